@@ -1,0 +1,85 @@
+#pragma once
+// Stand-ins for the few runtime-library services that every unit relies on: the general exception
+// class and its standard descendants, date-times counted in days, banker's rounding and integer
+// arithmetic that raises on overflow.
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// Days since 1899-12-30; the whole part is the date, the fraction the time of day.
+using TDateTime = double;
+
+constexpr double MSecsPerDay = 86400000.0;
+constexpr double OneHour = 1.0 / 24.0;
+constexpr double OneMinute = 1.0 / 1440.0;
+constexpr double OneSecond = 1.0 / 86400.0;
+
+// The general exception class: every exception of the system derives from it.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message);
+    const QString &Message() const { return FMessage; }
+    const char *what() const noexcept override { return FWhat.c_str(); }
+
+private:
+    QString FMessage;
+    std::string FWhat;
+};
+
+#define TELVO_DECLARE_EXCEPTION(Name, Parent)                                                                \
+    class Name : public Parent                                                                               \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Parent::Parent;                                                                                \
+    };
+
+TELVO_DECLARE_EXCEPTION(EConvertError, Exception)
+TELVO_DECLARE_EXCEPTION(EIntOverflow, Exception)
+TELVO_DECLARE_EXCEPTION(ERangeError, Exception)
+TELVO_DECLARE_EXCEPTION(EInvalidCast, Exception)
+TELVO_DECLARE_EXCEPTION(EInvalidOp, Exception)
+TELVO_DECLARE_EXCEPTION(EZeroDivide, Exception)
+TELVO_DECLARE_EXCEPTION(EInOutError, Exception)
+
+// Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.
+int64_t Round(long double value);
+// Half to even into a 32-bit integer; raises EIntOverflow outside its range.
+int32_t RoundInt(long double value);
+// Cuts toward zero; raises EIntOverflow outside the 64-bit range.
+int64_t Trunc(long double value);
+// The fractional part, with the sign of the value.
+long double Frac(long double value);
+
+// 32-bit arithmetic that raises EIntOverflow instead of wrapping.
+int32_t CheckedAdd(int32_t a, int32_t b);
+int32_t CheckedSub(int32_t a, int32_t b);
+int32_t CheckedMul(int32_t a, int32_t b);
+int32_t CheckedInt32(int64_t value);
+
+// Date-times. Decoding rounds to the whole millisecond first, so 09:30 never reads back as
+// 09:29:59.999. Invalid parts raise EConvertError.
+bool IsLeapYear(int year);
+int DaysInAMonth(int year, int month);
+bool TryEncodeDate(int year, int month, int day, TDateTime &result);
+TDateTime EncodeDate(int year, int month, int day);
+bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result);
+TDateTime EncodeTime(int hour, int minute, int second, int msec);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+void DecodeDate(TDateTime value, int &year, int &month, int &day);
+void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
+void DecodeDateTime(TDateTime value, int &year, int &month, int &day, int &hour, int &minute, int &second,
+                    int &msec);
+// The date part and the time-of-day part (both after rounding to the millisecond).
+TDateTime DateOf(TDateTime value);
+TDateTime TimeOf(TDateTime value);
+// Milliseconds since midnight of the value's day, rounded; 0 to 86399999.
+int MillisecondOfDay(TDateTime value);
+// 1 = Sunday ... 7 = Saturday.
+int DayOfWeek(TDateTime value);
+// The current local date-time.
+TDateTime Now();
+TDateTime Date();

@@ -1,0 +1,78 @@
+#include "sysutils.h"
+
+#include <gtest/gtest.h>
+
+TEST(SysUtilsRound, HalvesGoToEven)
+{
+    struct Case
+    {
+        long double value;
+        int64_t expected;
+    };
+    const Case cases[] = {{0.5L, 0},   {1.5L, 2},    {2.5L, 2},  {-0.5L, 0},
+                          {-1.5L, -2}, {2.4999L, 2}, {-2.6L, -3}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Round(c.value), c.expected) << static_cast<double>(c.value);
+    EXPECT_EQ(Trunc(-2.9L), -2);
+    EXPECT_EQ(Trunc(2.9L), 2);
+    EXPECT_THROW(RoundInt(3e9L), EIntOverflow);
+}
+
+TEST(SysUtilsChecked, OverflowRaises)
+{
+    EXPECT_EQ(CheckedAdd(2147483646, 1), 2147483647);
+    EXPECT_THROW(CheckedAdd(2147483647, 1), EIntOverflow);
+    EXPECT_THROW(CheckedSub(-2147483647 - 1, 1), EIntOverflow);
+    EXPECT_THROW(CheckedMul(65536, 65536), EIntOverflow);
+}
+
+TEST(SysUtilsDates, KnownDatesEncodeAndDecode)
+{
+    struct Case
+    {
+        int y, m, d;
+        double serial;
+    };
+    const Case cases[] = {{1899, 12, 30, 0},   {1900, 1, 1, 2},    {2000, 2, 29, 36585},
+                          {2020, 2, 1, 43862}, {1899, 12, 29, -1}, {3000, 1, 1, 401769}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.serial);
+        int y = 0, m = 0, d = 0;
+        DecodeDate(c.serial, y, m, d);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(m, c.m);
+        EXPECT_EQ(d, c.d);
+    }
+    EXPECT_THROW(EncodeDate(2019, 2, 29), EConvertError);
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+}
+
+TEST(SysUtilsDates, TimesDecodeToTheRoundedMillisecond)
+{
+    // 09:30 on a day near 45,000 is not exact as a double; it must still read back as 09:30.
+    const TDateTime value = 45000 + 9.5 / 24.0;
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(value, h, n, s, ms);
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(n, 30);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(MillisecondOfDay(value), 9 * 3600000 + 30 * 60000);
+
+    // A time a fraction of a millisecond before midnight rounds into the next day.
+    const TDateTime lateNight = 45000 + (MSecsPerDay - 0.2) / MSecsPerDay;
+    EXPECT_EQ(DateOf(lateNight), 45001);
+    EXPECT_EQ(MillisecondOfDay(lateNight), 0);
+
+    // A negative date-time keeps its time measured from its own date, as stored files expect.
+    DecodeTime(-1.25, h, n, s, ms);
+    EXPECT_EQ(h, 6);
+    EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+}
+
+TEST(SysUtilsDates, DayOfWeekStartsOnSunday)
+{
+    EXPECT_EQ(DayOfWeek(EncodeDate(2020, 2, 2)), 1); // Sunday
+    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);
+    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 26)), 3);
+}
