@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -238,4 +239,175 @@ TDateTime Now()
 TDateTime Date()
 {
     return DateOf(Now());
+}
+
+TDateTime IncMonth(TDateTime value, int months)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    const int64_t monthIndex = static_cast<int64_t>(year) * 12 + (month - 1) + months;
+    year = CheckedInt32(monthIndex / 12);
+    month = static_cast<int>(monthIndex % 12) + 1;
+    day = std::min(day, DaysInAMonth(year, month));
+    const TDateTime date = EncodeDate(year, month, day);
+    const TDateTime time = TimeOf(value);
+    return date >= 0 ? date + time : date - time;
+}
+
+namespace {
+
+const char *const ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const LongMonthNames[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+const char *const ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char *const LongDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+
+QString Padded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// One letter gives the bare number, two give it with a leading zero.
+QString TwoDigits(int value, int run)
+{
+    return run == 1 ? QString::number(value) : Padded(value, 2);
+}
+
+// Length of the run of the same letter (either case) starting at i.
+int RunLength(const QString &format, qsizetype i)
+{
+    const QChar letter = format.at(i).toLower();
+    qsizetype j = i;
+    while (j < format.size() && format.at(j).toLower() == letter)
+        ++j;
+    return static_cast<int>(j - i);
+}
+
+bool StartsWithAt(const QString &format, qsizetype i, QLatin1StringView word)
+{
+    return format.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The am/pm marker at i, in the letter case the pattern uses; empty when there is none.
+qsizetype AmPmLength(const QString &format, qsizetype i)
+{
+    if (StartsWithAt(format, i, QLatin1StringView("am/pm")))
+        return 5;
+    if (StartsWithAt(format, i, QLatin1StringView("a/p")))
+        return 3;
+    return 0;
+}
+
+bool HasAmPm(const QString &format)
+{
+    for (qsizetype i = 0; i < format.size(); ++i)
+        if (AmPmLength(format, i) > 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString FormatDateTime(const QString &format, TDateTime value)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+    const int dayOfWeek = DayOfWeek(value) - 1;
+    const bool twelveHour = HasAmPm(format);
+    const int shownHour = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+
+    QString result;
+    bool afterHour = false;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        const char letter = c.toLower().toLatin1();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype end = format.indexOf(c, i + 1);
+            if (end < 0)
+                end = format.size();
+            result += format.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (const qsizetype n = AmPmLength(format, i); n > 0) {
+            const bool pm = hour >= 12;
+            const QString marker = format.mid(i, n);
+            // "am/pm" -> "am" or "pm"; "a/p" -> "a" or "p"; the pattern's own letter case.
+            result += pm ? marker.mid(marker.indexOf(QLatin1Char('/')) + 1)
+                         : marker.left(marker.indexOf(QLatin1Char('/')));
+            i += n;
+            continue;
+        }
+        const int run = (letter >= 'a' && letter <= 'z') ? RunLength(format, i) : 1;
+        switch (letter) {
+        case 'd':
+            if (run <= 2)
+                result += TwoDigits(day, run);
+            else
+                result += QLatin1String(run == 3 ? ShortDayNames[dayOfWeek] : LongDayNames[dayOfWeek]);
+            break;
+        case 'm':
+            if (run <= 2)
+                result += TwoDigits(afterHour ? minute : month, run);
+            else
+                result += QLatin1String(run == 3 ? ShortMonthNames[month - 1] : LongMonthNames[month - 1]);
+            break;
+        case 'y':
+            result += run <= 2 ? Padded(year % 100, 2) : Padded(year, 4);
+            break;
+        case 'h':
+            result += TwoDigits(shownHour, run);
+            break;
+        case 'n':
+            result += TwoDigits(minute, run);
+            break;
+        case 's':
+            result += TwoDigits(second, run);
+            break;
+        case 'z':
+            result += run < 3 ? QString::number(msec) : Padded(msec, 3);
+            break;
+        default:
+            result += format.mid(i, run);
+            break;
+        }
+        if (QByteArrayView("dmyhnsz").contains(letter))
+            afterHour = letter == 'h';
+        i += run;
+    }
+    return result;
+}
+
+int32_t StrToInt(const QString &text)
+{
+    const auto invalid = [&text]() {
+        return EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    };
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        throw invalid();
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw invalid();
+        value = value * 10 + (c.unicode() - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            throw invalid();
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int32_t>::max())
+        throw invalid();
+    return static_cast<int32_t>(value);
 }

@@ -83,3 +83,15 @@ int DayOfWeek(TDateTime value);
 // The current local date-time.
 TDateTime Now();
 TDateTime Date();
+// The date-time a number of calendar months later (earlier when negative); the day is clamped to the
+// length of the new month and the time of day is kept.
+TDateTime IncMonth(TDateTime value, int months);
+
+// Formats a date-time with the original's pattern letters (d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy,
+// h, hh, n, nn, s, ss, z, zzz, am/pm, a/p; m right after an hour means minutes; quoted text is copied).
+// Names are English and the separators "/" and ":" stay as written, whatever the user's locale.
+QString FormatDateTime(const QString &format, TDateTime value);
+
+// A decimal integer with optional leading blanks and sign; anything else, or a value beyond 32 bits,
+// raises EConvertError "'<text>' is not a valid integer value".
+int32_t StrToInt(const QString &text);

@@ -76,3 +76,49 @@ TEST(SysUtilsDates, DayOfWeekStartsOnSunday)
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 26)), 3);
 }
+
+TEST(SysUtilsDates, IncMonthClampsTheDayAndKeepsTheTime)
+{
+    EXPECT_EQ(IncMonth(EncodeDate(2020, 1, 31), 1), EncodeDate(2020, 2, 29));
+    EXPECT_EQ(IncMonth(EncodeDate(2021, 3, 15), -12), EncodeDate(2020, 3, 15));
+    EXPECT_EQ(IncMonth(EncodeDate(2020, 1, 15), -1), EncodeDate(2019, 12, 15));
+    EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(1900, 1, 30) + 0.5, -1), 0.5);
+}
+
+TEST(SysUtilsFormat, PatternsAreLocaleIndependent)
+{
+    const TDateTime t = EncodeDateTime(1999, 3, 7, 14, 5, 9, 42); // a Sunday
+    struct Case
+    {
+        const char *format;
+        const char *expected;
+    };
+    const Case cases[] = {{"dd/mm/yyyy hh:nn:ss", "07/03/1999 14:05:09"},
+                          {"d/m/yy", "7/3/99"},
+                          {"ddd dddd", "Sun Sunday"},
+                          {"mmm mmmm", "Mar March"},
+                          {"h am/pm", "2 pm"},
+                          {"hh:mm", "14:05"},
+                          {"AM/PM a/p", "PM p"},
+                          {"zzz z", "042 42"},
+                          {"'dd' \"mm\"", "dd mm"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), t), QString::fromLatin1(c.expected))
+            << c.format;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h am/pm"), EncodeTime(0, 30, 0, 0)), QStringLiteral("12 am"));
+}
+
+TEST(SysUtilsStrToInt, AcceptsOnlyDecimal32BitIntegers)
+{
+    EXPECT_EQ(StrToInt(QStringLiteral("42")), 42);
+    EXPECT_EQ(StrToInt(QStringLiteral("  -2147483648")), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(StrToInt(QStringLiteral("+7")), 7);
+    for (const char *bad : {"", "-", "12a", "2147483648", "99999999999999999999", " 1 "})
+        EXPECT_THROW(StrToInt(QString::fromLatin1(bad)), EConvertError) << bad;
+    try {
+        StrToInt(QString());
+        ADD_FAILURE() << "no error for an empty text";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'' is not a valid integer value"));
+    }
+}
