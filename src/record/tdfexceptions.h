@@ -1,0 +1,8 @@
+#pragma once
+// Exceptions of the record model and its readers.
+
+#include "sysutils.h"
+
+TELVO_DECLARE_EXCEPTION(ETDFException, Exception)
+// A record document whose structure is not what the readers expect.
+TELVO_DECLARE_EXCEPTION(EInvalidXML, ETDFException)

@@ -1,0 +1,351 @@
+#include "xmlvalues.h"
+
+#include "tdfexceptions.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Decimal digits with an optional sign, leading blanks allowed; false on anything else or when the
+// value does not fit 32 bits.
+bool TryTextToInteger(const QString &text, int32_t &value)
+{
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+        magnitude = magnitude * 10 + text[i].unicode() - '0';
+        if (magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return false;
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<int32_t>::max())
+        return false;
+    value = static_cast<int32_t>(signedValue);
+    return true;
+}
+
+// Sign, digits with at most one point, and an optional exponent; at least one mantissa digit.
+bool IsDecimalText(const QString &text)
+{
+    int i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (IsDigit(text[i]))
+            ++digits;
+        else if (text[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != QLatin1Char('e') && text[i] != QLatin1Char('E'))
+        return false;
+    ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (!IsDigit(text[i]))
+            return false;
+    return true;
+}
+
+long double PowerOfTen(int exponent)
+{
+    long double result = 1;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        result *= 10;
+    return result;
+}
+
+// The value scaled into six integer digits: 100000 <= x < 1000000, with n the number of digits
+// before its decimal point.
+long double ScaleToSixDigits(long double value, int &n)
+{
+    n = static_cast<int>(std::floor(std::log10(value))) + 1;
+    long double x = n < 6 ? value * PowerOfTen(6 - n) : value / PowerOfTen(n - 6);
+    while (x < 100000) {
+        x *= 10;
+        --n;
+    }
+    while (x >= 1000000) {
+        x /= 10;
+        ++n;
+    }
+    return x;
+}
+
+int IntegerOrZero(const QString &text)
+{
+    int32_t value = 0;
+    return TryTextToInteger(text, value) ? value : 0;
+}
+
+} // namespace
+
+QString IntegerToXMLText(int32_t value)
+{
+    return QString::number(value);
+}
+
+int32_t XMLTextToInteger(const QString &text)
+{
+    int32_t value = 0;
+    if (!TryTextToInteger(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString BooleanToXMLText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool XMLTextToBoolean(const QString &text)
+{
+    const QChar first = text.isEmpty() ? QChar() : text[0].toUpper();
+    if (first == QLatin1Char('0') || first == QLatin1Char('F') || first == QLatin1Char('N'))
+        return false;
+    if (first == QLatin1Char('1') || first == QLatin1Char('T') || first == QLatin1Char('Y'))
+        return true;
+    throw EConvertError(QStringLiteral("Cannot convert value to bool"));
+}
+
+QString FloatToXMLText(double value)
+{
+    if (!std::isfinite(value))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    if (value == 0)
+        return QStringLiteral("0");
+    if (value < 0)
+        return QLatin1Char('-') + FloatToXMLText(-value);
+
+    int n = 0;
+    long double m = std::nearbyint(ScaleToSixDigits(value, n));
+    if (m >= 1000000) {
+        m = 100000;
+        ++n;
+    }
+    QString digits = QString::number(static_cast<qint64>(m));
+    while (digits.size() > n && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    const bool scientific = n < -1 || digits.size() + 2 < n;
+    const int exponent = n - 1;
+    if (scientific)
+        n = 1;
+    while (digits.size() < n)
+        digits += QLatin1Char('0');
+    for (; n < 0; ++n)
+        digits.prepend(QLatin1Char('0'));
+    if (n == 0)
+        digits.prepend(QLatin1Char('.'));
+    else if (n < digits.size())
+        digits.insert(n, QLatin1Char('.'));
+    if (scientific)
+        digits += QLatin1Char('E') + QString::number(exponent);
+    return digits;
+}
+
+double XMLTextToFloat(const QString &text)
+{
+    QString decimal = text.trimmed();
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = IsDecimalText(decimal) ? decimal.toLatin1().toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(value))
+        throw EConvertError(QStringLiteral("Cannot convert value to float"));
+    return value;
+}
+
+QString DateTimeToXMLText(TDateTime value)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+    if (hour == 0 && minute == 0 && second == 0 && msec == 0)
+        return QString::asprintf("%.4d-%.2d-%.2d", year, month, day);
+    return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", year, month, day, hour, minute, second,
+                             msec);
+}
+
+TDateTime XMLTextToDateTime(const QString &text)
+{
+    const int year = XMLTextToInteger(text.mid(0, 4));
+    const int month = XMLTextToInteger(text.mid(5, 2));
+    const int day = XMLTextToInteger(text.mid(8, 2));
+    if (text.size() <= 16)
+        return EncodeDate(year, month, day);
+    const int hour = XMLTextToInteger(text.mid(11, 2));
+    const int minute = XMLTextToInteger(text.mid(14, 2));
+    const int second = IntegerOrZero(text.mid(17, 2));
+    const int msec = IntegerOrZero(text.mid(20, 3));
+    return EncodeDateTime(year, month, day, hour, minute, second, msec);
+}
+
+pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && NodeName(child).compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return {};
+}
+
+bool NodeNameIs(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+QString NodeName(const pugi::xml_node &node)
+{
+    return QString::fromUtf8(node.name());
+}
+
+QString ValueAsString(const pugi::xml_node &node)
+{
+    return QString::fromUtf8(node.text().get());
+}
+
+int32_t ValueAsInteger(const pugi::xml_node &node)
+{
+    return XMLTextToInteger(ValueAsString(node));
+}
+
+bool ValueAsBool(const pugi::xml_node &node)
+{
+    return XMLTextToBoolean(ValueAsString(node));
+}
+
+double ValueAsFloat(const pugi::xml_node &node)
+{
+    return XMLTextToFloat(ValueAsString(node));
+}
+
+TDateTime ValueAsDateTime(const pugi::xml_node &node)
+{
+    return XMLTextToDateTime(ValueAsString(node));
+}
+
+pugi::xml_node NodeNew(pugi::xml_node parent, const char *name)
+{
+    return parent.append_child(name);
+}
+
+pugi::xml_node WriteString(pugi::xml_node parent, const char *name, const QString &value)
+{
+    pugi::xml_node node = NodeNew(parent, name);
+    // An empty text would leave an empty text node behind; the element stays empty instead.
+    if (!value.isEmpty())
+        node.text().set(value.toUtf8().constData());
+    return node;
+}
+
+pugi::xml_node WriteInteger(pugi::xml_node parent, const char *name, int32_t value)
+{
+    return WriteString(parent, name, IntegerToXMLText(value));
+}
+
+pugi::xml_node WriteBool(pugi::xml_node parent, const char *name, bool value)
+{
+    return WriteString(parent, name, BooleanToXMLText(value));
+}
+
+pugi::xml_node WriteFloat(pugi::xml_node parent, const char *name, double value)
+{
+    return WriteString(parent, name, FloatToXMLText(value));
+}
+
+pugi::xml_node WriteDateTime(pugi::xml_node parent, const char *name, TDateTime value)
+{
+    return WriteString(parent, name, DateTimeToXMLText(value));
+}
+
+namespace {
+
+bool IsEmptyElement(const pugi::xml_node &node)
+{
+    if (node.first_attribute())
+        return false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const bool emptyText =
+            (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) && *child.value() == '\0';
+        if (!emptyText)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RemoveEmptyElements(pugi::xml_node node)
+{
+    pugi::xml_node child = node.first_child();
+    while (child) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element) {
+            RemoveEmptyElements(child);
+            if (IsEmptyElement(child))
+                node.remove_child(child);
+        }
+        child = next;
+    }
+}
+
+namespace {
+
+class ByteArrayWriter : public pugi::xml_writer
+{
+public:
+    QByteArray Bytes;
+    void write(const void *data, size_t size) override
+    {
+        Bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+};
+
+} // namespace
+
+QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable)
+{
+    ByteArrayWriter writer;
+    writer.Bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    if (readable)
+        writer.Bytes += '\n';
+    const unsigned format = (readable ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;
+    document.save(writer, "  ", format, pugi::encoding_utf8);
+    return writer.Bytes;
+}
+
+void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
+{
+    const pugi::xml_parse_result result =
+        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), XMLParseOptions);
+    if (!result)
+        throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
+                              .arg(QString::fromUtf8(result.description()))
+                              .arg(result.offset));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The value forms in which every XML form of the record model stores its values as element text,
+// the lookup of named children and the removal of empty elements before a document is written.
+// Texts never depend on the user's locale: files written here must read back anywhere.
+
+#include "sysutils.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+// Text forms, both ways. The readers raise EConvertError on a malformed text.
+QString IntegerToXMLText(int32_t value);
+int32_t XMLTextToInteger(const QString &text);
+QString BooleanToXMLText(bool value);
+bool XMLTextToBoolean(const QString &text);
+// Up to six significant digits, trailing zeros dropped, scientific form for very large or small
+// values: 450 gives "450", 0.5 ".5", 0.005 "5E-3".
+QString FloatToXMLText(double value);
+double XMLTextToFloat(const QString &text);
+// "YYYY-MM-DD", or "YYYY-MM-DDThh:mm:ss.zzzZ" when there is a time of day; the "Z" is only a
+// letter, the time is the local time as stored.
+QString DateTimeToXMLText(TDateTime value);
+TDateTime XMLTextToDateTime(const QString &text);
+
+// The first child element whose name equals the name, ignoring letter case; null when none.
+pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);
+// Whether the element's name is exactly the name, letter case included.
+bool NodeNameIs(const pugi::xml_node &node, const char *name);
+QString NodeName(const pugi::xml_node &node);
+
+// Element text in each form. The readers raise EConvertError on a malformed text.
+QString ValueAsString(const pugi::xml_node &node);
+int32_t ValueAsInteger(const pugi::xml_node &node);
+bool ValueAsBool(const pugi::xml_node &node);
+double ValueAsFloat(const pugi::xml_node &node);
+TDateTime ValueAsDateTime(const pugi::xml_node &node);
+
+// Appends a child element holding the value in its form and answers it.
+pugi::xml_node NodeNew(pugi::xml_node parent, const char *name);
+pugi::xml_node WriteString(pugi::xml_node parent, const char *name, const QString &value);
+pugi::xml_node WriteInteger(pugi::xml_node parent, const char *name, int32_t value);
+pugi::xml_node WriteBool(pugi::xml_node parent, const char *name, bool value);
+pugi::xml_node WriteFloat(pugi::xml_node parent, const char *name, double value);
+pugi::xml_node WriteDateTime(pugi::xml_node parent, const char *name, TDateTime value);
+
+// Deletes every element below the node that has no text, no attributes and no children, from the
+// leaves upwards, so an element whose children were all empty goes too. The node itself stays.
+void RemoveEmptyElements(pugi::xml_node node);
+
+// Parsing keeps a text made only of blanks when it is an element's whole content, and keeps line
+// ends as written, so that every text reads back unchanged.
+constexpr unsigned XMLParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
+
+// The document as UTF-8 bytes behind the declaration (version 1.0, UTF-8): compact for files, or
+// readable with two blanks of indentation. Documents are built without a declaration of their own.
+QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable);
+// Parses the bytes into the document; a text that is not well-formed XML raises EInvalidXML with the
+// parser's description and the offset of the fault.
+void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);

@@ -1,0 +1,205 @@
+#include "tdfexceptions.h"
+#include "xmlvalues.h"
+
+#include <QLocale>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Message(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(nothing raised)");
+}
+
+std::string Text(const pugi::xml_document &document, bool readable)
+{
+    return XMLDocumentToBytes(document, readable).toStdString();
+}
+
+} // namespace
+
+TEST(XMLValueForms, FloatTextsFollowTheSixDigitForm)
+{
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {450, "450"},         {3.25, "3.25"},           {0.5, ".5"},      {0.05, ".05"},
+        {0.005, "5E-3"},      {123456789, "1.23457E8"}, {0, "0"},         {-2.5, "-2.5"},
+        {0.25, ".25"},        {0.001, "1E-3"},          {1, "1"},         {999999.5, "1000000"},
+        {1234567, "1234570"}, {12345678, "12345700"},   {0.1f, ".1"},     {2.0 / 3.0, ".666667"},
+        {-0.0001, "-1E-4"},   {100000000, "1.00000E8"}, {9.999999, "10"}, {0.0999999999, ".1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FloatToXMLText(c.value), QLatin1String(c.text)) << c.value;
+    EXPECT_THROW(FloatToXMLText(std::nan("")), EInvalidOp);
+}
+
+TEST(XMLValueForms, FloatTextsReadBackWithPointOrComma)
+{
+    for (double value : {0.25, 0.001, 450.0, 3.25, -17.5, 0.05})
+        EXPECT_EQ(XMLTextToFloat(FloatToXMLText(value)), value) << value;
+    EXPECT_EQ(XMLTextToFloat(QStringLiteral("3,25")), 3.25);
+    EXPECT_EQ(XMLTextToFloat(QStringLiteral(" 1.5e-3 ")), 0.0015);
+    EXPECT_EQ(XMLTextToFloat(QStringLiteral("0.100000001490116")), 0.100000001490116);
+    for (const char *bad : {"", "abc", "1.2.3", "1E", "nan", "inf", "1,000.5", "--1", "1e999", "."})
+        EXPECT_EQ(Message([&] { XMLTextToFloat(QLatin1String(bad)); }),
+                  QStringLiteral("Cannot convert value to float"))
+            << bad;
+}
+
+TEST(XMLValueForms, FloatTextsIgnoreTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = FloatToXMLText(3.25);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(text, QStringLiteral("3.25"));
+}
+
+TEST(XMLValueForms, BooleansReadByTheirFirstCharacter)
+{
+    EXPECT_EQ(BooleanToXMLText(true), QStringLiteral("true"));
+    EXPECT_EQ(BooleanToXMLText(false), QStringLiteral("false"));
+    for (const char *yes : {"true", "Yes", "y", "1", "T"})
+        EXPECT_TRUE(XMLTextToBoolean(QLatin1String(yes))) << yes;
+    for (const char *no : {"false", "no", "N", "0", "f"})
+        EXPECT_FALSE(XMLTextToBoolean(QLatin1String(no))) << no;
+    for (const char *bad : {"", "2", "maybe", " true"})
+        EXPECT_EQ(Message([&] { XMLTextToBoolean(QLatin1String(bad)); }),
+                  QStringLiteral("Cannot convert value to bool"))
+            << bad;
+}
+
+TEST(XMLValueForms, IntegersAreStrict)
+{
+    EXPECT_EQ(IntegerToXMLText(-42), QStringLiteral("-42"));
+    EXPECT_EQ(XMLTextToInteger(QStringLiteral("8421631")), 8421631);
+    EXPECT_EQ(XMLTextToInteger(QStringLiteral("-2147483648")), -2147483647 - 1);
+    EXPECT_EQ(XMLTextToInteger(QStringLiteral("+7")), 7);
+    for (const char *bad : {"", "1.5", "12a", "2147483648", "-", "1 "})
+        EXPECT_THROW(XMLTextToInteger(QLatin1String(bad)), EConvertError) << bad;
+    EXPECT_EQ(Message([] { XMLTextToInteger(QStringLiteral("abc")); }),
+              QStringLiteral("'abc' is not a valid integer value"));
+}
+
+TEST(XMLValueForms, DateTimesAreWrittenAsLocalTimeWithALiteralZ)
+{
+    EXPECT_EQ(DateTimeToXMLText(EncodeDate(2001, 3, 7)), QStringLiteral("2001-03-07"));
+    const TDateTime morning = EncodeDateTime(2001, 3, 7, 9, 30, 0, 0);
+    EXPECT_EQ(DateTimeToXMLText(morning), QStringLiteral("2001-03-07T09:30:00.000Z"));
+    EXPECT_EQ(XMLTextToDateTime(QStringLiteral("2001-03-07T09:30:00.000Z")), morning);
+    EXPECT_EQ(XMLTextToDateTime(QStringLiteral("2001-03-07")), EncodeDate(2001, 3, 7));
+    const TDateTime precise = EncodeDateTime(2023, 12, 31, 23, 59, 58, 7);
+    EXPECT_EQ(DateTimeToXMLText(precise), QStringLiteral("2023-12-31T23:59:58.007Z"));
+    EXPECT_EQ(XMLTextToDateTime(DateTimeToXMLText(precise)), precise);
+}
+
+TEST(XMLValueForms, DateTimeReadingTakesFieldsByPosition)
+{
+    // Seconds and milliseconds that are not numbers count as 0; the hour and minute must be numbers.
+    EXPECT_EQ(XMLTextToDateTime(QStringLiteral("2001-03-07T09:30:xx.yyyZ")),
+              EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
+    EXPECT_EQ(XMLTextToDateTime(QStringLiteral("2001-03-07T09:30")), EncodeDate(2001, 3, 7));
+    for (const char *bad : {"", "2001-3-7", "2001-03-07Txx:30:00.000Z", "2001-02-30", "20O1-03-07"})
+        EXPECT_THROW(XMLTextToDateTime(QLatin1String(bad)), EConvertError) << bad;
+}
+
+TEST(XMLValueLookup, NamedChildIgnoresCaseAndSkipsText)
+{
+    pugi::xml_document document;
+    pugi::xml_node parent = document.append_child("agent");
+    parent.append_child(pugi::node_pcdata).set_value("noise");
+    WriteString(parent, "other", QStringLiteral("x"));
+    WriteString(parent, "igeresult", QStringLiteral("Yes"));
+    WriteString(parent, "IGERESULT", QStringLiteral("No"));
+
+    EXPECT_EQ(ValueAsString(NodeByName(parent, QStringLiteral("IgEResult"))), QStringLiteral("Yes"));
+    EXPECT_FALSE(NodeByName(parent, QStringLiteral("missing")));
+    EXPECT_FALSE(NodeByName(parent, QStringLiteral("noise")));
+    EXPECT_TRUE(NodeNameIs(NodeByName(parent, QStringLiteral("IgEResult")), "igeresult"));
+    EXPECT_FALSE(NodeNameIs(NodeByName(parent, QStringLiteral("IgEResult")), "IgEResult"));
+}
+
+TEST(XMLValueLookup, ValuesOfEveryFormSurviveADocument)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("root");
+    WriteString(root, "text", QStringLiteral("Flour & <dust> \u00e9 \"q\""));
+    WriteString(root, "blank", QStringLiteral(" "));
+    WriteString(root, "lines", QStringLiteral("one\r\ntwo"));
+    WriteInteger(root, "integer", -12);
+    WriteBool(root, "bool", true);
+    WriteFloat(root, "float", 0.005);
+    WriteDateTime(root, "when", EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
+
+    for (bool readable : {false, true}) {
+        pugi::xml_document copy;
+        XMLDocumentFromBytes(copy, XMLDocumentToBytes(document, readable));
+        const pugi::xml_node read = copy.child("root");
+        EXPECT_EQ(ValueAsString(NodeByName(read, QStringLiteral("text"))),
+                  QStringLiteral("Flour & <dust> \u00e9 \"q\""));
+        EXPECT_EQ(ValueAsString(NodeByName(read, QStringLiteral("blank"))), QStringLiteral(" "));
+        EXPECT_EQ(ValueAsString(NodeByName(read, QStringLiteral("lines"))), QStringLiteral("one\r\ntwo"));
+        EXPECT_EQ(ValueAsInteger(NodeByName(read, QStringLiteral("integer"))), -12);
+        EXPECT_TRUE(ValueAsBool(NodeByName(read, QStringLiteral("bool"))));
+        EXPECT_EQ(ValueAsFloat(NodeByName(read, QStringLiteral("float"))), 0.005);
+        EXPECT_EQ(ValueAsDateTime(NodeByName(read, QStringLiteral("when"))),
+                  EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
+    }
+}
+
+TEST(XMLValueLookup, DocumentsHaveTheDeclarationAndTheChosenLayout)
+{
+    pugi::xml_document document;
+    WriteInteger(document.append_child("root"), "version", 2);
+    EXPECT_EQ(Text(document, false),
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><version>2</version></root>"));
+    EXPECT_EQ(
+        Text(document, true),
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <version>2</version>\n</root>\n"));
+    pugi::xml_document broken;
+    EXPECT_THROW(XMLDocumentFromBytes(broken, QByteArray("<root><open></root>")), EInvalidXML);
+}
+
+TEST(XMLEmptyElements, RemovedFromTheLeavesUpwards)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("root");
+    pugi::xml_node outer = root.append_child("outer");
+    outer.append_child("inner").append_child("leaf");
+    root.append_child("emptytext").text().set("");
+    WriteString(root, "emptystring", QString());
+    WriteString(root, "kept", QStringLiteral("value"));
+    root.append_child("attributed").append_attribute("a") = "1";
+    pugi::xml_node mixed = root.append_child("mixed");
+    mixed.append_child("gone");
+    WriteBool(mixed, "stays", false);
+
+    RemoveEmptyElements(root);
+
+    EXPECT_EQ(
+        Text(document, false),
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><kept>value</kept><attributed a=\"1\"/>"
+                    "<mixed><stays>false</stays></mixed></root>"));
+}
+
+TEST(XMLEmptyElements, TheStartingElementStays)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("root");
+    root.append_child("empty");
+    RemoveEmptyElements(root);
+    EXPECT_TRUE(document.child("root"));
+    EXPECT_FALSE(root.first_child());
+}
