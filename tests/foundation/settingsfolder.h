@@ -1,0 +1,43 @@
+#pragma once
+// Points the per-user settings at a temporary folder for the life of a test, so that tests never read
+// or write the user's own configuration.
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class TSettingsFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", FFolder.path().toLocal8Bit());
+        // QSettings remembers its folder from its first use; tell it again.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FFolder.path());
+    }
+
+    void TearDown() override
+    {
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FOldConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+
+    QString ConfigFolder() const { return FFolder.path(); }
+    // The program's settings file.
+    QString SettingsFile() const { return FFolder.path() + QStringLiteral("/TELVO/Telvo.conf"); }
+
+private:
+    QTemporaryDir FFolder;
+    QByteArray FOldConfigHome;
+    bool FHadConfigHome = false;
+};
