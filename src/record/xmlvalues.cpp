@@ -4,42 +4,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Decimal digits with an optional sign, leading blanks allowed; false on anything else or when the
-// value does not fit 32 bits.
-bool TryTextToInteger(const QString &text, int32_t &value)
-{
-    int i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-        magnitude = magnitude * 10 + text[i].unicode() - '0';
-        if (magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return false;
-    }
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > std::numeric_limits<int32_t>::max())
-        return false;
-    value = static_cast<int32_t>(signedValue);
-    return true;
 }
 
 // Sign, digits with at most one point, and an optional exponent; at least one mantissa digit.
@@ -102,8 +72,11 @@ long double ScaleToSixDigits(long double value, int &n)
 
 int IntegerOrZero(const QString &text)
 {
-    int32_t value = 0;
-    return TryTextToInteger(text, value) ? value : 0;
+    try {
+        return StrToInt(text);
+    } catch (const EConvertError &) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -115,10 +88,7 @@ QString IntegerToXMLText(int32_t value)
 
 int32_t XMLTextToInteger(const QString &text)
 {
-    int32_t value = 0;
-    if (!TryTextToInteger(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
+    return StrToInt(text);
 }
 
 QString BooleanToXMLText(bool value)
