@@ -411,3 +411,61 @@ int32_t StrToInt(const QString &text)
         throw invalid();
     return static_cast<int32_t>(value);
 }
+
+namespace {
+
+bool IsCommaTextBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
+
+// Reads a quoted item from the opening quote at i up to and past its closing quote.
+QString ReadQuotedItem(const QString &text, qsizetype &i)
+{
+    QString item;
+    ++i;
+    while (i < text.size()) {
+        if (text[i] == u'"') {
+            if (i + 1 < text.size() && text[i + 1] == u'"') {
+                item += u'"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        item += text[i++];
+    }
+    return item;
+}
+
+} // namespace
+
+QStringList CommaTextToStrings(const QString &text)
+{
+    QStringList items;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && IsCommaTextBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < text.size()) {
+        if (text[i] == u'"') {
+            items.append(ReadQuotedItem(text, i));
+        } else {
+            const qsizetype start = i;
+            while (i < text.size() && !IsCommaTextBlank(text[i]) && text[i] != u',')
+                ++i;
+            items.append(text.mid(start, i - start));
+        }
+        skipBlanks();
+        if (i < text.size() && text[i] == u',') {
+            ++i;
+            if (i == text.size())
+                items.append(QString());
+            skipBlanks();
+        }
+    }
+    return items;
+}

@@ -4,6 +4,7 @@
 // arithmetic that raises on overflow.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -95,3 +96,8 @@ QString FormatDateTime(const QString &format, TDateTime value);
 // A decimal integer with optional leading blanks and sign; anything else, or a value beyond 32 bits,
 // raises EConvertError "'<text>' is not a valid integer value".
 int32_t StrToInt(const QString &text);
+
+// Splits a comma text as the original's string lists read one: items are separated by commas or
+// blanks (any character up to the space), an item in double quotes may hold both, and "" inside
+// quotes stands for one quote. A comma with nothing after it ends with an empty item.
+QStringList CommaTextToStrings(const QString &text);

@@ -122,3 +122,28 @@ TEST(SysUtilsStrToInt, AcceptsOnlyDecimal32BitIntegers)
         EXPECT_EQ(e.Message(), QStringLiteral("'' is not a valid integer value"));
     }
 }
+
+TEST(SysUtilsCommaText, SplitsAtCommasAndBlanksOutsideQuotes)
+{
+    struct Case
+    {
+        const char *text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"a,b c", {"a", "b", "c"}},
+        {"\"This patient has no records.\"", {"This patient has no records."}},
+        {" \"a, b\" , c ", {"a, b", "c"}},
+        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        {"a,,b", {"a", "", "b"}},
+        {",a", {"", "a"}},
+        {"a,", {"a", ""}},
+        {"\"ab\"cd", {"ab", "cd"}},
+        {"\"unclosed, item", {"unclosed, item"}},
+        {"a\tb", {"a", "b"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CommaTextToStrings(c.text), c.expected) << c.text;
+}
