@@ -1,0 +1,13 @@
+#include "uusermessagepassthrough.h"
+
+TProcessUserMessagePassThrough::TProcessUserMessagePassThrough(IProcessUserMessage *ChildUserMessageProcessor)
+    : FChildProcessor(ChildUserMessageProcessor)
+{
+    Q_ASSERT(FChildProcessor);
+}
+
+void TProcessUserMessagePassThrough::processUserMessage(const QString &caption, const QString &messagetext,
+                                                        const QString &url)
+{
+    FChildProcessor->processUserMessage(caption, messagetext, url);
+}
