@@ -1,0 +1,18 @@
+#include "connectionchecker.h"
+
+namespace {
+
+IConnectionChecker *RegisteredChecker = nullptr;
+
+} // namespace
+
+void RegisterConnectionChecker(IConnectionChecker *checker)
+{
+    RegisteredChecker = checker;
+}
+
+void ShowConnectionChecker()
+{
+    if (RegisteredChecker)
+        RegisteredChecker->ShowConnectionChecker();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The record-server connection checker, which the message-and-link dialog offers to open. The
+// server client registers it at start-up; until then nothing is shown.
+
+class IConnectionChecker
+{
+public:
+    virtual ~IConnectionChecker() = default;
+
+    // Shows the "Connection Checker" dialog modally and returns when it closes; raises nothing.
+    virtual void ShowConnectionChecker() = 0;
+};
+
+// The checker stays the caller's; nullptr puts the null checker back.
+void RegisterConnectionChecker(IConnectionChecker *checker);
+
+void ShowConnectionChecker();

@@ -1,0 +1,30 @@
+#pragma once
+// What the core needs of the application's main window: its hint line, a free wait bar and its
+// enabled state. The shell registers its window at start-up; until then, and in tests, a null
+// window stands in that shows nothing and has no wait bar.
+
+#include <QString>
+
+class IWaitBar;
+
+class IMainForm
+{
+public:
+    virtual ~IMainForm() = default;
+
+    // The hint panel at the foot of the window shows the text in place of what it showed.
+    virtual void SetHint(const QString &text) = 0;
+    // The primary wait bar when it is free, else the secondary one when it is free, else nullptr.
+    virtual IWaitBar *getSingleWaitBar() = 0;
+    // While disabled the window takes no user input.
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+// The window stays the caller's; nullptr puts the null window back.
+void RegisterMainForm(IMainForm *mainForm);
+// The registered window, or the null one.
+IMainForm &MainForm();
+
+void SetMainFormHint(const QString &text);
+// nullptr when both wait bars are busy or no window is registered: callers must cope with it.
+IWaitBar *GetSingleWaitBar();

@@ -1,0 +1,28 @@
+#include "connectionchecker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TCountingChecker : public IConnectionChecker
+{
+public:
+    void ShowConnectionChecker() override { ++Shown; }
+    int Shown = 0;
+};
+
+} // namespace
+
+TEST(ConnectionChecker, ShowsOnlyARegisteredChecker)
+{
+    ShowConnectionChecker();
+
+    TCountingChecker checker;
+    RegisterConnectionChecker(&checker);
+    ShowConnectionChecker();
+    EXPECT_EQ(checker.Shown, 1);
+
+    RegisterConnectionChecker(nullptr);
+    ShowConnectionChecker();
+    EXPECT_EQ(checker.Shown, 1);
+}
