@@ -1,0 +1,278 @@
+#include "jarnmath.h"
+
+#include "sysutils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int32_t cMaxInteger = std::numeric_limits<int32_t>::max();
+constexpr int32_t cMinInteger = std::numeric_limits<int32_t>::min();
+constexpr long double cMaxExtended = std::numeric_limits<long double>::max();
+
+} // namespace
+
+void SampleSpread(long double sumOfSquares, long double total, int32_t count, long double &sd,
+                  long double &sem)
+{
+    sd = 0;
+    sem = 0;
+    if (count < 2)
+        return;
+    const long double variance = (sumOfSquares - total * total / count) / (count - 1);
+    // Rounding can make the variance of nearly equal values slightly negative.
+    if (variance >= 0) {
+        sd = std::sqrt(variance);
+        sem = sd / std::sqrt(static_cast<long double>(count));
+    }
+}
+
+void CheckFinite(long double value)
+{
+    if (!std::isfinite(value))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+}
+
+// ---- Integer accumulator ----
+
+void TIntegerMaxMinMeanTotalSD::Initialise()
+{
+    *FBase = TIntegerMaxMinMeanTotalSDBase();
+    FBase->fmin = cMaxInteger;
+    FBase->fmax = cMinInteger;
+}
+
+void TIntegerMaxMinMeanTotalSD::Update(int32_t value)
+{
+    // Check before changing anything, so that a refused value leaves no trace.
+    const int32_t total = CheckedAdd(FBase->ftotal, value);
+    const int32_t count = CheckedAdd(FBase->fcount, 1);
+    FBase->fmin = std::min(FBase->fmin, value);
+    FBase->fmax = std::max(FBase->fmax, value);
+    FBase->ftotal = total;
+    FBase->fsxx += static_cast<long double>(value) * value;
+    FBase->fcount = count;
+}
+
+void TIntegerMaxMinMeanTotalSD::Finalise()
+{
+    if (FBase->fcount == 0) {
+        FBase->fmin = 0;
+        FBase->fmax = 0;
+        FBase->fmean = 0;
+    } else {
+        FBase->fmean = static_cast<long double>(FBase->ftotal) / FBase->fcount;
+    }
+    SampleSpread(FBase->fsxx, FBase->ftotal, FBase->fcount, FBase->fsd, FBase->fsem);
+}
+
+TIntegerMaxMinMeanTotalSDContainer::TIntegerMaxMinMeanTotalSDContainer()
+    : FBase(std::make_unique<TIntegerMaxMinMeanTotalSDBase>()),
+      FEditable(std::make_unique<TIntegerMaxMinMeanTotalSD>(FBase.get())),
+      FReadOnly(std::make_unique<TIntegerMaxMinMeanTotalSDReadOnly>(FBase.get()))
+{
+    FEditable->Initialise();
+}
+
+TIntegerMaxMinMeanTotalSDContainer::~TIntegerMaxMinMeanTotalSDContainer() = default;
+
+// ---- Extended accumulator ----
+
+long double TExtendedMaxMinMeanTotalSDReadOnly::CoefficientOfVariance() const
+{
+    if (Mean() == 0)
+        return 0;
+    return SD() / Mean();
+}
+
+void TExtendedMaxMinMeanTotalSD::Initialise()
+{
+    *FBase = TExtendedMaxMinMeanTotalSDBase();
+    FBase->fmin = cMaxExtended;
+    FBase->fmax = -cMaxExtended;
+}
+
+void TExtendedMaxMinMeanTotalSD::Update(long double value)
+{
+    CheckFinite(value);
+    const int32_t count = CheckedAdd(FBase->fcount, 1);
+    FBase->fmin = std::min(FBase->fmin, value);
+    FBase->fmax = std::max(FBase->fmax, value);
+    FBase->ftotal += value;
+    FBase->fsxx += value * value;
+    FBase->fcount = count;
+}
+
+void TExtendedMaxMinMeanTotalSD::Finalise()
+{
+    if (FBase->fcount == 0) {
+        FBase->fmin = 0;
+        FBase->fmax = 0;
+        FBase->fmean = 0;
+    } else {
+        FBase->fmean = FBase->ftotal / FBase->fcount;
+    }
+    SampleSpread(FBase->fsxx, FBase->ftotal, FBase->fcount, FBase->fsd, FBase->fsem);
+}
+
+void TExtendedMaxMinMeanTotalSD::Copy(const TExtendedMaxMinMeanTotalSDReadOnly &source)
+{
+    FBase->fcount = source.Count();
+    FBase->ftotal = source.Total();
+    FBase->fmean = source.Mean();
+    FBase->fsd = source.SD();
+    FBase->fmin = source.Min();
+    FBase->fmax = source.Max();
+    FBase->fsxx = source.SumOfSquares();
+    FBase->fsem = source.SEM();
+}
+
+TExtendedMaxMinMeanTotalSDContainer::TExtendedMaxMinMeanTotalSDContainer()
+    : FBase(std::make_unique<TExtendedMaxMinMeanTotalSDBase>()),
+      FEditable(std::make_unique<TExtendedMaxMinMeanTotalSD>(FBase.get())),
+      FReadOnly(std::make_unique<TExtendedMaxMinMeanTotalSDReadOnly>(FBase.get()))
+{
+    FEditable->Initialise();
+}
+
+TExtendedMaxMinMeanTotalSDContainer::~TExtendedMaxMinMeanTotalSDContainer() = default;
+
+// ---- Integer accumulator with mode ----
+
+void TIntegerModeRecList::CheckIndex(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        throw ERangeError(
+            QStringLiteral("TIntegerModeRecList item %1 is not available, possible range is 0 to %2")
+                .arg(index)
+                .arg(Count() - 1));
+}
+
+TIntegerModeRec *TIntegerModeRecList::getByIndex(int32_t index) const
+{
+    CheckIndex(index);
+    return FList[index].get();
+}
+
+void TIntegerModeRecList::setByIndex(int32_t index, std::unique_ptr<TIntegerModeRec> item)
+{
+    CheckIndex(index);
+    FList[index] = std::move(item);
+}
+
+void TIntegerModeRecList::Add(std::unique_ptr<TIntegerModeRec> item)
+{
+    FList.push_back(std::move(item));
+}
+
+void TIntegerModeRecList::Insert(int32_t index, std::unique_ptr<TIntegerModeRec> item)
+{
+    if (index != Count())
+        CheckIndex(index);
+    FList.insert(FList.begin() + index, std::move(item));
+}
+
+void TIntegerModeRecList::SortByValue()
+{
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const auto &a, const auto &b) { return a->value > b->value; });
+}
+
+void TIntegerModeRecList::SortByCount()
+{
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const auto &a, const auto &b) { return a->count > b->count; });
+}
+
+TIntegerMaxMinModeTotalBase::TIntegerMaxMinModeTotalBase()
+    : fModeData(std::make_unique<TIntegerModeRecList>()), fmax(cMinInteger), fmin(cMaxInteger)
+{
+}
+
+int32_t TIntegerMaxMinModeTotalReadOnly::getValue(int32_t index) const
+{
+    return FBase->fModeData->getByIndex(index)->value;
+}
+
+int32_t TIntegerMaxMinModeTotalReadOnly::getCounts(int32_t index) const
+{
+    return FBase->fModeData->getByIndex(index)->count;
+}
+
+float TIntegerMaxMinModeTotalReadOnly::Percentage(int32_t index) const
+{
+    return static_cast<float>(static_cast<long double>(getCounts(index)) / Count());
+}
+
+void TIntegerMaxMinModeTotal::Initialise()
+{
+    FBase->fModeData->Clear();
+    FBase->fmin = cMaxInteger;
+    FBase->fmax = cMinInteger;
+    FBase->fMode = 0;
+    FBase->ftotal = 0;
+    FBase->fCount = 0;
+}
+
+void TIntegerMaxMinModeTotal::Update(int32_t Value)
+{
+    TIntegerModeRecList &table = *FBase->fModeData;
+    TIntegerModeRec *record = nullptr;
+    for (int32_t i = 0; i < table.Count() && !record; ++i)
+        if (table.getByIndex(i)->value == Value)
+            record = table.getByIndex(i);
+    // Check before changing anything, so that a refused value leaves no trace.
+    const int32_t total = CheckedAdd(FBase->ftotal, Value);
+    const int32_t count = CheckedAdd(FBase->fCount, 1);
+    const int32_t recordCount = record ? CheckedAdd(record->count, 1) : 1;
+    FBase->fmin = std::min(FBase->fmin, Value);
+    FBase->fmax = std::max(FBase->fmax, Value);
+    FBase->ftotal = total;
+    FBase->fCount = count;
+    if (record)
+        record->count = recordCount;
+    else
+        table.Add(std::make_unique<TIntegerModeRec>(TIntegerModeRec{Value, 1}));
+}
+
+void TIntegerMaxMinModeTotal::Finalise()
+{
+    if (FBase->fCount == 0) {
+        FBase->fmax = 0;
+        FBase->fmin = 0;
+        FBase->fMode = 0;
+    }
+    const TIntegerModeRecList &table = *FBase->fModeData;
+    int32_t bestCount = 0;
+    for (int32_t i = 0; i < table.Count(); ++i) {
+        const TIntegerModeRec *record = table.getByIndex(i);
+        if (record->count > bestCount) {
+            bestCount = record->count;
+            FBase->fMode = record->value;
+        }
+    }
+}
+
+void TIntegerMaxMinModeTotal::Copy(const TIntegerMaxMinModeTotalReadOnly &source)
+{
+    FBase->fmax = source.Max();
+    FBase->fmin = source.Min();
+    FBase->fMode = source.Mode();
+    FBase->fCount = source.Count();
+    FBase->ftotal = source.Total();
+    FBase->fModeData->Clear();
+    const TIntegerModeRecList &from = *source.FBase->fModeData;
+    for (int32_t i = 0; i < from.Count(); ++i)
+        FBase->fModeData->Add(std::make_unique<TIntegerModeRec>(*from.getByIndex(i)));
+}
+
+TIntegerMaxMinModeTotalContainer::TIntegerMaxMinModeTotalContainer()
+    : FBase(std::make_unique<TIntegerMaxMinModeTotalBase>()),
+      FEditable(std::make_unique<TIntegerMaxMinModeTotal>(FBase.get())),
+      FReadOnly(std::make_unique<TIntegerMaxMinModeTotalReadOnly>(FBase.get()))
+{
+}
+
+TIntegerMaxMinModeTotalContainer::~TIntegerMaxMinModeTotalContainer() = default;

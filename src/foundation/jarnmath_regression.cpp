@@ -1,0 +1,116 @@
+#include "jarnmath_regression.h"
+
+#include "sysutils.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr long double cMaxExtended = std::numeric_limits<long double>::max();
+
+} // namespace
+
+void TXYAnalysisReadOnly::getLinearRegression(long double &slope, long double &intercept) const
+{
+    if (Count() == 0)
+        throw Exception(QStringLiteral("TXYAnalysis.getLinearRegression: Divide by Zero"));
+    const long double numerator = SumXY() - SumX() * SumY() / Count();
+    // Held in single precision, as the results have always been computed.
+    const float denominator = static_cast<float>(SumXX() - SumX() * SumX() / Count());
+    slope = denominator == 0 ? 0 : numerator / denominator;
+    intercept = MeanY() - MeanX() * slope;
+}
+
+long double TXYAnalysisReadOnly::getValueX(TAggregateType aggregate) const
+{
+    switch (aggregate) {
+    case atMin:
+        return MinX();
+    case atMean:
+        return MeanX();
+    case atMax:
+        return MaxX();
+    case atCount:
+        return Count();
+    case atTotal:
+        return SumX();
+    case atU95CISDN:
+        return Upper95SDNormalX();
+    case atL95CISDN:
+        return Lower95SDNormalX();
+    default:
+        throw Exception(QStringLiteral("TXYAnalysis.getValueX: Unsupported aggregate type."));
+    }
+}
+
+long double TXYAnalysisReadOnly::getValueY(TAggregateType aggregate) const
+{
+    switch (aggregate) {
+    case atMin:
+        return MinY();
+    case atMean:
+        return MeanY();
+    case atMax:
+        return MaxY();
+    case atCount:
+        return Count();
+    case atTotal:
+        return SumY();
+    case atU95CISDN:
+        return Upper95SDNormalY();
+    case atL95CISDN:
+        return Lower95SDNormalY();
+    default:
+        throw Exception(QStringLiteral("TXYAnalysis.getValueY: Unsupported aggregate type."));
+    }
+}
+
+void TXYAnalysis::Initialise()
+{
+    *FBase = TXYAnalysisBase();
+    FBase->fminx = cMaxExtended;
+    FBase->fminy = cMaxExtended;
+    FBase->fmaxx = -cMaxExtended;
+    FBase->fmaxy = -cMaxExtended;
+}
+
+void TXYAnalysis::Update(long double x, long double y)
+{
+    CheckFinite(x);
+    CheckFinite(y);
+    FBase->fcount = CheckedAdd(FBase->fcount, 1);
+    FBase->fmaxx = std::max(FBase->fmaxx, x);
+    FBase->fminx = std::min(FBase->fminx, x);
+    FBase->fmaxy = std::max(FBase->fmaxy, y);
+    FBase->fminy = std::min(FBase->fminy, y);
+    FBase->fsx += x;
+    FBase->fsxx += x * x;
+    FBase->fsy += y;
+    FBase->fsyy += y * y;
+    FBase->fsxy += x * y;
+}
+
+void TXYAnalysis::Finalise()
+{
+    if (FBase->fcount == 0) {
+        FBase->fminx = 0;
+        FBase->fmaxx = 0;
+        FBase->fminy = 0;
+        FBase->fmaxy = 0;
+        return;
+    }
+    FBase->fmeanx = FBase->fsx / FBase->fcount;
+    FBase->fmeany = FBase->fsy / FBase->fcount;
+    SampleSpread(FBase->fsxx, FBase->fsx, FBase->fcount, FBase->fsdx, FBase->fsemx);
+    SampleSpread(FBase->fsyy, FBase->fsy, FBase->fcount, FBase->fsdy, FBase->fsemy);
+}
+
+TXYAnalysisContainer::TXYAnalysisContainer()
+    : FBase(std::make_unique<TXYAnalysisBase>()), FEditable(std::make_unique<TXYAnalysis>(FBase.get())),
+      FReadOnly(std::make_unique<TXYAnalysisReadOnly>(FBase.get()))
+{
+    FEditable->Initialise();
+}
+
+TXYAnalysisContainer::~TXYAnalysisContainer() = default;
