@@ -1,0 +1,73 @@
+#include "overwriting.h"
+
+#include "uiusermessageprocessor.h"
+#include "uyesnocancelall.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A file is replaced by renaming a new one over it, which needs a writable folder; a folder of that
+// name cannot be replaced at all.
+bool CanBeReplaced(const QFileInfo &existing)
+{
+    return !existing.isDir() && QFileInfo(existing.absolutePath()).isWritable();
+}
+
+} // namespace
+
+TOverwriteCheck::TOverwriteCheck(IYesNoCancelAllQuestion &asker, IProcessUserMessage &messages)
+    : FAsker(&asker), FMessages(&messages)
+{
+}
+
+TDialogReturnType TOverwriteCheck::CanOverwrite(uint8_t mode, const QString &fileName,
+                                                const QString &allChoiceIdentifier, bool enableAll,
+                                                bool showMessage)
+{
+    OverwriteMode = mode;
+    OverwriteFilename = fileName;
+    OverwriteAllChoiceId = allChoiceIdentifier;
+    OverwriteEnableAll = enableAll;
+    OverwriteMsg = showMessage;
+    CanOverwriteTS();
+    return OverwriteResult;
+}
+
+void TOverwriteCheck::CanOverwriteTS()
+{
+    const QFileInfo existing(OverwriteFilename);
+    if (!existing.exists()) {
+        OverwriteResult = rtYes;
+        return;
+    }
+    uint8_t mode = OverwriteMode;
+    if (mode == omAsk) {
+        const TDialogReturnType answer =
+            AskYesNoCancelAll(*FAsker, OverwriteFilename + QStringLiteral(" already exists, Overwrite?"),
+                              rtYes, OverwriteAllChoiceId, QString(), true, OverwriteEnableAll);
+        if (answer == rtCancel) {
+            OverwriteResult = rtCancel;
+            return;
+        }
+        mode = answer == rtYes ? omOverwrite : omKeep;
+    }
+    if (mode == omOverwrite) {
+        if (CanBeReplaced(existing)) {
+            OverwriteResult = rtYes;
+        } else {
+            FMessages->processUserMessage(
+                QString(),
+                OverwriteFilename +
+                    QStringLiteral(" could not be overwritten, check that it is not already open"),
+                QString());
+            OverwriteResult = rtNo;
+        }
+        return;
+    }
+    OverwriteResult = rtNo;
+    if (OverwriteMsg && OverwriteMode == omKeep)
+        FMessages->processUserMessage(
+            QString(), OverwriteFilename + QStringLiteral(" already exists and will not be overwritten"),
+            QString());
+}
