@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FWhat(FMessage.toStdString()) {}
 
@@ -468,4 +472,51 @@ QStringList CommaTextToStrings(const QString &text)
         }
     }
     return items;
+}
+
+QString FormatFixed(long double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    decimals = std::max(decimals, 0);
+    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));
+    std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 17);
+    int pointAt = std::atoi(std::strchr(buffer, 'e') + 1) + 1; // digits before the decimal point
+
+    // Keep the digits up to the wanted decimal and round the next one half away from zero.
+    const int keep = pointAt + decimals;
+    if (keep < 0) {
+        digits.clear();
+    } else if (keep < static_cast<int>(digits.size())) {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++pointAt;
+            }
+        }
+    }
+    // Line the digits up around the decimal point.
+    if (pointAt <= 0) {
+        digits.insert(0, static_cast<size_t>(1 - pointAt), '0');
+        pointAt = 1;
+    }
+    digits.resize(std::max<size_t>(digits.size(), static_cast<size_t>(pointAt + decimals)), '0');
+    std::string text = digits.substr(0, pointAt);
+    if (decimals > 0)
+        text += '.' + digits.substr(pointAt, decimals);
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    if (value < 0 && !zero)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text);
 }

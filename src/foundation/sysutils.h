@@ -55,6 +55,11 @@ int64_t Trunc(long double value);
 // The fractional part, with the sign of the value.
 long double Frac(long double value);
 
+// Fixed-point text with a "." separator, as the original's "%.nf" format: the value is taken to 18
+// significant digits and then rounded half away from zero, so 2.5 gives "3" and 0.125 gives "0.13".
+// NaN and infinities give "NAN", "INF" and "-INF".
+QString FormatFixed(long double value, int decimals);
+
 // 32-bit arithmetic that raises EIntOverflow instead of wrapping.
 int32_t CheckedAdd(int32_t a, int32_t b);
 int32_t CheckedSub(int32_t a, int32_t b);

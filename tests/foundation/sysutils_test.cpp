@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(SysUtilsRound, HalvesGoToEven)
 {
     struct Case
@@ -146,4 +148,25 @@ TEST(SysUtilsCommaText, SplitsAtCommasAndBlanksOutsideQuotes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CommaTextToStrings(c.text), c.expected) << c.text;
+}
+
+TEST(SysUtilsFormatFixed, RoundsHalvesAwayFromZero)
+{
+    struct Case
+    {
+        long double value;
+        int decimals;
+        const char *expected;
+    };
+    const Case cases[] = {{2.5L, 0, "3"},       {430.5L, 0, "431"},   {-2.5L, 0, "-3"},
+                          {0.125L, 2, "0.13"},  {3.456L, 2, "3.46"},  {431.7L, 0, "432"},
+                          {0.4L, 0, "0"},       {-0.4L, 0, "0"},      {0.6L, 0, "1"},
+                          {9.995L, 2, "10.00"}, {99.5L, 0, "100"},    {0.05L, 1, "0.1"},
+                          {0.0096L, 1, "0.0"},  {0, 2, "0.00"},       {1234567.0L, 0, "1234567"},
+                          {3.0L, 2, "3.00"},    {-0.004L, 2, "0.00"}, {1e20L, 0, "100000000000000000000"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.expected))
+            << static_cast<double>(c.value) << " " << c.decimals;
+    EXPECT_EQ(FormatFixed(std::numeric_limits<long double>::quiet_NaN(), 2), QStringLiteral("NAN"));
+    EXPECT_EQ(FormatFixed(-std::numeric_limits<long double>::infinity(), 0), QStringLiteral("-INF"));
 }
