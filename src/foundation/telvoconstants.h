@@ -3,6 +3,7 @@
 // reports and in files, the codes under which the older text record format stores them, the
 // per-reading-type table, and the conversions between them. Constant data and small pure functions.
 
+#include "aggregatetype.h"
 #include "sysutils.h"
 
 #include <QString>
@@ -185,22 +186,6 @@ enum TelvoChallengeResult
     ocrLate,
     ocrDual,
     ocrPositive
-};
-
-// Which figure a statistics accumulator hands out.
-enum TAggregateType
-{
-    atMin,
-    atMean,
-    atMax,
-    atMode,
-    atCount,
-    atTotal,
-    atSD,
-    atU95CISDN,
-    atL95CISDN,
-    atU95CISEMN,
-    atL95CISEMN
 };
 
 // ---------------------------------------------------------------------------------------------
