@@ -139,6 +139,73 @@ TExtendedMaxMinMeanTotalSDContainer::TExtendedMaxMinMeanTotalSDContainer()
 
 TExtendedMaxMinMeanTotalSDContainer::~TExtendedMaxMinMeanTotalSDContainer() = default;
 
+// ---- List of Extended accumulators ----
+
+TExtendedMaxMinMeanTotalSDContainer *TExtendedMaxMinMeanTotalSDListReadOnly::ContainerAt(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        throw ERangeError(
+            QStringLiteral(
+                "TExtendedMaxMinMeanTotalSDList item %1 is not available, possible range is 0 to %2")
+                .arg(index)
+                .arg(Count() - 1));
+    return (*FList)[index].get();
+}
+
+TExtendedMaxMinMeanTotalSDReadOnly *TExtendedMaxMinMeanTotalSDListReadOnly::getByIndex(int32_t index) const
+{
+    return ContainerAt(index)->Locked();
+}
+
+TExtendedMaxMinMeanTotalSD *TExtendedMaxMinMeanTotalSDList::getByIndex(int32_t index) const
+{
+    return ContainerAt(index)->Editable();
+}
+
+void TExtendedMaxMinMeanTotalSDList::Add(std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item)
+{
+    FList->push_back(std::move(item));
+}
+
+void TExtendedMaxMinMeanTotalSDList::Insert(int32_t index,
+                                            std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item)
+{
+    if (index != Count())
+        ContainerAt(index);
+    FList->insert(FList->begin() + index, std::move(item));
+}
+
+void TExtendedMaxMinMeanTotalSDList::Delete(int32_t index)
+{
+    ContainerAt(index);
+    FList->erase(FList->begin() + index);
+}
+
+void TExtendedMaxMinMeanTotalSDList::Clear()
+{
+    FList->clear();
+}
+
+void TExtendedMaxMinMeanTotalSDList::Copy(const TExtendedMaxMinMeanTotalSDListReadOnly &source)
+{
+    // Copies first, so that copying a list onto itself keeps its figures.
+    TExtendedMaxMinMeanTotalSDItems copies;
+    for (int32_t i = 0; i < source.Count(); ++i) {
+        copies.push_back(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
+        copies.back()->Editable()->Copy(*source.getByIndex(i));
+    }
+    FList->swap(copies);
+}
+
+TExtendedMaxMinMeanTotalSDListContainer::TExtendedMaxMinMeanTotalSDListContainer()
+    : FList(std::make_unique<TExtendedMaxMinMeanTotalSDItems>()),
+      FEditable(std::make_unique<TExtendedMaxMinMeanTotalSDList>(FList.get())),
+      FReadOnly(std::make_unique<TExtendedMaxMinMeanTotalSDListReadOnly>(FList.get()))
+{
+}
+
+TExtendedMaxMinMeanTotalSDListContainer::~TExtendedMaxMinMeanTotalSDListContainer() = default;
+
 // ---- Integer accumulator with mode ----
 
 void TIntegerModeRecList::CheckIndex(int32_t index) const

@@ -202,6 +202,52 @@ private:
     std::unique_ptr<TExtendedMaxMinMeanTotalSDReadOnly> FReadOnly;
 };
 
+// ---- List of Extended accumulators ----
+
+using TExtendedMaxMinMeanTotalSDItems = std::vector<std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer>>;
+
+class TExtendedMaxMinMeanTotalSDListReadOnly
+{
+public:
+    explicit TExtendedMaxMinMeanTotalSDListReadOnly(TExtendedMaxMinMeanTotalSDItems *list) : FList(list) {}
+    virtual ~TExtendedMaxMinMeanTotalSDListReadOnly() = default;
+    int32_t Count() const { return static_cast<int32_t>(FList->size()); }
+    // Out-of-range indexes raise ERangeError.
+    TExtendedMaxMinMeanTotalSDReadOnly *getByIndex(int32_t index) const;
+
+protected:
+    TExtendedMaxMinMeanTotalSDContainer *ContainerAt(int32_t index) const;
+    TExtendedMaxMinMeanTotalSDItems *FList;
+};
+
+class TExtendedMaxMinMeanTotalSDList : public TExtendedMaxMinMeanTotalSDListReadOnly
+{
+public:
+    using TExtendedMaxMinMeanTotalSDListReadOnly::TExtendedMaxMinMeanTotalSDListReadOnly;
+    TExtendedMaxMinMeanTotalSD *getByIndex(int32_t index) const;
+    void Add(std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item);
+    void Insert(int32_t index, std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item);
+    void Delete(int32_t index);
+    void Clear();
+    // Replaces the items with new accumulators holding copies of the source's, in order.
+    void Copy(const TExtendedMaxMinMeanTotalSDListReadOnly &source);
+};
+
+class TExtendedMaxMinMeanTotalSDListContainer
+{
+public:
+    TExtendedMaxMinMeanTotalSDListContainer();
+    virtual ~TExtendedMaxMinMeanTotalSDListContainer();
+    int32_t Count() const { return FReadOnly->Count(); }
+    TExtendedMaxMinMeanTotalSDListReadOnly *Locked() const { return FReadOnly.get(); }
+    TExtendedMaxMinMeanTotalSDList *Editable() const { return FEditable.get(); }
+
+private:
+    std::unique_ptr<TExtendedMaxMinMeanTotalSDItems> FList;
+    std::unique_ptr<TExtendedMaxMinMeanTotalSDList> FEditable;
+    std::unique_ptr<TExtendedMaxMinMeanTotalSDListReadOnly> FReadOnly;
+};
+
 // ---- Integer accumulator with mode ----
 
 class TIntegerModeRec

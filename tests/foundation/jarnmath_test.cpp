@@ -1,4 +1,5 @@
 #include "jarnmath.h"
+#include "jarnmath_anova.h"
 #include "jarnmath_distributions.h"
 #include "jarnmath_regression.h"
 #include "jarnmath_routines.h"
@@ -327,6 +328,170 @@ TEST(JarnMathModes, TableSortsForReaders)
     EXPECT_EQ(list.getByIndex(2)->count, 1);
     EXPECT_EQ(MessageOf([&] { list.getByIndex(5); }),
               "TIntegerModeRecList item 5 is not available, possible range is 0 to 2");
+}
+
+// ---- List of Extended accumulators ----
+
+TEST(JarnMathLists, CopyMakesIndependentAccumulatorsInOrder)
+{
+    TExtendedMaxMinMeanTotalSDListContainer source;
+    for (long double start : {1.0L, 10.0L}) {
+        auto item = std::make_unique<TExtendedMaxMinMeanTotalSDContainer>();
+        Feed(item->Editable(), {start, start + 2});
+        source.Editable()->Add(std::move(item));
+    }
+    TExtendedMaxMinMeanTotalSDListContainer copy;
+    copy.Editable()->Add(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
+    copy.Editable()->Copy(*source.Locked());
+    source.Editable()->getByIndex(0)->Initialise();
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.Locked()->getByIndex(0)->Mean(), 2);
+    EXPECT_EQ(copy.Locked()->getByIndex(1)->Max(), 12);
+    EXPECT_EQ(copy.Locked()->getByIndex(1)->Count(), 2);
+
+    copy.Editable()->Copy(*copy.Locked());
+    EXPECT_EQ(copy.Locked()->getByIndex(1)->Max(), 12) << "a list copied onto itself keeps its figures";
+
+    EXPECT_EQ(MessageOf([&] { copy.Locked()->getByIndex(2); }),
+              "TExtendedMaxMinMeanTotalSDList item 2 is not available, possible range is 0 to 1");
+    EXPECT_THROW(copy.Editable()->getByIndex(-1), ERangeError);
+}
+
+// ---- Analysis of variance ----
+
+TEST(JarnMathAnova, TextbookSets)
+{
+    struct Case
+    {
+        std::vector<std::vector<long double>> groups;
+        long double totalss, amongss, withinss;
+        int32_t amongdf, withindf;
+        long double amongms, withinms, amongf, amongprob;
+    };
+    // Probabilities: I(withindf / (withindf + amongdf F); withindf/2, amongdf/2), to 20 digits.
+    const Case cases[] = {
+        {{{1, 2, 3}, {4, 5, 6}}, 17.5L, 13.5L, 4, 1, 4, 13.5L, 1, 13.5L, 0.021311641128756725847L},
+        {{{6, 8, 4, 5, 3, 4}, {8, 12, 9, 11, 6, 8}, {13, 9, 11, 8, 7, 12}},
+         152,
+         84,
+         68,
+         2,
+         15,
+         42,
+         68.0L / 15,
+         42 * 15.0L / 68,
+         0.0023987773293929083074L},
+        // F ratios below 0.2 take their probability from the same series.
+        {{{1, 2, 3}, {1.2L, 2.2L, 3.2L}}, 4.06L, 0.06L, 4, 1, 4, 0.06L, 1, 0.06L, 0.81854906977535591803L},
+        {{{1, 2, 3}, {2, 1, 3}, {3, 2, 1.5L}},
+         47.0L / 9,
+         0.5L / 9,
+         5.166666666666666667L,
+         2,
+         6,
+         0.25L / 9,
+         31.0L / 36,
+         1.0L / 31,
+         0.96842342255569575142L},
+        // Equal group means: no evidence of any difference.
+        {{{1, 3}, {2, 2}}, 2, 0, 2, 1, 2, 0, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        TOneWayAnovaContainer container;
+        TOneWayAnova *e = container.Editable();
+        e->Initialise(static_cast<int32_t>(c.groups.size()));
+        for (size_t g = 0; g < c.groups.size(); ++g)
+            for (long double value : c.groups[g])
+                e->Update(static_cast<int32_t>(g), value);
+        e->Finalise();
+        const auto *v = container.Locked();
+        SCOPED_TRACE(static_cast<double>(c.totalss));
+        EXPECT_NEAR(v->totalss(), c.totalss, 1e-15L);
+        EXPECT_NEAR(v->amongss(), c.amongss, 1e-15L);
+        EXPECT_NEAR(v->withinss(), c.withinss, 1e-15L);
+        EXPECT_EQ(v->amongdf(), c.amongdf);
+        EXPECT_EQ(v->withindf(), c.withindf);
+        EXPECT_NEAR(v->amongms(), c.amongms, 1e-15L);
+        EXPECT_NEAR(v->withinms(), c.withinms, 1e-15L);
+        EXPECT_NEAR(v->amongf(), c.amongf, 1e-14L);
+        EXPECT_NEAR(v->amongprob(), c.amongprob, 1e-12L);
+        EXPECT_EQ(v->totalobservations(), c.amongdf + 1 + c.withindf);
+        EXPECT_EQ(v->groups()->Count(), c.amongdf + 1);
+    }
+}
+
+TEST(JarnMathAnova, TooLittleDataLeavesTheAnalysisEmpty)
+{
+    TOneWayAnovaContainer container;
+    TOneWayAnova *e = container.Editable();
+    const auto *v = container.Locked();
+    EXPECT_EQ(v->groups()->Count(), 0);
+
+    e->Initialise(2);
+    e->Update(0, 4);
+    e->Update(1, 9);
+    e->Finalise();
+    EXPECT_EQ(v->groups()->Count(), 0) << "one value per group";
+    EXPECT_EQ(v->totalobservations(), 0);
+    EXPECT_EQ(v->totalss(), 0);
+    EXPECT_EQ(v->amongprob(), 0);
+
+    e->Initialise(1);
+    e->Update(0, 4);
+    e->Update(0, 5);
+    e->Finalise();
+    EXPECT_EQ(v->groups()->Count(), 0) << "one group";
+    EXPECT_EQ(v->totalobservations(), 0);
+
+    e->Initialise(3);
+    e->Update(0, 1);
+    e->Update(0, 2);
+    e->Update(2, 3);
+    EXPECT_THROW(e->Update(3, 1), ERangeError);
+    EXPECT_EQ(MessageOf([&] { e->Finalise(); }), "TOneWayAnova.Finalise: Group 1 has no data.");
+    EXPECT_EQ(v->groups()->Count(), 0);
+    EXPECT_EQ(v->totalobservations(), 0);
+    EXPECT_EQ(v->totalss(), 0);
+    e->Initialise(2);
+    e->Update(1, 2);
+    EXPECT_THROW(e->Finalise(), EJarnDiv0);
+}
+
+TEST(JarnMathAnova, NoSpreadWithinGroupsGivesNoRatio)
+{
+    TOneWayAnovaContainer container;
+    TOneWayAnova *e = container.Editable();
+    e->Initialise(2);
+    for (long double value : {2.0L, 2.0L})
+        e->Update(0, value);
+    for (long double value : {5.0L, 5.0L})
+        e->Update(1, value);
+    e->Finalise();
+    EXPECT_EQ(container.Locked()->withinms(), 0);
+    EXPECT_EQ(container.Locked()->amongf(), 0);
+    EXPECT_EQ(container.Locked()->amongprob(), 0);
+}
+
+TEST(JarnMathAnova, CopyTakesResultsAndIndependentGroups)
+{
+    TOneWayAnovaContainer source;
+    source.Editable()->Initialise(2);
+    for (long double value : {1.0L, 2.0L, 3.0L})
+        source.Editable()->Update(0, value);
+    for (long double value : {4.0L, 5.0L, 6.0L})
+        source.Editable()->Update(1, value);
+    source.Editable()->Finalise();
+    TOneWayAnovaContainer copy;
+    copy.Editable()->Copy(*source.Locked());
+    source.Editable()->Initialise(0);
+    const auto *c = copy.Locked();
+    EXPECT_EQ(c->totalss(), 17.5L);
+    EXPECT_EQ(c->amongf(), 13.5L);
+    EXPECT_EQ(c->withindf(), 4);
+    EXPECT_EQ(c->totalobservations(), 6);
+    EXPECT_NEAR(c->amongprob(), 0.021311641128756725847L, 1e-12L);
+    ASSERT_EQ(c->groups()->Count(), 2);
+    EXPECT_EQ(c->groups()->getByIndex(1)->Mean(), 5);
 }
 
 // ---- Paired values ----
