@@ -177,6 +177,16 @@ TDateTime XMLTextToDateTime(const QString &text)
     return EncodeDateTime(year, month, day, hour, minute, second, msec);
 }
 
+QString T3SToXMLText(T3S value)
+{
+    return T3SToString(value, QStringLiteral("Not Sure"), QStringLiteral("Yes"), QStringLiteral("No"));
+}
+
+T3S XMLTextToT3S(const QString &text)
+{
+    return StringToT3S(text, QStringLiteral("Not Sure"), QStringLiteral("Yes"), QStringLiteral("No"));
+}
+
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())

@@ -3,6 +3,7 @@
 // the lookup of named children and the removal of empty elements before a document is written.
 // Texts never depend on the user's locale: files written here must read back anywhere.
 
+#include "jarntypes.h"
 #include "sysutils.h"
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ double XMLTextToFloat(const QString &text);
 // letter, the time is the local time as stored.
 QString DateTimeToXMLText(TDateTime value);
 TDateTime XMLTextToDateTime(const QString &text);
+// "Not Sure", "Yes" or "No", exactly; another text raises "Error in T3S value".
+QString T3SToXMLText(T3S value);
+T3S XMLTextToT3S(const QString &text);
 
 // The first child element whose name equals the name, ignoring letter case; null when none.
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);

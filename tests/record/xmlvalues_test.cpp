@@ -115,6 +115,16 @@ TEST(XMLValueForms, DateTimeReadingTakesFieldsByPosition)
         EXPECT_THROW(XMLTextToDateTime(QLatin1String(bad)), EConvertError) << bad;
 }
 
+TEST(XMLValueForms, TriStatesUseTheirThreeTexts)
+{
+    EXPECT_EQ(T3SToXMLText(tsNotSure), QStringLiteral("Not Sure"));
+    EXPECT_EQ(XMLTextToT3S(T3SToXMLText(tsYes)), tsYes);
+    EXPECT_EQ(XMLTextToT3S(QStringLiteral("No")), tsNo);
+    for (const char *bad : {"", "yes", "NotSure", "Not sure"})
+        EXPECT_EQ(Message([&] { XMLTextToT3S(QLatin1String(bad)); }), QStringLiteral("Error in T3S value"))
+            << bad;
+}
+
 TEST(XMLValueLookup, NamedChildIgnoresCaseAndSkipsText)
 {
     pugi::xml_document document;
