@@ -11,8 +11,13 @@ const QString IntegerPrefix = QStringLiteral("dword:");
 const QString TextPrefix = QStringLiteral("sz:");
 
 // "/" and "\" separate levels in QSettings; inside a name they are escaped, and so is the escape.
+// The empty name (a registry's default value) is stored as a lone "%", which no escaped name is.
+const QString EmptyName = QStringLiteral("%");
+
 QString EscapeName(const QString &name)
 {
+    if (name.isEmpty())
+        return EmptyName;
     QString result;
     result.reserve(name.size());
     for (const QChar c : name) {
@@ -30,6 +35,8 @@ QString EscapeName(const QString &name)
 
 QString UnescapeName(const QString &stored)
 {
+    if (stored == EmptyName)
+        return QString();
     QString result;
     result.reserve(stored.size());
     for (qsizetype i = 0; i < stored.size(); ++i) {

@@ -85,6 +85,12 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndMayHoldSlashes)
     EXPECT_EQ(store.LoadString("options", "USERNAME", ""), "second");
     store.LoadKeyNames("", names);
     EXPECT_EQ(names, QStringList({"Options"}));
+
+    // The empty name is a name too (a registry's default value).
+    store.SaveString("Options\\Default", "", "unnamed");
+    store.LoadValueNames("Options\\Default", names);
+    EXPECT_EQ(names, QStringList({""}));
+    EXPECT_EQ(store.LoadString("Options\\Default", "", ""), "unnamed");
 }
 
 TEST_F(RegistryTest, DeletePathRemovesEverythingBelowIt)
