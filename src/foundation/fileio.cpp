@@ -1,0 +1,628 @@
+#include "fileio.h"
+
+#include "dates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+const QChar LF = QLatin1Char('\n');
+
+bool IsLineEnd(QChar c)
+{
+    return c == CR || c == LF;
+}
+
+} // namespace
+
+TTextFile::TTextFile() = default;
+TTextFile::~TTextFile() = default;
+
+void TTextFile::Fail(const QString &what) const
+{
+    throw EInOutError(QStringLiteral("%1: %2").arg(what, FName));
+}
+
+void TTextFile::OpenRead(const QString &name)
+{
+    Close();
+    FName = name;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot open file for reading"));
+    FContent = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Fail(QStringLiteral("Cannot read file"));
+    FPosition = 0;
+    FReading = true;
+}
+
+void TTextFile::OpenWrite(const QString &name)
+{
+    Close();
+    FName = name;
+    // A file that exists must be writable by us, as it would be when written in place.
+    if (QFileInfo::exists(name)) {
+        QFile existing(name);
+        if (!existing.open(QIODevice::WriteOnly | QIODevice::Append))
+            Fail(QStringLiteral("Cannot open file for writing"));
+    }
+    FOutput = std::make_unique<QSaveFile>(name);
+    if (!FOutput->open(QIODevice::WriteOnly)) {
+        FOutput.reset();
+        Fail(QStringLiteral("Cannot open file for writing"));
+    }
+}
+
+void TTextFile::Close()
+{
+    FReading = false;
+    FContent.clear();
+    FPosition = 0;
+    if (!FOutput)
+        return;
+    const std::unique_ptr<QSaveFile> output = std::move(FOutput);
+    if (!output->commit())
+        Fail(QStringLiteral("Cannot write file"));
+}
+
+void TTextFile::CheckReading() const
+{
+    if (!FReading)
+        Fail(QStringLiteral("File not open for reading"));
+}
+
+bool TTextFile::Eof() const
+{
+    CheckReading();
+    return FPosition >= FContent.size();
+}
+
+bool TTextFile::Eoln() const
+{
+    return Eof() || IsLineEnd(PeekChar());
+}
+
+QChar TTextFile::PeekChar() const
+{
+    if (Eof())
+        Fail(QStringLiteral("Read beyond end of file"));
+    return QLatin1Char(FContent.at(FPosition));
+}
+
+QChar TTextFile::ReadChar()
+{
+    const QChar c = PeekChar();
+    ++FPosition;
+    return c;
+}
+
+QString TTextFile::ReadLine()
+{
+    QString line;
+    while (!Eoln())
+        line += ReadChar();
+    if (!Eof() && ReadChar() == CR && !Eof() && PeekChar() == LF)
+        ReadChar();
+    return line;
+}
+
+void TTextFile::Write(const QString &text)
+{
+    if (!FOutput)
+        Fail(QStringLiteral("File not open for writing"));
+    const QByteArray bytes = text.toLatin1();
+    if (FOutput->write(bytes) != bytes.size() || !FOutput->flush())
+        Fail(QStringLiteral("Cannot write file"));
+}
+
+QString ReadDelimiters = QStringLiteral(" \r\n");
+
+void SetDefaultReadDelimiters()
+{
+    ReadDelimiters = QStringLiteral(" \r\n");
+}
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Blanks that an integer field may start with: space, character 7 and tab (line ends are not blanks).
+bool IsIntegerBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(7) || c == QLatin1Char('\t');
+}
+
+// Reads one of the three parts of a date or a time; a failure skips one character and tries again,
+// which lets separators such as " - " through.
+int ReadDatePart(TTextFile &f)
+{
+    try {
+        return ReadInteger(f);
+    } catch (const Exception &) {
+        ReadCharUnlessEoln(f);
+        return ReadInteger(f);
+    }
+}
+
+// The platform's formatted number read: skips blanks and line ends, then takes a sign, digits and,
+// for a real, a fraction and an exponent, stopping before the first character that cannot continue
+// the number. Anything that is not a number is an input/output error, as the platform reports it.
+QString ReadNumberText(TTextFile &f, bool real)
+{
+    const auto invalid = [&f]() {
+        return EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    };
+    while (!f.Eof() && f.PeekChar() <= QLatin1Char(' '))
+        f.ReadChar();
+    QString text;
+    const auto takeIf = [&f, &text](auto accept) {
+        if (f.Eof() || !accept(f.PeekChar()))
+            return false;
+        text += f.ReadChar();
+        return true;
+    };
+    const auto isSign = [](QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); };
+    const auto takeDigits = [&]() {
+        int count = 0;
+        while (takeIf(IsDigit))
+            ++count;
+        return count;
+    };
+    takeIf(isSign);
+    int digits = takeDigits();
+    if (real && takeIf([](QChar c) { return c == QLatin1Char('.'); }))
+        digits += takeDigits();
+    if (digits == 0)
+        throw invalid();
+    if (real && takeIf([](QChar c) { return c == QLatin1Char('e') || c == QLatin1Char('E'); })) {
+        takeIf(isSign);
+        if (takeDigits() == 0)
+            throw invalid();
+    }
+    // std::from_chars takes no plus sign.
+    if (text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    return text;
+}
+
+template <typename T> T NumberFromText(TTextFile &f, const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    T value{};
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (error != std::errc() || end != bytes.constData() + bytes.size())
+        throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    return value;
+}
+
+} // namespace
+
+void OpenTextForRead(TTextFile &f, const QString &name)
+{
+    f.OpenRead(name);
+}
+
+void OpenTextForWrite(TTextFile &f, const QString &name)
+{
+    f.OpenWrite(name);
+}
+
+QString ReadToken(TTextFile &f)
+{
+    QString token;
+    while (!f.Eoln()) {
+        const QChar c = f.ReadChar();
+        if (!ReadDelimiters.contains(c)) {
+            token += c;
+            break;
+        }
+    }
+    if (token.isEmpty())
+        return token;
+    while (!f.Eoln()) {
+        const QChar c = f.ReadChar();
+        if (ReadDelimiters.contains(c))
+            break;
+        token += c;
+    }
+    return token;
+}
+
+int32_t ReadInteger(TTextFile &f)
+{
+    QChar c = f.ReadChar();
+    while (IsIntegerBlank(c))
+        c = f.ReadChar();
+    if (!IsDigit(c))
+        throw EJarnFileException(QStringLiteral("Invalid integer format"));
+    QString digits;
+    while (IsDigit(c)) {
+        digits += c;
+        if (f.Eoln())
+            break;
+        // The first character after the number is consumed and lost: it is the separator.
+        c = f.ReadChar();
+    }
+    return StrToInt(digits);
+}
+
+TDateTime ReadDate(TTextFile &f)
+{
+    const int day = ReadDatePart(f);
+    const int month = ReadDatePart(f);
+    int year = ReadDatePart(f);
+    if (year < 100)
+        year += 1900;
+    if (!YearInRange(year) || !MonthInRange(month) || !DayInRange(day))
+        return 0;
+    return EncodeDate(year, month, day);
+}
+
+TDateTime ReadTime(TTextFile &f)
+{
+    const int hour = ReadDatePart(f);
+    const int minute = ReadDatePart(f);
+    const int second = ReadDatePart(f);
+    if (!HourInRange(hour) || !MinuteInRange(minute) || !SecondInRange(second))
+        return 0;
+    return EncodeTime(hour, minute, second, 0);
+}
+
+TDateTime ReadDateTime(TTextFile &f)
+{
+    const TDateTime date = ReadDate(f);
+    return date + ReadTime(f);
+}
+
+QString ReadLine(TTextFile &f)
+{
+    return f.ReadLine();
+}
+
+void ReadNextLine(TTextFile &f)
+{
+    f.ReadLine();
+}
+
+QChar ReadCharUnlessEoln(TTextFile &f)
+{
+    return f.Eoln() ? QChar() : f.ReadChar();
+}
+
+void SkipChars(TTextFile &f, int n)
+{
+    for (int i = 0; i < n; ++i)
+        ReadCharUnlessEoln(f);
+}
+
+QString ReadChars(TTextFile &f, int n)
+{
+    // The character before a line end is read but not kept: fields that end their line lose their
+    // last character, as the files written for this reader expect.
+    QString result;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = f.ReadChar();
+        if (f.Eoln())
+            break;
+        result += c;
+    }
+    return result;
+}
+
+QString ReadUntilChar(TTextFile &f, QChar c)
+{
+    QString result;
+    while (!f.Eof()) {
+        const QChar read = f.ReadChar();
+        result += read;
+        if (read == c)
+            break;
+    }
+    return result;
+}
+
+QString ReadUpToColon(TTextFile &f, bool keepColon)
+{
+    QString result = ReadUntilChar(f, QLatin1Char(':'));
+    if (!keepColon)
+        result.chop(1);
+    return result;
+}
+
+QString ReadTextUntil(TTextFile &f, const QString &terminator)
+{
+    QString result;
+    while (true) {
+        QString line = f.ReadLine().trimmed();
+        const qsizetype found = line.indexOf(terminator);
+        if (found > 0)
+            line.truncate(found);
+        if (found != 0 && !line.isEmpty())
+            result += QStringLiteral("\r\n") + line;
+        if (found >= 0 || f.Eof())
+            break;
+    }
+    return result.trimmed();
+}
+
+bool ReadBooleanChoice(TTextFile &f, const QString &first, const QString &second)
+{
+    const QString token = ReadToken(f).toUpper();
+    if (token == first.toUpper())
+        return true;
+    if (token == second.toUpper())
+        return false;
+    throw EJarnFileException(
+        QStringLiteral("\"%1\" or \"%2\" expected, \"%3\" found").arg(first, second, token));
+}
+
+int32_t ReadLineInteger(TTextFile &f)
+{
+    if (f.Eoln())
+        return 0;
+    return NumberFromText<int32_t>(f, ReadNumberText(f, false));
+}
+
+long double ReadLineExtended(TTextFile &f)
+{
+    if (f.Eoln())
+        return 0;
+    return NumberFromText<long double>(f, ReadNumberText(f, true));
+}
+
+bool WriteText(TTextFile &f, const QString &s)
+{
+    f.Write(s);
+    return true;
+}
+
+bool WriteInteger(TTextFile &f, int64_t n)
+{
+    return WriteText(f, QString::number(n));
+}
+
+bool WriteRightAlignedInteger(TTextFile &f, int64_t n, int width)
+{
+    return WriteText(f, QString::number(n).rightJustified(width, QLatin1Char(' ')));
+}
+
+bool WriteZeroPaddedInteger(TTextFile &f, int64_t n, int width)
+{
+    // The sign goes in front of the zeros: -7 in four characters is -007.
+    const QString sign = n < 0 ? QStringLiteral("-") : QString();
+    const QString digits = QString::number(n).remove(QLatin1Char('-'));
+    return WriteText(f, sign + digits.rightJustified(width - sign.size(), QLatin1Char('0')));
+}
+
+bool WriteFormattedDateTime(TTextFile &f, const QString &pattern, TDateTime t)
+{
+    return WriteText(f, FormatDateTime(pattern, t));
+}
+
+namespace {
+
+// Parts joined by a separator that is copied as it is, never read as a pattern letter.
+QString JoinFormatted(const char *const parts[3], const QString &separator, TDateTime t)
+{
+    return FormatDateTime(QLatin1String(parts[0]), t) + separator +
+           FormatDateTime(QLatin1String(parts[1]), t) + separator +
+           FormatDateTime(QLatin1String(parts[2]), t);
+}
+
+} // namespace
+
+bool WriteDateWithSeparator(TTextFile &f, const QString &separator, TDateTime t)
+{
+    static const char *const parts[3] = {"dd", "mm", "yyyy"};
+    return WriteText(f, JoinFormatted(parts, separator, t));
+}
+
+bool WriteDateSpaced(TTextFile &f, TDateTime t)
+{
+    return WriteDateWithSeparator(f, QStringLiteral(" "), t);
+}
+
+bool WriteDate(TTextFile &f, TDateTime t)
+{
+    return WriteDateWithSeparator(f, QStringLiteral("\\"), t);
+}
+
+bool WriteTimeWithSeparator(TTextFile &f, const QString &separator, TDateTime t)
+{
+    static const char *const parts[3] = {"hh", "nn", "ss"};
+    return WriteText(f, JoinFormatted(parts, separator, t));
+}
+
+bool WriteTime(TTextFile &f, TDateTime t)
+{
+    return WriteTimeWithSeparator(f, QStringLiteral(":"), t);
+}
+
+bool WriteShortDayName(TTextFile &f, TDateTime t)
+{
+    return WriteText(f, FormatDateTime(QStringLiteral("ddd"), t));
+}
+
+bool WriteExtended(TTextFile &f, long double x)
+{
+    constexpr int Width = 23;
+    if (std::isnan(x))
+        return WriteText(f, QStringLiteral("Nan").rightJustified(Width));
+    if (std::isinf(x))
+        return WriteText(f, QString::fromLatin1(x > 0 ? "+Inf" : "-Inf").rightJustified(Width));
+    // std::to_chars ignores the locale: "1.25000000000000e+02".
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+    const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    const int exponent = text.mid(e + 1).toInt();
+    QString mantissa = text.left(e);
+    if (!mantissa.startsWith(QLatin1Char('-')))
+        mantissa.prepend(QLatin1Char(' '));
+    return WriteText(f, mantissa + QStringLiteral("E%1%2")
+                                       .arg(exponent < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                       .arg(std::abs(exponent), 4, 10, QLatin1Char('0')));
+}
+
+bool WriteFixedWidthText(TTextFile &f, const QString &s, int width)
+{
+    return WriteText(f, s.left(width).leftJustified(width, QLatin1Char(' ')));
+}
+
+bool WriteBooleanText(TTextFile &f, bool flag, const QString &first, const QString &second)
+{
+    return WriteText(f, flag ? first : second);
+}
+
+bool WriteLineBreak(TTextFile &f)
+{
+    return WriteText(f, QStringLiteral("\r\n"));
+}
+
+bool WriteComma(TTextFile &f)
+{
+    return WriteText(f, QStringLiteral(","));
+}
+
+bool WriteSpace(TTextFile &f)
+{
+    return WriteText(f, QStringLiteral(" "));
+}
+
+namespace {
+
+const QChar PathDelimiter = QLatin1Char('/');
+
+// Blanks and control characters on the right removed.
+QString RightTrimmed(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// The file part of a name: what follows its last folder delimiter.
+QString FilePart(const QString &name)
+{
+    return name.mid(name.lastIndexOf(PathDelimiter) + 1);
+}
+
+// Position of the extension's dot, or -1 when the file part has none.
+qsizetype ExtensionDot(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > name.lastIndexOf(PathDelimiter) ? dot : -1;
+}
+
+} // namespace
+
+void ListFilesWithExtension(QStringList &list, const QString &folder, const QString &ext)
+{
+    ListFilesMatching(list, folder, QStringLiteral("*"), ext);
+}
+
+void ListFilesMatching(QStringList &list, const QString &folder, const QString &pattern, const QString &ext)
+{
+    const QString prefix = AddTrailingBackslash(folder);
+    // Names match without regard to letter case, as the files come from Windows.
+    const QDir dir(folder, pattern + EnsureLeadingDot(ext), QDir::Name | QDir::IgnoreCase,
+                   QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : dir.entryList())
+        list.append(prefix + name);
+}
+
+bool IsDirectory(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool FolderExists(const QString &path)
+{
+    return IsDirectory(path);
+}
+
+bool FileExistsFollowingLinks(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+bool DeleteFileForced(const QString &path)
+{
+    QFile file(path);
+    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return file.remove();
+}
+
+QString GetApplicationFolder()
+{
+    const QString folder = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return AddTrailingBackslash(folder);
+}
+
+QString AddTrailingBackslash(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    QString result = RightTrimmed(path);
+    if (!result.endsWith(PathDelimiter))
+        result += PathDelimiter;
+    return result;
+}
+
+QString RemoveTrailingBackslash(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    QString result = RightTrimmed(path);
+    if (result.endsWith(PathDelimiter))
+        result.chop(1);
+    return result;
+}
+
+QString EnsureLeadingDot(const QString &ext)
+{
+    return ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+}
+
+QString ChangeExtension(const QString &name, const QString &ext)
+{
+    const qsizetype dot = ExtensionDot(name);
+    return (dot < 0 ? name : name.left(dot)) + ext;
+}
+
+QString ReplaceFolder(const QString &name, const QString &folder)
+{
+    return AddTrailingBackslash(folder) + FilePart(name);
+}
+
+QString ChangeExtensionAndFolder(const QString &name, const QString &folder, const QString &ext)
+{
+    return ReplaceFolder(ChangeExtension(name, ext), folder);
+}
+
+QString FileNameWithoutExtension(const QString &name)
+{
+    return ChangeExtensionAndFolder(name, QString(), QString());
+}
+
+QString FileExtension(const QString &name)
+{
+    const qsizetype dot = ExtensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Plain text files read and written field by field (the older record format, its day file, test scripts
+// and a few exports), and file-name and path helpers. Every input/output failure raises EInOutError at
+// once; reading failures of the routines' own making raise EJarnFileException.
+
+#include "sysutils.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSaveFile;
+
+TELVO_DECLARE_EXCEPTION(EJarnFileException, Exception)
+
+// A text file open for reading or for writing, with end-of-line and end-of-file tests and character
+// reads. Bytes are Latin-1 characters both ways, as the Windows program's files hold one byte per
+// character. A file being written goes to a temporary file that replaces the named one only when
+// Close succeeds, so a failed or abandoned write never leaves a half-written file.
+class TTextFile
+{
+public:
+    TTextFile();
+    ~TTextFile();
+    TTextFile(const TTextFile &) = delete;
+    TTextFile &operator=(const TTextFile &) = delete;
+
+    void OpenRead(const QString &name);
+    void OpenWrite(const QString &name);
+    // Ends reading, or commits what was written; raises EInOutError when the commit fails.
+    void Close();
+    const QString &FileName() const { return FName; }
+
+    // Reading: true when no character is left; Eoln also when the next character ends a line.
+    bool Eof() const;
+    bool Eoln() const;
+    // The next character, line ends included; both raise EInOutError at the end of the file.
+    QChar PeekChar() const;
+    QChar ReadChar();
+    // The rest of the current line, moving past its end (CR LF, LF or CR); empty at the end of the file.
+    QString ReadLine();
+
+    void Write(const QString &text);
+
+private:
+    void CheckReading() const;
+    [[noreturn]] void Fail(const QString &what) const;
+
+    QString FName;
+    QByteArray FContent;
+    qsizetype FPosition = 0;
+    bool FReading = false;
+    std::unique_ptr<QSaveFile> FOutput;
+};
+
+// The characters that separate tokens: blank, CR and LF unless a reader has set others.
+extern QString ReadDelimiters;
+void SetDefaultReadDelimiters();
+
+void OpenTextForRead(TTextFile &f, const QString &name);
+// A file that exists must be writable, else EInOutError; it is replaced when f is closed.
+void OpenTextForWrite(TTextFile &f, const QString &name);
+
+QString ReadToken(TTextFile &f);
+int32_t ReadInteger(TTextFile &f);
+// Day, month and year; a year below 100 is in the 1900s; a part out of range gives 0.
+TDateTime ReadDate(TTextFile &f);
+// Hour, minute and second; a part out of range gives 0.
+TDateTime ReadTime(TTextFile &f);
+TDateTime ReadDateTime(TTextFile &f);
+QString ReadLine(TTextFile &f);
+void ReadNextLine(TTextFile &f);
+// One character, or a null character when the line has ended.
+QChar ReadCharUnlessEoln(TTextFile &f);
+void SkipChars(TTextFile &f, int n);
+QString ReadChars(TTextFile &f, int n);
+QString ReadUntilChar(TTextFile &f, QChar c);
+QString ReadUpToColon(TTextFile &f, bool keepColon);
+QString ReadTextUntil(TTextFile &f, const QString &terminator);
+bool ReadBooleanChoice(TTextFile &f, const QString &first, const QString &second);
+int32_t ReadLineInteger(TTextFile &f);
+long double ReadLineExtended(TTextFile &f);
+
+bool WriteText(TTextFile &f, const QString &s);
+bool WriteInteger(TTextFile &f, int64_t n);
+bool WriteRightAlignedInteger(TTextFile &f, int64_t n, int width);
+bool WriteZeroPaddedInteger(TTextFile &f, int64_t n, int width);
+bool WriteFormattedDateTime(TTextFile &f, const QString &pattern, TDateTime t);
+bool WriteDateWithSeparator(TTextFile &f, const QString &separator, TDateTime t);
+bool WriteDateSpaced(TTextFile &f, TDateTime t);
+bool WriteDate(TTextFile &f, TDateTime t);
+bool WriteTimeWithSeparator(TTextFile &f, const QString &separator, TDateTime t);
+bool WriteTime(TTextFile &f, TDateTime t);
+bool WriteShortDayName(TTextFile &f, TDateTime t);
+// 23 characters such as " 1.25000000000000E+0002", whatever the user's locale.
+bool WriteExtended(TTextFile &f, long double x);
+bool WriteFixedWidthText(TTextFile &f, const QString &s, int width);
+bool WriteBooleanText(TTextFile &f, bool flag, const QString &first, const QString &second);
+bool WriteLineBreak(TTextFile &f);
+bool WriteComma(TTextFile &f);
+bool WriteSpace(TTextFile &f);
+
+// Paths use "/" as their folder delimiter; the names keep the original's wording.
+void ListFilesWithExtension(QStringList &list, const QString &folder, const QString &ext);
+void ListFilesMatching(QStringList &list, const QString &folder, const QString &pattern, const QString &ext);
+bool IsDirectory(const QString &path);
+bool FolderExists(const QString &path);
+bool FileExistsFollowingLinks(const QString &path);
+bool DeleteFileForced(const QString &path);
+QString GetApplicationFolder();
+QString AddTrailingBackslash(const QString &path);
+QString RemoveTrailingBackslash(const QString &path);
+QString EnsureLeadingDot(const QString &ext);
+QString ChangeExtension(const QString &name, const QString &ext);
+QString ReplaceFolder(const QString &name, const QString &folder);
+QString ChangeExtensionAndFolder(const QString &name, const QString &folder, const QString &ext);
+QString FileNameWithoutExtension(const QString &name);
+QString FileExtension(const QString &name);

@@ -1,0 +1,382 @@
+#include "fileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileIOTest : public ::testing::Test
+{
+protected:
+    QString PathOf(const QString &name) const { return Dir.filePath(name); }
+
+    // Opens f on a new file holding exactly the given bytes.
+    void OpenOn(TTextFile &f, const QByteArray &content)
+    {
+        const QString name = PathOf(QStringLiteral("input.txt"));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        OpenTextForRead(f, name);
+    }
+
+    static QByteArray ContentOf(const QString &name)
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    template <typename Write> QByteArray Written(Write write)
+    {
+        const QString name = PathOf(QStringLiteral("output.txt"));
+        TTextFile f;
+        OpenTextForWrite(f, name);
+        write(f);
+        f.Close();
+        return ContentOf(name);
+    }
+
+    QTemporaryDir Dir;
+};
+
+} // namespace
+
+TEST_F(FileIOTest, TokensStopAtTheLineEnd)
+{
+    TTextFile f;
+    OpenOn(f, "  ab cd\r\nnext");
+    EXPECT_EQ(ReadToken(f), QStringLiteral("ab"));
+    EXPECT_EQ(ReadToken(f), QStringLiteral("cd"));
+    EXPECT_EQ(ReadToken(f), QString());
+    EXPECT_TRUE(f.Eoln());
+    ReadNextLine(f);
+    EXPECT_EQ(ReadToken(f), QStringLiteral("next"));
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(ReadToken(f), QString());
+}
+
+TEST_F(FileIOTest, TokensFollowTheDelimitersInForce)
+{
+    TTextFile f;
+    OpenOn(f, "a b\tc\r\n");
+    ReadDelimiters = QStringLiteral("\t\r\n");
+    EXPECT_EQ(ReadToken(f), QStringLiteral("a b"));
+    SetDefaultReadDelimiters();
+    EXPECT_EQ(ReadToken(f), QStringLiteral("c"));
+}
+
+TEST_F(FileIOTest, IntegersSkipBlanksAndConsumeTheSeparator)
+{
+    TTextFile f;
+    OpenOn(f, "  42x7\t\a9\r\nx42\r\n99999999999 ");
+    EXPECT_EQ(ReadInteger(f), 42);
+    EXPECT_EQ(ReadInteger(f), 7);
+    EXPECT_EQ(ReadInteger(f), 9);
+    EXPECT_TRUE(f.Eoln());
+    ReadNextLine(f);
+    try {
+        ReadInteger(f);
+        ADD_FAILURE() << "x42 read as an integer";
+    } catch (const EJarnFileException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid integer format"));
+    }
+    EXPECT_EQ(ReadCharUnlessEoln(f), QLatin1Char('4'));
+    ReadNextLine(f);
+    EXPECT_THROW(ReadInteger(f), EConvertError);
+    EXPECT_THROW(ReadInteger(f), EInOutError); // past the end of the file
+}
+
+TEST_F(FileIOTest, DatesAndTimesInTheirLayouts)
+{
+    struct Case
+    {
+        const char *text;
+        TDateTime expected;
+    };
+    const Case cases[] = {
+        {"7/3/99", EncodeDate(1999, 3, 7)},
+        {"07\\03\\1999", EncodeDate(1999, 3, 7)},
+        {"7 - 3 - 2004", EncodeDate(2004, 3, 7)},
+        {"31/13/2001", 0},
+        {"0/3/2001", 0},
+        {"7 3 10000", 0},
+        {"29-02-2000", EncodeDate(2000, 2, 29)},
+    };
+    for (const Case &c : cases) {
+        TTextFile f;
+        OpenOn(f, c.text);
+        EXPECT_EQ(ReadDate(f), c.expected) << c.text;
+    }
+    const auto readDate = [this](const char *text) {
+        TTextFile f;
+        OpenOn(f, text);
+        return ReadDate(f);
+    };
+    // The retry after the leading slash skips the 7.
+    EXPECT_THROW(readDate("/7/3/2004"), EJarnFileException);
+    EXPECT_THROW(readDate("31/4/2001"), EConvertError);
+    EXPECT_THROW(readDate("7/3"), EInOutError);
+
+    TTextFile f;
+    OpenOn(f, "09:30:15 24:00:00 07/03/1999 23:59:59");
+    EXPECT_EQ(ReadTime(f), EncodeTime(9, 30, 15, 0));
+    EXPECT_EQ(ReadTime(f), 0);
+    EXPECT_EQ(ReadDateTime(f), EncodeDateTime(1999, 3, 7, 23, 59, 59, 0));
+}
+
+TEST_F(FileIOTest, CharactersAndLines)
+{
+    TTextFile f;
+    OpenOn(f, "ABC\r\nABCDEF\nxyz\rlast");
+    EXPECT_EQ(ReadChars(f, 14), QStringLiteral("AB"));
+    ReadNextLine(f);
+    EXPECT_EQ(ReadChars(f, 2), QStringLiteral("AB"));
+    SkipChars(f, 1);
+    EXPECT_EQ(ReadLine(f), QStringLiteral("DEF"));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("xyz"));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("last"));
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(ReadLine(f), QString());
+    EXPECT_EQ(ReadCharUnlessEoln(f), QChar());
+    EXPECT_THROW(f.ReadChar(), EInOutError);
+}
+
+TEST_F(FileIOTest, ReadsUpToAStopCharacterAcrossLines)
+{
+    TTextFile f;
+    OpenOn(f, "NAME:John\r\nDOB\r\n:x\r\nno colon");
+    EXPECT_EQ(ReadUpToColon(f, false), QStringLiteral("NAME"));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("John"));
+    EXPECT_EQ(ReadUpToColon(f, true), QStringLiteral("DOB\r\n:"));
+    EXPECT_EQ(ReadUntilChar(f, QLatin1Char(':')), QStringLiteral("x\r\nno colon"));
+    EXPECT_TRUE(f.Eof());
+}
+
+TEST_F(FileIOTest, TextUntilATerminatorLine)
+{
+    TTextFile f;
+    OpenOn(f, "  first  \r\n\r\nsecond END rest\r\nafter\r\n");
+    EXPECT_EQ(ReadTextUntil(f, QStringLiteral("END")), QStringLiteral("first\r\nsecond"));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("after"));
+
+    TTextFile g;
+    OpenOn(g, "one\r\nEND two\r\nthree");
+    EXPECT_EQ(ReadTextUntil(g, QStringLiteral("END")), QStringLiteral("one"));
+    EXPECT_EQ(ReadLine(g), QStringLiteral("three"));
+
+    TTextFile h;
+    OpenOn(h, "one\r\ntwo");
+    EXPECT_EQ(ReadTextUntil(h, QStringLiteral("END")), QStringLiteral("one\r\ntwo"));
+}
+
+TEST_F(FileIOTest, BooleanChoices)
+{
+    TTextFile f;
+    OpenOn(f, "yes NO maybe");
+    EXPECT_TRUE(ReadBooleanChoice(f, QStringLiteral("Yes"), QStringLiteral("No")));
+    EXPECT_FALSE(ReadBooleanChoice(f, QStringLiteral("Yes"), QStringLiteral("No")));
+    try {
+        ReadBooleanChoice(f, QStringLiteral("Yes"), QStringLiteral("No"));
+        ADD_FAILURE() << "maybe read as a choice";
+    } catch (const EJarnFileException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("\"Yes\" or \"No\" expected, \"MAYBE\" found"));
+    }
+}
+
+TEST_F(FileIOTest, FormattedNumbersOfALine)
+{
+    TTextFile f;
+    OpenOn(f, "  -12 3.5E+0002 +7,  .25\r\n\r\nabc\r\n  \r\n 8");
+    EXPECT_EQ(ReadLineInteger(f), -12);
+    EXPECT_EQ(ReadLineExtended(f), 350.0L);
+    EXPECT_EQ(ReadLineInteger(f), 7);
+    EXPECT_EQ(f.ReadChar(), QLatin1Char(','));
+    EXPECT_EQ(ReadLineExtended(f), 0.25L);
+    EXPECT_EQ(ReadLineInteger(f), 0); // the line has ended
+    ReadNextLine(f);
+    EXPECT_EQ(ReadLineExtended(f), 0);
+    ReadNextLine(f);
+    EXPECT_THROW(ReadLineInteger(f), EInOutError);
+    ReadNextLine(f);
+    EXPECT_EQ(ReadLineInteger(f), 8); // blanks and line ends are skipped
+    EXPECT_EQ(ReadLineInteger(f), 0);
+
+    TTextFile g;
+    OpenOn(g, "5000000000 1e ");
+    EXPECT_THROW(ReadLineInteger(g), EInOutError);
+    EXPECT_THROW(ReadLineExtended(g), EInOutError);
+}
+
+TEST_F(FileIOTest, WritersProduceTheFileTexts)
+{
+    struct Case
+    {
+        std::function<void(TTextFile &)> write;
+        const char *expected;
+    };
+    const TDateTime t = EncodeDateTime(1999, 3, 7, 9, 5, 3, 0); // a Sunday
+    const Case cases[] = {
+        {[](TTextFile &f) { WriteZeroPaddedInteger(f, 7, 3); }, "007"},
+        {[](TTextFile &f) { WriteZeroPaddedInteger(f, -7, 4); }, "-007"},
+        {[](TTextFile &f) { WriteZeroPaddedInteger(f, 1234, 2); }, "1234"},
+        {[](TTextFile &f) { WriteZeroPaddedInteger(f, -7, 1); }, "-7"},
+        {[](TTextFile &f) { WriteRightAlignedInteger(f, 1234, 2); }, "1234"},
+        {[](TTextFile &f) { WriteRightAlignedInteger(f, -12, 5); }, "  -12"},
+        {[](TTextFile &f) { WriteInteger(f, -2147483648LL); }, "-2147483648"},
+        {[](TTextFile &f) { WriteFixedWidthText(f, QStringLiteral("abcdefg"), 5); }, "abcde"},
+        {[](TTextFile &f) { WriteFixedWidthText(f, QStringLiteral("ab"), 5); }, "ab   "},
+        {[t](TTextFile &f) { WriteDate(f, t); }, "07\\03\\1999"},
+        {[t](TTextFile &f) { WriteDateSpaced(f, t); }, "07 03 1999"},
+        {[t](TTextFile &f) { WriteDateWithSeparator(f, QStringLiteral("d"), t); }, "07d03d1999"},
+        {[t](TTextFile &f) { WriteTime(f, t); }, "09:05:03"},
+        {[t](TTextFile &f) { WriteTimeWithSeparator(f, QStringLiteral("."), t); }, "09.05.03"},
+        {[t](TTextFile &f) { WriteShortDayName(f, t); }, "Sun"},
+        {[t](TTextFile &f) { WriteFormattedDateTime(f, QStringLiteral("ddd dd/mm/yyyy hh:nn"), t); },
+         "Sun 07/03/1999 09:05"},
+        {[](TTextFile &f) { WriteExtended(f, 125); }, " 1.25000000000000E+0002"},
+        {[](TTextFile &f) { WriteExtended(f, -0.001L); }, "-1.00000000000000E-0003"},
+        {[](TTextFile &f) { WriteExtended(f, 0); }, " 0.00000000000000E+0000"},
+        {[](TTextFile &f) { WriteExtended(f, 1e300L * 1e300L); }, " 1.00000000000000E+0600"},
+        {[](TTextFile &f) { WriteBooleanText(f, false, QStringLiteral("Yes"), QStringLiteral("No")); }, "No"},
+        {[](TTextFile &f) {
+             WriteText(f, QStringLiteral("a"));
+             WriteComma(f);
+             WriteSpace(f);
+             WriteLineBreak(f);
+         },
+         "a, \r\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Written(c.write), QByteArray(c.expected)) << c.expected;
+}
+
+TEST_F(FileIOTest, ExtendedValuesRoundTrip)
+{
+    const long double values[] = {3.25L, -1234.5678L, 1e-300L, 0.1L, 2.0L / 3.0L};
+    const QByteArray text = Written([&values](TTextFile &f) {
+        for (const long double x : values)
+            WriteExtended(f, x);
+    });
+    EXPECT_EQ(text.size(), 23 * 5);
+    TTextFile f;
+    OpenOn(f, text);
+    for (const long double x : values)
+        EXPECT_NEAR(static_cast<double>(ReadLineExtended(f) / x), 1.0, 1e-14);
+}
+
+TEST_F(FileIOTest, WritingReplacesTheFileOnlyWhenClosed)
+{
+    const QString name = PathOf(QStringLiteral("record.txf"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old content");
+    }
+    {
+        TTextFile f;
+        OpenTextForWrite(f, name);
+        WriteText(f, QStringLiteral("new"));
+        EXPECT_EQ(ContentOf(name), QByteArray("old content"));
+        // Abandoned without Close, as when a writer raises half-way.
+    }
+    EXPECT_EQ(ContentOf(name), QByteArray("old content"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({"record.txf"}));
+
+    TTextFile f;
+    OpenTextForWrite(f, name);
+    WriteText(f, QStringLiteral("new \u00e9"));
+    f.Close();
+    EXPECT_EQ(ContentOf(name), QByteArray("new \xe9"));
+    OpenTextForRead(f, name);
+    EXPECT_EQ(ReadLine(f), QStringLiteral("new \u00e9"));
+}
+
+TEST_F(FileIOTest, InputOutputFailuresRaise)
+{
+    TTextFile f;
+    EXPECT_THROW(OpenTextForRead(f, PathOf(QStringLiteral("missing.txt"))), EInOutError);
+    EXPECT_THROW(OpenTextForWrite(f, PathOf(QStringLiteral("no/such/folder.txt"))), EInOutError);
+    EXPECT_THROW(OpenTextForWrite(f, Dir.path()), EInOutError);
+    EXPECT_THROW(WriteText(f, QStringLiteral("x")), EInOutError);
+    EXPECT_THROW(f.Eof(), EInOutError);
+
+    if (geteuid() != 0) { // the superuser may write any file
+        const QString name = PathOf(QStringLiteral("readonly.txt"));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner);
+        EXPECT_THROW(OpenTextForWrite(f, name), EInOutError);
+    }
+}
+
+TEST(FileIOPaths, NamesAndFolders)
+{
+    struct Case
+    {
+        QString actual;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {AddTrailingBackslash(QStringLiteral("/data  ")), "/data/"},
+        {AddTrailingBackslash(QStringLiteral("/data/")), "/data/"},
+        {AddTrailingBackslash(QString()), ""},
+        {RemoveTrailingBackslash(QStringLiteral("/data/")), "/data"},
+        {RemoveTrailingBackslash(QStringLiteral("/data/ ")), "/data"},
+        {RemoveTrailingBackslash(QStringLiteral("/data")), "/data"},
+        {EnsureLeadingDot(QStringLiteral("txf")), ".txf"},
+        {EnsureLeadingDot(QStringLiteral(".txf")), ".txf"},
+        {ChangeExtension(QStringLiteral("/a.b/rec.txf"), QStringLiteral(".xml")), "/a.b/rec.xml"},
+        {ChangeExtension(QStringLiteral("/a.b/rec"), QStringLiteral(".xml")), "/a.b/rec.xml"},
+        {ReplaceFolder(QStringLiteral("/a/rec.txf"), QStringLiteral("/b")), "/b/rec.txf"},
+        {ChangeExtensionAndFolder(QStringLiteral("/a/rec.txf"), QStringLiteral("/b/"),
+                                  QStringLiteral(".day")),
+         "/b/rec.day"},
+        {FileNameWithoutExtension(QStringLiteral("/a.b/rec.v2.txf")), "rec.v2"},
+        {FileNameWithoutExtension(QStringLiteral("rec")), "rec"},
+        {FileExtension(QStringLiteral("/a/rec.TXF")), ".TXF"},
+        {FileExtension(QStringLiteral("/a.b/rec")), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, QString::fromLatin1(c.expected));
+    EXPECT_TRUE(GetApplicationFolder().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(IsDirectory(GetApplicationFolder()));
+}
+
+TEST_F(FileIOTest, ListsDeletesAndTestsFiles)
+{
+    for (const char *name : {"b.txf", "A.TXF", "c.xml", "d.txf.bak"}) {
+        QFile file(PathOf(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("e.txf")));
+    ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("b.txf")), PathOf(QStringLiteral("link.txf"))));
+
+    QStringList list{"kept"};
+    ListFilesWithExtension(list, Dir.path(), QStringLiteral("txf"));
+    const QString folder = AddTrailingBackslash(Dir.path());
+    EXPECT_EQ(list, QStringList({"kept", folder + "A.TXF", folder + "b.txf", folder + "link.txf"}));
+    list.clear();
+    ListFilesMatching(list, Dir.path(), QStringLiteral("b*"), QStringLiteral(".TXF"));
+    EXPECT_EQ(list, QStringList({folder + "b.txf"}));
+
+    EXPECT_TRUE(FileExistsFollowingLinks(PathOf(QStringLiteral("link.txf"))));
+    EXPECT_FALSE(FileExistsFollowingLinks(PathOf(QStringLiteral("e.txf"))));
+    EXPECT_TRUE(IsDirectory(PathOf(QStringLiteral("e.txf"))));
+    EXPECT_TRUE(FolderExists(Dir.path()));
+    EXPECT_FALSE(FolderExists(PathOf(QStringLiteral("c.xml"))));
+
+    const QString readOnly = PathOf(QStringLiteral("c.xml"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    EXPECT_TRUE(DeleteFileForced(readOnly));
+    EXPECT_FALSE(QFile::exists(readOnly));
+    EXPECT_FALSE(DeleteFileForced(readOnly));
+}
