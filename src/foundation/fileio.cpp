@@ -242,11 +242,17 @@ QString ReadToken(TTextFile &f)
 
 int32_t ReadInteger(TTextFile &f)
 {
-    QChar c = f.ReadChar();
-    while (IsIntegerBlank(c))
+    const auto invalid = []() { return EJarnFileException(QStringLiteral("Invalid integer format")); };
+    QChar c;
+    do {
+        // A line end is no integer; it is left for the caller so that the reader never slips into the
+        // next line, whether lines end in CR LF or LF alone.
+        if (!f.Eof() && f.Eoln())
+            throw invalid();
         c = f.ReadChar();
+    } while (IsIntegerBlank(c));
     if (!IsDigit(c))
-        throw EJarnFileException(QStringLiteral("Invalid integer format"));
+        throw invalid();
     QString digits;
     while (IsDigit(c)) {
         digits += c;
@@ -310,9 +316,9 @@ void SkipChars(TTextFile &f, int n)
 QString ReadChars(TTextFile &f, int n)
 {
     // The character before a line end is read but not kept: fields that end their line lose their
-    // last character, as the files written for this reader expect.
+    // last character, as the files written for this reader expect. The line end itself stays.
     QString result;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !f.Eoln(); ++i) {
         const QChar c = f.ReadChar();
         if (f.Eoln())
             break;

@@ -132,6 +132,24 @@ TEST_F(FileIOTest, DatesAndTimesInTheirLayouts)
     EXPECT_EQ(ReadDateTime(f), EncodeDateTime(1999, 3, 7, 23, 59, 59, 0));
 }
 
+TEST_F(FileIOTest, FieldReadersNeverTakeTheLineBreak)
+{
+    for (const char *lineEnd : {"\r\n", "\n"}) {
+        TTextFile f;
+        OpenOn(f, QByteArray("12 ") + lineEnd + "7/3" + lineEnd + "AB" + lineEnd + "next");
+        EXPECT_EQ(ReadInteger(f), 12);
+        EXPECT_THROW(ReadInteger(f), EJarnFileException);
+        ReadNextLine(f);
+        EXPECT_THROW(ReadDate(f), EJarnFileException);
+        EXPECT_TRUE(f.Eoln());
+        ReadNextLine(f);
+        EXPECT_EQ(ReadChars(f, 5), QStringLiteral("A"));
+        EXPECT_EQ(ReadChars(f, 5), QString());
+        ReadNextLine(f);
+        EXPECT_EQ(ReadLine(f), QStringLiteral("next"));
+    }
+}
+
 TEST_F(FileIOTest, CharactersAndLines)
 {
     TTextFile f;
