@@ -1,0 +1,24 @@
+#pragma once
+// Clock times and spans of the analysis, compared on whole milliseconds: the fraction of a date-time
+// near 45,000 days is inexact, so two times a whole number of minutes apart may differ by a hair.
+
+#include "sysutils.h"
+
+#include <cstdint>
+
+constexpr int64_t MsPerSecond = 1000;
+constexpr int64_t MsPerMinute = 60 * MsPerSecond;
+constexpr int64_t MsPerHour = 60 * MsPerMinute;
+
+// The clock duration h:mm as milliseconds.
+constexpr int64_t HoursMinutesMs(int hours, int minutes)
+{
+    return hours * MsPerHour + minutes * MsPerMinute;
+}
+
+// The date-time rounded to whole milliseconds since 1899-12-30.
+int64_t DateTimeToMs(TDateTime value);
+// to − from in whole milliseconds.
+int64_t SpanMs(TDateTime from, TDateTime to);
+// A span in milliseconds as a fraction of a day.
+TDateTime MsToDays(int64_t ms);

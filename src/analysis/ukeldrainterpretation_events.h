@@ -1,0 +1,58 @@
+#pragma once
+// The event markers of the day interpretation's working list, and the string of letters that its rules
+// search: "R" for the start of the record, then "W" wake-up, "S" start-work, "E" end-work, "B" go-to-bed
+// and "D" discontinuity, one letter per marker.
+
+#include "jarntypes.h"
+#include "telvoconstants.h"
+#include "uinterpobjects_ownedlist.h"
+
+#include <QString>
+
+#include <vector>
+
+class TEventData
+{
+public:
+    TelvoEventType EventType = oeNothing;
+    int RecordsIndex = -1;
+    TDateTime DT = 0;
+    int ReadingsSinceLastEvent = 0;
+    bool WakingReadingExists = false;
+    bool WakingReadingCreated = false;
+    float WakingReading = -1;
+    float RestWakingReading = -1;
+    bool WakingReadingAtWork = false;
+    T3S WakingForWork = tsNotSure;
+    T3S WakingFromWork = tsNotSure;
+    int WakingReadingIndex = -1;
+};
+
+class TEventDataList : public TOwnedAnalysisList<TEventData>
+{
+public:
+    TEventDataList();
+    // The index of the first wake-up entry after the index (-1 searches from the start); -1 when none.
+    int NextWakeEvent(int index) const;
+};
+
+// The letter of a marker type in the event string.
+QChar EventLetter(TelvoEventType type);
+QString EventString(const TEventDataList &events);
+
+// The entry index of the first letter of every occurrence of the pattern, overlapping occurrences
+// included; "R" is entry -1.
+std::vector<int> FindEventPattern(const QString &events, const QString &pattern);
+
+// An occurrence of W(SE)ⁿ followed by a tail: the entry index of its W and its n.
+struct TWorkPatternMatch
+{
+    int Entry;
+    int Pairs;
+};
+
+// Every occurrence of W(SE)ⁿ + tail for n = 1, 2, ... while 2n ≤ maxEventsBetweenWB, ordered by n and
+// then by position, as the patterns are tried one n after another. A W is followed by only one run of
+// start-end pairs, so one pass over the string finds them all.
+std::vector<TWorkPatternMatch> FindWorkPatterns(const QString &events, const QString &tail,
+                                                int maxEventsBetweenWB);
