@@ -16,8 +16,7 @@ constexpr TDateTime ThreeMinutes = 3 * OneMinute;
 constexpr TDateTime HalfAnHour = OneHour / 2;
 constexpr TDateTime OneDay = 1.0;
 constexpr TDateTime TwoDays = 2.0;
-// 1 January 3000, the date that stands for "not entered".
-constexpr TDateTime Date3000 = 401769.0;
+// (1 January 3000, the unknown date, is UnknownDate in telvoconstants.h.)
 
 // "dd/mm/yyyy" and "dd/mm/yyyy hh:nn:ss".
 QString DateToDMY(TDateTime date);
