@@ -1,5 +1,6 @@
 #include "jarnmath.h"
 
+#include "fileio.h"
 #include "sysutils.h"
 
 #include <algorithm>
@@ -85,6 +86,15 @@ long double TExtendedMaxMinMeanTotalSDReadOnly::CoefficientOfVariance() const
     if (Mean() == 0)
         return 0;
     return SD() / Mean();
+}
+
+void TExtendedMaxMinMeanTotalSDReadOnly::ToFile(TTextFile &f) const
+{
+    WriteExtended(f, Min());
+    WriteComma(f);
+    WriteExtended(f, Mean());
+    WriteComma(f);
+    WriteExtended(f, Max());
 }
 
 void TExtendedMaxMinMeanTotalSD::Initialise()

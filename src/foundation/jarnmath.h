@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TTextFile;
+
 // Multipliers of the normal-theory bounds, kept at exactly these decimal values.
 constexpr long double cNormal95 = 1.96L;
 constexpr long double cNormal99 = 2.57L;
@@ -169,6 +171,8 @@ public:
     long double SumOfSquares() const { return FBase->fsxx; }
     // SD / Mean, and 0 when the mean is 0.
     long double CoefficientOfVariance() const;
+    // Writes Min, Mean and Max, separated by commas, each in the default real text; no line end.
+    void ToFile(TTextFile &f) const;
 
     static constexpr const char *cUnsupportedAggregate =
         "TExtendedMaxMinMeanTotalSD: Unsupported aggregate type.";

@@ -4,6 +4,10 @@
 #include "jarnmath_regression.h"
 #include "jarnmath_routines.h"
 
+#include "fileio.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -240,6 +244,22 @@ TEST(JarnMathAccumulators, CopyTakesEveryFigureAndTheRunningSums)
     copy.Editable()->Update(3);
     copy.Editable()->Finalise();
     EXPECT_NEAR(c->SD(), std::sqrt(14.0L / 3), cTight);
+}
+
+TEST(JarnMathAccumulators, ToFileWritesMinMeanAndMaxOnOneLine)
+{
+    TExtendedMaxMinMeanTotalSDContainer container;
+    Feed(container.Editable(), {-0.5L, 125.0L, 0.5L});
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("figures.txt"));
+    TTextFile f;
+    OpenTextForWrite(f, name);
+    container.Locked()->ToFile(f);
+    f.Close();
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(),
+              QByteArray("-5.00000000000000E-0001, 4.16666666666667E+0001, 1.25000000000000E+0002"));
 }
 
 // ---- Mode accumulator ----
