@@ -1,0 +1,56 @@
+#include "uutilitiesinterpretation_numberpreference.h"
+
+#include "sysutils.h"
+
+#include <cmath>
+
+float TNumberFrequency::getFrequency(int32_t i) const
+{
+    if (i < 0 || i > 10)
+        throw ERangeError(QStringLiteral("Digit %1 is out of range").arg(i));
+    return FFrequencies[static_cast<size_t>(i)];
+}
+
+void TNumberFrequency::Initialise()
+{
+    for (int i = 0; i <= 9; ++i)
+        FFrequencies[static_cast<size_t>(i)] = 0;
+    FCount = 0;
+}
+
+void TNumberFrequency::UpdateOnes(float x)
+{
+    CountDigit(x, false);
+}
+
+void TNumberFrequency::UpdateTens(float x)
+{
+    CountDigit(x, true);
+}
+
+void TNumberFrequency::CountDigit(float x, bool tens)
+{
+    constexpr int32_t largest = 2147483647;
+    if (std::isnan(x) || static_cast<double>(x) > largest)
+        throw Exception(QStringLiteral("Cannot calculate for readings greater than %1").arg(largest));
+    const int64_t whole = Trunc(std::fabs(static_cast<long double>(x)));
+    if (whole > largest)
+        throw ERangeError(QStringLiteral("Reading %1 is out of range").arg(static_cast<double>(x)));
+    const int32_t n = static_cast<int32_t>(whole);
+    FCount = CheckedAdd(FCount, 1);
+    const int32_t digit = tens ? (n % 100) / 10 : n % 10;
+    FFrequencies[static_cast<size_t>(digit)] += 1;
+}
+
+void TNumberFrequency::Finalise()
+{
+    if (FCount == 0)
+        return;
+    for (int i = 0; i <= 9; ++i)
+        FFrequencies[static_cast<size_t>(i)] /= static_cast<float>(FCount);
+}
+
+TNumberFrequencies::TNumberFrequencies()
+    : FOnes(std::make_unique<TNumberFrequency>()), FTens(std::make_unique<TNumberFrequency>())
+{
+}
