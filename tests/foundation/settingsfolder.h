@@ -3,7 +3,6 @@
 // or write the user's own configuration.
 
 #include <QSettings>
-#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,8 +27,8 @@ protected:
             qputenv("XDG_CONFIG_HOME", FOldConfigHome);
         else
             qunsetenv("XDG_CONFIG_HOME");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        // The settings path is left at the test's folder, never put back to the user's: a store made
+        // too early or too late then misses the test's folder without touching the user's settings.
     }
 
     QString ConfigFolder() const { return FFolder.path(); }

@@ -1,0 +1,261 @@
+#include "uoptions.h"
+
+#include "fileio.h"
+#include "mainformservices.h"
+#include "strings_text.h"
+#include "telvoconstants.h"
+#include "uiusermessageprocessor.h"
+#include "uregistry.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+const QString VersionsPath = QStringLiteral("Options\\Versions");
+const QString FilesPath = QStringLiteral("Options\\Files");
+const QString PrintingPath = QStringLiteral("Options\\Printing");
+const QString OptionsPath = QStringLiteral("Options");
+const QString EPRPath = QStringLiteral("Options\\EPR");
+const QString InternetPath = QStringLiteral("Options\\Internet");
+
+// The database program keeps its folder in a store of its own.
+const QString DatabaseOrganisation = QStringLiteral("ROZOROD");
+
+const QString DefaultWebServiceURL = QStringLiteral("https://www.telvo.example/cgi-bin/telvoserver.exe/BIN");
+// No user or password: the site's connection string supplies them.
+const QString DefaultEPRConnectionString =
+    QStringLiteral("Persist Security Info=True;Initial Catalog=ravevuri;Data Source=eprserver");
+const QString DefaultDemographicConnectionString =
+    QStringLiteral("Persist Security Info=True;Initial Catalog=Demographics;Data Source=demographicsserver");
+
+TSpreadsheetProgramMaker Excel97Maker = nullptr;
+IEPRDatabase *EPRDatabase = nullptr;
+
+// Runs one read; a value that cannot be read or converted leaves its field alone.
+template <typename Read> void Guarded(Read read)
+{
+    try {
+        read();
+    } catch (const Exception &) {
+    }
+}
+
+QString DocumentsFolder()
+{
+    return AddTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+bool AnyRecordFileExists(const QString &folder, const QString &prefix, int index)
+{
+    const QString stem = AddTrailingBackslash(folder) + prefix + QString::number(index);
+    for (const char *ext : {".TDF", ".TD1", ".TXF"})
+        if (FileExistsFollowingLinks(stem + QLatin1String(ext)))
+            return true;
+    return false;
+}
+
+// A plain notice without caption or help address.
+void Tell(IProcessUserMessage &messages, const QString &text)
+{
+    messages.processUserMessage(QString(), text, QString());
+}
+
+// Disables the main window while the EPR is read, also when reading fails.
+class TMainFormDisabled
+{
+public:
+    TMainFormDisabled() { MainForm().SetEnabled(false); }
+    ~TMainFormDisabled() { MainForm().SetEnabled(true); }
+    TMainFormDisabled(const TMainFormDisabled &) = delete;
+    TMainFormDisabled &operator=(const TMainFormDisabled &) = delete;
+};
+
+} // namespace
+
+void RegisterExcel97Program(TSpreadsheetProgramMaker maker)
+{
+    Excel97Maker = maker;
+}
+
+void RegisterEPRDatabase(IEPRDatabase *database)
+{
+    EPRDatabase = database;
+}
+
+TProgramOptions::TProgramOptions(TProgramInformation &store) : FStore(&store)
+{
+    Load();
+}
+
+TProgramOptions::~TProgramOptions()
+{
+    Save();
+}
+
+void TProgramOptions::SetDefault()
+{
+    ExcelVersion = efExcel97;
+    DefaultDirectory = DocumentsFolder();
+    FilePrefix = QStringLiteral("A");
+    DatabasePresent = false;
+    DatabaseDirectory.clear();
+    ReversePrinting = false;
+    PrintCompatibility = true;
+    UserName.clear();
+    UserEmail.clear();
+    FUseEPR = false;
+    FEPRAvailable = false;
+    FEPRConnectionString.clear();
+    FDemographicConnectionString.clear();
+    FEPRRootPath.clear();
+    FInternetPersonalDetailsFilename = DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
+    FInternetWebServiceURL = DefaultWebServiceURL;
+    FZozovaNotificationRegion.clear();
+}
+
+void TProgramOptions::Load()
+{
+    SetDefault();
+    TProgramInformation &store = *FStore;
+    const auto loadText = [&](const QString &path, const QString &name, QString &field) {
+        Guarded([&] { field = store.LoadString(path, name, field); });
+    };
+    const auto loadYesNo = [&](const QString &path, const QString &name, bool &field) {
+        Guarded([&] { field = TextToBoolean(store.LoadString(path, name, "No"), "Yes", "No"); });
+    };
+
+    Guarded([&] { ExcelVersion = StringToExportFormat(store.LoadString(VersionsPath, "Excel", QString())); });
+    loadText(FilesPath, "DefaultDirectory", DefaultDirectory);
+    DefaultDirectory = AddTrailingBackslash(DefaultDirectory);
+    loadText(FilesPath, "FilePrefix", FilePrefix);
+    loadYesNo(PrintingPath, "ReversePrinting", ReversePrinting);
+    loadYesNo(PrintingPath, "PrintCompatibility", PrintCompatibility);
+    loadText(OptionsPath, "UserName", UserName);
+    loadText(OptionsPath, "UserEmail", UserEmail);
+    loadText(EPRPath, "EPRConnectionString", FEPRConnectionString);
+    loadText(EPRPath, "DemographicConnectionString", FDemographicConnectionString);
+    Guarded([&] { FUseEPR = store.LoadBoolean(EPRPath, "Use", FUseEPR); });
+    loadText(InternetPath, "personaldetailsfilename", FInternetPersonalDetailsFilename);
+    loadText(InternetPath, "webserviceurl", FInternetWebServiceURL);
+    loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);
+
+    TProgramInformation database(DatabaseOrganisation, QString());
+    Guarded([&] { DatabaseDirectory = database.LoadString(QString(), "dbpath", QString()); });
+    DatabasePresent = !DatabaseDirectory.isEmpty();
+}
+
+bool TProgramOptions::Save()
+{
+    TProgramInformation &store = *FStore;
+    const auto yesNo = [](bool flag) { return flag ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    bool saved = store.SaveString(VersionsPath, "Excel", ExportFormatToString(TExportFormat(ExcelVersion)));
+    saved = store.SaveString(FilesPath, "DefaultDirectory", DefaultDirectory) && saved;
+    saved = store.SaveString(FilesPath, "FilePrefix", FilePrefix) && saved;
+    saved = store.SaveString(PrintingPath, "ReversePrinting", yesNo(ReversePrinting)) && saved;
+    saved = store.SaveString(PrintingPath, "PrintCompatibility", yesNo(PrintCompatibility)) && saved;
+    saved = store.SaveString(OptionsPath, "UserName", UserName) && saved;
+    saved = store.SaveString(OptionsPath, "UserEmail", UserEmail) && saved;
+    saved = store.SaveString(EPRPath, "EPRConnectionString", FEPRConnectionString) && saved;
+    saved = store.SaveString(EPRPath, "DemographicConnectionString", FDemographicConnectionString) && saved;
+    saved = store.SaveBoolean(EPRPath, "Use", FUseEPR) && saved;
+    saved =
+        store.SaveString(InternetPath, "personaldetailsfilename", FInternetPersonalDetailsFilename) && saved;
+    saved = store.SaveString(InternetPath, "webserviceurl", FInternetWebServiceURL) && saved;
+    saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
+    return saved;
+}
+
+std::unique_ptr<ISpreadsheetProgram> TProgramOptions::CreateExcelComObject() const
+{
+    // Excel 97 is the only version there is; a machine without it cannot make one either.
+    if (ExcelVersion == efExcel97 && Excel97Maker)
+        return Excel97Maker();
+    throw Exception(
+        QStringLiteral("Unknown Excel Version, use \"Tools - Options\" to choose the correct version"));
+}
+
+int TProgramOptions::GenAutoTDFTD1TXFFilenameIndex(const QString &folder, const QString &prefix)
+{
+    int index = 1;
+    while (AnyRecordFileExists(folder, prefix, index))
+        index = CheckedAdd(index, 1);
+    return index;
+}
+
+int TProgramOptions::GenAutoTDFTD1TXFFilenameIndex(const QString &firstFolder, const QString &secondFolder,
+                                                   const QString &prefix)
+{
+    int index = 1;
+    while (AnyRecordFileExists(firstFolder, prefix, index) ||
+           AnyRecordFileExists(secondFolder, prefix, index))
+        index = CheckedAdd(index, 1);
+    return index;
+}
+
+QString TProgramOptions::AutoGenereateFilename(const QString &ext) const
+{
+    const int index = DatabasePresent
+                          ? GenAutoTDFTD1TXFFilenameIndex(DefaultDirectory,
+                                                          AddTrailingBackslash(DatabaseDirectory) +
+                                                              QStringLiteral("Telvo Files"),
+                                                          FilePrefix)
+                          : GenAutoTDFTD1TXFFilenameIndex(DefaultDirectory, FilePrefix);
+    return AddTrailingBackslash(DefaultDirectory) + FilePrefix + QString::number(index) + ext;
+}
+
+void TProgramOptions::getEPROptionsFromDatabase(IProcessUserMessage &messages)
+{
+    if (!EPRUserInterface || !FUseEPR || !EPRDatabase)
+        return;
+    TMainFormDisabled disabled;
+    ReadEPR(*EPRDatabase, messages);
+    ReadDemographic(*EPRDatabase, messages);
+}
+
+void TProgramOptions::ReadEPR(IEPRDatabase &database, IProcessUserMessage &messages)
+{
+    const QString connectionString = FEPRConnectionString;
+    if (connectionString.isEmpty())
+        FEPRConnectionString = DefaultEPRConnectionString;
+    try {
+        database.OpenAllEPR(connectionString);
+        FEPRRootPath = database.getConfigVar(QStringLiteral("rootpath"));
+        FEPRAvailable = true;
+        const QString minVersion = database.getConfigVar(QStringLiteral("minversion"));
+        int version = 0;
+        try {
+            version = StrToInt(minVersion);
+        } catch (const EConvertError &) {
+            FEPRAvailable = false;
+            Tell(messages,
+                 QStringLiteral(
+                     "The database does not contain a valid version. Please get Jarn to sort it out."));
+            return;
+        }
+        if (version > 2) {
+            FEPRAvailable = false;
+            Tell(messages, QStringLiteral("The database has been changed. Please upgrade to the latest "
+                                          "version of Telvo to access the EPR."));
+        }
+    } catch (const Exception &e) {
+        FEPRAvailable = false;
+        Tell(messages,
+             QStringLiteral("Cannot connect to the EPR, please check the connection string. ") + e.Message());
+    }
+}
+
+void TProgramOptions::ReadDemographic(IEPRDatabase &database, IProcessUserMessage &messages)
+{
+    const QString connectionString = FDemographicConnectionString;
+    if (connectionString.isEmpty())
+        FDemographicConnectionString = DefaultDemographicConnectionString;
+    try {
+        database.OpenAllDemographic(connectionString);
+    } catch (const Exception &e) {
+        FEPRAvailable = false;
+        Tell(messages,
+             QStringLiteral(
+                 "Cannot connect to the Demographic database, please check the connection string. ") +
+                 e.Message());
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The program-wide settings that are not about analysis: spreadsheet program, folders and prefix of
+// new record files, printing switches, the user's name and address, the electronic patient record
+// (EPR) connection and the record server. Loaded from the settings store when made, saved when freed.
+
+#include "constants.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class IProcessUserMessage;
+class TProgramInformation;
+
+// A spreadsheet program that exports drive. Its operations belong to the export code.
+class ISpreadsheetProgram
+{
+public:
+    virtual ~ISpreadsheetProgram() = default;
+};
+
+// Makes the Excel 97 program where a machine has one; none is registered on this system.
+using TSpreadsheetProgramMaker = std::unique_ptr<ISpreadsheetProgram> (*)();
+// nullptr removes the maker.
+void RegisterExcel97Program(TSpreadsheetProgramMaker maker);
+
+// The EPR's databases, where a site has them. Every operation raises Exception on failure.
+class IEPRDatabase
+{
+public:
+    virtual ~IEPRDatabase() = default;
+    // Opens the EPR database and its lookup tables; an empty connection string keeps the
+    // database's own.
+    virtual void OpenAllEPR(const QString &connectionString) = 0;
+    // A value of the EPR's configuration table, its name compared without regard to case.
+    virtual QString getConfigVar(const QString &name) = 0;
+    // Opens the patient demographics database, as OpenAllEPR.
+    virtual void OpenAllDemographic(const QString &connectionString) = 0;
+};
+
+// The database stays the caller's; nullptr removes it. Without one the EPR is never reached.
+void RegisterEPRDatabase(IEPRDatabase *database);
+
+class TProgramOptions
+{
+public:
+    // Loads from the store, which must outlive the options.
+    explicit TProgramOptions(TProgramInformation &store);
+    // Saves.
+    ~TProgramOptions();
+    TProgramOptions(const TProgramOptions &) = delete;
+    TProgramOptions &operator=(const TProgramOptions &) = delete;
+
+    void SetDefault();
+    // Loading never fails: a value that cannot be read keeps its field as it was.
+    void Load();
+    // False when the store could not be written.
+    bool Save();
+
+    // Records are never taken as living in the EPR.
+    bool UsingEPR() const { return false; }
+    // Reads the EPR's settings when it is switched on and reachable; problems go to messages.
+    void getEPROptionsFromDatabase(IProcessUserMessage &messages);
+
+    // A new spreadsheet program; raises Exception when none of the chosen version can be made.
+    std::unique_ptr<ISpreadsheetProgram> CreateExcelComObject() const;
+
+    // A free automatic name for a new record file in the default folder, ending in ext.
+    QString AutoGenereateFilename(const QString &ext) const;
+    // The first index from 1 up for which no prefix + index with the extensions ".TDF", ".TD1" and
+    // ".TXF" exists in the folder (or in either folder).
+    static int GenAutoTDFTD1TXFFilenameIndex(const QString &folder, const QString &prefix);
+    static int GenAutoTDFTD1TXFFilenameIndex(const QString &firstFolder, const QString &secondFolder,
+                                             const QString &prefix);
+
+    bool UseEPR() const { return FUseEPR; }
+    void setUseEPR(bool use) { FUseEPR = use; }
+    bool EPRAvailable() const { return FEPRAvailable; }
+    const QString &EPRConnectionString() const { return FEPRConnectionString; }
+    void setEPRConnectionString(const QString &text) { FEPRConnectionString = text; }
+    const QString &DemographicConnectionString() const { return FDemographicConnectionString; }
+    void setDemographicConnectionString(const QString &text) { FDemographicConnectionString = text; }
+    const QString &EPRRootPath() const { return FEPRRootPath; }
+    const QString &InternetPersonalDetailsFilename() const { return FInternetPersonalDetailsFilename; }
+    void setInternetPersonalDetailsFilename(const QString &name) { FInternetPersonalDetailsFilename = name; }
+    const QString &InternetWebServiceURL() const { return FInternetWebServiceURL; }
+    void setInternetWebServiceURL(const QString &url) { FInternetWebServiceURL = url; }
+    const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
+    void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
+
+    // Spreadsheet program: 0 none, 1 Excel 97.
+    uint8_t ExcelVersion = efExcel97;
+    // Folder for new record files, with a trailing "/".
+    QString DefaultDirectory;
+    // Prefix of automatic file names.
+    QString FilePrefix;
+    // A database folder is configured (by the database program's own settings).
+    bool DatabasePresent = false;
+    QString DatabaseDirectory;
+    bool ReversePrinting = false;
+    bool PrintCompatibility = true;
+    QString UserName;
+    QString UserEmail;
+
+private:
+    void ReadEPR(IEPRDatabase &database, IProcessUserMessage &messages);
+    void ReadDemographic(IEPRDatabase &database, IProcessUserMessage &messages);
+
+    TProgramInformation *FStore;
+    bool FUseEPR = false;
+    bool FEPRAvailable = false;
+    QString FEPRConnectionString;
+    QString FDemographicConnectionString;
+    QString FEPRRootPath;
+    QString FInternetPersonalDetailsFilename;
+    QString FInternetWebServiceURL;
+    QString FZozovaNotificationRegion;
+};
