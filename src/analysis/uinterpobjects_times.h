@@ -22,3 +22,13 @@ int64_t DateTimeToMs(TDateTime value);
 int64_t SpanMs(TDateTime from, TDateTime to);
 // A span in milliseconds as a fraction of a day.
 TDateTime MsToDays(int64_t ms);
+
+// The later and the earlier of two date-times; the first on a tie.
+inline TDateTime Later(TDateTime a, TDateTime b)
+{
+    return DateTimeToMs(a) >= DateTimeToMs(b) ? a : b;
+}
+inline TDateTime Earlier(TDateTime a, TDateTime b)
+{
+    return DateTimeToMs(a) <= DateTimeToMs(b) ? a : b;
+}

@@ -1,0 +1,429 @@
+#include "ukeldrainterpretation.h"
+
+#include "dates.h"
+#include "uinterpobjects_shift.h"
+#include "uinterpobjects_times.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t MsPerDay = 24 * MsPerHour;
+constexpr int64_t WakingReadingWindowMs = HoursMinutesMs(1, 30);
+
+// The order of a timeline at one time: wake up, start work, readings, medication, end work, go to
+// bed, discontinuity, custom values.
+int OrderRank(TelvoEventType type)
+{
+    switch (type) {
+    case oeWakeUp:
+        return 0;
+    case oeStartWork:
+        return 1;
+    case oeReading:
+    case oeInterpretedReading:
+        return 2;
+    case oeMedication:
+        return 3;
+    case oeEndWork:
+        return 4;
+    case oeGoToBed:
+        return 5;
+    case oeDiscontinuity:
+        return 6;
+    case oeCustom:
+        return 7;
+    default:
+        return 8;
+    }
+}
+
+void SortByTime(std::vector<TWorkingItem> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const TWorkingItem &a, const TWorkingItem &b) {
+        const int64_t am = DateTimeToMs(a.DT);
+        const int64_t bm = DateTimeToMs(b.DT);
+        if (am != bm)
+            return am < bm;
+        return OrderRank(a.Type) < OrderRank(b.Type);
+    });
+}
+
+// The markers that have an entry in the event data.
+bool IsPatternMarker(TelvoEventType type)
+{
+    return type == oeWakeUp || type == oeStartWork || type == oeEndWork || type == oeGoToBed ||
+           type == oeDiscontinuity;
+}
+
+bool IsDayMarker(TelvoEventType type)
+{
+    return type == oeWakeUp || type == oeStartWork || type == oeEndWork || type == oeGoToBed ||
+           type == oeMedication;
+}
+
+int CompareStarts(const TDayPeriod &a, const TDayPeriod &b)
+{
+    const float difference = static_cast<float>(a.StartDT - b.StartDT);
+    return (difference > 0) - (difference < 0);
+}
+
+} // namespace
+
+bool TWorkingItem::IsEventMarker() const
+{
+    return IsDayMarker(Type) || Type == oeDiscontinuity;
+}
+
+TKeldraInterpretation::TKeldraInterpretation() = default;
+
+void TKeldraInterpretation::InterpretItems(std::vector<TWorkingItem> items)
+{
+    FRecordList = std::move(items);
+    FEventData.Clear();
+    FExplanation.Clear();
+    FExplanation.setSorted(false);
+    FPeriods.clear();
+    AddClosingMarkers();
+    BuildEventData();
+    DeleteDoubtfulWakingReadings();
+    CreateWakingReadings();
+    IndexEvents();
+    SetRestWakingReadings();
+    MatchPatterns();
+    std::stable_sort(FPeriods.begin(), FPeriods.end(),
+                     [](const TDayPeriod &a, const TDayPeriod &b) { return CompareStarts(a, b) < 0; });
+    FExplanation.setSorted(true);
+}
+
+void TKeldraInterpretation::AddClosingMarkers()
+{
+    TDateTime last = 0;
+    bool found = false;
+    for (const TWorkingItem &item : FRecordList)
+        if (IsDayMarker(item.Type) && (!found || DateTimeToMs(item.DT) >= DateTimeToMs(last))) {
+            last = item.DT;
+            found = true;
+        }
+    if (found) {
+        FRecordList.push_back({oeWakeUp, last + 8 * OneHour, 0, -1, false, true});
+        FRecordList.push_back({oeGoToBed, last + 16 * OneHour, 0, -1, false, true});
+    }
+    SortByTime(FRecordList);
+}
+
+void TKeldraInterpretation::BuildEventData()
+{
+    TEventData *wake = nullptr;
+    bool discontinuity = false;
+    T3S lastWakingForWork = tsNotSure;
+    for (int i = 0; i < static_cast<int>(FRecordList.size()); ++i) {
+        const TWorkingItem &item = FRecordList[i];
+        if (IsPatternMarker(item.Type)) {
+            auto entry = std::make_unique<TEventData>();
+            entry->EventType = item.Type;
+            entry->DT = item.DT;
+            if (item.Type == oeWakeUp) {
+                if (wake)
+                    lastWakingForWork = wake->WakingForWork;
+                entry->WakingFromWork = wake ? lastWakingForWork : tsNotSure;
+                wake = FEventData.Add(std::move(entry));
+                discontinuity = false;
+                continue;
+            }
+            FEventData.Add(std::move(entry));
+            if (!wake)
+                continue;
+            if (item.Type == oeStartWork)
+                wake->WakingForWork = tsYes;
+            else if (item.Type == oeDiscontinuity)
+                discontinuity = true;
+            else if (item.Type == oeGoToBed && wake->WakingForWork == tsNotSure && !discontinuity)
+                wake->WakingForWork = tsNo;
+        } else if (item.Type == oeInterpretedReading && wake && !wake->WakingReadingExists &&
+                   SpanMs(wake->DT, item.DT) <= WakingReadingWindowMs) {
+            wake->WakingReadingExists = true;
+            wake->WakingReading = item.Reading;
+            wake->WakingReadingIndex = i;
+            wake->WakingReadingAtWork = wake->WakingForWork == tsYes;
+        }
+    }
+}
+
+void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
+{
+    std::vector<bool> doomed(FRecordList.size(), false);
+    bool any = false;
+    for (int i = FEventData.Count() - 1; i >= 0; --i) {
+        TEventData &entry = Entry(i);
+        if (entry.EventType != oeWakeUp || !entry.WakingReadingExists)
+            continue;
+        if (entry.WakingFromWork == tsNotSure ||
+            (entry.WakingFromWork == tsNo && entry.WakingReadingAtWork)) {
+            doomed[entry.WakingReadingIndex] = true;
+            any = true;
+            entry.WakingReadingExists = false;
+            entry.WakingReading = -1;
+            entry.WakingReadingIndex = -1;
+        }
+    }
+    if (!any)
+        return;
+    // One pass, so a long record does not shift its tail once per deletion.
+    size_t kept = 0;
+    for (size_t i = 0; i < FRecordList.size(); ++i)
+        if (!doomed[i])
+            FRecordList[kept++] = FRecordList[i];
+    FRecordList.resize(kept);
+}
+
+std::vector<int> TKeldraInterpretation::NearestRecordedWakings(T3S fromWork) const
+{
+    const int count = FEventData.Count();
+    std::vector<int> nearest(count, -1);
+    auto isDonor = [&](int i) {
+        const TEventData &e = Entry(i);
+        return e.EventType == oeWakeUp && e.WakingFromWork == fromWork && e.WakingReadingExists &&
+               !e.WakingReadingCreated;
+    };
+    std::vector<int> before(count, -1);
+    for (int i = 0, last = -1; i < count; ++i) {
+        before[i] = last;
+        if (isDonor(i))
+            last = i;
+    }
+    for (int i = count - 1, next = -1; i >= 0; --i) {
+        const int previous = before[i];
+        if (previous < 0 || next < 0)
+            nearest[i] = previous < 0 ? next : previous;
+        else
+            nearest[i] = SpanMs(Entry(previous).DT, Entry(i).DT) < SpanMs(Entry(i).DT, Entry(next).DT)
+                             ? previous
+                             : next;
+        if (isDonor(i))
+            next = i;
+    }
+    return nearest;
+}
+
+void TKeldraInterpretation::CreateWakingReadings()
+{
+    FWakingReadingProblem = false;
+    FNoWorkWakingReadings = false;
+    FNoRestWakingReadings = false;
+    const std::vector<int> workDonors = NearestRecordedWakings(tsYes);
+    const std::vector<int> restDonors = NearestRecordedWakings(tsNo);
+    std::vector<TWorkingItem> created;
+    for (int i = 0; i < FEventData.Count(); ++i) {
+        TEventData &entry = Entry(i);
+        if (entry.EventType != oeWakeUp || entry.WakingReadingExists || entry.WakingFromWork == tsNotSure)
+            continue;
+        const int donor = entry.WakingFromWork == tsYes ? workDonors[i] : restDonors[i];
+        if (donor < 0) {
+            FWakingReadingProblem = true;
+            (entry.WakingFromWork == tsYes ? FNoWorkWakingReadings : FNoRestWakingReadings) = true;
+            continue;
+        }
+        entry.WakingReadingCreated = true;
+        entry.WakingReadingExists = true;
+        entry.WakingReading = Entry(donor).WakingReading;
+        created.push_back({oeInterpretedReading, entry.DT + OneSecond, entry.WakingReading, -1, true, false});
+    }
+    if (created.empty())
+        return;
+    FRecordList.insert(FRecordList.end(), created.begin(), created.end());
+    SortByTime(FRecordList);
+}
+
+void TKeldraInterpretation::IndexEvents()
+{
+    const int size = static_cast<int>(FRecordList.size());
+    int entry = 0;
+    int readings = 0;
+    for (int i = 0; i < size && entry < FEventData.Count(); ++i) {
+        const TWorkingItem &item = FRecordList[i];
+        if (item.IsReading()) {
+            ++readings;
+            continue;
+        }
+        if (!IsPatternMarker(item.Type))
+            continue;
+        TEventData &e = Entry(entry++);
+        e.RecordsIndex = i;
+        e.ReadingsSinceLastEvent = readings;
+        readings = 0;
+        if (e.EventType != oeWakeUp || !e.WakingReadingExists)
+            continue;
+        e.WakingReadingIndex = -1;
+        for (int j = i + 1; j < size; ++j)
+            if (FRecordList[j].IsReading()) {
+                if (SpanMs(e.DT, FRecordList[j].DT) <= WakingReadingWindowMs)
+                    e.WakingReadingIndex = j;
+                break;
+            }
+        if (e.WakingReadingIndex < 0)
+            e.WakingReadingExists = false;
+    }
+    FMaxEventsBetweenWB = 0;
+    for (int i = FEventData.Count() - 1, nextBed = -1; i >= 0; --i) {
+        if (Entry(i).EventType == oeGoToBed)
+            nextBed = i;
+        else if (Entry(i).EventType == oeWakeUp && nextBed >= 0)
+            FMaxEventsBetweenWB = std::max(FMaxEventsBetweenWB, nextBed - i - 1);
+    }
+}
+
+void TKeldraInterpretation::SetRestWakingReadings()
+{
+    const std::vector<int> restDonors = NearestRecordedWakings(tsNo);
+    for (int i = 0; i < FEventData.Count(); ++i) {
+        TEventData &entry = Entry(i);
+        if (entry.EventType == oeWakeUp && entry.WakingFromWork != tsNo)
+            entry.RestWakingReading = restDonors[i] >= 0 ? Entry(restDonors[i]).WakingReading : -1;
+    }
+}
+
+void TKeldraInterpretation::MatchPatterns()
+{
+    const QString events = EventString(FEventData);
+    for (int p : FindEventPattern(events, QStringLiteral("WBWS")))
+        RestBeforeWorkAfterRestDay(p);
+    for (int p : FindEventPattern(events, QStringLiteral("WBWBW")))
+        RestDay(p + 2, p + 4, 2);
+    for (int p : FindEventPattern(events, QStringLiteral("RWBW")))
+        RestDay(p + 1, p + 3, 3);
+    for (int p : FindEventPattern(events, QStringLiteral("DBWBW")))
+        RestDay(p + 2, p + 4, 3);
+    const auto workThenWork = FindWorkPatterns(events, QStringLiteral("BWS"), FMaxEventsBetweenWB);
+    for (const TWorkPatternMatch &m : workThenWork)
+        WorkFollowedByWorkDay(m.Entry, m.Pairs);
+    for (const TWorkPatternMatch &m : workThenWork)
+        RestBeforeWorkAfterWorkDay(m.Entry, m.Pairs);
+    for (int p : FindEventPattern(events, QStringLiteral("RWS")))
+        RestBeforeWorkAtStart(p + 1);
+    for (int p : FindEventPattern(events, QStringLiteral("DBWS")))
+        RestBeforeWorkAtStart(p + 2);
+    for (const QString &tail : {QStringLiteral("BWB"), QStringLiteral("BWD")})
+        for (const TWorkPatternMatch &m : FindWorkPatterns(events, tail, FMaxEventsBetweenWB))
+            WorkFollowedByRest(m.Entry, m.Pairs);
+    for (const TWorkPatternMatch &m : FindWorkPatterns(events, QStringLiteral("BWBW"), FMaxEventsBetweenWB))
+        EveningRest(m.Entry, m.Pairs);
+    for (const TWorkPatternMatch &m : FindWorkPatterns(events, QStringLiteral("BWBWS"), FMaxEventsBetweenWB))
+        LostRestDay(m.Entry, m.Pairs);
+    for (int p : FindEventPattern(events, QStringLiteral("WDBW")))
+        DiscontinuityPeriod(p);
+}
+
+// Shared notions.
+
+bool TKeldraInterpretation::HasWakingReading(int entry) const
+{
+    return Entry(entry).WakingReadingExists && Entry(entry).WakingReadingIndex >= 0;
+}
+
+TDateTime TKeldraInterpretation::WakingReadingDT(int entry) const
+{
+    return FRecordList[Entry(entry).WakingReadingIndex].DT;
+}
+
+TDateTime TKeldraInterpretation::StartAfterWakeUp(int entry, int &first) const
+{
+    const TEventData &wake = Entry(entry);
+    if (!HasWakingReading(entry)) {
+        first = wake.RecordsIndex + 1;
+        return wake.DT + OneSecond;
+    }
+    first = std::max(wake.RecordsIndex, wake.WakingReadingIndex) + 1;
+    return Later(wake.DT, WakingReadingDT(entry)) + OneSecond;
+}
+
+TDateTime TKeldraInterpretation::WorkCutOff(int startWork, int endWork) const
+{
+    const TDateTime start = Entry(startWork).DT;
+    const int64_t worked = SpanMs(start, Entry(endWork).DT);
+    const int64_t days = worked < 0 ? 0 : worked / MsPerDay + 1;
+    return start + static_cast<TDateTime>(days);
+}
+
+int TKeldraInterpretation::FirstRecordAtOrAfter(TDateTime dt, int from) const
+{
+    const int64_t ms = DateTimeToMs(dt);
+    const auto begin = FRecordList.begin() + std::clamp(from, 0, static_cast<int>(FRecordList.size()));
+    const auto at = std::partition_point(
+        begin, FRecordList.end(), [ms](const TWorkingItem &item) { return DateTimeToMs(item.DT) < ms; });
+    return static_cast<int>(at - FRecordList.begin());
+}
+
+int TKeldraInterpretation::LastRecordBefore(TDateTime dt, int before) const
+{
+    const int64_t ms = DateTimeToMs(dt);
+    const auto end = FRecordList.begin() + std::clamp(before, 0, static_cast<int>(FRecordList.size()));
+    const auto at = std::partition_point(
+        FRecordList.begin(), end, [ms](const TWorkingItem &item) { return DateTimeToMs(item.DT) < ms; });
+    return static_cast<int>(at - FRecordList.begin()) - 1;
+}
+
+int TKeldraInterpretation::InterpretedReadingsIn(int first, int last) const
+{
+    int count = 0;
+    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(FRecordList.size()); ++i)
+        if (FRecordList[i].Type == oeInterpretedReading)
+            ++count;
+    return count;
+}
+
+TDateTime TKeldraInterpretation::WorkStart(int wake, int startWork, int &first) const
+{
+    if (HasWakingReading(wake) && DateTimeToMs(WakingReadingDT(wake)) > DateTimeToMs(Entry(startWork).DT)) {
+        first = Entry(wake).WakingReadingIndex + 1;
+        return WakingReadingDT(wake) + OneSecond;
+    }
+    first = Entry(startWork).RecordsIndex;
+    return Entry(startWork).DT;
+}
+
+TDateTime TKeldraInterpretation::EveningRestStart(int wake, int endWork, int startWork, int &first) const
+{
+    const TDateTime cutOff = WorkCutOff(startWork, endWork);
+    if (!HasWakingReading(wake) || DateTimeToMs(cutOff) > DateTimeToMs(WakingReadingDT(wake))) {
+        first = FirstRecordAtOrAfter(cutOff, Entry(wake).RecordsIndex);
+        return cutOff;
+    }
+    first = Entry(wake).WakingReadingIndex + 1;
+    return WakingReadingDT(wake) + OneMillisecond;
+}
+
+TDateTime TKeldraInterpretation::StartWorkAfter(int entry) const
+{
+    if (entry + 1 < FEventData.Count() && Entry(entry + 1).EventType == oeStartWork)
+        return Entry(entry + 1).DT;
+    return 0;
+}
+
+// Periods.
+
+void TKeldraInterpretation::AddRestPeriod(int sequence, TDateTime start, TDateTime end, int first, int last,
+                                          int closingWake)
+{
+    FPeriods.push_back({osRest, sequence, start, end, first, last, false, closingWake, false, 0});
+}
+
+void TKeldraInterpretation::AddEmptyPeriod(TelvoShiftType shift, int sequence, TDateTime start, TDateTime end)
+{
+    FPeriods.push_back({shift, sequence, start, end, 0, -1, true, -1, false, 0});
+}
+
+void TKeldraInterpretation::AddCreatedRestPeriod(int sequence, TDateTime start, TDateTime end, int first,
+                                                 int last, float value)
+{
+    FPeriods.push_back({osRest, sequence, start, end, first, last, false, -1, true, value});
+}
+
+void TKeldraInterpretation::AddWorkPeriod(int sequence, TDateTime start, TDateTime end, int first, int last,
+                                          int closingWake, TelvoShiftType shift)
+{
+    if (InterpretedReadingsIn(first, last) == 1 && Entry(closingWake).WakingReadingCreated)
+        AddEmptyPeriod(shift, sequence, start, end);
+    else
+        FPeriods.push_back({shift, sequence, start, end, first, last, false, closingWake, false, 0});
+}

@@ -1,0 +1,307 @@
+#include "ukeldrainterpretation.h"
+
+#include "dates.h"
+#include "uinterpobjects_times.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Working items written as a diary: days count from Monday 4 March 2024.
+class TDiary
+{
+public:
+    TDiary &Wake(int day, int h, int m = 0) { return Add(oeWakeUp, day, h, m); }
+    TDiary &Start(int day, int h, int m = 0) { return Add(oeStartWork, day, h, m); }
+    TDiary &End(int day, int h, int m = 0) { return Add(oeEndWork, day, h, m); }
+    TDiary &Bed(int day, int h, int m = 0) { return Add(oeGoToBed, day, h, m); }
+    TDiary &Break(int day, int h, int m = 0) { return Add(oeDiscontinuity, day, h, m); }
+    TDiary &Read(int day, int h, int m, float value)
+    {
+        Add(oeInterpretedReading, day, h, m);
+        Items.back().Reading = value;
+        return *this;
+    }
+    // Wake 06:00 with a waking reading at 06:10, readings at 12:00 and 18:00, bed 22:00.
+    TDiary &RestDay(int day, float waking = 500)
+    {
+        return Wake(day, 6).Read(day, 6, 10, waking).Read(day, 12, 0, 480).Read(day, 18, 0, 470).Bed(day, 22);
+    }
+    // As a rest day with work from 08:00 to 16:00.
+    TDiary &WorkDay(int day, float waking = 450)
+    {
+        return Wake(day, 6)
+            .Read(day, 6, 10, waking)
+            .Start(day, 8)
+            .Read(day, 12, 0, 430)
+            .End(day, 16)
+            .Read(day, 18, 0, 420)
+            .Bed(day, 22);
+    }
+
+    std::vector<TWorkingItem> Items;
+
+private:
+    TDiary &Add(TelvoEventType type, int day, int h, int m)
+    {
+        TWorkingItem item;
+        item.Type = type;
+        item.DT = At(day, h, m);
+        item.Source = static_cast<int>(Items.size());
+        Items.push_back(item);
+        return *this;
+    }
+
+public:
+    static TDateTime At(int day, int h, int m, int s = 0, int ms = 0)
+    {
+        return EncodeDate(2024, 3, 4) + day + EncodeTime(h, m, s, ms);
+    }
+};
+
+TDateTime At(int day, int h, int m, int s = 0, int ms = 0)
+{
+    return TDiary::At(day, h, m, s, ms);
+}
+
+TKeldraInterpretation Interpret(const TDiary &diary)
+{
+    TKeldraInterpretation keldra;
+    keldra.InterpretItems(diary.Items);
+    return keldra;
+}
+
+// The explanations as "sequence type" pairs, in list order.
+std::vector<std::pair<int, int>> Notes(const TKeldraInterpretation &keldra)
+{
+    std::vector<std::pair<int, int>> notes;
+    for (int i = 0; i < keldra.Explanations().Count(); ++i)
+        notes.push_back(
+            {keldra.Explanations().getByIndex(i)->Sequence, keldra.Explanations().getByIndex(i)->ExpType});
+    return notes;
+}
+
+} // namespace
+
+TEST(DayInterpretation, ClosingMarkersFollowTheLastMarker)
+{
+    TDiary diary;
+    diary.Wake(0, 7).Read(0, 7, 10, 400).Bed(0, 23);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    EXPECT_EQ(EventString(keldra.EventData()), QStringLiteral("RWBWB"));
+    const auto &list = keldra.WorkingList();
+    ASSERT_EQ(list.size(), 4u); // the first waking reading is gone
+    EXPECT_TRUE(list[2].Closing);
+    EXPECT_EQ(DateTimeToDMYHMS(list[2].DT), DateTimeToDMYHMS(At(1, 7, 0)));
+    EXPECT_EQ(DateTimeToDMYHMS(list[3].DT), DateTimeToDMYHMS(At(1, 15, 0)));
+}
+
+TEST(DayInterpretation, FirstWakingReadingIsAlwaysLost)
+{
+    TDiary diary;
+    diary.RestDay(0).RestDay(1, 510);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TEventData &first = *keldra.EventData().getByIndex(0);
+    EXPECT_EQ(first.WakingFromWork, tsNotSure);
+    EXPECT_FALSE(first.WakingReadingExists);
+    EXPECT_EQ(first.WakingReading, -1);
+    const TEventData &second = *keldra.EventData().getByIndex(2);
+    EXPECT_EQ(second.WakingFromWork, tsNo);
+    EXPECT_TRUE(second.WakingReadingExists);
+    EXPECT_FALSE(second.WakingReadingCreated);
+    EXPECT_EQ(second.WakingReading, 510);
+}
+
+TEST(DayInterpretation, MissingWakingReadingBorrowsFromTheNearestDonor)
+{
+    // Rest days 0 to 4; day 2 has no waking reading. Its donors are days 1 and 3 (or 4).
+    const struct
+    {
+        int nextDonorDay; // the next rest day with a waking reading
+        float expected;
+    } cases[] = {{3, 530}, {4, 510}};
+    for (const auto &c : cases) {
+        TDiary diary;
+        diary.RestDay(0).RestDay(1, 510);
+        diary.Wake(2, 6).Read(2, 12, 0, 480).Bed(2, 22);
+        if (c.nextDonorDay == 3)
+            diary.RestDay(3, 530).RestDay(4, 540);
+        else
+            diary.Wake(3, 6).Read(3, 12, 0, 480).Bed(3, 22).RestDay(4, 540);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        const TEventData &wake = *keldra.EventData().getByIndex(4);
+        EXPECT_TRUE(wake.WakingReadingCreated) << c.nextDonorDay;
+        EXPECT_EQ(wake.WakingReading, c.expected) << c.nextDonorDay;
+        const TWorkingItem &created = keldra.WorkingList()[wake.WakingReadingIndex];
+        EXPECT_TRUE(created.Created);
+        EXPECT_EQ(created.Source, -1);
+        EXPECT_EQ(DateTimeToDMYHMS(created.DT), DateTimeToDMYHMS(At(2, 6, 0, 1)));
+        EXPECT_FALSE(keldra.WakingReadingProblem());
+    }
+}
+
+TEST(DayInterpretation, WithoutADonorTheWakingReadingIsAProblem)
+{
+    TDiary diary;
+    diary.RestDay(0).WorkDay(1).Wake(2, 6).Read(2, 12, 0, 400).Bed(2, 22);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    // Day 2 wakes from work; no other day after work has a recorded waking reading.
+    EXPECT_TRUE(keldra.WakingReadingProblem());
+    EXPECT_TRUE(keldra.NoWorkWakingReadings());
+    EXPECT_FALSE(keldra.NoRestWakingReadings());
+}
+
+TEST(DayInterpretation, RestBeforeWorkAfterARestDay)
+{
+    TDiary diary;
+    diary.RestDay(0).Wake(1, 6).Read(1, 6, 15, 500).Start(1, 14).Read(1, 15, 0, 480).End(1, 20).Bed(1, 23);
+    diary.RestDay(2); // a donor for the work day's closing waking
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TDayPeriod *rest = nullptr;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == 1)
+            rest = &p;
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->Shift, osRest);
+    EXPECT_NEAR(rest->StartDT, At(1, 6, 0), 1e-9);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), rest->EndDT), QStringLiteral("13:59:59.999"));
+    EXPECT_EQ(rest->ClosingWake, 2);
+    const auto notes = Notes(keldra);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::make_pair(1, static_cast<int>(etKeptIn))),
+              notes.end());
+}
+
+TEST(DayInterpretation, RestBeforeWorkAfterARestDayAtItsLengthBands)
+{
+    // start of work after waking at 06:00: the gap decides.
+    const struct
+    {
+        int h, m;
+        bool built;
+        std::vector<int> types;
+    } cases[] = {
+        {12, 29, false, {}},        {12, 30, false, {etLeftOut}}, {13, 30, false, {etLeftOut}},
+        {13, 31, true, {etKeptIn}}, {14, 30, true, {etKeptIn}},   {14, 31, true, {}},
+    };
+    for (const auto &c : cases) {
+        TDiary diary;
+        diary.RestDay(0)
+            .Wake(1, 6)
+            .Read(1, 6, 15, 500)
+            .Start(1, c.h, c.m)
+            .Read(1, 15, 0, 480)
+            .End(1, 21)
+            .Bed(1, 23);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        int built = 0;
+        for (const TDayPeriod &p : keldra.Periods())
+            built += p.Sequence == 1;
+        EXPECT_EQ(built, c.built ? 1 : 0) << c.h << ":" << c.m;
+        std::vector<int> types;
+        for (const auto &note : Notes(keldra))
+            if (note.first == 1)
+                types.push_back(note.second);
+        EXPECT_EQ(types, c.types) << c.h << ":" << c.m;
+    }
+}
+
+TEST(DayInterpretation, RestBeforeWorkAfterAWorkDayStartsAtTheCutOff)
+{
+    // W S E B W S: work 08:00-17:00, next day waking 06:00 (reading 06:10) and work from 15:00.
+    TDiary diary;
+    diary.RestDay(0, 520).RestDay(1, 530);
+    diary.Wake(2, 6).Read(2, 6, 10, 500).Start(2, 8).Read(2, 12, 0, 480).End(2, 17).Bed(2, 23);
+    diary.Wake(3, 6).Read(3, 6, 10, 470).Read(3, 12, 0, 470).Start(3, 15).End(3, 23).Bed(3, 23, 30);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    std::vector<const TExplanationObject *> rule5;
+    for (int i = 0; i < keldra.Explanations().Count(); ++i)
+        if (keldra.Explanations().getByIndex(i)->Sequence == 5)
+            rule5.push_back(keldra.Explanations().getByIndex(i));
+    ASSERT_EQ(rule5.size(), 2u);
+    EXPECT_EQ(rule5[0]->ExpType, etLeftOut);
+    EXPECT_NEAR(rule5[0]->StartDate, At(3, 8, 0), 1e-9);
+    EXPECT_TRUE(
+        rule5[0]->Explanation.contains(QStringLiteral("To be included it must be 9 hours and 30 minutes")));
+    EXPECT_EQ(rule5[1]->ExpType, etComplexExcluded);
+    EXPECT_TRUE(rule5[1]->Explanation.endsWith(QStringLiteral("at 07/03/2024 14:59 to 07/03/2024 18:00")));
+    // Rule 4 built the work period of day 2, ending before the cut-off of day 3.
+    bool work = false;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == 4) {
+            work = true;
+            EXPECT_EQ(p.Shift, osDay);
+            EXPECT_NEAR(p.StartDT, At(2, 8, 0), 1e-9);
+            EXPECT_NEAR(p.EndDT, At(3, 7, 59, 59), 1e-9);
+        }
+    EXPECT_TRUE(work);
+}
+
+TEST(DayInterpretation, AFourWeekDiaryAlternatesRestAndWork)
+{
+    // Rest Saturday and Sunday, work Monday to Friday 08:00-16:00.
+    TDiary diary;
+    for (int day = 0; day < 28; ++day) {
+        const int weekday = day % 7; // 0 Monday
+        if (weekday < 5)
+            diary.WorkDay(day, 440 + weekday);
+        else
+            diary.RestDay(day, 520 + weekday);
+    }
+    const TKeldraInterpretation keldra = Interpret(diary);
+    EXPECT_FALSE(keldra.WakingReadingProblem());
+    int rest = 0, work = 0;
+    for (const TDayPeriod &p : keldra.Periods()) {
+        if (p.Shift == osRest)
+            ++rest;
+        if (p.Shift == osDay)
+            ++work;
+    }
+    EXPECT_EQ(work, 20);
+    EXPECT_GE(rest, 7);
+    // Periods never overlap once sorted.
+    const auto &periods = keldra.Periods();
+    for (size_t i = 1; i < periods.size(); ++i)
+        EXPECT_LT(DateTimeToMs(periods[i - 1].StartDT), DateTimeToMs(periods[i].StartDT)) << i;
+}
+
+TEST(DayInterpretation, TwoShiftsInOneWakingDay)
+{
+    TDiary diary;
+    diary.RestDay(0, 520).RestDay(1, 530);
+    diary.Wake(2, 6)
+        .Read(2, 6, 10, 500)
+        .Start(2, 8)
+        .End(2, 11)
+        .Start(2, 13)
+        .Read(2, 14, 0, 480)
+        .End(2, 17)
+        .Bed(2, 22);
+    diary.RestDay(3, 525).RestDay(4, 535);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    EXPECT_EQ(keldra.MaxEventsBetweenWB(), 4);
+    bool work = false;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == 7) {
+            work = true;
+            EXPECT_EQ(p.Shift, osDay);
+            EXPECT_NEAR(p.StartDT, At(2, 8, 0), 1e-9);
+        }
+    EXPECT_TRUE(work);
+}
+
+TEST(DayInterpretation, DiscontinuityMakesABlankPeriod)
+{
+    TDiary diary;
+    diary.RestDay(0).RestDay(1, 510).Wake(2, 6).Read(2, 6, 10, 500).Break(2, 12).Bed(2, 22).RestDay(3, 520);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    bool blank = false;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == 9) {
+            blank = true;
+            EXPECT_EQ(p.Shift, osBlank);
+            EXPECT_TRUE(p.Empty);
+            EXPECT_NEAR(p.StartDT, At(2, 6, 0), 1e-9);
+            EXPECT_NEAR(p.EndDT, At(3, 6, 0), 1e-9);
+        }
+    EXPECT_TRUE(blank);
+}
