@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -12,6 +14,20 @@
 #include <string>
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FWhat(FMessage.toStdString()) {}
+
+QString TObject::ClassName() const
+{
+    return ClassNameOf(typeid(*this));
+}
+
+QString ClassNameOf(const std::type_info &type)
+{
+    int status = 0;
+    char *plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 && plain ? plain : type.name());
+    std::free(plain);
+    return result;
+}
 
 int64_t Round(long double value)
 {

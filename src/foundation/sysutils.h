@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 // Days since 1899-12-30; the whole part is the date, the fraction the time of day.
 using TDateTime = double;
@@ -45,6 +46,18 @@ TELVO_DECLARE_EXCEPTION(EInvalidCast, Exception)
 TELVO_DECLARE_EXCEPTION(EInvalidOp, Exception)
 TELVO_DECLARE_EXCEPTION(EZeroDivide, Exception)
 TELVO_DECLARE_EXCEPTION(EInOutError, Exception)
+TELVO_DECLARE_EXCEPTION(EListError, Exception)
+
+// The root of the system's object classes: its class name is what the original's messages quote.
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+    QString ClassName() const;
+};
+
+// The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
+QString ClassNameOf(const std::type_info &type);
 
 // Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.
 int64_t Round(long double value);
