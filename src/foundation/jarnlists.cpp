@@ -1,0 +1,554 @@
+#include "jarnlists.h"
+
+#include <algorithm>
+#include <cassert>
+
+// TNotifier
+
+TNotifier::~TNotifier()
+{
+    // Open updates here are a caller's bug; a destructor must not throw, so debug builds stop.
+    assert(FUpdateCount <= 0 && "Invalid call to TNotifier.Destroy: Update Count is above zero");
+}
+
+void TNotifier::RegisterClient(const TListNotificationFunction &client)
+{
+    FNotifiers.push_back(client);
+}
+
+void TNotifier::UnRegisterClient(const TListNotificationFunction &client)
+{
+    const auto found = std::find(FNotifiers.begin(), FNotifiers.end(), client);
+    if (found == FNotifiers.end())
+        throw EJarnListException(
+            QStringLiteral("TNotifier.UnregisterClient: This client is not in the list"));
+    FNotifiers.erase(found);
+}
+
+void TNotifier::BeginUpdates()
+{
+    ++FUpdateCount;
+}
+
+void TNotifier::EndUpdates()
+{
+    if (FUpdateCount <= 0)
+        throw Exception(QStringLiteral("Invalid call to TNotifier.EndUpdates: Update Count is below zero"));
+    --FUpdateCount;
+    if (FUpdateCount == 0)
+        NotifyClients(lntBatch);
+}
+
+void TNotifier::FreezeUpdates()
+{
+    ++FUpdateCount;
+}
+
+void TNotifier::UnFreezeUpdates()
+{
+    if (FUpdateCount <= 0)
+        throw Exception(
+            QStringLiteral("Invalid call to TNotifier.UnFreezeUpdates: Update Count is below zero"));
+    --FUpdateCount;
+}
+
+void TNotifier::NotifyClients(TListNotificationType type)
+{
+    if (FUpdateCount > 0)
+        return;
+    // A client may unregister others (or itself) while it is told: call only those still registered.
+    const std::vector<TListNotificationFunction> clients = FNotifiers;
+    for (const TListNotificationFunction &client : clients)
+        if (std::find(FNotifiers.begin(), FNotifiers.end(), client) != FNotifiers.end())
+            client(type);
+}
+
+void TNotifier::PropogateNotification(TListNotificationType type)
+{
+    NotifyClients(type);
+}
+
+// Item roles
+
+void TJarnAccessListObject::StartEdit()
+{
+    if (FParentList)
+        FParentList->StartEditItem(this);
+}
+
+void TJarnAccessListObject::EndEdit()
+{
+    if (FParentList)
+        FParentList->EndEditItem(this);
+}
+
+bool TJarnListBaseReadOnly::Matches(const TJarnAccessListObject *) const
+{
+    return false;
+}
+
+// TJarnListReadOnly
+
+TJarnListReadOnly::TJarnListReadOnly(TList *list, TJarnListBase *editableBase,
+                                     TJarnListBaseReadOnly *readOnlyBase)
+    : FList(list), FReadOnlyBase(readOnlyBase), FEditableBase(editableBase)
+{
+}
+
+int TJarnListReadOnly::Count() const
+{
+    return FList ? static_cast<int>(FList->size()) : 0;
+}
+
+TObject *TJarnListReadOnly::StoredAt(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return (*FList)[index];
+}
+
+TJarnContainerListObject *TJarnListReadOnly::ContainerAt(int index) const
+{
+    return static_cast<TJarnContainerListObject *>(StoredAt(index));
+}
+
+TJarnAccessListObject *TJarnListReadOnly::GetItem(int index) const
+{
+    return ContainerAt(index)->ReadOnlyView();
+}
+
+int TJarnListReadOnly::IndexOfEqual(const TJarnAccessListObject *item, int firstIndex) const
+{
+    for (int i = std::max(firstIndex, 0); i < Count(); ++i)
+        if (FReadOnlyBase->EqualTo(item, GetItem(i)))
+            return i;
+    return -1;
+}
+
+int TJarnListReadOnly::IndexOfMatch(int firstIndex) const
+{
+    for (int i = std::max(firstIndex, 0); i < Count(); ++i)
+        if (FReadOnlyBase->Matches(GetItem(i)))
+            return i;
+    return -1;
+}
+
+int TJarnListReadOnly::PointerIndexOf(const TJarnContainerListObject *container, int firstIndex) const
+{
+    for (int i = std::max(firstIndex, 0); i < Count(); ++i)
+        if ((*FList)[i] == container)
+            return i;
+    return -1;
+}
+
+int TJarnListReadOnly::PointerIndexOfReadOnly(const TJarnAccessListObject *view, int firstIndex) const
+{
+    for (int i = std::max(firstIndex, 0); i < Count(); ++i)
+        if (GetItem(i) == view)
+            return i;
+    return -1;
+}
+
+bool TJarnListReadOnly::hasDuplicates() const
+{
+    for (int i = 0; i < Count(); ++i)
+        for (int j = i + 1; j < Count(); ++j)
+            if (FReadOnlyBase->EqualTo(GetItem(i), GetItem(j)))
+                return true;
+    return false;
+}
+
+bool TJarnListReadOnly::EqualItems(const TJarnListReadOnly &other) const
+{
+    if (other.Count() != Count())
+        return false;
+    for (int i = 0; i < Count(); ++i)
+        if (!FReadOnlyBase->EqualTo(other.GetItem(i), GetItem(i)))
+            return false;
+    return true;
+}
+
+// TJarnList
+
+TJarnList::TJarnList(TList *list, TJarnListReadOnly *readOnlyList, TJarnListBase *editableBase,
+                     TJarnListBaseReadOnly *readOnlyBase)
+    : TJarnListReadOnly(list, editableBase, readOnlyBase), FReadOnlyList(readOnlyList),
+      FNotifier(std::make_unique<TNotifier>())
+{
+}
+
+TJarnList::~TJarnList()
+{
+    FParentAccessListObject = nullptr;
+    FNotifier->NotifyClients(lntFreeing);
+    FNotifier.reset();
+    ClearItems();
+}
+
+template <class F> void TJarnList::InParentBracket(F change)
+{
+    StartParentEdit();
+    try {
+        change();
+    } catch (...) {
+        EndParentEdit();
+        throw;
+    }
+    EndParentEdit();
+}
+
+void TJarnList::StartParentEdit()
+{
+    if (FParentAccessListObject)
+        FParentAccessListObject->StartEdit();
+}
+
+void TJarnList::EndParentEdit()
+{
+    if (FParentAccessListObject)
+        FParentAccessListObject->EndEdit();
+}
+
+bool TJarnList::PassesDuplicatePolicy(const TJarnContainerListObject *item, const QString &refusal) const
+{
+    if (AllowDuplicates() || IndexOfEqual(item->ReadOnlyView(), 0) < 0)
+        return true;
+    if (DuplicateExceptions())
+        throw EJarnListDuplicateException(ClassName() + refusal);
+    return false;
+}
+
+void TJarnList::RequireBorrowing(const char *operation) const
+{
+    if (FreeObjects())
+        throw EJarnListException(ClassName() + QLatin1String(operation) +
+                                 QStringLiteral(": This list owns its items; hand over the item's owner"));
+}
+
+void TJarnList::CheckInsertIndex(int index) const
+{
+    if (index < 0 || index > Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+void TJarnList::Attach(TJarnContainerListObject *item)
+{
+    TJarnAccessListObject *editable = item->EditableView();
+    editable->FParentList = this;
+    editable->AttachHook();
+}
+
+void TJarnList::Release(TObject *item)
+{
+    if (FreeObjects()) {
+        delete item;
+        return;
+    }
+    // An item that outlives its place in this list must not reach back into it.
+    TJarnAccessListObject *editable = static_cast<TJarnContainerListObject *>(item)->EditableView();
+    if (editable->FParentList == this)
+        editable->FParentList = nullptr;
+}
+
+void TJarnList::ClearItems()
+{
+    TList items;
+    items.swap(*FList);
+    for (TObject *item : items)
+        Release(item);
+}
+
+void TJarnList::PutItem(int index, TJarnContainerListObject *item,
+                        std::unique_ptr<TJarnContainerListObject> *owner, TListNotificationType type)
+{
+    CheckInsertIndex(index);
+    if (!PassesDuplicatePolicy(item, QStringLiteral(": This list does not allow duplicates.")))
+        return;
+    InParentBracket([&] {
+        FList->insert(FList->begin() + index, item);
+        if (FreeObjects()) {
+            owner->release();
+            Attach(item);
+        }
+        NotifyChange(type);
+    });
+}
+
+void TJarnList::AddItem(std::unique_ptr<TJarnContainerListObject> &item)
+{
+    PutItem(Count(), item.get(), &item, lntAdd);
+}
+
+void TJarnList::InsertItem(int index, std::unique_ptr<TJarnContainerListObject> &item)
+{
+    PutItem(index, item.get(), &item, lntInsert);
+}
+
+void TJarnList::AddItem(TJarnContainerListObject *item)
+{
+    RequireBorrowing(".AddItem");
+    PutItem(Count(), item, nullptr, lntAdd);
+}
+
+void TJarnList::InsertItem(int index, TJarnContainerListObject *item)
+{
+    RequireBorrowing(".InsertItem");
+    PutItem(index, item, nullptr, lntInsert);
+}
+
+void TJarnList::ReplaceItem(int index, TJarnContainerListObject *item,
+                            std::unique_ptr<TJarnContainerListObject> *owner)
+{
+    InParentBracket([&] {
+        TObject *old = StoredAt(index);
+        // The search takes in the item being replaced: replacing an item by its equal is refused too.
+        if (!PassesDuplicatePolicy(item, QStringLiteral(".SetObject: This class does not allow duplicates")))
+            return;
+        (*FList)[index] = item;
+        Release(old);
+        if (FreeObjects()) {
+            owner->release();
+            Attach(item);
+        }
+        NotifyChange(lntEdit);
+    });
+}
+
+void TJarnList::SetObject(int index, std::unique_ptr<TJarnContainerListObject> &item)
+{
+    ReplaceItem(index, item.get(), &item);
+}
+
+void TJarnList::SetObject(int index, TJarnContainerListObject *item)
+{
+    RequireBorrowing(".SetObject");
+    ReplaceItem(index, item, nullptr);
+}
+
+void TJarnList::Delete(int index)
+{
+    InParentBracket([&] {
+        TObject *item = StoredAt(index);
+        FList->erase(FList->begin() + index);
+        Release(item);
+        FNotifier->NotifyClients(lntDelete);
+    });
+}
+
+void TJarnList::Clear()
+{
+    InParentBracket([&] {
+        BeginUpdates();
+        ClearItems();
+        EndUpdates();
+    });
+}
+
+void TJarnList::CopyFrom(const TJarnListReadOnly &source)
+{
+    InParentBracket([&] {
+        BeginUpdates();
+        try {
+            Clear();
+            for (int i = 0; i < source.Count(); ++i) {
+                if (FreeObjects()) {
+                    std::unique_ptr<TJarnContainerListObject> copy =
+                        FEditableBase->CreateItemCopy(*source.GetItem(i));
+                    AddItem(copy);
+                } else {
+                    FList->push_back(source.StoredAt(i));
+                }
+            }
+            setDuplicates(source.AllowDuplicates());
+            setDuplicateExceptions(source.DuplicateExceptions());
+            setSorted(source.Sorted());
+        } catch (...) {
+            EndUpdates();
+            throw;
+        }
+        EndUpdates();
+    });
+}
+
+void TJarnList::Sort()
+{
+    FSortMode = -1;
+    RunSort();
+}
+
+void TJarnList::RunSort()
+{
+    FNotifier->BeginUpdates();
+    try {
+        DoSort();
+    } catch (...) {
+        FNotifier->UnFreezeUpdates();
+        throw;
+    }
+    FNotifier->EndUpdates();
+}
+
+void TJarnList::SortWith(TListSortCompare compare)
+{
+    InParentBracket([&] {
+        // A stable sort is one of the orders the original's quick sort may give, and it stays
+        // within bounds whatever the compare function answers.
+        std::stable_sort(FList->begin(), FList->end(),
+                         [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; });
+        FNotifier->NotifyClients(lntBatch);
+    });
+}
+
+void TJarnList::Changed(TListNotificationType type)
+{
+    if (Sorted())
+        DoSort();
+    FNotifier->NotifyClients(type);
+}
+
+void TJarnList::NotifyChange(TListNotificationType type)
+{
+    if (FNotifier->UpdateCount() == 0)
+        Changed(type);
+}
+
+void TJarnList::setSorted(bool value)
+{
+    if (value == Sorted())
+        return;
+    InParentBracket([&] {
+        FReadOnlyBase->FSorted = value;
+        if (value && FNotifier->UpdateCount() == 0)
+            DoSort();
+    });
+}
+
+void TJarnList::setFreeObjects(bool value)
+{
+    InParentBracket([&] { FReadOnlyBase->FFreeObjects = value; });
+}
+
+void TJarnList::setDuplicates(bool value)
+{
+    if (value == AllowDuplicates())
+        return;
+    InParentBracket([&] {
+        if (!value && hasDuplicates())
+            throw EJarnListException(ClassName() +
+                                     QStringLiteral(".setDuplicates: List already has duplicates."));
+        FReadOnlyBase->FAllowDuplicates = value;
+    });
+}
+
+void TJarnList::setDuplicateExceptions(bool value)
+{
+    InParentBracket([&] { FReadOnlyBase->FDuplicateExceptions = value; });
+}
+
+void TJarnList::RegisterClient(const TListNotificationFunction &client)
+{
+    FNotifier->RegisterClient(client);
+}
+
+void TJarnList::UnRegisterClient(const TListNotificationFunction &client)
+{
+    FNotifier->UnRegisterClient(client);
+}
+
+void TJarnList::BeginUpdates()
+{
+    FNotifier->BeginUpdates();
+}
+
+void TJarnList::EndUpdates()
+{
+    // Closing the outermost bracket re-sorts once; its own announcement is still held back, and the
+    // notifier then sends the one lntBatch.
+    if (FNotifier->UpdateCount() == 1)
+        Changed(lntBatch);
+    FNotifier->EndUpdates();
+}
+
+// Edit protocol
+
+int TJarnList::IndexOfEditedItem(const TJarnAccessListObject *item) const
+{
+    // By identity: an earlier item equal to the edited one must not be taken for it.
+    for (int i = 0; i < Count(); ++i) {
+        const TJarnContainerListObject *container = ContainerAt(i);
+        if (container->EditableView() == item || container->ReadOnlyView() == item)
+            return i;
+    }
+    return -1;
+}
+
+void TJarnList::AbandonEdit()
+{
+    FEditableBase->FEditingObject.reset();
+    FEditableBase->FEditingIndex = -1;
+}
+
+void TJarnList::StartEditItem(TJarnAccessListObject *item)
+{
+    StartParentEdit();
+    ++FEditableBase->FEditingUpdateCount;
+    if (AllowDuplicates())
+        return;
+    const int index = IndexOfEditedItem(item);
+    QString refusal;
+    if (index < 0)
+        refusal = QStringLiteral(".StartEdit: This object is not in the list");
+    else if (FEditableBase->FEditingUpdateCount > 1 && index != FEditableBase->FEditingIndex)
+        refusal = QStringLiteral(".StartEdit: Attempt to edit an object in the list while there are still "
+                                 "open updates on another");
+    if (!refusal.isEmpty()) {
+        // The caller's EndEdit does not run after a failed StartEdit: close what this call opened.
+        --FEditableBase->FEditingUpdateCount;
+        EndParentEdit();
+        if (index < 0)
+            throw EJarnListException(ClassName() + refusal);
+        throw EJarnListStartEditException(ClassName() + refusal);
+    }
+    if (FEditableBase->FEditingUpdateCount == 1) {
+        FEditableBase->FEditingObject = FEditableBase->CreateItemCopy(*ContainerAt(index)->ReadOnlyView());
+        FEditableBase->FEditingIndex = index;
+    }
+}
+
+void TJarnList::EndEditItem(TJarnAccessListObject *item)
+{
+    --FEditableBase->FEditingUpdateCount;
+    if (FEditableBase->FEditingUpdateCount > 0) {
+        EndParentEdit();
+        return;
+    }
+    FEditableBase->FEditingUpdateCount = 0;
+
+    QString fault;
+    bool duplicate = false;
+    if (AllowDuplicates()) {
+        if (FEditableBase->FEditingObject)
+            fault = QStringLiteral(".EndEdit: FEditingObject created but duplicates allowed.");
+    } else if (!FEditableBase->FEditingObject) {
+        fault = QStringLiteral(".EndEdit: FEditingObject not created. Probably missing call to StartEdit.");
+    } else if (FEditableBase->FEditingIndex < 0 || FEditableBase->FEditingIndex >= Count()) {
+        fault = QStringLiteral(".EndEdit: FEditingIndex invalid.");
+    } else {
+        for (int i = 0; i < Count() && !duplicate; ++i)
+            duplicate = i != FEditableBase->FEditingIndex && FReadOnlyBase->EqualTo(item, GetItem(i));
+        if (duplicate)
+            item->AssignFrom(*FEditableBase->FEditingObject->ReadOnlyView());
+    }
+    AbandonEdit();
+    EndParentEdit();
+
+    if (!fault.isEmpty())
+        throw EJarnListException(ClassName() + fault);
+    if (duplicate) {
+        if (DuplicateExceptions())
+            throw EJarnListDuplicateException(
+                ClassName() + QStringLiteral(".EndEdit: Duplicates not allowed in this list."));
+        return;
+    }
+    NotifyChange(lntEdit);
+}

@@ -1,0 +1,378 @@
+#pragma once
+// The container framework on which every data object and every list of them stands.
+//
+// An object is four roles: a base that holds the data (TJarnBaseListObject), a read-only view and
+// an editable view that both point at that one base (TJarnAccessListObject descendants), and a
+// container that owns all three (TJarnContainerListObject). Code that is handed the read-only view
+// cannot change the object. Every setter of the editable view runs StartEdit, the write, EndEdit.
+//
+// A list is five roles over one shared inner list of item containers (TList): the policy base
+// (duplicate switches and the equality test), the editing base (the edit state and the item copy
+// factory), the read-only view (TJarnListReadOnly), the editable view (TJarnList, which owns the
+// notifier) and the container (TJarnListContainer) that owns the other four and the inner list.
+//
+// Edit protocol: an editable view held by an owning list is attached to it (FParentList), so its
+// StartEdit/EndEdit become the list's StartEditItem/EndEditItem. For a list that forbids duplicates
+// the outermost StartEditItem snapshots the item and the outermost EndEditItem compares it with the
+// others: a duplicate is restored from the snapshot and refused. A list with a
+// ParentAccessListObject runs every change inside that object's StartEdit/EndEdit, so an edit deep
+// inside a record is an edit of the record.
+//
+// Ownership: an owning list (FreeObjects) takes std::unique_ptr items and frees them; a refused item
+// stays with the caller. A list that does not own its items takes raw pointers and never frees them.
+//
+// The lighter grades (single-value, simple, read-only-object, very simple and string lists) are in
+// jarnlists_lighter.h and jarnlists_strings.h; the ready-made typed lists in jarntypedlists.h.
+
+#include "sysutils.h"
+
+#include <memory>
+#include <vector>
+
+enum TListNotificationType
+{
+    lntAdd,
+    lntEdit,
+    lntInsert,
+    lntDelete,
+    lntBatch,
+    lntFreeing
+};
+
+TELVO_DECLARE_EXCEPTION(EJarnListException, Exception)
+TELVO_DECLARE_EXCEPTION(EJarnListDuplicateException, EJarnListException)
+TELVO_DECLARE_EXCEPTION(EJarnListStartEditException, EJarnListException)
+
+// A client of a notifier: one method of one object. Two clients are the same when both the object
+// and the method are, so unregistering removes exactly the entry that was registered.
+class TListNotificationFunction
+{
+public:
+    // TListNotificationFunction::Of<&TClient::Changed>(client)
+    template <auto Method, class T> static TListNotificationFunction Of(T *object)
+    {
+        using TClass = typename TMethodClass<decltype(Method)>::Type;
+        return TListNotificationFunction(
+            static_cast<TClass *>(object),
+            [](void *target, TListNotificationType type) { (static_cast<TClass *>(target)->*Method)(type); });
+    }
+
+    void operator()(TListNotificationType type) const { FCall(FObject, type); }
+    bool operator==(const TListNotificationFunction &other) const = default;
+
+private:
+    using TCall = void (*)(void *, TListNotificationType);
+    template <class M> struct TMethodClass;
+    template <class C> struct TMethodClass<void (C::*)(TListNotificationType)>
+    {
+        using Type = C;
+    };
+
+    TListNotificationFunction(void *object, TCall call) : FObject(object), FCall(call) {}
+
+    void *FObject;
+    TCall FCall; // one function per method, so it also identifies the method
+};
+
+// Carries change announcements to registered clients; holds them back while updates are open.
+class TNotifier : public TObject
+{
+public:
+    ~TNotifier() override;
+    void RegisterClient(const TListNotificationFunction &client);
+    void UnRegisterClient(const TListNotificationFunction &client);
+    void BeginUpdates();
+    void EndUpdates();
+    void FreezeUpdates();
+    void UnFreezeUpdates();
+    void NotifyClients(TListNotificationType type);
+    // Registered as a client of another notifier, passes its announcements on to this one's clients.
+    void PropogateNotification(TListNotificationType type);
+    int UpdateCount() const { return FUpdateCount; }
+
+private:
+    int FUpdateCount = 0;
+    std::vector<TListNotificationFunction> FNotifiers;
+};
+
+// What a list offers its listeners. A reference to it owns nothing.
+class INotifier
+{
+public:
+    virtual void RegisterClient(const TListNotificationFunction &client) = 0;
+    virtual void UnRegisterClient(const TListNotificationFunction &client) = 0;
+    virtual void BeginUpdates() = 0;
+    virtual void EndUpdates() = 0;
+
+protected:
+    ~INotifier() = default;
+};
+
+class TJarnList;
+
+// Holds an object's data fields; descendants declare them.
+class TJarnBaseListObject : public TObject
+{
+};
+
+// A view of an object. The editable view of an item in an owning list is attached to that list.
+class TJarnAccessListObject : public TObject
+{
+public:
+    // Copies every value of the source into this object's base, without an edit bracket.
+    virtual void AssignFrom(const TJarnAccessListObject &source) = 0;
+    // Runs when the editable view has just been attached to a list.
+    virtual void AttachHook() {}
+    virtual void StartEdit();
+    virtual void EndEdit();
+    TJarnList *ParentList() const { return FParentList; }
+
+private:
+    friend class TJarnList;
+    TJarnList *FParentList = nullptr;
+};
+
+// The view a caller hands in as the wrong family is refused as an invalid cast.
+template <class T> const T &CheckedCast(const TJarnAccessListObject &view)
+{
+    const T *typed = dynamic_cast<const T *>(&view);
+    if (!typed)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
+                               .arg(view.ClassName(), ClassNameOf(typeid(T))));
+    return *typed;
+}
+
+// Owns an object's base and both its views. Destroys the read-only view, the editable view, the base.
+class TJarnContainerListObject : public TObject
+{
+public:
+    TJarnAccessListObject *ReadOnlyView() const { return FReadOnly.get(); }
+    TJarnAccessListObject *EditableView() const { return FEditable.get(); }
+
+protected:
+    std::unique_ptr<TJarnBaseListObject> FBase;
+    std::unique_ptr<TJarnAccessListObject> FEditable;
+    std::unique_ptr<TJarnAccessListObject> FReadOnly;
+};
+
+// A container of one family: creates the base, then the read-only view, then the editable view.
+template <class TBase, class TReadOnlyView, class TEditableView>
+class TJarnContainerListObjectOf : public TJarnContainerListObject
+{
+public:
+    TReadOnlyView *Locked() const { return static_cast<TReadOnlyView *>(FReadOnly.get()); }
+    TEditableView *Editable() const { return static_cast<TEditableView *>(FEditable.get()); }
+
+protected:
+    explicit TJarnContainerListObjectOf(std::unique_ptr<TBase> base)
+    {
+        TBase *shared = base.get();
+        FBase = std::move(base);
+        FReadOnly = std::make_unique<TReadOnlyView>(shared);
+        FEditable = std::make_unique<TEditableView>(shared);
+    }
+    TBase *Base() const { return static_cast<TBase *>(FBase.get()); }
+};
+
+// The inner list that all roles of one list share; only the container frees it.
+using TList = std::vector<TObject *>;
+// Negative, zero or positive, as a before b, equal, or after.
+using TListSortCompare = int (*)(const TObject *a, const TObject *b);
+
+// Policy base: the duplicate switches and the equality of two items.
+class TJarnListBaseReadOnly : public TObject
+{
+public:
+    explicit TJarnListBaseReadOnly(TList *list) : FList(list) {}
+    virtual bool EqualTo(const TJarnAccessListObject *a, const TJarnAccessListObject *b) const = 0;
+    // A search predicate; typed lists store the key they search for and fill it in.
+    virtual bool Matches(const TJarnAccessListObject *item) const;
+
+    TList *FList;
+    bool FFreeObjects = true;
+    bool FAllowDuplicates = true;
+    bool FDuplicateExceptions = true;
+    bool FSorted = false;
+};
+
+// Editing base: the state of the one edit that may be open, and the item copy factory.
+class TJarnListBase : public TObject
+{
+public:
+    explicit TJarnListBase(TList *list) : FList(list) {}
+    // A new container holding a copy of the item; the view must be of the list's family.
+    virtual std::unique_ptr<TJarnContainerListObject>
+    CreateItemCopy(const TJarnAccessListObject &view) const = 0;
+
+    TList *FList;
+    std::unique_ptr<TJarnContainerListObject> FEditingObject; // snapshot, only while an edit is open
+    int FEditingIndex = -1;
+    int FEditingUpdateCount = 0;
+};
+
+class TJarnListReadOnly : public TObject
+{
+public:
+    TJarnListReadOnly(TList *list, TJarnListBase *editableBase, TJarnListBaseReadOnly *readOnlyBase);
+
+    // The read-only view of the item at the index.
+    virtual TJarnAccessListObject *GetItem(int index) const;
+    int Count() const;
+    bool FreeObjects() const { return FReadOnlyBase->FFreeObjects; }
+    bool AllowDuplicates() const { return FReadOnlyBase->FAllowDuplicates; }
+    bool DuplicateExceptions() const { return FReadOnlyBase->FDuplicateExceptions; }
+    bool Sorted() const { return FReadOnlyBase->FSorted; }
+
+    int IndexOfEqual(const TJarnAccessListObject *item, int firstIndex = 0) const;
+    int IndexOfMatch(int firstIndex = 0) const;
+    int PointerIndexOf(const TJarnContainerListObject *container, int firstIndex = 0) const;
+    int PointerIndexOfReadOnly(const TJarnAccessListObject *view, int firstIndex = 0) const;
+    bool hasDuplicates() const;
+    bool EqualItems(const TJarnListReadOnly &other) const;
+
+protected:
+    friend class TJarnList;
+    // The stored object at the index; an index outside the list raises EListError.
+    TObject *StoredAt(int index) const;
+    TJarnContainerListObject *ContainerAt(int index) const;
+
+    TList *FList;
+    TJarnListBaseReadOnly *FReadOnlyBase;
+    TJarnListBase *FEditableBase;
+};
+
+class TJarnList : public TJarnListReadOnly, public INotifier
+{
+public:
+    TJarnList(TList *list, TJarnListReadOnly *readOnlyList, TJarnListBase *editableBase,
+              TJarnListBaseReadOnly *readOnlyBase);
+    ~TJarnList() override;
+
+    // An owning list takes an accepted item out of `item`; a refused item stays there. A list that
+    // does not own its items leaves `item` as it is and only refers to it.
+    void AddItem(std::unique_ptr<TJarnContainerListObject> &item);
+    void InsertItem(int index, std::unique_ptr<TJarnContainerListObject> &item);
+    void SetObject(int index, std::unique_ptr<TJarnContainerListObject> &item);
+    template <class T> void AddItem(std::unique_ptr<T> &item)
+    {
+        LendOwner(item, [&](std::unique_ptr<TJarnContainerListObject> &owner) { AddItem(owner); });
+    }
+    template <class T> void InsertItem(int index, std::unique_ptr<T> &item)
+    {
+        LendOwner(item, [&](std::unique_ptr<TJarnContainerListObject> &owner) { InsertItem(index, owner); });
+    }
+    template <class T> void SetObject(int index, std::unique_ptr<T> &item)
+    {
+        LendOwner(item, [&](std::unique_ptr<TJarnContainerListObject> &owner) { SetObject(index, owner); });
+    }
+    // For a list that does not own its items: refers to an item owned elsewhere.
+    void AddItem(TJarnContainerListObject *item);
+    void InsertItem(int index, TJarnContainerListObject *item);
+    void SetObject(int index, TJarnContainerListObject *item);
+
+    // The item container at the index.
+    TJarnContainerListObject *GetContainer(int index) const { return ContainerAt(index); }
+    virtual void Delete(int index);
+    void Clear();
+    void CopyFrom(const TJarnListReadOnly &source);
+    void Sort();
+    void RunSort();
+    void SortWith(TListSortCompare compare);
+    virtual void Changed(TListNotificationType type);
+    void NotifyChange(TListNotificationType type);
+
+    void setSorted(bool value);
+    void setFreeObjects(bool value);
+    void setDuplicates(bool value);
+    void setDuplicateExceptions(bool value);
+    void setParentAccessListObject(TJarnAccessListObject *value) { FParentAccessListObject = value; }
+    TNotifier *Notifier() const { return FNotifier.get(); }
+
+    void RegisterClient(const TListNotificationFunction &client) override;
+    void UnRegisterClient(const TListNotificationFunction &client) override;
+    void BeginUpdates() override;
+    void EndUpdates() override;
+
+protected:
+    // Each typed list sorts itself with its compare function (chosen by FSortMode when it has several).
+    virtual void DoSort() = 0;
+
+    TJarnListReadOnly *FReadOnlyList;
+    std::unique_ptr<TNotifier> FNotifier;
+    TJarnAccessListObject *FParentAccessListObject = nullptr;
+    int FSortMode = -1;
+
+private:
+    friend class TJarnAccessListObject;
+    void StartEditItem(TJarnAccessListObject *item);
+    void EndEditItem(TJarnAccessListObject *item);
+
+    template <class T, class Op> static void LendOwner(std::unique_ptr<T> &item, Op op)
+    {
+        std::unique_ptr<TJarnContainerListObject> owner(item.release());
+        try {
+            op(owner);
+        } catch (...) {
+            item.reset(static_cast<T *>(owner.release()));
+            throw;
+        }
+        item.reset(static_cast<T *>(owner.release()));
+    }
+
+    // Runs a change inside the edit bracket of the object that owns this list.
+    template <class F> void InParentBracket(F change);
+    void StartParentEdit();
+    void EndParentEdit();
+    // Answers true when the policy lets the item in; false for a silent refusal.
+    bool PassesDuplicatePolicy(const TJarnContainerListObject *item, const QString &refusal) const;
+    void PutItem(int index, TJarnContainerListObject *item, std::unique_ptr<TJarnContainerListObject> *owner,
+                 TListNotificationType type);
+    void ReplaceItem(int index, TJarnContainerListObject *item,
+                     std::unique_ptr<TJarnContainerListObject> *owner);
+    void RequireBorrowing(const char *operation) const;
+    void Attach(TJarnContainerListObject *item);
+    void Release(TObject *item);
+    void ClearItems();
+    void CheckInsertIndex(int index) const;
+    int IndexOfEditedItem(const TJarnAccessListObject *item) const;
+    void AbandonEdit();
+};
+
+// Owns the inner list and the four roles of one list. Destroys the editable view, the read-only view,
+// the policy base, the editing base and the inner list, in that order.
+class TJarnListContainer : public TObject
+{
+public:
+    int Count() const { return FReadOnly->Count(); }
+    bool FreeObjects() const { return FReadOnly->FreeObjects(); }
+    bool AllowDuplicates() const { return FReadOnly->AllowDuplicates(); }
+    bool DuplicateExceptions() const { return FReadOnly->DuplicateExceptions(); }
+    void RegisterClient(const TListNotificationFunction &client) { FEditable->RegisterClient(client); }
+    void UnregisterClient(const TListNotificationFunction &client) { FEditable->UnRegisterClient(client); }
+
+protected:
+    std::unique_ptr<TList> FList;
+    std::unique_ptr<TJarnListBase> FEditableBase;
+    std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
+    std::unique_ptr<TJarnListReadOnly> FReadOnly;
+    std::unique_ptr<TJarnList> FEditable;
+};
+
+// The container of one typed list, built in the fixed order: inner list, policy base, editing base,
+// read-only view, editable view.
+template <class TPolicyBase, class TEditingBase, class TReadOnlyList, class TEditableList>
+class TJarnListContainerOf : public TJarnListContainer
+{
+public:
+    TJarnListContainerOf()
+    {
+        FList = std::make_unique<TList>();
+        FReadOnlyBase = std::make_unique<TPolicyBase>(FList.get());
+        FEditableBase = std::make_unique<TEditingBase>(FList.get());
+        FReadOnly = std::make_unique<TReadOnlyList>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
+        FEditable = std::make_unique<TEditableList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
+                                                    FReadOnlyBase.get());
+    }
+    TReadOnlyList *Locked() const { return static_cast<TReadOnlyList *>(FReadOnly.get()); }
+    TEditableList *Editable() const { return static_cast<TEditableList *>(FEditable.get()); }
+};

@@ -1,0 +1,468 @@
+#include "jarnlists.h"
+#include "jarntypedlists.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Heard = std::vector<TListNotificationType>;
+
+struct Recorder
+{
+    Heard heard;
+    void Hear(TListNotificationType type) { heard.push_back(type); }
+    TListNotificationFunction Client() { return TListNotificationFunction::Of<&Recorder::Hear>(this); }
+};
+
+// Stands for the object that owns a list: counts the edit brackets the list opens on it.
+class ParentSpy : public TJarnAccessListObject
+{
+public:
+    int starts = 0;
+    int open = 0;
+    void AssignFrom(const TJarnAccessListObject &) override {}
+    void StartEdit() override
+    {
+        ++starts;
+        ++open;
+    }
+    void EndEdit() override { --open; }
+};
+
+// A date range that counts its own destruction, to see who frees it.
+int destroyedRanges = 0;
+class TrackedRange : public TJarnDateRangeContainer
+{
+public:
+    TrackedRange(TDateTime start, TDateTime end, const QString &description)
+        : TJarnDateRangeContainer(start, end, description)
+    {
+    }
+    ~TrackedRange() override { ++destroyedRanges; }
+};
+
+template <class E> QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+class JarnListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { destroyedRanges = 0; }
+
+    TJarnDateRangeList *Fill(std::initializer_list<TDateTime> starts)
+    {
+        for (TDateTime start : starts)
+            list().Add(start, start + 1, QStringLiteral("range %1").arg(start));
+        return &list();
+    }
+    TJarnDateRangeList &list() { return *container.Editable(); }
+    std::vector<TDateTime> Starts()
+    {
+        std::vector<TDateTime> result;
+        for (int i = 0; i < list().Count(); ++i)
+            result.push_back(list().getDateRangeReadOnly(i)->StartDT());
+        return result;
+    }
+
+    Recorder recorder; // outlives the list, which tells it of its freeing
+    TJarnDateRangeListContainer container;
+};
+
+} // namespace
+
+TEST(TNotifier, HoldsAnnouncementsWhileUpdatesAreOpenAndSendsOneBatch)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TNotifier &)> run;
+        Heard expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](TNotifier &n) { n.NotifyClients(lntAdd); }, {lntAdd}},
+        {"balanced pair without change", [](TNotifier &n) { n.BeginUpdates(), n.EndUpdates(); }, {lntBatch}},
+        {"nested pairs",
+         [](TNotifier &n) {
+             n.BeginUpdates(), n.BeginUpdates(), n.NotifyClients(lntEdit), n.EndUpdates();
+             n.NotifyClients(lntAdd), n.EndUpdates();
+         },
+         {lntBatch}},
+        {"freeze drops",
+         [](TNotifier &n) { n.FreezeUpdates(), n.NotifyClients(lntAdd), n.UnFreezeUpdates(); },
+         {}},
+        {"propagated", [](TNotifier &n) { n.PropogateNotification(lntDelete); }, {lntDelete}},
+    };
+    for (const Case &c : cases) {
+        TNotifier notifier;
+        Recorder recorder;
+        notifier.RegisterClient(recorder.Client());
+        c.run(notifier);
+        EXPECT_EQ(recorder.heard, c.expected) << c.name;
+        EXPECT_EQ(notifier.UpdateCount(), 0) << c.name;
+    }
+}
+
+TEST(TNotifier, UnbalancedEndsRaiseAndLeaveTheCountAtZero)
+{
+    TNotifier notifier;
+    EXPECT_EQ(MessageOf<Exception>([&] { notifier.EndUpdates(); }),
+              "Invalid call to TNotifier.EndUpdates: Update Count is below zero");
+    EXPECT_EQ(MessageOf<Exception>([&] { notifier.UnFreezeUpdates(); }),
+              "Invalid call to TNotifier.UnFreezeUpdates: Update Count is below zero");
+    EXPECT_EQ(notifier.UpdateCount(), 0);
+}
+
+TEST(TNotifier, UnregistersExactlyTheEntryOfThatObjectAndMethod)
+{
+    TNotifier notifier;
+    Recorder first, second;
+    notifier.RegisterClient(first.Client());
+    notifier.RegisterClient(second.Client());
+    notifier.RegisterClient(second.Client());
+    notifier.UnRegisterClient(first.Client());
+    notifier.UnRegisterClient(second.Client());
+    notifier.NotifyClients(lntEdit);
+    EXPECT_TRUE(first.heard.empty());
+    EXPECT_EQ(second.heard, Heard{lntEdit});
+    EXPECT_EQ(MessageOf<EJarnListException>([&] { notifier.UnRegisterClient(first.Client()); }),
+              "TNotifier.UnregisterClient: This client is not in the list");
+}
+
+TEST(TNotifier, ForwardsAnotherNotifiersAnnouncements)
+{
+    TNotifier inner, outer;
+    Recorder recorder;
+    outer.RegisterClient(recorder.Client());
+    inner.RegisterClient(TListNotificationFunction::Of<&TNotifier::PropogateNotification>(&outer));
+    inner.NotifyClients(lntInsert);
+    outer.BeginUpdates();
+    inner.NotifyClients(lntAdd);
+    outer.EndUpdates();
+    EXPECT_EQ(recorder.heard, (Heard{lntInsert, lntBatch}));
+}
+
+TEST_F(JarnListTest, AnnouncesEachChangeAsTheListsRulesSay)
+{
+    struct Case
+    {
+        const char *name;
+        bool sorted;
+        std::function<void(TJarnDateRangeList &)> run;
+        Heard expected;
+    };
+    const std::vector<Case> cases = {
+        {"add", false, [](TJarnDateRangeList &l) { l.Add(9, 10, "x"); }, {lntAdd}},
+        {"add to sorted list", true, [](TJarnDateRangeList &l) { l.Add(9, 10, "x"); }, {lntBatch, lntAdd}},
+        {"insert",
+         false,
+         [](TJarnDateRangeList &l) {
+             auto item = std::make_unique<TJarnDateRangeContainer>(9, 10, "x");
+             l.Insert(1, item);
+         },
+         {lntInsert}},
+        {"replace",
+         false,
+         [](TJarnDateRangeList &l) {
+             auto item = std::make_unique<TJarnDateRangeContainer>(9, 10, "x");
+             l.setDateRange(0, item);
+         },
+         {lntEdit}},
+        {"delete from sorted list", true, [](TJarnDateRangeList &l) { l.Delete(0); }, {lntDelete}},
+        {"clear", false, [](TJarnDateRangeList &l) { l.Clear(); }, {lntBatch}},
+        {"sort", false, [](TJarnDateRangeList &l) { l.Sort(); }, {lntBatch}},
+        {"becoming sorted", false, [](TJarnDateRangeList &l) { l.setSorted(true); }, {lntBatch}},
+        {"item edit",
+         false,
+         [](TJarnDateRangeList &l) { l.getDateRange(1)->Editable()->setEndDT(50); },
+         {lntEdit}},
+        {"item edit in sorted list",
+         true,
+         [](TJarnDateRangeList &l) { l.getDateRange(1)->Editable()->setStartDT(50); },
+         {lntBatch, lntEdit}},
+        {"bulk adds to sorted list",
+         true,
+         [](TJarnDateRangeList &l) { l.BeginUpdates(), l.Add(0, 1, "a"), l.Add(9, 10, "b"), l.EndUpdates(); },
+         {lntBatch}},
+        {"copy",
+         false,
+         [](TJarnDateRangeList &l) {
+             TJarnDateRangeListContainer other;
+             other.Editable()->Add(1, 2, "y");
+             l.Copy(*other.Locked());
+         },
+         {lntBatch}},
+        {"silently refused duplicate",
+         false,
+         [](TJarnDateRangeList &l) {
+             l.setDuplicates(false), l.setDuplicateExceptions(false);
+             l.Add(l.getDateRangeReadOnly(0)->StartDT(), l.getDateRangeReadOnly(0)->EndDT(),
+                   l.getDateRangeReadOnly(0)->Description());
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        TJarnDateRangeListContainer lists;
+        TJarnDateRangeList &l = *lists.Editable();
+        l.Add(3, 4, "c"), l.Add(1, 2, "a"), l.Add(2, 3, "b");
+        l.setSorted(c.sorted);
+        Recorder recorder;
+        l.RegisterClient(recorder.Client());
+        c.run(l);
+        EXPECT_EQ(recorder.heard, c.expected) << c.name;
+        l.UnRegisterClient(recorder.Client());
+    }
+}
+
+TEST_F(JarnListTest, TellsItsClientsWhenItIsFreed)
+{
+    Recorder recorder;
+    {
+        TJarnDateRangeListContainer lists;
+        lists.RegisterClient(recorder.Client());
+    }
+    EXPECT_EQ(recorder.heard, Heard{lntFreeing});
+}
+
+TEST_F(JarnListTest, RefusedEditIsRestoredAndRaises)
+{
+    Fill({1, 2});
+    list().setDuplicates(false);
+    TJarnDateRange *second = list().getDateRange(1)->Editable();
+    second->setDescription(list().getDateRangeReadOnly(0)->Description());
+    second->setEndDT(2);
+    EXPECT_EQ(MessageOf<EJarnListDuplicateException>([&] { second->setStartDT(1); }),
+              "TJarnDateRangeList.EndEdit: Duplicates not allowed in this list.");
+    EXPECT_EQ(second->StartDT(), 2);
+
+    list().setDuplicateExceptions(false);
+    list().RegisterClient(recorder.Client());
+    second->setStartDT(1);
+    EXPECT_EQ(second->StartDT(), 2);
+    EXPECT_TRUE(recorder.heard.empty());
+    second->setStartDT(7);
+    EXPECT_EQ(second->StartDT(), 7);
+    EXPECT_EQ(recorder.heard, Heard{lntEdit});
+}
+
+TEST_F(JarnListTest, NestedEditsCheckOnceAtTheOutermostEnd)
+{
+    Fill({1, 2});
+    list().setDuplicates(false);
+    TJarnDateRange *second = list().getDateRange(1)->Editable();
+    const TJarnDateRangeReadOnly *first = list().getDateRangeReadOnly(0);
+
+    // Passing through a state equal to the first item is fine while the edit stays open.
+    second->StartEdit();
+    second->setStartDT(1);
+    second->setEndDT(2);
+    second->setDescription(first->Description());
+    second->setEndDT(5);
+    second->EndEdit();
+    EXPECT_EQ(second->EndDT(), 5);
+
+    // Ending equal to the first item restores the state before the outermost StartEdit.
+    second->StartEdit();
+    second->setEndDT(2);
+    EXPECT_THROW(second->EndEdit(), EJarnListDuplicateException);
+    EXPECT_EQ(second->EndDT(), 5);
+    EXPECT_EQ(second->Description(), first->Description());
+}
+
+TEST_F(JarnListTest, EditingASecondItemWhileTheFirstIsOpenRaisesAndLeavesTheFirstEditIntact)
+{
+    Fill({1, 2});
+    list().setDuplicates(false);
+    TJarnDateRange *first = list().getDateRange(0)->Editable();
+    TJarnDateRange *second = list().getDateRange(1)->Editable();
+    first->StartEdit();
+    EXPECT_EQ(
+        MessageOf<EJarnListStartEditException>([&] { second->setEndDT(9); }),
+        "TJarnDateRangeList.StartEdit: Attempt to edit an object in the list while there are still open "
+        "updates on another");
+    first->setEndDT(8);
+    first->EndEdit();
+    second->setEndDT(9);
+    EXPECT_EQ(first->EndDT(), 8);
+    EXPECT_EQ(second->EndDT(), 9);
+}
+
+TEST_F(JarnListTest, DetachedItemEditsFreely)
+{
+    TJarnDateRangeContainer range(1, 2, "a");
+    range.Editable()->setStartDT(0);
+    EXPECT_EQ(range.Locked()->StartDT(), 0);
+    EXPECT_EQ(range.Editable()->ParentList(), nullptr);
+}
+
+TEST_F(JarnListTest, EveryChangeRunsInsideTheOwnersBracket)
+{
+    ParentSpy parent;
+    Fill({1, 2});
+    list().setDuplicates(false);
+    list().setParentAccessListObject(&parent);
+    TJarnDateRange *item = list().getDateRange(0)->Editable();
+
+    item->StartEdit();
+    item->setEndDT(3);
+    EXPECT_EQ(parent.open, 1);
+    item->EndEdit();
+    EXPECT_EQ(parent.starts, 2);
+
+    parent.starts = 0;
+    list().Add(5, 6, "e");
+    list().Delete(0);
+    list().Sort();
+    EXPECT_THROW(list().Add(5, 6, "e"), EJarnListDuplicateException);
+    auto equal = std::make_unique<TJarnDateRangeContainer>(5, 6, "e");
+    EXPECT_THROW(list().setDateRange(0, equal), EJarnListDuplicateException);
+    list().Clear();
+    EXPECT_EQ(parent.open, 0);
+    EXPECT_EQ(parent.starts, 5); // the refused add never opened the bracket; the refused replace did
+}
+
+TEST_F(JarnListTest, RefusedItemsStayWithTheCaller)
+{
+    Fill({1});
+    list().setDuplicates(false);
+    auto twin = std::make_unique<TrackedRange>(1, 2, "range 1");
+    EXPECT_EQ(MessageOf<EJarnListDuplicateException>([&] { list().AddItem(twin); }),
+              "TJarnDateRangeList: This list does not allow duplicates.");
+    EXPECT_THROW(list().InsertItem(0, twin), EJarnListDuplicateException);
+    EXPECT_EQ(MessageOf<EJarnListDuplicateException>([&] { list().SetObject(0, twin); }),
+              "TJarnDateRangeList.SetObject: This class does not allow duplicates");
+    list().setDuplicateExceptions(false);
+    list().AddItem(twin);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->Editable()->ParentList(), nullptr);
+    EXPECT_EQ(list().Count(), 1);
+    EXPECT_EQ(destroyedRanges, 0);
+}
+
+TEST_F(JarnListTest, OwningListAttachesAndFreesItsItems)
+{
+    {
+        TJarnDateRangeListContainer lists;
+        auto item = std::make_unique<TrackedRange>(1, 2, "a");
+        TrackedRange *kept = item.get();
+        lists.Editable()->AddItem(item);
+        EXPECT_EQ(item, nullptr);
+        EXPECT_EQ(kept->Editable()->ParentList(), lists.Editable());
+        auto replacement = std::make_unique<TrackedRange>(3, 4, "b");
+        lists.Editable()->SetObject(0, replacement);
+        EXPECT_EQ(destroyedRanges, 1);
+        auto another = std::make_unique<TrackedRange>(5, 6, "c");
+        lists.Editable()->InsertItem(0, another);
+        lists.Editable()->Delete(0);
+        EXPECT_EQ(destroyedRanges, 2);
+    }
+    EXPECT_EQ(destroyedRanges, 3);
+}
+
+TEST_F(JarnListTest, ListThatDoesNotOwnNeitherAttachesNorFrees)
+{
+    TrackedRange first(1, 2, "a"), second(3, 4, "b");
+    {
+        TJarnDateRangeListContainer lists;
+        TJarnDateRangeList &borrowing = *lists.Editable();
+        borrowing.setFreeObjects(false);
+        borrowing.AddItem(&first);
+        borrowing.InsertItem(0, &second);
+        borrowing.SetObject(1, &second);
+        EXPECT_EQ(first.Editable()->ParentList(), nullptr);
+        EXPECT_EQ(second.Editable()->ParentList(), nullptr);
+        borrowing.Clear();
+    }
+    // The list is gone; its items still edit freely.
+    first.Editable()->setStartDT(0);
+    EXPECT_EQ(destroyedRanges, 0);
+    EXPECT_THROW(list().AddItem(&first), EJarnListException);
+}
+
+TEST_F(JarnListTest, ItemTakenOutOfAListNoLongerReachesIt)
+{
+    Fill({1, 2});
+    TJarnDateRangeContainer *taken = list().getDateRange(0);
+    list().setFreeObjects(false);
+    list().Delete(0);
+    EXPECT_EQ(taken->Editable()->ParentList(), nullptr);
+    delete taken;
+    list().setFreeObjects(true);
+}
+
+TEST_F(JarnListTest, CopyIntoOwningListMakesIndependentCopies)
+{
+    Fill({2, 1});
+    list().setDuplicates(false);
+    list().setSorted(true);
+    TJarnDateRangeListContainer copy;
+    copy.Editable()->Copy(*container.Locked());
+    EXPECT_TRUE(copy.Locked()->Equal(*container.Locked()));
+    EXPECT_FALSE(copy.AllowDuplicates());
+    EXPECT_TRUE(copy.Locked()->Sorted());
+    copy.Editable()->getDateRange(0)->Editable()->setDescription("changed");
+    EXPECT_EQ(list().getDateRangeReadOnly(0)->Description(), "range 1");
+}
+
+TEST_F(JarnListTest, CopyIntoBorrowingListSharesTheItems)
+{
+    Fill({1, 2});
+    TJarnDateRangeListContainer shared;
+    shared.Editable()->setFreeObjects(false);
+    shared.Editable()->Copy(*container.Locked());
+    EXPECT_EQ(shared.Editable()->getDateRange(1), list().getDateRange(1));
+    EXPECT_EQ(shared.Locked()->PointerIndexOfReadOnly(list().getDateRangeReadOnly(1)), 1);
+}
+
+TEST_F(JarnListTest, ForbiddingDuplicatesWhenThereAreSomeRaisesAndKeepsTheSwitch)
+{
+    Fill({1, 1});
+    EXPECT_TRUE(list().hasDuplicates());
+    EXPECT_EQ(MessageOf<EJarnListException>([&] { list().setDuplicates(false); }),
+              "TJarnDateRangeList.setDuplicates: List already has duplicates.");
+    EXPECT_TRUE(list().AllowDuplicates());
+}
+
+TEST_F(JarnListTest, SortedListSortsOnceWhenUpdatesClose)
+{
+    Fill({3, 1, 2});
+    list().BeginUpdates();
+    list().setSorted(true);
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{3, 1, 2}));
+    list().EndUpdates();
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 2, 3}));
+    list().Delete(0);
+    list().Add(0, 1, "zero");
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{0, 2, 3}));
+}
+
+TEST_F(JarnListTest, SearchesAndIndexErrors)
+{
+    Fill({1, 2, 1});
+    const TJarnDateRangeReadOnly *last = list().getDateRangeReadOnly(2);
+    EXPECT_EQ(list().IndexOf(last), 0);
+    EXPECT_EQ(list().IndexOf(last, 1), 2);
+    EXPECT_EQ(list().IndexOf(last, 3), -1);
+    EXPECT_EQ(list().IndexOfMatch(0), -1);
+    EXPECT_EQ(list().PointerIndexOf(list().getDateRange(2)), 2);
+    EXPECT_THROW(list().getDateRangeReadOnly(3), EListError);
+    EXPECT_THROW(list().Delete(-1), EListError);
+    auto item = std::make_unique<TJarnDateRangeContainer>(1, 2, "x");
+    EXPECT_THROW(list().InsertItem(4, item), EListError);
+    EXPECT_NE(item, nullptr);
+}
+
+TEST_F(JarnListTest, ItemCopyOfAnotherFamilyIsAnInvalidCast)
+{
+    TJarnFloatPointContainer point(1, 2);
+    Fill({1});
+    EXPECT_THROW(list().getDateRange(0)->Editable()->AssignFrom(*point.Locked()), EInvalidCast);
+}
