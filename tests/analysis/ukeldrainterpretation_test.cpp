@@ -305,3 +305,155 @@ TEST(DayInterpretation, DiscontinuityMakesABlankPeriod)
         }
     EXPECT_TRUE(blank);
 }
+
+namespace {
+
+const TDayPeriod *PeriodOf(const TKeldraInterpretation &keldra, int sequence)
+{
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == sequence)
+            return &p;
+    return nullptr;
+}
+
+std::vector<int> TypesOf(const TKeldraInterpretation &keldra, int sequence)
+{
+    std::vector<int> types;
+    for (const auto &note : Notes(keldra))
+        if (note.first == sequence)
+            types.push_back(note.second);
+    return types;
+}
+
+} // namespace
+
+TEST(DayInterpretation, RestDaysAtTheStartAndInTheMiddle)
+{
+    TDiary diary;
+    diary.RestDay(0).RestDay(1, 510).RestDay(2, 520);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TDayPeriod *first = PeriodOf(keldra, 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Shift, osRest);
+    // The first waking reading is gone, so the day starts a second after the wake-up.
+    EXPECT_NEAR(first->StartDT, At(0, 6, 0, 1), 1e-9);
+    EXPECT_NEAR(first->EndDT, At(1, 6, 10), 1e-9);
+    const TDayPeriod *middle = PeriodOf(keldra, 2);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_NEAR(middle->StartDT, At(1, 6, 10, 1), 1e-9);
+    EXPECT_NEAR(middle->EndDT, At(2, 6, 10), 1e-9);
+    EXPECT_EQ(middle->ClosingWake, 4);
+}
+
+TEST(DayInterpretation, WakingReadingWindowIsInclusive)
+{
+    const struct
+    {
+        int m, s;
+        bool waking;
+    } cases[] = {{29, 59, true}, {30, 0, true}, {30, 1, false}};
+    for (const auto &c : cases) {
+        TDiary diary;
+        diary.RestDay(0);
+        diary.Wake(1, 6).Read(1, 7, c.m, 505).Bed(1, 22);
+        diary.Items[diary.Items.size() - 2].DT = At(1, 7, c.m, c.s);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        EXPECT_EQ(keldra.EventData().getByIndex(2)->WakingReadingExists, c.waking) << c.m << ":" << c.s;
+    }
+}
+
+TEST(DayInterpretation, RestBeforeWorkAtTheStartGetsACreatedRestWakingReading)
+{
+    TDiary diary;
+    diary.Wake(0, 6).Read(0, 6, 10, 470).Read(0, 12, 0, 460).Start(0, 15).Read(0, 18, 0, 450).End(0, 23);
+    diary.Bed(0, 23, 30).RestDay(1, 480).RestDay(2, 530);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TDayPeriod *rest = PeriodOf(keldra, 6);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->Shift, osRest);
+    EXPECT_TRUE(rest->HasCreatedValue);
+    EXPECT_EQ(rest->CreatedValue, 530); // day 2 is the only waking after a rest day
+    EXPECT_NEAR(rest->StartDT, At(0, 6, 0, 1), 1e-9);
+    EXPECT_EQ(TypesOf(keldra, 6), (std::vector<int>{etComplexCreated}));
+}
+
+TEST(DayInterpretation, RestBeforeWorkWithoutARestWakingReadingIsLeftOut)
+{
+    TDiary diary;
+    diary.Wake(0, 6).Read(0, 6, 10, 470).Start(0, 15).Read(0, 18, 0, 450).End(0, 23).Bed(0, 23, 30);
+    diary.WorkDay(1).WorkDay(2);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    EXPECT_EQ(PeriodOf(keldra, 6), nullptr);
+    ASSERT_EQ(TypesOf(keldra, 6), (std::vector<int>{etLeftOut}));
+    for (int i = 0; i < keldra.Explanations().Count(); ++i) {
+        const TExplanationObject *note = keldra.Explanations().getByIndex(i);
+        if (note->Sequence == 6) {
+            EXPECT_TRUE(note->Explanation.contains(QStringLiteral("Created. Make")));
+        }
+    }
+}
+
+TEST(DayInterpretation, EveningRestAfterWorkAtTheBedBands)
+{
+    // Work day 2 ends at 16:00, so the evening rest of day 3 starts at the cut-off, 08:00.
+    const struct
+    {
+        int h, m, s, ms;
+        bool built;
+        std::vector<int> types;
+    } cases[] = {
+        {10, 29, 59, 999, false, {}},          {10, 30, 0, 0, false, {etLeftOut}},
+        {11, 29, 59, 999, false, {etLeftOut}}, {11, 30, 0, 0, true, {etKeptIn}},
+        {12, 29, 59, 999, true, {etKeptIn}},   {12, 30, 0, 0, true, {}},
+    };
+    for (const auto &c : cases) {
+        TDiary diary;
+        diary.RestDay(0, 500).RestDay(1, 510).WorkDay(2);
+        diary.Wake(3, 6).Read(3, 6, 10, 440).Bed(3, c.h, c.m);
+        diary.Items.back().DT = At(3, c.h, c.m, c.s, c.ms);
+        diary.RestDay(4, 520).RestDay(5, 530);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        const TDayPeriod *rest = PeriodOf(keldra, 8);
+        EXPECT_EQ(rest != nullptr, c.built) << c.h << ":" << c.m << ":" << c.s << "." << c.ms;
+        if (rest) {
+            EXPECT_NEAR(rest->StartDT, At(3, 8, 0), 1e-9);
+            EXPECT_NEAR(rest->EndDT, At(4, 6, 10), 1e-9);
+        }
+        EXPECT_EQ(TypesOf(keldra, 8), c.types) << c.h << ":" << c.m << ":" << c.s << "." << c.ms;
+    }
+}
+
+TEST(DayInterpretation, WorkFollowedByRestEndsAtTheCutOff)
+{
+    TDiary diary;
+    diary.RestDay(0, 500).RestDay(1, 510).WorkDay(2).RestDay(3, 440).RestDay(4, 520);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TDayPeriod *work = PeriodOf(keldra, 7);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->Shift, osDay);
+    EXPECT_NEAR(work->StartDT, At(2, 8, 0), 1e-9);
+    EXPECT_NEAR(work->EndDT, At(3, 7, 59, 59), 1e-9);
+    EXPECT_EQ(work->ClosingWake, 8);
+}
+
+TEST(DayInterpretation, LostRestDayIsExplainedOnly)
+{
+    TDiary diary;
+    diary.RestDay(0, 500).RestDay(1, 510).WorkDay(2);
+    diary.Wake(3, 6).Read(3, 6, 10, 440).Bed(3, 10);
+    diary.WorkDay(4).RestDay(5, 520).RestDay(6, 530);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    for (const TDayPeriod &p : keldra.Periods())
+        EXPECT_FALSE(p.Sequence == 8 && DateOf(p.StartDT) == DateOf(At(3, 0, 0)));
+    const TExplanationObject *lost = nullptr;
+    for (int i = 0; i < keldra.Explanations().Count(); ++i)
+        if (keldra.Explanations().getByIndex(i)->Sequence == 0)
+            lost = keldra.Explanations().getByIndex(i);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->ExpType, etComplexExcluded);
+    EXPECT_NEAR(lost->StartDate, At(3, 8, 0), 1e-9);
+    EXPECT_NEAR(lost->EndDate, At(4, 8, 0), 1e-9);
+    EXPECT_TRUE(lost->Explanation.endsWith(QStringLiteral(
+        "bed marker at 07/03/2024 10:00 to 07/03/2024 12:00 or move the wake marker and associated waking "
+        "reading at 08/03/2024 06:00 to 08/03/2024 00:00")));
+}
