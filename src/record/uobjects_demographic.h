@@ -1,0 +1,252 @@
+#pragma once
+// The demographic header of a record: who the patient is, the meter, the predicted values and normal
+// limits of each reading type, the record's identities in the local database, the EPR and the record
+// server, and the flags that mirror the personal-details file. A base, a read-only view, an editable
+// view and a container; every change made through the editable view is announced on the header's
+// notifier, which the record hears.
+
+#include "jarnlists.h"
+#include "jarntypes.h"
+#include "telvoconstants.h"
+#include "uobjects_predicteds.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <memory>
+
+class IProcessUserMessage;
+
+using TReadingTypeValues = std::array<float, ReadingTypeCount>;
+
+class TBaseDemographic : public TJarnBaseListObject
+{
+public:
+    TBaseDemographic();
+    ~TBaseDemographic() override;
+
+    std::unique_ptr<TNotifier> FNotifier;
+    int FDIFFileVersion = 2;
+    int FTXFFileVersion = 0;
+    QString FID;
+    QString FFirstName;
+    QString FFamilyName;
+    QString FMiddleNames;
+    TDateTime FDOB = UnknownDate;
+    bool FDOBEntered = false;
+    int FAge = 0;
+    TSex FSex = tsUnknown;
+    TPredictedRace FRace = orUnknown;
+    float FHeight = 0;
+    TelvoMeterType FMeterType = omUnknown;
+    QString FMeterName;
+    QString FExposure;
+    QString FWorkplace;
+    T3S FHalfScale = tsNo;
+    bool FInDatabase = false;
+    bool FExtractedFromDatabase = false;
+    bool FInEPRDatabase = false;
+    int FEPRRecordID = 0;
+    bool FInInternetDatabase = false;
+    int FInternetRecordID = -1;
+    int FInternetPatientID = -1;
+    TReadingTypeValues FPredicteds{};
+    TInstructionType FInstruction = itUnknown;
+    TConfoundingfactors FConfoundingFactors = cfNotChecked;
+    TPosGSReason FPosGSReason = pgsNot;
+    TNegGSReason FNegGSReason = ngsNot;
+    QString FMeterSerialNumber;
+    TReadingTypeValues FLowerReadingLimits{};
+    TReadingTypeValues FUpperReadingLimits{};
+    bool FPatientDetailsReadOnlyRecord = false;
+    bool FPatientDetailsReadOnlyPatient = false;
+    bool FPatientDetailsPatientNodeAvailable = false;
+    bool FPatientDetailsPatientHashCheck = false;
+    bool FPatientDetailsRecordNodeAvailable = false;
+    bool FPatientDetailsRecordHashCheck = false;
+    bool FPatientDetailsReadOnlyRecordNodeAvailable = false;
+    bool FPatientDetailsReadOnlyPatientNodeAvailable = false;
+};
+
+class TDemographicReadOnly : public TJarnAccessListObject
+{
+public:
+    explicit TDemographicReadOnly(TBaseDemographic *base) : FBase(base) {}
+
+    // Copies every stored value of the source, without setters or notifications.
+    void AssignFrom(const TJarnAccessListObject &source) override;
+    bool EqualTo(const TDemographicReadOnly &other) const;
+
+    const QString &ID() const { return FBase->FID; }
+    const QString &FirstName() const { return FBase->FFirstName; }
+    const QString &MiddleNames() const { return FBase->FMiddleNames; }
+    const QString &FamilyName() const { return FBase->FFamilyName; }
+    TDateTime DOB() const { return FBase->FDOB; }
+    bool DOBEntered() const { return FBase->FDOBEntered; }
+    int Age() const { return FBase->FAge; }
+    TSex Sex() const { return FBase->FSex; }
+    TPredictedRace Race() const { return FBase->FRace; }
+    float Height() const { return FBase->FHeight; }
+    TelvoMeterType MeterType() const { return FBase->FMeterType; }
+    const QString &MeterSerialNumber() const { return FBase->FMeterSerialNumber; }
+    const QString &Exposure() const { return FBase->FExposure; }
+    const QString &Workplace() const { return FBase->FWorkplace; }
+    TInstructionType Instruction() const { return FBase->FInstruction; }
+    T3S HalfScale() const { return FBase->FHalfScale; }
+    bool InDatabase() const { return FBase->FInDatabase; }
+    bool ExtractedFromDatabase() const { return FBase->FExtractedFromDatabase; }
+    bool InEPRDatabase() const { return FBase->FInEPRDatabase; }
+    int EPRRecordID() const { return FBase->FEPRRecordID; }
+    bool InInternetDatabase() const { return FBase->FInInternetDatabase; }
+    int InternetRecordID() const { return FBase->FInternetRecordID; }
+    int InternetPatientID() const { return FBase->FInternetPatientID; }
+    TConfoundingfactors ConfoundingFactors() const { return FBase->FConfoundingFactors; }
+    TPosGSReason PosGSReason() const { return FBase->FPosGSReason; }
+    TNegGSReason NegGSReason() const { return FBase->FNegGSReason; }
+    int DIFFileVersion() const { return FBase->FDIFFileVersion; }
+    int TXFFileVersion() const { return FBase->FTXFFileVersion; }
+
+    bool PatientDetailsReadOnlyRecord() const { return FBase->FPatientDetailsReadOnlyRecord; }
+    bool PatientDetailsReadOnlyPatient() const { return FBase->FPatientDetailsReadOnlyPatient; }
+    bool PatientDetailsPatientNodeAvailable() const { return FBase->FPatientDetailsPatientNodeAvailable; }
+    // The hash checks always answer true, whatever is stored.
+    bool PatientDetailsPatientHashCheck() const { return true; }
+    bool PatientDetailsRecordNodeAvailable() const { return FBase->FPatientDetailsRecordNodeAvailable; }
+    bool PatientDetailsRecordHashCheck() const { return true; }
+    bool PatientDetailsReadOnlyRecordNodeAvailable() const
+    {
+        return FBase->FPatientDetailsReadOnlyRecordNodeAvailable;
+    }
+    bool PatientDetailsReadOnlyPatientNodeAvailable() const
+    {
+        return FBase->FPatientDetailsReadOnlyPatientNodeAvailable;
+    }
+
+    // First, middle and family name, trimmed, joined by single blanks.
+    QString PatientName() const;
+    QString SexString() const;
+    QString RaceString() const;
+    QString MeterTypeName() const;
+    // The stored name only for the two "other" meter types; otherwise empty (the name is kept).
+    QString MeterName() const;
+    QString ConfoundingFactorsString() const;
+    QString PosGSReasonString() const;
+    QString NegGSReasonString() const;
+    T3S IsMeterLinear() const;
+
+    // The reading type of the record's settings; basic mode forces PEF.
+    TDFReadingType ReadingType() const;
+    QString ReadingTypeDescription() const;
+    QString ReadingTypeTitle() const;
+    QString ReadingTypeTitleShort() const;
+    QString ReadingTypeUnits() const;
+    float ReadingTypeMajorUnit() const;
+    TDFReadingEntryType ReadingTypeEntryType() const;
+    bool ReadingTypeX10Entry() const;
+    int ReadingTypeNumPrefMultiplier() const;
+    QString ReadingTypeOnesNumPrefTitle() const;
+    QString ReadingTypeTensNumPrefTitle() const;
+    QString ReadingTypeFormat() const;
+    static QString ReadingTypeFormats(TDFReadingType type);
+    static QString FormatForReadingTypes(TDFReadingType type, long double value);
+    QString FormatForReadingType(long double value) const;
+
+    // Types beyond the ten raise ERangeError. The limits answer 0 in basic mode.
+    float getPredicteds(TDFReadingType type) const;
+    QString getPredictedsText(TDFReadingType type) const;
+    float getLowerLimits(TDFReadingType type) const;
+    float getUpperLimits(TDFReadingType type) const;
+    float Predicted() const { return getPredicteds(ReadingType()); }
+    QString PredictedText() const { return getPredictedsText(ReadingType()); }
+    float LowerLimit() const { return getLowerLimits(ReadingType()); }
+    float UpperLimit() const { return getUpperLimits(ReadingType()); }
+
+    TPredictedInputs PredictedInputs() const;
+    bool checkPredictedData() const;
+    void echeckPredictedData() const;
+
+    // Appends the header's children to the demographic element of a record document.
+    void AddNodes(pugi::xml_node demographic) const;
+
+protected:
+    TBaseDemographic *FBase;
+};
+
+class TDemographic : public TDemographicReadOnly
+{
+public:
+    using TDemographicReadOnly::TDemographicReadOnly;
+
+    // Announces the edit on the header's notifier after the bracket closes.
+    void EndEdit() override;
+    TNotifier *Notifier() const { return FBase->FNotifier.get(); }
+    // StartEdit, AssignFrom, EndEdit.
+    void Copy(const TDemographicReadOnly &source);
+
+    // Each stores only a changed value, inside an edit bracket.
+    void setID(const QString &value);
+    void setFirstName(const QString &value);
+    void setMiddleNames(const QString &value);
+    void setFamilyName(const QString &value);
+    // Also marks the date of birth as entered.
+    void setDOB(TDateTime value);
+    void setAge(int value);
+    void setSex(TSex value);
+    void setRace(TPredictedRace value);
+    void setRaceString(const QString &value);
+    void setHeight(float value);
+    void setMeterType(TelvoMeterType value);
+    void setMeterTypeString(const QString &value);
+    void setMeterName(const QString &value);
+    void setMeterSerialNumber(const QString &value);
+    void setExposure(const QString &value);
+    void setWorkplace(const QString &value);
+    void setInstruction(TInstructionType value);
+    void setHalfScale(T3S value);
+    void setConfoundingFactors(TConfoundingfactors value);
+    void setConfoundingFactorsString(const QString &value);
+    void setPosGSReason(TPosGSReason value);
+    void setPosGSReasonString(const QString &value);
+    void setNegGSReason(TNegGSReason value);
+    void setNegGSReasonString(const QString &value);
+    void setInDatabase(bool value);
+    void setExtractedFromDatabase(bool value);
+    void setInEPRDatabase(bool value);
+    void setEPRRecordID(int value);
+    void setInInternetDatabase(bool value);
+    void setInternetRecordID(int value);
+    void setInternetPatientID(int value);
+    void setPatientDetailsReadOnlyRecord(bool value);
+    void setPatientDetailsReadOnlyPatient(bool value);
+    void setPatientDetailsPatientNodeAvailable(bool value);
+    void setPatientDetailsPatientHashCheck(bool value);
+    void setPatientDetailsRecordNodeAvailable(bool value);
+    void setPatientDetailsRecordHashCheck(bool value);
+    void setPatientDetailsReadOnlyRecordNodeAvailable(bool value);
+    void setPatientDetailsReadOnlyPatientNodeAvailable(bool value);
+
+    // Splits into first word, last word and the words between, stored in one bracket.
+    void splitAndSetNames(const QString &fullName);
+
+    // Compared with the getters (limits read 0 in basic mode), stored only when different.
+    void setPredicteds(TDFReadingType type, float value);
+    void setLowerLimits(TDFReadingType type, float value);
+    void setUpperLimits(TDFReadingType type, float value);
+    // Fills PEF, FEV1, FVC, FEV3, FEF50, FEF75 and FEF25-75 from the reference equations; raises,
+    // storing nothing, when age, sex or height is missing.
+    void CalculatePredicteds();
+
+    // Reads the children of a demographic element; problems go to the sink, bad values raise.
+    void ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage *sink);
+
+private:
+    template <class T> void Store(T &field, const T &value);
+    template <class F> void Edit(F change);
+};
+
+class TDemographicContainer
+    : public TJarnContainerListObjectOf<TBaseDemographic, TDemographicReadOnly, TDemographic>
+{
+public:
+    TDemographicContainer();
+};
