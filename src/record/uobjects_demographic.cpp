@@ -43,10 +43,6 @@ template <class Setter> void ReadReadingTypeValues(const pugi::xml_node &element
             set(static_cast<TDFReadingType>(type), static_cast<float>(ValueAsFloat(child)));
 }
 
-const QString NotSureText = QStringLiteral("Not Sure");
-const QString YesText = QStringLiteral("Yes");
-const QString NoText = QStringLiteral("No");
-
 } // namespace
 
 // TBaseDemographic
@@ -343,7 +339,7 @@ void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
     if (b.FNegGSReason != ngsNot)
         WriteString(demographic, "neggs", NegGSReasonString());
     if (b.FHalfScale != tsNo)
-        WriteString(demographic, "halfscale", T3SToString(b.FHalfScale, NotSureText, YesText, NoText));
+        WriteString(demographic, "halfscale", T3SToXMLText(b.FHalfScale));
     WriteBool(demographic, "ineprdatabase", b.FInEPRDatabase);
     if (b.FEPRRecordID != 0)
         WriteInteger(demographic, "eprrecordid", b.FEPRRecordID);
@@ -674,7 +670,7 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
     readText("PosGS", &TDemographic::setPosGSReasonString);
     readText("NegGS", &TDemographic::setNegGSReasonString);
     if (pugi::xml_node node = child("halfscale"))
-        setHalfScale(StringToT3S(ValueAsString(node), NotSureText, YesText, NoText));
+        setHalfScale(XMLTextToT3S(ValueAsString(node)));
     // Nothing writes this node; it is taken as it is, without an announcement.
     if (pugi::xml_node node = child("extractedfromdatabase"))
         FBase->FExtractedFromDatabase = ValueAsBool(node);

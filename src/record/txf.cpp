@@ -1,0 +1,164 @@
+// The record views' operations on the XML record format.
+
+#include "txf.h"
+
+#include "tdfexceptions.h"
+#include "uiusermessageprocessor.h"
+#include "uobjects_record.h"
+#include "xmlvalues.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace {
+
+const char RootName[] = "serialspirometryrecords";
+const char RecordName[] = "serialspirometryrecord";
+const char DemographicName[] = "demographic";
+
+// Structural problems go to the sink; with no sink to tell, they raise.
+void Report(IProcessUserMessage *sink, const QString &text)
+{
+    if (!sink)
+        throw EInvalidXML(text);
+    sink->processUserMessage(QString(), text, QString());
+}
+
+QString MissingNodeMessage(const char *name)
+{
+    return QStringLiteral("Invalid XML: %1 node missing.").arg(QLatin1String(name));
+}
+
+// The document's own name for where a file went wrong.
+void ParseFile(pugi::xml_document &document, const QString &filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    try {
+        XMLDocumentFromBytes(document, bytes);
+    } catch (const EInvalidXML &e) {
+        throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
+    }
+}
+
+} // namespace
+
+QString TXFNewerVersionMessage()
+{
+    return QStringLiteral(
+        "This file was saved by a newer version of Telvo so has been opened as read only to "
+        "avoid overwriting any extra information from the newer version.");
+}
+
+// Reading
+
+void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
+{
+    pugi::xml_document document;
+    ParseFile(document, Filename());
+    BeginUpdates();
+    try {
+        ReadFromTXF(document, sink, false);
+    } catch (...) {
+        EndUpdates();
+        throw;
+    }
+    EndUpdates();
+    FinishLoad(sink);
+}
+
+bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage *sink,
+                                    bool forceEditable)
+{
+    ReadRecordNode(document.document_element(), sink);
+    if (!forceEditable)
+        return false;
+    const bool wasReadOnly = IsReadOnly();
+    setIsReadOnly(false);
+    return wasReadOnly;
+}
+
+bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessage *sink,
+                                          bool forceModifiable)
+{
+    // Parsed as Unicode throughout, so that no name outside any one code page is lost.
+    pugi::xml_document document;
+    const QByteArray bytes = text.toUtf8();
+    const pugi::xml_parse_result result = document.load_buffer(
+        bytes.constData(), static_cast<size_t>(bytes.size()), XMLParseOptions, pugi::encoding_utf8);
+    if (!result)
+        throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
+                              .arg(QString::fromUtf8(result.description()))
+                              .arg(result.offset));
+    return ReadFromTXF(document, sink, forceModifiable);
+}
+
+bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage *sink, bool forceModifiable)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, stream.readAll());
+    return ReadFromTXF(document, sink, forceModifiable);
+}
+
+void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink)
+{
+    const pugi::xml_node record = NodeByName(root, QLatin1String(RecordName));
+    if (!record)
+        return Report(sink, MissingNodeMessage(RecordName));
+    const pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
+    if (!demographic)
+        return Report(sink, MissingNodeMessage(DemographicName));
+    Demographic()->ReadFromXML(demographic, sink);
+    // The version is looked at last: a newer file is read in full before it is marked read only.
+    const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));
+    if (!version)
+        return Report(sink, MissingNodeMessage("version"));
+    if (ValueAsInteger(version) > TXFVersion) {
+        Report(sink, TXFNewerVersionMessage());
+        setIsReadOnly(true);
+    }
+}
+
+// Writing
+
+bool TSpirometryRecordSaveable::SaveToXMLNoOverwriteCheck()
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child(RootName);
+    AddNodes(root);
+    RemoveEmptyElements(root);
+    const QByteArray bytes = XMLDocumentToBytes(document, false);
+    // Written beside the old file and renamed over it, so a failure never leaves half a record.
+    QSaveFile file(Filename());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename(), file.errorString()));
+    setCheckOverwrite(false);
+    setModified(false);
+    return true;
+}
+
+void TSpirometryRecordSaveable::AddNodes(pugi::xml_node parent) const
+{
+    pugi::xml_node record = NodeNew(parent, RecordName);
+    WriteInteger(record, "version", TXFVersion);
+    pugi::xml_node demographic = NodeNew(record, DemographicName);
+    DemographicReadOnly()->AddNodes(demographic);
+    VHeader()->AddNodes(demographic);
+}
+
+void TSpirometryRecordReadOnly::RemoveIdentifiableNodes(pugi::xml_document &document)
+{
+    const pugi::xml_node record = NodeByName(document.document_element(), QLatin1String(RecordName));
+    if (!record)
+        throw EInvalidXML(MissingNodeMessage(RecordName));
+    pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
+    if (!demographic)
+        throw EInvalidXML(MissingNodeMessage(DemographicName));
+    // Every match, in any letter case: nothing that identifies the patient may leave.
+    for (const char *name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
+        while (pugi::xml_node node = NodeByName(demographic, QLatin1String(name)))
+            demographic.remove_child(node);
+}
