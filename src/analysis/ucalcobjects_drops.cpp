@@ -1,0 +1,36 @@
+#include "ucalcobjects_drops.h"
+
+#include "jarnmath_distributions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr long double cTimepointConfidence = 0.95L;
+}
+
+long double PerComparisonConfidence(int32_t comparisons)
+{
+    return std::pow(cTimepointConfidence, 1.0L / comparisons);
+}
+
+long double CriticalT(long double confidence, int32_t degreesOfFreedom)
+{
+    return StudentTInverse((1 - confidence) * 2, degreesOfFreedom);
+}
+
+long double LeastSignificantDifference(long double t, int32_t workDays, int32_t restDays,
+                                       long double withinMeanSquare)
+{
+    return t * std::sqrt(1.0L / workDays + 1.0L / restDays) * std::sqrt(std::max(0.0L, withinMeanSquare));
+}
+
+int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
+{
+    std::vector<int32_t> days;
+    for (const QList<int32_t> *list : dayLists)
+        days.insert(days.end(), list->begin(), list->end());
+    std::sort(days.begin(), days.end());
+    return static_cast<int32_t>(std::unique(days.begin(), days.end()) - days.begin());
+}

@@ -1,0 +1,179 @@
+#include "ucalcobjects_hourlybyshift.h"
+
+#include "ucalcobjects_drops.h"
+
+#include <algorithm>
+
+std::array<int32_t, HourBinCount> TAveragePefByHourByShiftReadOnly::RestAnovaGroups(bool wholeDay) const
+{
+    std::array<int32_t, HourBinCount> groups;
+    groups.fill(-1);
+    const int32_t first = wholeDay ? 0 : std::max(Rest()->StartIndex(), 0);
+    const int32_t last = wholeDay ? HourBinCount - 1 : std::min(Rest()->EndIndex(), HourBinCount - 1);
+    int32_t group = 0;
+    for (int32_t bin = first; bin <= last; ++bin)
+        if (Rest()->getPEF(bin)->Count() >= MinimumDropReadings)
+            groups[static_cast<size_t>(bin)] = group++;
+    return groups;
+}
+
+namespace {
+
+// Calls f with the curve of the shift, if it has one, and then with the work curve on a working day.
+template <class F> void ForCurvesOf(TAveragePefByHourByShift &hours, TelvoShiftType shift, T3S working, F f)
+{
+    switch (shift) {
+    case osRest:
+        f(*hours.Rest());
+        break;
+    case osDay:
+        f(*hours.Day());
+        break;
+    case osAfternoon:
+        f(*hours.Afternoon());
+        break;
+    case osNight:
+        f(*hours.Night());
+        break;
+    default:
+        break;
+    }
+    if (working == tsYes)
+        f(*hours.Work());
+}
+
+} // namespace
+
+void TAveragePefByHourByShift::Update(int32_t DayIndex, TelvoShiftType shift, T3S working, TDateTime cDate,
+                                      float Value)
+{
+    if (cDate == 0)
+        return;
+    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.Update(DayIndex, cDate, Value); });
+}
+
+void TAveragePefByHourByShift::UpdateCustom(int32_t CustomIndex, int32_t /*DayIndex*/, T3S working,
+                                            TelvoShiftType shift, TDateTime cDate, float Value)
+{
+    if (cDate == 0)
+        return;
+    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.UpdateCustom(CustomIndex, cDate, Value); });
+}
+
+void TAveragePefByHourByShift::UpdateModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date)
+{
+    if (eType == oeWakeUp)
+        FBase->FLastWake = date;
+    if (date == 0)
+        return;
+    TModeWorkTimesByShift *table = nullptr;
+    int slot = 0;
+    switch (eType) {
+    case oeStartWork:
+        table = &FBase->FModeWorkTimes;
+        break;
+    case oeEndWork:
+        table = &FBase->FModeWorkTimes;
+        slot = 1;
+        break;
+    case oeWakeUp:
+        table = &FBase->FModeWakingTimes;
+        break;
+    case oeGoToBed:
+        table = &FBase->FModeWakingTimes;
+        slot = 1;
+        break;
+    default:
+        return;
+    }
+    int hour, minute, second, msec;
+    DecodeTime(date, hour, minute, second, msec);
+    table->Update(shift, slot, minute >= 30 ? hour + 1 : hour);
+}
+
+void TAveragePefByHourByShift::UpdateMeanTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date)
+{
+    if (eType != oeWakeUp || date == 0)
+        return;
+    const long double timeOfDay = MillisecondOfDay(date) / MSecsPerDay;
+    TMeanExtendedByShift *means = FBase->FMeanWakingTimes.Editable();
+    means->WholeRecord()->Update(timeOfDay);
+    switch (shift) {
+    case osRest:
+        means->Rest()->Update(timeOfDay);
+        break;
+    case osDay:
+    case osAfternoon:
+    case osNight:
+        (shift == osDay         ? means->Day()
+         : shift == osAfternoon ? means->Afternoon()
+                                : means->Night())
+            ->Update(timeOfDay);
+        means->Work()->Update(timeOfDay);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAveragePefByHourByShift::UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups,
+                                               TDateTime time, long double value)
+{
+    const int32_t group = groups[static_cast<size_t>(HourIndex(time))];
+    if (group < 0)
+        return;
+    setRestOneWayAnovaGroup(group);
+    RestOneWayAnova()->Update(group, value);
+}
+
+void TAveragePefByHourByShift::Initialise(int32_t numberOfCustoms)
+{
+    Rest()->Initialise(numberOfCustoms);
+    Work()->Initialise(numberOfCustoms);
+    Day()->Initialise(numberOfCustoms);
+    Afternoon()->Initialise(numberOfCustoms);
+    Night()->Initialise(numberOfCustoms);
+    for (TAreaDifferences *areas : {WorkRestAreas(), DayRestAreas(), AfternoonRestAreas(), NightRestAreas()})
+        areas->Clear();
+    FBase->FModeWorkTimes.Initialise();
+    FBase->FModeWakingTimes.Initialise();
+    FBase->FMeanWakingTimes.Editable()->Initialise();
+}
+
+void TAveragePefByHourByShift::Finalise()
+{
+    Rest()->Finalise();
+    Work()->Finalise();
+    Day()->Finalise();
+    Afternoon()->Finalise();
+    Night()->Finalise();
+    FBase->FModeWorkTimes.Finalise();
+    FBase->FModeWakingTimes.Finalise();
+    FBase->FMeanWakingTimes.Editable()->Finalise();
+}
+
+void TAveragePefByHourByShift::Copy(const TAveragePefByHourByShiftReadOnly &source)
+{
+    Rest()->Copy(*source.Rest());
+    Work()->Copy(*source.Work());
+    Day()->Copy(*source.Day());
+    Afternoon()->Copy(*source.Afternoon());
+    Night()->Copy(*source.Night());
+    RestOneWayAnova()->Copy(*source.RestOneWayAnova());
+    setRestOneWayAnovaGroup(source.RestOneWayAnovaGroup());
+    WorkRestAreas()->CopyFrom(*source.WorkRestAreas());
+    DayRestAreas()->CopyFrom(*source.DayRestAreas());
+    AfternoonRestAreas()->CopyFrom(*source.AfternoonRestAreas());
+    NightRestAreas()->CopyFrom(*source.NightRestAreas());
+    FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
+    FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
+    FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+}
+
+TAveragePefByHourByShiftContainer::TAveragePefByHourByShiftContainer(int32_t numberOfCustoms)
+    : FBase(std::make_unique<TAveragePefByHourByShiftBase>(numberOfCustoms)),
+      FReadOnly(std::make_unique<TAveragePefByHourByShiftReadOnly>(FBase.get())),
+      FEditable(std::make_unique<TAveragePefByHourByShift>(FBase.get()))
+{
+    FEditable->Initialise(numberOfCustoms);
+}
