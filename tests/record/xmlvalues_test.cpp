@@ -1,23 +1,12 @@
+#include "recordtesthelpers.h"
 #include "tdfexceptions.h"
 #include "xmlvalues.h"
 
 #include <QLocale>
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Message(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
 
 std::string Text(const pugi::xml_document &document, bool readable)
 {
@@ -53,7 +42,7 @@ TEST(XMLValueForms, FloatTextsReadBackWithPointOrComma)
     EXPECT_EQ(XMLTextToFloat(QStringLiteral(" 1.5e-3 ")), 0.0015);
     EXPECT_EQ(XMLTextToFloat(QStringLiteral("0.100000001490116")), 0.100000001490116);
     for (const char *bad : {"", "abc", "1.2.3", "1E", "nan", "inf", "1,000.5", "--1", "1e999", "."})
-        EXPECT_EQ(Message([&] { XMLTextToFloat(QLatin1String(bad)); }),
+        EXPECT_EQ(RaisedMessage([&] { XMLTextToFloat(QLatin1String(bad)); }),
                   QStringLiteral("Cannot convert value to float"))
             << bad;
 }
@@ -76,7 +65,7 @@ TEST(XMLValueForms, BooleansReadByTheirFirstCharacter)
     for (const char *no : {"false", "no", "N", "0", "f"})
         EXPECT_FALSE(XMLTextToBoolean(QLatin1String(no))) << no;
     for (const char *bad : {"", "2", "maybe", " true"})
-        EXPECT_EQ(Message([&] { XMLTextToBoolean(QLatin1String(bad)); }),
+        EXPECT_EQ(RaisedMessage([&] { XMLTextToBoolean(QLatin1String(bad)); }),
                   QStringLiteral("Cannot convert value to bool"))
             << bad;
 }
@@ -89,7 +78,7 @@ TEST(XMLValueForms, IntegersAreStrict)
     EXPECT_EQ(XMLTextToInteger(QStringLiteral("+7")), 7);
     for (const char *bad : {"", "1.5", "12a", "2147483648", "-", "1 "})
         EXPECT_THROW(XMLTextToInteger(QLatin1String(bad)), EConvertError) << bad;
-    EXPECT_EQ(Message([] { XMLTextToInteger(QStringLiteral("abc")); }),
+    EXPECT_EQ(RaisedMessage([] { XMLTextToInteger(QStringLiteral("abc")); }),
               QStringLiteral("'abc' is not a valid integer value"));
 }
 
@@ -121,7 +110,8 @@ TEST(XMLValueForms, TriStatesUseTheirThreeTexts)
     EXPECT_EQ(XMLTextToT3S(T3SToXMLText(tsYes)), tsYes);
     EXPECT_EQ(XMLTextToT3S(QStringLiteral("No")), tsNo);
     for (const char *bad : {"", "yes", "NotSure", "Not sure"})
-        EXPECT_EQ(Message([&] { XMLTextToT3S(QLatin1String(bad)); }), QStringLiteral("Error in T3S value"))
+        EXPECT_EQ(RaisedMessage([&] { XMLTextToT3S(QLatin1String(bad)); }),
+                  QStringLiteral("Error in T3S value"))
             << bad;
 }
 

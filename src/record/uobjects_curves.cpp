@@ -1,0 +1,287 @@
+#include "uobjects_curves.h"
+
+#include "tdfexceptions.h"
+#include "uobjects_editbracket.h"
+#include "xmlvalues.h"
+
+#include <functional>
+
+namespace {
+
+// Point values: general format with at most four significant digits, always with a point.
+QString PointText(float value)
+{
+    return QString::asprintf("%.4g", static_cast<double>(value));
+}
+
+void WritePoints(pugi::xml_node parent, const char *listName, const char *pointName, int count,
+                 const std::function<float(int)> &value)
+{
+    pugi::xml_node list = NodeNew(parent, listName);
+    for (int i = 0; i < count; ++i)
+        WriteString(list, pointName, PointText(value(i)));
+}
+
+// The values of the list element's children, each of which must be named exactly as given. A list
+// without points has no element in the file, so a missing list reads as no points.
+std::vector<float> ReadPoints(const pugi::xml_node &list, const char *pointName,
+                              const QString &invalidNodeMessage)
+{
+    std::vector<float> values;
+    for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, pointName))
+            throw EInvalidXML(invalidNodeMessage + NodeName(child));
+        values.push_back(static_cast<float>(ValueAsFloat(child)));
+    }
+    return values;
+}
+
+pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, const QString &missingMessage)
+{
+    const pugi::xml_node node = NodeByName(parent, QString::fromLatin1(name));
+    if (!node)
+        throw EInvalidXML(missingMessage);
+    return node;
+}
+
+void CheckCount(int n)
+{
+    if (n < 0)
+        throw ERangeError(QStringLiteral("Range check error"));
+}
+
+} // namespace
+
+std::unique_ptr<TSpirometryGraphBase> TSpirometryGraphBase::FactoryCreate(const QString &name)
+{
+    if (name == QLatin1String("fixedspace"))
+        return std::make_unique<TSpirometryGraphFixedSpacing>();
+    if (name == QLatin1String("xy"))
+        return std::make_unique<TSpirometryGraphXY>();
+    throw EInvalidXML(
+        QStringLiteral("TSuperReadingGraph.CreateAppropriate: unrecognised graph data type - ") + name);
+}
+
+void TSpirometryGraphBase::CheckIndex(int i) const
+{
+    if (i < 0 || i >= GetNumDataPoints())
+        throw Exception(QStringLiteral("Index out of bounds"));
+}
+
+float TSpirometryGraphBase::GetDataPointY(int i) const
+{
+    CheckIndex(i);
+    return FYVals[static_cast<size_t>(i)];
+}
+
+float TSpirometryGraphBase::GetMaxX() const
+{
+    float result = 0;
+    for (int i = 0; i < GetNumDataPoints(); ++i)
+        result = std::max(result, GetDataPointX(i));
+    return result;
+}
+
+float TSpirometryGraphBase::GetMaxY() const
+{
+    float result = 0;
+    for (float y : FYVals)
+        result = std::max(result, y);
+    return result;
+}
+
+void TSpirometryGraphBase::SetDataPointY(int i, float y)
+{
+    CheckIndex(i);
+    FYVals[static_cast<size_t>(i)] = y;
+}
+
+void TSpirometryGraphBase::ReadYValues(const pugi::xml_node &values, const QString &invalidNodeMessage)
+{
+    FYVals = ReadPoints(values, "y", invalidNodeMessage);
+}
+
+void TSpirometryGraphFixedSpacing::AddNode(pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, "fixedspace");
+    WriteFloat(node, "firstx", FFirstX);
+    WriteFloat(node, "spacingx", FSpacing);
+    WritePoints(node, "yvalues", "y", GetNumDataPoints(), [this](int i) { return GetDataPointY(i); });
+}
+
+void TSpirometryGraphFixedSpacing::ReadFromXML(const pugi::xml_node &element)
+{
+    const pugi::xml_node firstX = RequiredNode(
+        element, "firstx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No firstx node"));
+    const pugi::xml_node spacing = RequiredNode(
+        element, "spacingx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No spacingx node"));
+    FFirstX = static_cast<float>(ValueAsFloat(firstX));
+    FSpacing = static_cast<float>(ValueAsFloat(spacing));
+    ReadYValues(NodeByName(element, QStringLiteral("yvalues")),
+                QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: invalid node found in values - "));
+}
+
+float TSpirometryGraphFixedSpacing::GetDataPointX(int i) const
+{
+    CheckIndex(i);
+    return static_cast<float>(static_cast<long double>(i) * FSpacing + FFirstX);
+}
+
+float TSpirometryGraphFixedSpacing::GetMaxX() const
+{
+    return static_cast<float>(static_cast<long double>(GetNumDataPoints() - 1) * FSpacing + FFirstX);
+}
+
+void TSpirometryGraphFixedSpacing::SetNumDataPoints(int n)
+{
+    CheckCount(n);
+    FYVals.resize(static_cast<size_t>(n), 0);
+}
+
+void TSpirometryGraphFixedSpacing::SetDataPointX(int, float)
+{
+    throw Exception(QStringLiteral("Cannot edit x data points, they are evenly spaced"));
+}
+
+void TSpirometryGraphFixedSpacing::Assign(const TSpirometryGraphBase &other)
+{
+    if (const auto *fixed = dynamic_cast<const TSpirometryGraphFixedSpacing *>(&other)) {
+        FSpacing = fixed->FSpacing;
+        FFirstX = fixed->FFirstX;
+    }
+    SetNumDataPoints(other.GetNumDataPoints());
+    for (int i = 0; i < GetNumDataPoints(); ++i)
+        SetDataPointY(i, other.GetDataPointY(i));
+}
+
+void TSpirometryGraphXY::AddNode(pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, "xy");
+    WritePoints(node, "xvalues", "x", GetNumDataPoints(), [this](int i) { return GetDataPointX(i); });
+    WritePoints(node, "yvalues", "y", GetNumDataPoints(), [this](int i) { return GetDataPointY(i); });
+}
+
+void TSpirometryGraphXY::ReadFromXML(const pugi::xml_node &element)
+{
+    FXVals = ReadPoints(NodeByName(element, QStringLiteral("xvalues")), "x",
+                        QStringLiteral("TXYReadingGraph.ReadFromXML: invalid node found in xvalues - "));
+    ReadYValues(NodeByName(element, QStringLiteral("yvalues")),
+                QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: invalid node found in yvalues - "));
+}
+
+float TSpirometryGraphXY::GetDataPointX(int i) const
+{
+    CheckIndex(i);
+    if (static_cast<size_t>(i) >= FXVals.size())
+        throw ERangeError(QStringLiteral("Range check error"));
+    return FXVals[static_cast<size_t>(i)];
+}
+
+void TSpirometryGraphXY::SetNumDataPoints(int n)
+{
+    CheckCount(n);
+    FXVals.resize(static_cast<size_t>(n), 0);
+    FYVals.resize(static_cast<size_t>(n), 0);
+}
+
+void TSpirometryGraphXY::SetDataPointX(int i, float x)
+{
+    CheckIndex(i);
+    if (static_cast<size_t>(i) >= FXVals.size())
+        throw ERangeError(QStringLiteral("Range check error"));
+    FXVals[static_cast<size_t>(i)] = x;
+}
+
+void TSpirometryGraphXY::Assign(const TSpirometryGraphBase &other)
+{
+    SetNumDataPoints(other.GetNumDataPoints());
+    for (int i = 0; i < GetNumDataPoints(); ++i) {
+        FXVals[static_cast<size_t>(i)] = other.GetDataPointX(i);
+        FYVals[static_cast<size_t>(i)] = other.GetDataPointY(i);
+    }
+}
+
+const TSpirometryGraphBase &TSpirometryGraphReadOnly::Curve() const
+{
+    if (!FBase)
+        throw ETDFException(QStringLiteral("The curve has not been read"));
+    return *FBase;
+}
+
+TSpirometryGraphBase &TSpirometryGraphReadOnly::Curve()
+{
+    return const_cast<TSpirometryGraphBase &>(std::as_const(*this).Curve());
+}
+
+bool TSpirometryGraphReadOnly::EqualTo(const TSpirometryGraphReadOnly &other) const
+{
+    if (NumDataPoints() != other.NumDataPoints())
+        return false;
+    for (int i = 0; i < NumDataPoints(); ++i)
+        if (getDataPointX(i) != other.getDataPointX(i) || getDataPointY(i) != other.getDataPointY(i))
+            return false;
+    return true;
+}
+
+void TSpirometryGraphReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    Curve().Assign(CheckedCast<TSpirometryGraphReadOnly>(source).Curve());
+}
+
+void TSpirometryGraph::setNumDataPoints(int n)
+{
+    if (n != NumDataPoints())
+        InEditBracket(*this, [&] { Curve().SetNumDataPoints(n); });
+}
+
+void TSpirometryGraph::setDataPointX(int i, float x)
+{
+    if (x != getDataPointX(i))
+        InEditBracket(*this, [&] { Curve().SetDataPointX(i, x); });
+}
+
+void TSpirometryGraph::setDataPointY(int i, float y)
+{
+    if (y != getDataPointY(i))
+        InEditBracket(*this, [&] { Curve().SetDataPointY(i, y); });
+}
+
+void TSpirometryGraph::Copy(const TSpirometryGraphReadOnly &other)
+{
+    Curve().Assign(other.Curve());
+}
+
+TSpirometryGraphContainer::TSpirometryGraphContainer() : TJarnContainerListObjectOf(nullptr) {}
+
+TSpirometryGraphContainer::TSpirometryGraphContainer(std::unique_ptr<TSpirometryGraphBase> curve)
+    : TJarnContainerListObjectOf(std::move(curve))
+{
+}
+
+void TSpirometryGraphContainer::ReadFromXML(const pugi::xml_node &element)
+{
+    const pugi::xml_node graph =
+        element.find_child([](const pugi::xml_node &child) { return child.type() == pugi::node_element; });
+    if (!graph)
+        throw EInvalidXML(QStringLiteral("TReadingGraph.ReadFromXML: no graph node"));
+    std::unique_ptr<TSpirometryGraphBase> curve = TSpirometryGraphBase::FactoryCreate(NodeName(graph));
+    curve->ReadFromXML(graph);
+    SetCurve(std::move(curve));
+}
+
+std::unique_ptr<TSpirometryGraphContainer>
+TSpirometryGraphContainer::CreateCopy(const TSpirometryGraphReadOnly &source)
+{
+    std::unique_ptr<TSpirometryGraphBase> curve = TSpirometryGraphBase::FactoryCreate(source.GraphKind());
+    curve->Assign(source.Curve());
+    return std::make_unique<TSpirometryGraphContainer>(std::move(curve));
+}
+
+void TSpirometryGraphContainer::SetCurve(std::unique_ptr<TSpirometryGraphBase> curve)
+{
+    Locked()->FBase = curve.get();
+    Editable()->FBase = curve.get();
+    FBase = std::move(curve);
+}
