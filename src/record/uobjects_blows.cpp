@@ -1,0 +1,236 @@
+#include "uobjects_blows.h"
+
+#include "uobjects_editbracket.h"
+#include "uobjects_report.h"
+#include "xmlvalues.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
+                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
+
+// "pef", "fev1" ...: the element names of the values.
+QString ValueNodeName(TDFReadingType type)
+{
+    return ReadingTypeInfo(type).Name.toLower();
+}
+
+// "Pef", "Fev1" ...: the names in conversion messages.
+QString ValueLabel(TDFReadingType type)
+{
+    const QString &name = ReadingTypeInfo(type).Name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+std::unique_ptr<TSpirometryGraphContainer> CopyOfCurve(const TSpirometryGraphReadOnly *curve)
+{
+    return curve ? TSpirometryGraphContainer::CreateCopy(*curve) : nullptr;
+}
+
+bool EqualCurves(const TSpirometryGraphReadOnly *a, const TSpirometryGraphReadOnly *b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->EqualTo(*b);
+}
+
+std::unique_ptr<TSpirometryGraphContainer> ReadCurve(const pugi::xml_node &element)
+{
+    auto curve = std::make_unique<TSpirometryGraphContainer>();
+    curve->ReadFromXML(element);
+    return curve;
+}
+
+} // namespace
+
+void CheckReadingValue(float value)
+{
+    if (std::isnan(value) || value >= 2147483647.0f)
+        throw Exception(QStringLiteral("Readings over ") + QString::number(2147483647) +
+                        QStringLiteral("are not allowed"));
+}
+
+float TSpirometryBlowReadOnly::getValue(TDFReadingType type) const
+{
+    return FBase->FValues.at(static_cast<size_t>(type));
+}
+
+const TSpirometryGraphReadOnly *TSpirometryBlowReadOnly::FVLoop() const
+{
+    return FBase->FFVLoop ? FBase->FFVLoop->Locked() : nullptr;
+}
+
+const TSpirometryGraphReadOnly *TSpirometryBlowReadOnly::VTGraph() const
+{
+    return FBase->FVTGraph ? FBase->FVTGraph->Locked() : nullptr;
+}
+
+bool TSpirometryBlowReadOnly::EqualTo(const TSpirometryBlowReadOnly &other) const
+{
+    if (Good() != other.Good())
+        return false;
+    for (TDFReadingType type : AllReadingTypes)
+        if (getValue(type) != other.getValue(type))
+            return false;
+    return EqualCurves(FVLoop(), other.FVLoop()) && EqualCurves(VTGraph(), other.VTGraph());
+}
+
+void TSpirometryBlowReadOnly::AddNode(pugi::xml_node parent) const
+{
+    pugi::xml_node blow = NodeNew(parent, "blow");
+    WriteString(blow, "quality", T3SToXMLText(Good()));
+    pugi::xml_node values = NodeNew(blow, "values");
+    for (TDFReadingType type : AllReadingTypes)
+        if (getValue(type) != 0)
+            WriteString(values, ValueNodeName(type).toUtf8().constData(),
+                        FormatReadingValue(type, getValue(type)));
+    if (FVLoop())
+        FVLoop()->AddNode(NodeNew(blow, "fvloop"));
+    if (VTGraph())
+        VTGraph()->AddNode(NodeNew(blow, "vtgraph"));
+}
+
+void TSpirometryBlowReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &blow = CheckedCast<TSpirometryBlowReadOnly>(source);
+    std::unique_ptr<TSpirometryGraphContainer> loop = CopyOfCurve(blow.FVLoop());
+    std::unique_ptr<TSpirometryGraphContainer> graph = CopyOfCurve(blow.VTGraph());
+    FBase->FGood = blow.Good();
+    FBase->FValues = blow.FBase->FValues;
+    FBase->FFVLoop = std::move(loop);
+    FBase->FVTGraph = std::move(graph);
+}
+
+void TSpirometryBlow::setValue(TDFReadingType type, float value)
+{
+    CheckReadingValue(value);
+    if (value != getValue(type))
+        InEditBracket(*this, [&] { FBase->FValues.at(static_cast<size_t>(type)) = value; });
+}
+
+void TSpirometryBlow::setGood(T3S value)
+{
+    if (value != Good())
+        InEditBracket(*this, [&] { FBase->FGood = value; });
+}
+
+TSpirometryGraph *TSpirometryBlow::FVLoop()
+{
+    return FBase->FFVLoop ? FBase->FFVLoop->Editable() : nullptr;
+}
+
+TSpirometryGraph *TSpirometryBlow::VTGraph()
+{
+    return FBase->FVTGraph ? FBase->FVTGraph->Editable() : nullptr;
+}
+
+void TSpirometryBlow::setFVLoop(std::unique_ptr<TSpirometryGraphContainer> curve)
+{
+    InEditBracket(*this, [&] { FBase->FFVLoop = std::move(curve); });
+}
+
+void TSpirometryBlow::setVTGraph(std::unique_ptr<TSpirometryGraphContainer> curve)
+{
+    InEditBracket(*this, [&] { FBase->FVTGraph = std::move(curve); });
+}
+
+void TSpirometryBlow::Copy(const TSpirometryBlowReadOnly &source)
+{
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink,
+                                  const QString &context)
+{
+    if (const pugi::xml_node quality = NodeByName(node, QStringLiteral("quality")))
+        setGood(XMLTextToT3S(ValueAsString(quality)));
+    // A blow whose values were all 0 has no "values" element: its empty element was not written.
+    const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
+    for (TDFReadingType type : AllReadingTypes) {
+        const pugi::xml_node value = NodeByName(values, ValueNodeName(type));
+        if (!values)
+            setValue(type, 0);
+        if (!value)
+            continue;
+        const QString text = ValueAsString(value);
+        try {
+            setValue(type, static_cast<float>(XMLTextToFloat(text)));
+        } catch (const Exception &) {
+            ReportReadProblem(sink, QStringLiteral("Cannot convert %1 reading (%2) for blow %3")
+                                        .arg(ValueLabel(type), text, context));
+        }
+    }
+    if (const pugi::xml_node loop = NodeByName(node, QStringLiteral("fvloop")))
+        setFVLoop(ReadCurve(loop));
+    if (const pugi::xml_node graph = NodeByName(node, QStringLiteral("vtgraph")))
+        setVTGraph(ReadCurve(graph));
+}
+
+TSpirometryBlowContainer::TSpirometryBlowContainer()
+    : TJarnContainerListObjectOf(std::make_unique<TSpirometryBlowBase>())
+{
+}
+
+bool TSpirometryBlowListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                              const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TSpirometryBlowReadOnly>(*a).EqualTo(CheckedCast<TSpirometryBlowReadOnly>(*b));
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TSpirometryBlowListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    const auto &blow = CheckedCast<TSpirometryBlowReadOnly>(view);
+    auto container = std::make_unique<TSpirometryBlowContainer>();
+    container->Editable()->Copy(blow);
+    return container;
+}
+
+const TSpirometryBlowReadOnly *TSpirometryBlowListReadOnly::getReadOnly(int i) const
+{
+    return static_cast<const TSpirometryBlowReadOnly *>(GetItem(i));
+}
+
+void TSpirometryBlowListReadOnly::AddNode(pugi::xml_node parent) const
+{
+    for (int i = 0; i < Count(); ++i)
+        getReadOnly(i)->AddNode(parent);
+}
+
+bool TSpirometryBlowListReadOnly::AnyFVLoopAvailable() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getReadOnly(i)->FVLoopAvailable())
+            return true;
+    return false;
+}
+
+bool TSpirometryBlowListReadOnly::AnyVTGraphAvailable() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getReadOnly(i)->VTGraphAvailable())
+            return true;
+    return false;
+}
+
+TSpirometryBlowContainer *TSpirometryBlowList::getSpirometryBlow(int i) const
+{
+    return static_cast<TSpirometryBlowContainer *>(GetContainer(i));
+}
+
+void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage *sink,
+                                      const QString &readingDateText)
+{
+    int i = 0;
+    for (pugi::xml_node child = blows.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        auto container = std::make_unique<TSpirometryBlowContainer>();
+        TSpirometryBlow *blow = container->Editable();
+        Add(container);
+        blow->ReadFromXML(child, sink, QString::number(i) + QStringLiteral(" at ") + readingDateText);
+        ++i;
+    }
+}
