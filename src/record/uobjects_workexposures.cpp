@@ -1,0 +1,187 @@
+#include "uobjects_workexposures.h"
+
+#include "tdfexceptions.h"
+#include "uobjects_editbracket.h"
+#include "uobjects_report.h"
+#include "xmlvalues.h"
+
+TColor DefaultColour(int position)
+{
+    return DefaultColours[static_cast<size_t>(position % static_cast<int>(DefaultColours.size()))];
+}
+
+bool TWorkExposureReadOnly::EqualTo(const TWorkExposureReadOnly &other,
+                                    TWorkExposureComparisonMode mode) const
+{
+    const bool sameDescription = Description().toLower() == other.Description().toLower();
+    switch (mode) {
+    case wecDescription:
+        return sameDescription;
+    case wecAll:
+        return sameDescription && Included() == other.Included() && Colour() == other.Colour();
+    }
+    throw ETDFException(QStringLiteral("Unsupported comparison mode in TWorkExposureReadOnly.EqualTo"));
+}
+
+void TWorkExposureReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &exposure = CheckedCast<TWorkExposureReadOnly>(source);
+    FBase->FDescription = exposure.Description();
+    FBase->FIncluded = exposure.Included();
+    FBase->FColour = exposure.Colour();
+}
+
+void TWorkExposure::setDescription(const QString &value)
+{
+    InEditBracket(*this, [&] { FBase->FDescription = value; });
+}
+
+void TWorkExposure::setIncluded(bool value)
+{
+    InEditBracket(*this, [&] { FBase->FIncluded = value; });
+}
+
+void TWorkExposure::setColour(TColor value)
+{
+    InEditBracket(*this, [&] { FBase->FColour = value; });
+}
+
+void TWorkExposure::Copy(const TWorkExposureReadOnly &source)
+{
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+TWorkExposureContainer::TWorkExposureContainer()
+    : TJarnContainerListObjectOf(std::make_unique<TWorkExposureBase>())
+{
+}
+
+TWorkExposureContainer::TWorkExposureContainer(const QString &description, TColor colour, bool included)
+    : TWorkExposureContainer()
+{
+    Base()->FDescription = description;
+    Base()->FColour = colour;
+    Base()->FIncluded = included;
+}
+
+TWorkExposureContainer::TWorkExposureContainer(const TWorkExposureReadOnly &source)
+    : TWorkExposureContainer(source.Description(), source.Colour(), source.Included())
+{
+}
+
+bool TWorkExposureListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                            const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TWorkExposureReadOnly>(*a).EqualTo(CheckedCast<TWorkExposureReadOnly>(*b),
+                                                          FComparisonMode);
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TWorkExposureListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    return std::make_unique<TWorkExposureContainer>(CheckedCast<TWorkExposureReadOnly>(view));
+}
+
+const TWorkExposureReadOnly *TWorkExposureListReadOnly::getWorkExposureReadOnly(int i) const
+{
+    return static_cast<const TWorkExposureReadOnly *>(GetItem(i));
+}
+
+int TWorkExposureListReadOnly::IndexOfDescription(const QString &description, int firstIndex) const
+{
+    const TWorkExposureComparisonMode previous = Policy()->FComparisonMode;
+    Policy()->FComparisonMode = wecDescription;
+    const TWorkExposureContainer wanted(description, 0, true);
+    const int index = IndexOf(wanted.Locked(), firstIndex);
+    Policy()->FComparisonMode = previous;
+    return index;
+}
+
+void TWorkExposureListReadOnly::AddNodes(pugi::xml_node parent) const
+{
+    if (Count() == 0)
+        return;
+    pugi::xml_node list = NodeNew(parent, "workexposures");
+    for (int i = 0; i < Count(); ++i) {
+        const TWorkExposureReadOnly *exposure = getWorkExposureReadOnly(i);
+        pugi::xml_node node = NodeNew(list, "workexposure");
+        WriteString(node, "name", exposure->Description());
+        WriteBool(node, "included", exposure->Included());
+        WriteInteger(node, "colour", exposure->Colour());
+    }
+}
+
+TWorkExposureContainer *TWorkExposureList::getWorkExposureContainer(int i) const
+{
+    return static_cast<TWorkExposureContainer *>(GetContainer(i));
+}
+
+TWorkExposure *TWorkExposureList::getWorkExposure(int i) const
+{
+    return getWorkExposureContainer(i)->Editable();
+}
+
+void TWorkExposureList::setComparisonMode(TWorkExposureComparisonMode mode)
+{
+    static_cast<TWorkExposureListBaseReadOnly *>(FReadOnlyBase)->FComparisonMode = mode;
+}
+
+void TWorkExposureList::Add(const QString &description, bool included, TColor colour)
+{
+    if (!FreeObjects())
+        throw ETDFException(
+            QStringLiteral("Cannot add new items to work exposure list if its objects will not be freed."));
+    auto container = std::make_unique<TWorkExposureContainer>(description, colour, included);
+    Add(container);
+}
+
+bool TWorkExposureList::Included(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    return getWorkExposure(index)->Included();
+}
+
+void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+{
+    const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, "workexposure")) {
+            ReportReadProblem(
+                sink,
+                QStringLiteral("Invalid XML: Only \"workexposure\" nodes allowed under \"workexposures\""));
+            continue;
+        }
+        QString description;
+        bool included = true;
+        TColor colour = DefaultColour(Count());
+        if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
+            description = ValueAsString(name);
+        if (const pugi::xml_node flag = NodeByName(child, QStringLiteral("included")))
+            included = ValueAsBool(flag);
+        if (const pugi::xml_node value = NodeByName(child, QStringLiteral("colour")))
+            colour = ValueAsInteger(value);
+        if (!merge)
+            Add(description, included, colour);
+        else if (list->IndexOfDescription(description, 0) == -1)
+            Add(description, included, DefaultColour(Count()));
+    }
+}
+
+namespace {
+
+int CompareDescriptions(const TObject *a, const TObject *b)
+{
+    return QString::compare(static_cast<const TWorkExposureContainer *>(a)->Locked()->Description(),
+                            static_cast<const TWorkExposureContainer *>(b)->Locked()->Description(),
+                            Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TWorkExposureList::DoSort()
+{
+    SortWith(CompareDescriptions);
+}
