@@ -1,0 +1,172 @@
+#include "uobjects_agents.h"
+
+#include "strings_text.h"
+#include "uobjects_editbracket.h"
+#include "uobjects_report.h"
+#include "xmlvalues.h"
+
+bool TTelvoAgentReadOnly::EqualTo(const TTelvoAgentReadOnly &other, TTelvoAgentEqualType equalType) const
+{
+    if (equalType == oastAgentName)
+        return Agent() == other.Agent();
+    return Agent() == other.Agent() && Confirmed() == other.Confirmed() && IgEResult() == other.IgEResult() &&
+           ChallengeResult() == other.ChallengeResult();
+}
+
+QString TTelvoAgentReadOnly::Description() const
+{
+    QStringList parts;
+    parts << (Confirmed() ? QStringLiteral("Confirmed") : QStringLiteral("Unconfirmed"));
+    parts << (ChallengeResult() != ocrNotDone
+                  ? QStringLiteral("Challenge Result: ") + ChallengeResultToString(ChallengeResult())
+                  : QString());
+    parts << (IgEResult() != tsNotSure
+                  ? QStringLiteral("Specific IgE ") +
+                        (IgEResult() == tsYes ? QStringLiteral("+ve") : QStringLiteral("-ve"))
+                  : QString());
+    return Agent() + JoinTextList(QStringLiteral(" ("), QStringLiteral(")"), QStringLiteral(", "), parts);
+}
+
+void TTelvoAgentReadOnly::AddNodes(pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, "agent");
+    WriteString(node, "name", Agent());
+    WriteBool(node, "confirmed", Confirmed());
+    WriteString(node, "igeresult", T3SToXMLText(IgEResult()));
+    WriteString(node, "challengeresult", ChallengeResultToString(ChallengeResult()));
+}
+
+void TTelvoAgentReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &agent = CheckedCast<TTelvoAgentReadOnly>(source);
+    FBase->FAgent = agent.Agent();
+    FBase->FConfirmed = agent.Confirmed();
+    FBase->FIgEResult = agent.IgEResult();
+    FBase->FChallengeResult = agent.ChallengeResult();
+}
+
+void TTelvoAgent::setAgent(const QString &value)
+{
+    if (value != Agent())
+        InEditBracket(*this, [&] { FBase->FAgent = value; });
+}
+
+void TTelvoAgent::setConfirmed(bool value)
+{
+    if (value != Confirmed())
+        InEditBracket(*this, [&] { FBase->FConfirmed = value; });
+}
+
+void TTelvoAgent::setIgEResult(T3S value)
+{
+    if (value != IgEResult())
+        InEditBracket(*this, [&] { FBase->FIgEResult = value; });
+}
+
+void TTelvoAgent::setChallengeResult(TelvoChallengeResult value)
+{
+    if (value != ChallengeResult())
+        InEditBracket(*this, [&] { FBase->FChallengeResult = value; });
+}
+
+void TTelvoAgent::Copy(const TTelvoAgentReadOnly &source)
+{
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+void TTelvoAgent::ReadFromXML(const pugi::xml_node &node)
+{
+    setAgent(ValueAsString(NodeByName(node, QStringLiteral("name"))));
+    if (const pugi::xml_node confirmed = NodeByName(node, QStringLiteral("confirmed")))
+        setConfirmed(ValueAsBool(confirmed));
+    if (const pugi::xml_node ige = NodeByName(node, QStringLiteral("IgEResult")))
+        setIgEResult(XMLTextToT3S(ValueAsString(ige)));
+    if (const pugi::xml_node challenge = NodeByName(node, QStringLiteral("ChallengeResult")))
+        setChallengeResult(StringToChallengeResult(ValueAsString(challenge)));
+}
+
+TTelvoAgentContainer::TTelvoAgentContainer() : TJarnContainerListObjectOf(std::make_unique<TTelvoAgentBase>())
+{
+}
+
+bool TTelvoAgentListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                          const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TTelvoAgentReadOnly>(*a).EqualTo(CheckedCast<TTelvoAgentReadOnly>(*b), FEqualType);
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TTelvoAgentListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    const auto &agent = CheckedCast<TTelvoAgentReadOnly>(view);
+    auto container = std::make_unique<TTelvoAgentContainer>();
+    container->Editable()->Copy(agent);
+    return container;
+}
+
+const TTelvoAgentReadOnly *TTelvoAgentListReadOnly::getAgentReadOnly(int i) const
+{
+    return static_cast<const TTelvoAgentReadOnly *>(GetItem(i));
+}
+
+void TTelvoAgentListReadOnly::SetEqualType(TTelvoAgentEqualType equalType) const
+{
+    static_cast<TTelvoAgentListBaseReadOnly *>(FReadOnlyBase)->FEqualType = equalType;
+}
+
+bool TTelvoAgentListReadOnly::EqualTo(const TTelvoAgentListReadOnly &other) const
+{
+    SetEqualType(oastAll);
+    return EqualItems(other);
+}
+
+int TTelvoAgentListReadOnly::IndexOf(const TTelvoAgentReadOnly *agent, int firstIndex) const
+{
+    SetEqualType(oastAll);
+    return IndexOfEqual(agent, firstIndex);
+}
+
+int TTelvoAgentListReadOnly::IndexOfName(const QString &name, int firstIndex) const
+{
+    SetEqualType(oastAgentName);
+    TTelvoAgentContainer wanted;
+    wanted.Editable()->setAgent(name);
+    return IndexOfEqual(wanted.Locked(), firstIndex);
+}
+
+QString TTelvoAgentListReadOnly::AgentCommaText() const
+{
+    QStringList descriptions;
+    for (int i = 0; i < Count(); ++i)
+        descriptions << getAgentReadOnly(i)->Description();
+    return descriptions.join(QStringLiteral(", "));
+}
+
+void TTelvoAgentListReadOnly::AddNodes(const char *elementName, pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, elementName);
+    for (int i = 0; i < Count(); ++i)
+        getAgentReadOnly(i)->AddNodes(node);
+}
+
+TTelvoAgentContainer *TTelvoAgentList::getAgent(int i) const
+{
+    return static_cast<TTelvoAgentContainer *>(GetContainer(i));
+}
+
+void TTelvoAgentList::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, "agent")) {
+            ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid node found under \"agents\": ") +
+                                        NodeName(child));
+            continue;
+        }
+        auto container = std::make_unique<TTelvoAgentContainer>();
+        TTelvoAgent *agent = container->Editable();
+        Add(container);
+        agent->ReadFromXML(child);
+    }
+}
