@@ -536,3 +536,16 @@ QString FormatFixed(long double value, int decimals)
         text.insert(text.begin(), '-');
     return QString::fromLatin1(text);
 }
+
+uint32_t RandSeed = 0;
+
+void Randomize()
+{
+    RandSeed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+}
+
+int32_t Random(int32_t range)
+{
+    RandSeed = RandSeed * 134775813u + 1u;
+    return static_cast<int32_t>((static_cast<uint64_t>(RandSeed) * static_cast<uint32_t>(range)) >> 32);
+}

@@ -119,3 +119,10 @@ int32_t StrToInt(const QString &text);
 // blanks (any character up to the space), an item in double quotes may hold both, and "" inside
 // quotes stands for one quote. A comma with nothing after it ends with an empty item.
 QStringList CommaTextToStrings(const QString &text);
+
+// The one process-wide pseudo-random generator: seed := seed × 134775813 + 1 (mod 2^32).
+extern uint32_t RandSeed;
+// Seeds the generator from the clock.
+void Randomize();
+// A pseudo-random integer in 0 … range − 1: the high 32 bits of the new seed times the range.
+int32_t Random(int32_t range);

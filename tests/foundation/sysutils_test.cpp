@@ -170,3 +170,20 @@ TEST(SysUtilsFormatFixed, RoundsHalvesAwayFromZero)
     EXPECT_EQ(FormatFixed(std::numeric_limits<long double>::quiet_NaN(), 2), QStringLiteral("NAN"));
     EXPECT_EQ(FormatFixed(-std::numeric_limits<long double>::infinity(), 0), QStringLiteral("-INF"));
 }
+
+TEST(SysUtilsRandom, FollowsTheLinearCongruentialSequence)
+{
+    RandSeed = 0;
+    // seed 1: (1 × 10) >> 32 = 0; seed 134775814: (134775814 × 100) >> 32 = 3.
+    EXPECT_EQ(Random(10), 0);
+    EXPECT_EQ(RandSeed, 1u);
+    EXPECT_EQ(Random(100), 3);
+    EXPECT_EQ(RandSeed, 134775814u);
+    RandSeed = 0xFFFFFFFFu;
+    EXPECT_EQ(Random(7), static_cast<int32_t>((uint64_t(0xFFFFFFFFu * 134775813u + 1u) * 7u) >> 32));
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t r = Random(5);
+        EXPECT_GE(r, 0);
+        EXPECT_LT(r, 5);
+    }
+}
