@@ -34,3 +34,10 @@ int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
     std::sort(days.begin(), days.end());
     return static_cast<int32_t>(std::unique(days.begin(), days.end()) - days.begin());
 }
+
+T3S TimepointResult(int32_t drops, int32_t comparisons, bool dropsCount)
+{
+    if (drops > 0 && dropsCount)
+        return tsYes;
+    return comparisons > 0 ? tsNo : tsNotSure;
+}

@@ -227,23 +227,11 @@ void TAverageWorkPefByHourReadOnly::AssignFrom(const TAveragePefByHourReadOnly &
     const auto *work = dynamic_cast<const TAverageWorkPefByHourReadOnly *>(&source);
     if (!work)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    // The drop fields follow the curve's own fields in the base, so copy them field by field.
     const TAverageWorkPefByHourBase &from = *work->FWorkBase;
+    static_cast<TTimepointSummary &>(*FWorkBase) = from;
     FWorkBase->FSignificantDrops = from.FSignificantDrops;
-    FWorkBase->FWakeDropsOnly = from.FWakeDropsOnly;
-    FWorkBase->FNumDrops = from.FNumDrops;
-    FWorkBase->FNumDropComparisons = from.FNumDropComparisons;
-    FWorkBase->FTimepointPositive = from.FTimepointPositive;
-    FWorkBase->FTProb = from.FTProb;
-    FWorkBase->FTStat = from.FTStat;
-    FWorkBase->FDrop = from.FDrop;
     FWorkBase->FSignificantDropsTimepointv2 = from.FSignificantDropsTimepointv2;
     FWorkBase->FRequiredDropsTimepointv2 = from.FRequiredDropsTimepointv2;
-    FWorkBase->FNumDropsTimepointv2 = from.FNumDropsTimepointv2;
-    FWorkBase->FNumDropComparisonsTimepointv2 = from.FNumDropComparisonsTimepointv2;
-    FWorkBase->FTProbTimepointv2 = from.FTProbTimepointv2;
-    FWorkBase->FTStatTimepointv2 = from.FTStatTimepointv2;
-    FWorkBase->FTimepointPositivev2 = from.FTimepointPositivev2;
     TAveragePefByHourReadOnly::AssignFrom(source);
 }
 

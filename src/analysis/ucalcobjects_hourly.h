@@ -11,6 +11,7 @@
 #include "sysutils.h"
 #include "telvoconstants.h"
 #include "ucalcobjects_areas.h"
+#include "ucalcobjects_drops.h"
 
 #include <QList>
 
@@ -43,24 +44,12 @@ public:
     int32_t FEndIndex = -1;
 };
 
-class TAverageWorkPefByHourBase : public TAveragePefByHourBase
+class TAverageWorkPefByHourBase : public TAveragePefByHourBase, public TTimepointSummary
 {
 public:
     std::array<T3S, HourBinCount> FSignificantDrops{};
-    T3S FWakeDropsOnly = tsNotSure;
-    int32_t FNumDrops = 0;
-    int32_t FNumDropComparisons = 0;
-    T3S FTimepointPositive = tsNotSure;
-    long double FTProb = 0;
-    long double FTStat = 0;
-    long double FDrop = 0;
     std::array<T3S, HourBinCount> FSignificantDropsTimepointv2{};
     std::array<float, HourBinCount> FRequiredDropsTimepointv2{};
-    int32_t FNumDropsTimepointv2 = 0;
-    int32_t FNumDropComparisonsTimepointv2 = 0;
-    long double FTProbTimepointv2 = 0;
-    long double FTStatTimepointv2 = 0;
-    T3S FTimepointPositivev2 = tsNotSure;
 };
 
 class TAveragePefByHourReadOnly
@@ -126,27 +115,13 @@ public:
     using TAveragePefByHourReadOnly::UpdateCustom;
 };
 
-class TAverageWorkPefByHourReadOnly : public TAveragePefByHourReadOnly
+class TAverageWorkPefByHourReadOnly : public TAveragePefByHourReadOnly, public TTimepointSummaryReadOnly
 {
 public:
     explicit TAverageWorkPefByHourReadOnly(TAverageWorkPefByHourBase *base)
-        : TAveragePefByHourReadOnly(base), FWorkBase(base)
+        : TAveragePefByHourReadOnly(base), TTimepointSummaryReadOnly(base), FWorkBase(base)
     {
     }
-    T3S WakeDropsOnly() const { return FWorkBase->FWakeDropsOnly; }
-    T3S TimepointPositive() const { return FWorkBase->FTimepointPositive; }
-    int32_t NumDrops() const { return FWorkBase->FNumDrops; }
-    int32_t NumDropComparisons() const { return FWorkBase->FNumDropComparisons; }
-    // No separate count of the comparisons outside waking bins is made.
-    int32_t NumNonWakingDropComparisons() const { return FWorkBase->FNumDropComparisons; }
-    long double TProb() const { return FWorkBase->FTProb; }
-    long double TStat() const { return FWorkBase->FTStat; }
-    long double Drop() const { return FWorkBase->FDrop; }
-    T3S TimepointPositivev2() const { return FWorkBase->FTimepointPositivev2; }
-    int32_t NumDropsTimepointv2() const { return FWorkBase->FNumDropsTimepointv2; }
-    int32_t NumDropComparisonsTimepointv2() const { return FWorkBase->FNumDropComparisonsTimepointv2; }
-    long double TProbTimepointv2() const { return FWorkBase->FTProbTimepointv2; }
-    long double TStatTimepointv2() const { return FWorkBase->FTStatTimepointv2; }
     // Bins outside 0 to 11 raise ERangeError.
     T3S getSignificantDrop(int32_t bin) const;
     T3S getSignificantDropTimepointv2(int32_t bin) const;
@@ -178,21 +153,8 @@ public:
     using TAverageWorkPefByHourReadOnly::Initialise;
     using TAverageWorkPefByHourReadOnly::TAverageWorkPefByHourReadOnly;
 
-    void setWakeDropsOnly(T3S value) { FWorkBase->FWakeDropsOnly = value; }
-    void setTimepointPositive(T3S value) { FWorkBase->FTimepointPositive = value; }
-    void setNumDrops(int32_t value) { FWorkBase->FNumDrops = value; }
-    void setNumDropComparisons(int32_t value) { FWorkBase->FNumDropComparisons = value; }
-    void setTProb(long double value) { FWorkBase->FTProb = value; }
-    void setTStat(long double value) { FWorkBase->FTStat = value; }
-    void setDrop(long double value) { FWorkBase->FDrop = value; }
-    void setTimepointPositivev2(T3S value) { FWorkBase->FTimepointPositivev2 = value; }
-    void setNumDropsTimepointv2(int32_t value) { FWorkBase->FNumDropsTimepointv2 = value; }
-    void setNumDropComparisonsTimepointv2(int32_t value)
-    {
-        FWorkBase->FNumDropComparisonsTimepointv2 = value;
-    }
-    void setTProbTimepointv2(long double value) { FWorkBase->FTProbTimepointv2 = value; }
-    void setTStatTimepointv2(long double value) { FWorkBase->FTStatTimepointv2 = value; }
+    // The outcome of the timepoint analysis, written by it.
+    TTimepointSummary &Timepoint() const { return *FWorkBase; }
     void setSignificantDrop(int32_t bin, T3S value);
     void setSignificantDropTimepointv2(int32_t bin, T3S value);
     void setRequiredDropsTimespointv2(int32_t bin, float value);
@@ -205,15 +167,17 @@ public:
     void calcNSAreaDifferences(const TAveragePefByHourReadOnly &rest, TAreaDifferences &areaDifs) const;
 };
 
-// Owns a curve's base and both views; a new curve is initialised with its custom timelines.
+// Owns a curve's base and both views; a new curve is initialised with the arguments its
+// Initialise takes.
 template <class TBase, class TReadOnlyView, class TEditableView> class TCurveContainerOf
 {
 public:
-    explicit TCurveContainerOf(int32_t numberOfCustoms)
+    template <class... TArgs>
+    explicit TCurveContainerOf(TArgs... args)
         : FBase(std::make_unique<TBase>()), FReadOnly(std::make_unique<TReadOnlyView>(FBase.get())),
           FEditable(std::make_unique<TEditableView>(FBase.get()))
     {
-        FEditable->Initialise(numberOfCustoms);
+        FEditable->Initialise(args...);
     }
     TReadOnlyView *Locked() const { return FReadOnly.get(); }
     TEditableView *Editable() const { return FEditable.get(); }

@@ -18,13 +18,6 @@ bool HourInBin(int32_t hour, int32_t bin)
     return hour >= HourBinStartHours(bin) && hour <= HourBinStartHours(bin + 1);
 }
 
-T3S TimepointResult(int32_t drops, int32_t comparisons, bool dropsCount)
-{
-    if (drops > 0 && dropsCount)
-        return tsYes;
-    return comparisons > 0 ? tsNo : tsNotSure;
-}
-
 // Calls mark for the work, day, afternoon and night curves in this order, each against the rest
 // curve with its own mode waking hours and the rest days' ones.
 template <class F> void ForEachWorkCurve(TAveragePefByHourByShift &hours, F mark)
@@ -70,34 +63,35 @@ void TAveragePefByHourByShift::FMarkSignificantHourlyDrops(
     if (k == 0)
         return;
     const long double p = PerComparisonConfidence(k);
-    Work.setTProb(p);
+    Work.Timepoint().FTProb = p;
     if (anova.withindf() == 0)
         return;
     const long double t = CriticalT(p, anova.withindf());
     const long double drop =
         LeastSignificantDifference(t, DistinctDays(workDays), DistinctDays(restDays), anova.withinms());
-    Work.setTStat(t);
-    Work.setDrop(drop);
-    Work.setNumDrops(0);
-    Work.setNumDropComparisons(0);
-    Work.setWakeDropsOnly(tsNotSure);
+    TTimepointSummary &summary = Work.Timepoint();
+    summary.FTStat = t;
+    summary.FDrop = drop;
+    summary.FNumDrops = 0;
+    summary.FNumDropComparisons = 0;
+    summary.FWakeDropsOnly = tsNotSure;
     for (int32_t bin = s; bin <= e; ++bin) {
         if (!Compared(Rest, Work, bin))
             continue;
-        Work.setNumDropComparisons(Work.NumDropComparisons() + 1);
+        ++summary.FNumDropComparisons;
         if (!(Work.getPEF(bin)->Mean() < Rest.getPEF(bin)->Mean() - drop)) {
             Work.setSignificantDrop(bin, tsNo);
             continue;
         }
         Work.setSignificantDrop(bin, tsYes);
-        Work.setNumDrops(Work.NumDrops() + 1);
+        ++summary.FNumDrops;
         const bool wakingBin =
             HourInBin(WorkWakingTimes.Mode(), bin) || HourInBin(RestWakingTimes.Mode(), bin);
         // Only a single drop, in a waking bin, is put down to waking.
-        Work.setWakeDropsOnly(wakingBin && Work.WakeDropsOnly() == tsNotSure ? tsYes : tsNo);
+        summary.FWakeDropsOnly = wakingBin && summary.FWakeDropsOnly == tsNotSure ? tsYes : tsNo;
     }
-    Work.setTimepointPositive(
-        TimepointResult(Work.NumDrops(), Work.NumDropComparisons(), Work.WakeDropsOnly() == tsNo));
+    summary.FTimepointPositive =
+        TimepointResult(summary.FNumDrops, summary.FNumDropComparisons, summary.FWakeDropsOnly == tsNo);
 }
 
 void TAveragePefByHourByShift::MarkSignificantHourlyDropsTimepointv2()
@@ -121,13 +115,14 @@ void TAveragePefByHourByShift::FMarkSignificantHourlyDropsTimepointv2(
     if (k == 0)
         return;
     const long double p = PerComparisonConfidence(k);
-    Work.setTProbTimepointv2(p);
+    Work.Timepoint().FTProbTimepointv2 = p;
     if (anova.withindf() == 0)
         return;
     const long double t = CriticalT(p, anova.withindf());
-    Work.setTStatTimepointv2(t);
-    Work.setNumDropsTimepointv2(0);
-    Work.setNumDropComparisonsTimepointv2(k);
+    TTimepointSummary &summary = Work.Timepoint();
+    summary.FTStatTimepointv2 = t;
+    summary.FNumDropsTimepointv2 = 0;
+    summary.FNumDropComparisonsTimepointv2 = k;
     for (int32_t bin = 0; bin < HourBinCount; ++bin) {
         if (!Compared(Rest, Work, bin))
             continue;
@@ -137,8 +132,8 @@ void TAveragePefByHourByShift::FMarkSignificantHourlyDropsTimepointv2(
         const bool significant = Work.getPEF(bin)->Mean() < Rest.getPEF(bin)->Mean() - drop;
         Work.setSignificantDropTimepointv2(bin, significant ? tsYes : tsNo);
         if (significant)
-            Work.setNumDropsTimepointv2(Work.NumDropsTimepointv2() + 1);
+            ++summary.FNumDropsTimepointv2;
     }
-    Work.setTimepointPositivev2(
-        TimepointResult(Work.NumDropsTimepointv2(), Work.NumDropComparisonsTimepointv2(), true));
+    summary.FTimepointPositivev2 =
+        TimepointResult(summary.FNumDropsTimepointv2, summary.FNumDropComparisonsTimepointv2, true);
 }

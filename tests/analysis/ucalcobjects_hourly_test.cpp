@@ -149,7 +149,7 @@ TEST(AverageWorkPefByHour, CopyTakesTheCurveAndItsDropFields)
     FillBins(*source.Editable(), {{2, 400}, {3, 420}});
     source.Editable()->setSignificantDrop(3, tsYes);
     source.Editable()->setRequiredDropsTimespointv2(3, 25);
-    source.Editable()->setTimepointPositive(tsYes);
+    source.Editable()->Timepoint().FTimepointPositive = tsYes;
     copy.Editable()->Copy(*source.Locked());
     const TAverageWorkPefByHourReadOnly &c = *copy.Locked();
     EXPECT_EQ(c.getSignificantDrop(3), tsYes);

@@ -1,0 +1,224 @@
+#include "ucalcobjects_fromwaking.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int64_t cMsPerHour = 3600000;
+
+int64_t ElapsedMs(TDateTime from, TDateTime to)
+{
+    return Round((static_cast<long double>(to) - from) * MSecsPerDay);
+}
+
+} // namespace
+
+int32_t FromWakingIndex(TDateTime wake, TDateTime time)
+{
+    const int64_t elapsed = ElapsedMs(wake, time);
+    if (elapsed < 0)
+        return -1;
+    return CheckedInt32(elapsed / (2 * cMsPerHour));
+}
+
+int32_t HoursFromWaking(TDateTime wake, TDateTime time)
+{
+    return RoundInt(static_cast<long double>(std::llabs(ElapsedMs(wake, time))) / cMsPerHour);
+}
+
+// ---- Curve ----
+
+TExtendedMaxMinMeanTotalSDListReadOnly *TAveragePefByHourFromWakingReadOnly::Customs(int32_t bin) const
+{
+    if (bin < 0 || bin >= static_cast<int32_t>(FBase->FCustoms.size()))
+        throw ERangeError(QStringLiteral("Bin %1 after waking is out of range").arg(bin));
+    return FBase->FCustoms[static_cast<size_t>(bin)]->Locked();
+}
+
+const QList<int32_t> &TAveragePefByHourFromWakingReadOnly::getContributingDays(int32_t bin) const
+{
+    if (bin < 0 || bin >= FBase->FContributingDays.size())
+        throw ERangeError(QStringLiteral("Bin %1 after waking is out of range").arg(bin));
+    return FBase->FContributingDays[bin];
+}
+
+bool TAveragePefByHourFromWakingReadOnly::HasReadings(int32_t bin, int32_t minimum) const
+{
+    return bin >= 0 && bin < Count() && Averages()->getByIndex(bin)->Count() >= minimum;
+}
+
+float TAveragePefByHourFromWakingReadOnly::SmoothedMean(int32_t bin) const
+{
+    if (bin < 0 || bin >= Count())
+        return 0;
+    if (HasReadings(bin, MinimumAreaReadings))
+        return static_cast<float>(Averages()->getByIndex(bin)->Mean());
+    int32_t below = bin - 1;
+    while (below >= 0 && !HasReadings(below, MinimumAreaReadings))
+        --below;
+    int32_t above = bin + 1;
+    while (above < Count() && !HasReadings(above, MinimumAreaReadings))
+        ++above;
+    if (below < 0 || above >= Count())
+        return 0;
+    const long double p = Averages()->getByIndex(below)->Mean();
+    const long double q = Averages()->getByIndex(above)->Mean();
+    return static_cast<float>(p + (q - p) * (bin - below) / (above - below));
+}
+
+void TAveragePefByHourFromWakingReadOnly::Initialise()
+{
+    FBase->FModeStartTimes.Editable()->Initialise();
+    FBase->FModeEndTimes.Editable()->Initialise();
+    FBase->FAreas.clear();
+    FBase->FAverages.Editable()->Clear();
+    FBase->FCustoms.clear();
+    FBase->FContributingDays.clear();
+}
+
+void TAveragePefByHourFromWakingReadOnly::GrowTo(int32_t bin, int32_t numberOfCustoms)
+{
+    TExtendedMaxMinMeanTotalSDList &averages = *FBase->FAverages.Editable();
+    while (averages.Count() <= bin) {
+        averages.Add(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
+        auto customs = std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>();
+        for (int32_t c = 0; c < numberOfCustoms; ++c)
+            customs->Editable()->Add(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
+        FBase->FCustoms.push_back(std::move(customs));
+        FBase->FContributingDays.append(QList<int32_t>());
+    }
+}
+
+void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime time, float value,
+                                                 int32_t customIndex, int32_t dayIndex,
+                                                 int32_t numberOfCustoms)
+{
+    switch (type) {
+    case oeGoToBed:
+        FBase->FLastWakeUp = 0;
+        return;
+    case oeWakeUp:
+        FBase->FLastWakeUp = time;
+        return;
+    case oeStartWork:
+        FBase->FModeStartTimes.Editable()->Update(HoursFromWaking(FBase->FLastWakeUp, time));
+        return;
+    case oeEndWork:
+        FBase->FModeEndTimes.Editable()->Update(HoursFromWaking(FBase->FLastWakeUp, time));
+        return;
+    case oeInterpretedReading:
+    case oeCustom:
+        break;
+    default:
+        return;
+    }
+    // A reading of 0 was not measured and takes no part in the averages.
+    if (FBase->FLastWakeUp <= 0 || (type == oeInterpretedReading && value == 0))
+        return;
+    const int32_t bin = FromWakingIndex(FBase->FLastWakeUp, time);
+    if (bin < 0)
+        return;
+    GrowTo(bin, numberOfCustoms);
+    if (type == oeCustom) {
+        FBase->FCustoms[static_cast<size_t>(bin)]->Editable()->getByIndex(customIndex)->Update(value);
+        return;
+    }
+    FBase->FAverages.Editable()->getByIndex(bin)->Update(value);
+    QList<int32_t> &days = FBase->FContributingDays[bin];
+    if (days.isEmpty() || days.last() != dayIndex)
+        days.append(dayIndex);
+}
+
+void TAveragePefByHourFromWakingReadOnly::Finalise()
+{
+    FBase->FModeStartTimes.Editable()->Finalise();
+    FBase->FModeEndTimes.Editable()->Finalise();
+    const int32_t n = Count();
+    for (int32_t bin = 0; bin < n; ++bin) {
+        FBase->FAverages.Editable()->getByIndex(bin)->Finalise();
+        TExtendedMaxMinMeanTotalSDList &customs = *FBase->FCustoms[static_cast<size_t>(bin)]->Editable();
+        for (int32_t c = 0; c < customs.Count(); ++c)
+            customs.getByIndex(c)->Finalise();
+    }
+    FBase->FAreas.clear();
+    for (int32_t bin = 0; bin + 1 < n; ++bin) {
+        const float a = SmoothedMean(bin);
+        const float c = SmoothedMean(bin + 1);
+        FBase->FAreas.append(a != 0 && c != 0 ? a + c : 0);
+    }
+    FBase->FStartIndex = -1;
+    FBase->FEndIndex = -1;
+    FBase->FAreaAdequatePoints = 0;
+    for (int32_t bin = 0; bin < n; ++bin) {
+        if (!HasReadings(bin, MinimumAreaReadings))
+            continue;
+        if (FBase->FStartIndex < 0)
+            FBase->FStartIndex = bin;
+        FBase->FEndIndex = bin;
+        FBase->FAreaAdequatePoints += 1;
+    }
+    FBase->FTotalArea = 0;
+    FBase->FTotalAreaPoints = 0;
+    FBase->FTotalAreaPerHour = 0;
+    if (FBase->FStartIndex >= 0 && FBase->FStartIndex != FBase->FEndIndex) {
+        for (int32_t strip = FBase->FStartIndex; strip < FBase->FEndIndex; ++strip)
+            FBase->FTotalArea += static_cast<float>(FBase->FAreas[strip]);
+        FBase->FTotalAreaPoints = FBase->FEndIndex - FBase->FStartIndex;
+        FBase->FTotalAreaPerHour = FBase->FTotalArea / static_cast<float>(2 * FBase->FTotalAreaPoints);
+    }
+}
+
+void TAveragePefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFromWakingReadOnly &source)
+{
+    const TAveragePEFByHourFromWakingBase &from = *source.FBase;
+    FBase->FTotalArea = from.FTotalArea;
+    FBase->FTotalAreaPerHour = from.FTotalAreaPerHour;
+    FBase->FTotalAreaPoints = from.FTotalAreaPoints;
+    FBase->FAreaAdequatePoints = from.FAreaAdequatePoints;
+    FBase->FStartIndex = from.FStartIndex;
+    FBase->FEndIndex = from.FEndIndex;
+    FBase->FContributingDays = from.FContributingDays;
+    FBase->FAverages.Editable()->Copy(*from.FAverages.Locked());
+    std::vector<std::unique_ptr<TExtendedMaxMinMeanTotalSDListContainer>> customs;
+    for (const auto &list : from.FCustoms) {
+        customs.push_back(std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>());
+        customs.back()->Editable()->Copy(*list->Locked());
+    }
+    FBase->FCustoms.swap(customs);
+    FBase->FAreas = from.FAreas;
+    FBase->FModeStartTimes.Editable()->Copy(*from.FModeStartTimes.Locked());
+    FBase->FModeEndTimes.Editable()->Copy(*from.FModeEndTimes.Locked());
+}
+
+// ---- Work curve ----
+
+void TAverageWorkPefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFromWakingReadOnly &source)
+{
+    const auto *work = dynamic_cast<const TAverageWorkPefByHourFromWakingReadOnly *>(&source);
+    if (!work)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    const TAverageWorkPEFByHourFromWakingBase &from = *work->FWorkBase;
+    static_cast<TTimepointSummary &>(*FWorkBase) = from;
+    FWorkBase->FSignificantDrops = from.FSignificantDrops;
+    FWorkBase->FSignificantDropsTimepointv2 = from.FSignificantDropsTimepointv2;
+    FWorkBase->FRequiredDropsTimepointv2 = from.FRequiredDropsTimepointv2;
+    TAveragePefByHourFromWakingReadOnly::AssignFrom(source);
+}
+
+void TAverageWorkPefByHourFromWakingReadOnly::Initialise()
+{
+    FWorkBase->FSignificantDrops.clear();
+    FWorkBase->FSignificantDropsTimepointv2.clear();
+    FWorkBase->FRequiredDropsTimepointv2.clear();
+    TAveragePefByHourFromWakingReadOnly::Initialise();
+}
+
+void TAverageWorkPefByHourFromWaking::calcAreaDifferences(const TAveragePefByHourFromWakingReadOnly &rest,
+                                                          TAreaDifferences &areaDifs) const
+{
+    areaDifs.Reset(std::min(rest.Count(), Count()));
+    areaDifs.Compare(
+        std::max(rest.StartIndex(), StartIndex()), std::min(rest.EndIndex(), EndIndex()),
+        [&rest](int32_t strip) { return static_cast<float>(rest.Areas()[strip]); },
+        [this](int32_t strip) { return static_cast<float>(Areas()[strip]); });
+}

@@ -1,0 +1,149 @@
+#pragma once
+// Peak flow by time since the last waking, in two-hour bins: bin n holds the readings taken from
+// 2n to 2n + 2 hours after waking, and the list of bins grows as later bins are reached. Alongside,
+// the hours from waking to starting and to ending work, for their modes. The work curve also
+// carries the outcome of the timepoint analysis against the rest curve.
+
+#include "jarnmath.h"
+#include "jarntypes.h"
+#include "sysutils.h"
+#include "telvoconstants.h"
+#include "ucalcobjects_areas.h"
+#include "ucalcobjects_drops.h"
+#include "ucalcobjects_hourly.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The two-hour bin after waking of a time, decided on whole milliseconds; negative before waking.
+int32_t FromWakingIndex(TDateTime wake, TDateTime time);
+// The whole hours between waking and a time, halves to the even hour (2 h 30 min gives 2).
+int32_t HoursFromWaking(TDateTime wake, TDateTime time);
+
+class TAveragePEFByHourFromWakingBase
+{
+public:
+    virtual ~TAveragePEFByHourFromWakingBase() = default;
+    TDateTime FLastWakeUp = 0;
+    TIntegerMaxMinModeTotalContainer FModeStartTimes;
+    TIntegerMaxMinModeTotalContainer FModeEndTimes;
+    TExtendedMaxMinMeanTotalSDListContainer FAverages;
+    std::vector<std::unique_ptr<TExtendedMaxMinMeanTotalSDListContainer>> FCustoms;
+    // Distinct day indexes per bin; days arrive in order, so a repeat is always the last entry.
+    QList<QList<int32_t>> FContributingDays;
+    int32_t FStartIndex = -1;
+    int32_t FEndIndex = -1;
+    QList<long double> FAreas;
+    float FTotalArea = 0;
+    float FTotalAreaPerHour = 0;
+    int32_t FTotalAreaPoints = 0;
+    int32_t FAreaAdequatePoints = 0;
+};
+
+class TAverageWorkPEFByHourFromWakingBase : public TAveragePEFByHourFromWakingBase, public TTimepointSummary
+{
+public:
+    QList<T3S> FSignificantDrops;
+    QList<T3S> FSignificantDropsTimepointv2;
+    QList<long double> FRequiredDropsTimepointv2;
+};
+
+class TAveragePefByHourFromWakingReadOnly
+{
+public:
+    explicit TAveragePefByHourFromWakingReadOnly(TAveragePEFByHourFromWakingBase *base) : FBase(base) {}
+    virtual ~TAveragePefByHourFromWakingReadOnly() = default;
+
+    int32_t Count() const { return FBase->FAverages.Count(); }
+    TExtendedMaxMinMeanTotalSDListReadOnly *Averages() const { return FBase->FAverages.Locked(); }
+    // The custom accumulators of a bin; out-of-range bins raise ERangeError.
+    TExtendedMaxMinMeanTotalSDListReadOnly *Customs(int32_t bin) const;
+    const QList<long double> &Areas() const { return FBase->FAreas; }
+    TIntegerMaxMinModeTotalReadOnly *ModeStartTimes() const { return FBase->FModeStartTimes.Locked(); }
+    TIntegerMaxMinModeTotalReadOnly *ModeEndTimes() const { return FBase->FModeEndTimes.Locked(); }
+    float TotalArea() const { return FBase->FTotalArea; }
+    float TotalAreaPerHour() const { return FBase->FTotalAreaPerHour; }
+    int32_t TotalAreaPoints() const { return FBase->FTotalAreaPoints; }
+    int32_t AreaAdequatePoints() const { return FBase->FAreaAdequatePoints; }
+    int32_t StartIndex() const { return FBase->FStartIndex; }
+    int32_t EndIndex() const { return FBase->FEndIndex; }
+    bool ABCPositive() const { return FBase->FTotalAreaPerHour >= cABCPositiveThreshold; }
+    const QList<int32_t> &getContributingDays(int32_t bin) const;
+    // A bin with at least the given number of readings; bins outside the list have none.
+    bool HasReadings(int32_t bin, int32_t minimum) const;
+    // The bin's mean when adequate, else the straight line between the nearest adequate bins
+    // below and above; 0 outside the list or without a bin on either side.
+    float SmoothedMean(int32_t bin) const;
+
+protected:
+    virtual void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source);
+    virtual void Initialise();
+    void Update(TelvoEventType type, TDateTime time, float value, int32_t customIndex, int32_t dayIndex,
+                int32_t numberOfCustoms);
+    void Finalise();
+    void Copy(const TAveragePefByHourFromWakingReadOnly &source) { AssignFrom(source); }
+
+    TAveragePEFByHourFromWakingBase *FBase;
+
+private:
+    void GrowTo(int32_t bin, int32_t numberOfCustoms);
+};
+
+class TAveragePefByHourFromWaking : public TAveragePefByHourFromWakingReadOnly
+{
+public:
+    using TAveragePefByHourFromWakingReadOnly::Copy;
+    using TAveragePefByHourFromWakingReadOnly::Finalise;
+    using TAveragePefByHourFromWakingReadOnly::Initialise;
+    using TAveragePefByHourFromWakingReadOnly::TAveragePefByHourFromWakingReadOnly;
+    using TAveragePefByHourFromWakingReadOnly::Update;
+};
+
+class TAverageWorkPefByHourFromWakingReadOnly : public TAveragePefByHourFromWakingReadOnly,
+                                                public TTimepointSummaryReadOnly
+{
+public:
+    explicit TAverageWorkPefByHourFromWakingReadOnly(TAverageWorkPEFByHourFromWakingBase *base)
+        : TAveragePefByHourFromWakingReadOnly(base), TTimepointSummaryReadOnly(base), FWorkBase(base)
+    {
+    }
+    const QList<T3S> &SignificantDrops() const { return FWorkBase->FSignificantDrops; }
+    const QList<T3S> &SignificantDropsTimepointv2() const { return FWorkBase->FSignificantDropsTimepointv2; }
+    const QList<long double> &RequiredDropsTimepointv2() const
+    {
+        return FWorkBase->FRequiredDropsTimepointv2;
+    }
+
+protected:
+    void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source) override;
+    void Initialise() override;
+
+    TAverageWorkPEFByHourFromWakingBase *FWorkBase;
+};
+
+class TAverageWorkPefByHourFromWaking : public TAverageWorkPefByHourFromWakingReadOnly
+{
+public:
+    using TAveragePefByHourFromWakingReadOnly::Copy;
+    using TAveragePefByHourFromWakingReadOnly::Finalise;
+    using TAveragePefByHourFromWakingReadOnly::Update;
+    using TAverageWorkPefByHourFromWakingReadOnly::Initialise;
+    using TAverageWorkPefByHourFromWakingReadOnly::TAverageWorkPefByHourFromWakingReadOnly;
+
+    // The drop fields, written by the timepoint analysis.
+    TAverageWorkPEFByHourFromWakingBase &Drops() const { return *FWorkBase; }
+
+    // Rest minus work per strip over the bins both curves cover adequately.
+    void calcAreaDifferences(const TAveragePefByHourFromWakingReadOnly &rest,
+                             TAreaDifferences &areaDifs) const;
+};
+
+using TAveragePefByHourFromWakingContainer =
+    TCurveContainerOf<TAveragePEFByHourFromWakingBase, TAveragePefByHourFromWakingReadOnly,
+                      TAveragePefByHourFromWaking>;
+using TAverageWorkPefByHourFromWakingContainer =
+    TCurveContainerOf<TAverageWorkPEFByHourFromWakingBase, TAverageWorkPefByHourFromWakingReadOnly,
+                      TAverageWorkPefByHourFromWaking>;
