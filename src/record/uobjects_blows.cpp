@@ -1,5 +1,6 @@
 #include "uobjects_blows.h"
 
+#include "fileio.h"
 #include "uobjects_editbracket.h"
 #include "uobjects_report.h"
 #include "xmlvalues.h"
@@ -22,6 +23,37 @@ QString ValueLabel(TDFReadingType type)
 {
     const QString &name = ReadingTypeInfo(type).Name;
     return name.left(1) + name.mid(1).toLower();
+}
+
+// "BDPEF:", "BDFEV1:" ...: the tags of the values in the day file.
+QString DIFValueTag(TDFReadingType type)
+{
+    return QStringLiteral("BD") + ReadingTypeInfo(type).Name + QLatin1Char(':');
+}
+
+void WriteDIFLine(TTextFile &f, const QString &line)
+{
+    WriteText(f, line);
+    WriteLineBreak(f);
+}
+
+void SaveCurveToDIF(TTextFile &f, const TSpirometryGraphReadOnly *curve, const char *start, const char *end)
+{
+    if (!curve)
+        return;
+    WriteDIFLine(f, QLatin1String(start));
+    curve->SaveToDIF(f);
+    WriteDIFLine(f, QLatin1String(end));
+}
+
+// The curve block that follows a curve's tag; null when the block holds no curve.
+std::unique_ptr<TSpirometryGraphContainer> ReadCurveFromDIF(TTextFile &f)
+{
+    f.ReadLine();
+    auto curve = std::make_unique<TSpirometryGraphContainer>();
+    curve->ReadFromDIF(f);
+    f.ReadLine();
+    return curve->HasCurve() ? std::move(curve) : nullptr;
 }
 
 std::unique_ptr<TSpirometryGraphContainer> CopyOfCurve(const TSpirometryGraphReadOnly *curve)
@@ -90,6 +122,16 @@ void TSpirometryBlowReadOnly::AddNode(pugi::xml_node parent) const
         FVLoop()->AddNode(NodeNew(blow, "fvloop"));
     if (VTGraph())
         VTGraph()->AddNode(NodeNew(blow, "vtgraph"));
+}
+
+void TSpirometryBlowReadOnly::SaveToDIF(TTextFile &f) const
+{
+    WriteDIFLine(f, QStringLiteral("BLOW:"));
+    for (TDFReadingType type : AllReadingTypes)
+        WriteDIFLine(f, DIFValueTag(type) + QString::asprintf("%.4g", static_cast<double>(getValue(type))));
+    SaveCurveToDIF(f, FVLoop(), "FVLOOP:", "ENDFVLOOP:");
+    SaveCurveToDIF(f, VTGraph(), "VTGRAPH:", "ENDVTGRAPH:");
+    WriteDIFLine(f, QStringLiteral("ENDBLOW:"));
 }
 
 void TSpirometryBlowReadOnly::AssignFrom(const TJarnAccessListObject &source)
@@ -168,6 +210,27 @@ void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessag
         setVTGraph(ReadCurve(graph));
 }
 
+void TSpirometryBlow::ReadFromDIF(TTextFile &f)
+{
+    while (!f.Eof()) {
+        const QString tag = ReadUpToColon(f, true).trimmed();
+        if (tag == QLatin1String("FVLOOP:")) {
+            setFVLoop(ReadCurveFromDIF(f));
+            continue;
+        }
+        if (tag == QLatin1String("VTGRAPH:")) {
+            setVTGraph(ReadCurveFromDIF(f));
+            continue;
+        }
+        for (TDFReadingType type : AllReadingTypes)
+            if (tag == DIFValueTag(type))
+                setValue(type, static_cast<float>(ReadLineExtended(f)));
+        f.ReadLine();
+        if (tag == QLatin1String("ENDBLOW:"))
+            break;
+    }
+}
+
 TSpirometryBlowContainer::TSpirometryBlowContainer()
     : TJarnContainerListObjectOf(std::make_unique<TSpirometryBlowBase>())
 {
@@ -197,6 +260,15 @@ void TSpirometryBlowListReadOnly::AddNode(pugi::xml_node parent) const
 {
     for (int i = 0; i < Count(); ++i)
         getReadOnly(i)->AddNode(parent);
+}
+
+void TSpirometryBlowListReadOnly::SaveToDIF(TTextFile &f, int index) const
+{
+    WriteDIFLine(f, QStringLiteral("BLOWDATA:"));
+    WriteDIFLine(f, QStringLiteral("BLOWDATAINDEX:") + QString::number(index));
+    for (int i = 0; i < Count(); ++i)
+        getReadOnly(i)->SaveToDIF(f);
+    WriteDIFLine(f, QStringLiteral("ENDBLOWDATA:"));
 }
 
 bool TSpirometryBlowListReadOnly::AnyFVLoopAvailable() const
@@ -232,5 +304,22 @@ void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserM
         Add(container);
         blow->ReadFromXML(child, sink, QString::number(i) + QStringLiteral(" at ") + readingDateText);
         ++i;
+    }
+}
+
+void TSpirometryBlowList::ReadFromDIF(TTextFile &f)
+{
+    while (!f.Eof()) {
+        const QString line = f.ReadLine().trimmed();
+        if (line == QLatin1String("ENDBLOWDATA:"))
+            break;
+        if (line != QLatin1String("BLOW:")) {
+            f.ReadLine();
+            continue;
+        }
+        auto container = std::make_unique<TSpirometryBlowContainer>();
+        TSpirometryBlow *blow = container->Editable();
+        Add(container);
+        blow->ReadFromDIF(f);
     }
 }

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 class IProcessUserMessage;
+class TTextFile;
 
 // One value per reading type in eleven slots, of which the ten reading types use 0 to 9; 0 means
 // not measured.
@@ -48,6 +49,8 @@ public:
     bool EqualTo(const TSpirometryBlowReadOnly &other) const;
     // Appends a "blow" element.
     void AddNode(pugi::xml_node parent) const;
+    // Writes the blow's block of the day file: every value, 0 included, then its curves.
+    void SaveToDIF(TTextFile &f) const;
     // Copies Good, the values and a new copy of each curve (absent stays absent).
     void AssignFrom(const TJarnAccessListObject &source) override;
 
@@ -74,6 +77,8 @@ public:
     // (the blow's position and the reading's date) and keep their value; a bad quality text or a
     // malformed curve raises. A blow without "values" was written with all values 0.
     void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink, const QString &context);
+    // Reads the blow's tags from the day file up to and including "ENDBLOW:".
+    void ReadFromDIF(TTextFile &f);
 };
 
 class TSpirometryBlowContainer
@@ -111,6 +116,8 @@ public:
     bool Equal(const TSpirometryBlowListReadOnly &other) const { return EqualItems(other); }
     // Appends each blow's element in list order.
     void AddNode(pugi::xml_node parent) const;
+    // Writes the blow section of the reading at the index in the day file.
+    void SaveToDIF(TTextFile &f, int index) const;
     bool AnyFVLoopAvailable() const;
     bool AnyVTGraphAvailable() const;
 };
@@ -136,6 +143,8 @@ public:
     // Reads every child of the "blows" element as a blow, whatever its name, each added before it is
     // read; the context of blow i is "i at " followed by the reading's date text.
     void ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage *sink, const QString &readingDateText);
+    // Reads the blows of a day-file section whose heading lines have been read, up to "ENDBLOWDATA:".
+    void ReadFromDIF(TTextFile &f);
 
 protected:
     // Blows keep the order in which they were added.

@@ -1,5 +1,6 @@
 #include "uobjects_curves.h"
 
+#include "fileio.h"
 #include "tdfexceptions.h"
 #include "uobjects_editbracket.h"
 #include "xmlvalues.h"
@@ -46,6 +47,35 @@ pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, cons
     return node;
 }
 
+void WriteDIFLine(TTextFile &f, const QString &line)
+{
+    WriteText(f, line);
+    WriteLineBreak(f);
+}
+
+// A number on a data line of the day file.
+float DIFLineValue(const QString &line)
+{
+    try {
+        return static_cast<float>(XMLTextToFloat(line));
+    } catch (const EConvertError &) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(line));
+    }
+}
+
+// The data lines up to the end line (or the end of the file), each a number.
+std::vector<float> ReadDIFData(TTextFile &f, const QString &endLine)
+{
+    std::vector<float> values;
+    while (!f.Eof()) {
+        const QString line = f.ReadLine().trimmed();
+        if (line == endLine)
+            break;
+        values.push_back(DIFLineValue(line));
+    }
+    return values;
+}
+
 void CheckCount(int n)
 {
     if (n < 0)
@@ -62,6 +92,16 @@ std::unique_ptr<TSpirometryGraphBase> TSpirometryGraphBase::FactoryCreate(const 
         return std::make_unique<TSpirometryGraphXY>();
     throw EInvalidXML(
         QStringLiteral("TSuperReadingGraph.CreateAppropriate: unrecognised graph data type - ") + name);
+}
+
+void TSpirometryGraphBase::ReadFromDIF(TTextFile &f)
+{
+    while (!f.Eof()) {
+        const QString tag = ReadUpToColon(f, true).trimmed();
+        ReadDIFTag(f, tag);
+        if (tag == QLatin1String("ENDANYGRAPH:"))
+            break;
+    }
 }
 
 void TSpirometryGraphBase::CheckIndex(int i) const
@@ -101,6 +141,29 @@ void TSpirometryGraphBase::SetDataPointY(int i, float y)
 void TSpirometryGraphBase::ReadYValues(const pugi::xml_node &values, const QString &invalidNodeMessage)
 {
     FYVals = ReadPoints(values, "y", invalidNodeMessage);
+}
+
+void TSpirometryGraphFixedSpacing::SaveToDIF(TTextFile &f) const
+{
+    WriteDIFLine(f, QStringLiteral("FIXEDSPACEGRAPH:"));
+    WriteDIFLine(f, QStringLiteral("FSGFIRSTX:") + PointText(FFirstX));
+    WriteDIFLine(f, QStringLiteral("FSGSPACING:") + PointText(FSpacing));
+    WriteDIFLine(f, QStringLiteral("FSGDATA:"));
+    for (float y : FYVals)
+        WriteDIFLine(f, PointText(y));
+    WriteDIFLine(f, QStringLiteral("FSGENDDATA:"));
+    WriteDIFLine(f, QStringLiteral("ENDANYGRAPH:"));
+}
+
+void TSpirometryGraphFixedSpacing::ReadDIFTag(TTextFile &f, const QString &tag)
+{
+    if (tag == QLatin1String("FSGFIRSTX:"))
+        FFirstX = static_cast<float>(ReadLineExtended(f));
+    else if (tag == QLatin1String("FSGSPACING:"))
+        FSpacing = static_cast<float>(ReadLineExtended(f));
+    f.ReadLine();
+    if (tag == QLatin1String("FSGDATA:"))
+        FYVals = ReadDIFData(f, QStringLiteral("FSGENDDATA:"));
 }
 
 void TSpirometryGraphFixedSpacing::AddNode(pugi::xml_node parent) const
@@ -154,6 +217,33 @@ void TSpirometryGraphFixedSpacing::Assign(const TSpirometryGraphBase &other)
     SetNumDataPoints(other.GetNumDataPoints());
     for (int i = 0; i < GetNumDataPoints(); ++i)
         SetDataPointY(i, other.GetDataPointY(i));
+}
+
+void TSpirometryGraphXY::SaveToDIF(TTextFile &f) const
+{
+    WriteDIFLine(f, QStringLiteral("XYGRAPH:"));
+    WriteDIFLine(f, QStringLiteral("XYGDATA:"));
+    for (int i = 0; i < GetNumDataPoints(); ++i) {
+        WriteDIFLine(f, PointText(GetDataPointX(i)));
+        WriteDIFLine(f, PointText(GetDataPointY(i)));
+    }
+    WriteDIFLine(f, QStringLiteral("XYGENDDATA:"));
+    WriteDIFLine(f, QStringLiteral("ENDANYGRAPH:"));
+}
+
+void TSpirometryGraphXY::ReadDIFTag(TTextFile &f, const QString &tag)
+{
+    f.ReadLine();
+    if (tag != QLatin1String("XYGDATA:"))
+        return;
+    // One point per pair of lines, x first; a last x without its y is left out.
+    const std::vector<float> values = ReadDIFData(f, QStringLiteral("XYGENDDATA:"));
+    const int points = static_cast<int>(values.size() / 2);
+    SetNumDataPoints(points);
+    for (int i = 0; i < points; ++i) {
+        FXVals[static_cast<size_t>(i)] = values[static_cast<size_t>(2 * i)];
+        FYVals[static_cast<size_t>(i)] = values[static_cast<size_t>(2 * i + 1)];
+    }
 }
 
 void TSpirometryGraphXY::AddNode(pugi::xml_node parent) const
@@ -269,6 +359,21 @@ void TSpirometryGraphContainer::ReadFromXML(const pugi::xml_node &element)
     std::unique_ptr<TSpirometryGraphBase> curve = TSpirometryGraphBase::FactoryCreate(NodeName(graph));
     curve->ReadFromXML(graph);
     SetCurve(std::move(curve));
+}
+
+void TSpirometryGraphContainer::ReadFromDIF(TTextFile &f)
+{
+    while (!f.Eof()) {
+        const QString line = f.ReadLine().trimmed();
+        if (line == QLatin1String("FIXEDSPACEGRAPH:") || line == QLatin1String("XYGRAPH:")) {
+            std::unique_ptr<TSpirometryGraphBase> curve = TSpirometryGraphBase::FactoryCreate(
+                line == QLatin1String("XYGRAPH:") ? QStringLiteral("xy") : QStringLiteral("fixedspace"));
+            curve->ReadFromDIF(f);
+            SetCurve(std::move(curve));
+            return;
+        }
+        f.ReadLine();
+    }
 }
 
 std::unique_ptr<TSpirometryGraphContainer>

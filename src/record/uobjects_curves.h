@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+class TTextFile;
+
 // The abstract curve. Reading or writing a point outside 0 <= i < GetNumDataPoints raises
 // "Index out of bounds".
 class TSpirometryGraphBase : public TJarnBaseListObject
@@ -20,6 +22,10 @@ public:
     // EInvalidXML.
     static std::unique_ptr<TSpirometryGraphBase> FactoryCreate(const QString &name);
 
+    // Reads the curve's tags from the day file up to and including "ENDANYGRAPH:".
+    void ReadFromDIF(TTextFile &f);
+    // Writes the curve's block of the day file.
+    virtual void SaveToDIF(TTextFile &f) const = 0;
     virtual void AddNode(pugi::xml_node parent) const = 0;
     // Reads the kind's own element ("fixedspace" or "xy").
     virtual void ReadFromXML(const pugi::xml_node &element) = 0;
@@ -36,6 +42,8 @@ public:
     virtual QString GraphKind() const = 0;
 
 protected:
+    // Acts on one tag of the day file; a tag the kind does not know skips the rest of its line.
+    virtual void ReadDIFTag(TTextFile &f, const QString &tag) = 0;
     void CheckIndex(int i) const;
     // Reads the "y" children of the element as the y values.
     void ReadYValues(const pugi::xml_node &values, const QString &invalidNodeMessage);
@@ -51,6 +59,7 @@ public:
     void setSpacing(float value) { FSpacing = value; }
     void setFirstX(float value) { FFirstX = value; }
 
+    void SaveToDIF(TTextFile &f) const override;
     void AddNode(pugi::xml_node parent) const override;
     void ReadFromXML(const pugi::xml_node &element) override;
     float GetDataPointX(int i) const override;
@@ -61,6 +70,9 @@ public:
     void Assign(const TSpirometryGraphBase &other) override;
     QString GraphKind() const override { return QStringLiteral("fixedspace"); }
 
+protected:
+    void ReadDIFTag(TTextFile &f, const QString &tag) override;
+
 private:
     float FSpacing = 0;
     float FFirstX = 0;
@@ -69,6 +81,7 @@ private:
 class TSpirometryGraphXY : public TSpirometryGraphBase
 {
 public:
+    void SaveToDIF(TTextFile &f) const override;
     void AddNode(pugi::xml_node parent) const override;
     void ReadFromXML(const pugi::xml_node &element) override;
     float GetDataPointX(int i) const override;
@@ -76,6 +89,9 @@ public:
     void SetDataPointX(int i, float x) override;
     void Assign(const TSpirometryGraphBase &other) override;
     QString GraphKind() const override { return QStringLiteral("xy"); }
+
+protected:
+    void ReadDIFTag(TTextFile &f, const QString &tag) override;
 
 private:
     // As many as the y values, except after reading an element whose lists differ in length.
@@ -96,6 +112,7 @@ public:
     // Same number of points and every x and y equal; the kinds need not agree.
     bool EqualTo(const TSpirometryGraphReadOnly &other) const;
     void AddNode(pugi::xml_node parent) const { Curve().AddNode(parent); }
+    void SaveToDIF(TTextFile &f) const { Curve().SaveToDIF(f); }
     void AssignFrom(const TJarnAccessListObject &source) override;
     // The curve itself; raises when a reader has not made one yet.
     const TSpirometryGraphBase &Curve() const;
@@ -131,6 +148,10 @@ public:
     // Reads the curve from a "fvloop" or "vtgraph" element: its first child names the kind. The curve
     // is taken only when read in full; a fault raises EInvalidXML or a conversion error.
     void ReadFromXML(const pugi::xml_node &element);
+    // Reads a curve block of the day file: lines are skipped in pairs up to the line that names the
+    // kind, and the curve reads its tags. The container has a curve afterwards only when one was found.
+    void ReadFromDIF(TTextFile &f);
+    bool HasCurve() const { return FBase != nullptr; }
     // A new container with a new curve of the same kind assigned from the source.
     static std::unique_ptr<TSpirometryGraphContainer> CreateCopy(const TSpirometryGraphReadOnly &source);
 

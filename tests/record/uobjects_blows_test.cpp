@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -217,4 +219,46 @@ TEST(BlowsXML, MalformedBlowsRaiseOutOfTheReader)
         EXPECT_EQ(RaisedMessage([&] { ReadBlows(read, c.xml, nullptr); }), QLatin1String(c.message)) << c.xml;
         EXPECT_FALSE(read.Locked()->AnyFVLoopAvailable());
     }
+}
+
+TEST(BlowsDIF, EveryValueIsWrittenWithFourSignificantDigits)
+{
+    TSpirometryBlowListContainer list;
+    auto blow = Blow(tsYes, 452.6f, 3.456f);
+    list.Editable()->Add(blow);
+    QTemporaryDir folder;
+    const QString text = WriteTextFile(folder.filePath(QStringLiteral("blows.dif")),
+                                       [&](TTextFile &f) { list.Locked()->SaveToDIF(f, 7); });
+    EXPECT_EQ(text, QStringLiteral(
+                        "BLOWDATA:\r\nBLOWDATAINDEX:7\r\nBLOW:\r\nBDPEF:452.6\r\nBDFEV1:3.456\r\nBDFEV3:0\r\n"
+                        "BDFEV6:0\r\nBDFVC:0\r\nBDFEF25:0\r\nBDFEF50:0\r\nBDFEF75:0\r\nBDFEF2575:0\r\n"
+                        "BDPIF:0\r\nENDBLOW:\r\nENDBLOWDATA:\r\n"));
+}
+
+TEST(BlowsDIF, BlowsWithCurvesReadBackEqual)
+{
+    TSpirometryBlowListContainer list;
+    auto first = Blow(tsNotSure, 450, 3.25f);
+    first->Editable()->setFVLoop(Loop({0.5f, 1.25f, 2}));
+    first->Editable()->setVTGraph(Loop({3}));
+    list.Editable()->Add(first);
+    auto second = Blow(tsNotSure, 0, 2.5f);
+    second->Editable()->setVTGraph(Loop({1, 2}));
+    list.Editable()->Add(second);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("blows.dif"));
+    WriteTextFile(path, [&](TTextFile &f) {
+        list.Locked()->SaveToDIF(f, 0);
+        WriteText(f, QStringLiteral("NEXT:\r\n"));
+    });
+    TTextFile f;
+    OpenTextForRead(f, path);
+    EXPECT_EQ(ReadLine(f), QStringLiteral("BLOWDATA:"));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("BLOWDATAINDEX:0"));
+    TSpirometryBlowListContainer read;
+    read.Editable()->ReadFromDIF(f);
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
+    EXPECT_EQ(ReadLine(f), QStringLiteral("NEXT:"));
 }

@@ -3,6 +3,8 @@
 #include "uobjects_curves.h"
 #include "xmlvalues.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,4 +200,53 @@ TEST(CurvesXML, AFailedReadLeavesTheContainerWithoutACurve)
     TSpirometryGraphContainer container;
     EXPECT_THROW(container.ReadFromXML(document.child("fvloop")), EConvertError);
     EXPECT_THROW(container.Locked()->NumDataPoints(), ETDFException);
+}
+
+TEST(CurvesDIF, BothKindsWriteTheirBlocksAndReadBackEqual)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("curve.dif"));
+    auto fixed = FixedCurve(0.1f, 0.05f, {1.5f, 452.6f, -3});
+    EXPECT_EQ(WriteTextFile(path, [&](TTextFile &f) { fixed->Locked()->SaveToDIF(f); }),
+              QStringLiteral(
+                  "FIXEDSPACEGRAPH:\r\nFSGFIRSTX:0.1\r\nFSGSPACING:0.05\r\nFSGDATA:\r\n1.5\r\n452.6\r\n-3\r\n"
+                  "FSGENDDATA:\r\nENDANYGRAPH:\r\n"));
+    auto xy = XYCurve({{0.125f, 1.5f}, {2, -0.25f}});
+    EXPECT_EQ(WriteTextFile(path, [&](TTextFile &f) { xy->Locked()->SaveToDIF(f); }),
+              QStringLiteral(
+                  "XYGRAPH:\r\nXYGDATA:\r\n0.125\r\n1.5\r\n2\r\n-0.25\r\nXYGENDDATA:\r\nENDANYGRAPH:\r\n"));
+
+    for (const TSpirometryGraphContainer *curve : {fixed.get(), xy.get()}) {
+        WriteTextFile(path, [&](TTextFile &f) {
+            WriteText(f, QStringLiteral("UNKNOWN:\r\nskipped with it\r\n"));
+            curve->Locked()->SaveToDIF(f);
+            WriteText(f, QStringLiteral("NEXT:\r\n"));
+        });
+        TTextFile f;
+        OpenTextForRead(f, path);
+        TSpirometryGraphContainer read;
+        read.ReadFromDIF(f);
+        ASSERT_TRUE(read.HasCurve());
+        EXPECT_EQ(read.Locked()->GraphKind(), curve->Locked()->GraphKind());
+        EXPECT_TRUE(read.Locked()->EqualTo(*curve->Locked()));
+        EXPECT_EQ(ReadLine(f), QStringLiteral("NEXT:"));
+    }
+}
+
+TEST(CurvesDIF, ABadDataLineRaisesAndAMissingBlockGivesNoCurve)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("curve.dif"));
+    TTextFile f;
+    OpenTextFileWith(f, path,
+                     QStringLiteral("XYGRAPH:\r\nXYGDATA:\r\n1\r\nabc\r\nXYGENDDATA:\r\nENDANYGRAPH:\r\n"));
+    TSpirometryGraphContainer read;
+    EXPECT_EQ(RaisedMessage([&] { read.ReadFromDIF(f); }),
+              QStringLiteral("'abc' is not a valid floating point value"));
+    EXPECT_FALSE(read.HasCurve());
+
+    TTextFile empty;
+    OpenTextFileWith(empty, path, QStringLiteral("ENDFVLOOP:\r\n"));
+    read.ReadFromDIF(empty);
+    EXPECT_FALSE(read.HasCurve());
 }

@@ -213,8 +213,9 @@ TEST_F(DemographicTest, XMLRoundTripKeepsEveryWrittenValue)
 TEST_F(DemographicTest, ReaderMendsZeroIdentitiesAndIgnoresCaseOfNames)
 {
     pugi::xml_document document;
-    XMLDocumentFromBytes(document, "<demographic><internetrecordid>0</internetrecordid>"
-                                   "<PosGS>Positive Bronchial Challenge</PosGS><SEX>Male</SEX></demographic>");
+    XMLDocumentFromBytes(document,
+                         "<demographic><internetrecordid>0</internetrecordid>"
+                         "<PosGS>Positive Bronchial Challenge</PosGS><SEX>Male</SEX></demographic>");
     Header().setInternetRecordID(5);
     Header().ReadFromXML(document.first_child(), nullptr);
     EXPECT_EQ(Locked().InternetRecordID(), -1);
