@@ -1,0 +1,84 @@
+#include "ucalcobjects_periods.h"
+
+#include <algorithm>
+
+TOnePeriod::TOnePeriod(int32_t firstDay, T3S working) : FFirstDay(firstDay), FWorking(working)
+{
+    FMins.Editable()->Initialise();
+    FMeans.Editable()->Initialise();
+    FMaxs.Editable()->Initialise();
+}
+
+TOnePeriod *TPeriodListReadOnly::getByIndex(int32_t i) const
+{
+    if (i < 0 || i >= Count())
+        throw ERangeError(QStringLiteral("TPeriodList item %1 is not available").arg(i));
+    return (*FItems)[static_cast<size_t>(i)].get();
+}
+
+TOnePeriod *TPeriodListReadOnly::getByDayIndex(int32_t dayIndex, int32_t &startIndex) const
+{
+    for (int32_t i = std::max(startIndex, 0); i < Count(); ++i) {
+        TOnePeriod *period = getByIndex(i);
+        if (period->FirstDay() <= dayIndex && dayIndex <= period->LastDay()) {
+            startIndex = i;
+            return period;
+        }
+    }
+    return nullptr;
+}
+
+void TPeriodList::Add(std::unique_ptr<TOnePeriod> period)
+{
+    FItems->push_back(std::move(period));
+}
+
+void TPeriodList::Insert(int32_t index, std::unique_ptr<TOnePeriod> period)
+{
+    if (index < 0 || index > Count())
+        throw ERangeError(QStringLiteral("TPeriodList item %1 is not available").arg(index));
+    FItems->insert(FItems->begin() + index, std::move(period));
+}
+
+void TPeriodList::Initialise()
+{
+    FItems->clear();
+    PWorking = tsNotSure;
+}
+
+void TPeriodList::Update(const TExtendedMaxMinMeanTotalSDReadOnly &dayPef, int32_t dayIndex, T3S working)
+{
+    if (Count() == 0 || working != PWorking)
+        Add(std::make_unique<TOnePeriod>(dayIndex, working));
+    PWorking = working;
+    TOnePeriod &period = *FItems->back();
+    if (dayPef.Count() > 0) {
+        period.FMins.Editable()->Update(dayPef.Min());
+        period.FMeans.Editable()->Update(dayPef.Mean());
+        period.FMaxs.Editable()->Update(dayPef.Max());
+    }
+    period.FLength = CheckedAdd(period.FLength, 1);
+}
+
+void TPeriodList::FinaliseOne(int32_t index)
+{
+    if (index < 0)
+        return;
+    TOnePeriod &period = *getByIndex(index);
+    period.FMins.Editable()->Finalise();
+    period.FMeans.Editable()->Finalise();
+    period.FMaxs.Editable()->Finalise();
+}
+
+void TPeriodList::Finalise()
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        FinaliseOne(i);
+}
+
+TPeriodListContainer::TPeriodListContainer()
+    : FItems(std::make_unique<TPeriodItems>()),
+      FReadOnly(std::make_unique<TPeriodListReadOnly>(FItems.get())),
+      FEditable(std::make_unique<TPeriodList>(FItems.get()))
+{
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Periods: maximal runs of consecutive days with the same work state (working, resting or not
+// known), each with the statistics of its days' minima, means and maxima. They are the building
+// blocks of the complexes and of the quality rules.
+
+#include "jarnmath.h"
+#include "jarntypes.h"
+
+#include <memory>
+#include <vector>
+
+class TOnePeriod
+{
+public:
+    TOnePeriod(int32_t firstDay, T3S working);
+    int32_t FirstDay() const { return FFirstDay; }
+    int32_t Length() const { return FLength; }
+    int32_t LastDay() const { return FFirstDay + FLength - 1; }
+    T3S Working() const { return FWorking; }
+    // Statistics of the daily minima, means and maxima of the period's days that had readings.
+    TExtendedMaxMinMeanTotalSDReadOnly *Mins() const { return FMins.Locked(); }
+    TExtendedMaxMinMeanTotalSDReadOnly *Means() const { return FMeans.Locked(); }
+    TExtendedMaxMinMeanTotalSDReadOnly *Maxs() const { return FMaxs.Locked(); }
+    // Set by the quality check; false until then.
+    bool Quality() const { return FQuality; }
+    void setQuality(bool value) { FQuality = value; }
+
+private:
+    friend class TPeriodList;
+    int32_t FFirstDay;
+    int32_t FLength = 0;
+    T3S FWorking;
+    TExtendedMaxMinMeanTotalSDContainer FMins;
+    TExtendedMaxMinMeanTotalSDContainer FMeans;
+    TExtendedMaxMinMeanTotalSDContainer FMaxs;
+    bool FQuality = false;
+};
+
+using TPeriodItems = std::vector<std::unique_ptr<TOnePeriod>>;
+
+class TPeriodListReadOnly
+{
+public:
+    explicit TPeriodListReadOnly(TPeriodItems *items) : FItems(items) {}
+    virtual ~TPeriodListReadOnly() = default;
+    int32_t Count() const { return static_cast<int32_t>(FItems->size()); }
+    // Out-of-range indexes raise ERangeError.
+    TOnePeriod *getByIndex(int32_t i) const;
+    // The first period from startIndex on that holds the day, with startIndex moved to it; nullptr
+    // (startIndex unchanged) when none does.
+    TOnePeriod *getByDayIndex(int32_t dayIndex, int32_t &startIndex) const;
+
+protected:
+    TPeriodItems *FItems;
+};
+
+class TPeriodList : public TPeriodListReadOnly
+{
+public:
+    using TPeriodListReadOnly::TPeriodListReadOnly;
+    void Add(std::unique_ptr<TOnePeriod> period);
+    void Insert(int32_t index, std::unique_ptr<TOnePeriod> period);
+    void Initialise();
+    // Called once per day in order with the accumulator of the day's readings (finalised): a change
+    // of work state starts a new period.
+    void Update(const TExtendedMaxMinMeanTotalSDReadOnly &dayPef, int32_t dayIndex, T3S working);
+    void FinaliseOne(int32_t index);
+    void Finalise();
+
+private:
+    T3S PWorking = tsNotSure;
+};
+
+class TPeriodListContainer
+{
+public:
+    TPeriodListContainer();
+    TPeriodListReadOnly *Locked() const { return FReadOnly.get(); }
+    TPeriodList *Editable() const { return FEditable.get(); }
+
+private:
+    std::unique_ptr<TPeriodItems> FItems;
+    std::unique_ptr<TPeriodListReadOnly> FReadOnly;
+    std::unique_ptr<TPeriodList> FEditable;
+};
