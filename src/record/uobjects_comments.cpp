@@ -1,0 +1,242 @@
+#include "uobjects_comments.h"
+
+#include "tdfexceptions.h"
+#include "uiusermessageprocessor.h"
+#include "uobjects_editbracket.h"
+#include "xmlvalues.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+template <class T> void SetField(TTelvoComment &comment, T &field, const T &value)
+{
+    if (!(field == value))
+        InEditBracket(comment, [&] { field = value; });
+}
+
+int CompareStartDates(const TObject *a, const TObject *b)
+{
+    const TDateTime startA = static_cast<const TTelvoCommentContainer *>(a)->Locked()->StartDate();
+    const TDateTime startB = static_cast<const TTelvoCommentContainer *>(b)->Locked()->StartDate();
+    return (startA > startB) - (startA < startB);
+}
+
+} // namespace
+
+bool TTelvoCommentReadOnly::ExcludesAt(TDateTime dt) const
+{
+    return ExcludeReadings() && StartDate() <= dt && dt <= EndDate();
+}
+
+bool TTelvoCommentReadOnly::EqualTo(const TTelvoCommentReadOnly &other) const
+{
+    return StartDate() == other.StartDate() && EndDate() == other.EndDate() &&
+           UserName() == other.UserName() && Comment() == other.Comment() &&
+           ExcludeReadings() == other.ExcludeReadings() && Deleted() == other.Deleted();
+}
+
+void TTelvoCommentReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TTelvoCommentReadOnly>(source);
+    FBase->FStartDate = other.StartDate();
+    FBase->FEndDate = other.EndDate();
+    FBase->FUserName = other.UserName();
+    FBase->FComment = other.Comment();
+    FBase->FDeleted = other.Deleted();
+    FBase->FExcludeReadings = other.ExcludeReadings();
+}
+
+void TTelvoCommentReadOnly::AddNode(pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, "comment");
+    if (StartDate() != 0)
+        WriteDateTime(node, "startdate", StartDate());
+    if (EndDate() != 0)
+        WriteDateTime(node, "enddate", EndDate());
+    if (!UserName().isEmpty())
+        WriteString(node, "username", UserName());
+    if (!Comment().isEmpty())
+        WriteString(node, "comment", Comment());
+    WriteBool(node, "deleted", Deleted());
+    WriteBool(node, "excludereadings", ExcludeReadings());
+}
+
+void TTelvoComment::setStartDate(TDateTime value)
+{
+    SetField(*this, FBase->FStartDate, value);
+}
+
+void TTelvoComment::setEndDate(TDateTime value)
+{
+    SetField(*this, FBase->FEndDate, value);
+}
+
+void TTelvoComment::setUserName(const QString &value)
+{
+    SetField(*this, FBase->FUserName, value);
+}
+
+void TTelvoComment::setComment(const QString &value)
+{
+    SetField(*this, FBase->FComment, value);
+}
+
+void TTelvoComment::setDeleted(bool value)
+{
+    SetField(*this, FBase->FDeleted, value);
+}
+
+void TTelvoComment::setExcludeReadings(bool value)
+{
+    SetField(*this, FBase->FExcludeReadings, value);
+}
+
+void TTelvoComment::Copy(const TTelvoCommentReadOnly &source)
+{
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+void TTelvoComment::ReadFromXML(const pugi::xml_node &node)
+{
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("startdate")))
+        setStartDate(ValueAsDateTime(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("enddate")))
+        setEndDate(ValueAsDateTime(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("username")))
+        setUserName(ValueAsString(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("comment")))
+        setComment(ValueAsString(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("deleted")))
+        setDeleted(ValueAsBool(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("excludereadings")))
+        setExcludeReadings(ValueAsBool(child));
+}
+
+TTelvoCommentContainer::TTelvoCommentContainer()
+    : TJarnContainerListObjectOf(std::make_unique<TTelvoCommentBase>())
+{
+}
+
+TTelvoCommentContainer::TTelvoCommentContainer(TDateTime startDate, TDateTime endDate,
+                                               const QString &userName, const QString &comment, bool deleted,
+                                               bool excludeReadings)
+    : TTelvoCommentContainer()
+{
+    Base()->FStartDate = startDate;
+    Base()->FEndDate = endDate;
+    Base()->FUserName = userName;
+    Base()->FComment = comment;
+    Base()->FDeleted = deleted;
+    Base()->FExcludeReadings = excludeReadings;
+}
+
+TTelvoCommentContainer::TTelvoCommentContainer(const TTelvoCommentReadOnly &source) : TTelvoCommentContainer()
+{
+    Editable()->AssignFrom(source);
+}
+
+bool TTelvoCommentListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                            const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TTelvoCommentReadOnly>(*a).EqualTo(CheckedCast<TTelvoCommentReadOnly>(*b));
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TTelvoCommentListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    return std::make_unique<TTelvoCommentContainer>(CheckedCast<TTelvoCommentReadOnly>(view));
+}
+
+const TTelvoCommentReadOnly *TTelvoCommentListReadOnly::getCommentReadOnly(int i) const
+{
+    return &CheckedCast<TTelvoCommentReadOnly>(*GetItem(i));
+}
+
+QString TTelvoCommentListReadOnly::Text() const
+{
+    QStringList texts;
+    for (int i = 0; i < Count(); ++i)
+        texts.append(getCommentReadOnly(i)->Comment());
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+bool TTelvoCommentListReadOnly::AnyExclusions() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getCommentReadOnly(i)->ExcludeReadings())
+            return true;
+    return false;
+}
+
+bool TTelvoCommentListReadOnly::Excluded(TDateTime dt) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getCommentReadOnly(i)->ExcludesAt(dt))
+            return true;
+    return false;
+}
+
+bool TTelvoCommentListReadOnly::Excluded(int &startat, TDateTime dt) const
+{
+    if (startat >= Count())
+        return false;
+    // The cursor's walk is only sound over comments in start order, which the list does not keep.
+    std::vector<int> order(static_cast<size_t>(Count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return getCommentReadOnly(a)->StartDate() < getCommentReadOnly(b)->StartDate();
+    });
+    for (int a = std::max(startat, 0); a < Count(); ++a) {
+        startat = a;
+        const TTelvoCommentReadOnly *comment = getCommentReadOnly(order[static_cast<size_t>(a)]);
+        if (comment->ExcludesAt(dt))
+            return true;
+        if (comment->ExcludeReadings() && dt <= comment->StartDate())
+            return false;
+    }
+    startat = Count();
+    return false;
+}
+
+void TTelvoCommentListReadOnly::AddNodes(pugi::xml_node parent) const
+{
+    if (Count() == 0)
+        return;
+    pugi::xml_node comments = NodeNew(parent, "comments");
+    for (int i = 0; i < Count(); ++i)
+        getCommentReadOnly(i)->AddNode(comments);
+}
+
+TTelvoCommentContainer *TTelvoCommentList::getComment(int i) const
+{
+    return static_cast<TTelvoCommentContainer *>(GetContainer(i));
+}
+
+void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage *sink)
+{
+    for (pugi::xml_node child = comments.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, "comment")) {
+            const QString message =
+                QStringLiteral(
+                    "Invalid XML: TTelvoCommentList.ReadFromXML: Invalid node, expecting \"comment\", "
+                    "actual: ") +
+                NodeName(child);
+            if (!sink)
+                throw EInvalidXML(message);
+            sink->processUserMessage(QString(), message, QString());
+        }
+        auto container = std::make_unique<TTelvoCommentContainer>();
+        container->Editable()->ReadFromXML(child);
+        Add(container);
+    }
+}
+
+void TTelvoCommentList::DoSort()
+{
+    SortWith(CompareStartDates);
+}
