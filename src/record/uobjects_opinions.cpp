@@ -1,0 +1,180 @@
+#include "uobjects_opinions.h"
+
+#include "tdfexceptions.h"
+#include "uiusermessageprocessor.h"
+#include "uobjects_editbracket.h"
+#include "xmlvalues.h"
+
+namespace {
+
+template <class T> void SetField(TTelvoOpinion &opinion, T &field, const T &value)
+{
+    if (!(field == value))
+        InEditBracket(opinion, [&] { field = value; });
+}
+
+int CompareDates(const TObject *a, const TObject *b)
+{
+    const TDateTime dtA = static_cast<const TTelvoOpinionContainer *>(a)->Locked()->DT();
+    const TDateTime dtB = static_cast<const TTelvoOpinionContainer *>(b)->Locked()->DT();
+    return (dtA > dtB) - (dtA < dtB);
+}
+
+} // namespace
+
+bool TTelvoOpinionReadOnly::EqualTo(const TTelvoOpinionReadOnly &other) const
+{
+    return UserName() == other.UserName() && Opinion() == other.Opinion() &&
+           ExpertScore() == other.ExpertScore() && DT() == other.DT();
+}
+
+void TTelvoOpinionReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TTelvoOpinionReadOnly>(source);
+    FBase->FOpinion = other.Opinion();
+    FBase->FUserName = other.UserName();
+    FBase->FDeleted = other.Deleted();
+    FBase->FDT = other.DT();
+    FBase->FExpertScore = other.ExpertScore();
+}
+
+void TTelvoOpinionReadOnly::AddNode(pugi::xml_node parent) const
+{
+    pugi::xml_node node = NodeNew(parent, "opinion");
+    if (DT() != 0)
+        WriteDateTime(node, "date", DT());
+    if (!UserName().isEmpty())
+        WriteString(node, "username", UserName());
+    if (ExpertScore() != esNone)
+        WriteString(node, "score", ExpertScoreDescription());
+    if (!Opinion().isEmpty())
+        WriteString(node, "opinion", Opinion());
+    WriteBool(node, "deleted", Deleted());
+}
+
+void TTelvoOpinion::setOpinion(const QString &value)
+{
+    SetField(*this, FBase->FOpinion, value);
+}
+
+void TTelvoOpinion::setUserName(const QString &value)
+{
+    SetField(*this, FBase->FUserName, value);
+}
+
+void TTelvoOpinion::setDeleted(bool value)
+{
+    SetField(*this, FBase->FDeleted, value);
+}
+
+void TTelvoOpinion::setDT(TDateTime value)
+{
+    SetField(*this, FBase->FDT, value);
+}
+
+void TTelvoOpinion::setExpertScore(TExpertScore value)
+{
+    SetField(*this, FBase->FExpertScore, value);
+}
+
+void TTelvoOpinion::Copy(const TTelvoOpinionReadOnly &source)
+{
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+void TTelvoOpinion::ReadFromXML(const pugi::xml_node &node)
+{
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("date")))
+        setDT(ValueAsDateTime(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("username")))
+        setUserName(ValueAsString(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("score")))
+        setExpertScore(StringToExpertScore(ValueAsString(child)));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("opinion")))
+        setOpinion(ValueAsString(child));
+    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("deleted")))
+        setDeleted(ValueAsBool(child));
+}
+
+TTelvoOpinionContainer::TTelvoOpinionContainer()
+    : TJarnContainerListObjectOf(std::make_unique<TTelvoOpinionBase>())
+{
+}
+
+bool TTelvoOpinionListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                            const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TTelvoOpinionReadOnly>(*a).EqualTo(CheckedCast<TTelvoOpinionReadOnly>(*b));
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TTelvoOpinionListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    auto container = std::make_unique<TTelvoOpinionContainer>();
+    container->Editable()->Copy(CheckedCast<TTelvoOpinionReadOnly>(view));
+    return container;
+}
+
+const TTelvoOpinionReadOnly *TTelvoOpinionListReadOnly::getOpinionReadOnly(int i) const
+{
+    return &CheckedCast<TTelvoOpinionReadOnly>(*GetItem(i));
+}
+
+QString TTelvoOpinionListReadOnly::Text() const
+{
+    QStringList texts;
+    for (int i = 0; i < Count(); ++i)
+        texts.append(getOpinionReadOnly(i)->Opinion());
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+TExpertScore TTelvoOpinionListReadOnly::MostPositive() const
+{
+    TExpertScore most = esNone;
+    for (int i = 0; i < Count(); ++i) {
+        const TExpertScore score = getOpinionReadOnly(i)->ExpertScore();
+        if (ExpertScorePositivity(score) > ExpertScorePositivity(most))
+            most = score;
+    }
+    return most;
+}
+
+void TTelvoOpinionListReadOnly::AddNodes(pugi::xml_node parent) const
+{
+    if (Count() == 0)
+        return;
+    pugi::xml_node opinions = NodeNew(parent, "opinions");
+    for (int i = 0; i < Count(); ++i)
+        getOpinionReadOnly(i)->AddNode(opinions);
+}
+
+TTelvoOpinionContainer *TTelvoOpinionList::getOpinion(int i) const
+{
+    return static_cast<TTelvoOpinionContainer *>(GetContainer(i));
+}
+
+void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage *sink)
+{
+    for (pugi::xml_node child = opinions.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, "opinion")) {
+            const QString message =
+                QStringLiteral(
+                    "Invalid XML: TTelvoOpinionList.ReadFromXML: Invalid node, expecting \"opinion\", "
+                    "actual: ") +
+                NodeName(child);
+            if (!sink)
+                throw EInvalidXML(message);
+            sink->processUserMessage(QString(), message, QString());
+        }
+        auto container = std::make_unique<TTelvoOpinionContainer>();
+        container->Editable()->ReadFromXML(child);
+        Add(container);
+    }
+}
+
+void TTelvoOpinionList::DoSort()
+{
+    SortWith(CompareDates);
+}
