@@ -1,5 +1,6 @@
 #include "uobjects_comments.h"
 
+#include "fileio.h"
 #include "tdfexceptions.h"
 #include "uiusermessageprocessor.h"
 #include "uobjects_editbracket.h"
@@ -64,6 +65,31 @@ void TTelvoCommentReadOnly::AddNode(pugi::xml_node parent) const
     WriteBool(node, "excludereadings", ExcludeReadings());
 }
 
+void TTelvoCommentReadOnly::SaveToDIF(TTextFile &f) const
+{
+    auto line = [&f](const QString &text) {
+        WriteText(f, text);
+        WriteLineBreak(f);
+    };
+    auto dateLine = [&f](const QString &tag, TDateTime dt) {
+        WriteText(f, tag);
+        WriteDate(f, dt);
+        WriteSpace(f);
+        WriteTime(f, dt);
+        WriteLineBreak(f);
+    };
+    auto yesNo = [](bool flag) { return flag ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    line(QStringLiteral("COMMENTREC:"));
+    dateLine(QStringLiteral("STARTDATE:"), StartDate());
+    dateLine(QStringLiteral("ENDDATE:"), EndDate());
+    line(QStringLiteral("DELETED:") + yesNo(Deleted()));
+    line(QStringLiteral("EXCLUDED:") + yesNo(ExcludeReadings()));
+    line(QStringLiteral("USERNAME:") + UserName().trimmed());
+    line(QStringLiteral("COMMENT:") + Comment().trimmed());
+    line(QStringLiteral("ENDCOMMENT:"));
+    line(QStringLiteral("ENDCOMMENTREC:"));
+}
+
 void TTelvoComment::setStartDate(TDateTime value)
 {
     SetField(*this, FBase->FStartDate, value);
@@ -113,6 +139,36 @@ void TTelvoComment::ReadFromXML(const pugi::xml_node &node)
         setDeleted(ValueAsBool(child));
     if (const pugi::xml_node child = NodeByName(node, QStringLiteral("excludereadings")))
         setExcludeReadings(ValueAsBool(child));
+}
+
+void TTelvoComment::ReadFromDIF(TTextFile &f)
+{
+    const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No");
+    while (!f.Eof()) {
+        const QString tag = ReadUpToColon(f, true).trimmed();
+        if (tag == QLatin1String("STARTDATE:")) {
+            FBase->FStartDate = ReadDateTime(f);
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("ENDDATE:")) {
+            FBase->FEndDate = ReadDateTime(f);
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("DELETED:")) {
+            FBase->FDeleted = ReadBooleanChoice(f, yes, no);
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("EXCLUDED:")) {
+            FBase->FExcludeReadings = ReadBooleanChoice(f, yes, no);
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("USERNAME:")) {
+            FBase->FUserName = ReadLine(f).trimmed();
+        } else if (tag == QLatin1String("COMMENT:")) {
+            const QString text = ReadTextUntil(f, QStringLiteral("ENDCOMMENT:"));
+            FBase->FComment = (FBase->FComment + QStringLiteral("\r\n") + text).trimmed();
+        } else {
+            ReadNextLine(f);
+            if (tag == QLatin1String("ENDCOMMENTREC:"))
+                return;
+        }
+    }
 }
 
 TTelvoCommentContainer::TTelvoCommentContainer()

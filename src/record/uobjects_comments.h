@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 class IProcessUserMessage;
+class TTextFile;
 
 class TTelvoCommentBase : public TJarnBaseListObject
 {
@@ -41,6 +42,8 @@ public:
     void AssignFrom(const TJarnAccessListObject &source) override;
     // Appends a "comment" element; dates, user name and text only when set.
     void AddNode(pugi::xml_node parent) const;
+    // Writes the comment's block of the day file, COMMENTREC: to ENDCOMMENTREC:.
+    void SaveToDIF(TTextFile &f) const;
 
 protected:
     TTelvoCommentBase *FBase;
@@ -61,6 +64,8 @@ public:
     void Copy(const TTelvoCommentReadOnly &source);
     // Stores each child present; a date or Boolean text that does not convert raises.
     void ReadFromXML(const pugi::xml_node &node);
+    // Reads the block after its COMMENTREC: line, up to ENDCOMMENTREC: or the end of the file.
+    void ReadFromDIF(TTextFile &f);
 };
 
 class TTelvoCommentContainer

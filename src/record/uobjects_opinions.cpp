@@ -1,5 +1,6 @@
 #include "uobjects_opinions.h"
 
+#include "fileio.h"
 #include "tdfexceptions.h"
 #include "uiusermessageprocessor.h"
 #include "uobjects_editbracket.h"
@@ -52,6 +53,26 @@ void TTelvoOpinionReadOnly::AddNode(pugi::xml_node parent) const
     WriteBool(node, "deleted", Deleted());
 }
 
+void TTelvoOpinionReadOnly::SaveToDIF(TTextFile &f) const
+{
+    auto line = [&f](const QString &text) {
+        WriteText(f, text);
+        WriteLineBreak(f);
+    };
+    line(QStringLiteral("OPINIONREC:"));
+    line(QStringLiteral("DELETED:") + (Deleted() ? QStringLiteral("Yes") : QStringLiteral("No")));
+    line(QStringLiteral("USERNAME:") + UserName().trimmed());
+    line(QStringLiteral("EXPERTSCORE:") + QString::number(ExpertScoreToTDFCode(ExpertScore())));
+    WriteText(f, QStringLiteral("DATE:"));
+    WriteDate(f, DT());
+    WriteSpace(f);
+    WriteTime(f, DT());
+    WriteLineBreak(f);
+    line(QStringLiteral("OPINION:") + Opinion());
+    line(QStringLiteral("ENDOPINION:"));
+    line(QStringLiteral("ENDOPINIONREC:"));
+}
+
 void TTelvoOpinion::setOpinion(const QString &value)
 {
     SetField(*this, FBase->FOpinion, value);
@@ -94,6 +115,38 @@ void TTelvoOpinion::ReadFromXML(const pugi::xml_node &node)
         setOpinion(ValueAsString(child));
     if (const pugi::xml_node child = NodeByName(node, QStringLiteral("deleted")))
         setDeleted(ValueAsBool(child));
+}
+
+void TTelvoOpinion::ReadFromDIF(TTextFile &f)
+{
+    while (!f.Eof()) {
+        const QString tag = ReadUpToColon(f, true).trimmed();
+        if (tag == QLatin1String("DELETED:")) {
+            setDeleted(ReadBooleanChoice(f, QStringLiteral("Yes"), QStringLiteral("No")));
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("USERNAME:")) {
+            setUserName(ReadLine(f).trimmed());
+        } else if (tag == QLatin1String("EXPERTSCORE:")) {
+            TExpertScore score = esNone;
+            try {
+                score = TDFCodeToExpertScore(ReadLineInteger(f));
+            } catch (const Exception &) {
+                // An unreadable score is no score.
+            }
+            setExpertScore(score);
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("DATE:")) {
+            setDT(ReadDateTime(f));
+            ReadNextLine(f);
+        } else if (tag == QLatin1String("OPINION:")) {
+            const QString text = ReadTextUntil(f, QStringLiteral("ENDOPINION:"));
+            FBase->FOpinion = (FBase->FOpinion + QStringLiteral("\r\n") + text).trimmed();
+        } else {
+            ReadNextLine(f);
+            if (tag == QLatin1String("ENDOPINIONREC:"))
+                return;
+        }
+    }
 }
 
 TTelvoOpinionContainer::TTelvoOpinionContainer()

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 class IProcessUserMessage;
+class TTextFile;
 
 class TTelvoOpinionBase : public TJarnBaseListObject
 {
@@ -39,6 +40,8 @@ public:
     void AssignFrom(const TJarnAccessListObject &source) override;
     // Appends an "opinion" element; only "deleted" is always written.
     void AddNode(pugi::xml_node parent) const;
+    // Writes the opinion's block of the day file, OPINIONREC: to ENDOPINIONREC:.
+    void SaveToDIF(TTextFile &f) const;
 
 protected:
     TTelvoOpinionBase *FBase;
@@ -59,6 +62,9 @@ public:
     // Stores each child present; an unknown score text becomes esNone, a date or Boolean text that
     // does not convert raises.
     void ReadFromXML(const pugi::xml_node &node);
+    // Reads the block after its OPINIONREC: line, up to ENDOPINIONREC: or the end of the file. A bad
+    // score becomes esNone.
+    void ReadFromDIF(TTextFile &f);
 };
 
 class TTelvoOpinionContainer

@@ -1,7 +1,11 @@
+#include "fileio.h"
 #include "recordtesthelpers.h"
 #include "uobjects_comments.h"
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -156,4 +160,53 @@ TEST(Comments, WronglyNamedChildIsReportedAndReadAllTheSame)
     pugi::xml_document bad;
     XMLDocumentFromBytes(bad, QByteArray("<comments><comment><deleted>maybe</deleted></comment></comments>"));
     EXPECT_THROW(comments.Editable()->ReadFromXML(bad.first_child(), &sink), EConvertError);
+}
+
+TEST(Comments, DayFileBlockRoundTrip)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("record.dif"));
+    TTelvoCommentContainer comment(EncodeDateTime(1999, 3, 7, 8, 5, 9, 0), March(3, 20),
+                                   QStringLiteral(" dr "), QStringLiteral("  first line \r\n\r\n  second  "),
+                                   true, true);
+    TTextFile out;
+    OpenTextForWrite(out, name);
+    comment.Locked()->SaveToDIF(out);
+    WriteText(out, QStringLiteral("NEXT:"));
+    out.Close();
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "COMMENTREC:\r\nSTARTDATE:07\\03\\1999 08:05:09\r\n"
+              "ENDDATE:03\\03\\2024 20:00:00\r\nDELETED:Yes\r\nEXCLUDED:Yes\r\n"
+              "USERNAME:dr\r\nCOMMENT:first line \r\n\r\n  second\r\nENDCOMMENT:\r\n"
+              "ENDCOMMENTREC:\r\nNEXT:");
+
+    TTextFile in;
+    OpenTextForRead(in, name);
+    ReadNextLine(in);
+    TTelvoCommentContainer read;
+    read.Editable()->ReadFromDIF(in);
+    EXPECT_EQ(ReadLine(in), QStringLiteral("NEXT:"));
+    // Lines come back trimmed and empty lines dropped.
+    EXPECT_EQ(read.Locked()->Comment(), QStringLiteral("first line\r\nsecond"));
+    EXPECT_EQ(read.Locked()->UserName(), QStringLiteral("dr"));
+    EXPECT_EQ(read.Locked()->StartDate(), comment.Locked()->StartDate());
+    EXPECT_EQ(read.Locked()->EndDate(), comment.Locked()->EndDate());
+    EXPECT_TRUE(read.Locked()->Deleted());
+    EXPECT_TRUE(read.Locked()->ExcludeReadings());
+}
+
+TEST(Comments, DayFileBlockWithABadFlagRaises)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("record.dif"));
+    TTextFile out;
+    OpenTextForWrite(out, name);
+    WriteText(out, QStringLiteral("DELETED:Perhaps\r\nENDCOMMENTREC:\r\n"));
+    out.Close();
+    TTextFile in;
+    OpenTextForRead(in, name);
+    TTelvoCommentContainer read;
+    EXPECT_THROW(read.Editable()->ReadFromDIF(in), EJarnFileException);
 }

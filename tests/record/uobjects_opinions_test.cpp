@@ -1,6 +1,10 @@
+#include "fileio.h"
 #include "uobjects_opinions.h"
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,4 +118,42 @@ TEST(Opinions, WronglyNamedChildIsReportedAndReadAllTheSame)
                        "actual: Opinion"));
     ASSERT_EQ(opinions.Count(), 1);
     EXPECT_TRUE(opinions.Locked()->getOpinionReadOnly(0)->Deleted());
+}
+
+TEST(Opinions, DayFileBlockRoundTripAndBadScores)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("record.dif"));
+    TTelvoOpinionListContainer opinions;
+    AddOpinion(*opinions.Editable(), es5050, QStringLiteral(" Peaks drop \r\n at work"),
+               EncodeDateTime(2003, 2, 1, 8, 30, 0, 0));
+    TTextFile out;
+    OpenTextForWrite(out, name);
+    opinions.Locked()->getOpinionReadOnly(0)->SaveToDIF(out);
+    WriteText(out, QStringLiteral("OPINIONREC:\r\nEXPERTSCORE:9\r\nENDOPINIONREC:\r\n"));
+    WriteText(out, QStringLiteral("OPINIONREC:\r\nEXPERTSCORE:x\r\nENDOPINIONREC:\r\n"));
+    out.Close();
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("OPINIONREC:\r\nDELETED:No\r\nUSERNAME:\r\nEXPERTSCORE:5\r\n"
+                                          "DATE:01\\02\\2003 08:30:00\r\nOPINION: Peaks drop \r\n at work\r\n"
+                                          "ENDOPINION:\r\nENDOPINIONREC:\r\n"));
+
+    TTextFile in;
+    OpenTextForRead(in, name);
+    std::vector<TExpertScore> scores;
+    QStringList texts;
+    while (!in.Eof()) {
+        ReadNextLine(in);
+        TTelvoOpinionContainer read;
+        read.Editable()->setExpertScore(esYes);
+        read.Editable()->ReadFromDIF(in);
+        scores.push_back(read.Locked()->ExpertScore());
+        texts.append(read.Locked()->Opinion());
+        if (scores.size() == 1) {
+            EXPECT_EQ(read.Locked()->DT(), EncodeDateTime(2003, 2, 1, 8, 30, 0, 0));
+        }
+    }
+    EXPECT_EQ(scores, (std::vector<TExpertScore>{es5050, esNone, esNone}));
+    EXPECT_EQ(texts.first(), QStringLiteral("Peaks drop\r\nat work"));
 }
