@@ -1,0 +1,610 @@
+#include "uobjects_timelineitems.h"
+
+#include "tdfexceptions.h"
+#include "uiusermessageprocessor.h"
+#include "uobjects_editbracket.h"
+#include "xmlvalues.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
+                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
+
+// Indexed by TelvoEventType.
+const char *const NodeNames[] = {nullptr,      "wakeup",  "startwork",          "endwork",       "gotobed",
+                                 "medication", "reading", "interpretedreading", "discontinuity", "custom"};
+const char *const ShortDescs[] = {"n", "w", "s", "e", "b", "i", "r", "ir", "d"};
+const char *const EventDescs[] = {nullptr,    "Wake Up",   "Start Work",
+                                  "End Work", "Go To Bed", "Taken Medication",
+                                  nullptr,    nullptr,     "Discontinuity in Record"};
+
+constexpr int KindCount = 10;
+
+bool IsKind(int type)
+{
+    return type > oeNothing && type < KindCount;
+}
+
+Exception NotAnEventMarker(TelvoEventType type)
+{
+    return ETDFException(QStringLiteral("Not an event marker: ") + QString::number(type));
+}
+
+// "pef", "fev1" ...: the element names of the reading types.
+QByteArray TypeNodeName(TDFReadingType type)
+{
+    return ReadingTypeInfo(type).Name.toLower().toUtf8();
+}
+
+// Reports a problem of a file's content; without a sink the reader cannot go on.
+void Report(IProcessUserMessage *sink, const QString &message)
+{
+    if (!sink)
+        throw EInvalidXML(message);
+    sink->processUserMessage(QString(), message, QString());
+}
+
+QString DescriptionAt(const QStringList &descriptions, int32_t index)
+{
+    if (index < 0 || index >= descriptions.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return descriptions.at(index);
+}
+
+} // namespace
+
+bool IsDateBefore1900(TDateTime value)
+{
+    return std::isnan(value) || value < 2.0;
+}
+
+QString XMLNodeNameOf(TelvoEventType type)
+{
+    if (!IsKind(type))
+        throw ETDFException(QStringLiteral("Unknown Event Type ") + QString::number(type) +
+                            QStringLiteral(" in FactoryCreate."));
+    return QString::fromLatin1(NodeNames[type]);
+}
+
+QString VShortEventDesc(TelvoEventType type)
+{
+    if (type < oeNothing || type > oeDiscontinuity)
+        throw NotAnEventMarker(type);
+    return QString::fromLatin1(ShortDescs[type]);
+}
+
+QString EventDesc(TelvoEventType type)
+{
+    if (type < oeNothing || type > oeDiscontinuity || !EventDescs[type])
+        throw NotAnEventMarker(type);
+    return QString::fromLatin1(EventDescs[type]);
+}
+
+TSpirometryReadingBase::TSpirometryReadingBase() : FBlows(std::make_unique<TSpirometryBlowListContainer>())
+{
+    FMeterQuality.fill(tsNotSure);
+}
+
+// TSpirometryItemReadOnly
+
+bool TSpirometryItemReadOnly::IsEventMarker() const
+{
+    switch (ItemType()) {
+    case oeWakeUp:
+    case oeStartWork:
+    case oeEndWork:
+    case oeGoToBed:
+    case oeMedication:
+    case oeDiscontinuity:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSpirometryItemReadOnly::IsReading() const
+{
+    return ItemType() == oeReading || ItemType() == oeInterpretedReading;
+}
+
+const TSpirometryReadingReadOnly *TSpirometryItemReadOnly::AsReading() const
+{
+    return static_cast<const TSpirometryReadingReadOnly *>(this);
+}
+
+const TSpirometryInterpretedReadingReadOnly *TSpirometryItemReadOnly::AsInterpretedReading() const
+{
+    return static_cast<const TSpirometryInterpretedReadingReadOnly *>(this);
+}
+
+const TSpirometryStartWorkReadOnly *TSpirometryItemReadOnly::AsStartWork() const
+{
+    return static_cast<const TSpirometryStartWorkReadOnly *>(this);
+}
+
+const TSpirometryEventReadOnly *TSpirometryItemReadOnly::AsEvent() const
+{
+    return static_cast<const TSpirometryEventReadOnly *>(this);
+}
+
+bool TSpirometryItemReadOnly::EqualTo(const TSpirometryItemReadOnly &other) const
+{
+    return ItemType() == other.ItemType() && DescendantEqualTo(other);
+}
+
+bool TSpirometryItemReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
+{
+    return DateTime() == other.DateTime();
+}
+
+void TSpirometryItemReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    FBase->FDateTime = CheckedCast<TSpirometryItemReadOnly>(source).DateTime();
+}
+
+void TSpirometryItemReadOnly::AddNode(pugi::xml_node parent, const TTimelineXMLNames &names) const
+{
+    pugi::xml_node node = NodeNew(parent, XMLNodeName().toUtf8().constData());
+    WriteDateTime(node, "datetime", DateTime());
+    AddDescendantNodes(node, names);
+}
+
+void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
+{
+    if (source.ItemType() != ItemType())
+        throw EInvalidCast(
+            QStringLiteral("Invalid class typecast: %1 is not a %2").arg(source.ClassName(), ClassName()));
+    InEditBracket(*this, [&] { AssignFrom(source); });
+}
+
+void TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                          IProcessUserMessage *sink)
+{
+    const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
+    if (!dateTime)
+        throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
+    FBase->FDateTime = ValueAsDateTime(dateTime);
+    ReadDescendantFromXML(node, names, sink);
+}
+
+QString TSpirometryItemReadOnly::MessageDate() const
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), DateTime());
+}
+
+// Start work
+
+void TSpirometryStartWorkReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TSpirometryStartWorkReadOnly>(source);
+    TSpirometryEventReadOnly::AssignFrom(other);
+    Base()->FExposureIndex = other.ExposureIndex();
+}
+
+bool TSpirometryStartWorkReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
+{
+    return TSpirometryEventReadOnly::DescendantEqualTo(other) &&
+           ExposureIndex() == other.AsStartWork()->ExposureIndex();
+}
+
+void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
+                                                      const TTimelineXMLNames &names) const
+{
+    WriteString(node, "exposure", DescriptionAt(names.WorkExposures, ExposureIndex()));
+}
+
+void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+                                                         const TTimelineXMLNames &names,
+                                                         IProcessUserMessage *sink)
+{
+    auto *self = static_cast<TSpirometryStartWork *>(this);
+    const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
+    if (!exposure) {
+        Report(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
+                         QStringLiteral(" at ") + MessageDate() +
+                         QStringLiteral(" in txf file. The first work exposure will be used"));
+        self->setExposureIndex(0);
+        return;
+    }
+    const QString text = ValueAsString(exposure);
+    int index = -1;
+    for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
+        if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0)
+        Report(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
+                         QStringLiteral(" in txf file at ") + MessageDate() +
+                         QStringLiteral(". The first work exposure will be used"));
+    self->setExposureIndex(index < 0 ? 0 : index);
+}
+
+void TSpirometryStartWork::setExposureIndex(int32_t value)
+{
+    if (value != ExposureIndex())
+        InEditBracket(*this, [&] { Base()->FExposureIndex = value; });
+}
+
+// Custom value
+
+void TSpirometryCustomReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TSpirometryCustomReadOnly>(source);
+    TSpirometryItemReadOnly::AssignFrom(other);
+    Base()->FCustomIndex = other.CustomIndex();
+    Base()->FValue = other.Value();
+}
+
+bool TSpirometryCustomReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
+{
+    const auto &custom = static_cast<const TSpirometryCustomReadOnly &>(other);
+    return TSpirometryItemReadOnly::DescendantEqualTo(other) && CustomIndex() == custom.CustomIndex() &&
+           Value() == custom.Value();
+}
+
+void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const
+{
+    WriteString(node, "name", DescriptionAt(names.CustomTimelines, CustomIndex()));
+    WriteFloat(node, "value", Value());
+}
+
+void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+                                                      const TTimelineXMLNames &names,
+                                                      IProcessUserMessage *sink)
+{
+    auto *self = static_cast<TSpirometryCustom *>(this);
+    const pugi::xml_node name = NodeByName(node, QStringLiteral("name"));
+    if (!name) {
+        // Without its timeline the value means nothing: it is not read.
+        Report(sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
+                         QStringLiteral(" at ") + MessageDate() +
+                         QStringLiteral(" in txf file. This will be put with the first type of custom data"));
+        self->setCustomIndex(0);
+        return;
+    }
+    const QString text = ValueAsString(name);
+    const int index = names.CustomTimelines.indexOf(text);
+    if (index < 0)
+        Report(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
+                         QStringLiteral(" in txf file at ") + MessageDate() +
+                         QStringLiteral(".  This will be put with the first type of custom data"));
+    self->setCustomIndex(index < 0 ? 0 : index);
+
+    const pugi::xml_node value = NodeByName(node, QStringLiteral("value"));
+    if (!value) {
+        Report(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
+                         QStringLiteral(" at ") + MessageDate() +
+                         QStringLiteral(" in txf file. A value of zero will be used."));
+        self->setValue(0);
+        return;
+    }
+    float number = 0;
+    try {
+        number = static_cast<float>(ValueAsFloat(value));
+    } catch (const EConvertError &) {
+        Report(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
+                         XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
+                         QStringLiteral(" in txf file. A value of zero will be used."));
+    }
+    self->setValue(number);
+}
+
+void TSpirometryCustom::setCustomIndex(int32_t value)
+{
+    if (value != CustomIndex())
+        InEditBracket(*this, [&] { Base()->FCustomIndex = value; });
+}
+
+void TSpirometryCustom::setValue(float value)
+{
+    if (value != Value())
+        InEditBracket(*this, [&] { Base()->FValue = value; });
+}
+
+// Interpreted reading
+
+void TSpirometryInterpretedReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TSpirometryInterpretedReadingReadOnly>(source);
+    TSpirometryItemReadOnly::AssignFrom(other);
+    Base()->FSolarReading = other.SolarReading();
+    Base()->FReading = other.Reading();
+}
+
+// Reading
+
+bool TSpirometryReadingReadOnly::SaveComment() const
+{
+    return !Comment().trimmed().isEmpty() || Status() != rcsUnassigned;
+}
+
+void TSpirometryReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const auto &other = CheckedCast<TSpirometryReadingReadOnly>(source);
+    TSpirometryItemReadOnly::AssignFrom(other);
+    TSpirometryReadingBase *base = Base();
+    const TSpirometryReadingBase *from = other.Base();
+    base->FMeterQuality = from->FMeterQuality;
+    base->FValues = from->FValues;
+    base->FBlows->Editable()->Copy(*from->FBlows->Locked());
+    base->FStatus = from->FStatus;
+    base->FComment = from->FComment;
+    base->FUserName = from->FUserName;
+    base->FNBlows = from->FNBlows;
+}
+
+void TSpirometryReadingReadOnly::AttachHook()
+{
+    Base()->FBlows->Editable()->setParentAccessListObject(this);
+}
+
+bool TSpirometryReadingReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
+{
+    if (!TSpirometryItemReadOnly::DescendantEqualTo(other))
+        return false;
+    const TSpirometryReadingReadOnly &reading = *other.AsReading();
+    for (TDFReadingType type : AllReadingTypes)
+        if (getValue(type) != reading.getValue(type) ||
+            getMeterQuality(type) != reading.getMeterQuality(type))
+            return false;
+    return Blows()->Equal(*reading.Blows()) && Comment() == reading.Comment() &&
+           UserName() == reading.UserName() && Status() == reading.Status() && NBlows() == reading.NBlows();
+}
+
+void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &) const
+{
+    if (NBlows() != 0)
+        WriteInteger(node, "nblows", NBlows());
+    pugi::xml_node qualities = NodeNew(node, "qualitycriteria");
+    for (TDFReadingType type : AllReadingTypes)
+        if (getMeterQuality(type) != tsNotSure)
+            WriteString(qualities, TypeNodeName(type).constData(), T3SToXMLText(getMeterQuality(type)));
+    pugi::xml_node values = NodeNew(node, "values");
+    for (TDFReadingType type : AllReadingTypes)
+        if (type == ortPEF || getValue(type) != 0)
+            WriteFloat(values, TypeNodeName(type).constData(), getValue(type));
+    if (SaveComment()) {
+        pugi::xml_node comment = NodeNew(node, "comment");
+        if (!UserName().isEmpty())
+            WriteString(comment, "username", UserName());
+        if (!Comment().isEmpty())
+            WriteString(comment, "comment", Comment());
+        WriteString(comment, "status", ReadingCommentStatusToString(Status()));
+    }
+    Blows()->AddNode(NodeNew(node, "blows"));
+}
+
+void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
+                                                       IProcessUserMessage *sink)
+{
+    auto *self = static_cast<TSpirometryReading *>(this);
+    if (const pugi::xml_node nblows = NodeByName(node, QStringLiteral("nblows"))) {
+        const int32_t count = ValueAsInteger(nblows);
+        if (count < 0 || count > 255)
+            throw ERangeError(QStringLiteral("Range check error"));
+        self->setNBlows(static_cast<uint8_t>(count));
+    }
+    // The writer names the element "qualitycriteria"; "meterquality" is read as well.
+    pugi::xml_node qualities = NodeByName(node, QStringLiteral("qualitycriteria"));
+    if (!qualities)
+        qualities = NodeByName(node, QStringLiteral("meterquality"));
+    if (qualities)
+        for (TDFReadingType type : AllReadingTypes)
+            if (const pugi::xml_node quality = NodeByName(qualities, QString::fromUtf8(TypeNodeName(type))))
+                self->setMeterQuality(type, XMLTextToT3S(ValueAsString(quality)));
+
+    const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
+    if (!values)
+        throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
+    for (TDFReadingType type : AllReadingTypes)
+        if (const pugi::xml_node value = NodeByName(values, QString::fromUtf8(TypeNodeName(type))))
+            self->setValue(type, static_cast<float>(ValueAsFloat(value)));
+
+    if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
+        if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
+            Base()->FUserName = ValueAsString(userName);
+        if (const pugi::xml_node text = NodeByName(comment, QStringLiteral("comment")))
+            Base()->FComment = ValueAsString(text);
+        if (const pugi::xml_node status = NodeByName(comment, QStringLiteral("status")))
+            Base()->FStatus = StringToReadingCommentStatus(ValueAsString(status));
+    }
+    if (const pugi::xml_node blows = NodeByName(node, QStringLiteral("blows")))
+        self->Blows()->ReadFromXML(blows, sink, MessageDate());
+}
+
+void TSpirometryReading::setValue(TDFReadingType type, float value)
+{
+    CheckReadingValue(value);
+    if (value != getValue(type))
+        InEditBracket(*this, [&] { Base()->FValues.at(static_cast<size_t>(type)) = value; });
+}
+
+void TSpirometryReading::setMeterQuality(TDFReadingType type, T3S value)
+{
+    if (value != getMeterQuality(type))
+        InEditBracket(*this, [&] { Base()->FMeterQuality.at(static_cast<size_t>(type)) = value; });
+}
+
+void TSpirometryReading::setStatus(TDFReadingCommentStatus value)
+{
+    if (value != Status())
+        InEditBracket(*this, [&] { Base()->FStatus = value; });
+}
+
+void TSpirometryReading::setNBlows(uint8_t value)
+{
+    if (value != NBlows())
+        InEditBracket(*this, [&] { Base()->FNBlows = value; });
+}
+
+void TSpirometryReading::SetComment(TDFReadingCommentStatus status, const QString &userName,
+                                    const QString &comment)
+{
+    InEditBracket(*this, [&] {
+        Base()->FStatus = status;
+        Base()->FUserName = userName;
+        Base()->FComment = comment;
+    });
+}
+
+void TSpirometryReading::AddBlow(T3S good, const std::vector<float> &values,
+                                 const std::vector<TDFReadingType> &readingTypes,
+                                 std::unique_ptr<TSpirometryGraphContainer> vtGraph,
+                                 std::unique_ptr<TSpirometryGraphContainer> fvLoop)
+{
+    if (values.size() > readingTypes.size())
+        throw ERangeError(QStringLiteral("Range check error"));
+    auto container = std::make_unique<TSpirometryBlowContainer>();
+    TSpirometryBlow *blow = container->Editable();
+    Blows()->Add(container);
+    for (size_t k = 0; k < values.size(); ++k)
+        blow->setValue(readingTypes[k], values[k]);
+    blow->setGood(good);
+    blow->setVTGraph(std::move(vtGraph));
+    blow->setFVLoop(std::move(fvLoop));
+}
+
+void TSpirometryReading::calculateAggregates()
+{
+    InEditBracket(*this, [&] {
+        TReadingValues &values = Base()->FValues;
+        values.fill(0);
+        const TSpirometryBlowListReadOnly *blows = Base()->FBlows->Locked();
+        for (int i = 0; i < blows->Count(); ++i) {
+            const TSpirometryBlowReadOnly *blow = blows->getReadOnly(i);
+            if (blow->Good() == tsNo)
+                continue;
+            for (size_t slot = 0; slot < values.size(); ++slot) {
+                const float value = blow->getValue(static_cast<TDFReadingType>(slot));
+                if (value > values[slot] || std::isnan(value))
+                    values[slot] = value;
+            }
+        }
+    });
+}
+
+// Containers
+
+TSpirometryContainer::TSpirometryContainer(std::unique_ptr<TSpirometryItemBase> base)
+{
+    FBase = std::move(base);
+}
+
+template <TelvoEventType Kind> std::unique_ptr<TSpirometryEventContainer> TSpirometryEventContainer::Create()
+{
+    std::unique_ptr<TSpirometryEventContainer> container(
+        new TSpirometryEventContainer(std::make_unique<TSpirometryEventBase>()));
+    container->CreateViews<TSpirometryMarkerReadOnly<Kind>, TSpirometryMarker<Kind>>(
+        static_cast<TSpirometryEventBase *>(container->FBase.get()));
+    return container;
+}
+
+TSpirometryStartWorkContainer::TSpirometryStartWorkContainer()
+    : TSpirometryEventContainer(std::make_unique<TSpirometryStartWorkBase>())
+{
+    CreateViews<TSpirometryStartWorkReadOnly, TSpirometryStartWork>(
+        static_cast<TSpirometryStartWorkBase *>(FBase.get()));
+}
+
+TSpirometryCustomContainer::TSpirometryCustomContainer()
+    : TSpirometryContainer(std::make_unique<TSpirometryCustomBase>())
+{
+    CreateViews<TSpirometryCustomReadOnly, TSpirometryCustom>(
+        static_cast<TSpirometryCustomBase *>(FBase.get()));
+}
+
+TSpirometryReadingContainer::TSpirometryReadingContainer()
+    : TSpirometryContainer(std::make_unique<TSpirometryReadingBase>())
+{
+    CreateViews<TSpirometryReadingReadOnly, TSpirometryReading>(
+        static_cast<TSpirometryReadingBase *>(FBase.get()));
+}
+
+TSpirometryInterpretedReadingContainer::TSpirometryInterpretedReadingContainer()
+    : TSpirometryContainer(std::make_unique<TSpirometryInterpretedReadingBase>())
+{
+    CreateViews<TSpirometryInterpretedReadingReadOnly, TSpirometryInterpretedReading>(
+        static_cast<TSpirometryInterpretedReadingBase *>(FBase.get()));
+}
+
+std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(TelvoEventType type)
+{
+    switch (type) {
+    case oeWakeUp:
+        return TSpirometryEventContainer::Create<oeWakeUp>();
+    case oeStartWork:
+        return std::make_unique<TSpirometryStartWorkContainer>();
+    case oeEndWork:
+        return TSpirometryEventContainer::Create<oeEndWork>();
+    case oeGoToBed:
+        return TSpirometryEventContainer::Create<oeGoToBed>();
+    case oeMedication:
+        return TSpirometryEventContainer::Create<oeMedication>();
+    case oeReading:
+        return std::make_unique<TSpirometryReadingContainer>();
+    case oeInterpretedReading:
+        return std::make_unique<TSpirometryInterpretedReadingContainer>();
+    case oeDiscontinuity:
+        return TSpirometryEventContainer::Create<oeDiscontinuity>();
+    case oeCustom:
+        return std::make_unique<TSpirometryCustomContainer>();
+    default:
+        throw ETDFException(QStringLiteral("Unknown Event Type ") + QString::number(type) +
+                            QStringLiteral(" in FactoryCreate."));
+    }
+}
+
+std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(const TSpirometryItemReadOnly &item)
+{
+    std::unique_ptr<TSpirometryContainer> container = FactoryCreate(item.ItemType());
+    container->Editable()->AssignFrom(item);
+    return container;
+}
+
+std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(const QString &nodeName)
+{
+    for (int type = oeWakeUp; type < KindCount; ++type)
+        if (nodeName == QLatin1String(NodeNames[type]))
+            return FactoryCreate(static_cast<TelvoEventType>(type));
+    throw ETDFException(QStringLiteral("Unknown Event Type ") + nodeName +
+                        QStringLiteral(" in FactoryCreate."));
+}
+
+std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreateByTDFCode(int code)
+{
+    return FactoryCreate(TDFCodeToEventType(code));
+}
+
+void TSpirometryContainer::setDateTime(TDateTime value)
+{
+    if (IsDateBefore1900(value))
+        throw Exception(QStringLiteral("Dates before 1900 are not allowed"));
+    InEditBracket(*Editable(), [&] { static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value; });
+}
+
+void TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                       IProcessUserMessage *sink)
+{
+    Editable()->ReadFromXML(node, names, sink);
+}
+
+TSpirometryReadingContainer *TSpirometryContainer::AsReading()
+{
+    return static_cast<TSpirometryReadingContainer *>(this);
+}
+
+TSpirometryInterpretedReadingContainer *TSpirometryContainer::AsInterpretedReading()
+{
+    return static_cast<TSpirometryInterpretedReadingContainer *>(this);
+}
+
+TSpirometryStartWorkContainer *TSpirometryContainer::AsStartWork()
+{
+    return static_cast<TSpirometryStartWorkContainer *>(this);
+}
+
+TSpirometryEventContainer *TSpirometryContainer::AsEvent()
+{
+    return static_cast<TSpirometryEventContainer *>(this);
+}
