@@ -1,0 +1,662 @@
+#include "uobjects_timeline.h"
+
+#include "dates.h"
+#include "tdfexceptions.h"
+#include "uiusermessageprocessor.h"
+#include "xmlvalues.h"
+
+#include <cmath>
+
+namespace {
+
+// The rank of each kind among items at one instant; indexed by TelvoEventType.
+constexpr int KindRanks[] = {-1, 0, 1, 4, 5, 3, 2, 2, 6, 7};
+
+int KindRank(TelvoEventType type)
+{
+    if (type <= oeNothing || type > oeCustom)
+        throw Exception(QStringLiteral("Invalid record code in CompareTDFRecords"));
+    return KindRanks[type];
+}
+
+int CompareContainers(const TObject *a, const TObject *b)
+{
+    return CompareTDFRecords(*static_cast<const TSpirometryContainer *>(a)->Locked(),
+                             *static_cast<const TSpirometryContainer *>(b)->Locked());
+}
+
+// Whole milliseconds between two date-times, so that a gap of exactly an hour or a second compares
+// as one whatever the rounding of the days.
+int64_t MillisecondsBetween(TDateTime from, TDateTime to)
+{
+    return Round(static_cast<long double>(to - from) * MSecsPerDay);
+}
+
+// Same day and the same hour rounded half to even.
+bool InSameHour(TDateTime a, TDateTime b)
+{
+    return std::floor(a) == std::floor(b) && HourOfTimeOfDay(a) == HourOfTimeOfDay(b);
+}
+
+int MinuteOf(TDateTime dt)
+{
+    return MillisecondOfDay(dt) / 60000 % 60;
+}
+
+const TelvoEventTypes ReadingEvents = EventTypes({oeReading});
+const TelvoEventTypes AllKinds = EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication,
+                                             oeReading, oeInterpretedReading, oeDiscontinuity, oeCustom});
+
+} // namespace
+
+TelvoEventTypes EventTypes(std::initializer_list<TelvoEventType> types)
+{
+    TelvoEventTypes set;
+    for (TelvoEventType type : types)
+        set.set(static_cast<size_t>(type));
+    return set;
+}
+
+const TelvoEventTypes &DayMarkerEvents()
+{
+    static const TelvoEventTypes set =
+        EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication});
+    return set;
+}
+
+const TelvoEventTypes &OrderMarkerEvents()
+{
+    static const TelvoEventTypes set =
+        EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeDiscontinuity});
+    return set;
+}
+
+int CompareTDFRecords(const TSpirometryItemReadOnly &a, const TSpirometryItemReadOnly &b)
+{
+    const int rankA = KindRank(a.ItemType());
+    const int rankB = KindRank(b.ItemType());
+    if (a.DateTime() < b.DateTime())
+        return -1;
+    if (a.DateTime() > b.DateTime())
+        return 1;
+    return rankA - rankB;
+}
+
+bool TSpirometryListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
+                                          const TJarnAccessListObject *b) const
+{
+    return CheckedCast<TSpirometryItemReadOnly>(*a).EqualTo(CheckedCast<TSpirometryItemReadOnly>(*b));
+}
+
+std::unique_ptr<TJarnContainerListObject>
+TSpirometryListBase::CreateItemCopy(const TJarnAccessListObject &view) const
+{
+    return TSpirometryContainer::FactoryCreate(CheckedCast<TSpirometryItemReadOnly>(view));
+}
+
+// TSpirometryListReadOnly
+
+const TSpirometryItemReadOnly *TSpirometryListReadOnly::getSpirometryReadOnly(int i) const
+{
+    return &CheckedCast<TSpirometryItemReadOnly>(*GetItem(i));
+}
+
+namespace {
+
+template <class TView> const TView *OfKind(const TSpirometryItemReadOnly *item, bool isKind)
+{
+    if (!isKind)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
+                               .arg(item->ClassName(), ClassNameOf(typeid(TView))));
+    return static_cast<const TView *>(item);
+}
+
+} // namespace
+
+const TSpirometryReadingReadOnly *TSpirometryListReadOnly::getReadingReadOnly(int i) const
+{
+    const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+    return OfKind<TSpirometryReadingReadOnly>(item, item->ItemType() == oeReading);
+}
+
+const TSpirometryEventReadOnly *TSpirometryListReadOnly::getEventReadOnly(int i) const
+{
+    const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+    return OfKind<TSpirometryEventReadOnly>(item, item->IsEventMarker());
+}
+
+const TSpirometryInterpretedReadingReadOnly *
+TSpirometryListReadOnly::getInterpretedReadingReadOnly(int i) const
+{
+    const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+    return OfKind<TSpirometryInterpretedReadingReadOnly>(item, item->ItemType() == oeInterpretedReading);
+}
+
+const TSpirometryStartWorkReadOnly *TSpirometryListReadOnly::getStartWorkReadOnly(int i) const
+{
+    const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+    return OfKind<TSpirometryStartWorkReadOnly>(item, item->ItemType() == oeStartWork);
+}
+
+int TSpirometryListReadOnly::DayCount() const
+{
+    if (Count() == 0)
+        return 0;
+    return CheckedInt32(Trunc(EndDateTime()) - Trunc(StartDateTime()) + 1);
+}
+
+int TSpirometryListReadOnly::ReadingsOnlyCount() const
+{
+    int count = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (getSpirometryReadOnly(i)->IsReading())
+            ++count;
+    return count;
+}
+
+int TSpirometryListReadOnly::EventsOnlyCount() const
+{
+    int count = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (getSpirometryReadOnly(i)->IsEventMarker())
+            ++count;
+    return count;
+}
+
+TDateTime TSpirometryListReadOnly::StartDateTime() const
+{
+    return Count() == 0 ? 0 : getSpirometryReadOnly(0)->DateTime();
+}
+
+TDateTime TSpirometryListReadOnly::EndDateTime() const
+{
+    return Count() == 0 ? 0 : getSpirometryReadOnly(Count() - 1)->DateTime();
+}
+
+TDateTime TSpirometryListReadOnly::StartDate() const
+{
+    return std::trunc(StartDateTime());
+}
+
+TDateTime TSpirometryListReadOnly::EndDate() const
+{
+    return std::trunc(EndDateTime());
+}
+
+bool TSpirometryListReadOnly::IsKindIn(int i, const TelvoEventTypes &events) const
+{
+    return events.test(static_cast<size_t>(getSpirometryReadOnly(i)->ItemType()));
+}
+
+int TSpirometryListReadOnly::NextEvent(const TelvoEventTypes &events, int startat) const
+{
+    for (int i = std::max(startat + 1, 0); i < Count(); ++i)
+        if (IsKindIn(i, events))
+            return i;
+    return -1;
+}
+
+int TSpirometryListReadOnly::PreviousEvent(const TelvoEventTypes &events, int startat) const
+{
+    if (startat == -1)
+        startat = Count();
+    for (int i = std::min(startat, Count()) - 1; i >= 0; --i)
+        if (IsKindIn(i, events))
+            return i;
+    return -1;
+}
+
+int TSpirometryListReadOnly::NextEventAfterDT(const TelvoEventTypes &events, int startat, TDateTime dt) const
+{
+    int i = NextEvent(events, startat);
+    while (i >= 0 && !(getSpirometryReadOnly(i)->DateTime() > dt))
+        i = NextEvent(events, i);
+    return i;
+}
+
+int TSpirometryListReadOnly::PreviousEventBeforeDT(const TelvoEventTypes &events, int startat,
+                                                   TDateTime dt) const
+{
+    int i = PreviousEvent(events, startat);
+    while (i >= 0 && !(getSpirometryReadOnly(i)->DateTime() < dt))
+        i = PreviousEvent(events, i);
+    return i;
+}
+
+bool TSpirometryListReadOnly::ValidEventOrder() const
+{
+    bool valid = false;
+    InValidEventDT(valid, 0);
+    return valid;
+}
+
+TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime curDT) const
+{
+    auto successors = [](TelvoEventType type) {
+        switch (type) {
+        case oeWakeUp:
+            return EventTypes({oeStartWork, oeGoToBed, oeDiscontinuity});
+        case oeStartWork:
+            return EventTypes({oeEndWork});
+        case oeEndWork:
+            return EventTypes({oeStartWork, oeGoToBed});
+        case oeGoToBed:
+            return EventTypes({oeWakeUp});
+        default: // discontinuity
+            return EventTypes({oeGoToBed});
+        }
+    };
+    validOrder = true;
+    TDateTime result = 0;
+    bool found = false;
+    TelvoEventTypes allowed = EventTypes({oeWakeUp});
+    const TSpirometryItemReadOnly *last = nullptr;
+    for (int i = NextEvent(OrderMarkerEvents(), -1); i >= 0; i = NextEvent(OrderMarkerEvents(), i)) {
+        const TSpirometryItemReadOnly *marker = getSpirometryReadOnly(i);
+        if (!allowed.test(static_cast<size_t>(marker->ItemType()))) {
+            validOrder = false;
+            if (!found && marker->DateTime() > curDT) {
+                result = marker->DateTime();
+                found = true;
+            }
+        }
+        allowed = successors(marker->ItemType());
+        last = marker;
+    }
+    if (!last || last->ItemType() != oeGoToBed) {
+        validOrder = false;
+        if (last && !found && last->DateTime() > curDT)
+            result = last->DateTime();
+    }
+    return result;
+}
+
+TDateTime TSpirometryListReadOnly::InValidEventDT(TDateTime curDT) const
+{
+    bool valid = false;
+    return InValidEventDT(valid, curDT);
+}
+
+void TSpirometryListReadOnly::ProcessValuesInTimeRange(
+    TDateTime StartDT, TDateTime EndDT,
+    const std::function<void(const TSpirometryItemReadOnly *)> &proc) const
+{
+    const TDateTime a = TimeOf(StartDT);
+    const TDateTime b = TimeOf(EndDT);
+    for (int i = 0; i < Count(); ++i) {
+        const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+        if (item->ItemType() != oeInterpretedReading)
+            continue;
+        const TDateTime t = TimeOf(item->DateTime());
+        if ((t > a && t <= EndDT) || (EndDT > 1 && t < b))
+            proc(item);
+    }
+}
+
+int TSpirometryListReadOnly::IndexBeforeDateTime(TDateTime dt) const
+{
+    int i = 0;
+    while (i < Count() && getSpirometryReadOnly(i)->DateTime() <= dt)
+        ++i;
+    return i - 1;
+}
+
+int TSpirometryListReadOnly::IndexAfterDateTime(TDateTime dt) const
+{
+    int i = Count() - 1;
+    while (i >= 0 && getSpirometryReadOnly(i)->DateTime() >= dt)
+        --i;
+    return i + 1 < Count() ? i + 1 : -1;
+}
+
+int TSpirometryListReadOnly::IndexAtDateTime(TDateTime dt) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (std::abs(MillisecondsBetween(dt, getSpirometryReadOnly(i)->DateTime())) < 1000)
+            return i;
+    return -1;
+}
+
+bool TSpirometryListReadOnly::anyBlowData() const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+        if (item->ItemType() == oeReading && item->AsReading()->Blows()->Count() > 0)
+            return true;
+    }
+    return false;
+}
+
+TDFReadingTypes TSpirometryListReadOnly::ReadingTypesAvailable() const
+{
+    TDFReadingTypes types;
+    for (int i = 0; i < Count(); ++i) {
+        const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+        if (item->ItemType() != oeReading)
+            continue;
+        for (int type = ortPEF; type <= ortPIF; ++type)
+            if (item->AsReading()->getValue(static_cast<TDFReadingType>(type)) != 0)
+                types.set(static_cast<size_t>(type));
+    }
+    return types;
+}
+
+void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const
+{
+    pugi::xml_node timeline = NodeNew(parent, "timeline");
+    for (int i = 0; i < Count(); ++i)
+        getSpirometryReadOnly(i)->AddNode(timeline, names);
+}
+
+// TSpirometryListElectronicMeter
+
+TSpirometryContainer *TSpirometryListElectronicMeter::getSpirometry(int i) const
+{
+    return static_cast<TSpirometryContainer *>(GetContainer(i));
+}
+
+TSpirometryReading *TSpirometryListElectronicMeter::getReading(int i) const
+{
+    return getSpirometry(i)->AsReading()->Editable();
+}
+
+TSpirometryInterpretedReading *TSpirometryListElectronicMeter::getInterpretedReading(int i) const
+{
+    return getSpirometry(i)->AsInterpretedReading()->Editable();
+}
+
+TSpirometryStartWork *TSpirometryListElectronicMeter::getStartWork(int i) const
+{
+    return getSpirometry(i)->AsStartWork()->Editable();
+}
+
+void TSpirometryListElectronicMeter::AddEvent(TelvoEventType ItemType, TDateTime dt)
+{
+    std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(ItemType);
+    item->StoreDateTime(dt);
+    AddItem(item);
+}
+
+void TSpirometryListElectronicMeter::AddStartWorkEvent(int32_t ExposureIndex, TDateTime dt)
+{
+    auto item = std::make_unique<TSpirometryStartWorkContainer>();
+    item->StoreDateTime(dt);
+    item->Editable()->setExposureIndex(ExposureIndex);
+    AddItem(item);
+}
+
+void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value, TDateTime dt)
+{
+    auto item = std::make_unique<TSpirometryCustomContainer>();
+    item->StoreDateTime(dt);
+    item->Editable()->setCustomIndex(CustomIndex);
+    item->Editable()->setValue(Value);
+    AddItem(item);
+}
+
+void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
+                                                 const TTimelineXMLNames &names, IProcessUserMessage *sink)
+{
+    auto report = [sink](const QString &message) {
+        if (!sink)
+            throw EInvalidXML(message);
+        sink->processUserMessage(QString(), message, QString());
+    };
+    int i = 0;
+    for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString number = QString::number(i++);
+        std::unique_ptr<TSpirometryContainer> item;
+        try {
+            // An element of unknown name is one bad item like any other: the rest is still read.
+            item = TSpirometryContainer::FactoryCreate(NodeName(child));
+            item->ReadFromXML(child, names, sink);
+        } catch (const Exception &e) {
+            report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
+                   e.Message());
+            continue;
+        }
+        if (IsDateBefore1900(item->DateTime())) {
+            report(QStringLiteral("Invalid date (before 1900) in record ") + number);
+            continue;
+        }
+        AddItem(item);
+    }
+}
+
+void TSpirometryListElectronicMeter::DoSort()
+{
+    SortWith(CompareContainers);
+}
+
+void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
+{
+    DoSort();
+    FNotifier->FreezeUpdates();
+    try {
+        TidyWakeBedMarkers();
+    } catch (...) {
+        FNotifier->UnFreezeUpdates();
+        throw;
+    }
+    FNotifier->UnFreezeUpdates();
+    TJarnList::Changed(type);
+}
+
+void TSpirometryListElectronicMeter::InUpdateBracket(const std::function<void()> &change)
+{
+    BeginUpdates();
+    try {
+        change();
+    } catch (...) {
+        EndUpdates();
+        throw;
+    }
+    EndUpdates();
+}
+
+void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
+{
+    const TSpirometryListReadOnly &list = Queries();
+    const TelvoEventTypes wakeUps = EventTypes({oeWakeUp});
+    int w = list.PreviousEvent(wakeUps, -1);
+    while (w >= 0) {
+        const int r = list.PreviousEvent(ReadingEvents, w);
+        if (r < 0)
+            break;
+        TSpirometryContainer *reading = getSpirometry(r);
+        if (InSameHour(reading->DateTime(), getSpirometry(w)->DateTime())) {
+            if (MinuteOf(reading->DateTime()) == 30)
+                reading->setDateTime(reading->DateTime() + 2 * OneMinute);
+            getSpirometry(w)->setDateTime(reading->DateTime() - OneMinute);
+        }
+        // The next wake-up is looked for before the reading, not before this wake-up.
+        w = list.PreviousEvent(wakeUps, r);
+    }
+    const TelvoEventTypes goToBeds = EventTypes({oeGoToBed});
+    int b = list.NextEvent(goToBeds, -1);
+    while (b >= 0) {
+        const int r = list.NextEvent(ReadingEvents, b);
+        if (r < 0)
+            break;
+        TSpirometryContainer *reading = getSpirometry(r);
+        if (InSameHour(reading->DateTime(), getSpirometry(b)->DateTime())) {
+            if (MinuteOf(reading->DateTime()) == 30)
+                reading->setDateTime(reading->DateTime() - 2 * OneMinute);
+            getSpirometry(b)->setDateTime(reading->DateTime() + OneMinute);
+        }
+        b = list.NextEvent(goToBeds, r);
+    }
+}
+
+// TSpirometryList
+
+void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)
+{
+    if (IsDateBefore1900(container->DateTime()))
+        throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+    AddItem(container);
+}
+
+void TSpirometryList::AddReading(TDateTime dt, const std::vector<float> &values, uint8_t NBlows,
+                                 const std::vector<TDFReadingType> &readingTypes,
+                                 const std::vector<T3S> &meterQualities)
+{
+    auto item = std::make_unique<TSpirometryReadingContainer>();
+    item->setDateTime(dt);
+    TSpirometryReading *reading = item->Editable();
+    reading->setNBlows(NBlows);
+    if (values.size() > readingTypes.size() || meterQualities.size() > readingTypes.size())
+        throw ERangeError(QStringLiteral("Range check error"));
+    for (size_t k = 0; k < values.size(); ++k)
+        reading->setValue(readingTypes[k], values[k]);
+    for (size_t k = 0; k < meterQualities.size(); ++k)
+        reading->setMeterQuality(readingTypes[k], meterQualities[k]);
+    Add(item);
+}
+
+void TSpirometryList::IncrementDateTime(int months, int years, TDateTime days, TDateTime FromDT)
+{
+    const int shift = CheckedAdd(months, CheckedMul(12, years));
+    InUpdateBracket([&] {
+        for (int i = 0; i < Count(); ++i) {
+            TSpirometryContainer *item = getSpirometry(i);
+            if (item->DateTime() >= FromDT)
+                item->setDateTime(IncMonth(item->DateTime() + days, shift));
+        }
+    });
+}
+
+void TSpirometryList::IncrementDateTime(TDateTime incdt, TDateTime FromDT)
+{
+    InUpdateBracket([&] {
+        for (int i = 0; i < Count(); ++i) {
+            TSpirometryContainer *item = getSpirometry(i);
+            if (item->DateTime() >= FromDT)
+                item->setDateTime(item->DateTime() + incdt);
+        }
+    });
+}
+
+void TSpirometryList::InsertHour(TDateTime FromDT)
+{
+    IncrementDateTime(0, 0, OneHour, FromDT);
+}
+
+void TSpirometryList::InsertDay(TDateTime FromDT)
+{
+    IncrementDateTime(0, 0, 1, FromDT);
+}
+
+void TSpirometryList::InsertYear(TDateTime FromDT)
+{
+    IncrementDateTime(0, 1, 0, FromDT);
+}
+
+// Every kind of the span goes, custom values included: left in place they would be moved back to
+// before FromDT with the rest.
+void TSpirometryList::DeleteHour(TDateTime FromDT)
+{
+    InUpdateBracket([&] {
+        DeleteRecordsByTime(AllKinds, FromDT, FromDT + OneHour);
+        IncrementDateTime(0, 0, -OneHour, FromDT);
+    });
+}
+
+void TSpirometryList::DeleteDay(TDateTime FromDT)
+{
+    InUpdateBracket([&] {
+        DeleteRecordsByTime(AllKinds, FromDT, FromDT + 1);
+        IncrementDateTime(0, 0, -1, FromDT);
+    });
+}
+
+void TSpirometryList::DeleteYear(TDateTime FromDT)
+{
+    InUpdateBracket([&] {
+        DeleteRecordsByTime(AllKinds, FromDT, IncMonth(FromDT, 12));
+        IncrementDateTime(0, -1, 0, FromDT);
+    });
+}
+
+void TSpirometryList::MoveStartDate(TDateTime newdate)
+{
+    if (Count() == 0)
+        return;
+    const TDateTime first = getSpirometry(0)->DateTime();
+    IncrementDateTime(std::trunc(newdate) - std::trunc(first), first - 1);
+}
+
+void TSpirometryList::DeleteInSpan(TDateTime FromDT, TDateTime ToDT,
+                                   const std::function<bool(const TSpirometryItemReadOnly *)> &test)
+{
+    InUpdateBracket([&] {
+        for (int i = Count() - 1; i >= 0; --i) {
+            const TSpirometryItemReadOnly *item = getSpirometry(i)->Locked();
+            if (item->DateTime() < FromDT)
+                break;
+            if (item->DateTime() < ToDT && test(item))
+                Delete(i);
+        }
+    });
+}
+
+void TSpirometryList::DeleteRecordsByTime(bool events, bool readings, TDateTime FromDT, TDateTime ToDT)
+{
+    DeleteInSpan(FromDT, ToDT, [&](const TSpirometryItemReadOnly *item) {
+        return (events && item->IsEventMarker()) || (readings && item->IsReading());
+    });
+}
+
+void TSpirometryList::DeleteRecordsByTime(int months, int years, TDateTime days, TDateTime FromDT,
+                                          bool events, bool readings)
+{
+    const TDateTime ToDT = IncMonth(FromDT + days, CheckedAdd(months, CheckedMul(12, years)));
+    DeleteRecordsByTime(events, readings, FromDT, ToDT);
+}
+
+void TSpirometryList::DeleteRecordsByTime(const TelvoEventTypes &events, TDateTime FromDT, TDateTime ToDT)
+{
+    DeleteInSpan(FromDT, ToDT, [&](const TSpirometryItemReadOnly *item) {
+        return events.test(static_cast<size_t>(item->ItemType()));
+    });
+}
+
+void TSpirometryList::DistributeRecords()
+{
+    constexpr int64_t HourMs = 3600000;
+    InUpdateBracket([&] {
+        TDateTime lastMarker = 0, lastOther = 0, last = 0;
+        for (int i = 0; i < Count(); ++i) {
+            TSpirometryContainer *item = getSpirometry(i);
+            TDateTime &lastOfKind = item->Locked()->IsEventMarker() ? lastMarker : lastOther;
+            if (std::isnan(item->DateTime()) || MillisecondsBetween(lastOfKind, item->DateTime()) <= HourMs)
+                item->setDateTime(lastOfKind + OneHour + OneSecond);
+            if (MillisecondsBetween(last, item->DateTime()) <= 0)
+                item->setDateTime(last + OneMinute);
+            lastOfKind = last = item->DateTime();
+        }
+    });
+}
+
+// TSpirometryListContainer
+
+TSpirometryListContainer::TSpirometryListContainer()
+{
+    FList = std::make_unique<TList>();
+    FReadOnlyBase = std::make_unique<TSpirometryListBaseReadOnly>(FList.get());
+    FEditableBase = std::make_unique<TSpirometryListBase>(FList.get());
+    FReadOnly =
+        std::make_unique<TSpirometryListReadOnly>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
+    FMeter = std::make_unique<TSpirometryListElectronicMeter>(FList.get(), FReadOnly.get(),
+                                                              FEditableBase.get(), FReadOnlyBase.get());
+    FEditable = std::make_unique<TSpirometryList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
+                                                  FReadOnlyBase.get());
+    FEditable->setSorted(true);
+}
+
+TSpirometryListContainer::~TSpirometryListContainer()
+{
+    FMeter.reset();
+}

@@ -1,0 +1,237 @@
+#pragma once
+// The timeline of a record: its items always in time order, with the wake-up and go-to-bed markers
+// tidied against nearby readings after every change; the editing operations (readings and markers,
+// inserting and deleting hours, days and years, moving the start, spreading items apart); the
+// queries of the analysis (event search, event-order validity, index search); and its XML node.
+//
+// Multi-item operations run inside one update bracket: they work on the order as it was when they
+// started, and the list re-sorts, tidies and announces one batch when the bracket closes.
+
+#include "uobjects_timelineitems.h"
+
+#include <bitset>
+#include <functional>
+#include <initializer_list>
+
+// A set of item kinds; bit n is kind n.
+using TelvoEventTypes = std::bitset<16>;
+TelvoEventTypes EventTypes(std::initializer_list<TelvoEventType> types);
+// Wake up, start work, end work, go to bed, medication.
+const TelvoEventTypes &DayMarkerEvents();
+// Wake up, start work, end work, go to bed, discontinuity: the markers whose order is checked.
+const TelvoEventTypes &OrderMarkerEvents();
+
+// The order of a timeline: by date-time, then wake up, start work, readings, medication, end work,
+// go to bed, discontinuity, custom values. Negative when a comes first.
+int CompareTDFRecords(const TSpirometryItemReadOnly &a, const TSpirometryItemReadOnly &b);
+
+class TSpirometryListBaseReadOnly : public TJarnListBaseReadOnly
+{
+public:
+    using TJarnListBaseReadOnly::TJarnListBaseReadOnly;
+    bool EqualTo(const TJarnAccessListObject *a, const TJarnAccessListObject *b) const override;
+};
+
+class TSpirometryListBase : public TJarnListBase
+{
+public:
+    using TJarnListBase::TJarnListBase;
+    std::unique_ptr<TJarnContainerListObject>
+    CreateItemCopy(const TJarnAccessListObject &view) const override;
+};
+
+class TSpirometryListReadOnly : public TJarnListReadOnly
+{
+public:
+    using TJarnListReadOnly::TJarnListReadOnly;
+
+    const TSpirometryItemReadOnly *getSpirometryReadOnly(int i) const;
+    // Typed access; an item of another kind is an invalid cast.
+    const TSpirometryReadingReadOnly *getReadingReadOnly(int i) const;
+    const TSpirometryEventReadOnly *getEventReadOnly(int i) const;
+    const TSpirometryInterpretedReadingReadOnly *getInterpretedReadingReadOnly(int i) const;
+    const TSpirometryStartWorkReadOnly *getStartWorkReadOnly(int i) const;
+
+    bool Equal(const TJarnListReadOnly &other) const { return EqualItems(other); }
+    int IndexOf(const TSpirometryItemReadOnly *item, int firstIndex = 0) const
+    {
+        return IndexOfEqual(item, firstIndex);
+    }
+
+    // Calendar days from the first item's to the last item's, both counted; 0 when empty.
+    int DayCount() const;
+    int ReadingsOnlyCount() const;
+    int EventsOnlyCount() const;
+    // Of the first and the last item; 0 when empty.
+    TDateTime StartDateTime() const;
+    TDateTime EndDateTime() const;
+    TDateTime StartDate() const;
+    TDateTime EndDate() const;
+
+    // Event search; -1 means none. NextEvent looks after startat (from the start when it is -1),
+    // PreviousEvent before it (from the end when it is -1). Without a set: the day markers.
+    int NextEvent(const TelvoEventTypes &events, int startat) const;
+    int NextEvent(int startat) const { return NextEvent(DayMarkerEvents(), startat); }
+    int PreviousEvent(const TelvoEventTypes &events, int startat) const;
+    int PreviousEvent(int startat) const { return PreviousEvent(DayMarkerEvents(), startat); }
+    // The next (previous) such event later (earlier) than dt.
+    int NextEventAfterDT(const TelvoEventTypes &events, int startat, TDateTime dt) const;
+    int PreviousEventBeforeDT(const TelvoEventTypes &events, int startat, TDateTime dt) const;
+
+    // A valid timeline starts with a wake-up and ends with a go-to-bed, with days of wake up, start
+    // and end work pairs, go to bed between; a discontinuity may follow a wake-up and is followed
+    // by a go-to-bed.
+    bool ValidEventOrder() const;
+    // The date-time of the first offending marker later than curDT (the last marker when the
+    // timeline does not end with a go-to-bed); 0 when none.
+    TDateTime InValidEventDT(bool &validOrder, TDateTime curDT) const;
+    TDateTime InValidEventDT(TDateTime curDT) const;
+
+    // Calls proc for each interpreted reading whose time of day lies after StartDT's and up to
+    // EndDT; an EndDT past 1 runs on past midnight up to EndDT's time of day.
+    void ProcessValuesInTimeRange(TDateTime StartDT, TDateTime EndDT,
+                                  const std::function<void(const TSpirometryItemReadOnly *)> &proc) const;
+
+    // The last item at or before dt; the first item of the trailing run at or after dt; the first
+    // item less than a second from dt. -1 when none.
+    int IndexBeforeDateTime(TDateTime dt) const;
+    int IndexAfterDateTime(TDateTime dt) const;
+    int IndexAtDateTime(TDateTime dt) const;
+
+    bool anyBlowData() const;
+    // The reading types of which some reading has a value other than 0.
+    TDFReadingTypes ReadingTypesAvailable() const;
+
+    // Appends a "timeline" node holding every item's node in list order.
+    void AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const;
+
+private:
+    bool IsKindIn(int i, const TelvoEventTypes &events) const;
+};
+
+// The editable timeline as meter imports use it; changes made here reach no record client.
+class TSpirometryListElectronicMeter : public TJarnList
+{
+public:
+    using TJarnList::TJarnList;
+
+    TSpirometryContainer *getSpirometry(int i) const;
+    // The editable view of the item at i, typed without a check: the caller knows the kind.
+    TSpirometryReading *getReading(int i) const;
+    TSpirometryInterpretedReading *getInterpretedReading(int i) const;
+    TSpirometryStartWork *getStartWork(int i) const;
+
+    // Append an item dated dt without the date check.
+    void AddEvent(TelvoEventType ItemType, TDateTime dt);
+    void AddStartWorkEvent(int32_t ExposureIndex, TDateTime dt);
+    void AddCustom(int32_t CustomIndex, float Value, TDateTime dt);
+
+    // Reads a "timeline" node. An item that cannot be read or is dated before 1900 is reported to
+    // the sink and left out; the rest of the timeline is read.
+    void ReadFromXML(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
+                     IProcessUserMessage *sink);
+
+    // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
+    // announces the change.
+    void Changed(TListNotificationType type) override;
+
+protected:
+    void DoSort() override;
+    const TSpirometryListReadOnly &Queries() const
+    {
+        return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
+    }
+    // Runs the change inside one update bracket, closed also when the change raises.
+    void InUpdateBracket(const std::function<void()> &change);
+
+private:
+    // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after
+    // waking (before bed), one minute from the marker.
+    void TidyWakeBedMarkers();
+};
+
+class TSpirometryList : public TSpirometryListElectronicMeter
+{
+public:
+    using TSpirometryListElectronicMeter::TSpirometryListElectronicMeter;
+
+    // Raises "Dates before 1900 are not allowed." and keeps nothing for an earlier date-time.
+    void Add(std::unique_ptr<TSpirometryContainer> &container);
+    template <class T> void Add(std::unique_ptr<T> &container)
+    {
+        // A refused item goes back to the caller.
+        std::unique_ptr<TSpirometryContainer> item(container.release());
+        try {
+            Add(item);
+        } catch (...) {
+            container.reset(static_cast<T *>(item.release()));
+            throw;
+        }
+        container.reset(static_cast<T *>(item.release()));
+    }
+    // A reading with a value per reading type and a meter quality per reading type; more values or
+    // qualities than reading types is a range error and nothing is added.
+    void AddReading(TDateTime dt, const std::vector<float> &values, uint8_t NBlows,
+                    const std::vector<TDFReadingType> &readingTypes, const std::vector<T3S> &meterQualities);
+    void Insert(int index, std::unique_ptr<TSpirometryContainer> &container) { InsertItem(index, container); }
+    void setSpirometry(int i, std::unique_ptr<TSpirometryContainer> &container) { SetObject(i, container); }
+    // Replaces the items by copies of the other timeline's.
+    void Copy(const TJarnListReadOnly &other) { CopyFrom(other); }
+
+    // Every item at or after FromDT moves one hour, day or year later.
+    void InsertHour(TDateTime FromDT);
+    void InsertDay(TDateTime FromDT);
+    void InsertYear(TDateTime FromDT);
+    // The items of the hour, day or year from FromDT are deleted and the later ones move back by as
+    // much.
+    void DeleteHour(TDateTime FromDT);
+    void DeleteDay(TDateTime FromDT);
+    void DeleteYear(TDateTime FromDT);
+    // Every item moves by the whole days between the first item's day and newdate's day.
+    void MoveStartDate(TDateTime newdate);
+
+    // Every item at or after FromDT moves to (its date-time + days) shifted by whole calendar months.
+    void IncrementDateTime(int months, int years, TDateTime days, TDateTime FromDT);
+    void IncrementDateTime(TDateTime incdt, TDateTime FromDT);
+
+    // Delete the markers (events) and the readings (readings) with FromDT <= date-time < ToDT.
+    void DeleteRecordsByTime(bool events, bool readings, TDateTime FromDT, TDateTime ToDT);
+    void DeleteRecordsByTime(int months, int years, TDateTime days, TDateTime FromDT, bool events,
+                             bool readings);
+    // Deletes the items of those kinds with FromDT <= date-time < ToDT.
+    void DeleteRecordsByTime(const TelvoEventTypes &events, TDateTime FromDT, TDateTime ToDT);
+    void DeleteTimeRange(bool events, bool readings, TDateTime FromDT, TDateTime ToDT)
+    {
+        DeleteRecordsByTime(events, readings, FromDT, ToDT);
+    }
+    void DeleteTimeRange(const TelvoEventTypes &events, TDateTime FromDT, TDateTime ToDT)
+    {
+        DeleteRecordsByTime(events, FromDT, ToDT);
+    }
+
+    // Spreads items apart: consecutive markers and consecutive other items end up more than an hour
+    // apart, and every item later than the one before it.
+    void DistributeRecords();
+
+private:
+    // Deletes each item of the span for which the test holds, scanning back from the end.
+    void DeleteInSpan(TDateTime FromDT, TDateTime ToDT,
+                      const std::function<bool(const TSpirometryItemReadOnly *)> &test);
+};
+
+class TSpirometryListContainer : public TJarnListContainer
+{
+public:
+    TSpirometryListContainer();
+    ~TSpirometryListContainer() override;
+
+    TSpirometryListReadOnly *Locked() const
+    {
+        return static_cast<TSpirometryListReadOnly *>(FReadOnly.get());
+    }
+    TSpirometryList *Editable() const { return static_cast<TSpirometryList *>(FEditable.get()); }
+    TSpirometryListElectronicMeter *ForMeters() const { return FMeter.get(); }
+
+private:
+    std::unique_ptr<TSpirometryListElectronicMeter> FMeter;
+};

@@ -1,0 +1,494 @@
+#include "recordtesthelpers.h"
+#include "tdfexceptions.h"
+#include "uobjects_timeline.h"
+#include "uusermessagestoreinmemory.h"
+#include "xmlvalues.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A date-time in March 2024 (the 1st is a Friday).
+TDateTime At(int day, int hour, int minute, int second = 0)
+{
+    return EncodeDateTime(2024, 3, day, hour, minute, second, 0);
+}
+
+int HourOfTime(TDateTime dt)
+{
+    return MillisecondOfDay(dt) / 3600000;
+}
+
+struct TItem
+{
+    TelvoEventType type;
+    TDateTime dt;
+    bool operator==(const TItem &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const TItem &item)
+{
+    return out << item.type << " at "
+               << FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), item.dt).toStdString();
+}
+
+class Timeline : public ::testing::Test
+{
+public:
+    void Record(TListNotificationType type) { FNotifications.push_back(type); }
+
+protected:
+    TSpirometryList &List() { return *FTimeline.Editable(); }
+    const TSpirometryListReadOnly &Locked() { return *FTimeline.Locked(); }
+
+    // Adds the items in one update bracket, so that they are sorted and tidied once.
+    void Build(const std::vector<TItem> &items)
+    {
+        List().BeginUpdates();
+        for (const TItem &item : items)
+            Add(item);
+        List().EndUpdates();
+    }
+    void Add(const TItem &item)
+    {
+        if (item.type == oeReading)
+            List().AddReading(item.dt, {400}, 0, {ortPEF}, {});
+        else
+            List().AddEvent(item.type, item.dt);
+    }
+    std::vector<TItem> Items()
+    {
+        std::vector<TItem> items;
+        for (int i = 0; i < Locked().Count(); ++i)
+            items.push_back({Locked().getSpirometryReadOnly(i)->ItemType(),
+                             Locked().getSpirometryReadOnly(i)->DateTime()});
+        return items;
+    }
+    void Listen() { List().RegisterClient(TListNotificationFunction::Of<&Timeline::Record>(this)); }
+
+    std::vector<TListNotificationType> FNotifications; // outlives the timeline, which announces its end
+    TSpirometryListContainer FTimeline;
+};
+
+} // namespace
+
+TEST_F(Timeline, SortsByDateTimeThenByKindRank)
+{
+    const TDateTime t = At(4, 8, 0);
+    Build({{oeCustom, t},
+           {oeDiscontinuity, t},
+           {oeGoToBed, t},
+           {oeEndWork, t},
+           {oeMedication, t},
+           {oeReading, t},
+           {oeStartWork, t},
+           {oeWakeUp, t},
+           {oeReading, t - OneHour}});
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, t - OneHour},
+                                           {oeWakeUp, t},
+                                           {oeStartWork, t},
+                                           {oeReading, t},
+                                           {oeMedication, t},
+                                           {oeEndWork, t},
+                                           {oeGoToBed, t},
+                                           {oeDiscontinuity, t},
+                                           {oeCustom, t}}));
+}
+
+TEST_F(Timeline, ReadingAndWorkMarkersAtOneInstant)
+{
+    const TDateTime t = At(4, 12, 0);
+    List().AddEvent(oeEndWork, t);
+    List().AddReading(t, {400}, 0, {ortPEF}, {});
+    List().AddEvent(oeStartWork, t);
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeStartWork, t}, {oeReading, t}, {oeEndWork, t}}));
+}
+
+TEST_F(Timeline, EmptyTimelineAnswersNothing)
+{
+    EXPECT_EQ(Locked().DayCount(), 0);
+    EXPECT_EQ(Locked().StartDateTime(), 0);
+    EXPECT_EQ(Locked().EndDateTime(), 0);
+    EXPECT_FALSE(Locked().ValidEventOrder());
+    EXPECT_EQ(Locked().InValidEventDT(0), 0);
+    EXPECT_TRUE(Locked().ReadingTypesAvailable().none());
+    EXPECT_EQ(Locked().NextEvent(-1), -1);
+    EXPECT_EQ(Locked().PreviousEvent(DayMarkerEvents(), -1), -1);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(1, 0, 0)), -1);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(1, 0, 0)), -1);
+    EXPECT_FALSE(Locked().anyBlowData());
+}
+
+TEST_F(Timeline, EventOrderValidity)
+{
+    struct Case
+    {
+        std::vector<TelvoEventType> markers; // one an hour from 06:00 on the 4th
+        bool valid;
+        int offender; // index of the marker whose date-time InValidEventDT(0) gives; -1 for 0
+    };
+    const Case cases[] = {
+        {{oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeWakeUp, oeGoToBed}, true, -1},
+        {{oeWakeUp, oeEndWork, oeGoToBed}, false, 1},
+        {{oeWakeUp, oeGoToBed, oeWakeUp}, false, 2},
+        {{oeMedication, oeWakeUp, oeMedication, oeGoToBed, oeMedication}, true, -1},
+        {{oeWakeUp, oeDiscontinuity, oeGoToBed}, true, -1},
+        {{oeWakeUp, oeStartWork, oeGoToBed}, false, 2},
+        {{oeGoToBed}, false, 0},
+        {{oeMedication}, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.markers));
+        TSpirometryListContainer timeline;
+        for (size_t i = 0; i < c.markers.size(); ++i)
+            timeline.Editable()->AddEvent(c.markers[i], At(4, 6, 0) + static_cast<double>(i) * OneHour * 3);
+        EXPECT_EQ(timeline.Locked()->ValidEventOrder(), c.valid);
+        const TDateTime expected =
+            c.offender < 0 ? 0 : timeline.Locked()->getSpirometryReadOnly(c.offender)->DateTime();
+        EXPECT_EQ(timeline.Locked()->InValidEventDT(0), expected);
+    }
+}
+
+TEST_F(Timeline, InvalidEventDateTimeLooksAfterTheGivenTime)
+{
+    Build({{oeWakeUp, At(4, 7, 0)},
+           {oeEndWork, At(4, 9, 0)},
+           {oeGoToBed, At(4, 22, 0)},
+           {oeEndWork, At(5, 9, 0)}});
+    EXPECT_EQ(Locked().InValidEventDT(0), At(4, 9, 0));
+    EXPECT_EQ(Locked().InValidEventDT(At(4, 9, 0)), At(5, 9, 0));
+}
+
+TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
+{
+    struct Case
+    {
+        TelvoEventType marker;
+        TDateTime markerAt, readingAt;
+        TDateTime expectedMarker, expectedReading;
+    };
+    const Case cases[] = {
+        {oeWakeUp, At(4, 7, 50), At(4, 7, 35), At(4, 7, 34), At(4, 7, 35)},
+        {oeWakeUp, At(4, 7, 40), At(4, 7, 20), At(4, 7, 40), At(4, 7, 20)},
+        {oeWakeUp, At(4, 7, 45), At(4, 7, 30), At(4, 7, 31), At(4, 7, 32)},
+        {oeWakeUp, At(4, 7, 10), At(4, 6, 50), At(4, 6, 49), At(4, 6, 50)},
+        {oeGoToBed, At(4, 22, 5), At(4, 22, 20), At(4, 22, 21), At(4, 22, 20)},
+        {oeGoToBed, At(4, 22, 5), At(4, 22, 30), At(4, 22, 29), At(4, 22, 28)},
+        // Another day is never the same hour.
+        {oeGoToBed, At(4, 23, 50), At(5, 0, 5), At(4, 23, 50), At(5, 0, 5)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(TItem{c.marker, c.markerAt}));
+        TSpirometryListContainer timeline;
+        timeline.Editable()->AddEvent(c.marker, c.markerAt);
+        timeline.Editable()->AddReading(c.readingAt, {400}, 0, {ortPEF}, {});
+        const TSpirometryListReadOnly &list = *timeline.Locked();
+        const int m = list.NextEvent(EventTypes({c.marker}), -1);
+        const int r = list.NextEvent(EventTypes({oeReading}), -1);
+        EXPECT_NEAR(list.getSpirometryReadOnly(m)->DateTime(), c.expectedMarker, 1e-9);
+        EXPECT_NEAR(list.getSpirometryReadOnly(r)->DateTime(), c.expectedReading, 1e-9);
+        // The marker is on the waking (or sleeping) side of the reading after the tidy.
+        const bool wakeFirst = c.expectedMarker < c.expectedReading;
+        EXPECT_EQ(m < r, wakeFirst);
+    }
+}
+
+TEST_F(Timeline, EventSearches)
+{
+    Build({{oeWakeUp, At(4, 7, 0)},
+           {oeReading, At(4, 8, 0)},
+           {oeStartWork, At(4, 9, 0)},
+           {oeReading, At(4, 12, 0)},
+           {oeEndWork, At(4, 17, 0)},
+           {oeGoToBed, At(4, 22, 0)}});
+    EXPECT_EQ(Locked().NextEvent(-1), 0);
+    EXPECT_EQ(Locked().NextEvent(0), 2);
+    EXPECT_EQ(Locked().NextEvent(EventTypes({oeReading}), 1), 3);
+    EXPECT_EQ(Locked().NextEvent(5), -1);
+    EXPECT_EQ(Locked().PreviousEvent(-1), 5);
+    EXPECT_EQ(Locked().PreviousEvent(EventTypes({oeReading}), -1), 3);
+    EXPECT_EQ(Locked().PreviousEvent(2), 0);
+    EXPECT_EQ(Locked().PreviousEvent(0), -1);
+    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(4, 8, 0)), 3);
+    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(4, 12, 0)), -1);
+    EXPECT_EQ(Locked().PreviousEventBeforeDT(EventTypes({oeReading}), -1, At(4, 12, 0)), 1);
+    EXPECT_EQ(Locked().DayCount(), 1);
+    EXPECT_EQ(Locked().ReadingsOnlyCount(), 2);
+    EXPECT_EQ(Locked().EventsOnlyCount(), 4);
+}
+
+TEST_F(Timeline, IndexSearches)
+{
+    Build({{oeReading, At(4, 8, 0)},
+           {oeReading, At(4, 10, 0)},
+           {oeReading, At(4, 10, 0)},
+           {oeReading, At(4, 12, 0)}});
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 7, 0)), -1);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 10, 0)), 2);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 13, 0)), 3);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 10, 0)), 1);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 7, 0)), 0);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 13, 0)), -1);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 12, 0) - 0.9 * OneSecond), 3);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 12, 0) + OneSecond), -1);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 9, 0)), -1);
+}
+
+TEST_F(Timeline, InsertAndDeleteMoveOnlyItemsFromTheGivenTime)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TSpirometryList &)> edit;
+        std::vector<TItem> expected;
+    };
+    const TDateTime from = At(5, 0, 0);
+    const Case cases[] = {
+        {"InsertHour",
+         [&](TSpirometryList &l) { l.InsertHour(from); },
+         {{oeReading, At(4, 20, 0)},
+          {oeReading, At(5, 1, 0)},
+          {oeCustom, At(5, 11, 0)},
+          {oeWakeUp, At(5, 13, 0)},
+          {oeReading, At(6, 9, 0)}}},
+        {"InsertDay",
+         [&](TSpirometryList &l) { l.InsertDay(from); },
+         {{oeReading, At(4, 20, 0)},
+          {oeReading, At(6, 0, 0)},
+          {oeCustom, At(6, 10, 0)},
+          {oeWakeUp, At(6, 12, 0)},
+          {oeReading, At(7, 8, 0)}}},
+        {"DeleteHour",
+         [&](TSpirometryList &l) { l.DeleteHour(from); },
+         {{oeReading, At(4, 20, 0)},
+          {oeCustom, At(5, 9, 0)},
+          {oeWakeUp, At(5, 11, 0)},
+          {oeReading, At(6, 7, 0)}}},
+        // The custom value of the deleted day goes with it.
+        {"DeleteDay",
+         [&](TSpirometryList &l) { l.DeleteDay(from); },
+         {{oeReading, At(4, 20, 0)}, {oeReading, At(5, 8, 0)}}},
+        {"DeleteTimeRange markers",
+         [&](TSpirometryList &l) { l.DeleteTimeRange(true, false, from, At(6, 0, 0)); },
+         {{oeReading, At(4, 20, 0)},
+          {oeReading, At(5, 0, 0)},
+          {oeCustom, At(5, 10, 0)},
+          {oeReading, At(6, 8, 0)}}},
+        {"DeleteTimeRange set",
+         [&](TSpirometryList &l) {
+             l.DeleteTimeRange(EventTypes({oeCustom, oeReading}), At(4, 0, 0), At(6, 0, 0));
+         },
+         {{oeWakeUp, At(5, 12, 0)}, {oeReading, At(6, 8, 0)}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpirometryListContainer timeline;
+        TSpirometryList &list = *timeline.Editable();
+        list.BeginUpdates();
+        list.AddReading(At(4, 20, 0), {400}, 0, {ortPEF}, {});
+        list.AddReading(from, {400}, 0, {ortPEF}, {});
+        list.AddCustom(0, 5, At(5, 10, 0));
+        list.AddEvent(oeWakeUp, At(5, 12, 0));
+        list.AddReading(At(6, 8, 0), {400}, 0, {ortPEF}, {});
+        list.EndUpdates();
+        c.edit(list);
+        std::vector<TItem> items;
+        for (int i = 0; i < list.Count(); ++i)
+            items.push_back({list.getSpirometry(i)->ItemType(), list.getSpirometry(i)->DateTime()});
+        ASSERT_EQ(items.size(), c.expected.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].type, c.expected[i].type) << i;
+            EXPECT_NEAR(items[i].dt, c.expected[i].dt, 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(Timeline, YearsShiftByCalendarMonths)
+{
+    List().AddReading(EncodeDateTime(2024, 2, 29, 8, 0, 0, 0), {400}, 0, {ortPEF}, {});
+    List().AddReading(EncodeDateTime(2026, 1, 1, 8, 0, 0, 0), {400}, 0, {ortPEF}, {});
+    List().InsertYear(EncodeDate(2024, 1, 1));
+    EXPECT_EQ(Locked().StartDateTime(), EncodeDateTime(2025, 2, 28, 8, 0, 0, 0));
+    List().DeleteYear(EncodeDate(2025, 2, 1));
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, EncodeDateTime(2026, 1, 1, 8, 0, 0, 0)}}));
+}
+
+TEST_F(Timeline, MoveStartDateKeepsTimesAndGaps)
+{
+    Build({{oeWakeUp, At(4, 6, 15)}, {oeReading, At(4, 8, 0)}, {oeGoToBed, At(6, 22, 45)}});
+    List().MoveStartDate(At(20, 17, 0));
+    EXPECT_EQ(Items(),
+              (std::vector<TItem>{
+                  {oeWakeUp, At(20, 6, 15)}, {oeReading, At(20, 8, 0)}, {oeGoToBed, At(22, 22, 45)}}));
+}
+
+TEST_F(Timeline, DistributeRecordsSpreadsCloseItems)
+{
+    Build({{oeReading, At(4, 8, 0)}, {oeReading, At(4, 8, 30)}, {oeReading, At(4, 9, 0)}});
+    List().DistributeRecords();
+    EXPECT_EQ(Items(),
+              (std::vector<TItem>{
+                  {oeReading, At(4, 8, 0)}, {oeReading, At(4, 9, 0, 1)}, {oeReading, At(4, 10, 0, 2)}}));
+
+    TSpirometryListContainer mixed;
+    mixed.Editable()->BeginUpdates();
+    mixed.Editable()->AddEvent(oeStartWork, At(4, 9, 0));
+    mixed.Editable()->AddReading(At(4, 9, 0), {400}, 0, {ortPEF}, {});
+    mixed.Editable()->AddEvent(oeEndWork, At(4, 9, 30));
+    mixed.Editable()->EndUpdates();
+    mixed.Editable()->DistributeRecords();
+    // The reading is an hour from no other reading but must follow the marker; the end of work is
+    // more than an hour after the start.
+    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(1)->DateTime(), At(4, 9, 1), 1e-9);
+    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(2)->DateTime(), At(4, 10, 0, 1), 1e-9);
+}
+
+TEST_F(Timeline, ProcessValuesInTimeRangeVisitsInterpretedReadingsByTimeOfDay)
+{
+    for (int hour : {3, 6, 7, 12, 13}) {
+        auto item = std::make_unique<TSpirometryInterpretedReadingContainer>();
+        item->Editable()->setDateTime(At(4, hour, 0));
+        List().Add(item);
+    }
+    List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {});
+    auto hoursVisited = [&](TDateTime start, TDateTime end) {
+        std::vector<int> hours;
+        Locked().ProcessValuesInTimeRange(start, end, [&](const TSpirometryItemReadOnly *item) {
+            hours.push_back(HourOfTime(item->DateTime()));
+        });
+        return hours;
+    };
+    EXPECT_EQ(hoursVisited(0.25, 0.5), (std::vector<int>{7, 12}));
+    EXPECT_EQ(hoursVisited(0.5, 1.25), (std::vector<int>{3, 13}));
+}
+
+TEST_F(Timeline, AddRefusesEarlyDatesAndTooManyValues)
+{
+    auto reading = std::make_unique<TSpirometryReadingContainer>();
+    reading->Editable()->setDateTime(1.5);
+    EXPECT_EQ(RaisedMessage([&] { List().Add(reading); }),
+              QStringLiteral("Dates before 1900 are not allowed."));
+    EXPECT_NE(reading, nullptr);
+    EXPECT_EQ(RaisedMessage([&] { List().AddReading(1.5, {400}, 0, {ortPEF}, {}); }),
+              QStringLiteral("Dates before 1900 are not allowed"));
+    EXPECT_THROW(List().AddReading(At(4, 8, 0), {400, 3}, 0, {ortPEF}, {}), ERangeError);
+    EXPECT_THROW(List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {tsYes, tsNo}), ERangeError);
+    EXPECT_EQ(Locked().Count(), 0);
+
+    List().AddReading(At(4, 8, 0), {400, 3.5f}, 2, {ortPEF, ortFEV1}, {tsYes});
+    const TSpirometryReadingReadOnly *added = Locked().getReadingReadOnly(0);
+    EXPECT_EQ(added->getValue(ortFEV1), 3.5f);
+    EXPECT_EQ(added->getMeterQuality(ortPEF), tsYes);
+    EXPECT_EQ(added->NBlows(), 2);
+    EXPECT_EQ(Locked().ReadingTypesAvailable(), TDFReadingTypes().set(ortPEF).set(ortFEV1));
+    EXPECT_THROW(Locked().getEventReadOnly(0), EInvalidCast);
+    EXPECT_THROW(Locked().getStartWorkReadOnly(0), EInvalidCast);
+}
+
+TEST_F(Timeline, FailedShiftClosesItsBracketAndKeepsEarlierMoves)
+{
+    // Held in the caller's bracket, the later item comes first and moves before the earlier one fails.
+    List().BeginUpdates();
+    Add({oeReading, EncodeDate(1900, 1, 10) + 0.5});
+    Add({oeReading, EncodeDate(1900, 1, 1) + 0.5});
+    Listen();
+    EXPECT_EQ(RaisedMessage([&] { List().IncrementDateTime(-5, 0); }),
+              QStringLiteral("Dates before 1900 are not allowed"));
+    EXPECT_EQ(List().Notifier()->UpdateCount(), 1);
+    List().EndUpdates();
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, EncodeDate(1900, 1, 1) + 0.5},
+                                           {oeReading, EncodeDate(1900, 1, 5) + 0.5}}));
+    EXPECT_FALSE(FNotifications.empty());
+}
+
+TEST_F(Timeline, EditsReachClientsAfterTheListIsSortedAndBulkEditsAsOneBatch)
+{
+    Build({{oeReading, At(4, 8, 0)}, {oeReading, At(4, 10, 0)}});
+    Listen();
+    List().getSpirometry(0)->setDateTime(At(4, 11, 0));
+    ASSERT_FALSE(FNotifications.empty());
+    EXPECT_EQ(FNotifications.back(), lntEdit);
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, At(4, 10, 0)}, {oeReading, At(4, 11, 0)}}));
+
+    FNotifications.clear();
+    List().InsertDay(At(4, 0, 0));
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+
+    // A blow added to a reading in the timeline is an edit of the timeline.
+    FNotifications.clear();
+    List().getReading(0)->AddBlow(tsYes, {400}, {ortPEF}, nullptr, nullptr);
+    EXPECT_FALSE(FNotifications.empty());
+    EXPECT_TRUE(Locked().anyBlowData());
+}
+
+TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
+{
+    Listen();
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(4, 7, 0));
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(3, 7, 0));
+    EXPECT_TRUE(FNotifications.empty());
+    EXPECT_EQ(Locked().StartDateTime(), At(3, 7, 0));
+}
+
+TEST_F(Timeline, CopyMakesIndependentItems)
+{
+    Build({{oeWakeUp, At(4, 7, 0)}, {oeReading, At(4, 8, 0)}, {oeGoToBed, At(4, 22, 0)}});
+    TSpirometryListContainer copy;
+    copy.Editable()->Copy(Locked());
+    EXPECT_TRUE(copy.Locked()->Equal(Locked()));
+    copy.Editable()->getReading(1)->setValue(ortPEF, 300);
+    EXPECT_FALSE(copy.Locked()->Equal(Locked()));
+    EXPECT_EQ(Locked().getReadingReadOnly(1)->getValue(ortPEF), 400);
+    EXPECT_EQ(copy.Locked()->IndexOf(Locked().getSpirometryReadOnly(2)), 2);
+}
+
+TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
+{
+    const TTimelineXMLNames names{{QStringLiteral("Bakery")}, {QStringLiteral("Symptoms")}};
+    Build({{oeWakeUp, At(4, 7, 0)},
+           {oeReading, At(4, 8, 0)},
+           {oeMedication, At(4, 8, 5)},
+           {oeDiscontinuity, At(4, 12, 0)},
+           {oeGoToBed, At(4, 22, 0)}});
+    List().AddStartWorkEvent(0, At(4, 9, 0));
+    List().AddCustom(0, 2.5f, At(4, 10, 0));
+    List().AddEvent(oeEndWork, At(4, 11, 0));
+    pugi::xml_document document;
+    Locked().AddNodes(document.append_child("record"), names);
+    TSpirometryListContainer copy;
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    copy.Editable()->ReadFromXML(document.first_child().child("timeline"), names, &sink);
+    EXPECT_TRUE(sink.UserMessages().isEmpty());
+    EXPECT_TRUE(copy.Locked()->Equal(Locked()));
+
+    pugi::xml_document empty;
+    TSpirometryListContainer none;
+    none.Locked()->AddNodes(empty.append_child("record"), names);
+    EXPECT_TRUE(empty.first_child().child("timeline"));
+    EXPECT_FALSE(empty.first_child().child("timeline").first_child());
+}
+
+TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document,
+                         QByteArray("<timeline>"
+                                    "<reading><datetime>1899-12-31T08:00:00.000Z</datetime>"
+                                    "<values><pef>400</pef></values></reading>"
+                                    "<wakeup><datetime>2024-03-04T07:00:00.000Z</datetime></wakeup>"
+                                    "<nap><datetime>2024-03-04T13:00:00.000Z</datetime></nap>"
+                                    "<reading><datetime>2024-03-04T08:00:00.000Z</datetime></reading>"
+                                    "<gotobed><datetime>2024-03-04T22:00:00.000Z</datetime></gotobed>"
+                                    "</timeline>"));
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    List().ReadFromXML(document.first_child(), {}, &sink);
+    ASSERT_EQ(sink.UserMessages().size(), 3);
+    EXPECT_EQ(sink.UserMessages()[0].MessageText(), QStringLiteral("Invalid date (before 1900) in record 0"));
+    EXPECT_EQ(
+        sink.UserMessages()[1].MessageText(),
+        QStringLiteral("Unknown error when reading record 2: Unknown Event Type nap in FactoryCreate."));
+    EXPECT_EQ(sink.UserMessages()[2].MessageText(),
+              QStringLiteral(
+                  "Unknown error when reading record 3: TTDFReading.ReadDescendantFromXML: no values node"));
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeWakeUp, At(4, 7, 0)}, {oeGoToBed, At(4, 22, 0)}}));
+}
