@@ -1,5 +1,6 @@
 #include "uobjects_timelineitems.h"
 
+#include "fileio.h"
 #include "tdfexceptions.h"
 #include "uiusermessageprocessor.h"
 #include "uobjects_editbracket.h"
@@ -317,6 +318,23 @@ void TSpirometryInterpretedReadingReadOnly::AssignFrom(const TJarnAccessListObje
 bool TSpirometryReadingReadOnly::SaveComment() const
 {
     return !Comment().trimmed().isEmpty() || Status() != rcsUnassigned;
+}
+
+void TSpirometryReadingReadOnly::SaveCommentToDIF(TTextFile &f, int index) const
+{
+    if (SaveComment()) {
+        for (const QString &line :
+             {QStringLiteral("RECORDCOMMENT:"),
+              QStringLiteral("STATUS:") + QString::number(ReadingCommentStatusToTDFCode(Status())),
+              QStringLiteral("INDEX:") + QString::number(index), QStringLiteral("USERNAME:") + UserName(),
+              QStringLiteral("COMMENTS:") + Comment().trimmed(), QStringLiteral(":ENDCOMMENTS:"),
+              QStringLiteral("ENDRECORDCOMMENT:")}) {
+            WriteText(f, line);
+            WriteLineBreak(f);
+        }
+    }
+    if (Blows()->Count() > 0)
+        Blows()->SaveToDIF(f, index);
 }
 
 void TSpirometryReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)

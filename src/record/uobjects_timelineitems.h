@@ -20,6 +20,7 @@
 #include <pugixml.hpp>
 
 class IProcessUserMessage;
+class TTextFile;
 class TSpirometryReadingReadOnly;
 class TSpirometryContainer;
 class TSpirometryReadingContainer;
@@ -284,6 +285,10 @@ public:
     const TSpirometryBlowListReadOnly *Blows() const { return Base()->FBlows->Locked(); }
     // Whether the reading has a review worth keeping: a comment that is not blank, or a status.
     bool SaveComment() const;
+
+    // The reading's review block of the day file (when SaveComment holds), then its blows' section;
+    // index is the reading's place in the timeline.
+    void SaveCommentToDIF(TTextFile &f, int index) const;
 
     void AssignFrom(const TJarnAccessListObject &source) override;
     // The blow list's changes become edits of this reading.

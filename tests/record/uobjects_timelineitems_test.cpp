@@ -1,3 +1,4 @@
+#include "fileio.h"
 #include "recordtesthelpers.h"
 #include "tdfexceptions.h"
 #include "uobjects_timelineitems.h"
@@ -6,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -392,4 +396,29 @@ TEST(TimelineItems, ReaderAcceptsTheOlderMeterQualityName)
     EXPECT_EQ(reading.Locked()->getMeterQuality(ortFEV1), tsNo);
     EXPECT_EQ(reading.Locked()->getValue(ortPEF), 400);
     EXPECT_EQ(reading.Locked()->NBlows(), 4);
+}
+
+TEST(TimelineItems, ReadingReviewBlockOfTheDayFile)
+{
+    QTemporaryDir folder;
+    auto written = [&](const TSpirometryReadingReadOnly &reading) {
+        const QString name = folder.filePath(QStringLiteral("record.dif"));
+        TTextFile out;
+        OpenTextForWrite(out, name);
+        reading.SaveCommentToDIF(out, 7);
+        out.Close();
+        QFile file(name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    };
+    auto reading = Reading(Feb1At0830, 450);
+    reading->Editable()->SetComment(rcsUnassigned, QStringLiteral("dr"), QStringLiteral("   "));
+    EXPECT_EQ(written(*reading->Locked()), "");
+    reading->Editable()->SetComment(rcsSuspect, QString(), QString());
+    EXPECT_EQ(written(*reading->Locked()),
+              "RECORDCOMMENT:\r\nSTATUS:2\r\nINDEX:7\r\nUSERNAME:\r\nCOMMENTS:\r\n"
+              ":ENDCOMMENTS:\r\nENDRECORDCOMMENT:\r\n");
+    reading->Editable()->SetComment(rcsUnassigned, QString(), QString());
+    reading->Editable()->AddBlow(tsYes, {450}, {ortPEF}, nullptr, nullptr);
+    EXPECT_NE(written(*reading->Locked()), "");
 }
