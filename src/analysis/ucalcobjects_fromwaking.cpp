@@ -1,5 +1,7 @@
 #include "ucalcobjects_fromwaking.h"
 
+#include "uobjects_timelineitems.h"
+
 #include <cmath>
 
 namespace {
@@ -87,6 +89,21 @@ void TAveragePefByHourFromWakingReadOnly::GrowTo(int32_t bin, int32_t numberOfCu
         FBase->FCustoms.push_back(std::move(customs));
         FBase->FContributingDays.append(QList<int32_t>());
     }
+}
+
+void TAveragePefByHourFromWakingReadOnly::Update(const TSpirometryItemReadOnly &item, int32_t dayIndex,
+                                                 int32_t numberOfCustoms)
+{
+    float value = 0;
+    int32_t customIndex = 0;
+    if (item.ItemType() == oeInterpretedReading) {
+        value = item.AsInterpretedReading()->Reading();
+    } else if (item.ItemType() == oeCustom) {
+        const auto &custom = dynamic_cast<const TSpirometryCustomReadOnly &>(item);
+        value = custom.Value();
+        customIndex = custom.CustomIndex();
+    }
+    Update(item.ItemType(), item.DateTime(), value, customIndex, dayIndex, numberOfCustoms);
 }
 
 void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime time, float value,

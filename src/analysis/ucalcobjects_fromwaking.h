@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TSpirometryItemReadOnly;
+
 // The two-hour bin after waking of a time, decided on whole milliseconds; negative before waking.
 int32_t FromWakingIndex(TDateTime wake, TDateTime time);
 // The whole hours between waking and a time, halves to the even hour (2 h 30 min gives 2).
@@ -81,6 +83,9 @@ public:
 protected:
     virtual void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source);
     virtual void Initialise();
+    // Wakings, goings to bed, starts and ends of work, readings and custom values count; a reading
+    // of 0 was not measured and is left out.
+    void Update(const TSpirometryItemReadOnly &item, int32_t dayIndex, int32_t numberOfCustoms);
     void Update(TelvoEventType type, TDateTime time, float value, int32_t customIndex, int32_t dayIndex,
                 int32_t numberOfCustoms);
     void Finalise();

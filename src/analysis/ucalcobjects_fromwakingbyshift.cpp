@@ -1,6 +1,7 @@
 #include "ucalcobjects_fromwakingbyshift.h"
 
 #include "ucalcobjects_drops.h"
+#include "uobjects_timelineitems.h"
 
 #include <algorithm>
 
@@ -28,11 +29,10 @@ void TAveragePefByHourFromWakingByShift::Initialise()
 }
 
 void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S Working, int32_t NumberOfCustoms,
-                                                int32_t DayIndex, TelvoEventType type, TDateTime time,
-                                                float value, int32_t customIndex)
+                                                int32_t DayIndex, const TSpirometryItemReadOnly &rec)
 {
-    auto feed = [&](auto &curve) { curve.Update(type, time, value, customIndex, DayIndex, NumberOfCustoms); };
-    if (type == oeWakeUp || type == oeGoToBed) {
+    auto feed = [&](auto &curve) { curve.Update(rec, DayIndex, NumberOfCustoms); };
+    if (rec.ItemType() == oeWakeUp || rec.ItemType() == oeGoToBed) {
         feed(*Rest());
         feed(*Work());
         feed(*Day());

@@ -84,7 +84,7 @@ public:
     // Wakings and goings to bed reach every curve; anything else goes to the work or the rest curve
     // by the day's work state and to the curve of its shift.
     void Update(TelvoShiftType shift, T3S Working, int32_t NumberOfCustoms, int32_t DayIndex,
-                TelvoEventType type, TDateTime time, float value, int32_t customIndex);
+                const TSpirometryItemReadOnly &rec);
     void Finalise();
     void Copy(const TAveragePefByHourFromWakingByShiftReadOnly &source);
 

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class TSpirometryItemReadOnly;
+
 class TWorkExposureLength
 {
 public:
@@ -105,9 +107,8 @@ public:
     void Initialise(int32_t dayCount, int32_t customCount);
     void AddReading(int32_t dayIndex, long double value);
     void AddCustom(int32_t dayIndex, int32_t customIndex, long double value);
-    // The work and then the sleep bookkeeping of a day marker.
-    void AddEvent(int32_t dayIndex, int32_t recordIndex, TelvoEventType type, TDateTime time,
-                  int32_t exposureIndex);
+    // The work and then the sleep bookkeeping of a day marker at recordIndex of the day's records.
+    void AddEvent(int32_t dayIndex, int32_t recordIndex, const TSpirometryItemReadOnly &item);
     // Finalises the day's figures, feeds them to the list-wide statistics, and carries an open
     // exposure or sleep over to the next day, if there is one, from its start.
     void FinaliseDay(int32_t dayIndex, TDateTime dayStart, TDateTime dayEnd, TDateTime nextDayStart);

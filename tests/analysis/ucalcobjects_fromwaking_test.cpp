@@ -1,6 +1,8 @@
 #include "ucalcobjects_drops.h"
 #include "ucalcobjects_fromwakingbyshift.h"
 
+#include "calcitems.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,10 +18,11 @@ TDateTime At(int day, int hour, int minute, int second = 0)
 void FeedDay(TAveragePefByHourFromWakingByShift &hours, int day, TelvoShiftType shift, T3S working,
              const std::map<int, float> &binValues)
 {
-    hours.Update(shift, working, 0, day, oeWakeUp, At(day + 1, 6, 0), 0, 0);
+    hours.Update(shift, working, 0, day, *MakeItem(oeWakeUp, At(day + 1, 6, 0), 0)->Locked());
     for (const auto &[bin, value] : binValues)
-        hours.Update(shift, working, 0, day, oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), value, 0);
-    hours.Update(shift, working, 0, day, oeGoToBed, At(day + 1, 23, 0), 0, 0);
+        hours.Update(shift, working, 0, day,
+                     *MakeItem(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), value)->Locked());
+    hours.Update(shift, working, 0, day, *MakeItem(oeGoToBed, At(day + 1, 23, 0), 0)->Locked());
 }
 
 std::map<int, float> Bins(int first, int last, float value, const std::map<int, float> &changes = {})
@@ -127,9 +130,9 @@ TEST(AveragePefByHourFromWakingByShift, WakingsReachEveryCurveAndReadingsTheirDa
     TAveragePefByHourFromWakingByShift &hours = *container.Editable();
     FeedDay(hours, 0, osRest, tsNo, {{0, 400}});
     // Start of work 1 h 30 min and 2 h 30 min after waking both count as 2 hours.
-    hours.Update(osDay, tsYes, 0, 1, oeWakeUp, At(2, 6, 0), 0, 0);
-    hours.Update(osDay, tsYes, 0, 1, oeStartWork, At(2, 7, 30), 0, 0);
-    hours.Update(osDay, tsYes, 0, 1, oeEndWork, At(2, 8, 30), 0, 0);
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeWakeUp, At(2, 6, 0), 0)->Locked());
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeStartWork, At(2, 7, 30), 0)->Locked());
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeEndWork, At(2, 8, 30), 0)->Locked());
     hours.Finalise();
     const TAveragePefByHourFromWakingByShiftReadOnly &h = *container.Locked();
     EXPECT_EQ(h.Rest()->Count(), 1);

@@ -1,5 +1,7 @@
 #include "ucalcobjects_perday.h"
 
+#include "calcitems.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,13 +17,13 @@ TEST(AverageEverythingByDay, AWorkingDayAndANightShiftCarriedOver)
 {
     TAverageEverythingByDayList days;
     days.Initialise(3, 0);
-    days.AddEvent(0, 1, oeStartWork, At(1, 8, 0), 0);
-    days.AddEvent(0, 2, oeEndWork, At(1, 16, 0), 0);
-    days.AddEvent(0, 3, oeEndWork, At(1, 17, 0), 0);
-    days.AddEvent(0, 4, oeStartWork, At(1, 22, 0), 2);
+    days.AddEvent(0, 1, *MakeItem(oeStartWork, At(1, 8, 0), 0, 0)->Locked());
+    days.AddEvent(0, 2, *MakeItem(oeEndWork, At(1, 16, 0), 0, 0)->Locked());
+    days.AddEvent(0, 3, *MakeItem(oeEndWork, At(1, 17, 0), 0, 0)->Locked());
+    days.AddEvent(0, 4, *MakeItem(oeStartWork, At(1, 22, 0), 0, 2)->Locked());
     // Day 0 runs to the next morning's waking at 06:00; day 1 starts there.
     days.FinaliseDay(0, At(1, 6, 0), At(2, 6, 0), At(2, 6, 0));
-    days.AddEvent(1, 0, oeEndWork, At(2, 7, 0), 0);
+    days.AddEvent(1, 0, *MakeItem(oeEndWork, At(2, 7, 0), 0, 0)->Locked());
     days.FinaliseDay(1, At(2, 6, 0), At(3, 6, 0), At(3, 6, 0));
     days.FinaliseDay(2, At(3, 6, 0), At(4, 6, 0), 0);
     days.Finalise();
@@ -49,13 +51,13 @@ TEST(AverageEverythingByDay, SleepsFromMidnightOnlyOnTheFirstDay)
 {
     TAverageEverythingByDayList days;
     days.Initialise(3, 0);
-    days.AddEvent(0, 0, oeWakeUp, At(1, 7, 0), 0);
-    days.AddEvent(0, 5, oeGoToBed, At(1, 23, 0), 0);
+    days.AddEvent(0, 0, *MakeItem(oeWakeUp, At(1, 7, 0), 0, 0)->Locked());
+    days.AddEvent(0, 5, *MakeItem(oeGoToBed, At(1, 23, 0), 0, 0)->Locked());
     days.FinaliseDay(0, At(1, 0, 0), At(1, 23, 30), At(2, 0, 0));
-    days.AddEvent(1, 0, oeWakeUp, At(2, 6, 0), 0);
-    days.AddEvent(1, 1, oeWakeUp, At(2, 6, 30), 0);
+    days.AddEvent(1, 0, *MakeItem(oeWakeUp, At(2, 6, 0), 0, 0)->Locked());
+    days.AddEvent(1, 1, *MakeItem(oeWakeUp, At(2, 6, 30), 0, 0)->Locked());
     days.FinaliseDay(1, At(2, 0, 0), At(2, 23, 30), At(3, 0, 0));
-    days.AddEvent(2, 0, oeWakeUp, At(3, 6, 0), 0);
+    days.AddEvent(2, 0, *MakeItem(oeWakeUp, At(3, 6, 0), 0, 0)->Locked());
     days.FinaliseDay(2, At(3, 0, 0), At(3, 23, 30), 0);
     days.Finalise();
 
