@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 // Days since 1899-12-30; the whole part is the date, the fraction the time of day.
 using TDateTime = double;
@@ -126,3 +127,69 @@ extern uint32_t RandSeed;
 void Randomize();
 // A pseudo-random integer in 0 … range − 1: the high 32 bits of the new seed times the range.
 int32_t Random(int32_t range);
+
+TELVO_DECLARE_EXCEPTION(EStringListError, Exception)
+
+enum TDuplicates
+{
+    dupIgnore,
+    dupAccept,
+    dupError
+};
+
+// The platform's string list: strings each with an object slot, optionally kept sorted. As on the
+// platform, the object slot may hold a small integer instead of an object (ObjectOfInteger).
+class TStringList : public TObject
+{
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const QString &Strings(int index) const;
+    void Put(int index, const QString &value);
+    TObject *Objects(int index) const;
+    void PutObject(int index, TObject *object);
+    int Add(const QString &value) { return AddObject(value, nullptr); }
+    // In a sorted list a string already there is ignored (answering its index), accepted or refused,
+    // as Duplicates says.
+    int AddObject(const QString &value, TObject *object);
+    void Insert(int index, const QString &value) { InsertObject(index, value, nullptr); }
+    void InsertObject(int index, const QString &value, TObject *object);
+    void Delete(int index);
+    void Clear() { FItems.clear(); }
+    int IndexOf(const QString &value) const;
+    // The first string whose name (the part before the first "=") equals the name; -1 when none.
+    int IndexOfName(const QString &name) const;
+    // The part before the first "=", empty when there is none; the part after it.
+    QString Names(int index) const;
+    QString ValueFromIndex(int index) const;
+    void Sort();
+    // Sorts an unsorted list with a compare of two positions; a sorted list keeps its order.
+    void CustomSort(int (*compare)(const TStringList &list, int index1, int index2));
+    void setCommaText(const QString &text);
+
+    bool Sorted() const { return FSorted; }
+    void setSorted(bool value);
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void setDuplicates(TDuplicates value) { FDuplicates = value; }
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void setCaseSensitive(bool value);
+    int CompareStrings(const QString &a, const QString &b) const;
+
+private:
+    struct TItem
+    {
+        QString String;
+        TObject *Object;
+    };
+    void CheckIndex(int index) const;
+    // Binary search of a sorted list: true when found; index is where it is or would go.
+    bool Find(const QString &value, int &index) const;
+
+    std::vector<TItem> FItems;
+    bool FSorted = false;
+    TDuplicates FDuplicates = dupIgnore;
+    bool FCaseSensitive = false;
+};
+
+// The object slot's integer and back.
+TObject *ObjectOfInteger(intptr_t value);
+intptr_t IntegerOfObject(const TObject *object);
