@@ -82,6 +82,13 @@ void TJarnAccessListObject::EndEdit()
         FParentList->EndEditItem(this);
 }
 
+TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
+{
+    if (auto *container = dynamic_cast<TJarnContainerListObject *>(stored))
+        return container->ReadOnlyView();
+    return &const_cast<TJarnAccessListObject &>(CheckedCast<TJarnAccessListObject>(*stored));
+}
+
 bool TJarnListBaseReadOnly::Matches(const TJarnAccessListObject *) const
 {
     return false;

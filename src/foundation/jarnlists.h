@@ -132,13 +132,13 @@ private:
     TJarnList *FParentList = nullptr;
 };
 
-// The view a caller hands in as the wrong family is refused as an invalid cast.
-template <class T> const T &CheckedCast(const TJarnAccessListObject &view)
+// An object handed in as the wrong family is refused as an invalid cast.
+template <class T> const T &CheckedCast(const TObject &object)
 {
-    const T *typed = dynamic_cast<const T *>(&view);
+    const T *typed = dynamic_cast<const T *>(&object);
     if (!typed)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
-                               .arg(view.ClassName(), ClassNameOf(typeid(T))));
+                               .arg(object.ClassName(), ClassNameOf(typeid(T))));
     return *typed;
 }
 
@@ -156,26 +156,38 @@ protected:
 };
 
 // A container of one family: creates the base, then the read-only view, then the editable view.
-template <class TBase, class TReadOnlyView, class TEditableView>
-class TJarnContainerListObjectOf : public TJarnContainerListObject
+// The simple grade's containers use it too (over TJarnSimpleContainerListObject).
+template <class TContainer, class TBase, class TReadOnlyView, class TEditableView>
+class TJarnContainerOf : public TContainer
 {
 public:
-    TReadOnlyView *Locked() const { return static_cast<TReadOnlyView *>(FReadOnly.get()); }
-    TEditableView *Editable() const { return static_cast<TEditableView *>(FEditable.get()); }
+    TReadOnlyView *Locked() const { return static_cast<TReadOnlyView *>(this->FReadOnly.get()); }
+    TEditableView *Editable() const { return static_cast<TEditableView *>(this->FEditable.get()); }
 
 protected:
-    explicit TJarnContainerListObjectOf(std::unique_ptr<TBase> base)
+    explicit TJarnContainerOf(std::unique_ptr<TBase> base)
     {
         TBase *shared = base.get();
-        FBase = std::move(base);
-        FReadOnly = std::make_unique<TReadOnlyView>(shared);
-        FEditable = std::make_unique<TEditableView>(shared);
+        this->FBase = std::move(base);
+        this->FReadOnly = std::make_unique<TReadOnlyView>(shared);
+        this->FEditable = std::make_unique<TEditableView>(shared);
     }
-    TBase *Base() const { return static_cast<TBase *>(FBase.get()); }
+    TBase *Base() const { return static_cast<TBase *>(this->FBase.get()); }
+};
+
+template <class TBase, class TReadOnlyView, class TEditableView>
+class TJarnContainerListObjectOf
+    : public TJarnContainerOf<TJarnContainerListObject, TBase, TReadOnlyView, TEditableView>
+{
+protected:
+    using TJarnContainerOf<TJarnContainerListObject, TBase, TReadOnlyView, TEditableView>::TJarnContainerOf;
 };
 
 // The inner list that all roles of one list share; only the container frees it.
 using TList = std::vector<TObject *>;
+// The read-only view of what a list stores: an item container's read-only view, or the view itself
+// (lists of the read-only-object grade store views of items that other lists own).
+TJarnAccessListObject *ReadOnlyViewOf(TObject *stored);
 // Negative, zero or positive, as a before b, equal, or after.
 using TListSortCompare = int (*)(const TObject *a, const TObject *b);
 

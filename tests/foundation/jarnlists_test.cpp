@@ -1,4 +1,5 @@
 #include "jarnlists.h"
+#include "jarnlists_testing.h"
 #include "jarntypedlists.h"
 
 #include <gtest/gtest.h>
@@ -6,30 +7,6 @@
 #include <functional>
 
 namespace {
-
-using Heard = std::vector<TListNotificationType>;
-
-struct Recorder
-{
-    Heard heard;
-    void Hear(TListNotificationType type) { heard.push_back(type); }
-    TListNotificationFunction Client() { return TListNotificationFunction::Of<&Recorder::Hear>(this); }
-};
-
-// Stands for the object that owns a list: counts the edit brackets the list opens on it.
-class ParentSpy : public TJarnAccessListObject
-{
-public:
-    int starts = 0;
-    int open = 0;
-    void AssignFrom(const TJarnAccessListObject &) override {}
-    void StartEdit() override
-    {
-        ++starts;
-        ++open;
-    }
-    void EndEdit() override { --open; }
-};
 
 // A date range that counts its own destruction, to see who frees it.
 int destroyedRanges = 0;
@@ -42,16 +19,6 @@ public:
     }
     ~TrackedRange() override { ++destroyedRanges; }
 };
-
-template <class E> QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 class JarnListTest : public ::testing::Test
 {
