@@ -17,6 +17,19 @@ QList<int32_t> TAveragePefByHourFromWakingByShiftReadOnly::RestAnovaGroups(bool 
     return groups;
 }
 
+void TAveragePefByHourFromWakingByShift::UpdateRestAnova(bool excludingWakingReading,
+                                                         const QList<int32_t> &groups, TDateTime lastWake,
+                                                         TDateTime time, long double value)
+{
+    if (lastWake == 0 || value == 0)
+        return;
+    const int32_t bin = FromWakingIndex(lastWake, time);
+    if (bin < 0 || bin >= groups.size() || groups[bin] < 0)
+        return;
+    (excludingWakingReading ? RestOneWayAnovaExcludingWakingReading() : RestOneWayAnova())
+        ->Update(groups[bin], value);
+}
+
 void TAveragePefByHourFromWakingByShift::Initialise()
 {
     Rest()->Initialise();

@@ -80,6 +80,11 @@ public:
     TAreaDifferences *AfternoonRestAreas() const { return &FBase->FAfternoonRestAreas; }
     TAreaDifferences *NightRestAreas() const { return &FBase->FNightRestAreas; }
 
+    // Feeds a rest reading taken after the last waking to the group of its bin in the analysis of
+    // variance the groups were made for; a reading before any waking, of 0 or in a bin without a
+    // group is left out.
+    void UpdateRestAnova(bool excludingWakingReading, const QList<int32_t> &groups, TDateTime lastWake,
+                         TDateTime time, long double value);
     void Initialise();
     // Wakings and goings to bed reach every curve; anything else goes to the work or the rest curve
     // by the day's work state and to the curve of its shift.

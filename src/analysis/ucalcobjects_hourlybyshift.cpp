@@ -120,7 +120,7 @@ void TAveragePefByHourByShift::UpdateRestAnova(const std::array<int32_t, HourBin
                                                TDateTime time, long double value)
 {
     const int32_t group = groups[static_cast<size_t>(HourIndex(time))];
-    if (group < 0)
+    if (group < 0 || value == 0)
         return;
     setRestOneWayAnovaGroup(group);
     RestOneWayAnova()->Update(group, value);

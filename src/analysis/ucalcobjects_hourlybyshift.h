@@ -93,7 +93,9 @@ public:
     void UpdateModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date);
     // Feeds the time of day of a waking to the mean waking times.
     void UpdateMeanTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date);
-    // Feeds a rest reading to the analysis of variance group of its bin, using the curves' own bins.
+    // Feeds a rest reading to the analysis of variance group of its bin, using the curves' own bins, so
+    // that a reading at exactly hh:30 is grouped with the bin it closes. A reading of 0 was not
+    // measured and is left out, as from the curves.
     void UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups, TDateTime time, long double value);
     // Also resets the mode tables, so that a reused holder does not mix in earlier events.
     void Initialise(int32_t numberOfCustoms);

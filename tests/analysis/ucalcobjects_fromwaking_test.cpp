@@ -243,3 +243,27 @@ TEST(AveragePefByHourFromWakingByShift, CopyAndInitialise)
     EXPECT_TRUE(source.Locked()->Work()->SignificantDrops().isEmpty());
     EXPECT_EQ(source.Locked()->WorkRestAreas()->Count(), 0);
 }
+
+TEST(AveragePefByHourFromWakingByShift, RestReadingsGoToTheGroupOfTheirBin)
+{
+    TAveragePefByHourFromWakingByShiftContainer container;
+    TAveragePefByHourFromWakingByShift &hours = *container.Editable();
+    FeedRestAndWork(hours, {});
+    hours.Finalise();
+    const QList<int32_t> groups = container.Locked()->RestAnovaGroups(true);
+    hours.RestOneWayAnovaExcludingWakingReading()->Initialise(5);
+    const TDateTime wake = At(1, 6, 0);
+    hours.UpdateRestAnova(true, groups, wake, At(1, 7, 0), 400);   // the waking bin: no group
+    hours.UpdateRestAnova(true, groups, wake, At(1, 8, 0), 410);   // bin 1, group 0
+    hours.UpdateRestAnova(true, groups, wake, At(1, 17, 59), 420); // bin 5, group 4
+    hours.UpdateRestAnova(true, groups, wake, At(1, 18, 0), 430);  // bin 6: none
+    hours.UpdateRestAnova(true, groups, 0, At(1, 9, 0), 440);
+    hours.UpdateRestAnova(true, groups, wake, At(1, 9, 0), 0);
+    const TExtendedMaxMinMeanTotalSDListReadOnly &anova =
+        *container.Locked()->RestOneWayAnovaExcludingWakingReading()->groups();
+    EXPECT_EQ(anova.getByIndex(0)->Count(), 1);
+    EXPECT_EQ(anova.getByIndex(0)->Total(), 410);
+    EXPECT_EQ(anova.getByIndex(4)->Total(), 420);
+    EXPECT_EQ(anova.getByIndex(1)->Count(), 0);
+    EXPECT_EQ(container.Locked()->RestOneWayAnova()->groups()->Count(), 0);
+}
