@@ -1,0 +1,353 @@
+#include "uinterpobjects_pseudoday.h"
+
+#include "uinterpobjects_shift.h"
+#include "uinterpobjects_times.h"
+
+namespace {
+
+constexpr int64_t WakingReadingWindowMs = HoursMinutesMs(1, 30);
+
+std::vector<const TSpirometryItemReadOnly *> ItemsOf(const TSpirometryListReadOnly &list)
+{
+    std::vector<const TSpirometryItemReadOnly *> items;
+    items.reserve(list.Count());
+    for (int i = 0; i < list.Count(); ++i)
+        items.push_back(list.getSpirometryReadOnly(i));
+    return items;
+}
+
+float ReadingValue(const TSpirometryItemReadOnly *item)
+{
+    return item->ItemType() == oeInterpretedReading ? item->AsInterpretedReading()->Reading() : 0;
+}
+
+} // namespace
+
+TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TSpirometryListContainer>()) {}
+
+TPseudoDayBase::~TPseudoDayBase() = default;
+
+TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items)
+{
+    bool anyEvent = false, anyStart = false, anyEnd = false;
+    TDateTime start = 0, end = 0;
+    for (const TSpirometryItemReadOnly *item : items) {
+        if (!item->IsEventMarker())
+            continue;
+        anyEvent = true;
+        switch (item->ItemType()) {
+        case oeStartWork:
+            if (!anyStart)
+                start = item->DateTime();
+            anyStart = true;
+            break;
+        case oeEndWork:
+            end = item->DateTime();
+            anyEnd = true;
+            break;
+        case oeDiscontinuity:
+            return osBlank;
+        default:
+            break;
+        }
+    }
+    if (!anyEvent)
+        return osBlank;
+    if (anyStart && anyEnd)
+        return ShiftTypeOfSpan(end, start);
+    if (anyStart)
+        return ShiftTypeOfStart(start);
+    if (anyEnd)
+        return ShiftTypeOfEnd(end);
+    return osRest;
+}
+
+// TPseudoDayReadOnly
+
+void TPseudoDayReadOnly::AssignFrom(const TJarnAccessListObject &source)
+{
+    const TPseudoDayReadOnly &day = CheckedCast<TPseudoDayReadOnly>(source);
+    FBase->FList->Editable()->Copy(*day.Records());
+    FBase->FAllExcludedExposuresList = day.AllExposures();
+    FBase->FWakings.Copy(day.Wakings());
+    FBase->FShift = day.Shift();
+    FBase->FOriginalShift = day.OriginalShift();
+    FBase->FExcluded = day.Excluded();
+    FBase->FComments = day.Comments();
+    FBase->FStartDT = day.StartDT();
+    FBase->FEndDT = day.EndDT();
+    FBase->FDaySequence = day.DaySequence();
+    FBase->F252PeriodLength = day.TFTPeriodLength();
+    FBase->F252DaysUsed = day.TFTDaysUsed();
+}
+
+bool TPseudoDayReadOnly::EqualTo(const TPseudoDayReadOnly &other) const
+{
+    if (!Records()->Equal(*other.Records()) || AllExposures().size() != other.AllExposures().size())
+        return false;
+    for (size_t i = 0; i < AllExposures().size(); ++i)
+        if (!AllExposures()[i]->EqualTo(*other.AllExposures()[i]))
+            return false;
+    return Shift() == other.Shift() && OriginalShift() == other.OriginalShift() &&
+           Excluded() == other.Excluded() && DaySequence() == other.DaySequence() &&
+           StartDT() == other.StartDT() && EndDT() == other.EndDT() &&
+           TFTPeriodLength() == other.TFTPeriodLength() && TFTDaysUsed() == other.TFTDaysUsed();
+}
+
+T3S TPseudoDayReadOnly::IsShiftWorking() const
+{
+    switch (Shift()) {
+    case osDay:
+    case osAfternoon:
+    case osNight:
+    case osGenericWork:
+        return tsYes;
+    case osRest:
+        return tsNo;
+    default:
+        return tsNotSure;
+    }
+}
+
+QString TPseudoDayReadOnly::ShiftDescription() const
+{
+    return ShiftTypeToString(Shift());
+}
+
+QString TPseudoDayReadOnly::ShiftDescriptionLong() const
+{
+    return ShiftTypeToDescription(Shift());
+}
+
+bool TPseudoDayReadOnly::AnyMissingWRs() const
+{
+    for (int i = 0; i < Wakings().Count(); ++i)
+        if (!Wakings().getByIndex(i)->WRExists)
+            return true;
+    return false;
+}
+
+bool TPseudoDayReadOnly::AnyCreatedWRs() const
+{
+    for (int i = 0; i < Wakings().Count(); ++i)
+        if (Wakings().getByIndex(i)->CreatedWR == tsYes)
+            return true;
+    return false;
+}
+
+bool TPseudoDayReadOnly::isWakingReadingIndex(int index) const
+{
+    for (int i = 0; i < Wakings().Count(); ++i)
+        if (Wakings().getByIndex(i)->WRIndex == index)
+            return true;
+    return false;
+}
+
+int TPseudoDayReadOnly::WakingReadingIndex(int wakeIndex) const
+{
+    const TSpirometryListReadOnly *records = Records();
+    if (wakeIndex < 0 || wakeIndex >= records->Count())
+        return -1;
+    const TDateTime wake = records->getSpirometryReadOnly(wakeIndex)->DateTime();
+    for (int i = wakeIndex + 1; i < records->Count(); ++i) {
+        const TSpirometryItemReadOnly *item = records->getSpirometryReadOnly(i);
+        if (item->IsReading())
+            return SpanMs(wake, item->DateTime()) < WakingReadingWindowMs ? i : -1;
+    }
+    return -1;
+}
+
+QString TPseudoDayReadOnly::Describe(const TPseudoDayTypes &dayTypes, TDFReadingType readingType) const
+{
+    const QString longFormat = QStringLiteral("d mmmm h:nn am/pm");
+    const QString timeFormat = dayTypes.Empty() ? QStringLiteral("h:nn am/pm") : longFormat;
+    QString text;
+    if (!dayTypes.Empty())
+        text = FormatDateTime(longFormat, StartDT()) + QStringLiteral(" - ") +
+               FormatDateTime(longFormat, EndDT());
+    else
+        text = FormatDateTime(QStringLiteral("d mmmm yyyy"), StartDT());
+    text += QStringLiteral(".\r\r") + ShiftDescriptionLong() + QStringLiteral(".\r\r");
+    if (Excluded())
+        text += QStringLiteral("Some / All readings excluded.\r\r");
+    if (Wakings().Count() == 0)
+        text += QStringLiteral("Patient did not wake up today.");
+    const TSpirometryListReadOnly *records = Records();
+    auto recordTime = [&](int index) { return records->getSpirometryReadOnly(index)->DateTime(); };
+    for (int i = 0; i < Wakings().Count(); ++i) {
+        const TWaking &waking = *Wakings().getByIndex(i);
+        if (i > 0)
+            text += QStringLiteral("\r");
+        if (waking.WIndex >= 0 && waking.WIndex < records->Count())
+            text += QStringLiteral("Wake up at ") + FormatDateTime(timeFormat, recordTime(waking.WIndex)) +
+                    QStringLiteral(", ");
+        else if (waking.WDT != 0)
+            text +=
+                QStringLiteral("Wake up at ") + FormatDateTime(timeFormat, waking.WDT) + QStringLiteral(", ");
+        if (!waking.WRExists) {
+            text += QStringLiteral("No waking reading.");
+            continue;
+        }
+        text += T3SToString(waking.CreatedWR, QStringLiteral("Possibly Created"), QStringLiteral("Created"),
+                            QStringLiteral("Recorded")) +
+                QStringLiteral(" waking reading of ") + FormatReadingValue(readingType, waking.WakingReading);
+        if (waking.WRIndex >= 0 && waking.WRIndex < records->Count())
+            text += QStringLiteral(" taken at ") + FormatDateTime(timeFormat, recordTime(waking.WRIndex));
+        else if (waking.WRDT != 0)
+            text += QStringLiteral(" taken at ") + FormatDateTime(timeFormat, waking.WRDT);
+        text +=
+            T3SToString(waking.WRAtWork, QStringLiteral(" which might have been taken after starting work."),
+                        QStringLiteral(" which was taken after starting work."), QStringLiteral("."));
+    }
+    if (dayTypes.Day)
+        text += QStringLiteral("\r\rDay Interpreted using sequence ") + QString::number(DaySequence()) +
+                QStringLiteral(".");
+    if (dayTypes.TFT) {
+        text += QStringLiteral("\r\r252 Manipulated from a ") + QString::number(TFTPeriodLength()) +
+                QStringLiteral(" day ") +
+                T3SToString(IsShiftWorking(), QStringLiteral("blank"), QStringLiteral("work"),
+                            QStringLiteral("rest")) +
+                QStringLiteral(" period");
+        text += TFTDaysUsed() < 2 ? QStringLiteral(".")
+                                  : QStringLiteral(" by merging ") + QString::number(TFTDaysUsed()) +
+                                        QStringLiteral(" days.");
+    }
+    if (!Comments().empty()) {
+        QStringList texts;
+        for (const TTelvoCommentReadOnly *comment : Comments())
+            texts.append(comment->Comment());
+        text += QStringLiteral("\r\r") + texts.join(QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
+// TPseudoDay
+
+void TPseudoDay::setShift(TelvoShiftType value)
+{
+    Edit([&] { FBase->FShift = value; });
+}
+
+void TPseudoDay::setOriginalShift(TelvoShiftType value)
+{
+    Edit([&] { FBase->FOriginalShift = value; });
+}
+
+void TPseudoDay::setStartDT(TDateTime value)
+{
+    Edit([&] { FBase->FStartDT = value; });
+}
+
+void TPseudoDay::setEndDT(TDateTime value)
+{
+    Edit([&] { FBase->FEndDT = value; });
+}
+
+void TPseudoDay::setExcluded(bool value)
+{
+    Edit([&] { FBase->FExcluded = value; });
+}
+
+void TPseudoDay::setDaySequence(int value)
+{
+    Edit([&] { FBase->FDaySequence = value; });
+}
+
+void TPseudoDay::setTFTPeriodLength(int value)
+{
+    Edit([&] { FBase->F252PeriodLength = value; });
+}
+
+void TPseudoDay::setTFTDaysUsed(int value)
+{
+    Edit([&] { FBase->F252DaysUsed = value; });
+}
+
+void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
+{
+    Edit([&] { AssignFrom(source); });
+}
+
+void TPseudoDay::AttachHook()
+{
+    FBase->FList->Editable()->setParentAccessListObject(this);
+}
+
+void TPseudoDay::SetWakingData()
+{
+    Edit([&] {
+        const std::vector<const TSpirometryItemReadOnly *> items = ItemsOf(*TPseudoDayReadOnly::Records());
+        int lastStart = -1, lastEnd = -1;
+        std::vector<int> startBefore(items.size(), -1), endBefore(items.size(), -1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            startBefore[i] = lastStart;
+            endBefore[i] = lastEnd;
+            if (items[i]->ItemType() == oeStartWork)
+                lastStart = static_cast<int>(i);
+            else if (items[i]->ItemType() == oeEndWork)
+                lastEnd = static_cast<int>(i);
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i]->ItemType() != oeWakeUp)
+                continue;
+            auto waking = std::make_shared<TWaking>();
+            waking->WIndex = static_cast<int>(i);
+            waking->WDT = items[i]->DateTime();
+            waking->WRIndex = WakingReadingIndex(waking->WIndex);
+            if (waking->WRIndex != -1) {
+                const TSpirometryItemReadOnly *reading = items[waking->WRIndex];
+                waking->WRExists = true;
+                waking->WRDT = reading->DateTime();
+                waking->CreatedWR = tsNo;
+                waking->WakingReading = ReadingValue(reading);
+                const int start = startBefore[waking->WRIndex];
+                const int end = endBefore[waking->WRIndex];
+                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+            }
+            FBase->FWakings.Add(waking);
+        }
+    });
+}
+
+void TPseudoDay::SetShiftFromRecords()
+{
+    setShift(ShiftTypeOfEvents(ItemsOf(*TPseudoDayReadOnly::Records())));
+}
+
+void TPseudoDay::SetOriginalShiftFromAllExposures()
+{
+    setOriginalShift(ShiftTypeOfEvents(AllExposures()));
+}
+
+void TPseudoDay::SetStartEndFromRecords()
+{
+    Edit([&] {
+        FBase->FStartDT = TPseudoDayReadOnly::Records()->StartDate();
+        FBase->FEndDT = TPseudoDayReadOnly::Records()->EndDate();
+    });
+}
+
+void TPseudoDay::UpdateWakingReadingFromIndex()
+{
+    Edit([&] {
+        const TSpirometryListReadOnly *records = TPseudoDayReadOnly::Records();
+        for (int i = 0; i < Wakings().Count(); ++i) {
+            TWaking *waking = Wakings().getByIndex(i);
+            waking->WakingReading = waking->WRIndex == -1 || waking->WRIndex >= records->Count()
+                                        ? 0
+                                        : ReadingValue(records->getSpirometryReadOnly(waking->WRIndex));
+        }
+    });
+}
+
+// TPseudoDayContainer
+
+TPseudoDayContainer::TPseudoDayContainer() : TJarnContainerListObjectOf(std::make_unique<TPseudoDayBase>())
+{
+    Editable()->AttachHook();
+}
+
+TPseudoDayContainer::TPseudoDayContainer(const TPseudoDayReadOnly &source) : TPseudoDayContainer()
+{
+    Editable()->AssignFrom(source);
+}
