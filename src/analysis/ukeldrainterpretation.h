@@ -12,6 +12,10 @@
 
 #include <vector>
 
+class TPseudoDayListReadOnly;
+class TPseudoDayList;
+class TPseudoDay;
+
 // One item of the working list. Source is the item's index in the input's linear list; -1 for a waking
 // reading the interpretation created and for the closing markers it added.
 struct TWorkingItem
@@ -52,6 +56,10 @@ class TKeldraInterpretation
 public:
     TKeldraInterpretation();
 
+    // The whole day interpretation: the input's linear lists must be up to date; the output is empty on
+    // entry and receives one pseudo-day per period found, filled with its markers.
+    void Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut);
+
     // Steps up to the pattern rules on the items of the input's linear list, in list order. Leaves the
     // working list, the event data, the periods (sorted by start) and the explanations (sorted).
     void InterpretItems(std::vector<TWorkingItem> items);
@@ -67,6 +75,8 @@ public:
     int MaxEventsBetweenWB() const { return FMaxEventsBetweenWB; }
 
 private:
+    void BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn, TPseudoDay *day) const;
+    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const;
     void AddClosingMarkers();
     void BuildEventData();
     void DeleteDoubtfulWakingReadings();

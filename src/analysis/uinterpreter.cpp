@@ -1,0 +1,301 @@
+#include "uinterpreter.h"
+
+#include "dates.h"
+#include "uinterpobjects_times.h"
+
+#include <functional>
+
+TInterpreter::TInterpreter() = default;
+
+TInterpreter::~TInterpreter()
+{
+    ForgetStepReferences();
+}
+
+void TInterpreter::ForgetStepReferences()
+{
+    // The steps refer to each other's pseudo-days; let go of them all before any owner changes.
+    for (TPartialInterpretation *step : std::initializer_list<TPartialInterpretation *>{
+             &ILinear, &IDay, &ITFT, &ICurbLongRest, &ICurbLongWork, &ICurbLongDayShifts,
+             &ICurbLongAfternoonShifts, &ICurbLongNightShifts, &ILeftCurbLongRest, &ILeftCurbLongWork,
+             &ICurbWorkDays, &ICurbRestDays, &ICurbReadings, &ICurbReadingsRandomly,
+             &ILeftTrimLongOffInterpretation, &IWakeBed, &IExcludeDaysWithFewReadings, &IMustHaveMeasures,
+             &IRandomErrorAbsoluteInterpretation})
+        step->ForgetReferences();
+}
+
+slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record,
+                                                  const TInterpretationReadOnly &settings)
+{
+    return ::LinearTypesAvailable(record.Demographic->MeterType(), settings.ReadingType());
+}
+
+void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
+                                     const TInterpreterRecord &record)
+{
+    TInterpretation *own = Interpretation();
+    own->Copy(settings);
+    if (!record.Timeline->ValidEventOrder()) {
+        own->setDay(false);
+        own->setExcludeRanges(false);
+        own->setExcludeReadings(false);
+        own->setTFT(false);
+        own->setCurbLongRest(false);
+        own->setWakeBed(false);
+    }
+    const slaLineartypes available = LinearTypesAvailable(record, *own);
+    if (own->Linear() == tsYes && !available.Linear)
+        own->setLinear(tsNo);
+    if (own->Linear() == tsNo && !available.NonLinear)
+        own->setLinear(tsYes);
+    if (available.Empty())
+        own->setLinear(tsNotSure);
+}
+
+void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
+{
+    const TInterpretationReadOnly &settings = *InterpretationReadOnly();
+    const TSpirometryListReadOnly &timeline = *record.Timeline;
+    TPseudoDayList *days = FInitialPseudoDayList.Editable();
+    days->BeginUpdates();
+    TSpirometryList *records = nullptr;
+    try {
+        days->Clear();
+        days->setDayTypes(TPseudoDayTypes());
+        days->setCurrentDayConformity(false);
+        days->setReadingType(settings.ReadingType());
+        days->setPredicted(record.Demographic->Predicted());
+        days->setLowerReadingLimit(record.Demographic->LowerLimit());
+        days->setUpperReadingLimit(record.Demographic->UpperLimit());
+        if (timeline.Count() > 0) {
+            TPseudoDay *day = nullptr;
+            TDateTime date = 0;
+            auto appendDay = [&](TDateTime dayDate) {
+                if (records)
+                    records->EndUpdates();
+                auto container = std::make_unique<TPseudoDayContainer>();
+                day = container->Editable();
+                day->setStartDT(dayDate);
+                day->setEndDT(dayDate + 1 - OneMillisecond);
+                days->Add(container);
+                day = days->getPseudoDay(days->Count() - 1)->Editable();
+                records = day->Records();
+                records->BeginUpdates();
+                date = dayDate;
+            };
+            appendDay(DateOf(timeline.getSpirometryReadOnly(0)->DateTime()));
+            int commentIndex = 0;
+            bool droppedStart = false;
+            for (int i = 0; i < timeline.Count(); ++i) {
+                const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+                const TDateTime itemDate = DateOf(item->DateTime());
+                while (DateTimeToMs(date) < DateTimeToMs(itemDate))
+                    appendDay(date + 1);
+                const bool excluded =
+                    settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
+                auto copyItem = [&] {
+                    std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
+                    records->Add(copy);
+                };
+                switch (item->ItemType()) {
+                case oeWakeUp:
+                case oeGoToBed:
+                case oeDiscontinuity:
+                case oeMedication:
+                    copyItem();
+                    break;
+                case oeReading: {
+                    const TSpirometryReadingReadOnly *reading = item->AsReading();
+                    if (excluded || (settings.ExcludeReadings() && reading->Status() == rcsNotOK)) {
+                        day->setExcluded(true);
+                        break;
+                    }
+                    std::unique_ptr<TSpirometryContainer> interpreted =
+                        TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+                    interpreted->setDateTime(reading->DateTime());
+                    TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
+                    view->setReading(reading->getValue(settings.ReadingType()));
+                    view->setSolarReading(reading);
+                    records->Add(interpreted);
+                    break;
+                }
+                case oeCustom:
+                    if (excluded)
+                        day->setExcluded(true);
+                    else
+                        copyItem();
+                    break;
+                case oeStartWork:
+                    droppedStart =
+                        !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
+                    if (!droppedStart)
+                        copyItem();
+                    break;
+                case oeEndWork:
+                    if (!droppedStart)
+                        copyItem();
+                    droppedStart = false;
+                    break;
+                default:
+                    break;
+                }
+                if (item->IsEventMarker())
+                    day->AllExposures().push_back(item);
+            }
+            records->EndUpdates();
+            records = nullptr;
+            days->setShiftData();
+            days->setOriginalShiftData();
+            days->setWakingReadingData();
+            days->setCurrentDayConformity(days->Count() == timeline.DayCount());
+        }
+    } catch (...) {
+        if (records)
+            records->EndUpdates();
+        days->EndUpdates();
+        throw;
+    }
+    days->EndUpdates();
+}
+
+void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages)
+{
+    QString errors;
+    ForgetStepReferences();
+    BuildInitialPseudoDays(record);
+    RunChain(record, messages, errors);
+    auto result = std::make_unique<TPseudoDayListContainer>();
+    result->Editable()->Copy(*ITFT.PseudoDaysOut());
+    result->Editable()->markComments(*record.Comments);
+    FPseudoDaysOut = std::move(result);
+    FErrorMessage = errors;
+}
+
+void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors)
+{
+    TInterpretation *settings = Interpretation();
+    const TPseudoDayListReadOnly *previous = FInitialPseudoDayList.Locked();
+    const QString lineEnd = QStringLiteral("\r\n");
+    // Runs one step: its switch, its parameters, what goes off when it fails, and a prefix for its message.
+    auto run = [&](TPartialInterpretation &step, bool on, const std::function<void()> &setParameters,
+                   const std::function<void()> &switchOff, const QString &prefix = QString()) {
+        step.PseudoDaysIn = previous;
+        setParameters();
+        try {
+            if (on)
+                step.Manipulate(messages);
+            else
+                step.PassThrough();
+        } catch (const Exception &e) {
+            errors += prefix + e.Message() + lineEnd;
+            switchOff();
+        }
+        previous = step.PseudoDaysOut();
+    };
+    auto none = [] {};
+    // Settings that can only fail are reported once, and their step does not run.
+    auto refuse = [&](bool invalid, const QString &message, const std::function<void()> &switchOff) {
+        if (!invalid)
+            return false;
+        errors += message + lineEnd;
+        switchOff();
+        return true;
+    };
+
+    TRandomErrorAbsoluteInterpretation &random = IRandomErrorAbsoluteInterpretation;
+    const QString randomPrefix =
+        QStringLiteral("Error while adding a random absolute error to the readings: ");
+    const bool randomOn = settings->RandomErrorAbsolute() &&
+                          !refuse(settings->RandomErrorAbsoluteStep() <= 0,
+                                  randomPrefix + QStringLiteral("the step must be greater than 0"),
+                                  [&] { settings->setRandomErrorAbsolute(false); });
+    run(
+        random, randomOn,
+        [&] {
+            random.FUpperRange = settings->RandomErrorAbsoluteUpperRange();
+            random.FLowerRange = settings->RandomErrorAbsoluteLowerRange();
+            random.FStep = settings->RandomErrorAbsoluteStep();
+        },
+        none, randomPrefix);
+
+    const T3S meterLinear = record.Demographic->IsMeterLinear();
+    run(
+        ILinear, settings->Linear() == tsYes && meterLinear == tsNo,
+        [&] { ILinear.MeterType = record.Demographic->MeterType(); },
+        [&] { settings->setLinear(meterLinear); });
+
+    run(
+        IMustHaveMeasures, settings->MustHaveMeasures().any(),
+        [&] { IMustHaveMeasures.MustHaveMeasures = settings->MustHaveMeasures(); },
+        [&] { settings->setMustHaveMeasures(TDFReadingTypes()); });
+
+    run(IWakeBed, settings->WakeBed(), none, [&] { settings->setWakeBed(false); });
+
+    run(
+        IExcludeDaysWithFewReadings, settings->ExcludeDaysWithFewReadings(),
+        [&] { IExcludeDaysWithFewReadings.ExcludeAt = settings->ExcludeDaysWithFewReadingsAt(); },
+        [&] { settings->setExcludeDaysWithFewReadings(false); });
+
+    run(
+        ILeftTrimLongOffInterpretation, settings->LeftTrimLongOffs(),
+        [&] {
+            ILeftTrimLongOffInterpretation.FTrimAt = settings->LeftTrimLongOffsAt();
+            ILeftTrimLongOffInterpretation.FLongOffLength = settings->LongOffLength();
+        },
+        [&] { settings->setLeftTrimLongOffs(false); });
+
+    run(
+        ICurbLongRest, settings->CurbLongRest(),
+        [&] { ICurbLongRest.CurbLongRestAt = settings->CurbLongRestAt(); },
+        [&] { settings->setCurbLongRest(false); });
+    run(
+        ICurbLongWork, settings->CurbLongWork(),
+        [&] { ICurbLongWork.CurbLongWorkAt = settings->CurbLongWorkAt(); },
+        [&] { settings->setCurbLongWork(false); });
+    run(
+        ICurbLongDayShifts, settings->CurbLongDayShifts(),
+        [&] { ICurbLongDayShifts.CurbLongDayShiftsAt = settings->CurbLongDayShiftsAt(); },
+        [&] { settings->setCurbLongDayShifts(false); });
+    run(
+        ICurbLongAfternoonShifts, settings->CurbLongAfternoonShifts(),
+        [&] { ICurbLongAfternoonShifts.CurbLongAfternoonShiftsAt = settings->CurbLongAfternoonShiftsAt(); },
+        [&] { settings->setCurbLongAfternoonShifts(false); });
+    run(
+        ICurbLongNightShifts, settings->CurbLongNightShifts(),
+        [&] { ICurbLongNightShifts.CurbLongNightShiftsAt = settings->CurbLongNightShiftsAt(); },
+        [&] { settings->setCurbLongNightShifts(false); });
+    run(
+        ILeftCurbLongRest, settings->LeftCurbLongRest(),
+        [&] { ILeftCurbLongRest.LeftCurbLongRestAt = settings->LeftCurbLongRestAt(); },
+        [&] { settings->setLeftCurbLongRest(false); });
+    run(
+        ILeftCurbLongWork, settings->LeftCurbLongWork(),
+        [&] { ILeftCurbLongWork.LeftCurbLongWorkAt = settings->LeftCurbLongWorkAt(); },
+        [&] { settings->setLeftCurbLongWork(false); });
+    run(
+        ICurbWorkDays, settings->CurbWorkDays(),
+        [&] { ICurbWorkDays.CurbWorkDaysAt = settings->CurbWorkDaysAt(); },
+        [&] { settings->setCurbWorkDays(false); });
+    run(
+        ICurbRestDays, settings->CurbRestDays(),
+        [&] { ICurbRestDays.CurbRestDaysAt = settings->CurbRestDaysAt(); },
+        [&] { settings->setCurbRestDays(false); });
+
+    const bool curbOn =
+        settings->CurbReadings() && !refuse(settings->CurbReadingsAt() <= 0,
+                                            QStringLiteral("Readings can only be curbed to 1 or more a day"),
+                                            [&] { settings->setCurbReadings(false); });
+    run(
+        ICurbReadings, curbOn, [&] { ICurbReadings.CurbReadingsAt = settings->CurbReadingsAt(); },
+        [&] { settings->setCurbReadings(false); });
+    run(
+        ICurbReadingsRandomly, settings->CurbReadingsRandomly(),
+        [&] { ICurbReadingsRandomly.CurbReadingsAt = settings->CurbReadingsRandomlyAt(); },
+        [&] { settings->setCurbReadingsRandomly(false); });
+
+    run(IDay, settings->Day(), none, [&] { settings->setDay(false); });
+    if (settings->Day() && IDay.Interpreter->WakingReadingProblem())
+        settings->setDay(false);
+
+    run(ITFT, settings->TFT(), none, [&] { settings->setTFT(false); });
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The interpreter: splits a record's timeline into calendar pseudo-days and passes them through a fixed
+// chain of filter steps. A step that fails is switched off in the interpreter's own copy of the
+// settings and its message collected; the chain always runs to its end.
+
+#include "uinterpreter_selection.h"
+#include "uinterpreter_steps.h"
+
+#include "uobjects_demographic.h"
+#include "uobjects_interpretation.h"
+
+class IProcessUserMessage;
+
+// What the interpreter reads of a record.
+struct TInterpreterRecord
+{
+    const TSpirometryListReadOnly *Timeline;
+    const TTelvoCommentListReadOnly *Comments;
+    const TDemographicReadOnly *Demographic;
+};
+
+class TInterpreter : public TObject
+{
+public:
+    TInterpreter();
+    ~TInterpreter() override;
+
+    // Copies the settings and weakens what the record cannot support.
+    void setInterpretation(const TInterpretationReadOnly &settings, const TInterpreterRecord &record);
+    void Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    static slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record,
+                                               const TInterpretationReadOnly &settings);
+
+    // nil before the first run.
+    const TPseudoDayListReadOnly *PseudoDays() const
+    {
+        return FPseudoDaysOut ? FPseudoDaysOut->Locked() : nullptr;
+    }
+    TInterpretation *Interpretation() const { return FInterpretation.Editable(); }
+    const TInterpretationReadOnly *InterpretationReadOnly() const { return FInterpretation.Locked(); }
+    const TKeldraInterpretation *DayInterpreter() const { return IDay.Interpreter.get(); }
+    const QString &ErrorMessage() const { return FErrorMessage; }
+    const TPseudoDayListReadOnly *InitialPseudoDays() const { return FInitialPseudoDayList.Locked(); }
+
+private:
+    void ForgetStepReferences();
+    void BuildInitialPseudoDays(const TInterpreterRecord &record);
+    void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
+
+    TInterpretationContainer FInterpretation;
+    TLineariseInterpretation ILinear;
+    TDayInterpretation IDay;
+    T252Interpretation ITFT;
+    TCurbLongRestInterpretation ICurbLongRest;
+    TCurbLongWorkInterpretation ICurbLongWork;
+    TCurbLongDayShiftsInterpretation ICurbLongDayShifts;
+    TCurbLongAfternoonShiftsInterpretation ICurbLongAfternoonShifts;
+    TCurbLongNightShiftsInterpretation ICurbLongNightShifts;
+    TLeftCurbLongRestInterpretation ILeftCurbLongRest;
+    TLeftCurbLongWorkInterpretation ILeftCurbLongWork;
+    TCurbWorkDaysInterpretation ICurbWorkDays;
+    TCurbRestDaysInterpretation ICurbRestDays;
+    TCurbReadingsInterpretation ICurbReadings;
+    TCurbReadingsRandomlyInterpretation ICurbReadingsRandomly;
+    TLeftTrimLongOffInterpretation ILeftTrimLongOffInterpretation;
+    TWakeBedInterpretation IWakeBed;
+    TExcludeDaysWithFewReadingsInterpretation IExcludeDaysWithFewReadings;
+    TMustHaveMeasuresInterpretation IMustHaveMeasures;
+    TRandomErrorAbsoluteInterpretation IRandomErrorAbsoluteInterpretation;
+    TPseudoDayListContainer FInitialPseudoDayList;
+    std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
+    QString FErrorMessage;
+};

@@ -1,0 +1,378 @@
+#include "uinterpreter_steps.h"
+
+#include "uinterpreter_selection.h"
+
+// TPartialInterpretation
+
+const TPseudoDayListReadOnly *TPartialInterpretation::PseudoDaysOut() const
+{
+    return FFreeObjects ? FPseudoDaysOut.Locked() : FPseudoDaysOutROO.Locked();
+}
+
+void TPartialInterpretation::PassThrough()
+{
+    FFreeObjects = false;
+    Out()->Clear();
+    TPseudoDayList *references = FPseudoDaysOutROO.Editable();
+    references->Clear();
+    references->Copy(*PseudoDaysIn);
+}
+
+void TPartialInterpretation::Copy()
+{
+    FFreeObjects = true;
+    FPseudoDaysOutROO.Editable()->Clear();
+    Out()->Clear();
+    Out()->Copy(*PseudoDaysIn);
+}
+
+TPseudoDayList *TPartialInterpretation::FreshOutput()
+{
+    FFreeObjects = true;
+    FPseudoDaysOutROO.Editable()->Clear();
+    Out()->Clear();
+    Out()->CopyNonListData(*PseudoDaysIn);
+    return Out();
+}
+
+void TPartialInterpretation::DeleteDays(const std::vector<bool> &keep)
+{
+    Out()->BeginUpdates();
+    for (int d = static_cast<int>(keep.size()) - 1; d >= 0; --d)
+        if (!keep[d])
+            Out()->Delete(d);
+    Out()->EndUpdates();
+}
+
+namespace {
+
+// Calls change for every interpreted reading of the output's days.
+template <class F> void ForEachInterpretedReading(TPseudoDayList *days, F change)
+{
+    for (int d = 0; d < days->Count(); ++d) {
+        TSpirometryList *records = days->getPseudoDay(d)->Editable()->Records();
+        for (int i = 0; i < records->Count(); ++i)
+            if (records->getSpirometry(i)->ItemType() == oeInterpretedReading)
+                change(records->getInterpretedReading(i));
+    }
+}
+
+// The positions of a day's readings among its records.
+std::vector<int> ReadingPositions(const TSpirometryListReadOnly &records)
+{
+    std::vector<int> positions;
+    for (int i = 0; i < records.Count(); ++i)
+        if (records.getSpirometryReadOnly(i)->IsReading())
+            positions.push_back(i);
+    return positions;
+}
+
+std::vector<bool> Counted(const TPseudoDayListReadOnly &days,
+                          const std::function<bool(const TPseudoDayReadOnly &)> &test)
+{
+    std::vector<bool> counted;
+    for (int d = 0; d < days.Count(); ++d)
+        counted.push_back(test(*days.getPseudoDayReadOnly(d)));
+    return counted;
+}
+
+} // namespace
+
+bool EventOrderValid(const TSpirometryItemReferences &items)
+{
+    TSpirometryListContainer markers;
+    TSpirometryList *list = markers.Editable();
+    list->BeginUpdates();
+    for (const TSpirometryItemReadOnly *item : items)
+        if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
+            std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
+            list->Add(copy);
+        }
+    list->EndUpdates();
+    return markers.Locked()->ValidEventOrder();
+}
+
+// 1. Random absolute error
+
+void TRandomErrorAbsoluteInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Randomize();
+    Copy();
+    const int64_t n = Trunc((static_cast<long double>(FUpperRange) + FLowerRange) / FStep);
+    ForEachInterpretedReading(Out(), [&](TSpirometryInterpretedReading *reading) {
+        const int c = Random(CheckedInt32(n + 1));
+        reading->setReading(reading->Reading() + (static_cast<float>(c) * FStep - FLowerRange));
+    });
+}
+
+// 2. Linearise
+
+void TLineariseInterpretation::PassThrough()
+{
+    Linearised = false;
+    TPartialInterpretation::PassThrough();
+}
+
+void TLineariseInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    if (MeterType != omMiniWrightNonLinear)
+        throw EInterpretationError(
+            QStringLiteral("TLineariseInterpretation.Manipulate: could not linearise meter type: ") +
+            MeterTypeToString(MeterType));
+    const TDFReadingType readingType = PseudoDaysIn->ReadingType();
+    if (readingType != ortPEF)
+        throw EInterpretationError(
+            QStringLiteral("TLineariseInterpretation.Manipulate: can not linearise for Reading Type: ") +
+            ReadingTypeInfo(readingType).Name);
+    Linearised = true;
+    ForEachInterpretedReading(Out(), [&](TSpirometryInterpretedReading *reading) {
+        reading->setReading(
+            static_cast<float>(LineariseMeterReading(MeterType, readingType, reading->Reading())));
+    });
+    for (int d = 0; d < Out()->Count(); ++d)
+        Out()->getPseudoDay(d)->Editable()->UpdateWakingReadingFromIndex();
+}
+
+// 3. Must-have measures
+
+void TMustHaveMeasuresInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    for (int d = Out()->Count() - 1; d >= 0; --d) {
+        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
+        records->BeginUpdates();
+        for (int i = records->Count() - 1; i >= 0; --i) {
+            if (records->getSpirometry(i)->ItemType() != oeInterpretedReading)
+                continue;
+            const TSpirometryReadingReadOnly *source = records->getInterpretedReading(i)->SolarReading();
+            if (!source)
+                continue;
+            bool missing = false;
+            for (int type = 0; type < ReadingTypeCount && !missing; ++type)
+                missing =
+                    MustHaveMeasures.test(type) && source->getValue(static_cast<TDFReadingType>(type)) == 0;
+            if (missing)
+                records->Delete(i);
+        }
+        records->EndUpdates();
+    }
+}
+
+// 4. Wake-bed
+
+void TWakeBedInterpretation::Manipulate(IProcessUserMessage *)
+{
+    TPseudoDayList *out = FreshOutput();
+    PseudoDaysIn->SyncLinearList();
+    const TSpirometryItemReferences &linear = PseudoDaysIn->Linearlist();
+    if (!EventOrderValid(linear))
+        throw EInterpretationError(
+            QStringLiteral("Events must be in the correct order to perform wake-bed interpretation"));
+    const int size = static_cast<int>(linear.size());
+    for (int i = 0; i < size; ++i) {
+        if (linear[i]->ItemType() != oeWakeUp)
+            continue;
+        int bed = i + 1;
+        while (bed < size && linear[bed]->ItemType() != oeGoToBed)
+            ++bed;
+        if (bed >= size)
+            break;
+        auto container = std::make_unique<TPseudoDayContainer>();
+        TSpirometryList *records = container->Editable()->Records();
+        records->BeginUpdates();
+        for (int j = i; j <= bed; ++j) {
+            std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*linear[j]);
+            records->Add(copy);
+        }
+        records->EndUpdates();
+        out->Add(container);
+        i = bed;
+    }
+    out->setShiftData();
+    out->setOriginalShiftData();
+    out->setWakingReadingData();
+    out->setStartEndTimes();
+    out->setCurrentDayConformity(false);
+}
+
+// 5. Days with few readings
+
+void TExcludeDaysWithFewReadingsInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    DeleteDays(Counted(*FPseudoDaysOut.Locked(), [&](const TPseudoDayReadOnly &day) {
+        return day.Records()->ReadingsOnlyCount() >= ExcludeAt;
+    }));
+}
+
+// 6. Left-trim long offs
+
+void TLeftTrimLongOffInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    if (FTrimAt == 0)
+        return;
+    DeleteDays(LeftTrimLongRuns(Counted(*FPseudoDaysOut.Locked(),
+                                        [](const TPseudoDayReadOnly &day) { return day.Shift() == osRest; }),
+                                FLongOffLength, FTrimAt));
+}
+
+// 7 to 15. Curbs of days
+
+void TDayCurbInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    DeleteDays(Keep(
+        Counted(*FPseudoDaysOut.Locked(), [this](const TPseudoDayReadOnly &day) { return Counts(day); })));
+}
+
+bool TCurbLongRestInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.Shift() == osRest;
+}
+std::vector<bool> TCurbLongRestInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbLongRuns(counted, CurbLongRestAt);
+}
+
+bool TCurbLongWorkInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.IsShiftWorking() == tsYes;
+}
+std::vector<bool> TCurbLongWorkInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbLongRuns(counted, CurbLongWorkAt);
+}
+
+bool TCurbLongDayShiftsInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.Shift() == osDay;
+}
+std::vector<bool> TCurbLongDayShiftsInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbLongRuns(counted, CurbLongDayShiftsAt);
+}
+
+bool TCurbLongAfternoonShiftsInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.Shift() == osAfternoon;
+}
+std::vector<bool> TCurbLongAfternoonShiftsInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbLongRuns(counted, CurbLongAfternoonShiftsAt);
+}
+
+bool TCurbLongNightShiftsInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.Shift() == osNight;
+}
+std::vector<bool> TCurbLongNightShiftsInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbLongRuns(counted, CurbLongNightShiftsAt);
+}
+
+bool TLeftCurbLongRestInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.Shift() == osRest;
+}
+std::vector<bool> TLeftCurbLongRestInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return LeftCurbLongRuns(counted, LeftCurbLongRestAt);
+}
+
+bool TLeftCurbLongWorkInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.IsShiftWorking() == tsYes;
+}
+std::vector<bool> TLeftCurbLongWorkInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return LeftCurbLongRuns(counted, LeftCurbLongWorkAt);
+}
+
+bool TCurbWorkDaysInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.IsShiftWorking() == tsYes;
+}
+std::vector<bool> TCurbWorkDaysInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbDays(counted, CurbWorkDaysAt);
+}
+
+bool TCurbRestDaysInterpretation::Counts(const TPseudoDayReadOnly &day) const
+{
+    return day.IsShiftWorking() == tsNo;
+}
+std::vector<bool> TCurbRestDaysInterpretation::Keep(const std::vector<bool> &counted) const
+{
+    return CurbDays(counted, CurbRestDaysAt);
+}
+
+// 16. Curb readings
+
+void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    for (int d = 0; d < Out()->Count(); ++d) {
+        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
+        const std::vector<int> positions = ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records());
+        std::vector<TDateTime> times;
+        for (int i : positions)
+            times.push_back(records->getSpirometry(i)->DateTime());
+        std::vector<bool> keep(positions.size(), false);
+        for (int k : SelectCurbReadings(times, CurbReadingsAt))
+            keep[k] = true;
+        records->BeginUpdates();
+        for (int k = static_cast<int>(positions.size()) - 1; k >= 0; --k)
+            if (!keep[k])
+                records->Delete(positions[k]);
+        records->EndUpdates();
+    }
+}
+
+// 17. Curb readings randomly
+
+void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
+{
+    Copy();
+    RandSeed = static_cast<uint32_t>(Trunc(Out()->getPseudoDay(0)->Locked()->StartDT()));
+    std::vector<int> counts;
+    for (int d = 0; d < Out()->Count(); ++d)
+        counts.push_back(Out()->getPseudoDay(d)->Locked()->Records()->ReadingsOnlyCount());
+    const std::vector<std::vector<int>> draws = RandomCurbDraws(counts, CurbReadingsAt);
+    for (int d = 0; d < Out()->Count(); ++d) {
+        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
+        for (int r : draws[d]) {
+            const std::vector<int> positions = ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records());
+            records->Delete(positions.at(r));
+        }
+    }
+}
+
+// 18. Day interpretation
+
+TDayInterpretation::TDayInterpretation() : Interpreter(std::make_unique<TKeldraInterpretation>()) {}
+
+void TDayInterpretation::Manipulate(IProcessUserMessage *)
+{
+    PseudoDaysIn->SyncLinearList();
+    if (!EventOrderValid(PseudoDaysIn->Linearlist())) {
+        Copy();
+        throw EInterpretationError(
+            QStringLiteral("Events must be in the correct order to perform day interpretation"));
+    }
+    TPseudoDayList *out = FreshOutput();
+    Interpreter = std::make_unique<TKeldraInterpretation>();
+    Interpreter->Interpret(*PseudoDaysIn, *out);
+    if (Interpreter->WakingReadingProblem()) {
+        out->Clear();
+        PassThrough();
+    }
+}
+
+// 19. 252
+
+void T252Interpretation::Manipulate(IProcessUserMessage *)
+{
+    PassThrough();
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The steps of the interpreter's chain. Each reads the previous step's pseudo-days and produces its
+// own: a step that is switched off passes its input on by reference; a step that runs ends with its
+// own copies, holding only what this run produced.
+
+#include "uinterpobjects_pseudodaylist.h"
+#include "ukeldrainterpretation.h"
+
+#include "tdfexceptions.h"
+
+#include <memory>
+
+class IProcessUserMessage;
+
+TELVO_DECLARE_EXCEPTION(EInterpretationError, ETDFException)
+
+class TPartialInterpretation : public TObject
+{
+public:
+    const TPseudoDayListReadOnly *PseudoDaysIn = nullptr;
+
+    const TPseudoDayListReadOnly *PseudoDaysOut() const;
+    // Refers to the input's pseudo-days and takes its list data.
+    virtual void PassThrough();
+    // Copies the input's pseudo-days and its list data.
+    virtual void Copy();
+    virtual void Manipulate(IProcessUserMessage *messages) = 0;
+    // Forgets the pseudo-days it refers to, while their owners still hold them.
+    void ForgetReferences() { FPseudoDaysOutROO.Editable()->Clear(); }
+
+protected:
+    // The owning output made current and emptied, with the input's list data.
+    TPseudoDayList *FreshOutput();
+    TPseudoDayList *Out() const { return FPseudoDaysOut.Editable(); }
+    // Deletes the output's days whose flag is false, last to first.
+    void DeleteDays(const std::vector<bool> &keep);
+
+    bool FFreeObjects = true;
+    TPseudoDayListContainer FPseudoDaysOut;
+    TPseudoDayReadOnlyObjectListContainer FPseudoDaysOutROO;
+};
+
+class TRandomErrorAbsoluteInterpretation : public TPartialInterpretation
+{
+public:
+    float FStep = 0;
+    float FUpperRange = 0;
+    float FLowerRange = 0;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TLineariseInterpretation : public TPartialInterpretation
+{
+public:
+    TelvoMeterType MeterType = omUnknown;
+    bool Linearised = false;
+    void PassThrough() override;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TMustHaveMeasuresInterpretation : public TPartialInterpretation
+{
+public:
+    TDFReadingTypes MustHaveMeasures;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TWakeBedInterpretation : public TPartialInterpretation
+{
+public:
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TExcludeDaysWithFewReadingsInterpretation : public TPartialInterpretation
+{
+public:
+    int ExcludeAt = 0;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TLeftTrimLongOffInterpretation : public TPartialInterpretation
+{
+public:
+    int FLongOffLength = 0;
+    int FTrimAt = 0;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+// The steps that keep or drop whole days by the kind of day and a limit.
+class TDayCurbInterpretation : public TPartialInterpretation
+{
+public:
+    void Manipulate(IProcessUserMessage *messages) override;
+
+protected:
+    virtual bool Counts(const TPseudoDayReadOnly &day) const = 0;
+    virtual std::vector<bool> Keep(const std::vector<bool> &counted) const = 0;
+};
+
+class TCurbLongRestInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbLongRestAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbLongWorkInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbLongWorkAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbLongDayShiftsInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbLongDayShiftsAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbLongAfternoonShiftsInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbLongAfternoonShiftsAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbLongNightShiftsInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbLongNightShiftsAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TLeftCurbLongRestInterpretation : public TDayCurbInterpretation
+{
+public:
+    int LeftCurbLongRestAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TLeftCurbLongWorkInterpretation : public TDayCurbInterpretation
+{
+public:
+    int LeftCurbLongWorkAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbWorkDaysInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbWorkDaysAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbRestDaysInterpretation : public TDayCurbInterpretation
+{
+public:
+    int CurbRestDaysAt = 0;
+
+protected:
+    bool Counts(const TPseudoDayReadOnly &day) const override;
+    std::vector<bool> Keep(const std::vector<bool> &counted) const override;
+};
+
+class TCurbReadingsInterpretation : public TPartialInterpretation
+{
+public:
+    int CurbReadingsAt = 0;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TCurbReadingsRandomlyInterpretation : public TPartialInterpretation
+{
+public:
+    int CurbReadingsAt = 0;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+class TDayInterpretation : public TPartialInterpretation
+{
+public:
+    TDayInterpretation();
+    std::unique_ptr<TKeldraInterpretation> Interpreter;
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+// Reshapes the days into the 2-5-2 pattern once the calculation object can score them; until then it
+// passes its input on.
+class T252Interpretation : public TPartialInterpretation
+{
+public:
+    void Manipulate(IProcessUserMessage *messages) override;
+};
+
+// Whether the markers of the items (in order) follow the valid order of a timeline.
+bool EventOrderValid(const TSpirometryItemReferences &items);

@@ -1,0 +1,173 @@
+// Turning the periods of the day interpretation into pseudo-days.
+#include "uinterpobjects_pseudodaylist.h"
+#include "uinterpobjects_times.h"
+#include "ukeldrainterpretation.h"
+
+namespace {
+
+std::unique_ptr<TSpirometryContainer> NewReading(TDateTime dt, float value)
+{
+    std::unique_ptr<TSpirometryContainer> reading = TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+    reading->setDateTime(dt);
+    reading->AsInterpretedReading()->Editable()->setReading(value);
+    return reading;
+}
+
+// The index in the records of the first item of that kind at that time; -1 when none.
+int IndexAt(const TSpirometryListReadOnly &records, TDateTime dt, bool reading)
+{
+    const int64_t ms = DateTimeToMs(dt);
+    for (int i = 0; i < records.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
+        if (DateTimeToMs(item->DateTime()) == ms &&
+            (reading ? item->IsReading() : item->ItemType() == oeWakeUp))
+            return i;
+    }
+    return -1;
+}
+
+// The last index in [from, end) of an item at or before dt, or from - 1.
+template <class TimeOf> int LastAtOrBefore(int from, int end, TDateTime dt, TimeOf timeOf)
+{
+    const int64_t ms = DateTimeToMs(dt);
+    int last = from - 1;
+    for (int i = from; i < end && DateTimeToMs(timeOf(i)) <= ms; ++i)
+        last = i;
+    return last;
+}
+
+} // namespace
+
+void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut)
+{
+    const TSpirometryItemReferences &linear = DaysIn.Linearlist();
+    std::vector<TWorkingItem> items;
+    items.reserve(linear.size() + 2);
+    for (size_t i = 0; i < linear.size(); ++i) {
+        TWorkingItem item;
+        item.Type = linear[i]->ItemType();
+        item.DT = linear[i]->DateTime();
+        if (item.Type == oeInterpretedReading)
+            item.Reading = linear[i]->AsInterpretedReading()->Reading();
+        item.Source = static_cast<int>(i);
+        items.push_back(item);
+    }
+    InterpretItems(std::move(items));
+
+    DaysOut.BeginUpdates();
+    try {
+        DaysOut.CopyNonListData(DaysIn);
+        TPseudoDayTypes types = DaysIn.DayTypes();
+        types.Day = true;
+        DaysOut.setDayTypes(types);
+        for (const TDayPeriod &period : FPeriods) {
+            auto container = std::make_unique<TPseudoDayContainer>();
+            BuildDay(period, DaysIn, container->Editable());
+            DaysOut.Add(container);
+        }
+        FillMarkers(DaysIn, DaysOut);
+        DaysOut.setOriginalShiftData();
+    } catch (...) {
+        DaysOut.EndUpdates();
+        throw;
+    }
+    DaysOut.EndUpdates();
+}
+
+void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn,
+                                     TPseudoDay *day) const
+{
+    day->setShift(period.Shift);
+    day->setDaySequence(period.Sequence);
+    day->setStartDT(period.StartDT);
+    day->setEndDT(period.EndDT);
+    TSpirometryList *records = day->Records();
+    records->BeginUpdates();
+    if (period.HasCreatedValue && period.First < static_cast<int>(FRecordList.size())) {
+        std::unique_ptr<TSpirometryContainer> created =
+            NewReading(FRecordList[period.First].DT + OneSecond, period.CreatedValue);
+        records->Add(created);
+    }
+    if (!period.Empty)
+        for (int i = std::max(period.First, 0); i <= period.Last && i < static_cast<int>(FRecordList.size());
+             ++i) {
+            const TWorkingItem &item = FRecordList[i];
+            if (!item.IsReading() && item.Type != oeCustom)
+                continue;
+            std::unique_ptr<TSpirometryContainer> copy =
+                item.Source >= 0 ? TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source])
+                                 : NewReading(item.DT, item.Reading);
+            records->Add(copy);
+        }
+    records->EndUpdates();
+
+    auto waking = std::make_shared<TWaking>();
+    if (period.HasCreatedValue) {
+        waking->WRExists = true;
+        waking->CreatedWR = tsYes;
+        waking->WRAtWork = tsNo;
+        waking->WakingReading = period.CreatedValue;
+        waking->WIndex = -1;
+        waking->WRIndex = 0;
+        waking->WRDT = FRecordList[period.First].DT + OneSecond;
+    } else if (period.ClosingWake >= 0) {
+        const TEventData &wake = Entry(period.ClosingWake);
+        waking->WDT = wake.DT;
+        if (!period.Empty) {
+            waking->WRExists = true;
+            waking->CreatedWR = wake.WakingReadingCreated ? tsYes : tsNo;
+            waking->WRAtWork = period.Shift != osRest && wake.WakingReadingAtWork ? tsYes : tsNo;
+            waking->WakingReading = wake.WakingReading;
+            waking->WRDT = WakingReadingDT(period.ClosingWake);
+        }
+    } else {
+        return;
+    }
+    day->Wakings().Add(waking);
+}
+
+// Each day takes the markers after the previous day's up to its end (the last day up to the end of
+// the list); the closing markers added to end the last period stay out, so the last day neither
+// wakes nor sleeps at an invented time.
+void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const
+{
+    const int size = static_cast<int>(FRecordList.size());
+    const TSpirometryItemReferences &exposures = DaysIn.AllExposuresLinearlist();
+    const int exposureCount = static_cast<int>(exposures.size());
+    int next = 0, nextExposure = 0;
+    for (int d = 0; d < DaysOut.Count(); ++d) {
+        TPseudoDay *day = DaysOut.getPseudoDay(d)->Editable();
+        const bool last = d == DaysOut.Count() - 1;
+        const int to =
+            last ? size - 1
+                 : LastAtOrBefore(next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
+        TSpirometryList *records = day->Records();
+        records->BeginUpdates();
+        for (int i = next; i <= to; ++i) {
+            const TWorkingItem &item = FRecordList[i];
+            if (!item.IsEventMarker() || item.Closing || item.Source < 0)
+                continue;
+            std::unique_ptr<TSpirometryContainer> copy =
+                TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
+            records->Add(copy);
+        }
+        records->EndUpdates();
+        next = std::max(next, to + 1);
+
+        const int toExposure = last ? exposureCount - 1
+                                    : LastAtOrBefore(nextExposure, exposureCount, day->EndDT(),
+                                                     [&](int i) { return exposures[i]->DateTime(); });
+        for (int i = nextExposure; i <= toExposure; ++i)
+            day->AllExposures().push_back(exposures[i]);
+        nextExposure = std::max(nextExposure, toExposure + 1);
+
+        // The waking points at the records it describes, now that they are in place.
+        if (day->Wakings().Count() == 1) {
+            TWaking *waking = day->Wakings().getByIndex(0);
+            if (waking->WDT != 0)
+                waking->WIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WDT, false);
+            if (waking->WRExists)
+                waking->WRIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WRDT, true);
+        }
+    }
+}
