@@ -118,30 +118,24 @@ void TKeyNameValues::CheckIndex(int i) const
 
 TKeyNameValues &TKeyNameValuesList::getByIndex(int i) const
 {
-    if (i < 0 || i >= Count())
-        throw ERangeError(ListIndexError(i));
-    return *FList[size_t(i)];
+    auto *item = dynamic_cast<TKeyNameValues *>(GetItem(i));
+    if (!item)
+        throw EInvalidCast(ClassName() + QStringLiteral(".getByIndex: not a TKeyNameValues"));
+    return *item;
 }
 
 TKeyNameValues &TKeyNameValuesList::Add(std::unique_ptr<TKeyNameValues> keyNameValues)
 {
-    FList.push_back(std::move(keyNameValues));
-    return *FList.back();
+    TKeyNameValues &added = *keyNameValues;
+    TVerySimpleListWithCopy::Add(std::unique_ptr<TObject>(std::move(keyNameValues)));
+    return added;
 }
 
-void TKeyNameValuesList::Delete(int i)
+std::unique_ptr<TObject> TKeyNameValuesList::FCreateObjectAndAssign(const TObject &item) const
 {
-    getByIndex(i);
-    FList.erase(FList.begin() + i);
-}
-
-void TKeyNameValuesList::Copy(const TKeyNameValuesList &other)
-{
-    if (&other == this)
-        return;
-    FList.clear();
-    for (const std::unique_ptr<TKeyNameValues> &item : other.FList)
-        Add(std::make_unique<TKeyNameValues>()).Copy(*item);
+    auto copy = std::make_unique<TKeyNameValues>();
+    copy->Copy(dynamic_cast<const TKeyNameValues &>(item));
+    return copy;
 }
 
 void TTelvoOptions::SetDefault()

@@ -4,18 +4,18 @@
 // mode. One instance lives for the run; the shell loads it from the settings store at start-up and
 // saves it at shutdown.
 
+#include "jarnlists_lighter.h"
 #include "telvoconstants.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class TProgramInformation;
 
 // The allowed values of one supplementary item.
-class TKeyNameValues
+class TKeyNameValues : public TObject
 {
 public:
     const QString &KeyName() const { return FKeyName; }
@@ -42,26 +42,25 @@ private:
 };
 
 // The pick lists, owned; copying copies every list.
-class TKeyNameValuesList
+class TKeyNameValuesList : public TVerySimpleListWithCopy
 {
 public:
-    int Count() const { return int(FList.size()); }
-    // An index outside 0 .. Count() - 1 raises ERangeError.
+    // An index outside 0 .. Count() - 1 raises EJarnListException.
     TKeyNameValues &getByIndex(int i) const;
     // Takes the list and hands it back.
     TKeyNameValues &Add(std::unique_ptr<TKeyNameValues> keyNameValues);
-    void Delete(int i);
-    void Clear() { FList.clear(); }
-    void Copy(const TKeyNameValuesList &other);
+    void Copy(const TKeyNameValuesList &other) { Assign(other); }
 
-private:
-    std::vector<std::unique_ptr<TKeyNameValues>> FList;
+protected:
+    std::unique_ptr<TObject> FCreateObjectAndAssign(const TObject &item) const override;
 };
 
 class TTelvoOptions
 {
 public:
     TTelvoOptions() { SetDefault(); }
+    TTelvoOptions(const TTelvoOptions &) = delete;
+    TTelvoOptions &operator=(const TTelvoOptions &) = delete;
 
     // Every preference to its default; the pick lists are emptied.
     void SetDefault();

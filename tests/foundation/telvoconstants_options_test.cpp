@@ -231,5 +231,5 @@ TEST(KeyNameValues, ValuesAndCopies)
     EXPECT_EQ(copy.getByIndex(0).KeyName(), "Occupation");
     EXPECT_TRUE(copy.getByIndex(0).RestrictEntry());
     EXPECT_EQ(ValuesOf(copy.getByIndex(0)), QStringList({"Baker"})) << "the copy is its own";
-    EXPECT_THROW(copy.getByIndex(1), ERangeError);
+    EXPECT_THROW(copy.getByIndex(1), EJarnListException);
 }
