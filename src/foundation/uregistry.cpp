@@ -160,12 +160,19 @@ QString TProgramInformation::Key(const QString &path, const QString &name)
 bool TProgramInformation::Synced()
 {
     reg->sync();
-    if (reg->status() == QSettings::NoError)
+    const QSettings::Status status = reg->status();
+    if (status == QSettings::NoError)
         return true;
     // QSettings keeps the first error for good; a fresh accessor lets a later save succeed (it writes
     // the changes still pending as well).
     Reopen();
-    return false;
+    // A file with lines QSettings could not parse (edited by hand) is written out anew in its own
+    // form, so it reads cleanly now exactly when that write went through. QSettings parses the file
+    // at the first read.
+    if (status != QSettings::FormatError)
+        return false;
+    reg->allKeys();
+    return reg->status() == QSettings::NoError;
 }
 
 bool TProgramInformation::WriteValue(const QString &path, const QString &name, const QString &stored)

@@ -139,6 +139,25 @@ TEST_F(RegistryTest, SavesAnswerFalseWhenTheFileCannotBeWritten)
     EXPECT_EQ(reread.LoadString("Options", "UserName", ""), "y");
 }
 
+TEST_F(RegistryTest, AFileEditedByHandIsWrittenAnewAndTheSaveSucceeds)
+{
+    ASSERT_TRUE(QDir().mkpath(ConfigFolder() + "/TELVO"));
+    {
+        QFile file(SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Options]\nUserName=kept\na line without a value\n");
+    }
+    TProgramInformation store;
+    EXPECT_EQ(store.LoadString("Options", "UserName", ""), "kept");
+    EXPECT_TRUE(store.SaveString("Options", "UserEmail", "a@b.example"));
+    EXPECT_TRUE(store.SaveInteger("Options", "Count", 2));
+
+    TProgramInformation reread;
+    EXPECT_EQ(reread.LoadString("Options", "UserName", ""), "kept");
+    EXPECT_EQ(reread.LoadString("Options", "UserEmail", ""), "a@b.example");
+    EXPECT_EQ(reread.LoadInteger("Options", "Count", 0), 2);
+}
+
 TEST_F(RegistryTest, AnotherVendorsStoreIsItsOwnFile)
 {
     {
