@@ -84,6 +84,15 @@ TEST_F(MRUFileListTest, TheListIsWrittenBackAndReadInOrder)
     EXPECT_EQ(list.MaxMRUStoreCount(), 2);
 }
 
+TEST_F(MRUFileListTest, SavingAnswersFalseWhenNothingCanBeWritten)
+{
+    BlockSettingsFolder();
+    TProgramInformation store;
+    TMRUFileList list(store);
+    list.FileClosed("a");
+    EXPECT_FALSE(list.Save());
+}
+
 TEST_F(MRUFileListTest, LoadingStopsAtAGapAndBadCountsKeepTheirDefaults)
 {
     TProgramInformation store;

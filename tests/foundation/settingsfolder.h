@@ -2,6 +2,7 @@
 // Points the per-user settings at a temporary folder for the life of a test, so that tests never read
 // or write the user's own configuration.
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +33,16 @@ protected:
     }
 
     QString ConfigFolder() const { return FFolder.path(); }
+    // A plain file where the program's settings folder belongs: nothing can be written until it goes.
+    void BlockSettingsFolder() const
+    {
+        QFile file(FFolder.path() + QStringLiteral("/TELVO"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    void UnblockSettingsFolder() const
+    {
+        ASSERT_TRUE(QFile::remove(FFolder.path() + QStringLiteral("/TELVO")));
+    }
     // The program's settings file.
     QString SettingsFile() const { return FFolder.path() + QStringLiteral("/TELVO/Telvo.conf"); }
 

@@ -146,6 +146,15 @@ TEST_F(TelvoOptionsTest, APickListWithoutAStorableNameIsNotWritten)
     EXPECT_EQ(names, QStringList({"Kept"}));
 }
 
+TEST_F(TelvoOptionsTest, SavingAnswersFalseWhenNothingCanBeWritten)
+{
+    BlockSettingsFolder();
+    TProgramInformation store;
+    TTelvoOptions options;
+    AddPickList(options, "Occupation", {"Baker"}, true);
+    EXPECT_FALSE(SaveAnalysisOptions(options, store));
+}
+
 TEST_F(TelvoOptionsTest, NumbersAreWrittenWithAPointAndReadWithEither)
 {
     const QLocale previous;

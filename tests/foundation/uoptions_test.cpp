@@ -100,6 +100,14 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
     EXPECT_THROW(options.CreateExcelComObject(), Exception) << "no spreadsheet program on this system";
 }
 
+TEST_F(ProgramOptionsTest, SavingAnswersFalseWhenNothingCanBeWritten)
+{
+    BlockSettingsFolder();
+    TProgramInformation store;
+    TProgramOptions options(store);
+    EXPECT_FALSE(options.Save());
+}
+
 TEST_F(ProgramOptionsTest, MalformedValuesKeepTheirDefaults)
 {
     TProgramInformation store;

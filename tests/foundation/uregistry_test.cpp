@@ -122,18 +122,13 @@ TEST_F(RegistryTest, DeletePathRemovesEverythingBelowIt)
 
 TEST_F(RegistryTest, SavesAnswerFalseWhenTheFileCannotBeWritten)
 {
-    // A plain file where the program's settings folder belongs: nothing can be written.
-    const QString blocker = ConfigFolder() + "/TELVO";
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    BlockSettingsFolder();
     TProgramInformation store;
     EXPECT_FALSE(store.SaveString("Options", "UserName", "x"));
     EXPECT_FALSE(store.SaveInteger("Options", "Count", 1));
     EXPECT_FALSE(store.SaveBoolean("Options", "Flag", true));
 
-    ASSERT_TRUE(QFile::remove(blocker));
+    UnblockSettingsFolder();
     EXPECT_TRUE(store.SaveString("Options", "UserName", "y"));
     TProgramInformation reread;
     EXPECT_EQ(reread.LoadString("Options", "UserName", ""), "y");
