@@ -25,7 +25,8 @@ using TSpreadsheetProgramMaker = std::unique_ptr<ISpreadsheetProgram> (*)();
 // nullptr removes the maker.
 void RegisterExcel97Program(TSpreadsheetProgramMaker maker);
 
-// The EPR's databases, where a site has them. Every operation raises Exception on failure.
+// The EPR's databases, where a site has them. Every operation raises Exception on failure. A user and
+// password come only from the site's connection strings: the program holds none of its own.
 class IEPRDatabase
 {
 public:
