@@ -376,3 +376,25 @@ TEST(AveragePefByHourByShift, CopyTakesCurvesTablesAndAreas)
     EXPECT_EQ(c.RestOneWayAnova()->withindf(), 30);
     EXPECT_EQ(c.RestOneWayAnovaGroup(), 5);
 }
+
+TEST(AveragePefByHourByShift, RestReadingsGoToTheGroupOfTheirBin)
+{
+    TAveragePefByHourByShiftContainer container(0);
+    TAveragePefByHourByShift &hours = *container.Editable();
+    FeedRestAndWork(hours, {});
+    hours.Finalise();
+    const auto groups = container.Locked()->RestAnovaGroups(false);
+    for (int bin = 0; bin < HourBinCount; ++bin)
+        EXPECT_EQ(groups[static_cast<size_t>(bin)], bin >= 2 && bin <= 7 ? bin - 2 : -1) << bin;
+    hours.RestOneWayAnova()->Initialise(6);
+    hours.UpdateRestAnova(groups, At(1, 4, 30), 410);  // closes bin 1: no group
+    hours.UpdateRestAnova(groups, At(1, 4, 31), 420);  // bin 2: group 0
+    hours.UpdateRestAnova(groups, At(1, 16, 30), 430); // closes bin 7: group 5
+    hours.UpdateRestAnova(groups, At(1, 16, 31), 440); // bin 8: none
+    hours.UpdateRestAnova(groups, At(1, 5, 0), 0);     // not measured
+    const TExtendedMaxMinMeanTotalSDListReadOnly &anova = *container.Locked()->RestOneWayAnova()->groups();
+    EXPECT_EQ(anova.getByIndex(0)->Count(), 1);
+    EXPECT_EQ(anova.getByIndex(0)->Total(), 420);
+    EXPECT_EQ(anova.getByIndex(5)->Total(), 430);
+    EXPECT_EQ(container.Locked()->RestOneWayAnovaGroup(), 5);
+}
