@@ -70,6 +70,8 @@ float TAveragePefByHourFromWakingReadOnly::SmoothedMean(int32_t bin) const
 
 void TAveragePefByHourFromWakingReadOnly::Initialise()
 {
+    // An earlier record's last waking must not place this record's first readings.
+    FBase->FLastWakeUp = 0;
     FBase->FModeStartTimes.Editable()->Initialise();
     FBase->FModeEndTimes.Editable()->Initialise();
     FBase->FAreas.clear();
@@ -224,6 +226,8 @@ void TAverageWorkPefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHour
 
 void TAverageWorkPefByHourFromWakingReadOnly::Initialise()
 {
+    // A curve used again must not show the outcome of an earlier analysis that this one stops short of.
+    static_cast<TTimepointSummary &>(*FWorkBase) = TTimepointSummary();
     FWorkBase->FSignificantDrops.clear();
     FWorkBase->FSignificantDropsTimepointv2.clear();
     FWorkBase->FRequiredDropsTimepointv2.clear();

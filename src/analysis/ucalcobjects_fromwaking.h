@@ -82,6 +82,7 @@ public:
 
 protected:
     virtual void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source);
+    // Empties the bins, areas and mode tables and forgets the last waking.
     virtual void Initialise();
     // Wakings, goings to bed, starts and ends of work, readings and custom values count; a reading
     // of 0 was not measured and is left out.
@@ -124,6 +125,7 @@ public:
 
 protected:
     void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source) override;
+    // Also empties the drop lists and resets the outcome of the timepoint analysis.
     void Initialise() override;
 
     TAverageWorkPEFByHourFromWakingBase *FWorkBase;

@@ -237,6 +237,8 @@ void TAverageWorkPefByHourReadOnly::AssignFrom(const TAveragePefByHourReadOnly &
 
 void TAverageWorkPefByHourReadOnly::Initialise(int32_t numberOfCustoms)
 {
+    // A curve used again must not show the outcome of an earlier analysis that this one stops short of.
+    static_cast<TTimepointSummary &>(*FWorkBase) = TTimepointSummary();
     FWorkBase->FSignificantDrops.fill(tsNotSure);
     FWorkBase->FSignificantDropsTimepointv2.fill(tsNotSure);
     FWorkBase->FRequiredDropsTimepointv2.fill(-1);

@@ -130,6 +130,7 @@ public:
 
 protected:
     void AssignFrom(const TAveragePefByHourReadOnly &source) override;
+    // Also resets the drop flags, the required drops and the outcome of the timepoint analysis.
     void Initialise(int32_t numberOfCustoms) override;
 
     TAverageWorkPefByHourBase *FWorkBase;

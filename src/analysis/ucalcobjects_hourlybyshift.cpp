@@ -138,6 +138,9 @@ void TAveragePefByHourByShift::Initialise(int32_t numberOfCustoms)
     FBase->FModeWorkTimes.Initialise();
     FBase->FModeWakingTimes.Initialise();
     FBase->FMeanWakingTimes.Editable()->Initialise();
+    // An earlier run's last waking would keep this run's readings before its first waking out of
+    // the curves without the waking readings.
+    FBase->FLastWake = 0;
 }
 
 void TAveragePefByHourByShift::Finalise()

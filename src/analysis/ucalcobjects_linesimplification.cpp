@@ -1,8 +1,9 @@
 #include "ucalcobjects_linesimplification.h"
 
-void TPeakTroughLineSimplification::SmoothLine(const QList<QPointF> &points)
+void TPeakTroughLineSimplification::SmoothLine(const TJarnFloatPointListReadOnly &points)
 {
-    FSmoothedLine.clear();
+    TJarnFloatPointList &result = *FSmoothedLine.Editable();
+    result.Clear();
     if (!(FTolerance > 0))
         return;
     enum
@@ -11,12 +12,12 @@ void TPeakTroughLineSimplification::SmoothLine(const QList<QPointF> &points)
         rising,
         falling
     } state = undecided;
-    const double tol = FTolerance;
-    qsizetype peak = 0;
-    qsizetype trough = 0;
-    QPointF pending;
-    auto y = [&points](qsizetype k) { return points[k].y(); };
-    for (qsizetype i = 0; i < points.size(); ++i) {
+    const long double tol = FTolerance;
+    int peak = 0;
+    int trough = 0;
+    const TJarnFloatPointReadOnly *pending = nullptr;
+    auto y = [&points](int k) { return points.getPointReadOnly(k)->Y(); };
+    for (int i = 0; i < points.Count(); ++i) {
         switch (state) {
         case undecided:
             if (y(peak) >= y(i) + tol)
@@ -27,25 +28,26 @@ void TPeakTroughLineSimplification::SmoothLine(const QList<QPointF> &points)
                 peak = i;
             else if (y(i) < y(trough))
                 trough = i;
-            pending = points[i];
+            pending = points.getPointReadOnly(i);
             break;
         case rising:
             if (y(peak) < y(i)) {
-                pending = points[i];
+                pending = points.getPointReadOnly(i);
                 peak = i;
             } else if (y(peak) >= y(i) + tol) {
-                pending = points[i];
+                pending = points.getPointReadOnly(i);
                 trough = i;
                 state = falling;
             }
             break;
         case falling:
             if (y(i) < y(trough)) {
-                pending = points[i];
+                pending = points.getPointReadOnly(i);
                 trough = i;
             } else if (y(i) >= y(trough) + tol) {
-                FSmoothedLine.append(pending);
-                pending = points[i];
+                auto copy = std::make_unique<TJarnFloatPointContainer>(*pending);
+                result.Add(copy);
+                pending = points.getPointReadOnly(i);
                 peak = i;
                 state = rising;
             }

@@ -3,19 +3,18 @@
 // the lowest point of every dip that falls and then rises again by at least the tolerance; the
 // suspect-pattern analysis runs it over day values to find dips that may stem from an infection.
 
-#include <QList>
-#include <QPointF>
+#include "jarntypedlists.h"
 
 class TLineSimplification
 {
 public:
     virtual ~TLineSimplification() = default;
-    const QList<QPointF> &SmoothedLine() const { return FSmoothedLine; }
+    TJarnFloatPointListReadOnly *SmoothedLine() const { return FSmoothedLine.Locked(); }
     // Replaces SmoothedLine by copies of the selected points, in input order.
-    virtual void SmoothLine(const QList<QPointF> &points) = 0;
+    virtual void SmoothLine(const TJarnFloatPointListReadOnly &points) = 0;
 
 protected:
-    QList<QPointF> FSmoothedLine;
+    TJarnFloatPointListContainer FSmoothedLine;
 };
 
 class TPeakTroughLineSimplification : public TLineSimplification
@@ -26,7 +25,7 @@ public:
     // Only troughs confirmed by a later rise of at least Tolerance are kept; a peak only decides
     // where a fall begins. A tolerance of 0 or less keeps nothing: on a flat series every other
     // point would otherwise count as a trough.
-    void SmoothLine(const QList<QPointF> &points) override;
+    void SmoothLine(const TJarnFloatPointListReadOnly &points) override;
 
 private:
     float FTolerance = 0;

@@ -33,6 +33,9 @@ void TAverageEverythingByDay::AddWorkEvent(TelvoEventType type, TDateTime time, 
                                            int32_t recordIndex)
 {
     if (type == oeStartWork) {
+        // A start of work while one is open (markers out of order) ends the open one here, so that
+        // no exposure is left without an end and with a negative time.
+        CloseOpenExposure(time);
         auto exposure = std::make_unique<TWorkExposureLength>();
         exposure->ExposureIndex = exposureIndex;
         exposure->StartDT = time;
@@ -51,6 +54,8 @@ void TAverageEverythingByDay::AddSleepEvent(TelvoEventType type, TDateTime time,
                                             bool firstDay)
 {
     if (type == oeGoToBed) {
+        // Likewise a going to bed while a sleep is open ends that sleep here.
+        CloseOpenSleep(time);
         auto sleep = std::make_unique<TSleepingLength>();
         sleep->StartDT = time;
         sleep->StartIndex = recordIndex;

@@ -64,10 +64,11 @@ public:
     TExtendedMaxMinMeanTotalSDListReadOnly *Customs() const { return FCustoms.Locked(); }
     TExtendedMaxMinMeanTotalSDList *EditableCustoms() const { return FCustoms.Editable(); }
 
-    // A start of work opens an exposure; an end of work closes the open one, if any.
+    // A start of work opens an exposure (ending one still open there); an end of work closes the
+    // open one, if any.
     void AddWorkEvent(TelvoEventType type, TDateTime time, int32_t exposureIndex, int32_t recordIndex);
-    // Going to bed opens a sleep; waking closes the open one, or on the record's first day adds a
-    // sleep from midnight.
+    // Going to bed opens a sleep (ending one still open there); waking closes the open one, or on
+    // the record's first day adds a sleep from midnight.
     void AddSleepEvent(TelvoEventType type, TDateTime time, int32_t recordIndex, bool firstDay);
     // Closes the open exposure at the time and answers its exposure index; -1 when none was open.
     int32_t CloseOpenExposure(TDateTime t);

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 
-TOnePeriod::TOnePeriod(int32_t firstDay, T3S working) : FFirstDay(firstDay), FWorking(working)
+TOnePeriod::TOnePeriod(int32_t firstDay, T3S working, const TPseudoDayListReadOnly *pseudoDays)
+    : FPseudoDays(pseudoDays), FFirstDay(firstDay), FWorking(working)
 {
     FMins.Editable()->Initialise();
     FMeans.Editable()->Initialise();
     FMaxs.Editable()->Initialise();
+}
+
+const TPseudoDayReadOnly *TOnePeriod::getPseudoDay(int32_t n) const
+{
+    if (!FPseudoDays)
+        throw Exception(QStringLiteral("TOnePeriod.getPseudoDay: the period has no pseudo-days"));
+    if (n < 0 || n >= FLength)
+        throw ERangeError(QStringLiteral("TOnePeriod day %1 is not available").arg(n));
+    return FPseudoDays->getByIndex(FFirstDay + n);
 }
 
 TOnePeriod *TPeriodListReadOnly::getByIndex(int32_t i) const
@@ -16,16 +26,31 @@ TOnePeriod *TPeriodListReadOnly::getByIndex(int32_t i) const
     return (*FItems)[static_cast<size_t>(i)].get();
 }
 
-TOnePeriod *TPeriodListReadOnly::getByDayIndex(int32_t dayIndex, int32_t &startIndex) const
+TOnePeriod *TPeriodListReadOnly::FindFrom(int32_t &startIndex,
+                                          const std::function<bool(const TOnePeriod &)> &holds) const
 {
     for (int32_t i = std::max(startIndex, 0); i < Count(); ++i) {
         TOnePeriod *period = getByIndex(i);
-        if (period->FirstDay() <= dayIndex && dayIndex <= period->LastDay()) {
+        if (holds(*period)) {
             startIndex = i;
             return period;
         }
     }
     return nullptr;
+}
+
+TOnePeriod *TPeriodListReadOnly::getByDayIndex(int32_t dayIndex, int32_t &startIndex) const
+{
+    return FindFrom(startIndex, [dayIndex](const TOnePeriod &period) {
+        return period.FirstDay() <= dayIndex && dayIndex <= period.LastDay();
+    });
+}
+
+TOnePeriod *TPeriodListReadOnly::getByDate(int32_t &startIndex, TDateTime dateTime) const
+{
+    return FindFrom(startIndex, [dateTime](const TOnePeriod &period) {
+        return period.StartDT() <= dateTime && dateTime <= period.EndDT();
+    });
 }
 
 void TPeriodList::Add(std::unique_ptr<TOnePeriod> period)
@@ -40,16 +65,17 @@ void TPeriodList::Insert(int32_t index, std::unique_ptr<TOnePeriod> period)
     FItems->insert(FItems->begin() + index, std::move(period));
 }
 
-void TPeriodList::Initialise()
+void TPeriodList::Initialise(const TPseudoDayListReadOnly *pseudoDays)
 {
     FItems->clear();
+    FPseudoDays = pseudoDays;
     PWorking = tsNotSure;
 }
 
 void TPeriodList::Update(const TExtendedMaxMinMeanTotalSDReadOnly &dayPef, int32_t dayIndex, T3S working)
 {
     if (Count() == 0 || working != PWorking)
-        Add(std::make_unique<TOnePeriod>(dayIndex, working));
+        Add(std::make_unique<TOnePeriod>(dayIndex, working, FPseudoDays));
     PWorking = working;
     TOnePeriod &period = *FItems->back();
     if (dayPef.Count() > 0) {

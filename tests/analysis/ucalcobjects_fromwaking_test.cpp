@@ -242,6 +242,25 @@ TEST(AveragePefByHourFromWakingByShift, CopyAndInitialise)
     EXPECT_EQ(source.Locked()->Work()->Count(), 0);
     EXPECT_TRUE(source.Locked()->Work()->SignificantDrops().isEmpty());
     EXPECT_EQ(source.Locked()->WorkRestAreas()->Count(), 0);
+    // The outcome of the analysis before goes too, so that one stopping short shows none.
+    EXPECT_EQ(source.Locked()->Work()->TimepointPositive(), tsNotSure);
+    EXPECT_EQ(source.Locked()->Work()->NumDrops(), 0);
+    hours.RestOneWayAnova()->Initialise(0);
+    hours.MarkSignificantHourlyDrops();
+    EXPECT_EQ(source.Locked()->Work()->TimepointPositive(), tsNotSure);
+}
+
+TEST(AveragePefByHourFromWaking, InitialiseForgetsTheLastWaking)
+{
+    TAveragePefByHourFromWakingContainer curve;
+    TAveragePefByHourFromWaking &c = *curve.Editable();
+    c.Update(oeWakeUp, At(1, 6, 0), 0, 0, 0, 0);
+    c.Initialise();
+    // Without a waking of its own a reading has no bin; an earlier record's waking would put it
+    // days away.
+    c.Update(oeInterpretedReading, At(9, 7, 0), 400, 0, 0, 0);
+    c.Finalise();
+    EXPECT_EQ(curve.Locked()->Count(), 0);
 }
 
 TEST(AveragePefByHourFromWakingByShift, RestReadingsGoToTheGroupOfTheirBin)

@@ -50,8 +50,9 @@ TEST(TimepointFigures, SixBinsThirtyDegreesOfFreedom)
     const long double p = PerComparisonConfidence(6);
     EXPECT_NEAR(static_cast<double>(p), 0.99149, 1e-5);
     const long double t = CriticalT(p, 30);
-    EXPECT_NEAR(static_cast<double>(t), 2.526640, 1e-5);
-    EXPECT_NEAR(static_cast<double>(LeastSignificantDifference(t, 10, 8, 400)), 23.9698, 1e-3);
+    // The critical t of the 19-step bisection, not the exact inverse (2.526647, D 23.96987).
+    EXPECT_NEAR(static_cast<double>(t), 2.526640, 1e-6);
+    EXPECT_NEAR(static_cast<double>(LeastSignificantDifference(t, 10, 8, 400)), 23.96982, 2e-5);
     EXPECT_NEAR(static_cast<double>(CriticalT(PerComparisonConfidence(1), 20)), 1.725, 1e-3);
     EXPECT_NEAR(static_cast<double>(PerComparisonConfidence(12)), 0.99573, 1e-5);
     EXPECT_EQ(LeastSignificantDifference(2, 10, 8, -1e-12L), 0);
@@ -131,11 +132,40 @@ TEST(AveragePefByHourByShift, InitialiseForgetsEarlierMarkers)
     TAveragePefByHourByShiftContainer container(0);
     TAveragePefByHourByShift &hours = *container.Editable();
     hours.UpdateModeTimes(osDay, oeStartWork, At(1, 8, 0));
+    hours.UpdateModeTimes(osDay, oeWakeUp, At(1, 6, 0));
     hours.Initialise(0);
+    EXPECT_EQ(container.Locked()->LastWake(), 0);
     hours.UpdateModeTimes(osDay, oeStartWork, At(2, 14, 0));
     hours.Finalise();
     EXPECT_EQ(container.Locked()->ModeWorkTimes()->getDay(0)->Count(), 1);
     EXPECT_EQ(container.Locked()->ModeWorkTimes()->getDay(0)->Mode(), 14);
+    EXPECT_EQ(container.Locked()->ModeWakingTimes()->getDay(0)->Count(), 0);
+}
+
+TEST(AveragePefByHourByShift, InitialiseForgetsTheLastTimepointOutcome)
+{
+    TAveragePefByHourByShiftContainer container(0);
+    TAveragePefByHourByShift &hours = *container.Editable();
+    FeedRestAndWork(hours, {{3, 376}});
+    hours.Finalise();
+    FillAnova(*hours.RestOneWayAnova());
+    hours.MarkSignificantHourlyDrops();
+    hours.MarkSignificantHourlyDropsTimepointv2();
+    ASSERT_EQ(container.Locked()->Work()->TimepointPositive(), tsYes);
+    ASSERT_EQ(container.Locked()->Work()->TimepointPositivev2(), tsYes);
+    // The next record has no rest readings: the analysis stops before its outcome.
+    hours.Initialise(0);
+    hours.RestOneWayAnova()->Initialise(0);
+    hours.Finalise();
+    hours.MarkSignificantHourlyDrops();
+    hours.MarkSignificantHourlyDropsTimepointv2();
+    const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
+    EXPECT_EQ(work.TimepointPositive(), tsNotSure);
+    EXPECT_EQ(work.TimepointPositivev2(), tsNotSure);
+    EXPECT_EQ(work.NumDrops(), 0);
+    EXPECT_EQ(work.NumDropComparisons(), 0);
+    EXPECT_EQ(work.Drop(), 0);
+    EXPECT_EQ(work.getSignificantDrop(3), tsNotSure);
 }
 
 TEST(AveragePefByHourByShift, ADropOf24IsSignificantAndOf23Point9IsNot)
@@ -149,8 +179,8 @@ TEST(AveragePefByHourByShift, ADropOf24IsSignificantAndOf23Point9IsNot)
         hours.MarkSignificantHourlyDrops();
         const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
         EXPECT_NEAR(static_cast<double>(work.TProb()), 0.99149, 1e-5);
-        EXPECT_NEAR(static_cast<double>(work.TStat()), 2.526640, 1e-5);
-        EXPECT_NEAR(static_cast<double>(work.Drop()), 23.9698, 1e-3);
+        EXPECT_NEAR(static_cast<double>(work.TStat()), 2.526640, 1e-6);
+        EXPECT_NEAR(static_cast<double>(work.Drop()), 23.96982, 2e-5);
         for (int bin = 0; bin < HourBinCount; ++bin)
             EXPECT_EQ(work.getSignificantDrop(bin), bin == 3               ? tsYes
                                                     : bin >= 2 && bin <= 7 ? tsNo
@@ -165,6 +195,32 @@ TEST(AveragePefByHourByShift, ADropOf24IsSignificantAndOf23Point9IsNot)
     EXPECT_EQ(container.Locked()->Day()->TimepointPositive(), tsYes);
     EXPECT_EQ(container.Locked()->Afternoon()->TimepointPositive(), tsNotSure);
     EXPECT_EQ(container.Locked()->Afternoon()->getSignificantDrop(3), tsNotSure);
+}
+
+TEST(AveragePefByHourByShift, TheDropCountsDaysNotReadings)
+{
+    TAveragePefByHourByShiftContainer container(0);
+    TAveragePefByHourByShift &hours = *container.Editable();
+    // Each day reads twice in every bin: 16 rest and 20 work readings per bin from 8 and 10 days.
+    for (int day = 0; day < 20; ++day) {
+        if (day >= 8 && day < 10)
+            continue;
+        const bool rest = day < 8;
+        for (int bin = 2; bin <= 7; ++bin)
+            for (int minute : {0, 30})
+                hours.Update(day, rest ? osRest : osDay, rest ? tsNo : tsYes,
+                             At(day + 1, (2 * bin + 1) % 24, minute), !rest && bin == 3 ? 376 : 400);
+    }
+    hours.Finalise();
+    FillAnova(*hours.RestOneWayAnova());
+    hours.MarkSignificantHourlyDrops();
+    hours.MarkSignificantHourlyDropsTimepointv2();
+    const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
+    ASSERT_EQ(work.getPEF(3)->Count(), 20);
+    EXPECT_NEAR(static_cast<double>(work.Drop()), 23.96982, 2e-5);
+    EXPECT_NEAR(work.getRequiredDropsTimepointv2(3), 23.96982f, 2e-5);
+    EXPECT_EQ(work.NumDrops(), 1);
+    EXPECT_EQ(work.NumDropsTimepointv2(), 1);
 }
 
 TEST(AveragePefByHourByShift, ADropOnlyAtWakingIsNotPositive)
@@ -319,4 +375,26 @@ TEST(AveragePefByHourByShift, CopyTakesCurvesTablesAndAreas)
     EXPECT_EQ(c.ModeWorkTimes()->getDay(0)->Mode(), 8);
     EXPECT_EQ(c.RestOneWayAnova()->withindf(), 30);
     EXPECT_EQ(c.RestOneWayAnovaGroup(), 5);
+}
+
+TEST(AveragePefByHourByShift, RestReadingsGoToTheGroupOfTheirBin)
+{
+    TAveragePefByHourByShiftContainer container(0);
+    TAveragePefByHourByShift &hours = *container.Editable();
+    FeedRestAndWork(hours, {});
+    hours.Finalise();
+    const auto groups = container.Locked()->RestAnovaGroups(false);
+    for (int bin = 0; bin < HourBinCount; ++bin)
+        EXPECT_EQ(groups[static_cast<size_t>(bin)], bin >= 2 && bin <= 7 ? bin - 2 : -1) << bin;
+    hours.RestOneWayAnova()->Initialise(6);
+    hours.UpdateRestAnova(groups, At(1, 4, 30), 410);  // closes bin 1: no group
+    hours.UpdateRestAnova(groups, At(1, 4, 31), 420);  // bin 2: group 0
+    hours.UpdateRestAnova(groups, At(1, 16, 30), 430); // closes bin 7: group 5
+    hours.UpdateRestAnova(groups, At(1, 16, 31), 440); // bin 8: none
+    hours.UpdateRestAnova(groups, At(1, 5, 0), 0);     // not measured
+    const TExtendedMaxMinMeanTotalSDListReadOnly &anova = *container.Locked()->RestOneWayAnova()->groups();
+    EXPECT_EQ(anova.getByIndex(0)->Count(), 1);
+    EXPECT_EQ(anova.getByIndex(0)->Total(), 420);
+    EXPECT_EQ(anova.getByIndex(5)->Total(), 430);
+    EXPECT_EQ(container.Locked()->RestOneWayAnovaGroup(), 5);
 }

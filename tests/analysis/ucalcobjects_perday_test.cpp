@@ -112,3 +112,28 @@ TEST(AverageEverythingByDay, OneDayHasNoVariance)
     EXPECT_EQ(days.SampleSD(), 0);
     EXPECT_THROW(days.AddReading(1, 400), Exception);
 }
+
+TEST(AverageEverythingByDay, AMarkerOutOfOrderEndsTheOpenExposureOrSleep)
+{
+    TAverageEverythingByDayList days;
+    days.Initialise(1, 0);
+    days.AddEvent(0, 0, *MakeItem(oeStartWork, At(1, 8, 0), 0, 0)->Locked());
+    days.AddEvent(0, 1, *MakeItem(oeStartWork, At(1, 9, 0), 0, 1)->Locked());
+    days.AddEvent(0, 2, *MakeItem(oeEndWork, At(1, 16, 0), 0, 0)->Locked());
+    days.AddEvent(0, 3, *MakeItem(oeGoToBed, At(1, 22, 0), 0, 0)->Locked());
+    days.AddEvent(0, 4, *MakeItem(oeGoToBed, At(1, 23, 0), 0, 0)->Locked());
+    days.FinaliseDay(0, At(1, 6, 0), At(2, 6, 0), 0);
+    days.Finalise();
+
+    const TWorkExposureLengthList &works = days.getByIndex(0)->WorkExposures();
+    ASSERT_EQ(works.Count(), 2);
+    EXPECT_EQ(works.getByIndex(0)->EndDT, At(1, 9, 0));
+    EXPECT_EQ(works.getByIndex(0)->EndIndex, -1);
+    EXPECT_EQ(works.getByIndex(1)->ExposureIndex, 1);
+    EXPECT_EQ(works.getByIndex(1)->EndIndex, 2);
+    EXPECT_NEAR(works.TotalTimeWorked(), 8.0 / 24, 1e-9);
+    const TSleepingLengthList &sleeps = days.getByIndex(0)->Sleeps();
+    ASSERT_EQ(sleeps.Count(), 2);
+    EXPECT_EQ(sleeps.getByIndex(0)->EndDT, At(1, 23, 0));
+    EXPECT_NEAR(sleeps.TotalTimeSlept(), 8.0 / 24, 1e-9);
+}
