@@ -396,6 +396,17 @@ TEST_F(JarnListTest, CopyIntoOwningListMakesIndependentCopies)
     EXPECT_EQ(list().getDateRangeReadOnly(0)->Description(), "range 1");
 }
 
+TEST_F(JarnListTest, CopyOntoItselfKeepsEveryItem)
+{
+    Fill({1, 2});
+    list().RegisterClient(recorder.Client());
+    list().Copy(*container.Locked());
+    list().Copy(list());
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 2}));
+    EXPECT_EQ(destroyedRanges, 0);
+    list().UnRegisterClient(recorder.Client());
+}
+
 TEST_F(JarnListTest, CopyIntoBorrowingListSharesTheItems)
 {
     Fill({1, 2});
