@@ -522,6 +522,15 @@ TEST(JarnMathAnova, NoSpreadWithinGroupsGivesNoRatio)
     EXPECT_EQ(container.Locked()->withinms(), 0);
     EXPECT_EQ(container.Locked()->amongf(), 0);
     EXPECT_EQ(container.Locked()->amongprob(), 0);
+
+    // Every value the same: no difference between the groups at all, never a significant one.
+    e->Initialise(2);
+    for (int32_t group : {0, 0, 1, 1})
+        e->Update(group, 3);
+    e->Finalise();
+    EXPECT_EQ(container.Locked()->amongss(), 0);
+    EXPECT_EQ(container.Locked()->amongf(), 0);
+    EXPECT_EQ(container.Locked()->amongprob(), 1);
 }
 
 TEST(JarnMathAnova, CopyTakesResultsAndIndependentGroups)
