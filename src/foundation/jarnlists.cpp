@@ -353,6 +353,9 @@ void TJarnList::Clear()
 
 void TJarnList::CopyFrom(const TJarnListReadOnly &source)
 {
+    // A copy of itself, through either view, would clear the items it is about to copy.
+    if (source.FList == FList)
+        return;
     InParentBracket([&] {
         BeginUpdates();
         try {

@@ -143,6 +143,9 @@ void TJarnListSingleValue::Clear()
 
 void TJarnListSingleValue::CopyFrom(const TJarnListSingleValueReadOnly &other)
 {
+    // A copy of itself, through either view, would clear the values it is about to copy.
+    if (other.FList == FList)
+        return;
     setDuplicates(other.AllowDuplicates());
     setDuplicateExceptions(other.DuplicateExceptions());
     FReadOnlyBase->FSorted = other.Sorted();

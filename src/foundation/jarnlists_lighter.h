@@ -336,6 +336,24 @@ private:
     void Replace(int index, TObject *item, bool owned);
 };
 
+// A very simple list of one class of items, handed out typed.
+template <class T> class TVerySimpleListOf : public TVerySimpleList
+{
+public:
+    T *getByIndex(int index) const { return static_cast<T *>(GetItem(index)); }
+    void setByIndex(int index, std::unique_ptr<T> item)
+    {
+        SetItem(index, std::unique_ptr<TObject>(std::move(item)));
+    }
+    void Add(std::unique_ptr<T> item) { TVerySimpleList::Add(std::unique_ptr<TObject>(std::move(item))); }
+    void Insert(int index, std::unique_ptr<T> item)
+    {
+        TVerySimpleList::Insert(index, std::unique_ptr<TObject>(std::move(item)));
+    }
+    // Shares the other's items without owning them.
+    void Copy(const TVerySimpleListOf &other) { Assign(other); }
+};
+
 class TVerySimpleListWithCopy : public TVerySimpleList
 {
 public:

@@ -218,49 +218,22 @@ TExtendedMaxMinMeanTotalSDListContainer::~TExtendedMaxMinMeanTotalSDListContaine
 
 // ---- Integer accumulator with mode ----
 
-void TIntegerModeRecList::CheckIndex(int32_t index) const
+void TIntegerModeRecList::SortBy(int32_t TIntegerModeRec::*field)
 {
-    if (index < 0 || index >= Count())
-        throw ERangeError(
-            QStringLiteral("TIntegerModeRecList item %1 is not available, possible range is 0 to %2")
-                .arg(index)
-                .arg(Count() - 1));
-}
-
-TIntegerModeRec *TIntegerModeRecList::getByIndex(int32_t index) const
-{
-    CheckIndex(index);
-    return FList[index].get();
-}
-
-void TIntegerModeRecList::setByIndex(int32_t index, std::unique_ptr<TIntegerModeRec> item)
-{
-    CheckIndex(index);
-    FList[index] = std::move(item);
-}
-
-void TIntegerModeRecList::Add(std::unique_ptr<TIntegerModeRec> item)
-{
-    FList.push_back(std::move(item));
-}
-
-void TIntegerModeRecList::Insert(int32_t index, std::unique_ptr<TIntegerModeRec> item)
-{
-    if (index != Count())
-        CheckIndex(index);
-    FList.insert(FList.begin() + index, std::move(item));
+    std::stable_sort(FList.begin(), FList.end(), [field](const TObject *a, const TObject *b) {
+        return static_cast<const TIntegerModeRec *>(a)->*field >
+               static_cast<const TIntegerModeRec *>(b)->*field;
+    });
 }
 
 void TIntegerModeRecList::SortByValue()
 {
-    std::stable_sort(FList.begin(), FList.end(),
-                     [](const auto &a, const auto &b) { return a->value > b->value; });
+    SortBy(&TIntegerModeRec::value);
 }
 
 void TIntegerModeRecList::SortByCount()
 {
-    std::stable_sort(FList.begin(), FList.end(),
-                     [](const auto &a, const auto &b) { return a->count > b->count; });
+    SortBy(&TIntegerModeRec::count);
 }
 
 TIntegerMaxMinModeTotalBase::TIntegerMaxMinModeTotalBase()
@@ -311,7 +284,7 @@ void TIntegerMaxMinModeTotal::Update(int32_t Value)
     if (record)
         record->count = recordCount;
     else
-        table.Add(std::make_unique<TIntegerModeRec>(TIntegerModeRec{Value, 1}));
+        table.Add(std::make_unique<TIntegerModeRec>(Value, 1));
 }
 
 void TIntegerMaxMinModeTotal::Finalise()

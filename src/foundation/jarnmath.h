@@ -5,6 +5,7 @@
 // fed and Finalise run again over the whole set.
 
 #include "aggregatetype.h"
+#include "jarnlists_lighter.h"
 #include "sysutils.h"
 
 #include <cstdint>
@@ -237,7 +238,7 @@ public:
     void Copy(const TExtendedMaxMinMeanTotalSDListReadOnly &source);
 };
 
-class TExtendedMaxMinMeanTotalSDListContainer
+class TExtendedMaxMinMeanTotalSDListContainer : public TObject
 {
 public:
     TExtendedMaxMinMeanTotalSDListContainer();
@@ -252,34 +253,35 @@ private:
     std::unique_ptr<TExtendedMaxMinMeanTotalSDListReadOnly> FReadOnly;
 };
 
-// ---- Integer accumulator with mode ----
-
-class TIntegerModeRec
+// Lists of accumulator lists (one list per bin, say), owned unless the list is a Copy, which shares
+// the other's lists. Out-of-range indexes raise EJarnListException.
+class TExtendedMaxMinMeanTotalSDListOfLists
+    : public TVerySimpleListOf<TExtendedMaxMinMeanTotalSDListContainer>
 {
-public:
-    int32_t value = 0;
-    int32_t count = 0; // how many times the value was fed
 };
 
-// The distinct values in the order in which each was first fed.
-class TIntegerModeRecList
+// ---- Integer accumulator with mode ----
+
+class TIntegerModeRec : public TObject
 {
 public:
-    int32_t Count() const { return static_cast<int32_t>(FList.size()); }
-    // Out-of-range indexes raise ERangeError.
-    TIntegerModeRec *getByIndex(int32_t index) const;
-    void setByIndex(int32_t index, std::unique_ptr<TIntegerModeRec> item);
-    void Add(std::unique_ptr<TIntegerModeRec> item);
-    void Insert(int32_t index, std::unique_ptr<TIntegerModeRec> item);
-    void Clear() { FList.clear(); }
+    explicit TIntegerModeRec(int32_t value = 0, int32_t count = 0) : value(value), count(count) {}
+    int32_t value;
+    int32_t count; // how many times the value was fed
+};
+
+// The distinct values in the order in which each was first fed, owned unless the list is a Copy,
+// which shares the other's records. Out-of-range indexes raise EJarnListException.
+class TIntegerModeRecList : public TVerySimpleListOf<TIntegerModeRec>
+{
+public:
     // Largest value first.
     void SortByValue();
     // Most frequent first.
     void SortByCount();
 
 private:
-    void CheckIndex(int32_t index) const;
-    std::vector<std::unique_ptr<TIntegerModeRec>> FList;
+    void SortBy(int32_t TIntegerModeRec::*field);
 };
 
 class TIntegerMaxMinModeTotalBase

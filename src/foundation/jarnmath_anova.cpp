@@ -63,10 +63,10 @@ void TOneWayAnova::SetAmongProbability()
     // hardly differ, never that they differ significantly.
     if (FBase->famongf > 0)
         FBase->famongprob = FUpperTailProbability(FBase->famongf, FBase->famongdf, FBase->fwithindf);
-    else if (FBase->fwithinms > 0)
-        FBase->famongprob = 1; // equal group means: the limit of the series at F = 0
+    else if (FBase->fwithinms == 0 && FBase->famongms > 0)
+        FBase->famongprob = 0; // different means and no spread within the groups: F is unbounded
     else
-        FBase->famongprob = 0; // no spread within the groups: the ratio is undefined
+        FBase->famongprob = 1; // equal group means: the limit of the series at F = 0
 }
 
 void TOneWayAnova::Copy(const TOneWayAnovaReadOnly &source)

@@ -160,6 +160,16 @@ TEST(TJarnListSingleValue, ContainerClearsThenFreesItsList)
     EXPECT_EQ(recorder.heard, (Heard{lntBatch, lntFreeing}));
 }
 
+TEST(TJarnListSingleValue, CopyOntoItselfKeepsEveryValue)
+{
+    TIntegerListContainer lists;
+    TIntegerList &l = *lists.Editable();
+    l.Add(1), l.Add(2);
+    l.Copy(*lists.Locked());
+    l.Copy(l);
+    EXPECT_EQ(Integers(l), (std::vector<int32_t>{1, 2}));
+}
+
 TEST(TJarnListSingleValue, AddingAListToItselfDoublesIt)
 {
     TIntegerListContainer lists;

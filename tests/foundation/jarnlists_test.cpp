@@ -88,6 +88,22 @@ TEST(TNotifier, UnbalancedEndsRaiseAndLeaveTheCountAtZero)
     EXPECT_EQ(notifier.UpdateCount(), 0);
 }
 
+TEST(TNotifierDeathTest, DestroyedWithOpenUpdatesStopsDebugBuildsWithoutThrowing)
+{
+    // A destructor must not throw: the open bracket is a caller's bug, caught by an assertion.
+    EXPECT_DEBUG_DEATH(
+        {
+            TNotifier notifier;
+            notifier.BeginUpdates();
+        },
+        "Update Count is above zero");
+    {
+        TNotifier balanced;
+        balanced.BeginUpdates();
+        balanced.EndUpdates();
+    }
+}
+
 TEST(TNotifier, UnregistersExactlyTheEntryOfThatObjectAndMethod)
 {
     TNotifier notifier;
@@ -227,7 +243,8 @@ TEST_F(JarnListTest, NestedEditsCheckOnceAtTheOutermostEnd)
     TJarnDateRange *second = list().getDateRange(1)->Editable();
     const TJarnDateRangeReadOnly *first = list().getDateRangeReadOnly(0);
 
-    // Passing through a state equal to the first item is fine while the edit stays open.
+    // Passing through a state equal to the first item is fine while the edit stays open: the nested
+    // setter after that finds the item by identity, not the first item by its equal value.
     second->StartEdit();
     second->setStartDT(1);
     second->setEndDT(2);
@@ -377,6 +394,17 @@ TEST_F(JarnListTest, CopyIntoOwningListMakesIndependentCopies)
     EXPECT_TRUE(copy.Locked()->Sorted());
     copy.Editable()->getDateRange(0)->Editable()->setDescription("changed");
     EXPECT_EQ(list().getDateRangeReadOnly(0)->Description(), "range 1");
+}
+
+TEST_F(JarnListTest, CopyOntoItselfKeepsEveryItem)
+{
+    Fill({1, 2});
+    list().RegisterClient(recorder.Client());
+    list().Copy(*container.Locked());
+    list().Copy(list());
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 2}));
+    EXPECT_EQ(destroyedRanges, 0);
+    list().UnRegisterClient(recorder.Client());
 }
 
 TEST_F(JarnListTest, CopyIntoBorrowingListSharesTheItems)

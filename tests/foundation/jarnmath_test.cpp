@@ -282,8 +282,8 @@ TEST(JarnMathModes, TieGoesToTheValueFedFirst)
     }
     EXPECT_FLOAT_EQ(v->Percentage(0), 0.4f);
     EXPECT_FLOAT_EQ(v->Percentage(2), 0.2f);
-    EXPECT_THROW(v->getValue(3), ERangeError);
-    EXPECT_THROW(v->getCounts(-1), ERangeError);
+    EXPECT_THROW(v->getValue(3), EJarnListException);
+    EXPECT_THROW(v->getCounts(-1), EJarnListException);
 
     Feed(container.Editable(), {5, 1, 1});
     EXPECT_EQ(v->Mode(), 1) << "a strictly larger count wins";
@@ -296,7 +296,7 @@ TEST(JarnMathModes, InitialiseStartsAgainAndEmptyFinalisesToZero)
     Feed(container.Editable(), {4, 4});
     container.Editable()->Initialise();
     EXPECT_EQ(container.Locked()->Count(), 0);
-    EXPECT_THROW(container.Locked()->getValue(0), ERangeError);
+    EXPECT_THROW(container.Locked()->getValue(0), EJarnListException);
     container.Editable()->Finalise();
     EXPECT_EQ(container.Locked()->Mode(), 0);
     EXPECT_EQ(container.Locked()->Min(), 0);
@@ -315,7 +315,7 @@ TEST(JarnMathModes, OverflowingUpdateRaisesAndChangesNothing)
     EXPECT_EQ(v->Max(), 2147483000);
     EXPECT_EQ(v->Min(), 2147483000);
     EXPECT_EQ(v->getCounts(0), 1);
-    EXPECT_THROW(v->getValue(1), ERangeError) << "the refused value must not be in the table";
+    EXPECT_THROW(v->getValue(1), EJarnListException) << "the refused value must not be in the table";
 }
 
 TEST(JarnMathModes, CopyOwnsItsOwnTable)
@@ -348,6 +348,13 @@ TEST(JarnMathModes, TableSortsForReaders)
     EXPECT_EQ(list.getByIndex(2)->count, 1);
     EXPECT_EQ(MessageOf([&] { list.getByIndex(5); }),
               "TIntegerModeRecList item 5 is not available, possible range is 0 to 2");
+    EXPECT_THROW(list.getByIndex(-1), EJarnListException);
+
+    // A copy shares the records without owning them (ASan reports a second free).
+    TIntegerModeRecList shared;
+    shared.Copy(list);
+    EXPECT_FALSE(shared.FreeObjects());
+    EXPECT_EQ(shared.getByIndex(2), list.getByIndex(2));
 }
 
 // ---- List of Extended accumulators ----
@@ -375,6 +382,31 @@ TEST(JarnMathLists, CopyMakesIndependentAccumulatorsInOrder)
     EXPECT_EQ(MessageOf([&] { copy.Locked()->getByIndex(2); }),
               "TExtendedMaxMinMeanTotalSDList item 2 is not available, possible range is 0 to 1");
     EXPECT_THROW(copy.Editable()->getByIndex(-1), ERangeError);
+}
+
+TEST(JarnMathLists, ListsOfListsOwnTheirListsAndCopiesShareThem)
+{
+    TExtendedMaxMinMeanTotalSDListOfLists bins;
+    for (int bin = 0; bin < 2; ++bin) {
+        auto customs = std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>();
+        customs->Editable()->Add(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
+        bins.Add(std::move(customs));
+    }
+    bins.Insert(0, std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>());
+    bins.setByIndex(0, std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>());
+    Feed(bins.getByIndex(2)->Editable()->getByIndex(0), {4.0L, 6.0L});
+    ASSERT_EQ(bins.Count(), 3);
+    EXPECT_EQ(bins.getByIndex(0)->Count(), 0);
+    EXPECT_EQ(bins.getByIndex(1)->Count(), 1);
+    {
+        TExtendedMaxMinMeanTotalSDListOfLists shared;
+        shared.Copy(bins);
+        EXPECT_FALSE(shared.FreeObjects());
+        EXPECT_EQ(shared.getByIndex(2), bins.getByIndex(2));
+    }
+    EXPECT_EQ(bins.getByIndex(2)->Locked()->getByIndex(0)->Mean(), 5);
+    EXPECT_EQ(MessageOf([&] { bins.getByIndex(3); }),
+              "TExtendedMaxMinMeanTotalSDListOfLists item 3 is not available, possible range is 0 to 2");
 }
 
 // ---- Analysis of variance ----
@@ -490,6 +522,15 @@ TEST(JarnMathAnova, NoSpreadWithinGroupsGivesNoRatio)
     EXPECT_EQ(container.Locked()->withinms(), 0);
     EXPECT_EQ(container.Locked()->amongf(), 0);
     EXPECT_EQ(container.Locked()->amongprob(), 0);
+
+    // Every value the same: no difference between the groups at all, never a significant one.
+    e->Initialise(2);
+    for (int32_t group : {0, 0, 1, 1})
+        e->Update(group, 3);
+    e->Finalise();
+    EXPECT_EQ(container.Locked()->amongss(), 0);
+    EXPECT_EQ(container.Locked()->amongf(), 0);
+    EXPECT_EQ(container.Locked()->amongprob(), 1);
 }
 
 TEST(JarnMathAnova, CopyTakesResultsAndIndependentGroups)
