@@ -588,3 +588,29 @@ TEST_F(Timeline, SelectionsReferToItemsAndAnswerEveryQuery)
     EXPECT_EQ(Locked().Count(), 6);
     EXPECT_EQ(Locked().getReadingReadOnly(5)->getValue(ortPEF), 400);
 }
+
+TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
+{
+    // A blow with every value 0 and a curve without points leave empty elements, which are not
+    // written; the reading that holds them must still read back.
+    List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {});
+    auto noPoints = std::make_unique<TSpirometryGraphFixedSpacing>();
+    noPoints->setFirstX(0.5f);
+    List().getReading(0)->AddBlow(tsNo, {}, {}, nullptr,
+                                  std::make_unique<TSpirometryGraphContainer>(std::move(noPoints)));
+    pugi::xml_document document;
+    pugi::xml_node record = document.append_child("record");
+    Locked().AddNodes(record, {});
+    RemoveEmptyElements(record);
+    EXPECT_EQ(XMLDocumentToBytes(document, false).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><record><timeline><reading><datetime>"
+              "2024-03-04T08:00:00.000Z</datetime><values><pef>400</pef></values><blows><blow><quality>No"
+              "</quality><fvloop><fixedspace><firstx>.5</firstx><spacingx>0</spacingx></fixedspace></fvloop>"
+              "</blow></blows></reading></timeline></record>");
+
+    TSpirometryListContainer read;
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    read.Editable()->ReadFromXML(record.child("timeline"), {}, &sink);
+    EXPECT_TRUE(sink.UserMessages().isEmpty());
+    EXPECT_TRUE(read.Locked()->Equal(Locked()));
+}
