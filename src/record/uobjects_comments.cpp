@@ -20,8 +20,8 @@ template <class T> void SetField(TTelvoComment &comment, T &field, const T &valu
 
 int CompareStartDates(const TObject *a, const TObject *b)
 {
-    const TDateTime startA = static_cast<const TTelvoCommentContainer *>(a)->Locked()->StartDate();
-    const TDateTime startB = static_cast<const TTelvoCommentContainer *>(b)->Locked()->StartDate();
+    const TDateTime startA = StoredView<TTelvoCommentReadOnly>(a).StartDate();
+    const TDateTime startB = StoredView<TTelvoCommentReadOnly>(b).StartDate();
     return (startA > startB) - (startA < startB);
 }
 
@@ -293,6 +293,11 @@ void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUser
 }
 
 void TTelvoCommentList::DoSort()
+{
+    SortWith(CompareStartDates);
+}
+
+void TTelvoCommentReadOnlyObjectList::DoSort()
 {
     SortWith(CompareStartDates);
 }

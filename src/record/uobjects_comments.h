@@ -4,6 +4,7 @@
 // every comment, deleted ones included, in the order they were added.
 
 #include "jarnlists.h"
+#include "uobjects_selection.h"
 
 #include <QString>
 
@@ -93,10 +94,11 @@ public:
     CreateItemCopy(const TJarnAccessListObject &view) const override;
 };
 
-class TTelvoCommentListReadOnly : public TJarnListReadOnly
+// The read-only view of a comment list and of a selection of comments alike.
+class TTelvoCommentListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 {
 public:
-    using TJarnListReadOnly::TJarnListReadOnly;
+    using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
 
     const TTelvoCommentReadOnly *getCommentReadOnly(int i) const;
     bool Equal(const TJarnListReadOnly &other) const { return EqualItems(other); }
@@ -146,4 +148,33 @@ class TTelvoCommentListContainer
     : public TJarnListContainerOf<TTelvoCommentListBaseReadOnly, TTelvoCommentListBase,
                                   TTelvoCommentListReadOnly, TTelvoCommentList>
 {
+};
+
+// A selection of comments owned by a comment list (the record's comments not deleted); it never frees
+// them. Every query of the list works on it.
+class TTelvoCommentReadOnlyObjectListReadOnly : public TTelvoCommentListReadOnly
+{
+public:
+    using TTelvoCommentListReadOnly::TTelvoCommentListReadOnly;
+};
+
+class TTelvoCommentReadOnlyObjectList : public TReadOnlyObjectListOf<TTelvoCommentReadOnly>
+{
+public:
+    using TReadOnlyObjectListOf::TReadOnlyObjectListOf;
+    // Every comment of the list (or selection), in its order.
+    void Copy(const TTelvoCommentListReadOnly &other) { CopyFrom(other); }
+
+protected:
+    // By start date, earlier first.
+    void DoSort() override;
+};
+
+class TTelvoCommentReadOnlyObjectListContainer
+    : public TJarnReadOnlyObjectListContainerOf<TTelvoCommentListBaseReadOnly,
+                                                TTelvoCommentReadOnlyObjectListReadOnly,
+                                                TTelvoCommentReadOnlyObjectList>
+{
+public:
+    const TTelvoCommentReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }
 };

@@ -16,8 +16,8 @@ template <class T> void SetField(TTelvoOpinion &opinion, T &field, const T &valu
 
 int CompareDates(const TObject *a, const TObject *b)
 {
-    const TDateTime dtA = static_cast<const TTelvoOpinionContainer *>(a)->Locked()->DT();
-    const TDateTime dtB = static_cast<const TTelvoOpinionContainer *>(b)->Locked()->DT();
+    const TDateTime dtA = StoredView<TTelvoOpinionReadOnly>(a).DT();
+    const TDateTime dtB = StoredView<TTelvoOpinionReadOnly>(b).DT();
     return (dtA > dtB) - (dtA < dtB);
 }
 
@@ -228,6 +228,11 @@ void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUser
 }
 
 void TTelvoOpinionList::DoSort()
+{
+    SortWith(CompareDates);
+}
+
+void TTelvoOpinionReadOnlyObjectList::DoSort()
 {
     SortWith(CompareDates);
 }

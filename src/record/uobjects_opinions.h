@@ -5,6 +5,7 @@
 
 #include "jarnlists.h"
 #include "telvoconstants.h"
+#include "uobjects_selection.h"
 
 #include <QString>
 
@@ -89,10 +90,11 @@ public:
     CreateItemCopy(const TJarnAccessListObject &view) const override;
 };
 
-class TTelvoOpinionListReadOnly : public TJarnListReadOnly
+// The read-only view of a opinion list and of a selection of opinions alike.
+class TTelvoOpinionListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 {
 public:
-    using TJarnListReadOnly::TJarnListReadOnly;
+    using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
 
     const TTelvoOpinionReadOnly *getOpinionReadOnly(int i) const;
     bool Equal(const TJarnListReadOnly &other) const { return EqualItems(other); }
@@ -137,4 +139,33 @@ class TTelvoOpinionListContainer
     : public TJarnListContainerOf<TTelvoOpinionListBaseReadOnly, TTelvoOpinionListBase,
                                   TTelvoOpinionListReadOnly, TTelvoOpinionList>
 {
+};
+
+// A selection of opinions owned by an opinion list (the record's opinions not deleted); it never frees
+// them. Every query of the list works on it.
+class TTelvoOpinionReadOnlyObjectListReadOnly : public TTelvoOpinionListReadOnly
+{
+public:
+    using TTelvoOpinionListReadOnly::TTelvoOpinionListReadOnly;
+};
+
+class TTelvoOpinionReadOnlyObjectList : public TReadOnlyObjectListOf<TTelvoOpinionReadOnly>
+{
+public:
+    using TReadOnlyObjectListOf::TReadOnlyObjectListOf;
+    // Every opinion of the list (or selection), in its order.
+    void Copy(const TTelvoOpinionListReadOnly &other) { CopyFrom(other); }
+
+protected:
+    // By date-time, earlier first.
+    void DoSort() override;
+};
+
+class TTelvoOpinionReadOnlyObjectListContainer
+    : public TJarnReadOnlyObjectListContainerOf<TTelvoOpinionListBaseReadOnly,
+                                                TTelvoOpinionReadOnlyObjectListReadOnly,
+                                                TTelvoOpinionReadOnlyObjectList>
+{
+public:
+    const TTelvoOpinionReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }
 };

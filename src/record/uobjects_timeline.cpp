@@ -5,6 +5,7 @@
 #include "uiusermessageprocessor.h"
 #include "xmlvalues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,10 +20,9 @@ int KindRank(TelvoEventType type)
     return KindRanks[type];
 }
 
-int CompareContainers(const TObject *a, const TObject *b)
+int CompareItems(const TObject *a, const TObject *b)
 {
-    return CompareTDFRecords(*static_cast<const TSpirometryContainer *>(a)->Locked(),
-                             *static_cast<const TSpirometryContainer *>(b)->Locked());
+    return CompareTDFRecords(StoredView<TSpirometryItemReadOnly>(a), StoredView<TSpirometryItemReadOnly>(b));
 }
 
 // Whole milliseconds between two date-times, so that a gap of exactly an hour or a second compares
@@ -35,7 +35,7 @@ int64_t MillisecondsBetween(TDateTime from, TDateTime to)
 // Same day and the same hour rounded half to even.
 bool InSameHour(TDateTime a, TDateTime b)
 {
-    return std::floor(a) == std::floor(b) && HourOfTimeOfDay(a) == HourOfTimeOfDay(b);
+    return DateOf(a) == DateOf(b) && HourOfTimeOfDay(a) == HourOfTimeOfDay(b);
 }
 
 int MinuteOf(TDateTime dt)
@@ -402,32 +402,35 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
             throw EInvalidXML(message);
         sink->processUserMessage(QString(), message, QString());
     };
-    int i = 0;
-    for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const QString number = QString::number(i++);
-        std::unique_ptr<TSpirometryContainer> item;
-        try {
-            // An element of unknown name is one bad item like any other: the rest is still read.
-            item = TSpirometryContainer::FactoryCreate(NodeName(child));
-            item->ReadFromXML(child, names, sink);
-        } catch (const Exception &e) {
-            report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
-                   e.Message());
-            continue;
+    // One bracket for the whole read: the list sorts and tidies once, not after every item.
+    InUpdateBracket([&] {
+        int i = 0;
+        for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const QString number = QString::number(i++);
+            std::unique_ptr<TSpirometryContainer> item;
+            try {
+                // An element of unknown name is one bad item like any other: the rest is still read.
+                item = TSpirometryContainer::FactoryCreate(NodeName(child));
+                item->ReadFromXML(child, names, sink);
+            } catch (const Exception &e) {
+                report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
+                       e.Message());
+                continue;
+            }
+            if (IsDateBefore1900(item->DateTime())) {
+                report(QStringLiteral("Invalid date (before 1900) in record ") + number);
+                continue;
+            }
+            AddItem(item);
         }
-        if (IsDateBefore1900(item->DateTime())) {
-            report(QStringLiteral("Invalid date (before 1900) in record ") + number);
-            continue;
-        }
-        AddItem(item);
-    }
+    });
 }
 
 void TSpirometryListElectronicMeter::DoSort()
 {
-    SortWith(CompareContainers);
+    SortWith(CompareItems);
 }
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
@@ -592,13 +595,17 @@ void TSpirometryList::DeleteInSpan(TDateTime FromDT, TDateTime ToDT,
                                    const std::function<bool(const TSpirometryItemReadOnly *)> &test)
 {
     InUpdateBracket([&] {
-        for (int i = Count() - 1; i >= 0; --i) {
-            const TSpirometryItemReadOnly *item = getSpirometry(i)->Locked();
-            if (item->DateTime() < FromDT)
-                break;
-            if (item->DateTime() < ToDT && test(item))
-                Delete(i);
-        }
+        int first = Count();
+        while (first > 0 && !(getSpirometry(first - 1)->DateTime() < FromDT))
+            --first;
+        // The doomed items go to the end, the others keeping their order, so that each deletion takes
+        // the last item and a span of any length is deleted in one pass.
+        const auto doomed = std::stable_partition(FList->begin() + first, FList->end(), [&](TObject *stored) {
+            const TSpirometryItemReadOnly &item = StoredView<TSpirometryItemReadOnly>(stored);
+            return !(item.DateTime() < ToDT && test(&item));
+        });
+        for (int i = Count() - 1; i >= static_cast<int>(doomed - FList->begin()); --i)
+            Delete(i);
     });
 }
 
@@ -659,4 +666,11 @@ TSpirometryListContainer::TSpirometryListContainer()
 TSpirometryListContainer::~TSpirometryListContainer()
 {
     FMeter.reset();
+}
+
+// TSpirometryItemReadOnlyObjectList
+
+void TSpirometryItemReadOnlyObjectList::DoSort()
+{
+    SortWith(CompareItems);
 }

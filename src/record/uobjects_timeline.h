@@ -7,6 +7,7 @@
 // Multi-item operations run inside one update bracket: they work on the order as it was when they
 // started, and the list re-sorts, tidies and announces one batch when the bracket closes.
 
+#include "uobjects_selection.h"
 #include "uobjects_timelineitems.h"
 
 #include <bitset>
@@ -40,10 +41,11 @@ public:
     CreateItemCopy(const TJarnAccessListObject &view) const override;
 };
 
-class TSpirometryListReadOnly : public TJarnListReadOnly
+// The read-only view of a timeline and of a selection of its items alike.
+class TSpirometryListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 {
 public:
-    using TJarnListReadOnly::TJarnListReadOnly;
+    using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
 
     const TSpirometryItemReadOnly *getSpirometryReadOnly(int i) const;
     // Typed access; an item of another kind is an invalid cast.
@@ -214,7 +216,8 @@ public:
     void DistributeRecords();
 
 private:
-    // Deletes each item of the span for which the test holds, scanning back from the end.
+    // Deletes each item of the span for which the test holds. Only the items from the last one
+    // earlier than FromDT on are looked at, and each is moved at most once.
     void DeleteInSpan(TDateTime FromDT, TDateTime ToDT,
                       const std::function<bool(const TSpirometryItemReadOnly *)> &test);
 };
@@ -234,4 +237,33 @@ public:
 
 private:
     std::unique_ptr<TSpirometryListElectronicMeter> FMeter;
+};
+
+// A selection of items owned by a timeline, in an order of its own; it never frees them. Every query
+// of the timeline works on it.
+class TSpirometryItemReadOnlyObjectListReadOnly : public TSpirometryListReadOnly
+{
+public:
+    using TSpirometryListReadOnly::TSpirometryListReadOnly;
+};
+
+class TSpirometryItemReadOnlyObjectList : public TReadOnlyObjectListOf<TSpirometryItemReadOnly>
+{
+public:
+    using TReadOnlyObjectListOf::TReadOnlyObjectListOf;
+    // Every item of the timeline (or selection), in its order.
+    void Copy(const TSpirometryListReadOnly &timeline) { CopyFrom(timeline); }
+
+protected:
+    // The order of a timeline.
+    void DoSort() override;
+};
+
+class TSpirometryItemReadOnlyObjectListContainer
+    : public TJarnReadOnlyObjectListContainerOf<TSpirometryListBaseReadOnly,
+                                                TSpirometryItemReadOnlyObjectListReadOnly,
+                                                TSpirometryItemReadOnlyObjectList>
+{
+public:
+    const TSpirometryItemReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }
 };

@@ -65,6 +65,34 @@ TEST(Comments, CursorWalkFindsExclusionsWhateverTheListOrder)
     }
 }
 
+TEST(Comments, SelectionOfTheCommentsNotDeletedAnswersTheListsQueries)
+{
+    TTelvoCommentListContainer all;
+    AddComment(*all.Editable(), March(10, 0), March(12, 23), true, QStringLiteral("late"));
+    AddComment(*all.Editable(), March(1, 0), March(3, 23), true, QStringLiteral("deleted"));
+    AddComment(*all.Editable(), March(5, 0), March(6, 23), false, QStringLiteral("early"));
+    all.Editable()->getComment(1)->Editable()->setDeleted(true);
+
+    TTelvoCommentReadOnlyObjectListContainer selection;
+    for (int i = 0; i < all.Count(); ++i)
+        if (!all.Locked()->getCommentReadOnly(i)->Deleted())
+            selection.Editable()->Add(all.Locked()->getCommentReadOnly(i));
+    const TTelvoCommentListReadOnly &comments = *selection.Locked();
+    EXPECT_EQ(selection.getByIndex(1), all.Locked()->getCommentReadOnly(2));
+    EXPECT_EQ(comments.Text(), QStringLiteral("late\r\nearly"));
+    EXPECT_FALSE(comments.Excluded(March(2, 12)));
+    int cursor = 0;
+    EXPECT_TRUE(comments.Excluded(cursor, March(11, 12)));
+    EXPECT_EQ(comments.IndexOf(all.Locked()->getCommentReadOnly(2)), 1);
+
+    selection.Editable()->Sort();
+    EXPECT_EQ(comments.Text(), QStringLiteral("early\r\nlate"));
+    selection.Editable()->Copy(*all.Locked());
+    EXPECT_TRUE(comments.Equal(*all.Locked()));
+    selection.Editable()->Clear();
+    EXPECT_EQ(all.Count(), 3);
+}
+
 TEST(Comments, TextJoinsWithCarriageReturnLineFeed)
 {
     TTelvoCommentListContainer comments;

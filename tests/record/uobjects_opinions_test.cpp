@@ -45,6 +45,34 @@ TEST(Opinions, MostPositiveTakesTheHighestRank)
     }
 }
 
+TEST(Opinions, SelectionOfTheOpinionsNotDeletedAnswersTheListsQueries)
+{
+    TTelvoOpinionListContainer all;
+    AddOpinion(*all.Editable(), esProbable, QStringLiteral("later"), 45010);
+    AddOpinion(*all.Editable(), esYes, QStringLiteral("withdrawn"), 45005);
+    AddOpinion(*all.Editable(), esNo, QStringLiteral("earlier"), 45000);
+    all.Editable()->getOpinion(1)->Editable()->setDeleted(true);
+
+    TTelvoOpinionReadOnlyObjectListContainer selection;
+    for (int i = 0; i < all.Count(); ++i)
+        if (!all.Locked()->getOpinionReadOnly(i)->Deleted())
+            selection.Editable()->Add(all.Locked()->getOpinionReadOnly(i));
+    const TTelvoOpinionListReadOnly &opinions = *selection.Locked();
+    EXPECT_EQ(selection.getByIndex(1), all.Locked()->getOpinionReadOnly(2));
+    EXPECT_EQ(opinions.MostPositive(), esProbable);
+    EXPECT_EQ(opinions.Text(), QStringLiteral("later\r\nearlier"));
+    pugi::xml_document document;
+    opinions.AddNodes(document.append_child("demographic"));
+    EXPECT_EQ(std::distance(document.first_child().child("opinions").begin(),
+                            document.first_child().child("opinions").end()),
+              2);
+
+    selection.Editable()->Sort();
+    EXPECT_EQ(opinions.Text(), QStringLiteral("earlier\r\nlater"));
+    selection.Editable()->setByIndex(0, all.Locked()->getOpinionReadOnly(1));
+    EXPECT_EQ(opinions.MostPositive(), esYes);
+}
+
 TEST(Opinions, EqualityIgnoresDeletedAndTextJoins)
 {
     TTelvoOpinionListContainer opinions;

@@ -492,3 +492,125 @@ TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
                   "Unknown error when reading record 3: TTDFReading.ReadDescendantFromXML: no values node"));
     EXPECT_EQ(Items(), (std::vector<TItem>{{oeWakeUp, At(4, 7, 0)}, {oeGoToBed, At(4, 22, 0)}}));
 }
+
+TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document,
+                         QByteArray("<timeline>"
+                                    "<gotobed><datetime>2024-03-04T22:00:00.000Z</datetime></gotobed>"
+                                    "<reading><datetime>2024-03-04T07:35:00.000Z</datetime>"
+                                    "<values><pef>400</pef></values></reading>"
+                                    "<wakeup><datetime>2024-03-04T07:50:00.000Z</datetime></wakeup>"
+                                    "</timeline>"));
+    Listen();
+    List().ReadFromXML(document.first_child(), {}, nullptr);
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+    // Sorted and tidied: the wake-up moved before the reading of its hour.
+    ASSERT_EQ(Locked().Count(), 3);
+    EXPECT_EQ(Locked().getSpirometryReadOnly(0)->ItemType(), oeWakeUp);
+    EXPECT_NEAR(Locked().getSpirometryReadOnly(0)->DateTime(), At(4, 7, 34), 1e-9);
+    EXPECT_EQ(Locked().getSpirometryReadOnly(2)->ItemType(), oeGoToBed);
+}
+
+TEST_F(Timeline, LongRecordsAreEditedInOnePass)
+{
+    // 2000 days of twelve items: wake up, start work, eight readings, end work, go to bed.
+    constexpr int Days = 2000;
+    const TDateTime first = EncodeDate(2015, 1, 1);
+    List().BeginUpdates();
+    for (int day = 0; day < Days; ++day) {
+        // Composed as the XML reader composes them, so that a written timeline reads back equal.
+        const auto at = [&](int hour, int minute) { return first + day + EncodeTime(hour, minute, 0, 0); };
+        List().AddEvent(oeWakeUp, at(6, 0));
+        List().AddStartWorkEvent(0, at(8, 0));
+        for (int reading = 0; reading < 8; ++reading)
+            List().AddReading(at(7 + 2 * reading, 15), {400}, 0, {ortPEF}, {});
+        List().AddEvent(oeEndWork, at(16, 0));
+        List().AddEvent(oeGoToBed, at(23, 0));
+    }
+    List().EndUpdates();
+    ASSERT_EQ(Locked().Count(), Days * 12);
+    EXPECT_TRUE(Locked().ValidEventOrder());
+
+    const TTimelineXMLNames names{{QStringLiteral("Bakery")}, {}};
+    pugi::xml_document document;
+    Locked().AddNodes(document.append_child("record"), names);
+    TSpirometryListContainer read;
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, nullptr);
+    EXPECT_TRUE(read.Locked()->Equal(Locked()));
+
+    List().InsertDay(first);
+    List().DeleteDay(first);
+    EXPECT_TRUE(Locked().Equal(*read.Locked()));
+
+    List().DeleteTimeRange(false, true, first + 1, first + Days);
+    EXPECT_EQ(Locked().Count(), 12 + (Days - 1) * 4);
+    EXPECT_EQ(Locked().ReadingsOnlyCount(), 8);
+    EXPECT_TRUE(Locked().ValidEventOrder());
+}
+
+TEST_F(Timeline, SelectionsReferToItemsAndAnswerEveryQuery)
+{
+    Build({{oeWakeUp, At(4, 7, 0)},
+           {oeReading, At(4, 8, 0)},
+           {oeStartWork, At(4, 9, 0)},
+           {oeEndWork, At(4, 17, 0)},
+           {oeGoToBed, At(4, 22, 0)},
+           {oeReading, At(5, 8, 0)}});
+    TSpirometryItemReadOnlyObjectListContainer selection;
+    TSpirometryItemReadOnlyObjectList &items = *selection.Editable();
+    items.Copy(Locked());
+    EXPECT_TRUE(selection.Locked()->Equal(Locked()));
+    EXPECT_EQ(selection.getByIndex(5), Locked().getSpirometryReadOnly(5));
+
+    // The day of the 4th alone, put together out of order and then sorted.
+    items.Clear();
+    for (int i : {4, 1, 3, 0, 2})
+        items.Add(Locked().getSpirometryReadOnly(i));
+    items.Sort();
+    const TSpirometryListReadOnly &day = *selection.Locked();
+    ASSERT_EQ(day.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(day.getSpirometryReadOnly(i), Locked().getSpirometryReadOnly(i)) << i;
+    EXPECT_TRUE(day.ValidEventOrder());
+    EXPECT_EQ(day.NextEvent(EventTypes({oeReading}), -1), 1);
+    EXPECT_EQ(day.getReadingReadOnly(1)->getValue(ortPEF), 400);
+    EXPECT_EQ(day.IndexBeforeDateTime(At(4, 12, 0)), 2);
+    EXPECT_EQ(day.DayCount(), 1);
+
+    items.setByIndex(4, Locked().getSpirometryReadOnly(5));
+    EXPECT_FALSE(day.ValidEventOrder());
+    items.Insert(0, Locked().getSpirometryReadOnly(5));
+    EXPECT_EQ(day.Count(), 6);
+    // Clearing the selection leaves the timeline's items alone.
+    items.Clear();
+    EXPECT_EQ(Locked().Count(), 6);
+    EXPECT_EQ(Locked().getReadingReadOnly(5)->getValue(ortPEF), 400);
+}
+
+TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
+{
+    // A blow with every value 0 and a curve without points leave empty elements, which are not
+    // written; the reading that holds them must still read back.
+    List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {});
+    auto noPoints = std::make_unique<TSpirometryGraphFixedSpacing>();
+    noPoints->setFirstX(0.5f);
+    List().getReading(0)->AddBlow(tsNo, {}, {}, nullptr,
+                                  std::make_unique<TSpirometryGraphContainer>(std::move(noPoints)));
+    pugi::xml_document document;
+    pugi::xml_node record = document.append_child("record");
+    Locked().AddNodes(record, {});
+    RemoveEmptyElements(record);
+    EXPECT_EQ(XMLDocumentToBytes(document, false).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><record><timeline><reading><datetime>"
+              "2024-03-04T08:00:00.000Z</datetime><values><pef>400</pef></values><blows><blow><quality>No"
+              "</quality><fvloop><fixedspace><firstx>.5</firstx><spacingx>0</spacingx></fixedspace></fvloop>"
+              "</blow></blows></reading></timeline></record>");
+
+    TSpirometryListContainer read;
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    read.Editable()->ReadFromXML(record.child("timeline"), {}, &sink);
+    EXPECT_TRUE(sink.UserMessages().isEmpty());
+    EXPECT_TRUE(read.Locked()->Equal(Locked()));
+}

@@ -1,4 +1,6 @@
+#include "recordbuilder.h"
 #include "uobjects_vitalographheader.h"
+#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +45,33 @@ TEST(VitalographHeader, WritesNothingToAFile)
     pugi::xml_node demographic = document.append_child("demographic");
     header.AddNodes(demographic);
     EXPECT_FALSE(demographic.first_child());
+}
+
+TEST(VitalographHeader, TravelsWithCopiesOfTheRecordButNeverThroughAFile)
+{
+    auto record =
+        TRecordBuilder().Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1")).Build();
+    TVitalographHeader &header = *record->Editable()->VHeader();
+    header.setConvertedFromFilename(QStringLiteral("export.mdb"));
+    header.setWeight(72.5f);
+    header.setSmoker(true);
+    EXPECT_FALSE(record->Locked()->Modified());
+
+    TSpirometryRecordContainer copy;
+    copy.Editable()->Copy(*record->Locked(), false);
+    EXPECT_EQ(copy.Locked()->VHeader()->ConvertedFromFilename(), QStringLiteral("export.mdb"));
+    EXPECT_EQ(copy.Locked()->VHeader()->Weight(), 72.5f);
+    EXPECT_TRUE(copy.Locked()->VHeader()->Smoker());
+
+    pugi::xml_document document;
+    record->Saveable()->AddNodes(document.append_child("serialspirometryrecords"));
+    RemoveEmptyElements(document);
+    TSpirometryRecordContainer read;
+    TRecordingSink sink;
+    read.Editable()->ReadFromTXFString(QString::fromUtf8(XMLDocumentToBytes(document, false)), &sink, false);
+    EXPECT_TRUE(sink.Messages.isEmpty());
+    EXPECT_EQ(read.Locked()->Demographic()->ID(), QStringLiteral("H1"));
+    EXPECT_TRUE(read.Locked()->VHeader()->ConvertedFromFilename().isEmpty());
+    EXPECT_EQ(read.Locked()->VHeader()->Weight(), 0.0f);
+    EXPECT_FALSE(read.Locked()->VHeader()->Smoker());
 }
