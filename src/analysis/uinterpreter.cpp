@@ -24,10 +24,9 @@ void TInterpreter::ForgetStepReferences()
         step->ForgetReferences();
 }
 
-slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record,
-                                                  const TInterpretationReadOnly &settings)
+slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record) const
 {
-    return ::LinearTypesAvailable(record.Demographic->MeterType(), settings.ReadingType());
+    return ::LinearTypesAvailable(record.Demographic->MeterType(), InterpretationReadOnly()->ReadingType());
 }
 
 void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
@@ -43,7 +42,7 @@ void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
         own->setCurbLongRest(false);
         own->setWakeBed(false);
     }
-    const slaLineartypes available = LinearTypesAvailable(record, *own);
+    const slaLineartypes available = LinearTypesAvailable(record);
     if (own->Linear() == tsYes && !available.Linear)
         own->setLinear(tsNo);
     if (own->Linear() == tsNo && !available.NonLinear)
