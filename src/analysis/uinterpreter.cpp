@@ -5,6 +5,20 @@
 
 #include <functional>
 
+namespace {
+
+// Calendar days from the first item's to the last item's, both counted, with the dates decoded as the
+// split decodes them (to the millisecond), so that an item a hair before midnight falls on one date for
+// both.
+int CalendarDayCount(const TSpirometryListReadOnly &timeline)
+{
+    const TDateTime first = DateOf(timeline.StartDateTime());
+    const TDateTime last = DateOf(timeline.EndDateTime());
+    return CheckedInt32(static_cast<int64_t>(last - first) + 1);
+}
+
+} // namespace
+
 TInterpreter::TInterpreter() = default;
 
 TInterpreter::~TInterpreter()
@@ -146,7 +160,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             days->setShiftData();
             days->setOriginalShiftData();
             days->setWakingReadingData();
-            days->setCurrentDayConformity(days->Count() == timeline.DayCount());
+            days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
         }
     } catch (...) {
         if (records)

@@ -1,3 +1,4 @@
+#include "dates.h"
 #include "recordbuilder.h"
 #include "uinterpobjects_times.h"
 
@@ -39,6 +40,39 @@ TEST(Interpreter, CalendarSplitMakesEmptyDaysForDatesWithoutItems)
     EXPECT_EQ(days.getPseudoDayReadOnly(1)->Records()->Count(), 0);
     EXPECT_TRUE(days.CurrentDayConformity());
     EXPECT_EQ(interpreter->ErrorMessage(), QString());
+}
+
+TEST(Interpreter, CalendarSplitAtMidnight)
+{
+    // Times as offsets from midnight of day 0, in milliseconds; a hair is under a tenth of one.
+    const double hair = 1e-9;
+    const TDateTime midnight = TTestRecord::At(0, 0);
+    const TDateTime day = 1;
+    const TDateTime ms = OneMillisecond;
+    const struct
+    {
+        std::vector<TDateTime> times;
+        std::vector<int> itemsPerDay;
+    } cases[] = {
+        {{6 * OneHour, 22 * OneHour}, {2}},
+        {{day - ms, day}, {1, 1}},
+        {{6 * OneHour, day - hair}, {1, 1}},
+        {{6 * OneHour, day - ms + hair}, {2}},
+        {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Settings.Editable()->setDay(false);
+        for (size_t i = 0; i < c.times.size(); ++i)
+            record.Timeline.Editable()->AddEvent(i % 2 ? oeGoToBed : oeWakeUp, midnight + c.times[i]);
+        const auto interpreter = Interpreted(record);
+        const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+        std::vector<int> itemsPerDay;
+        for (int d = 0; d < days.Count(); ++d)
+            itemsPerDay.push_back(days.getPseudoDayReadOnly(d)->Records()->Count());
+        EXPECT_EQ(itemsPerDay, c.itemsPerDay) << c.times.back();
+        EXPECT_TRUE(days.CurrentDayConformity());
+    }
 }
 
 TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
