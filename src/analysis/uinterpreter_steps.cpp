@@ -335,7 +335,7 @@ void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
 void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
 {
     Copy();
-    RandSeed = static_cast<uint32_t>(Trunc(Out()->getPseudoDay(0)->Locked()->StartDT()));
+    RandSeed = static_cast<uint32_t>(Trunc(FPseudoDaysOut.Locked()->StartDate()));
     std::vector<int> counts;
     for (int d = 0; d < Out()->Count(); ++d)
         counts.push_back(Out()->getPseudoDay(d)->Locked()->Records()->ReadingsOnlyCount());

@@ -522,3 +522,23 @@ TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
     const TSpirometryListReadOnly &last = *days.getPseudoDayReadOnly(days.Count() - 1)->Records();
     EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), TTestRecord::At(6, 23));
 }
+
+TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
+{
+    // The generator starts from the date 4 March 2024 (45355): seed × 134775813 + 1 gives draws of
+    // 2, 5 and 0 among nine readings for the first three days.
+    TTestRecord record;
+    record.Weeks(1);
+    record.Settings.Editable()->setDay(false);
+    record.Settings.Editable()->setCurbReadingsRandomly(true);
+    record.Settings.Editable()->setCurbReadingsRandomlyAt(8);
+    const auto interpreter = Interpreted(record);
+    const int lost[] = {10, 16, 6};
+    for (int d = 0; d < 3; ++d) {
+        const TSpirometryListReadOnly &records =
+            *interpreter->PseudoDays()->getPseudoDayReadOnly(d)->Records();
+        EXPECT_EQ(records.ReadingsOnlyCount(), 8);
+        for (int i = 0; i < records.Count(); ++i)
+            EXPECT_NE(records.getSpirometryReadOnly(i)->DateTime(), TTestRecord::At(d, lost[d], 10)) << d;
+    }
+}
