@@ -14,6 +14,11 @@ void Interpret(benchmark::State &state, const TSyntheticRecord &record,
         interpreter.Interpret(record.View(), nullptr);
         benchmark::DoNotOptimize(interpreter.PseudoDays()->Count());
     }
+    // A step that failed would have been timed on another path.
+    if (!interpreter.ErrorMessage().isEmpty())
+        state.SkipWithError(interpreter.ErrorMessage().toStdString().c_str());
+    else if (!interpreter.InterpretationReadOnly()->Day())
+        state.SkipWithError("the day interpretation found no waking reading to create one from");
     state.counters["days"] = interpreter.PseudoDays()->Count();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A synthetic record for the benchmarks: a diary of work Monday to Friday 08:00-16:00 and rest at the
 // week-end, waking at 06:00 with readings every two hours, in which every eleventh day misses its
-// waking reading (so the interpretation borrows one) and every 97th day has a discontinuity.
+// waking reading (so the interpretation borrows one) and every 97th day is broken by a discontinuity
+// after waking.
 
 #include "uinterpreter.h"
 
@@ -35,8 +36,11 @@ private:
 
     static void AddDay(TSpirometryList *timeline, int day)
     {
-        const bool work = day % 7 < 5;
+        const bool broken = day % 97 == 50;
+        const bool work = day % 7 < 5 && !broken;
         timeline->AddEvent(oeWakeUp, At(day, 6));
+        if (broken)
+            timeline->AddEvent(oeDiscontinuity, At(day, 7));
         if (work)
             timeline->AddStartWorkEvent(0, At(day, 8));
         for (int h = day % 11 == 3 ? 8 : 6; h <= 22; h += 2) {
@@ -45,8 +49,6 @@ private:
         }
         if (work)
             timeline->AddEvent(oeEndWork, At(day, 16));
-        if (day % 97 == 50)
-            timeline->AddEvent(oeDiscontinuity, At(day, 20));
         timeline->AddEvent(oeGoToBed, At(day, 23));
     }
 };
