@@ -5,6 +5,20 @@
 
 #include <functional>
 
+namespace {
+
+// Calendar days from the first item's to the last item's, both counted, with the dates decoded as the
+// split decodes them (to the millisecond), so that an item a hair before midnight falls on one date for
+// both.
+int CalendarDayCount(const TSpirometryListReadOnly &timeline)
+{
+    const TDateTime first = DateOf(timeline.StartDateTime());
+    const TDateTime last = DateOf(timeline.EndDateTime());
+    return CheckedInt32(static_cast<int64_t>(last - first) + 1);
+}
+
+} // namespace
+
 TInterpreter::TInterpreter() = default;
 
 TInterpreter::~TInterpreter()
@@ -24,10 +38,9 @@ void TInterpreter::ForgetStepReferences()
         step->ForgetReferences();
 }
 
-slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record,
-                                                  const TInterpretationReadOnly &settings)
+slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record) const
 {
-    return ::LinearTypesAvailable(record.Demographic->MeterType(), settings.ReadingType());
+    return ::LinearTypesAvailable(record.Demographic->MeterType(), InterpretationReadOnly()->ReadingType());
 }
 
 void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
@@ -43,7 +56,7 @@ void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
         own->setCurbLongRest(false);
         own->setWakeBed(false);
     }
-    const slaLineartypes available = LinearTypesAvailable(record, *own);
+    const slaLineartypes available = LinearTypesAvailable(record);
     if (own->Linear() == tsYes && !available.Linear)
         own->setLinear(tsNo);
     if (own->Linear() == tsNo && !available.NonLinear)
@@ -147,7 +160,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             days->setShiftData();
             days->setOriginalShiftData();
             days->setWakingReadingData();
-            days->setCurrentDayConformity(days->Count() == timeline.DayCount());
+            days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
         }
     } catch (...) {
         if (records)

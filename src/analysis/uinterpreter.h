@@ -28,8 +28,8 @@ public:
     // Copies the settings and weakens what the record cannot support.
     void setInterpretation(const TInterpretationReadOnly &settings, const TInterpreterRecord &record);
     void Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages);
-    static slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record,
-                                               const TInterpretationReadOnly &settings);
+    // From the record's meter and the reading type of the interpreter's own settings.
+    slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record) const;
 
     // nil before the first run.
     const TPseudoDayListReadOnly *PseudoDays() const

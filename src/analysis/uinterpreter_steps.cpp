@@ -335,17 +335,23 @@ void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
 void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
 {
     Copy();
-    RandSeed = static_cast<uint32_t>(Trunc(Out()->getPseudoDay(0)->Locked()->StartDT()));
+    RandSeed = static_cast<uint32_t>(Trunc(FPseudoDaysOut.Locked()->StartDate()));
     std::vector<int> counts;
     for (int d = 0; d < Out()->Count(); ++d)
         counts.push_back(Out()->getPseudoDay(d)->Locked()->Records()->ReadingsOnlyCount());
     const std::vector<std::vector<int>> draws = RandomCurbDraws(counts, CurbReadingsAt);
     for (int d = 0; d < Out()->Count(); ++d) {
         TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
-        for (int r : draws[d]) {
-            const std::vector<int> positions = ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records());
-            records->Delete(positions.at(r));
+        // One bracket per day: the day re-sorts once, not after every draw.
+        records->BeginUpdates();
+        try {
+            for (int r : draws[d])
+                records->Delete(ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records()).at(r));
+        } catch (...) {
+            records->EndUpdates();
+            throw;
         }
+        records->EndUpdates();
     }
 }
 

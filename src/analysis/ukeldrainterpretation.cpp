@@ -38,15 +38,27 @@ int OrderRank(TelvoEventType type)
     }
 }
 
+// Each item's time is decoded once: decoding inside the comparison would dominate a long record.
 void SortByTime(std::vector<TWorkingItem> &items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const TWorkingItem &a, const TWorkingItem &b) {
-        const int64_t am = DateTimeToMs(a.DT);
-        const int64_t bm = DateTimeToMs(b.DT);
-        if (am != bm)
-            return am < bm;
-        return OrderRank(a.Type) < OrderRank(b.Type);
+    struct TKey
+    {
+        int64_t Ms;
+        int Rank;
+        size_t Index;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back({DateTimeToMs(items[i].DT), OrderRank(items[i].Type), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+        return a.Ms != b.Ms ? a.Ms < b.Ms : a.Rank < b.Rank;
     });
+    std::vector<TWorkingItem> sorted;
+    sorted.reserve(items.size());
+    for (const TKey &key : keys)
+        sorted.push_back(items[key.Index]);
+    items = std::move(sorted);
 }
 
 // The markers that have an entry in the event data.

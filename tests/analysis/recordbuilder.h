@@ -38,18 +38,18 @@ public:
         return *this;
     }
     // Wakes at 06:00, readings every two hours from 06:10 to 22:10, bed at 23:00; work on weekdays
-    // from 08:00 to 16:00, with lower readings after work starts.
-    TTestRecord &Weeks(int weeks, int firstDay = 0)
+    // from 08:00 to 16:00 (or the hours given, ending by 23:00), with lower readings after work starts.
+    TTestRecord &Weeks(int weeks, int startHour = 8, int endHour = 16)
     {
-        for (int day = firstDay; day < firstDay + weeks * 7; ++day) {
+        for (int day = 0; day < weeks * 7; ++day) {
             const bool work = day % 7 < 5;
             Event(oeWakeUp, day, 6);
             if (work)
-                Start(day, 8);
+                Start(day, startHour);
             for (int h = 6; h <= 22; h += 2)
-                Reading(day, h, 10, work && h > 8 ? 430 : 500);
+                Reading(day, h, 10, work && h > startHour ? 430 : 500);
             if (work)
-                Event(oeEndWork, day, 16);
+                Event(oeEndWork, day, endHour);
             Event(oeGoToBed, day, 23);
         }
         return *this;

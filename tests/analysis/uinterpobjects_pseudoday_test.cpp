@@ -33,20 +33,24 @@ TEST(PseudoDay, ShiftFromItsMarkers)
 
 TEST(PseudoDay, WakingReadingWithinLessThanAnHourAndAHalf)
 {
+    // A time a hair (under a tenth of a millisecond) off the clock time counts as the whole
+    // millisecond it rounds to.
+    const double hair = 1e-9;
     const struct
     {
         int m, s;
+        double off;
         bool waking;
-    } cases[] = {{29, 0, true}, {29, 59, true}, {30, 0, false}};
+    } cases[] = {{29, 0, 0, true}, {29, 59, 0, true}, {30, 0, 0, false}, {30, 0, -hair, false}};
     for (const auto &c : cases) {
         TPseudoDayContainer container;
         TPseudoDay *day = container.Editable();
         AddItem(day, oeWakeUp, DayAt(0, 6, 0));
-        AddItem(day, oeInterpretedReading, DayAt(0, 7, c.m, c.s), 410);
+        AddItem(day, oeInterpretedReading, DayAt(0, 7, c.m, c.s) + c.off, 410);
         day->SetWakingData();
         ASSERT_EQ(day->Wakings().Count(), 1);
         const TWaking &waking = *day->Wakings().getByIndex(0);
-        EXPECT_EQ(waking.WRExists, c.waking) << c.m << ":" << c.s;
+        EXPECT_EQ(waking.WRExists, c.waking) << c.m << ":" << c.s << " " << c.off;
         EXPECT_EQ(waking.WRIndex, c.waking ? 1 : -1);
         EXPECT_EQ(waking.WakingReading, c.waking ? 410 : 0);
         EXPECT_EQ(day->AnyMissingWRs(), !c.waking);

@@ -1,3 +1,4 @@
+#include "dates.h"
 #include "recordbuilder.h"
 #include "uinterpobjects_times.h"
 
@@ -39,6 +40,39 @@ TEST(Interpreter, CalendarSplitMakesEmptyDaysForDatesWithoutItems)
     EXPECT_EQ(days.getPseudoDayReadOnly(1)->Records()->Count(), 0);
     EXPECT_TRUE(days.CurrentDayConformity());
     EXPECT_EQ(interpreter->ErrorMessage(), QString());
+}
+
+TEST(Interpreter, CalendarSplitAtMidnight)
+{
+    // Times as offsets from midnight of day 0, in milliseconds; a hair is under a tenth of one.
+    const double hair = 1e-9;
+    const TDateTime midnight = TTestRecord::At(0, 0);
+    const TDateTime day = 1;
+    const TDateTime ms = OneMillisecond;
+    const struct
+    {
+        std::vector<TDateTime> times;
+        std::vector<int> itemsPerDay;
+    } cases[] = {
+        {{6 * OneHour, 22 * OneHour}, {2}},
+        {{day - ms, day}, {1, 1}},
+        {{6 * OneHour, day - hair}, {1, 1}},
+        {{6 * OneHour, day - ms + hair}, {2}},
+        {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Settings.Editable()->setDay(false);
+        for (size_t i = 0; i < c.times.size(); ++i)
+            record.Timeline.Editable()->AddEvent(i % 2 ? oeGoToBed : oeWakeUp, midnight + c.times[i]);
+        const auto interpreter = Interpreted(record);
+        const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+        std::vector<int> itemsPerDay;
+        for (int d = 0; d < days.Count(); ++d)
+            itemsPerDay.push_back(days.getPseudoDayReadOnly(d)->Records()->Count());
+        EXPECT_EQ(itemsPerDay, c.itemsPerDay) << c.times.back();
+        EXPECT_TRUE(days.CurrentDayConformity());
+    }
 }
 
 TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
@@ -164,42 +198,109 @@ TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
 
 TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
 {
+    // Two weeks of calendar days, work on weekdays: 08:00-16:00 (D), 14:00-22:00 (A) or 19:00-23:00
+    // (N). Each step runs once on a record it changes and once on one it leaves alone.
     const struct
     {
         const char *name;
+        char shift;
         std::function<void(TInterpretation *)> set;
         QString shifts;
         int readingsOfFirstDay;
     } cases[] = {
-        {"none", [](TInterpretation *) {}, QStringLiteral("DDDDDRRDDDDDRR"), 9},
-        {"curb rest", [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(1); },
-         QStringLiteral("DDDDDRDDDDDR"), 9},
-        {"left curb work",
-         [](TInterpretation *s) { s->setLeftCurbLongWork(true), s->setLeftCurbLongWorkAt(2); },
-         QStringLiteral("DDRRDDRR"), 9},
-        {"curb work days", [](TInterpretation *s) { s->setCurbWorkDays(true), s->setCurbWorkDaysAt(3); },
-         QStringLiteral("DDDRRRR"), 9},
-        {"curb rest days", [](TInterpretation *s) { s->setCurbRestDays(true), s->setCurbRestDaysAt(1); },
-         QStringLiteral("DDDDDRDDDDD"), 9},
-        {"trim long offs",
-         [](TInterpretation *s) {
-             s->setLeftTrimLongOffs(true), s->setLeftTrimLongOffsAt(1), s->setLongOffLength(3);
-         },
+        {"none", 'D', [](TInterpretation *) {}, QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"must have FEV1", 'D',
+         [](TInterpretation *s) { s->setMustHaveMeasures(TDFReadingTypes().set(ortFEV1)); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 0},
+        {"must have PEF", 'D',
+         [](TInterpretation *s) { s->setMustHaveMeasures(TDFReadingTypes().set(ortPEF)); },
          QStringLiteral("DDDDDRRDDDDDRR"), 9},
-        {"few readings",
+        {"few readings", 'D',
          [](TInterpretation *s) {
              s->setExcludeDaysWithFewReadings(true), s->setExcludeDaysWithFewReadingsAt(10);
          },
          QString(), 0},
-        {"curb readings", [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(3); },
+        {"enough readings", 'D',
+         [](TInterpretation *s) {
+             s->setExcludeDaysWithFewReadings(true), s->setExcludeDaysWithFewReadingsAt(9);
+         },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"trim long offs", 'D',
+         [](TInterpretation *s) {
+             s->setLeftTrimLongOffs(true), s->setLeftTrimLongOffsAt(1), s->setLongOffLength(2);
+         },
+         QStringLiteral("DDDDDRDDDDDR"), 9},
+        {"no long offs", 'D',
+         [](TInterpretation *s) {
+             s->setLeftTrimLongOffs(true), s->setLeftTrimLongOffsAt(1), s->setLongOffLength(3);
+         },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb rest", 'D', [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(1); },
+         QStringLiteral("DDDDDRDDDDDR"), 9},
+        {"short rests", 'D', [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(2); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb work", 'A', [](TInterpretation *s) { s->setCurbLongWork(true), s->setCurbLongWorkAt(3); },
+         QStringLiteral("AAARRAAARR"), 9},
+        {"short work", 'A', [](TInterpretation *s) { s->setCurbLongWork(true), s->setCurbLongWorkAt(5); },
+         QStringLiteral("AAAAARRAAAAARR"), 9},
+        {"curb day shifts", 'D',
+         [](TInterpretation *s) { s->setCurbLongDayShifts(true), s->setCurbLongDayShiftsAt(3); },
+         QStringLiteral("DDDRRDDDRR"), 9},
+        {"no day shifts", 'N',
+         [](TInterpretation *s) { s->setCurbLongDayShifts(true), s->setCurbLongDayShiftsAt(3); },
+         QStringLiteral("NNNNNRRNNNNNRR"), 9},
+        {"curb afternoon shifts", 'A',
+         [](TInterpretation *s) { s->setCurbLongAfternoonShifts(true), s->setCurbLongAfternoonShiftsAt(2); },
+         QStringLiteral("AARRAARR"), 9},
+        {"no afternoon shifts", 'D',
+         [](TInterpretation *s) { s->setCurbLongAfternoonShifts(true), s->setCurbLongAfternoonShiftsAt(2); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb night shifts", 'N',
+         [](TInterpretation *s) { s->setCurbLongNightShifts(true), s->setCurbLongNightShiftsAt(4); },
+         QStringLiteral("NNNNRRNNNNRR"), 9},
+        {"no night shifts", 'A',
+         [](TInterpretation *s) { s->setCurbLongNightShifts(true), s->setCurbLongNightShiftsAt(4); },
+         QStringLiteral("AAAAARRAAAAARR"), 9},
+        {"left curb rest", 'D',
+         [](TInterpretation *s) { s->setLeftCurbLongRest(true), s->setLeftCurbLongRestAt(1); },
+         QStringLiteral("DDDDDRDDDDDR"), 9},
+        {"left curb rest at 2", 'D',
+         [](TInterpretation *s) { s->setLeftCurbLongRest(true), s->setLeftCurbLongRestAt(2); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"left curb work", 'D',
+         [](TInterpretation *s) { s->setLeftCurbLongWork(true), s->setLeftCurbLongWorkAt(2); },
+         QStringLiteral("DDRRDDRR"), 9},
+        {"left curb work at 5", 'D',
+         [](TInterpretation *s) { s->setLeftCurbLongWork(true), s->setLeftCurbLongWorkAt(5); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb work days", 'D', [](TInterpretation *s) { s->setCurbWorkDays(true), s->setCurbWorkDaysAt(3); },
+         QStringLiteral("DDDRRRR"), 9},
+        {"all work days", 'D', [](TInterpretation *s) { s->setCurbWorkDays(true), s->setCurbWorkDaysAt(10); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb rest days", 'D', [](TInterpretation *s) { s->setCurbRestDays(true), s->setCurbRestDaysAt(1); },
+         QStringLiteral("DDDDDRDDDDD"), 9},
+        {"all rest days", 'D', [](TInterpretation *s) { s->setCurbRestDays(true), s->setCurbRestDaysAt(4); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb readings", 'D', [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(3); },
          QStringLiteral("DDDDDRRDDDDDRR"), 3},
-        {"curb randomly",
+        {"few enough readings", 'D',
+         [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(9); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
+        {"curb randomly", 'D',
          [](TInterpretation *s) { s->setCurbReadingsRandomly(true), s->setCurbReadingsRandomlyAt(4); },
          QStringLiteral("DDDDDRRDDDDDRR"), 4},
+        {"few enough to draw", 'D',
+         [](TInterpretation *s) { s->setCurbReadingsRandomly(true), s->setCurbReadingsRandomlyAt(9); },
+         QStringLiteral("DDDDDRRDDDDDRR"), 9},
     };
     for (const auto &c : cases) {
         TTestRecord record;
-        record.Weeks(2);
+        if (c.shift == 'D')
+            record.Weeks(2);
+        else if (c.shift == 'A')
+            record.Weeks(2, 14, 22);
+        else
+            record.Weeks(2, 19, 23);
         record.Settings.Editable()->setDay(false);
         c.set(record.Settings.Editable());
         const auto interpreter = Interpreted(record);
@@ -210,5 +311,234 @@ TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
                       c.readingsOfFirstDay)
                 << c.name;
         }
+    }
+}
+
+TEST(Interpreter, CurbsOfRunsKeepTheFirstOrTheLastDaysOfEachRun)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TInterpretation *)> set;
+        int restDay; // the day of the first week-end that stays: 5 Saturday, 6 Sunday
+    } cases[] = {
+        {"curb rest", [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(1); }, 5},
+        {"left curb rest",
+         [](TInterpretation *s) { s->setLeftCurbLongRest(true), s->setLeftCurbLongRestAt(1); }, 6},
+        {"trim long offs",
+         [](TInterpretation *s) {
+             s->setLeftTrimLongOffs(true), s->setLeftTrimLongOffsAt(1), s->setLongOffLength(2);
+         },
+         6},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Weeks(2);
+        record.Settings.Editable()->setDay(false);
+        c.set(record.Settings.Editable());
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(5)->StartDT(),
+                  TTestRecord::At(c.restDay, 0))
+            << c.name;
+    }
+}
+
+namespace {
+
+// The values of the interpreted readings of one pseudo-day, in order.
+std::vector<float> ReadingValues(const TPseudoDayReadOnly &day)
+{
+    std::vector<float> values;
+    for (int i = 0; i < day.Records()->Count(); ++i)
+        if (day.Records()->getSpirometryReadOnly(i)->ItemType() == oeInterpretedReading)
+            values.push_back(day.Records()->getInterpretedReadingReadOnly(i)->Reading());
+    return values;
+}
+
+} // namespace
+
+TEST(Interpreter, RandomErrorStaysWithinItsRangeInSteps)
+{
+    const struct
+    {
+        float lower, upper, step;
+        std::vector<float> possible; // errors a reading of the first day may get
+    } cases[] = {
+        {0, 0, 1, {0}},      // no range: the readings stay
+        {10, -10, 5, {-10}}, // a range of 0 wide: every reading moves down by the lower range
+        {10, 10, 10, {-10, 0, 10}},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Weeks(1);
+        record.Settings.Editable()->setDay(false);
+        record.Settings.Editable()->setRandomErrorAbsolute(true);
+        record.Settings.Editable()->setRandomErrorAbsoluteLowerRange(c.lower);
+        record.Settings.Editable()->setRandomErrorAbsoluteUpperRange(c.upper);
+        record.Settings.Editable()->setRandomErrorAbsoluteStep(c.step);
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->ErrorMessage(), QString());
+        const std::vector<float> values = ReadingValues(*interpreter->PseudoDays()->getPseudoDayReadOnly(5));
+        ASSERT_EQ(values.size(), 9u);
+        for (float value : values) {
+            const float error = value - 500;
+            EXPECT_NE(std::find(c.possible.begin(), c.possible.end(), error), c.possible.end())
+                << c.lower << " " << c.upper << " " << c.step << ": " << error;
+        }
+    }
+}
+
+TEST(Interpreter, LinearisesTheReadingsOfANonLinearMeter)
+{
+    for (TelvoMeterType meter : {omMiniWrightNonLinear, omMiniWrightLinear}) {
+        TTestRecord record;
+        record.Demographic.Editable()->setMeterType(meter);
+        record.Settings.Editable()->setDay(false);
+        record.Settings.Editable()->setLinear(tsYes);
+        record.Event(oeWakeUp, 0, 6).Reading(0, 6, 10, 400).Event(oeGoToBed, 0, 23);
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->ErrorMessage(), QString());
+        const TPseudoDayReadOnly &day = *interpreter->PseudoDays()->getPseudoDayReadOnly(0);
+        // 0.000859 x 400² + 160.3568 + 31.2 on the non-linear Mini-Wright; a linear meter reads as read.
+        const float expected = meter == omMiniWrightNonLinear ? 328.9968f : 400;
+        EXPECT_FLOAT_EQ(ReadingValues(day).at(0), expected) << meter;
+        EXPECT_FLOAT_EQ(day.Wakings().getByIndex(0)->WakingReading, expected) << meter;
+    }
+}
+
+TEST(Interpreter, LinearisationRefusedNamesTheMeterOrTheReadingType)
+{
+    const struct
+    {
+        TelvoMeterType meter;
+        TDFReadingType readingType;
+        QString message;
+    } cases[] = {
+        {omOtherNonLinear, ortPEF,
+         QStringLiteral(
+             "TLineariseInterpretation.Manipulate: could not linearise meter type: Other Non Linear")},
+        {omMiniWrightNonLinear, ortFEV1,
+         QStringLiteral("TLineariseInterpretation.Manipulate: can not linearise for Reading Type: FEV1")},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Weeks(1);
+        record.Demographic.Editable()->setMeterType(c.meter);
+        record.Settings.Editable()->setDay(false);
+        record.Settings.Editable()->setReadingType(c.readingType);
+        TInterpreter interpreter;
+        interpreter.setInterpretation(*record.Settings.Locked(), record.View());
+        // As the advanced settings could ask, past what the record supports.
+        interpreter.Interpretation()->setLinear(tsYes);
+        interpreter.Interpret(record.View(), nullptr);
+        EXPECT_EQ(interpreter.ErrorMessage(), c.message + QStringLiteral("\r\n"));
+        EXPECT_EQ(interpreter.InterpretationReadOnly()->Linear(), tsNo);
+        // The readings pass on as read.
+        EXPECT_EQ(interpreter.PseudoDays()->Count(), 7);
+    }
+}
+
+TEST(Interpreter, WakeBedDaysRunFromWakingToBed)
+{
+    TTestRecord record;
+    record.Settings.Editable()->setDay(false);
+    record.Settings.Editable()->setWakeBed(true);
+    record.Event(oeWakeUp, 0, 7).Reading(0, 7, 10, 500).Start(0, 9).Event(oeEndWork, 0, 17);
+    record.Event(oeGoToBed, 0, 23).Reading(0, 23, 50, 480);
+    record.Event(oeWakeUp, 1, 8).Reading(1, 12, 0, 490).Event(oeGoToBed, 1, 22);
+    const auto interpreter = Interpreted(record);
+    EXPECT_EQ(interpreter->ErrorMessage(), QString());
+    const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+    ASSERT_EQ(days.Count(), 2);
+    EXPECT_FALSE(days.CurrentDayConformity());
+    const TPseudoDayReadOnly &work = *days.getPseudoDayReadOnly(0);
+    EXPECT_EQ(work.Shift(), osDay);
+    // The reading after bed belongs to no day; the days hold no exposures of their own.
+    EXPECT_EQ(work.Records()->Count(), 5);
+    EXPECT_EQ(work.OriginalShift(), osBlank);
+    EXPECT_EQ(work.StartDT(), TTestRecord::At(0, 0));
+    EXPECT_EQ(days.getPseudoDayReadOnly(1)->Shift(), osRest);
+    EXPECT_EQ(days.getPseudoDayReadOnly(1)->Wakings().getByIndex(0)->WRExists, false);
+
+    // Without the step the calendar days stay.
+    record.Settings.Editable()->setWakeBed(false);
+    EXPECT_EQ(Interpreted(record)->PseudoDays()->getPseudoDayReadOnly(0)->Records()->Count(), 6);
+}
+
+TEST(Interpreter, DayStepWithAWakingReadingProblemPassesTheDaysOnAndGoesOff)
+{
+    // Every waking reading after a work day is missing: no work waking reading can be created.
+    TTestRecord record;
+    record.Weeks(2);
+    for (int i = record.Timeline.Locked()->Count() - 1; i >= 0; --i) {
+        const TSpirometryItemReadOnly *item = record.Timeline.Locked()->getSpirometryReadOnly(i);
+        const int day = static_cast<int>(DateOf(item->DateTime()) - TTestRecord::At(0, 0));
+        const bool afterWork = day % 7 >= 1 && day % 7 <= 5;
+        if (item->ItemType() == oeReading && afterWork &&
+            MillisecondOfDay(item->DateTime()) == 6 * 3600000 + 600000)
+            record.Timeline.Editable()->Delete(i);
+    }
+    const auto interpreter = Interpreted(record);
+    EXPECT_TRUE(interpreter->DayInterpreter()->WakingReadingProblem());
+    EXPECT_TRUE(interpreter->DayInterpreter()->NoWorkWakingReadings());
+    EXPECT_EQ(interpreter->ErrorMessage(), QString());
+    EXPECT_FALSE(interpreter->InterpretationReadOnly()->Day());
+    EXPECT_FALSE(interpreter->PseudoDays()->DayTypes().Day);
+    EXPECT_EQ(interpreter->PseudoDays()->Count(), 14);
+    EXPECT_TRUE(interpreter->PseudoDays()->CurrentDayConformity());
+}
+
+TEST(Interpreter, CurbingAnEmptyRecordAtRandomFailsAndGoesOff)
+{
+    TTestRecord record;
+    record.Settings.Editable()->setDay(false);
+    record.Settings.Editable()->setCurbReadingsRandomly(true);
+    record.Settings.Editable()->setCurbReadingsRandomlyAt(2);
+    const auto interpreter = Interpreted(record);
+    EXPECT_FALSE(interpreter->InterpretationReadOnly()->CurbReadingsRandomly());
+    EXPECT_TRUE(interpreter->ErrorMessage().endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(interpreter->ErrorMessage().count(QStringLiteral("\r\n")), 1);
+    EXPECT_EQ(interpreter->PseudoDays()->Count(), 0);
+}
+
+TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
+{
+    // The day interpretation closes the last period with a wake-up 8 h and a bed 16 h after the last
+    // marker; neither is the patient's, so no day may hold them.
+    TTestRecord record;
+    record.Weeks(1);
+    const auto interpreter = Interpreted(record);
+    const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+    int wakeUps = 0, beds = 0;
+    for (int d = 0; d < days.Count(); ++d)
+        for (int i = 0; i < days.getPseudoDayReadOnly(d)->Records()->Count(); ++i) {
+            const TelvoEventType type =
+                days.getPseudoDayReadOnly(d)->Records()->getSpirometryReadOnly(i)->ItemType();
+            wakeUps += type == oeWakeUp;
+            beds += type == oeGoToBed;
+        }
+    EXPECT_EQ(wakeUps, 7);
+    EXPECT_EQ(beds, 7);
+    const TSpirometryListReadOnly &last = *days.getPseudoDayReadOnly(days.Count() - 1)->Records();
+    EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), TTestRecord::At(6, 23));
+}
+
+TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
+{
+    // The generator starts from the date 4 March 2024 (45355): seed × 134775813 + 1 gives draws of
+    // 2, 5 and 0 among nine readings for the first three days.
+    TTestRecord record;
+    record.Weeks(1);
+    record.Settings.Editable()->setDay(false);
+    record.Settings.Editable()->setCurbReadingsRandomly(true);
+    record.Settings.Editable()->setCurbReadingsRandomlyAt(8);
+    const auto interpreter = Interpreted(record);
+    const int lost[] = {10, 16, 6};
+    for (int d = 0; d < 3; ++d) {
+        const TSpirometryListReadOnly &records =
+            *interpreter->PseudoDays()->getPseudoDayReadOnly(d)->Records();
+        EXPECT_EQ(records.ReadingsOnlyCount(), 8);
+        for (int i = 0; i < records.Count(); ++i)
+            EXPECT_NE(records.getSpirometryReadOnly(i)->DateTime(), TTestRecord::At(d, lost[d], 10)) << d;
     }
 }

@@ -347,18 +347,22 @@ TEST(DayInterpretation, RestDaysAtTheStartAndInTheMiddle)
 
 TEST(DayInterpretation, WakingReadingWindowIsInclusive)
 {
+    // A hair (under a tenth of a millisecond) off the clock time counts as the millisecond it rounds to.
+    const double hair = 1e-9;
     const struct
     {
         int m, s;
+        double off;
         bool waking;
-    } cases[] = {{29, 59, true}, {30, 0, true}, {30, 1, false}};
+    } cases[] = {{29, 59, 0, true}, {30, 0, 0, true}, {30, 1, 0, false}, {30, 0, hair, true}};
     for (const auto &c : cases) {
         TDiary diary;
         diary.RestDay(0);
         diary.Wake(1, 6).Read(1, 7, c.m, 505).Bed(1, 22);
-        diary.Items[diary.Items.size() - 2].DT = At(1, 7, c.m, c.s);
+        diary.Items[diary.Items.size() - 2].DT = At(1, 7, c.m, c.s) + c.off;
         const TKeldraInterpretation keldra = Interpret(diary);
-        EXPECT_EQ(keldra.EventData().getByIndex(2)->WakingReadingExists, c.waking) << c.m << ":" << c.s;
+        EXPECT_EQ(keldra.EventData().getByIndex(2)->WakingReadingExists, c.waking)
+            << c.m << ":" << c.s << " " << c.off;
     }
 }
 
@@ -456,4 +460,126 @@ TEST(DayInterpretation, LostRestDayIsExplainedOnly)
     EXPECT_TRUE(lost->Explanation.endsWith(QStringLiteral(
         "bed marker at 07/03/2024 10:00 to 07/03/2024 12:00 or move the wake marker and associated waking "
         "reading at 08/03/2024 06:00 to 08/03/2024 00:00")));
+}
+
+TEST(DayInterpretation, RestBeforeWorkAfterAWorkDayAtItsLengthBands)
+{
+    // Work 08:00-17:00 on day 2, so the rest of day 3 starts at the cut-off, 08:00; the next start of
+    // work decides the gap. A rest waking reading (day 1's) is at hand.
+    const struct
+    {
+        int h, m;
+        bool built;
+        std::vector<int> types;
+    } cases[] = {
+        {12, 29, false, {}},
+        {12, 30, false, {etLeftOut, etComplexExcluded}},
+        {17, 30, false, {etLeftOut, etComplexExcluded}},
+        {17, 31, true, {etKeptIn, etComplexCreated}},
+        {18, 30, true, {etKeptIn, etComplexCreated}},
+        {18, 31, true, {etComplexCreated}},
+    };
+    for (const auto &c : cases) {
+        TDiary diary;
+        diary.RestDay(0, 520).RestDay(1, 530);
+        diary.Wake(2, 6).Read(2, 6, 10, 500).Start(2, 8).Read(2, 12, 0, 480).End(2, 17).Bed(2, 23);
+        diary.Wake(3, 6).Read(3, 6, 10, 470).Read(3, 12, 0, 470).Start(3, c.h, c.m).End(3, 23).Bed(3, 23, 30);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        const TDayPeriod *rest = PeriodOf(keldra, 5);
+        EXPECT_EQ(rest != nullptr, c.built) << c.h << ":" << c.m;
+        if (rest) {
+            EXPECT_EQ(rest->Shift, osRest);
+            EXPECT_NEAR(rest->StartDT, At(3, 8, 0), 1e-9);
+            EXPECT_TRUE(rest->HasCreatedValue);
+            EXPECT_EQ(rest->CreatedValue, 500); // day 2 woke from a rest day
+        }
+        EXPECT_EQ(TypesOf(keldra, 5), c.types) << c.h << ":" << c.m;
+    }
+}
+
+TEST(DayInterpretation, RestBeforeWorkAtTheStartOrAfterABreakAtItsLengthBands)
+{
+    // The first waking reading is lost, so the rest runs from a second after waking at 06:00 to the
+    // start of work; after a discontinuity the waking day's reading is as doubtful.
+    const struct
+    {
+        bool afterBreak;
+        int h, m, s;
+        bool built;
+        std::vector<int> types;
+    } cases[] = {
+        {false, 12, 30, 0, false, {}},
+        {false, 12, 30, 1, false, {etLeftOut, etComplexExcluded}},
+        {false, 13, 30, 1, false, {etLeftOut, etComplexExcluded}},
+        {false, 13, 30, 2, true, {etKeptIn, etComplexCreated}},
+        {false, 14, 30, 1, true, {etKeptIn, etComplexCreated}},
+        {false, 14, 30, 2, true, {etComplexCreated}},
+        {true, 13, 30, 1, false, {etLeftOut, etComplexExcluded}},
+        {true, 14, 30, 2, true, {etComplexCreated}},
+    };
+    for (const auto &c : cases) {
+        TDiary diary;
+        const int day = c.afterBreak ? 2 : 0;
+        if (c.afterBreak)
+            diary.RestDay(0, 500).Wake(1, 6).Read(1, 6, 10, 505).Break(1, 12).Bed(1, 22);
+        diary.Wake(day, 6).Read(day, 6, 10, 470).Read(day, 9, 0, 460).Start(day, c.h, c.m);
+        diary.Items.back().DT = At(day, c.h, c.m, c.s);
+        diary.Read(day, 18, 0, 450).End(day, 23).Bed(day, 23, 30);
+        diary.RestDay(day + 1, 480).RestDay(day + 2, 530);
+        const TKeldraInterpretation keldra = Interpret(diary);
+        const TDayPeriod *rest = PeriodOf(keldra, 6);
+        EXPECT_EQ(rest != nullptr, c.built) << c.afterBreak << " " << c.h << ":" << c.m << ":" << c.s;
+        if (rest) {
+            EXPECT_NEAR(rest->StartDT, At(day, 6, 0, 1), 1e-9);
+            EXPECT_TRUE(rest->HasCreatedValue);
+            // The nearest waking after a rest day: day 1's before the break, else day 2's.
+            EXPECT_EQ(rest->CreatedValue, c.afterBreak ? 505 : 530);
+        }
+        EXPECT_EQ(TypesOf(keldra, 6), c.types) << c.afterBreak << " " << c.h << ":" << c.m << ":" << c.s;
+    }
+}
+
+TEST(DayInterpretation, RestDayAfterABreak)
+{
+    TDiary diary;
+    diary.RestDay(0).Wake(1, 6).Read(1, 6, 10, 505).Break(1, 12).Bed(1, 22).RestDay(2, 510).RestDay(3, 520);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    // D B W B W: the rest day of day 2, whose waking reading is as doubtful as the break.
+    std::vector<const TDayPeriod *> rests;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Sequence == 3)
+            rests.push_back(&p);
+    ASSERT_EQ(rests.size(), 2u); // the first at the start of the record
+    EXPECT_NEAR(rests[1]->StartDT, At(2, 6, 0, 1), 1e-9);
+    EXPECT_NEAR(rests[1]->EndDT, At(3, 6, 10), 1e-9);
+    EXPECT_EQ(rests[1]->Shift, osRest);
+}
+
+TEST(DayInterpretation, UnusualLengthIsNotedOnTheBuiltPeriod)
+{
+    // A rest day from 06:10 to a waking reading at 13:10 the next day; a work period cut short by the
+    // next start of work at 13:00 the same day.
+    TDiary longRest;
+    longRest.RestDay(0).RestDay(1, 510).Wake(2, 13).Read(2, 13, 10, 520).Bed(2, 23).RestDay(3, 515);
+    const TKeldraInterpretation rest = Interpret(longRest);
+    ASSERT_NE(PeriodOf(rest, 2), nullptr);
+    EXPECT_NEAR(PeriodOf(rest, 2)->EndDT, At(2, 13, 10), 1e-9);
+    EXPECT_EQ(TypesOf(rest, 2), (std::vector<int>{etUnusuallyLong}));
+
+    TDiary shortWork;
+    shortWork.RestDay(0, 500).RestDay(1, 510);
+    shortWork.Wake(2, 6).Read(2, 6, 10, 450).Start(2, 8).End(2, 10).Bed(2, 11);
+    shortWork.Wake(2, 12)
+        .Read(2, 12, 10, 440)
+        .Start(2, 13)
+        .End(2, 20)
+        .Bed(2, 22)
+        .RestDay(3, 520)
+        .RestDay(4, 525);
+    const TKeldraInterpretation work = Interpret(shortWork);
+    const TDayPeriod *period = PeriodOf(work, 4);
+    ASSERT_NE(period, nullptr);
+    EXPECT_NEAR(period->StartDT, At(2, 8, 0), 1e-9);
+    EXPECT_NEAR(period->EndDT, At(2, 12, 59, 59), 1e-9);
+    EXPECT_EQ(TypesOf(work, 4), (std::vector<int>{etUnusuallyShort}));
 }

@@ -1,0 +1,16 @@
+#include "uinterpobjects_times.h"
+
+#include <gtest/gtest.h>
+
+TEST(AnalysisTimes, DecodeToTheSameMillisecondAsTheDateRoutines)
+{
+    // Times a whole number of minutes apart and a hair off them, as arithmetic on date-times makes them.
+    const TDateTime start = EncodeDate(2024, 3, 4);
+    for (int minute = 0; minute < 3 * 24 * 60; minute += 7)
+        for (double off : {0.0, 1e-9, -1e-9, 0.4 / MSecsPerDay, -0.4 / MSecsPerDay}) {
+            const TDateTime value = start + minute / 1440.0 + off;
+            const int64_t expected = static_cast<int64_t>(DateOf(value)) * 86400000 + MillisecondOfDay(value);
+            ASSERT_EQ(DateTimeToMs(value), expected) << minute << " " << off;
+        }
+    EXPECT_THROW(DateTimeToMs(1e300), EIntOverflow);
+}
