@@ -2,6 +2,7 @@
 // Helpers for the record tests: a sink that keeps every message, and a builder that makes a record
 // in a few lines.
 
+#include "recorduserquestions.h"
 #include "uobjects_record.h"
 #include "uusermessagebase.h"
 
@@ -17,6 +18,22 @@ public:
         Urls << url;
     }
     QStringList Captions, Messages, Urls;
+};
+
+// Answers the record model's questions for a test while it lives, and keeps what was asked or shown.
+class TScriptedQuestions : public IRecordUserQuestions
+{
+public:
+    explicit TScriptedQuestions(bool answerOK = true) : AnswerOK(answerOK) { SetRecordUserQuestions(this); }
+    ~TScriptedQuestions() override { SetRecordUserQuestions(nullptr); }
+    void ShowNotice(const QString &text) override { Notices << text; }
+    bool AskOKCancel(const QString &text) override
+    {
+        Questions << text;
+        return AnswerOK;
+    }
+    bool AnswerOK;
+    QStringList Notices, Questions;
 };
 
 // TRecordBuilder().Patient("Ann", "Lee", "H1").Build() makes a whole record, not modified.
