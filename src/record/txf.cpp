@@ -46,6 +46,18 @@ void ParseFile(pugi::xml_document &document, const QString &filename)
 
 } // namespace
 
+TTimelineXMLNames TimelineXMLNames(const TDemographicReadOnly &header)
+{
+    TTimelineXMLNames names;
+    const TWorkExposureListReadOnly &exposures = *header.Interpretation()->WorkExposures();
+    for (int i = 0; i < exposures.Count(); ++i)
+        names.WorkExposures << exposures.getWorkExposureReadOnly(i)->Description();
+    const TCustomTimelineListReadOnly &custom = *header.CustomTimelinesReadOnly();
+    for (int i = 0; i < custom.Count(); ++i)
+        names.CustomTimelines << custom.getCustomTimelineReadOnly(i)->Description();
+    return names;
+}
+
 QString TXFNewerVersionMessage()
 {
     return QStringLiteral(
@@ -112,6 +124,19 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     if (!demographic)
         return Report(sink, MissingNodeMessage(DemographicName));
     Demographic()->ReadFromXML(demographic, sink);
+    AllComments()->ReadFromXML(NodeByName(demographic, QStringLiteral("comments")), sink);
+    AllOpinions()->ReadFromXML(NodeByName(demographic, QStringLiteral("opinions")), sink);
+    if (const pugi::xml_node timeline = NodeByName(record, QStringLiteral("timeline"))) {
+        // One bracket around the items: the timeline sorts and tidies once, not after every item.
+        Timeline()->BeginUpdates();
+        try {
+            Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
+        } catch (...) {
+            Timeline()->EndUpdates();
+            throw;
+        }
+        Timeline()->EndUpdates();
+    }
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));
     if (!version)
@@ -147,18 +172,29 @@ void TSpirometryRecordSaveable::AddNodes(pugi::xml_node parent) const
     pugi::xml_node demographic = NodeNew(record, DemographicName);
     DemographicReadOnly()->AddNodes(demographic);
     VHeader()->AddNodes(demographic);
+    Comments()->AddNodes(demographic);
+    Opinions()->AddNodes(demographic);
+    TimelineReadOnly()->AddNodes(record, TimelineXMLNames(*DemographicReadOnly()));
 }
 
 void TSpirometryRecordReadOnly::RemoveIdentifiableNodes(pugi::xml_document &document)
 {
-    const pugi::xml_node record = NodeByName(document.document_element(), QLatin1String(RecordName));
-    if (!record)
+    const pugi::xml_node root = document.document_element();
+    if (!NodeByName(root, QLatin1String(RecordName)))
         throw EInvalidXML(MissingNodeMessage(RecordName));
-    pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
-    if (!demographic)
+    if (!NodeByName(NodeByName(root, QLatin1String(RecordName)), QLatin1String(DemographicName)))
         throw EInvalidXML(MissingNodeMessage(DemographicName));
-    // Every match, in any letter case: nothing that identifies the patient may leave.
-    for (const char *name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
-        while (pugi::xml_node node = NodeByName(demographic, QLatin1String(name)))
-            demographic.remove_child(node);
+    // Every record, every demographic element and every match in any letter case: nothing that
+    // identifies the patient may leave.
+    for (pugi::xml_node record : root.children()) {
+        if (NodeName(record).compare(QLatin1String(RecordName), Qt::CaseInsensitive) != 0)
+            continue;
+        for (pugi::xml_node demographic : record.children()) {
+            if (NodeName(demographic).compare(QLatin1String(DemographicName), Qt::CaseInsensitive) != 0)
+                continue;
+            for (const char *name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
+                while (pugi::xml_node node = NodeByName(demographic, QLatin1String(name)))
+                    demographic.remove_child(node);
+        }
+    }
 }

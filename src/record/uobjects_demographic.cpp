@@ -2,8 +2,6 @@
 
 #include "strings_text.h"
 #include "telvoconstants_options.h"
-#include "uiusermessageprocessor.h"
-#include "xmlvalues.h"
 
 namespace {
 
@@ -20,36 +18,36 @@ size_t TypeIndex(TDFReadingType type)
     return static_cast<size_t>(type);
 }
 
-// Children of "predicteds" and of the limits are named by the reading type's lower-cased name.
-QByteArray ReadingTypeNodeName(int type)
-{
-    return ReadingTypeInfo(static_cast<TDFReadingType>(type)).Name.toLower().toUtf8();
-}
-
-void WriteReadingTypeValues(pugi::xml_node parent, const char *name, const TReadingTypeValues &values)
-{
-    pugi::xml_node element = NodeNew(parent, name);
-    for (int type = 0; type < ReadingTypeCount; ++type)
-        if (values[static_cast<size_t>(type)] != 0)
-            WriteFloat(element, ReadingTypeNodeName(type).constData(), values[static_cast<size_t>(type)]);
-}
-
-template <class Setter> void ReadReadingTypeValues(const pugi::xml_node &element, Setter set)
-{
-    if (!element)
-        return;
-    for (int type = 0; type < ReadingTypeCount; ++type)
-        if (pugi::xml_node child = NodeByName(element, QString::fromUtf8(ReadingTypeNodeName(type))))
-            set(static_cast<TDFReadingType>(type), static_cast<float>(ValueAsFloat(child)));
-}
-
 } // namespace
 
 // TBaseDemographic
 
-TBaseDemographic::TBaseDemographic() : FNotifier(std::make_unique<TNotifier>()) {}
+TBaseDemographic::TBaseDemographic()
+    : FNotifier(std::make_unique<TNotifier>()), FJobs(std::make_unique<TJarnStringListContainer>()),
+      FTreatments(std::make_unique<TJarnStringListContainer>()),
+      FAgents(std::make_unique<TTelvoAgentListContainer>()),
+      FDevSets(std::make_unique<TJarnStringListContainer>()),
+      FSupplementalInformation(std::make_unique<TJarnStringListContainer>()),
+      FCustomTimelines(std::make_unique<TCustomTimelineListContainer>()),
+      FInterpretation(std::make_unique<TInterpretationContainer>()),
+      FSolarInterpretation(std::make_unique<TInterpretationContainer>())
+{
+    TInterpretation &settings = *FInterpretation->Editable();
+    settings.WorkExposures()->Add(UnknownExposure, true, DefaultColours[0]);
+    settings.setAsReccomended();
+    // Every change of the main settings is a change of the header.
+    settings.RegisterClient(Propagation());
+}
 
-TBaseDemographic::~TBaseDemographic() = default;
+TBaseDemographic::~TBaseDemographic()
+{
+    FInterpretation->Editable()->UnRegisterClient(Propagation());
+}
+
+TListNotificationFunction TBaseDemographic::Propagation() const
+{
+    return TListNotificationFunction::Of<&TNotifier::PropogateNotification>(FNotifier.get());
+}
 
 // TDemographicReadOnly
 
@@ -95,6 +93,13 @@ void TDemographicReadOnly::AssignFrom(const TJarnAccessListObject &source)
     d.FPatientDetailsRecordHashCheck = from.PatientDetailsRecordHashCheck();
     d.FPatientDetailsReadOnlyRecordNodeAvailable = from.PatientDetailsReadOnlyRecordNodeAvailable();
     d.FPatientDetailsReadOnlyPatientNodeAvailable = from.PatientDetailsReadOnlyPatientNodeAvailable();
+    d.FInterpretation->Editable()->Copy(*from.Interpretation());
+    d.FTreatments->Editable()->Copy(*s.FTreatments->Locked());
+    d.FAgents->Editable()->Copy(*s.FAgents->Locked());
+    d.FCustomTimelines->Editable()->Copy(*s.FCustomTimelines->Locked());
+    d.FDevSets->Editable()->Copy(*s.FDevSets->Locked());
+    d.FJobs->Editable()->Copy(*s.FJobs->Locked());
+    d.FSupplementalInformation->Editable()->Copy(*s.FSupplementalInformation->Locked());
     d.FPredicteds = s.FPredicteds;
     d.FLowerReadingLimits = s.FLowerReadingLimits;
     d.FUpperReadingLimits = s.FUpperReadingLimits;
@@ -125,6 +130,12 @@ bool TDemographicReadOnly::EqualTo(const TDemographicReadOnly &other) const
            PatientDetailsReadOnlyRecordNodeAvailable() == other.PatientDetailsReadOnlyRecordNodeAvailable() &&
            PatientDetailsReadOnlyPatientNodeAvailable() ==
                other.PatientDetailsReadOnlyPatientNodeAvailable() &&
+           Interpretation()->EqualTo(*other.Interpretation()) &&
+           a.FTreatments->Locked()->EqualTo(*b.FTreatments->Locked()) &&
+           a.FAgents->Locked()->EqualTo(*b.FAgents->Locked()) &&
+           a.FDevSets->Locked()->EqualTo(*b.FDevSets->Locked()) &&
+           a.FJobs->Locked()->EqualTo(*b.FJobs->Locked()) &&
+           a.FSupplementalInformation->Locked()->EqualTo(*b.FSupplementalInformation->Locked()) &&
            a.FPredicteds == b.FPredicteds && a.FLowerReadingLimits == b.FLowerReadingLimits &&
            a.FUpperReadingLimits == b.FUpperReadingLimits;
 }
@@ -193,7 +204,7 @@ T3S TDemographicReadOnly::IsMeterLinear() const
 
 TDFReadingType TDemographicReadOnly::ReadingType() const
 {
-    return ortPEF;
+    return Interpretation()->ReadingType();
 }
 
 QString TDemographicReadOnly::ReadingTypeDescription() const
@@ -303,61 +314,58 @@ void TDemographicReadOnly::echeckPredictedData() const
     ::echeckPredictedData(PredictedInputs());
 }
 
-void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
+const TInterpretationReadOnly *TDemographicReadOnly::Interpretation() const
 {
-    const auto writeText = [&](const char *name, const QString &value) {
-        if (!value.isEmpty())
-            WriteString(demographic, name, value);
-    };
-    const TBaseDemographic &b = *FBase;
-    writeText("patientid", b.FID);
-    writeText("firstname", b.FFirstName);
-    writeText("middlenames", b.FMiddleNames);
-    writeText("familyname", b.FFamilyName);
-    if (b.FDOBEntered)
-        WriteDateTime(demographic, "dob", b.FDOB);
-    if (b.FAge != 0)
-        WriteInteger(demographic, "age", b.FAge);
-    if (b.FSex != tsUnknown)
-        WriteString(demographic, "sex", SexString());
-    if (b.FRace != orUnknown)
-        WriteString(demographic, "race", RaceString());
-    if (b.FHeight != 0)
-        WriteFloat(demographic, "height", b.FHeight);
-    if (b.FMeterType != omUnknown)
-        WriteString(demographic, "metertype", MeterTypeName());
-    writeText("metername", MeterName());
-    writeText("meterserialnumber", b.FMeterSerialNumber);
-    writeText("exposure", b.FExposure);
-    writeText("workplace", b.FWorkplace);
-    if (b.FInstruction != itUnknown)
-        WriteString(demographic, "instruction", InstructionTypeToString(b.FInstruction));
-    if (b.FConfoundingFactors != cfNotChecked)
-        WriteString(demographic, "confoundingfactors", ConfoundingFactorsString());
-    if (b.FPosGSReason != pgsNot)
-        WriteString(demographic, "posgs", PosGSReasonString());
-    if (b.FNegGSReason != ngsNot)
-        WriteString(demographic, "neggs", NegGSReasonString());
-    if (b.FHalfScale != tsNo)
-        WriteString(demographic, "halfscale", T3SToXMLText(b.FHalfScale));
-    WriteBool(demographic, "ineprdatabase", b.FInEPRDatabase);
-    if (b.FEPRRecordID != 0)
-        WriteInteger(demographic, "eprrecordid", b.FEPRRecordID);
-    WriteBool(demographic, "ininternetdatabase", b.FInInternetDatabase);
-    if (b.FInternetRecordID != -1)
-        WriteInteger(demographic, "internetrecordid", b.FInternetRecordID);
-    if (b.FInternetPatientID != -1)
-        WriteInteger(demographic, "internetpatientid", b.FInternetPatientID);
-    WriteReadingTypeValues(demographic, "predicteds", b.FPredicteds);
-    // Through the limit getters, which answer 0 in basic mode: both stay empty then.
-    TReadingTypeValues lower{}, upper{};
-    for (int type = 0; type < ReadingTypeCount; ++type) {
-        lower[static_cast<size_t>(type)] = getLowerLimits(static_cast<TDFReadingType>(type));
-        upper[static_cast<size_t>(type)] = getUpperLimits(static_cast<TDFReadingType>(type));
+    ApplyBasicModeInterpretation();
+    return FBase->FInterpretation->Locked();
+}
+
+void TDemographicReadOnly::ApplyBasicModeInterpretation() const
+{
+    if (!TelvoOptions().checkUIModeAtMost(uimBasic))
+        return;
+    // Stored silently: every reader sees the forced values, and no one is told of a change.
+    TInterpretation &settings = *FBase->FInterpretation->Editable();
+    settings.Notifier()->FreezeUpdates();
+    settings.setReadingType(ortPEF);
+    settings.setLinear(tsYes);
+    settings.setExcludeReadings(true);
+    settings.setTFT(false);
+    settings.Notifier()->UnFreezeUpdates();
+}
+
+bool TDemographicReadOnly::IsSolarInterpretation(const TInterpretationReadOnly &settings) const
+{
+    if (settings.Day() || settings.Linear() != IsMeterLinear())
+        return false;
+    if (settings.TFT() || settings.CurbRestDays() || settings.CurbWorkDays() || settings.CurbLongRest() ||
+        settings.CurbLongWork() || settings.CurbLongDayShifts() || settings.CurbLongAfternoonShifts() ||
+        settings.CurbLongNightShifts() || settings.CurbReadings() || settings.LeftTrimLongOffs())
+        return false;
+    const TWorkExposureListReadOnly &solar = *SolarInterpretation()->WorkExposures();
+    const TWorkExposureListReadOnly &given = *settings.WorkExposures();
+    for (int i = 0; i < given.Count(); ++i) {
+        const TWorkExposureReadOnly &exposure = *given.getWorkExposureReadOnly(i);
+        if (i >= solar.Count() || solar.getWorkExposureReadOnly(i)->Description() != exposure.Description() ||
+            !exposure.Included())
+            return false;
     }
-    pugi::xml_node limits = NodeNew(demographic, "normalreadinglimits");
-    WriteReadingTypeValues(limits, "upper", upper);
-    WriteReadingTypeValues(limits, "lower", lower);
+    return true;
+}
+
+void TDemographicReadOnly::UpdateMyExposurelist(TWorkExposureListContainer &list) const
+{
+    TWorkExposureListContainer earlier;
+    earlier.Editable()->Copy(*list.Locked());
+    list.Editable()->Copy(*Interpretation()->WorkExposures());
+    for (int i = 0; i < list.Count(); ++i) {
+        TWorkExposure &exposure = *list.Editable()->getWorkExposure(i);
+        const int found = earlier.Locked()->IndexOfDescription(exposure.Description());
+        if (found < 0)
+            continue;
+        exposure.setIncluded(earlier.Locked()->getWorkExposureReadOnly(found)->Included());
+        exposure.setColour(earlier.Locked()->getWorkExposureReadOnly(found)->Colour());
+    }
 }
 
 // TDemographic
@@ -390,6 +398,26 @@ void TDemographic::EndEdit()
 void TDemographic::Copy(const TDemographicReadOnly &source)
 {
     Edit([&] { AssignFrom(source); });
+}
+
+TInterpretation *TDemographic::Interpretation() const
+{
+    ApplyBasicModeInterpretation();
+    return FBase->FInterpretation->Editable();
+}
+
+void TDemographic::InterpretationChanged(TListNotificationType type)
+{
+    if (type != lntFreeing)
+        UpdateSolarInterpretation();
+}
+
+void TDemographic::UpdateSolarInterpretation()
+{
+    TInterpretation &solar = *FBase->FSolarInterpretation->Editable();
+    solar.Copy(*TDemographicReadOnly::Interpretation());
+    solar.setLinear(IsMeterLinear());
+    solar.setAsSolar();
 }
 
 void TDemographic::setID(const QString &value)
@@ -449,7 +477,12 @@ void TDemographic::setHeight(float value)
 
 void TDemographic::setMeterType(TelvoMeterType value)
 {
-    Store(FBase->FMeterType, value);
+    if (FBase->FMeterType == value)
+        return;
+    Edit([&] {
+        FBase->FMeterType = value;
+        UpdateSolarInterpretation();
+    });
 }
 
 void TDemographic::setMeterTypeString(const QString &value)
@@ -638,70 +671,29 @@ void TDemographic::CalculatePredicteds()
     setPredicteds(ortFEF2575, calculatePredictedFEF2575Knudson1983(inputs));
 }
 
-void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage * /*sink*/)
-{
-    const auto child = [&](const char *name) { return NodeByName(demographic, QString::fromLatin1(name)); };
-    const auto readText = [&](const char *name, void (TDemographic::*set)(const QString &)) {
-        if (pugi::xml_node node = child(name))
-            (this->*set)(ValueAsString(node));
-    };
-    readText("patientid", &TDemographic::setID);
-    readText("firstname", &TDemographic::setFirstName);
-    readText("middlenames", &TDemographic::setMiddleNames);
-    readText("familyname", &TDemographic::setFamilyName);
-    if (pugi::xml_node node = child("dob"))
-        setDOB(ValueAsDateTime(node));
-    if (pugi::xml_node node = child("age"))
-        setAge(ValueAsInteger(node));
-    if (pugi::xml_node node = child("sex"))
-        setSex(StringToSex(ValueAsString(node), QStringLiteral("Unknown"), QStringLiteral("Male"),
-                           QStringLiteral("Female"), QStringLiteral("Various")));
-    readText("race", &TDemographic::setRaceString);
-    if (pugi::xml_node node = child("height"))
-        setHeight(static_cast<float>(ValueAsFloat(node)));
-    readText("metertype", &TDemographic::setMeterTypeString);
-    readText("metername", &TDemographic::setMeterName);
-    readText("meterserialnumber", &TDemographic::setMeterSerialNumber);
-    readText("exposure", &TDemographic::setExposure);
-    readText("workplace", &TDemographic::setWorkplace);
-    if (pugi::xml_node node = child("instruction"))
-        setInstruction(StringToInstructionType(ValueAsString(node)));
-    readText("confoundingfactors", &TDemographic::setConfoundingFactorsString);
-    readText("PosGS", &TDemographic::setPosGSReasonString);
-    readText("NegGS", &TDemographic::setNegGSReasonString);
-    if (pugi::xml_node node = child("halfscale"))
-        setHalfScale(XMLTextToT3S(ValueAsString(node)));
-    // Nothing writes this node; it is taken as it is, without an announcement.
-    if (pugi::xml_node node = child("extractedfromdatabase"))
-        FBase->FExtractedFromDatabase = ValueAsBool(node);
-    if (pugi::xml_node node = child("ineprdatabase"))
-        setInEPRDatabase(ValueAsBool(node));
-    if (pugi::xml_node node = child("eprrecordid"))
-        setEPRRecordID(ValueAsInteger(node));
-    if (pugi::xml_node node = child("ininternetdatabase"))
-        setInInternetDatabase(ValueAsBool(node));
-    // 0 is not a server identity: it stands for none.
-    const auto readIdentity = [&](const char *name, void (TDemographic::*set)(int)) {
-        if (pugi::xml_node node = child(name)) {
-            const int id = ValueAsInteger(node);
-            (this->*set)(id == 0 ? -1 : id);
-        }
-    };
-    readIdentity("internetrecordid", &TDemographic::setInternetRecordID);
-    readIdentity("internetpatientid", &TDemographic::setInternetPatientID);
-    ReadReadingTypeValues(child("predicteds"),
-                          [&](TDFReadingType type, float value) { setPredicteds(type, value); });
-    if (pugi::xml_node limits = child("normalreadinglimits")) {
-        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("upper")),
-                              [&](TDFReadingType type, float value) { setUpperLimits(type, value); });
-        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("lower")),
-                              [&](TDFReadingType type, float value) { setLowerLimits(type, value); });
-    }
-}
-
 // TDemographicContainer
 
 TDemographicContainer::TDemographicContainer()
     : TJarnContainerListObjectOf(std::make_unique<TBaseDemographic>())
 {
+    TDemographic *header = Editable();
+    TBaseDemographic &base = *Base();
+    for (TJarnStringListContainer *list :
+         {base.FJobs.get(), base.FTreatments.get(), base.FDevSets.get(), base.FSupplementalInformation.get()})
+        list->Editable()->setParentAccessListObject(header);
+    base.FAgents->Editable()->setParentAccessListObject(header);
+    base.FCustomTimelines->Editable()->setParentAccessListObject(header);
+    base.FInterpretation->Editable()->RegisterClient(InterpretationClient());
+    header->UpdateSolarInterpretation();
+}
+
+TDemographicContainer::~TDemographicContainer()
+{
+    // The views go before the base, whose settings still announce their freeing.
+    Base()->FInterpretation->Editable()->UnRegisterClient(InterpretationClient());
+}
+
+TListNotificationFunction TDemographicContainer::InterpretationClient() const
+{
+    return TListNotificationFunction::Of<&TDemographic::InterpretationChanged>(Editable());
 }

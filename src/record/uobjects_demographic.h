@@ -1,13 +1,19 @@
 #pragma once
 // The demographic header of a record: who the patient is, the meter, the predicted values and normal
-// limits of each reading type, the record's identities in the local database, the EPR and the record
-// server, and the flags that mirror the personal-details file. A base, a read-only view, an editable
-// view and a container; every change made through the editable view is announced on the header's
+// limits of each reading type, the two interpretation settings sets, the patient's jobs, treatments,
+// device sets, agents and custom timelines, supplemental name=value information, the record's
+// identities in the local database, the EPR and the record server, and the flags that mirror the
+// personal-details file. A base, a read-only view, an editable view and a container; every change
+// made through the editable view, its lists or its main settings is announced on the header's
 // notifier, which the record hears.
 
 #include "jarnlists.h"
+#include "jarnlists_strings.h"
 #include "jarntypes.h"
 #include "telvoconstants.h"
+#include "uobjects_agents.h"
+#include "uobjects_customtimelines.h"
+#include "uobjects_interpretation.h"
 #include "uobjects_predicteds.h"
 
 #include <pugixml.hpp>
@@ -66,6 +72,18 @@ public:
     bool FPatientDetailsRecordHashCheck = false;
     bool FPatientDetailsReadOnlyRecordNodeAvailable = false;
     bool FPatientDetailsReadOnlyPatientNodeAvailable = false;
+    std::unique_ptr<TJarnStringListContainer> FJobs; // each job's object is its exposed flag
+    std::unique_ptr<TJarnStringListContainer> FTreatments;
+    std::unique_ptr<TTelvoAgentListContainer> FAgents;
+    std::unique_ptr<TJarnStringListContainer> FDevSets;
+    std::unique_ptr<TJarnStringListContainer> FSupplementalInformation; // name=value pairs
+    std::unique_ptr<TCustomTimelineListContainer> FCustomTimelines;
+    // The user's settings, and the solar set derived from them after every change.
+    std::unique_ptr<TInterpretationContainer> FInterpretation;
+    std::unique_ptr<TInterpretationContainer> FSolarInterpretation;
+
+private:
+    TListNotificationFunction Propagation() const;
 };
 
 class TDemographicReadOnly : public TJarnAccessListObject
@@ -165,8 +183,50 @@ public:
     bool checkPredictedData() const;
     void echeckPredictedData() const;
 
+    const TJarnStringListReadOnly *JobsReadOnly() const { return FBase->FJobs->Locked(); }
+    const TJarnStringListReadOnly *Jobs() const { return JobsReadOnly(); }
+    const TJarnStringListReadOnly *TreatmentsReadOnly() const { return FBase->FTreatments->Locked(); }
+    const TJarnStringListReadOnly *Treatments() const { return TreatmentsReadOnly(); }
+    const TJarnStringListReadOnly *DevSetsReadOnly() const { return FBase->FDevSets->Locked(); }
+    const TJarnStringListReadOnly *DevSets() const { return DevSetsReadOnly(); }
+    const TJarnStringListReadOnly *SupplementalInformationReadOnly() const
+    {
+        return FBase->FSupplementalInformation->Locked();
+    }
+    const TJarnStringListReadOnly *SupplementalInformation() const
+    {
+        return SupplementalInformationReadOnly();
+    }
+    const TTelvoAgentListReadOnly *AgentsReadOnly() const { return FBase->FAgents->Locked(); }
+    const TTelvoAgentListReadOnly *Agents() const { return AgentsReadOnly(); }
+    const TCustomTimelineListReadOnly *CustomTimelinesReadOnly() const
+    {
+        return FBase->FCustomTimelines->Locked();
+    }
+    const TCustomTimelineListReadOnly *CustomTimelines() const { return CustomTimelinesReadOnly(); }
+
+    // The user's settings, with the basic-mode override applied first: PEF, linear, marked readings
+    // excluded and no 2-5-2 step, stored without any announcement.
+    const TInterpretationReadOnly *Interpretation() const;
+    // The derived set: the main set with every filter off, every exposure included and the meter's
+    // own linearity. No override.
+    const TInterpretationReadOnly *SolarInterpretation() const
+    {
+        return FBase->FSolarInterpretation->Locked();
+    }
+    // Day off, Linear as the meter, the 2-5-2 step, curbs and trims off, and every exposure of the
+    // settings included and described as the solar set's exposure at its position.
+    bool IsSolarInterpretation(const TInterpretationReadOnly &settings) const;
+    bool IsSolarInterpretation() const { return IsSolarInterpretation(*Interpretation()); }
+    // The list takes this header's work exposures, keeping its own flag and colour for every
+    // description it already had (ignoring case).
+    void UpdateMyExposurelist(TWorkExposureListContainer &list) const;
+
     // Appends the header's children to the demographic element of a record document.
     void AddNodes(pugi::xml_node demographic) const;
+
+protected:
+    void ApplyBasicModeInterpretation() const;
 
 protected:
     TBaseDemographic *FBase;
@@ -236,12 +296,61 @@ public:
     // storing nothing, when age, sex or height is missing.
     void CalculatePredicteds();
 
+    // The editable lists; every change of them is an edit of the header.
+    TJarnStringList *Jobs() const { return FBase->FJobs->Editable(); }
+    TJarnStringList *Treatments() const { return FBase->FTreatments->Editable(); }
+    TJarnStringList *DevSets() const { return FBase->FDevSets->Editable(); }
+    TJarnStringList *SupplementalInformation() const { return FBase->FSupplementalInformation->Editable(); }
+    TTelvoAgentList *Agents() const { return FBase->FAgents->Editable(); }
+    TTelvoAgentListContainer *AgentsContainer() const { return FBase->FAgents.get(); }
+    TCustomTimelineList *CustomTimelines() const { return FBase->FCustomTimelines->Editable(); }
+    // The editable main settings, after the basic-mode override.
+    TInterpretation *Interpretation() const;
+
+    // Nothing when the settings are equal; otherwise one batch announcement.
+    void setInterpretation(const TInterpretationReadOnly &settings);
+    void setInterpretationKeepWorkExposures(const TInterpretationReadOnly &settings);
+    // Replaces the supplemental information by the given name=value list.
+    void setSupplementalInformation(const TJarnStringListReadOnly &list);
+    void AddSupplementalInfo(const QString &text);
+
+    // A text already in the list (exactly) is refused with the notice '"<text>" is already entered.'
+    void AddJob(const QString &text);
+    void AddTreatment(const QString &text);
+    void AddDevSet(const QString &text);
+    void RenameJob(int index, const QString &text);
+    void RenameTreatment(int index, const QString &text);
+    void RenameDevSet(int index, const QString &text);
+    void DeleteJob(int index);
+    void DeleteTreatment(int index);
+    void DeleteDevSet(int index);
+    void DeleteJobs();
+    void DeleteTreatments();
+    void DeleteDevSets();
+    // An agent of that name already present is refused with the notice.
+    void AddAgent(const QString &name);
+    void DeleteAgent(int index);
+    void DeleteAgents();
+    // A description already present, ignoring case, is refused with the notice.
+    void AddWorkExposure(const QString &description, bool included, TColor colour);
+    void RenameWorkExposure(int index, const QString &description, TColor colour);
+    // Takes the flag and colour of each exposure of a list with the same descriptions in the same
+    // order; raises "Incompatible Work Exposure lists - ..." otherwise.
+    void UpdateYourExposureList(const TWorkExposureListReadOnly &list);
+
     // Reads the children of a demographic element; problems go to the sink, bad values raise.
     void ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage *sink);
+
+    // The main settings changed: the solar set follows.
+    void InterpretationChanged(TListNotificationType type);
+    void UpdateSolarInterpretation();
 
 private:
     template <class T> void Store(T &field, const T &value);
     template <class F> void Edit(F change);
+    void AddUnique(TJarnStringList &list, const QString &text);
+    void RenameUnique(TJarnStringList &list, int index, const QString &text);
+    void ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage *sink);
 };
 
 class TDemographicContainer
@@ -249,4 +358,11 @@ class TDemographicContainer
 {
 public:
     TDemographicContainer();
+    ~TDemographicContainer() override;
+
+private:
+    TListNotificationFunction InterpretationClient() const;
 };
+
+// '"<text>" is already entered.'
+QString AlreadyEnteredMessage(const QString &text);

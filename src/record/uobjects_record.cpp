@@ -1,10 +1,15 @@
 #include "uobjects_record.h"
 
+#include "dates.h"
 #include "fileio.h"
+#include "recorduserquestions.h"
+#include "uiusermessageprocessor.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr int64_t MSecsPerYear = 31557600000; // 365.25 days
 
 QString FileStub(const QString &filename)
 {
@@ -22,17 +27,67 @@ QString NameAndID(const TDemographicReadOnly &demographic)
     return text;
 }
 
+// Compatibility forms and every case variant become one form, so that a name hides in no spelling
+// (ß and SS, a decomposed É and the composed one, Ǆ and ǆ).
+QString FoldedForSearch(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).toUpper().toCaseFolded();
+}
+
+// The lines of a text, as a string list takes a text: a final line break ends the last line.
+QStringList LinesOf(const QString &text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    if (normal.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
+}
+
+QString ReadingStatusText(TDFReadingCommentStatus status)
+{
+    switch (status) {
+    case rcsOK:
+        return QStringLiteral("has been checked and is valid");
+    case rcsSuspect:
+        return QStringLiteral("has been checked and is suspect");
+    case rcsNotOK:
+        return QStringLiteral("has been checked and is not valid");
+    default:
+        return QStringLiteral("has not been checked");
+    }
+}
+
+// Problems mended while a load finishes go to the sink; they never stop the load.
+void ReportMended(IProcessUserMessage *sink, const QString &text)
+{
+    if (sink)
+        sink->processUserMessage(QString(), text, QString());
+}
+
 } // namespace
 
 // TSpirometryRecordBase
 
 TSpirometryRecordBase::TSpirometryRecordBase()
-    : FDemographic(std::make_unique<TDemographicContainer>()),
+    : FTimeline(std::make_unique<TSpirometryListContainer>()),
+      FComments(std::make_unique<TTelvoCommentReadOnlyObjectListContainer>()),
+      FAllComments(std::make_unique<TTelvoCommentListContainer>()),
+      FOpinions(std::make_unique<TTelvoOpinionReadOnlyObjectListContainer>()),
+      FAllOpinions(std::make_unique<TTelvoOpinionListContainer>()),
+      FDemographic(std::make_unique<TDemographicContainer>()),
       FVHeader(std::make_unique<TVitalographHeader>())
 {
 }
 
-TSpirometryRecordBase::~TSpirometryRecordBase() = default;
+TSpirometryRecordBase::~TSpirometryRecordBase()
+{
+    // The selections let go of their items before the full lists free them.
+    FComments->Forget();
+    FOpinions->Forget();
+}
 
 // TSpirometryRecordReadOnly
 
@@ -45,6 +100,9 @@ void TSpirometryRecordReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FAddToMRU = from.FBase->FAddToMRU;
     FBase->FDemographic->Editable()->Copy(*from.DemographicReadOnly());
     FBase->FVHeader->Copy(*from.VHeader());
+    FBase->FAllComments->Editable()->Copy(*from.AllComments());
+    FBase->FAllOpinions->Editable()->Copy(*from.AllOpinions());
+    FBase->FTimeline->Editable()->Copy(*from.TimelineReadOnly());
     FBase->FModified = from.Modified();
 }
 
@@ -81,15 +139,68 @@ QString TSpirometryRecordReadOnly::DescriptionNoDates() const
     return NameAndID(*DemographicReadOnly()) + QStringLiteral(", ") + FileStub(FBase->FFilename);
 }
 
+QString TSpirometryRecordReadOnly::Description() const
+{
+    return DescriptionNoDates() + QStringLiteral(": ") + DateToDMY(TimelineReadOnly()->StartDate()) +
+           QStringLiteral(" - ") + DateToDMY(TimelineReadOnly()->EndDate());
+}
+
 QString TSpirometryRecordReadOnly::LongDescriptionNoDates() const
 {
     return NameAndID(*DemographicReadOnly()) + QStringLiteral(", ") + FBase->FFilename;
 }
 
+QString TSpirometryRecordReadOnly::LongDescription() const
+{
+    return LongDescriptionNoDates() + QStringLiteral(": ") + DateToDMY(TimelineReadOnly()->StartDate()) +
+           QStringLiteral(" - ") + DateToDMY(TimelineReadOnly()->EndDate()) + QStringLiteral(", ") +
+           FileStub(FBase->FFilename);
+}
+
+const QStringList &TSpirometryRecordReadOnly::CommentStrings() const
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString text;
+    for (int i = 0; i < Comments()->Count(); ++i)
+        text += Comments()->getCommentReadOnly(i)->Comment() + lineEnd;
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+        if (item->ItemType() != oeReading || item->AsReading()->Comment().isEmpty())
+            continue;
+        const TSpirometryReadingReadOnly &reading = *item->AsReading();
+        const TDemographicReadOnly &header = *DemographicReadOnly();
+        text += QStringLiteral("The reading of ") +
+                header.FormatForReadingType(reading.getValue(header.ReadingType())) +
+                QStringLiteral(" on the ") +
+                DateToText(true, false, QStringLiteral("mmmm"), QStringLiteral("yyyy"), reading.DateTime()) +
+                QStringLiteral(" at ") + FormatDateTime(QStringLiteral("h am/pm "), reading.DateTime()) +
+                ReadingStatusText(reading.Status()) + QStringLiteral(". ") + reading.Comment() + lineEnd;
+    }
+    FBase->FReturnStrings = LinesOf(text);
+    return FBase->FReturnStrings;
+}
+
+const QStringList &TSpirometryRecordReadOnly::OpinionStrings() const
+{
+    QString text;
+    for (int i = 0; i < Opinions()->Count(); ++i) {
+        const TTelvoOpinionReadOnly &opinion = *Opinions()->getOpinionReadOnly(i);
+        text += opinion.Opinion();
+        if (!opinion.UserName().isEmpty())
+            text += QStringLiteral(" (") + opinion.UserName() + QLatin1Char(')');
+        text += QStringLiteral("\r\n");
+    }
+    FBase->FReturnStrings = LinesOf(text);
+    return FBase->FReturnStrings;
+}
+
 bool TSpirometryRecordReadOnly::EqualTo(const TSpirometryRecordReadOnly &other) const
 {
     return FBase->FFilename == other.FBase->FFilename &&
-           DemographicReadOnly()->EqualTo(*other.DemographicReadOnly());
+           DemographicReadOnly()->EqualTo(*other.DemographicReadOnly()) &&
+           TimelineReadOnly()->Equal(*other.TimelineReadOnly()) &&
+           AllComments()->Equal(*other.AllComments()) && AllOpinions()->Equal(*other.AllOpinions());
 }
 
 bool TSpirometryRecordReadOnly::EqualNameIDTo(const TSpirometryRecordReadOnly &other) const
@@ -103,9 +214,27 @@ bool TSpirometryRecordReadOnly::EqualNameIDTo(const TSpirometryRecordReadOnly &o
 bool TSpirometryRecordReadOnly::checkForPersonalDetails(const QString &text) const
 {
     const TDemographicReadOnly &d = *DemographicReadOnly();
+    const QString folded = FoldedForSearch(text);
     for (const QString &detail : {d.ID(), d.FirstName(), d.MiddleNames(), d.FamilyName()})
-        if (!detail.isEmpty() && text.contains(detail, Qt::CaseInsensitive))
+        if (!detail.isEmpty() && folded.contains(FoldedForSearch(detail)))
             return false;
+    return true;
+}
+
+bool TSpirometryRecordReadOnly::checkForPersonalDetails() const
+{
+    for (int i = 0; i < Comments()->Count(); ++i)
+        if (!checkForPersonalDetails(Comments()->getCommentReadOnly(i)->Comment()))
+            return false;
+    for (int i = 0; i < Opinions()->Count(); ++i)
+        if (!checkForPersonalDetails(Opinions()->getOpinionReadOnly(i)->Opinion()))
+            return false;
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+        if (item->ItemType() == oeReading && !checkForPersonalDetails(item->AsReading()->Comment()))
+            return false;
+    }
     return true;
 }
 
@@ -125,15 +254,77 @@ void TSpirometryRecord::setFilename(const QString &value)
 void TSpirometryRecord::BeginUpdates()
 {
     ++FBase->FUpdateCount;
+    Timeline()->BeginUpdates();
     Demographic()->Notifier()->BeginUpdates();
 }
 
 void TSpirometryRecord::EndUpdates()
 {
+    // The count comes down even when closing a part's bracket fails, so the record is never left
+    // deaf to its own changes.
+    try {
+        Timeline()->EndUpdates();
+    } catch (...) {
+        Demographic()->Notifier()->EndUpdates();
+        --FBase->FUpdateCount;
+        throw;
+    }
     Demographic()->Notifier()->EndUpdates();
     --FBase->FUpdateCount;
     if (FBase->FUpdateCount == 0)
         NotifyClients(cBatch);
+}
+
+void TSpirometryRecord::Add(std::unique_ptr<TSpirometryContainer> &item)
+{
+    Timeline()->Add(item);
+    FBase->FModified = true;
+    NotifyClients(cBatch);
+}
+
+TSpirometryReadingContainer *TSpirometryRecord::AddReading(const std::vector<float> &values, TDateTime dt,
+                                                           const std::vector<TDFReadingType> &types)
+{
+    auto reading = std::make_unique<TSpirometryReadingContainer>();
+    reading->setDateTime(dt);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i >= types.size())
+            throw ERangeError(QStringLiteral("Range check error"));
+        reading->Editable()->setValue(types[i], values[i]);
+    }
+    TSpirometryReadingContainer *added = reading.get();
+    std::unique_ptr<TSpirometryContainer> item(reading.release());
+    Add(item);
+    return added;
+}
+
+TSpirometryContainer *TSpirometryRecord::AddEvent(TelvoEventType type, TDateTime dt)
+{
+    std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(type);
+    item->setDateTime(dt);
+    TSpirometryContainer *added = item.get();
+    Add(item);
+    return added;
+}
+
+void TSpirometryRecord::AddComment(const QString &userName, const QString &comment, TDateTime start,
+                                   TDateTime end, bool excludeReadings)
+{
+    auto item =
+        std::make_unique<TTelvoCommentContainer>(start, end, userName, comment, false, excludeReadings);
+    AllComments()->Add(item);
+}
+
+void TSpirometryRecord::AddOpinion(const QString &userName, const QString &opinion, TExpertScore score,
+                                   TDateTime dt)
+{
+    auto item = std::make_unique<TTelvoOpinionContainer>();
+    TTelvoOpinion &o = *item->Editable();
+    o.setDT(dt == 0 ? Now() : dt);
+    o.setOpinion(opinion);
+    o.setUserName(userName);
+    o.setExpertScore(score);
+    AllOpinions()->Add(item);
 }
 
 void TSpirometryRecord::Copy(const TSpirometryRecordReadOnly &source, bool forceEditable)
@@ -157,10 +348,143 @@ void TSpirometryRecord::ApplyLoadingOptions(const TTelvoLoadingOptions &options)
         FBase->FReadOnly = true;
 }
 
-void TSpirometryRecord::FinishLoad(IProcessUserMessage * /*sink*/)
+void TSpirometryRecord::SetAgeAt(TDateTime start)
 {
+    // An empty timeline has no start, and a birth after the start gives no age.
+    if (TimelineReadOnly()->Count() == 0)
+        return;
+    const int64_t msecs = Round((start - DemographicReadOnly()->DOB()) * MSecsPerDay);
+    if (msecs < 0)
+        return;
+    Demographic()->setAge(CheckedInt32(msecs / MSecsPerYear));
+}
+
+void TSpirometryRecord::setAgeFromDOBAndStartDate()
+{
+    SetAgeAt(TimelineReadOnly()->StartDateTime());
+}
+
+void TSpirometryRecord::TidyMarkersAtStartAndEnd()
+{
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    const int last = timeline.PreviousEvent(-1);
+    if (last >= 0 && timeline.getSpirometryReadOnly(last)->ItemType() != oeGoToBed) {
+        const TDateTime end = timeline.EndDateTime();
+        if (timeline.getSpirometryReadOnly(last)->ItemType() == oeStartWork)
+            AddEvent(oeEndWork, end + OneHour);
+        AddEvent(oeGoToBed, end + 2 * OneHour);
+    }
+    const int first = timeline.NextEvent(-1);
+    if (first >= 0 && timeline.getSpirometryReadOnly(first)->ItemType() != oeWakeUp) {
+        const TelvoEventType firstType = timeline.getSpirometryReadOnly(first)->ItemType();
+        const TDateTime start = timeline.getSpirometryReadOnly(0)->DateTime();
+        if (firstType == oeEndWork)
+            AddEvent(oeStartWork, start - OneHour);
+        AddEvent(oeWakeUp, start - 2 * OneHour);
+    }
+}
+
+void TSpirometryRecord::DeleteWorkExposure(int index)
+{
+    TInterpretation &settings = *Demographic()->Interpretation();
+    const TWorkExposureListReadOnly &exposures = *settings.WorkExposuresReadOnly();
+    if (index < 0 || index >= exposures.Count())
+        throw EListError(QStringLiteral("Index %1 out of bounds").arg(index));
+    const TWorkExposureReadOnly &replacement = *exposures.getWorkExposureReadOnly(index == 0 ? 1 : 0);
+    const QString question = QStringLiteral("If you delete \"") +
+                             exposures.getWorkExposureReadOnly(index)->Description() +
+                             QStringLiteral("\" then any work periods using it will be reset to \"") +
+                             replacement.Description() + QLatin1Char('"');
+    if (!AskRecordOKCancel(question))
+        return;
+    settings.WorkExposures()->Delete(index);
+    BeginUpdates();
+    try {
+        const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+        for (int i = 0; i < timeline.Count(); ++i) {
+            if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
+                continue;
+            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+            if (marker.ExposureIndex() == index)
+                marker.setExposureIndex(0);
+            else if (marker.ExposureIndex() > index)
+                marker.setExposureIndex(marker.ExposureIndex() - 1);
+        }
+    } catch (...) {
+        EndUpdates();
+        throw;
+    }
+    EndUpdates();
+}
+
+void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
+{
+    TInterpretation &settings = *Demographic()->Interpretation();
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    const auto invalid = [&](int i) {
+        if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
+            return false;
+        const int exposure = timeline.getStartWorkReadOnly(i)->ExposureIndex();
+        return exposure < 0 || exposure >= settings.WorkExposuresReadOnly()->Count();
+    };
+    std::vector<int> mend;
+    for (int i = 0; i < timeline.Count(); ++i)
+        if (invalid(i))
+            mend.push_back(i);
+    if (mend.empty())
+        return;
+    // A marker mended to exposure 0 needs an exposure 0 to refer to.
+    if (settings.WorkExposuresReadOnly()->Count() == 0)
+        settings.WorkExposures()->Add(UnknownExposure, true, DefaultColours[0]);
+    const QString fallback = settings.WorkExposuresReadOnly()->getWorkExposureReadOnly(0)->Description();
+    // One bracket: the timeline re-sorts and announces once, however many markers are mended.
+    Timeline()->BeginUpdates();
+    try {
+        for (int i : mend) {
+            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+            ReportMended(sink,
+                         QStringLiteral("Invalid work exposure found in file for work period starting at ") +
+                             FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
+                             QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
+            marker.setExposureIndex(0);
+        }
+    } catch (...) {
+        Timeline()->EndUpdates();
+        throw;
+    }
+    Timeline()->EndUpdates();
+}
+
+void TSpirometryRecord::FinishLoad(IProcessUserMessage *sink)
+{
+    ValidateWorkExposures(sink);
+    const TDemographicReadOnly &header = *DemographicReadOnly();
+    if (header.DOBEntered() && header.DOB() > 0 && header.DOB() < Now())
+        SetAgeAt(TimelineReadOnly()->StartDate());
     FBase->FModified = false;
     FBase->FCheckOverwrite = false;
+}
+
+void TSpirometryRecord::AllCommentsChanged(TListNotificationType type)
+{
+    if (type == lntFreeing)
+        return;
+    FBase->FComments->Rebuild(*AllComments());
+    CommentsChanged();
+}
+
+void TSpirometryRecord::AllOpinionsChanged(TListNotificationType type)
+{
+    if (type == lntFreeing)
+        return;
+    FBase->FOpinions->Rebuild(*AllOpinions());
+    CommentsChanged();
+}
+
+void TSpirometryRecord::CommentsChanged()
+{
+    FBase->FModified = true;
+    NotifyClients(cComment);
 }
 
 void TSpirometryRecord::DemographicChanged(TListNotificationType type)
@@ -169,6 +493,14 @@ void TSpirometryRecord::DemographicChanged(TListNotificationType type)
         return;
     FBase->FModified = true;
     NotifyClients(cDemographic);
+}
+
+void TSpirometryRecord::TimelineChanged(TListNotificationType type)
+{
+    if (type == lntFreeing)
+        return;
+    FBase->FModified = true;
+    NotifyClients(cTimeline);
 }
 
 // TSpirometryRecordSaveable
@@ -184,6 +516,11 @@ void TSpirometryRecordSaveable::setAllowSave(bool value)
 
 // TSpirometryRecordContainer
 
+template <auto Handler> TListNotificationFunction TSpirometryRecordContainer::PartClient() const
+{
+    return TListNotificationFunction::Of<Handler>(static_cast<TSpirometryRecord *>(FEditable.get()));
+}
+
 TSpirometryRecordContainer::TSpirometryRecordContainer()
 {
     auto base = std::make_unique<TSpirometryRecordBase>();
@@ -193,18 +530,23 @@ TSpirometryRecordContainer::TSpirometryRecordContainer()
     FEditable = std::make_unique<TSpirometryRecord>(shared);
     FSaveable = std::make_unique<TSpirometryRecordSaveable>(shared);
     shared->FParentContainer = this;
-    TSpirometryRecord *editable = static_cast<TSpirometryRecord *>(FEditable.get());
+    shared->FAllComments->RegisterClient(PartClient<&TSpirometryRecord::AllCommentsChanged>());
+    shared->FAllOpinions->RegisterClient(PartClient<&TSpirometryRecord::AllOpinionsChanged>());
     shared->FDemographic->Editable()->Notifier()->RegisterClient(
-        TListNotificationFunction::Of<&TSpirometryRecord::DemographicChanged>(editable));
+        PartClient<&TSpirometryRecord::DemographicChanged>());
+    shared->FTimeline->RegisterClient(PartClient<&TSpirometryRecord::TimelineChanged>());
 }
 
 TSpirometryRecordContainer::~TSpirometryRecordContainer()
 {
     Locked()->NotifyClients(cClosing);
     // The views go before the parts: the parts must no longer call them.
-    TSpirometryRecord *editable = static_cast<TSpirometryRecord *>(FEditable.get());
-    Base()->FDemographic->Editable()->Notifier()->UnRegisterClient(
-        TListNotificationFunction::Of<&TSpirometryRecord::DemographicChanged>(editable));
+    TSpirometryRecordBase &base = *Base();
+    base.FAllComments->UnregisterClient(PartClient<&TSpirometryRecord::AllCommentsChanged>());
+    base.FAllOpinions->UnregisterClient(PartClient<&TSpirometryRecord::AllOpinionsChanged>());
+    base.FDemographic->Editable()->Notifier()->UnRegisterClient(
+        PartClient<&TSpirometryRecord::DemographicChanged>());
+    base.FTimeline->UnregisterClient(PartClient<&TSpirometryRecord::TimelineChanged>());
 }
 
 TSpirometryRecord *TSpirometryRecordContainer::Editable() const

@@ -5,12 +5,16 @@
 // be written. Every change of a part reaches the record, which marks itself modified and tells its
 // registered clients what kind of change it was.
 
+#include "uobjects_comments.h"
 #include "uobjects_demographic.h"
+#include "uobjects_opinions.h"
+#include "uobjects_timeline.h"
 #include "uobjects_vitalographheader.h"
 
 #include <QStringList>
 
 #include <set>
+#include <vector>
 
 class QIODevice;
 class IProcessUserMessage;
@@ -43,6 +47,40 @@ protected:
     ~ISerialSpirometryRecordClient() = default;
 };
 
+// Told by the open-records controller when the set of open records, or one of them, changed.
+class IOpenRecordsClient
+{
+public:
+    virtual void OpenRecordsChanged() = 0;
+    virtual void OneRecordChanged(TSpirometryRecordContainer *record) = 0;
+
+protected:
+    ~IOpenRecordsClient() = default;
+};
+
+// The comments (opinions) of a record that are not deleted, in the order of the full list, which owns
+// them. Rebuilt in full after every change of the full list; the selection never touches the items
+// it lets go of, since the full list may have freed them already.
+template <class TFullListContainer, class TItemReadOnly>
+class TNotDeletedListContainer : public TFullListContainer
+{
+public:
+    TNotDeletedListContainer() { this->Editable()->setFreeObjects(false); }
+    void Rebuild(const TJarnList &all)
+    {
+        Forget();
+        for (int i = 0; i < all.Count(); ++i)
+            if (!static_cast<const TItemReadOnly *>(all.GetItem(i))->Deleted())
+                this->FList->push_back(all.GetContainer(i));
+    }
+    void Forget() { this->FList->clear(); }
+};
+
+using TTelvoCommentReadOnlyObjectListContainer =
+    TNotDeletedListContainer<TTelvoCommentListContainer, TTelvoCommentReadOnly>;
+using TTelvoOpinionReadOnlyObjectListContainer =
+    TNotDeletedListContainer<TTelvoOpinionListContainer, TTelvoOpinionReadOnly>;
+
 class TSpirometryRecordBase : public TJarnBaseListObject
 {
 public:
@@ -52,14 +90,20 @@ public:
     QString FFilename;
     bool FModified = false;
     bool FCheckOverwrite = false;
-    std::unique_ptr<TDemographicContainer> FDemographic;
-    std::unique_ptr<TVitalographHeader> FVHeader;
     bool FReadOnly = false;
     bool FAllowSave = true;
     bool FAddToMRU = true;
     TSpirometryRecordContainer *FParentContainer = nullptr;
-    std::vector<ISerialSpirometryRecordClient *> FClientList;
+    std::vector<ISerialSpirometryRecordClient *> FClientList; // holds no ownership
     int FUpdateCount = 0;
+    // The parts, created in this order.
+    std::unique_ptr<TSpirometryListContainer> FTimeline;
+    std::unique_ptr<TTelvoCommentReadOnlyObjectListContainer> FComments;
+    std::unique_ptr<TTelvoCommentListContainer> FAllComments;
+    std::unique_ptr<TTelvoOpinionReadOnlyObjectListContainer> FOpinions;
+    std::unique_ptr<TTelvoOpinionListContainer> FAllOpinions;
+    std::unique_ptr<TDemographicContainer> FDemographic;
+    std::unique_ptr<TVitalographHeader> FVHeader;
     QStringList FReturnStrings;
 };
 
@@ -82,6 +126,13 @@ public:
     const TDemographicReadOnly *DemographicReadOnly() const { return FBase->FDemographic->Locked(); }
     const TDemographicReadOnly *Demographic() const { return DemographicReadOnly(); }
     const TReadOnlyVitalographHeader *VHeader() const { return FBase->FVHeader.get(); }
+    const TSpirometryListReadOnly *TimelineReadOnly() const { return FBase->FTimeline->Locked(); }
+    const TSpirometryListReadOnly *Timeline() const { return TimelineReadOnly(); }
+    // The comments and opinions that are not deleted; the All lists hold every one.
+    const TTelvoCommentListReadOnly *Comments() const { return FBase->FComments->Locked(); }
+    const TTelvoCommentListReadOnly *AllComments() const { return FBase->FAllComments->Locked(); }
+    const TTelvoOpinionListReadOnly *Opinions() const { return FBase->FOpinions->Locked(); }
+    const TTelvoOpinionListReadOnly *AllOpinions() const { return FBase->FAllOpinions->Locked(); }
 
     // Appends the client and tells it cBatch at once.
     void RegisterClient(ISerialSpirometryRecordClient *client) const;
@@ -90,19 +141,35 @@ public:
 
     // The patient name and ID, or "No name or hospital number", then ", " and the file stub.
     QString DescriptionNoDates() const;
+    // DescriptionNoDates, then ": " and the first and last day of the timeline.
+    QString Description() const;
     // As DescriptionNoDates, ending with the full file name.
     QString LongDescriptionNoDates() const;
+    QString LongDescription() const;
+    // The comments, then a sentence for every reading with a comment; one entry per line. The list
+    // is the record's own: a later call of either replaces it.
+    const QStringList &CommentStrings() const;
+    // Each opinion, with its user name in brackets.
+    const QStringList &OpinionStrings() const;
 
+    // Same file name, header, timeline and every comment and opinion.
     bool EqualTo(const TSpirometryRecordReadOnly &other) const;
     // Same patient name and ID, ignoring letter case.
     bool EqualNameIDTo(const TSpirometryRecordReadOnly &other) const;
     // True when the text holds none of the patient's ID, first, middle or family name, compared
-    // without regard to letter case; an empty field never matches.
+    // after Unicode case folding; an empty field never matches.
     bool checkForPersonalDetails(const QString &text) const;
+    // True when no comment, opinion or reading comment holds one.
+    bool checkForPersonalDetails() const;
 
-    // Deletes every element that identifies the patient from the demographic element of a record
+    // Deletes every element that identifies the patient from the demographic elements of a record
     // document, before it goes to the anonymous record store.
     static void RemoveIdentifiableNodes(pugi::xml_document &document);
+
+    // Fills the document with a clipboard snippet of the items between start and end: the readings,
+    // the event markers or both, with the record's work exposures.
+    void getXMLRecordsSnippet(pugi::xml_document &document, bool includeEvents, TDateTime start,
+                              TDateTime end, bool includeReadings) const;
 
 protected:
     friend class TSpirometryRecordContainer;
@@ -119,6 +186,9 @@ public:
 
     TDemographic *Demographic() const { return FBase->FDemographic->Editable(); }
     TVitalographHeader *VHeader() const { return FBase->FVHeader.get(); }
+    TSpirometryList *Timeline() const { return FBase->FTimeline->Editable(); }
+    TTelvoCommentList *AllComments() const { return FBase->FAllComments->Editable(); }
+    TTelvoOpinionList *AllOpinions() const { return FBase->FAllOpinions->Editable(); }
 
     void setAddToMRU(bool value) { FBase->FAddToMRU = value; }
     void setCheckOverwrite(bool value) { FBase->FCheckOverwrite = value; }
@@ -132,9 +202,31 @@ public:
     void BeginUpdates();
     void EndUpdates();
 
+    // Adds the item to the timeline, which takes it; an item dated before 1900 is refused and stays
+    // with the caller.
+    void Add(std::unique_ptr<TSpirometryContainer> &item);
+    // A reading with values[i] for types[i]; fewer types than values is a range error and nothing is
+    // added. Answers the reading, which the timeline owns.
+    TSpirometryReadingContainer *AddReading(const std::vector<float> &values, TDateTime dt,
+                                            const std::vector<TDFReadingType> &types);
+    TSpirometryContainer *AddEvent(TelvoEventType type, TDateTime dt);
+    void AddComment(const QString &userName, const QString &comment, TDateTime start, TDateTime end,
+                    bool excludeReadings);
+    // A date-time of 0 stamps the opinion with the current time.
+    void AddOpinion(const QString &userName, const QString &opinion, TExpertScore score, TDateTime dt);
+
     // Copies the whole record inside one update bracket; force editable clears the read-only flag.
     void Copy(const TSpirometryRecordReadOnly &source, bool forceEditable);
     void ApplyLoadingOptions(const TTelvoLoadingOptions &options);
+    // The age in whole 365.25-day years from the date of birth to the first item; nothing changes
+    // for an empty timeline or a birth after the first item.
+    void setAgeFromDOBAndStartDate();
+    // Adds the markers a timeline lacks at its ends: a go-to-bed (after an end-work when the last
+    // day marker is a start-work) and a wake-up (before a start-work when the first is an end-work).
+    void TidyMarkersAtStartAndEnd();
+    // Asks, then deletes the work exposure; start-work markers that used it fall back to exposure 0
+    // and later ones move down by one.
+    void DeleteWorkExposure(int index);
 
     // Reads the file named by Filename inside one update bracket, then finishes the load. A file
     // that cannot be read or is not XML raises; problems of its content go to the sink.
@@ -148,11 +240,28 @@ public:
 
     // After a file is read: check the work exposures, recompute the age, clear the flags.
     void FinishLoad(IProcessUserMessage *sink);
+    // Start-work markers whose exposure is not in the settings are reported and set to exposure 0.
+    void ValidateWorkExposures(IProcessUserMessage *sink);
 
+    // Inserts the snippet's readings, event markers or both, moved so that the snippet's start
+    // falls on insertAt. Every control element is checked before anything changes.
+    void insertXMLRecordsSnippet(const pugi::xml_document &document, bool includeEvents, TDateTime insertAt,
+                                 bool includeReadings, IProcessUserMessage *sink);
+    // The copied period of a snippet; merges its work exposures into the record's.
+    void getClipboardControlData(const pugi::xml_document &document, TDateTime &start, TDateTime &end,
+                                 IProcessUserMessage *sink);
+
+    // Change handlers of the parts.
+    void AllCommentsChanged(TListNotificationType type);
+    void AllOpinionsChanged(TListNotificationType type);
     void DemographicChanged(TListNotificationType type);
+    void TimelineChanged(TListNotificationType type);
 
 private:
     void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink);
+    void CommentsChanged();
+    // The age rule of a load: from the date of birth to the first day, when both make sense.
+    void SetAgeAt(TDateTime start);
 };
 
 class TSpirometryRecordSaveable : public TSpirometryRecord
@@ -183,7 +292,22 @@ public:
     // Raises "This record cannot be saved." unless the record may be saved.
     TSpirometryRecordSaveable *Saveable() const;
 
+    // Of the timeline's first and last item; 0 when empty.
+    TDateTime StartDate() const { return Locked()->Timeline()->StartDate(); }
+    TDateTime StartDateTime() const { return Locked()->Timeline()->StartDateTime(); }
+    TDateTime EndDate() const { return Locked()->Timeline()->EndDate(); }
+    TDateTime EndDateTime() const { return Locked()->Timeline()->EndDateTime(); }
+    // Of the header, for the lists of open records.
+    QString Description() const { return Locked()->Description(); }
+    bool InInternetDatabase() const { return Locked()->Demographic()->InInternetDatabase(); }
+    bool InDatabase() const { return Locked()->Demographic()->InDatabase(); }
+    int InternetRecordID() const { return Locked()->Demographic()->InternetRecordID(); }
+    int InternetPatientID() const { return Locked()->Demographic()->InternetPatientID(); }
+    QString PatientName() const { return Locked()->Demographic()->PatientName(); }
+    QString ID() const { return Locked()->Demographic()->ID(); }
+
 private:
     TSpirometryRecordBase *Base() const { return static_cast<TSpirometryRecordBase *>(FBase.get()); }
+    template <auto Handler> TListNotificationFunction PartClient() const;
     std::unique_ptr<TSpirometryRecordSaveable> FSaveable;
 };

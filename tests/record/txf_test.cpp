@@ -1,6 +1,7 @@
 #include "txf.h"
 
 #include "recordbuilder.h"
+#include "recordtesthelpers.h"
 #include "tdfexceptions.h"
 #include "xmlvalues.h"
 
@@ -62,16 +63,37 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
                       .Predicted(ortPEF, 550.5f)
                       .Predicted(ortFEF75, 121.338f)
                       .File(Path("ann.txf"))
+                      .Days(3)
+                      .Event(oeMedication, TRecordBuilder::At(1, 12))
+                      .Event(oeDiscontinuity, TRecordBuilder::At(2, 22))
+                      .Comment(QStringLiteral("Cold\r\nall week"), TRecordBuilder::At(0, 0),
+                               TRecordBuilder::At(1, 0), true)
+                      .Opinion(QStringLiteral("Probable"), esProbable)
                       .Build();
-    record->Editable()->Demographic()->setWorkplace(QStringLiteral("Paint & <body> shop"));
+    TSpirometryRecord &editable = *record->Editable();
+    TDemographic &header = *editable.Demographic();
+    header.setWorkplace(QStringLiteral("Paint & <body> shop"));
+    header.AddWorkExposure(QStringLiteral("Flour dust"), false, 0x00FF00);
+    header.AddJob(QStringLiteral("Baker"));
+    auto cough = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 255);
+    header.CustomTimelines()->Add(cough);
+    editable.Timeline()->getStartWork(14)->setExposureIndex(1);
+    editable.Timeline()->AddCustom(0, 2.5f, TRecordBuilder::At(0, 21));
+    TSpirometryReading &reading = *editable.Timeline()->getReading(3);
+    reading.SetComment(rcsSuspect, QStringLiteral("dr who"), QStringLiteral("Looks low"));
+    reading.setValue(ortFEV1, 3.25f);
+    reading.setMeterQuality(ortPEF, tsYes);
+    reading.setMeterQuality(ortFEV1, tsNo);
+    reading.AddBlow(tsYes, {500, 3.3f}, {ortPEF, ortFEV1}, nullptr, nullptr);
     EXPECT_TRUE(record->Saveable()->SaveToXMLNoOverwriteCheck());
     EXPECT_FALSE(record->Locked()->Modified());
 
     auto read = Read("ann.txf");
-    EXPECT_TRUE(Sink.Messages.isEmpty());
+    EXPECT_TRUE(Sink.Messages.isEmpty()) << Sink.Messages.join('\n').toStdString();
     EXPECT_TRUE(read->Locked()->EqualTo(*record->Locked()));
     EXPECT_FALSE(read->Locked()->Modified());
     EXPECT_FALSE(read->Locked()->CheckOverwrite());
+    EXPECT_EQ(read->Locked()->Timeline()->getReadingReadOnly(3)->getMeterQuality(ortFEV1), tsNo);
 
     pugi::xml_document saved, rewritten;
     XMLDocumentFromBytes(saved, [&] {
@@ -82,6 +104,36 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
     read->Saveable()->AddNodes(rewritten.append_child("serialspirometryrecords"));
     RemoveEmptyElements(rewritten);
     EXPECT_TRUE(SameTree(saved.document_element(), rewritten.document_element()));
+}
+
+TEST_F(TXFTest, DeletedCommentsAreNotWritten)
+{
+    auto record = TRecordBuilder()
+                      .File(Path("c.txf"))
+                      .Comment(QStringLiteral("Gone"), 0, 0)
+                      .Comment(QStringLiteral("Kept"), 0, 0)
+                      .Opinion(QStringLiteral("Gone too"), esNo)
+                      .Build();
+    record->Editable()->AllComments()->getComment(0)->Editable()->setDeleted(true);
+    record->Editable()->AllOpinions()->getOpinion(0)->Editable()->setDeleted(true);
+    record->Saveable()->SaveToXMLNoOverwriteCheck();
+    auto read = Read("c.txf");
+    ASSERT_EQ(read->Locked()->AllComments()->Count(), 1);
+    EXPECT_EQ(read->Locked()->AllComments()->getCommentReadOnly(0)->Comment(), "Kept");
+    EXPECT_EQ(read->Locked()->AllOpinions()->Count(), 0);
+}
+
+TEST_F(TXFTest, ReadingAFileTellsTheClientsOneBatch)
+{
+    TRecordBuilder().File(Path("r.txf")).Days(2).Build()->Saveable()->SaveToXMLNoOverwriteCheck();
+    TSpirometryRecordContainer record;
+    record.Editable()->setFilename(Path("r.txf"));
+    TRecordingClient client;
+    record.Locked()->RegisterClient(&client);
+    record.Editable()->ReadFromTXF(&Sink);
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
+    EXPECT_EQ(record.Locked()->Timeline()->Count(), 2 * 12);
+    record.Locked()->UnregisterClient(&client);
 }
 
 TEST_F(TXFTest, SavingReplacesTheFileOnlyWhenTheWriteSucceeds)
@@ -134,6 +186,10 @@ TEST_F(TXFTest, StructuralProblemsAreReported)
          "Invalid XML: version node missing."},
         {Document("<version>2</version>"), "Invalid XML: demographic node missing."},
         {"<serialspirometryrecords/>", "Invalid XML: serialspirometryrecord node missing."},
+        {Document("<version>2</version><demographic/><timeline><reading><datetime>1899-12-31</datetime>"
+                  "<values><pef>450</pef></values></reading><wakeup><datetime>2003-02-01T06:00:00.000Z"
+                  "</datetime></wakeup></timeline>"),
+         "Invalid date (before 1900) in record 0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
@@ -200,22 +256,46 @@ TEST_F(TXFTest, StringAndStreamKeepNamesOutsideAnyCodePage)
 
 TEST_F(TXFTest, RemoveIdentifiableNodesLeavesNoneInAnyCase)
 {
+    const QByteArray identified =
+        "<patientid>H1</patientid><FirstName>Ann</FirstName><firstname>Ann</firstname>"
+        "<height>1.6</height><familyname>Lee</familyname><middlenames>May</middlenames>"
+        "<DOB>1970-01-01</DOB><age>40</age>";
     pugi::xml_document document;
-    XMLDocumentFromBytes(document,
-                         Document("<version>2</version><demographic><patientid>H1</patientid>"
-                                  "<FirstName>Ann</FirstName><firstname>Ann</firstname><height>1.6</height>"
-                                  "<familyname>Lee</familyname><middlenames>May</middlenames>"
-                                  "<dob>1970-01-01</dob><age>40</age></demographic>"));
+    XMLDocumentFromBytes(document, "<serialspirometryrecords><serialspirometryrecord><version>2</version>"
+                                   "<demographic>" +
+                                       identified + "</demographic><Demographic>" + identified +
+                                       "</Demographic></serialspirometryrecord><SerialSpirometryRecord>"
+                                       "<demographic>" +
+                                       identified +
+                                       "</demographic></SerialSpirometryRecord>"
+                                       "</serialspirometryrecords>");
     TSpirometryRecordReadOnly::RemoveIdentifiableNodes(document);
-    const pugi::xml_node demographic = document.document_element().first_child().child("demographic");
     QStringList left;
-    for (pugi::xml_node node : demographic.children())
-        left << NodeName(node);
-    EXPECT_EQ(left, QStringList({"age"}));
+    for (pugi::xml_node record : document.document_element().children())
+        for (pugi::xml_node demographic : record.children())
+            if (NodeName(demographic).toLower() == "demographic")
+                for (pugi::xml_node node : demographic.children())
+                    left << NodeName(node);
+    EXPECT_EQ(left, QStringList({"age", "age", "age"}));
+
+    // The document a record writes keeps nothing of the patient once stripped.
+    auto record = TRecordBuilder().Patient("Ann", "Lee", "H1").Body(tsFemale, 30, 1.65f).Build();
+    record->Editable()->Demographic()->setMiddleNames(QStringLiteral("May"));
+    record->Editable()->Demographic()->setDOB(EncodeDate(1990, 1, 2));
+    pugi::xml_document written;
+    record->Saveable()->AddNodes(written.append_child("serialspirometryrecords"));
+    TSpirometryRecordReadOnly::RemoveIdentifiableNodes(written);
+    const QByteArray bytes = XMLDocumentToBytes(written, false);
+    for (const char *detail : {"Ann", "Lee", "H1", "May", "1990", "1.65"})
+        EXPECT_FALSE(bytes.contains(detail)) << detail;
 
     pugi::xml_document empty;
     XMLDocumentFromBytes(empty, Document("<version>2</version>"));
-    EXPECT_THROW(TSpirometryRecordReadOnly::RemoveIdentifiableNodes(empty), EInvalidXML);
+    EXPECT_EQ(RaisedMessage([&] { TSpirometryRecordReadOnly::RemoveIdentifiableNodes(empty); }),
+              "Invalid XML: demographic node missing.");
+    XMLDocumentFromBytes(empty, "<serialspirometryrecords/>");
+    EXPECT_EQ(RaisedMessage([&] { TSpirometryRecordReadOnly::RemoveIdentifiableNodes(empty); }),
+              "Invalid XML: serialspirometryrecord node missing.");
 }
 
 } // namespace

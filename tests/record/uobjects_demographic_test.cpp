@@ -1,5 +1,7 @@
 #include "uobjects_demographic.h"
 
+#include "recordbuilder.h"
+#include "recordtesthelpers.h"
 #include "xmlvalues.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,18 @@ protected:
         h.setInternetPatientID(77);
         h.setPredicteds(ortPEF, 451.5f);
         h.setPredicteds(ortFEV1, 3.25f);
+        h.AddJob(QStringLiteral("Baker"));
+        h.Jobs()->setBoolObject(0, true);
+        h.AddJob(QStringLiteral("Cleaner"));
+        h.AddTreatment(QStringLiteral("Salbutamol"));
+        h.AddDevSet(QStringLiteral("Set A"));
+        h.AddAgent(QStringLiteral("Flour"));
+        h.Agents()->getAgent(0)->Editable()->setConfirmed(true);
+        h.SupplementalInformation()->AddnameValuePair(QStringLiteral("Smoker"), QStringLiteral("Yes"));
+        h.SupplementalInformation()->AddnameValuePair(QStringLiteral("a=b & c"), QStringLiteral("x=y"));
+        auto timeline = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 255);
+        h.CustomTimelines()->Add(timeline);
+        h.AddWorkExposure(QStringLiteral("Flour dust"), false, 0x00FF00);
     }
 
     pugi::xml_document WrittenDocument(const TDemographicReadOnly &header)
@@ -81,6 +95,115 @@ TEST_F(DemographicTest, NewHeaderHoldsTheDefaults)
     EXPECT_EQ(Locked().DIFFileVersion(), 2);
     EXPECT_EQ(Locked().Predicted(), 0);
     EXPECT_TRUE(Locked().PatientDetailsRecordHashCheck());
+
+    const TInterpretationReadOnly &settings = *Locked().Interpretation();
+    EXPECT_TRUE(settings.AsReccomended());
+    ASSERT_EQ(settings.WorkExposures()->Count(), 1);
+    EXPECT_EQ(settings.WorkExposures()->getWorkExposureReadOnly(0)->Description(), "Unknown Exposure");
+    EXPECT_TRUE(settings.WorkExposures()->getWorkExposureReadOnly(0)->Included());
+    const TInterpretationReadOnly &solar = *Locked().SolarInterpretation();
+    EXPECT_FALSE(solar.Day() || solar.ExcludeRanges() || solar.ExcludeReadings() || solar.TFT());
+    EXPECT_EQ(solar.Linear(), tsNotSure);
+    EXPECT_TRUE(Locked().IsSolarInterpretation(solar));
+    EXPECT_FALSE(Locked().IsSolarInterpretation());
+}
+
+TEST_F(DemographicTest, TheSolarSetFollowsTheMeterAndTheMainSet)
+{
+    Header().setMeterType(omMiniWrightNonLinear);
+    EXPECT_EQ(Locked().SolarInterpretation()->Linear(), tsNo);
+    Header().setMeterType(omEasyOne);
+    EXPECT_EQ(Locked().SolarInterpretation()->Linear(), tsYes);
+    Header().AddWorkExposure(QStringLiteral("Dust"), false, 0);
+    const TWorkExposureListReadOnly &solar = *Locked().SolarInterpretation()->WorkExposures();
+    ASSERT_EQ(solar.Count(), 2);
+    EXPECT_TRUE(solar.getWorkExposureReadOnly(1)->Included());
+}
+
+TEST_F(DemographicTest, BasicModeForcesTheSettingsWithoutAnnouncingIt)
+{
+    // Stored behind the getter's back, as a file of an advanced mode would hold them.
+    TInterpretation &stored = *Header().Interpretation();
+    stored.setReadingType(ortFEV1);
+    stored.setTFT(true);
+    stored.setLinear(tsNo);
+    Edits.Count = 0;
+    const TInterpretationReadOnly &settings = *Locked().Interpretation();
+    EXPECT_EQ(settings.ReadingType(), ortPEF);
+    EXPECT_FALSE(settings.TFT());
+    EXPECT_EQ(settings.Linear(), tsYes);
+    EXPECT_TRUE(settings.ExcludeReadings());
+    EXPECT_EQ(Edits.Count, 0);
+}
+
+TEST_F(DemographicTest, ListChangesAreEditsOfTheHeader)
+{
+    Header().Jobs()->Add(QStringLiteral("Baker"));
+    Header().AddAgent(QStringLiteral("Flour"));
+    Header().Interpretation()->setDay(false);
+    EXPECT_GE(Edits.Count, 3);
+    Header().DeleteJobs();
+    const int before = Edits.Count;
+    Header().DeleteJobs(); // empty: nothing
+    EXPECT_EQ(Edits.Count, before);
+}
+
+TEST_F(DemographicTest, DuplicateNamesAreRefusedWithANotice)
+{
+    TScriptedQuestions questions;
+    Header().AddJob(QStringLiteral("Baker"));
+    Header().AddJob(QStringLiteral("baker")); // differs in case: added
+    Header().AddJob(QStringLiteral("Baker"));
+    Header().RenameJob(1, QStringLiteral("Baker"));
+    EXPECT_EQ(Locked().Jobs()->Count(), 2);
+    EXPECT_EQ(Locked().Jobs()->getByIndex(1), "baker");
+    Header().AddAgent(QStringLiteral("Flour"));
+    Header().AddAgent(QStringLiteral("Flour"));
+    EXPECT_EQ(Locked().Agents()->Count(), 1);
+
+    Header().AddWorkExposure(QStringLiteral("Solvent"), true, 1);
+    Header().AddWorkExposure(QStringLiteral("SOLVENT"), true, 2);
+    Header().RenameWorkExposure(1, QStringLiteral("solvent"), 1); // only the case: refused
+    Header().RenameWorkExposure(1, QStringLiteral("Solvent"), 7); // only the colour: taken
+    const TWorkExposureReadOnly &solvent =
+        *Locked().Interpretation()->WorkExposures()->getWorkExposureReadOnly(1);
+    EXPECT_EQ(solvent.Description(), "Solvent");
+    EXPECT_EQ(solvent.Colour(), 7u);
+    EXPECT_EQ(Locked().Interpretation()->WorkExposures()->Count(), 2);
+    EXPECT_EQ(questions.Notices,
+              QStringList({"\"Baker\" is already entered.", "\"Baker\" is already entered.",
+                           "\"Flour\" is already entered.", "\"SOLVENT\" is already entered.",
+                           "\"solvent\" is already entered."}));
+}
+
+TEST_F(DemographicTest, ExposureListsAreMatchedByDescription)
+{
+    Header().AddWorkExposure(QStringLiteral("Dust"), false, 1);
+    TWorkExposureListContainer other;
+    other.Editable()->Add(QStringLiteral("Unknown Exposure"), false, 5);
+    other.Editable()->Add(QStringLiteral("Dust"), true, 6);
+    Header().UpdateYourExposureList(*other.Locked());
+    const TWorkExposureReadOnly &dust =
+        *Locked().Interpretation()->WorkExposures()->getWorkExposureReadOnly(1);
+    EXPECT_TRUE(dust.Included());
+    EXPECT_EQ(dust.Colour(), 6u);
+    other.Editable()->getWorkExposure(1)->setDescription(QStringLiteral("Fumes"));
+    EXPECT_EQ(RaisedMessage([&] { Header().UpdateYourExposureList(*other.Locked()); }),
+              "Incompatible Work Exposure lists - Different Exposures");
+    other.Editable()->Delete(1);
+    EXPECT_EQ(RaisedMessage([&] { Header().UpdateYourExposureList(*other.Locked()); }),
+              "Incompatible Work Exposure lists - Different Counts");
+
+    // The caller's list takes this header's exposures and keeps its own choices for DUST.
+    TWorkExposureListContainer mine;
+    mine.Editable()->Add(QStringLiteral("DUST"), false, 9);
+    mine.Editable()->Add(QStringLiteral("Fumes"), true, 8);
+    Locked().UpdateMyExposurelist(mine);
+    ASSERT_EQ(mine.Count(), 2);
+    EXPECT_EQ(mine.Locked()->getWorkExposureReadOnly(0)->Description(), "Unknown Exposure");
+    EXPECT_EQ(mine.Locked()->getWorkExposureReadOnly(1)->Description(), "Dust");
+    EXPECT_FALSE(mine.Locked()->getWorkExposureReadOnly(1)->Included());
+    EXPECT_EQ(mine.Locked()->getWorkExposureReadOnly(1)->Colour(), 9u);
 }
 
 TEST_F(DemographicTest, WritersAnnounceOnlyChangedValues)
@@ -190,13 +313,13 @@ TEST_F(DemographicTest, CopyMakesAnEqualHeader)
     EXPECT_FALSE(copy.Locked()->EqualTo(Locked()));
 }
 
-TEST_F(DemographicTest, NewHeaderWritesOnlyTheDatabaseFlags)
+TEST_F(DemographicTest, NewHeaderWritesOnlyTheDatabaseFlagsAndTheSettings)
 {
     pugi::xml_document document = WrittenDocument(Locked());
     QStringList names;
     for (pugi::xml_node node : document.first_child().children())
         names << NodeName(node);
-    EXPECT_EQ(names, QStringList({"ineprdatabase", "ininternetdatabase"}));
+    EXPECT_EQ(names, QStringList({"ineprdatabase", "ininternetdatabase", "interpretation"}));
 }
 
 TEST_F(DemographicTest, XMLRoundTripKeepsEveryWrittenValue)
@@ -208,6 +331,28 @@ TEST_F(DemographicTest, XMLRoundTripKeepsEveryWrittenValue)
     TDemographicContainer read;
     read.Editable()->ReadFromXML(document.first_child(), nullptr);
     EXPECT_TRUE(read.Locked()->EqualTo(Locked()));
+    // Equality leaves the custom timelines out; they are read all the same.
+    EXPECT_TRUE(read.Locked()->CustomTimelines()->Equal(*Locked().CustomTimelines()));
+    EXPECT_EQ(read.Locked()->SupplementalInformation()->getName(1), "a=b & c");
+    EXPECT_TRUE(read.Locked()->Jobs()->getBoolObject(0));
+    EXPECT_FALSE(read.Locked()->Jobs()->getBoolObject(1));
+}
+
+TEST_F(DemographicTest, ListItemsOfAnotherNameAreReportedAndSkipped)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, "<demographic><jobs><Job><name>Baker</name></Job><job><name>Nurse</name>"
+                                   "</job><job/></jobs><treatments><drug/></treatments>"
+                                   "<supplementalinformations><supplementalinformation><name>Pets</name>"
+                                   "</supplementalinformation></supplementalinformations></demographic>");
+    TRecordingSink sink;
+    Header().ReadFromXML(document.first_child(), &sink);
+    EXPECT_EQ(sink.Messages,
+              QStringList({"Invalid XML: Only \"job\" nodes allowed under \"jobs\"",
+                           "InvalidXML: Only \"treatment\" nodes allowed under \"treatments\""}));
+    // A job without its name reads as an empty text; an entry without its value as an empty value.
+    EXPECT_EQ(Locked().Jobs()->CommaText(), "Nurse, ");
+    EXPECT_EQ(Locked().SupplementalInformation()->getByIndex(0), "Pets=");
 }
 
 TEST_F(DemographicTest, ReaderMendsZeroIdentitiesAndIgnoresCaseOfNames)

@@ -1,0 +1,103 @@
+// The clipboard snippet: readings and event markers of a period of one record as a small XML
+// document, and their insertion into a record at a chosen date-time.
+
+#include "tdfexceptions.h"
+#include "txf.h"
+#include "uobjects_record.h"
+#include "xmlvalues.h"
+
+namespace {
+
+const char SnippetRootName[] = "serialspirometryrecordsnippet";
+
+pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, const QString &message)
+{
+    const pugi::xml_node node = NodeByName(parent, QLatin1String(name));
+    if (!node)
+        throw EInvalidXML(message);
+    return node;
+}
+
+QString MissingControlMessage(const char *name)
+{
+    return QStringLiteral("TRaveVuriPatient.insertXMLRecordsSnippet: No %1 node").arg(QLatin1String(name));
+}
+
+} // namespace
+
+void TSpirometryRecordReadOnly::getXMLRecordsSnippet(pugi::xml_document &document, bool includeEvents,
+                                                     TDateTime start, TDateTime end,
+                                                     bool includeReadings) const
+{
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    const int first = timeline.IndexAfterDateTime(start);
+    const int last = timeline.IndexBeforeDateTime(end);
+    document.reset();
+    pugi::xml_node root = document.append_child(SnippetRootName);
+    pugi::xml_node control = NodeNew(root, "control");
+    WriteDateTime(control, "clipboardstartdate", start);
+    WriteDateTime(control, "clipboardenddate", end);
+    DemographicReadOnly()->Interpretation()->WorkExposures()->AddNodes(control);
+    pugi::xml_node items = NodeNew(root, "timeline");
+    if (first < 0 || last < 0)
+        return;
+    const TTimelineXMLNames names = TimelineXMLNames(*DemographicReadOnly());
+    for (int i = first; i <= last; ++i) {
+        const TSpirometryItemReadOnly &item = *timeline.getSpirometryReadOnly(i);
+        // Custom values are neither readings nor markers: they are never copied.
+        if ((includeReadings && item.IsReading()) || (includeEvents && item.IsEventMarker()))
+            item.AddNode(items, names);
+    }
+}
+
+void TSpirometryRecord::getClipboardControlData(const pugi::xml_document &document, TDateTime &start,
+                                                TDateTime &end, IProcessUserMessage *sink)
+{
+    const pugi::xml_node control =
+        RequiredNode(document.document_element(), "control", MissingControlMessage("control"));
+    const pugi::xml_node startNode =
+        RequiredNode(control, "clipboardstartdate", MissingControlMessage("clipboardstartdate"));
+    const pugi::xml_node endNode =
+        RequiredNode(control, "clipboardenddate", MissingControlMessage("clipboardenddate"));
+    const pugi::xml_node exposures =
+        RequiredNode(control, "workexposures", MissingControlMessage("workexposures"));
+    // Every element is found and read before the record's work exposures change.
+    const TDateTime readStart = ValueAsDateTime(startNode);
+    const TDateTime readEnd = ValueAsDateTime(endNode);
+    Demographic()->Interpretation()->WorkExposures()->ReadFromXML(exposures, true, sink);
+    start = readStart;
+    end = readEnd;
+}
+
+void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &document, bool includeEvents,
+                                                TDateTime insertAt, bool includeReadings,
+                                                IProcessUserMessage *sink)
+{
+    const pugi::xml_node root = document.document_element();
+    if (!NodeNameIs(root, SnippetRootName))
+        throw EInvalidXML(
+            QStringLiteral("TRaveVuriPatient.insertXMLRecordsSnippet: Invalid root node name - ") +
+            NodeName(root));
+    const pugi::xml_node items = RequiredNode(
+        root, "timeline", QStringLiteral("TSpirometryRecord.insertXMLRecordsSnippet: No records node"));
+    TDateTime start = 0, end = 0;
+    getClipboardControlData(document, start, end, sink);
+    const TTimelineXMLNames names = TimelineXMLNames(*DemographicReadOnly());
+    BeginUpdates();
+    try {
+        for (pugi::xml_node child = items.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(child));
+            item->ReadFromXML(child, names, sink);
+            item->StoreDateTime(insertAt + (item->DateTime() - start));
+            if ((includeEvents && item->Locked()->IsEventMarker()) ||
+                (includeReadings && item->Locked()->IsReading()))
+                Add(item);
+        }
+    } catch (...) {
+        EndUpdates();
+        throw;
+    }
+    EndUpdates();
+}
