@@ -85,8 +85,8 @@ TSpirometryRecordBase::TSpirometryRecordBase()
 TSpirometryRecordBase::~TSpirometryRecordBase()
 {
     // The selections let go of their items before the full lists free them.
-    FComments->Forget();
-    FOpinions->Forget();
+    FComments->Editable()->Clear();
+    FOpinions->Editable()->Clear();
 }
 
 // TSpirometryRecordReadOnly
@@ -469,7 +469,12 @@ void TSpirometryRecord::AllCommentsChanged(TListNotificationType type)
 {
     if (type == lntFreeing)
         return;
-    FBase->FComments->Rebuild(*AllComments());
+    const TTelvoCommentListReadOnly &all = *FBase->FAllComments->Locked();
+    TTelvoCommentReadOnlyObjectList &kept = *FBase->FComments->Editable();
+    kept.Clear();
+    for (int i = 0; i < all.Count(); ++i)
+        if (!all.getCommentReadOnly(i)->Deleted())
+            kept.Add(all.getCommentReadOnly(i));
     CommentsChanged();
 }
 
@@ -477,7 +482,12 @@ void TSpirometryRecord::AllOpinionsChanged(TListNotificationType type)
 {
     if (type == lntFreeing)
         return;
-    FBase->FOpinions->Rebuild(*AllOpinions());
+    const TTelvoOpinionListReadOnly &all = *FBase->FAllOpinions->Locked();
+    TTelvoOpinionReadOnlyObjectList &kept = *FBase->FOpinions->Editable();
+    kept.Clear();
+    for (int i = 0; i < all.Count(); ++i)
+        if (!all.getOpinionReadOnly(i)->Deleted())
+            kept.Add(all.getOpinionReadOnly(i));
     CommentsChanged();
 }
 

@@ -58,29 +58,6 @@ protected:
     ~IOpenRecordsClient() = default;
 };
 
-// The comments (opinions) of a record that are not deleted, in the order of the full list, which owns
-// them. Rebuilt in full after every change of the full list; the selection never touches the items
-// it lets go of, since the full list may have freed them already.
-template <class TFullListContainer, class TItemReadOnly>
-class TNotDeletedListContainer : public TFullListContainer
-{
-public:
-    TNotDeletedListContainer() { this->Editable()->setFreeObjects(false); }
-    void Rebuild(const TJarnList &all)
-    {
-        Forget();
-        for (int i = 0; i < all.Count(); ++i)
-            if (!static_cast<const TItemReadOnly *>(all.GetItem(i))->Deleted())
-                this->FList->push_back(all.GetContainer(i));
-    }
-    void Forget() { this->FList->clear(); }
-};
-
-using TTelvoCommentReadOnlyObjectListContainer =
-    TNotDeletedListContainer<TTelvoCommentListContainer, TTelvoCommentReadOnly>;
-using TTelvoOpinionReadOnlyObjectListContainer =
-    TNotDeletedListContainer<TTelvoOpinionListContainer, TTelvoOpinionReadOnly>;
-
 class TSpirometryRecordBase : public TJarnBaseListObject
 {
 public:

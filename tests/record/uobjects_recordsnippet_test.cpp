@@ -125,8 +125,9 @@ TEST_F(SnippetTest, AFaultySnippetChangesNothing)
         c.Spoil(document.document_element());
         const QString message = RaisedMessage(
             [&] { Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink); });
-        if (!c.Message.isEmpty())
+        if (!c.Message.isEmpty()) {
             EXPECT_EQ(message, c.Message);
+        }
         EXPECT_NE(message, "(nothing raised)");
         EXPECT_EQ(TargetExposures(), QStringList({"Unknown Exposure", "Fumes"}));
         EXPECT_EQ(Target->Locked()->Timeline()->Count(), 0);
