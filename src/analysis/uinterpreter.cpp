@@ -312,3 +312,8 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
 
     run(ITFT, settings->TFT(), none, [&] { settings->setTFT(false); });
 }
+
+TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record)
+{
+    return {record.Timeline(), record.Comments(), record.Demographic()};
+}

@@ -8,6 +8,7 @@
 
 #include "uobjects_demographic.h"
 #include "uobjects_interpretation.h"
+#include "uobjects_record.h"
 
 class IProcessUserMessage;
 
@@ -19,6 +20,9 @@ struct TInterpreterRecord
     const TDemographicReadOnly *Demographic;
 };
 
+// A whole record reads through its timeline, its comments not deleted and its header.
+TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record);
+
 class TInterpreter : public TObject
 {
 public:
@@ -28,6 +32,14 @@ public:
     // Copies the settings and weakens what the record cannot support.
     void setInterpretation(const TInterpretationReadOnly &settings, const TInterpreterRecord &record);
     void Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    void setInterpretation(const TInterpretationReadOnly &settings, const TSpirometryRecordReadOnly &record)
+    {
+        setInterpretation(settings, InterpreterRecordOf(record));
+    }
+    void Interpret(const TSpirometryRecordReadOnly &record, IProcessUserMessage *messages)
+    {
+        Interpret(InterpreterRecordOf(record), messages);
+    }
     // From the record's meter and the reading type of the interpreter's own settings.
     slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record) const;
 

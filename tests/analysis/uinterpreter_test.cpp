@@ -96,6 +96,32 @@ TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
     }
 }
 
+TEST(Interpreter, AWholeRecordIsReadThroughItsCommentsThatAreNotDeleted)
+{
+    TTestRecord parts;
+    parts.Event(oeWakeUp, 0, 6).Reading(0, 7, 0, 400).Event(oeGoToBed, 0, 23);
+    parts.Event(oeWakeUp, 1, 6).Reading(1, 7, 0, 410).Event(oeGoToBed, 1, 23);
+    TSpirometryRecordContainer record;
+    TSpirometryRecord &editable = *record.Editable();
+    editable.Demographic()->setMeterType(omMiniWrightLinear);
+    editable.Timeline()->Copy(*parts.Timeline.Locked());
+    editable.AddComment(QStringLiteral("me"), QStringLiteral("deleted"), TTestRecord::At(0, 0),
+                        TTestRecord::At(0, 23), true);
+    editable.AddComment(QStringLiteral("me"), QStringLiteral("kept"), TTestRecord::At(1, 0),
+                        TTestRecord::At(1, 23), true);
+    editable.AllComments()->getComment(0)->Editable()->setDeleted(true);
+    parts.Settings.Editable()->setDay(false);
+    parts.Settings.Editable()->setExcludeRanges(true);
+
+    TInterpreter interpreter;
+    interpreter.setInterpretation(*parts.Settings.Locked(), *record.Locked());
+    interpreter.Interpret(*record.Locked(), nullptr);
+    const TPseudoDayListReadOnly &days = *interpreter.PseudoDays();
+    ASSERT_EQ(days.Count(), 2);
+    EXPECT_EQ(days.getPseudoDayReadOnly(0)->Records()->ReadingsOnlyCount(), 1);
+    EXPECT_EQ(days.getPseudoDayReadOnly(1)->Records()->ReadingsOnlyCount(), 0);
+}
+
 TEST(Interpreter, SetInterpretationWeakensWhatTheRecordCannotSupport)
 {
     const struct
