@@ -1,6 +1,5 @@
-#include "pseudodaybuilder.h"
+#include "calcdays.h"
 #include "recordbuilder.h"
-#include "ucalcobjects.h"
 #include "uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
@@ -61,41 +60,6 @@ std::vector<float> ComplexScores(const TComplexListReadOnly &complexes)
         scores.push_back(complexes.getByIndex(i)->Utilities2());
     return scores;
 }
-
-// Pseudo-days built by hand: each wakes at 06:00, unless told not to, and has readings from 07:00
-// two hours apart.
-class TDays
-{
-public:
-    TDays &Day(TelvoShiftType shift, const std::vector<float> &readings, bool wake = true)
-    {
-        const int day = days.Locked()->Count();
-        auto container = std::make_unique<TPseudoDayContainer>();
-        TPseudoDay *pseudoDay = container->Editable();
-        if (wake)
-            AddItem(pseudoDay, oeWakeUp, DayAt(day, 6, 0));
-        for (size_t r = 0; r < readings.size(); ++r)
-            AddItem(pseudoDay, oeInterpretedReading, DayAt(day, 7 + 2 * static_cast<int>(r), 0), readings[r]);
-        pseudoDay->setShift(shift);
-        pseudoDay->setStartDT(DayAt(day, 0, 0));
-        pseudoDay->setEndDT(DayAt(day, 23, 59, 59));
-        days.Editable()->Add(container);
-        return *this;
-    }
-    TDays &Days(int count, TelvoShiftType shift, const std::vector<float> &readings)
-    {
-        for (int i = 0; i < count; ++i)
-            Day(shift, readings);
-        return *this;
-    }
-    std::unique_ptr<TCalculateTelvo2bScore> Calculated(IProcessUserMessage *messages = nullptr) const
-    {
-        auto calc = std::make_unique<TCalculateTelvo2bScore>();
-        calc->Calculate(*days.Locked(), nullptr, messages);
-        return calc;
-    }
-    TPseudoDayListContainer days;
-};
 
 const std::vector<float> Rest6 = {500, 510, 490, 500, 505, 495};
 const std::vector<float> Work6 = {450, 460, 440, 450, 455, 445};
@@ -260,7 +224,7 @@ TEST(CalculateTelvo2bScore, ASecondCalculateGivesTheSameFigures)
 
 TEST(CalculateTelvo2bScore, ARecordWithoutDaysIsValidAndEmpty)
 {
-    TDays none;
+    TCalcDays none;
     const auto calc = none.Calculated();
     EXPECT_TRUE(calc->DataValid());
     EXPECT_EQ(calc->DayCount(), 0);
@@ -279,9 +243,9 @@ TEST(CalculateTelvo2bScore, ARecordWithoutDaysIsValidAndEmpty)
 TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
 {
     // The walk fails: a custom value of a timeline the record does not have.
-    TDays walkFails;
+    TCalcDays walkFails;
     walkFails.Day(osRest, {500, 500, 500, 500});
-    AddItem(walkFails.days.Editable()->getPseudoDay(0)->Editable(), oeCustom, DayAt(0, 12, 0), 3);
+    AddItem(walkFails.LastDay(), oeCustom, DayAt(0, 12, 0), 3);
     TProcessUserMessagesStoreInMemory walkMessages(QStringLiteral("walk"));
     EXPECT_FALSE(walkFails.Calculated(&walkMessages)->DataValid());
     ASSERT_EQ(walkMessages.UserMessages().size(), 1);
@@ -292,7 +256,7 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
 
     // Finalising fails after a walk that went through: a day without readings lets a reading type
     // the system does not know pass the walk, and the slope sentence cannot be written.
-    TDays finaliseFails;
+    TCalcDays finaliseFails;
     finaliseFails.Day(osRest, {});
     finaliseFails.days.Editable()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount));
     TProcessUserMessagesStoreInMemory finaliseMessages(QStringLiteral("finalise"));
@@ -306,7 +270,7 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
 // Readings of 0 were not measured: they count nowhere.
 TEST(CalculateTelvo2bScore, ZeroReadingsAreIgnored)
 {
-    TDays days;
+    TCalcDays days;
     days.Day(osRest, {400, 0, 420});
     const auto calc = days.Calculated();
     ASSERT_TRUE(calc->DataValid());
@@ -322,9 +286,9 @@ TEST(CalculateTelvo2bScore, ZeroReadingsAreIgnored)
 // at 06:31 (bin 3) in both.
 TEST(CalculateTelvo2bScore, NinetyMinutesAfterWakingIsStillAWakingReading)
 {
-    TDays days;
-    days.Day(osRest, {}, false);
-    TPseudoDay *day = days.days.Editable()->getPseudoDay(0)->Editable();
+    TCalcDays days;
+    days.Day(osRest, {}, -1);
+    TPseudoDay *day = days.LastDay();
     AddItem(day, oeWakeUp, DayAt(0, 5, 0));
     AddItem(day, oeInterpretedReading, DayAt(0, 6, 30), 400);
     AddItem(day, oeInterpretedReading, DayAt(0, 6, 31), 410);
@@ -339,7 +303,7 @@ TEST(CalculateTelvo2bScore, NinetyMinutesAfterWakingIsStillAWakingReading)
 TEST(CalculateTelvo2bScore, OstikNeedsRestAndWorkReadings)
 {
     // No rest readings: nothing is set.
-    TDays workOnly;
+    TCalcDays workOnly;
     workOnly.Days(3, osDay, Work6);
     workOnly.days.Editable()->setPredicted(600);
     const auto noRest = workOnly.Calculated();
@@ -348,7 +312,7 @@ TEST(CalculateTelvo2bScore, OstikNeedsRestAndWorkReadings)
 
     // Predicted 0: the differences are set, the shares of the predicted value are not. Rest mean
     // 500, day-shift mean 450, night-shift mean 425, work mean (12 x 450 + 3 x 425) / 15 = 445.
-    TDays both;
+    TCalcDays both;
     both.Days(2, osRest, Rest6).Days(2, osDay, Work6).Day(osNight, {425, 425, 425});
     const auto calc = both.Calculated();
     EXPECT_FLOAT_EQ(calc->OstikWR(), 55);
@@ -363,7 +327,7 @@ TEST(CalculateTelvo2bScore, OstikNeedsRestAndWorkReadings)
 // is 2 days long.
 TEST(CalculateTelvo2bScore, RunsOfDaysFeedThePeriodLengths)
 {
-    TDays days;
+    TCalcDays days;
     days.Days(2, osRest, Rest6).Days(3, osDay, Work6).Day(osRest, Rest6);
     const auto calc = days.Calculated();
     const TPeriodListReadOnly &periods = *calc->Periods();
@@ -384,7 +348,7 @@ TEST(CalculateTelvo2bScore, RunsOfDaysFeedThePeriodLengths)
 // Rest, work, rest, work: two complexes, never three in a row.
 TEST(CalculateTelvo2bScore, FewerThanThreeComplexesLeaveTheBestThreeAtZero)
 {
-    TDays days;
+    TCalcDays days;
     days.Days(3, osRest, Rest6).Days(3, osDay, Work6).Days(3, osRest, Rest6).Days(3, osDay, Work6);
     const auto calc = days.Calculated();
     ASSERT_EQ(calc->Complexes()->Count(), 2);
