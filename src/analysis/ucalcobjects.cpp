@@ -1,0 +1,237 @@
+#include "ucalcobjects.h"
+
+#include "uinterpobjects_times.h"
+#include "uiusermessageprocessor.h"
+#include "uobjects_customtimelines.h"
+#include "uobjects_timelineitems.h"
+
+TCalculateTelvo2bScore::TCalculateTelvo2bScore()
+    : FInterpreter(std::make_unique<TInterpreter>()), FQuality(std::make_unique<TTelvoQuality>()),
+      FSuspectPatterns(std::make_unique<TTelvoSuspectPatternAnalysis>()),
+      FExtremeValues(std::make_unique<TTelvoExtremeReadings>()),
+      FNumberFrequencies(std::make_unique<TNumberFrequencies>()),
+      FAverageDayOfPeriod(std::make_unique<TAverageDayOfPeriodByShift>()), FAverageHour(0),
+      FAverageHourNoWakeReadings(0), FAverageDay(std::make_unique<TAverageEverythingByDayList>()),
+      FAverageShift(std::make_unique<TShiftData>()),
+      FWorkShiftToReport(std::make_unique<TCalculateWorkShiftToReport>())
+{
+}
+
+TCalculateTelvo2bScore::~TCalculateTelvo2bScore()
+{
+    // Let go of the pseudo-days while their owner still holds them.
+    FPseudoDayList.Editable()->Clear();
+}
+
+void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages)
+{
+    // The interpretation replaces the pseudo-days this object refers to.
+    FPseudoDayList.Editable()->Clear();
+    FInterpreter->Interpret(record, messages);
+    // The header holds no custom timelines of its own yet.
+    Calculate(*FInterpreter->PseudoDays(), nullptr, messages);
+}
+
+void TCalculateTelvo2bScore::Calculate(const TPseudoDayListReadOnly &pseudoDays,
+                                       const TCustomTimelineListReadOnly *customTimelines,
+                                       IProcessUserMessage *messages)
+{
+    TPseudoDayList &references = *FPseudoDayList.Editable();
+    references.Clear();
+    references.Copy(pseudoDays);
+    FNumberOfCustoms = customTimelines ? customTimelines->Count() : 0;
+    Run(messages);
+}
+
+void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
+{
+    FDataValid = false;
+    QString error;
+    bool failed = false;
+    const auto attempt = [&](auto step) {
+        try {
+            step();
+        } catch (const Exception &e) {
+            failed = true;
+            error = e.Message();
+        } catch (const std::exception &e) {
+            failed = true;
+            error = QString::fromLocal8Bit(e.what());
+        }
+    };
+    attempt([this] {
+        Reset();
+        Walk();
+        FDataValid = true;
+    });
+    // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
+    // calculation that did not finish is never valid.
+    attempt([this] { Finalise(); });
+    if (!failed)
+        return;
+    FDataValid = false;
+    if (messages)
+        messages->processUserMessage(
+            QStringLiteral("Unexpected Calculation Error"),
+            QStringLiteral(
+                "An unexpected error has occurred while analysing the spirometry data. The message "
+                "returned is: ") +
+                error,
+            QString());
+}
+
+void TCalculateTelvo2bScore::Reset()
+{
+    FDataValid = false;
+    for (float *score :
+         {&FOstikPredicted, &FOstikWR, &FOstikDayPredicted, &FOstikDayWR, &FOstikAfternoonPredicted,
+          &FOstikAfternoonWR, &FOstikNightPredicted, &FOstikNightWR, &FUtilities2, &FUtilities2Max3Complex,
+          &FUtilities2Max3QualityComplex, &FUtilities2QualityComplexesOnly})
+        *score = 0;
+    // A record without pseudo-days leaves no line of an earlier run behind.
+    FXYAnalysis.Editable()->Initialise();
+    FXYAnalysis.Editable()->Finalise();
+    FAverageShift->Initialise();
+    FExtremeValues->Clear();
+    FNumberFrequencies->Ones()->Initialise();
+    FNumberFrequencies->Tens()->Initialise();
+    FPeriods.Editable()->Initialise();
+    FAverageDay->Initialise(0, FNumberOfCustoms);
+    FAverageDayOfPeriod->Initialise();
+    FComplexes.Editable()->Clear();
+    FAverageHour.Editable()->Initialise(FNumberOfCustoms);
+    FAverageHourNoWakeReadings.Editable()->Initialise(FNumberOfCustoms);
+    FAverageHourFromWake.Editable()->Initialise();
+}
+
+void TCalculateTelvo2bScore::Walk()
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    if (days.Count() == 0)
+        return;
+    FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
+    FeedRecordLine();
+
+    TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
+    T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
+    int32_t shiftRun = 0;
+    int32_t workRun = 0;
+    TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
+    for (int32_t i = 0; i < days.Count(); ++i) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
+        const TelvoShiftType shift = day.Shift();
+        const T3S working = day.IsShiftWorking();
+        const TSpirometryListReadOnly &records = *day.Records();
+        for (int32_t l = 0; l < records.Count(); ++l)
+            FeedItem(i, l, shift, working, *records.getSpirometryReadOnly(l));
+        if (shift == previousShift) {
+            ++shiftRun;
+        } else {
+            lengths.AddShiftRun(previousShift, shiftRun);
+            shiftRun = 1;
+        }
+        if (working == previousWorking) {
+            ++workRun;
+        } else {
+            lengths.AddWorkRun(previousWorking, workRun);
+            workRun = 1;
+        }
+        EndDay(i, working, workRun, shift, shiftRun);
+        previousShift = shift;
+        previousWorking = working;
+    }
+    lengths.AddWorkRun(previousWorking, workRun);
+    lengths.AddShiftRun(previousShift, shiftRun);
+}
+
+// The record's line through every non-zero reading, and the outlying-reading limits: those entered
+// by hand, else the 95% band of the readings.
+void TCalculateTelvo2bScore::FeedRecordLine()
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    TXYAnalysis &line = *FXYAnalysis.Editable();
+    line.Initialise();
+    days.SyncLinearList();
+    for (const TSpirometryItemReadOnly *item : days.Linearlist())
+        if (item->ItemType() == oeInterpretedReading && item->AsInterpretedReading()->Reading() != 0)
+            line.Update(item->DateTime(), item->AsInterpretedReading()->Reading());
+    line.Finalise();
+    FExtremeValues->setLowerReadingLimit(days.LowerReadingLimit() != 0
+                                             ? days.LowerReadingLimit()
+                                             : static_cast<float>(line.Lower95SDNormalY()));
+    FExtremeValues->setUpperReadingLimit(days.UpperReadingLimit() != 0
+                                             ? days.UpperReadingLimit()
+                                             : static_cast<float>(line.Upper95SDNormalY()));
+}
+
+void TCalculateTelvo2bScore::FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
+                                      T3S working, const TSpirometryItemReadOnly &item)
+{
+    FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item);
+    if (item.IsEventMarker()) {
+        for (TAveragePefByHourByShift *hours :
+             {FAverageHour.Editable(), FAverageHourNoWakeReadings.Editable()}) {
+            hours->UpdateModeTimes(shift, item.ItemType(), item.DateTime());
+            hours->UpdateMeanTimes(shift, item.ItemType(), item.DateTime());
+        }
+        FAverageDay->AddEvent(dayIndex, recordIndex, item);
+    } else if (item.ItemType() == oeCustom) {
+        const auto &custom = static_cast<const TSpirometryCustomReadOnly &>(item);
+        FAverageDay->AddCustom(dayIndex, custom.CustomIndex(), custom.Value());
+        FAverageHour.Editable()->UpdateCustom(custom.CustomIndex(), dayIndex, working, shift, item.DateTime(),
+                                              custom.Value());
+    } else if (item.ItemType() == oeInterpretedReading) {
+        // Pseudo-days hold their readings as interpreted readings.
+        FeedReading(dayIndex, shift, working, *item.AsInterpretedReading());
+    }
+}
+
+void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                         const TSpirometryInterpretedReadingReadOnly &reading)
+{
+    // A reading of 0 was not measured (the from-waking curves have had it and apply their own rule).
+    const float value = reading.Reading();
+    if (value == 0)
+        return;
+    const TDateTime time = reading.DateTime();
+    const float digits =
+        value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
+    FNumberFrequencies->Ones()->UpdateOnes(digits);
+    FNumberFrequencies->Tens()->UpdateTens(digits);
+    FAverageDay->AddReading(dayIndex, value);
+    FAverageShift->AddReading(working, shift, time, value);
+    FAverageHour.Editable()->Update(dayIndex, shift, working, time, value);
+    TAveragePefByHourByShift &noWake = *FAverageHourNoWakeReadings.Editable();
+    if (SpanMs(noWake.LastWake(), time) > HoursMinutesMs(1, 30))
+        noWake.Update(dayIndex, shift, working, time, value);
+    FExtremeValues->CheckReading(reading);
+}
+
+void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift,
+                                    int32_t shiftRun)
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(dayIndex);
+    const TDateTime nextStart =
+        dayIndex + 1 < days.Count() ? days.getPseudoDayReadOnly(dayIndex + 1)->StartDT() : 0;
+    FAverageDay->FinaliseDay(dayIndex, day.StartDT(), day.EndDT(), nextStart);
+    const TAverageEverythingByDay &entry = *FAverageDay->getByIndex(dayIndex);
+    FAverageShift->AddSleeps(entry, shift);
+    FAverageShift->AddWorks(entry, shift);
+    FPeriods.Editable()->Update(*entry.PEF(), dayIndex, working);
+    const TDVTypes dv = GetPefsDV(dayIndex);
+    FAverageDayOfPeriod->Update(working, workRun, dv, entry.PEF()->Mean(), shiftRun, shift);
+    FAverageShift->AddDiurnalVariation(dv, shift, working);
+}
+
+TDVTypes TCalculateTelvo2bScore::GetPefsDV(int32_t dayIndex) const
+{
+    const TExtendedMaxMinMeanTotalSDReadOnly &pef = *FAverageDay->getByIndex(dayIndex)->PEF();
+    const long double range = pef.Max() - pef.Min();
+    const long double mean = FXYAnalysis.Locked()->MeanY();
+    const float predicted = PseudoDays()->Predicted();
+    TDVTypes dv;
+    dv.WR = mean > 0 ? static_cast<float>(range / mean * 100) : 0;
+    dv.P = predicted > 0 ? static_cast<float>(range / predicted * 100) : 0;
+    return dv;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The score calculation object: the one object that turns a record into every figure the system
+// shows about it. It interprets the record into pseudo-days, walks them once feeding every
+// accumulator, finalises them in a fixed order and derives the record's scores: the Ostik scores
+// (rest-day mean minus work-day mean), the 2b score of the complexes and its variants, the outlying
+// readings, the suspect patterns, the quality grades and the work shift to report.
+
+#include "jarnlists_lighter.h"
+#include "jarnmath_regression.h"
+#include "ucalcobjects_complexes.h"
+#include "ucalcobjects_dayofperiod.h"
+#include "ucalcobjects_fromwakingbyshift.h"
+#include "ucalcobjects_hourlybyshift.h"
+#include "ucalcobjects_outliers.h"
+#include "ucalcobjects_perday.h"
+#include "ucalcobjects_periods.h"
+#include "ucalcobjects_quality.h"
+#include "ucalcobjects_shiftdata.h"
+#include "ucalcobjects_workshift.h"
+#include "uinterpreter.h"
+#include "uutilitiesinterpretation_numberpreference.h"
+
+#include <memory>
+
+class IProcessUserMessage;
+class TCustomTimelineListReadOnly;
+
+// A complex follows on from the one before it when its first period is that one's second.
+inline bool FollowsOn(const TOneComplex &before, const TOneComplex &complex)
+{
+    return complex.getPeriodIndex(0) == before.getPeriodIndex(1);
+}
+
+// The weighted mean of the scores of complexes first to last, optionally of the quality ones only:
+// scores of exactly 1 and 4 count twice. 0 when none counts.
+float WeightedComplexScore(const TComplexListReadOnly &complexes, int32_t first, int32_t last,
+                           bool qualityOnly);
+// The best weighted mean of three consecutive complexes that follow on from each other, optionally
+// only of runs of three quality complexes; 0 when there is no such run.
+float BestThreeComplexScore(const TComplexListReadOnly &complexes, bool qualityOnly);
+
+class TCalculateTelvo2bScore : public TJarnSimpleContainerListObjectReadOnly
+{
+public:
+    TCalculateTelvo2bScore();
+    ~TCalculateTelvo2bScore() override;
+
+    // Interprets the record with the settings given to Interpreter beforehand, then calculates.
+    void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    // Calculates on the pseudo-days, which it refers to and does not copy: they must outlive the
+    // results. Only the number of custom timelines is used; none when nullptr.
+    void Calculate(const TPseudoDayListReadOnly &pseudoDays,
+                   const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
+
+    TInterpreter *Interpreter() const { return FInterpreter.get(); }
+    const TPseudoDayListReadOnly *PseudoDays() const { return FPseudoDayList.Locked(); }
+    // True after a run in which nothing raised; a failed run never reports its figures as valid.
+    bool DataValid() const { return FDataValid; }
+    TXYAnalysisReadOnly *XYAnalysis() const { return FXYAnalysis.Locked(); }
+    const TTelvoQuality *Quality() const { return FQuality.get(); }
+    const TTelvoSuspectPatternAnalysis *SuspectPatterns() const { return FSuspectPatterns.get(); }
+    const TTelvoExtremeReadings *ExtremeValues() const { return FExtremeValues.get(); }
+    const TNumberFrequencies *NumberFrequencies() const { return FNumberFrequencies.get(); }
+    const TAverageDayOfPeriodByShift *AverageDayOfPeriod() const { return FAverageDayOfPeriod.get(); }
+    TAveragePefByHourByShiftReadOnly *AverageHour() const { return FAverageHour.Locked(); }
+    TAveragePefByHourByShiftReadOnly *AverageHourNoWakeReadings() const
+    {
+        return FAverageHourNoWakeReadings.Locked();
+    }
+    TAveragePefByHourFromWakingByShiftReadOnly *AverageHourFromWake() const
+    {
+        return FAverageHourFromWake.Locked();
+    }
+    const TAverageEverythingByDayList *AverageDay() const { return FAverageDay.get(); }
+    const TShiftData *AverageShift() const { return FAverageShift.get(); }
+    TPeriodListReadOnly *Periods() const { return FPeriods.Locked(); }
+    TComplexListReadOnly *Complexes() const { return FComplexes.Locked(); }
+    const TCalculateWorkShiftToReport *WorkShiftToReport() const { return FWorkShiftToReport.get(); }
+
+    float OstikPredicted() const { return FOstikPredicted; }
+    float OstikWR() const { return FOstikWR; }
+    float OstikDayPredicted() const { return FOstikDayPredicted; }
+    float OstikDayWR() const { return FOstikDayWR; }
+    float OstikAfternoonPredicted() const { return FOstikAfternoonPredicted; }
+    float OstikAfternoonWR() const { return FOstikAfternoonWR; }
+    float OstikNightPredicted() const { return FOstikNightPredicted; }
+    float OstikNightWR() const { return FOstikNightWR; }
+    // The weighted mean of all complex scores, of the quality complexes only, and the best weighted
+    // mean of three consecutive complexes and of three consecutive quality complexes.
+    float Utilities2() const { return FUtilities2; }
+    float Utilities2Max3Complex() const { return FUtilities2Max3Complex; }
+    float Utilities2Max3QualityComplex() const { return FUtilities2Max3QualityComplex; }
+    float Utilities2QualityComplexesOnly() const { return FUtilities2QualityComplexesOnly; }
+
+    int32_t DayCount() const { return FAverageDay->Count(); }
+    // The day's range of readings as a percentage of the record's mean reading and of the predicted
+    // value; 0 where that mean or the predicted value is not positive.
+    TDVTypes GetPefsDV(int32_t dayIndex) const;
+    // The outlying-reading limits and where each came from.
+    QString ExtremeValueRangeExplanation() const;
+
+private:
+    void Run(IProcessUserMessage *messages);
+    void Reset();
+    void Walk();
+    void FeedRecordLine();
+    void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift, T3S working,
+                  const TSpirometryItemReadOnly &item);
+    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                     const TSpirometryInterpretedReadingReadOnly &reading);
+    void EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift, int32_t shiftRun);
+    void Finalise();
+    void FinaliseHourly(TAveragePefByHourByShift &hours);
+    void CalculateOstikScores();
+    void RestAnovaByClockTime(TAveragePefByHourByShift &hours, bool wholeDay);
+    void RestAnovaFromWaking(bool excludingWakingReading);
+    void Calculate2bScores();
+
+    std::unique_ptr<TInterpreter> FInterpreter;
+    TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
+    int32_t FNumberOfCustoms = 0;
+    bool FDataValid = false;
+    TXYAnalysisContainer FXYAnalysis;
+    std::unique_ptr<TTelvoQuality> FQuality;
+    std::unique_ptr<TTelvoSuspectPatternAnalysis> FSuspectPatterns;
+    std::unique_ptr<TTelvoExtremeReadings> FExtremeValues;
+    std::unique_ptr<TNumberFrequencies> FNumberFrequencies;
+    std::unique_ptr<TAverageDayOfPeriodByShift> FAverageDayOfPeriod;
+    TAveragePefByHourByShiftContainer FAverageHour;
+    TAveragePefByHourByShiftContainer FAverageHourNoWakeReadings;
+    TAveragePefByHourFromWakingByShiftContainer FAverageHourFromWake;
+    std::unique_ptr<TAverageEverythingByDayList> FAverageDay;
+    std::unique_ptr<TShiftData> FAverageShift;
+    TPeriodListContainer FPeriods;
+    TComplexListContainer FComplexes;
+    float FOstikPredicted = 0;
+    float FOstikWR = 0;
+    float FOstikDayPredicted = 0;
+    float FOstikDayWR = 0;
+    float FOstikAfternoonPredicted = 0;
+    float FOstikAfternoonWR = 0;
+    float FOstikNightPredicted = 0;
+    float FOstikNightWR = 0;
+    float FUtilities2 = 0;
+    float FUtilities2Max3Complex = 0;
+    float FUtilities2Max3QualityComplex = 0;
+    float FUtilities2QualityComplexesOnly = 0;
+    std::unique_ptr<TCalculateWorkShiftToReport> FWorkShiftToReport;
+};
+
+// Score objects held side by side; whether the list frees them follows its ownership switch.
+class TCalculateTelvo2bScoreListReadOnly : public TJarnSimpleListReadOnly
+{
+public:
+    using TJarnSimpleListReadOnly::TJarnSimpleListReadOnly;
+    TCalculateTelvo2bScore *getByIndex(int index) const
+    {
+        return static_cast<TCalculateTelvo2bScore *>(ItemAt(index));
+    }
+};
+
+class TCalculateTelvo2bScoreList : public TJarnSimpleList
+{
+public:
+    using TJarnSimpleList::TJarnSimpleList;
+    TCalculateTelvo2bScore *getByIndex(int index) const
+    {
+        return static_cast<TCalculateTelvo2bScore *>(ItemAt(index));
+    }
+    // An owning list takes the object; one that does not own its objects takes the pointer.
+    int Add(std::unique_ptr<TCalculateTelvo2bScore> score) { return AddItem(std::move(score)); }
+    int Add(TCalculateTelvo2bScore *score) { return AddItem(score); }
+    void Insert(int index, std::unique_ptr<TCalculateTelvo2bScore> score)
+    {
+        InsertItem(index, std::move(score));
+    }
+    void Insert(int index, TCalculateTelvo2bScore *score) { InsertItem(index, score); }
+};
+
+class TCalculateTelvo2bScoreListContainer
+    : public TJarnSimpleListContainerOf<TCalculateTelvo2bScoreListReadOnly, TCalculateTelvo2bScoreList>
+{
+};
