@@ -89,7 +89,8 @@ void TTelvoSuspectPatternAnalysis::Analyse(const TCalculateTelvo2bScore &score)
     FSimplifier.setTolerance(tolerance);
 
     constexpr int32_t window = 4;
-    FMeanDaysLine.clear();
+    TJarnFloatPointList &line = *FMeanDaysLine.Editable();
+    line.Clear();
     for (int32_t first = 0; first + window <= days.Count(); ++first) {
         long double sum = 0;
         int32_t withReadings = 0;
@@ -100,10 +101,12 @@ void TTelvoSuspectPatternAnalysis::Analyse(const TCalculateTelvo2bScore &score)
                 ++withReadings;
             }
         }
-        if (withReadings == window && sum != 0)
-            FMeanDaysLine.append(QPointF(first, static_cast<double>(sum / window)));
+        if (withReadings == window && sum != 0) {
+            auto point = std::make_unique<TJarnFloatPointContainer>(first, sum / window);
+            line.Add(point);
+        }
     }
-    FSimplifier.SmoothLine(FMeanDaysLine);
+    FSimplifier.SmoothLine(*FMeanDaysLine.Locked());
     FindPatterns(window);
 }
 
@@ -134,10 +137,12 @@ void TTelvoSuspectPatternAnalysis::FindPatterns(int32_t window)
         pairAbove[static_cast<size_t>(j)] = pairAt(j) ? j : pairAbove[static_cast<size_t>(j + 1)];
 
     const long double mean = FData->XYAnalysis()->MeanY();
-    for (const QPointF &trough : SimplifiedLine()) {
-        if (trough.y() > mean)
+    const TJarnFloatPointListReadOnly &troughs = *SimplifiedLine();
+    for (int i = 0; i < troughs.Count(); ++i) {
+        const TJarnFloatPointReadOnly &trough = *troughs.getPointReadOnly(i);
+        if (trough.Y() > mean)
             continue;
-        const int32_t middle = static_cast<int32_t>(Round(trough.x() + window / 2.0));
+        const int32_t middle = static_cast<int32_t>(Round(trough.X() + window / 2.0L));
         if (middle < 0 || middle > last)
             continue;
         const int32_t below = pairBelow[static_cast<size_t>(middle)];

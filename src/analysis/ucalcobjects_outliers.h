@@ -9,7 +9,6 @@
 #include "uinterpobjects_pseudoday.h"
 
 #include <QList>
-#include <QPointF>
 #include <QString>
 
 #include <cstdint>
@@ -54,9 +53,9 @@ class TTelvoSuspectPatternAnalysis
 {
 public:
     // The 4-day means: x the index of the window's first day, y the mean.
-    const QList<QPointF> &MeanDaysLine() const { return FMeanDaysLine; }
+    const TJarnFloatPointListReadOnly *MeanDaysLine() const { return FMeanDaysLine.Locked(); }
     // The troughs of that line that are deep enough.
-    const QList<QPointF> &SimplifiedLine() const { return FSimplifier.SmoothedLine(); }
+    const TJarnFloatPointListReadOnly *SimplifiedLine() const { return FSimplifier.SmoothedLine(); }
     // Pattern i runs from day StartIndexes[i] over the trough at MiddleIndexes[i] to EndIndexes[i].
     const QList<int32_t> &StartIndexes() const { return fstartindexes; }
     const QList<int32_t> &MiddleIndexes() const { return fmiddleindexes; }
@@ -72,7 +71,7 @@ private:
     void FindPatterns(int32_t window);
 
     const TCalculateTelvo2bScore *FData = nullptr;
-    QList<QPointF> FMeanDaysLine;
+    TJarnFloatPointListContainer FMeanDaysLine;
     TPeakTroughLineSimplification FSimplifier;
     QList<int32_t> fstartindexes;
     QList<int32_t> fmiddleindexes;

@@ -170,8 +170,13 @@ TEST(TelvoSuspectPatternAnalysis, AroundTroughsOfTheFourDayMeans)
     }
     const auto calc = days.Calculated();
     const TTelvoSuspectPatternAnalysis &patterns = *calc->SuspectPatterns();
-    EXPECT_EQ(patterns.MeanDaysLine().size(), 197);
-    EXPECT_EQ(patterns.SimplifiedLine(), (QList<QPointF>{QPointF(40, 403.75), QPointF(60, 400)}));
+    EXPECT_EQ(patterns.MeanDaysLine()->Count(), 197);
+    const TJarnFloatPointListReadOnly &troughs = *patterns.SimplifiedLine();
+    ASSERT_EQ(troughs.Count(), 2);
+    EXPECT_EQ(troughs.getPointReadOnly(0)->X(), 40);
+    EXPECT_EQ(troughs.getPointReadOnly(0)->Y(), 403.75L);
+    EXPECT_EQ(troughs.getPointReadOnly(1)->X(), 60);
+    EXPECT_EQ(troughs.getPointReadOnly(1)->Y(), 400);
     // The first trough would run from day 43 to day 41: there is no dip there to report.
     ASSERT_EQ(patterns.Count(), 1);
     EXPECT_EQ(patterns.StartIndexes()[0], 60);
@@ -185,12 +190,12 @@ TEST(TelvoSuspectPatternAnalysis, NeedsFourDaysWithReadingsInARow)
 {
     TCalcDays three;
     three.Day(osRest, {500}).Day(osRest, {300}).Day(osRest, {500});
-    EXPECT_TRUE(three.Calculated()->SuspectPatterns()->MeanDaysLine().isEmpty());
+    EXPECT_TRUE(three.Calculated()->SuspectPatterns()->MeanDaysLine()->Count() == 0);
 
     // Every window of four holds the day without readings.
     TCalcDays gap;
     gap.Days(3, osRest, {500}).Day(osRest, {}).Days(3, osRest, {300});
     const auto calc = gap.Calculated();
-    EXPECT_TRUE(calc->SuspectPatterns()->MeanDaysLine().isEmpty());
+    EXPECT_TRUE(calc->SuspectPatterns()->MeanDaysLine()->Count() == 0);
     EXPECT_EQ(calc->SuspectPatterns()->Count(), 0);
 }

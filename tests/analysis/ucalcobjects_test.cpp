@@ -190,8 +190,8 @@ TEST(CalculateTelvo2bScore, NoFallOnWorkDays)
                   "Outlying readings are lower than 491 l/min or higher than 509 l/min, which is the 95% "
                   "confidence interval for the readings."));
     // A flat line of 4-day means with no tolerance has no troughs.
-    EXPECT_FALSE(calc->SuspectPatterns()->MeanDaysLine().isEmpty());
-    EXPECT_TRUE(calc->SuspectPatterns()->SimplifiedLine().isEmpty());
+    EXPECT_GT(calc->SuspectPatterns()->MeanDaysLine()->Count(), 0);
+    EXPECT_EQ(calc->SuspectPatterns()->SimplifiedLine()->Count(), 0);
     EXPECT_EQ(calc->SuspectPatterns()->Count(), 0);
 }
 
