@@ -1,6 +1,8 @@
 #include "uinterpreter_steps.h"
 
+#include "ucalcobjects.h"
 #include "uinterpreter_selection.h"
+#include "utftmanipulation.h"
 
 // TPartialInterpretation
 
@@ -378,7 +380,15 @@ void TDayInterpretation::Manipulate(IProcessUserMessage *)
 
 // 19. 252
 
-void T252Interpretation::Manipulate(IProcessUserMessage *)
+void T252Interpretation::Manipulate(IProcessUserMessage *messages)
 {
-    PassThrough();
+    TFTManipulation manipulation;
+    TCalculateTelvo2bScore calculation;
+    calculation.Calculate(*PseudoDaysIn, nullptr, messages);
+    if (!calculation.DataValid()) {
+        PassThrough();
+        return;
+    }
+    FreshOutput();
+    manipulation.TFTManipulate(*PseudoDaysIn, FPseudoDaysOut, calculation);
 }

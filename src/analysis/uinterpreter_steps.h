@@ -209,8 +209,8 @@ public:
     void Manipulate(IProcessUserMessage *messages) override;
 };
 
-// Reshapes the days into the 2-5-2 pattern once the calculation object can score them; until then it
-// passes its input on.
+// Scores its input with a calculation of its own and, when that calculation is valid, reshapes the
+// days into the 2-5-2 pattern; otherwise it passes its input on.
 class T252Interpretation : public TPartialInterpretation
 {
 public:
