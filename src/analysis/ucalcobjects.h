@@ -24,6 +24,7 @@
 
 class IProcessUserMessage;
 class TCustomTimelineListReadOnly;
+class TTextFile;
 
 // A complex follows on from the one before it when its first period is that one's second.
 inline bool FollowsOn(const TOneComplex &before, const TOneComplex &complex)
@@ -98,6 +99,33 @@ public:
     TDVTypes GetPefsDV(int32_t dayIndex) const;
     // The outlying-reading limits and where each came from.
     QString ExtremeValueRangeExplanation() const;
+
+    // Comma-separated dumps of the figures, written at the file's current position; nothing reads
+    // them back.
+    void AllToFile(TTextFile &f) const;
+    void PefsToFile(TTextFile &f) const;
+    void GeneralToFile(TTextFile &f) const;
+    void WorkRestToFile(TTextFile &f) const;
+    void DVToFile(TTextFile &f) const;
+    void NFToFile(TTextFile &f) const;
+    void HPefsToFile(TTextFile &f) const;
+    static void OneHPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours, int32_t bin);
+    static void HPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours);
+    void PeriodWorkPefsToFile(TTextFile &f) const;
+    void PeriodRestPefsToFile(TTextFile &f) const;
+    void PeriodDayPefsToFile(TTextFile &f) const;
+    void PeriodAfternoonPefsToFile(TTextFile &f) const;
+    void PeriodNightPefsToFile(TTextFile &f) const;
+    // Stops at the first day number that no period reached.
+    static void PeriodPefToFile(TTextFile &f, const TAverageDayOfPeriodListReadOnly &days);
+    void RWRToFile(TTextFile &f) const;
+    void DumpDayMinMeanMax(TTextFile &f) const;
+    void DumpPeriodMinMeanMax(TTextFile &f) const;
+    void DumpScoreData(TTextFile &f) const;
+    void DumpDiurnalVariations(TTextFile &f) const;
+    void DumpHourlyPEFs(TTextFile &f) const;
+    void DumpPEFsByDayOfPeriod(TTextFile &f) const;
+    void DumpNumberPreference(TTextFile &f) const;
 
 private:
     void Run(IProcessUserMessage *messages);

@@ -9,8 +9,11 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TTextFile;
 
 class TOneComplex
 {
@@ -23,6 +26,8 @@ public:
     virtual float getCoeff(int32_t row, int32_t column) const = 0;
     // 0 for rest-work-rest, 1 for work-rest-work.
     virtual int32_t ComplexType() const = 0;
+    // Writes the variables, the differences with their class terms, the totals and the score.
+    virtual void DumpEverything(TTextFile &f) const = 0;
 
     // i from 0 to 2; other i raise ERangeError.
     TExtendedMaxMinMeanTotalSDReadOnly *getMin(int32_t i) const;
@@ -56,6 +61,11 @@ protected:
     // Sums each row into its total and scores the class with the largest total, the lowest
     // winning a tie.
     template <size_t Columns> void Score(const std::array<std::array<long double, Columns>, 4> &coeffs);
+    // The dump of either kind: its variables a, b, ... in order, and one row per difference (labelled
+    // "a - b," and so on) with term(class, column) of that difference's column.
+    void DumpFigures(TTextFile &f, const std::vector<long double> &variables,
+                     const std::vector<QString> &rows, const std::vector<long double> &differences,
+                     const std::function<long double(int32_t, int32_t)> &term) const;
 
     const TPeriodListReadOnly *FPeriods = nullptr;
     std::array<int32_t, 3> FPeriodIndices{-1, -1, -1};
@@ -72,6 +82,7 @@ public:
     void Calculate() override;
     float getCoeff(int32_t row, int32_t column) const override;
     int32_t ComplexType() const override { return 0; }
+    void DumpEverything(TTextFile &f) const override;
     long double cmd() const { return fcmd; }
     long double ame() const { return fame; }
     long double fmg() const { return ffmg; }
@@ -88,6 +99,7 @@ public:
     void Calculate() override;
     float getCoeff(int32_t row, int32_t column) const override;
     int32_t ComplexType() const override { return 1; }
+    void DumpEverything(TTextFile &f) const override;
     long double i() const { return fi; }
     long double j() const { return fj; }
     long double amc() const { return famc; }
@@ -113,6 +125,8 @@ public:
     int32_t Count() const { return static_cast<int32_t>(FItems->size()); }
     // Out-of-range indexes raise ERangeError.
     TOneComplex *getByIndex(int32_t i) const;
+    // One line per complex: its kind, its score and its periods' minima, means and maxima.
+    void ToFile(TTextFile &f) const;
 
 protected:
     TComplexItems *FItems;

@@ -10,9 +10,12 @@
 #include "telvoconstants.h"
 #include "uinterpobjects_ownedlist.h"
 
+#include <functional>
 #include <memory>
 
 class TSpirometryItemReadOnly;
+class TTextFile;
+struct TDVTypes;
 
 class TWorkExposureLength
 {
@@ -103,6 +106,9 @@ public:
     TDateTime StartDate() const { return FStartDate; }
     // Whole days from the first day to the date's day.
     int32_t DateToIndex(TDateTime date) const;
+    // One line per day: its date, day name, reading count and, when it had readings, its minimum,
+    // mean, maximum and the diurnal variations dv gives for its index.
+    void ToFile(TTextFile &f, const std::function<TDVTypes(int32_t)> &dv) const;
 
     // Empties the list and makes dayCount entries, each with customCount custom accumulators.
     void Initialise(int32_t dayCount, int32_t customCount);

@@ -373,6 +373,7 @@ public:
     void Calculate() override {}
     float getCoeff(int32_t, int32_t) const override { return 0; }
     int32_t ComplexType() const override { return 0; }
+    void DumpEverything(TTextFile &) const override {}
 };
 
 struct TScore
