@@ -6,10 +6,14 @@
 
 #include "uinterpreter.h"
 
+#include <utility>
+#include <vector>
+
 class TSyntheticRecord
 {
 public:
-    explicit TSyntheticRecord(int days)
+    explicit TSyntheticRecord(int days, std::vector<int> readingHours = {6, 8, 10, 12, 14, 16, 18, 20, 22})
+        : FReadingHours(std::move(readingHours))
     {
         Demographic.Editable()->setMeterType(omMiniWrightLinear);
         Settings.Editable()->WorkExposures()->Add(QStringLiteral("Work"), true, 0);
@@ -34,7 +38,7 @@ private:
         return EncodeDate(2020, 1, 6) + day + EncodeTime(h, m, 0, 0); // day 0 is a Monday
     }
 
-    static void AddDay(TSpirometryList *timeline, int day)
+    void AddDay(TSpirometryList *timeline, int day) const
     {
         const bool broken = day % 97 == 50;
         const bool work = day % 7 < 5 && !broken;
@@ -43,7 +47,9 @@ private:
             timeline->AddEvent(oeDiscontinuity, At(day, 7));
         if (work)
             timeline->AddStartWorkEvent(0, At(day, 8));
-        for (int h = day % 11 == 3 ? 8 : 6; h <= 22; h += 2) {
+        for (int h : FReadingHours) {
+            if (day % 11 == 3 && h < 8)
+                continue;
             const float pef = (work && h > 8 ? 430 : 500) + static_cast<float>((day * 7 + h) % 23);
             timeline->AddReading(At(day, h, 10), {pef}, 1, {ortPEF}, {tsYes});
         }
@@ -51,4 +57,6 @@ private:
             timeline->AddEvent(oeEndWork, At(day, 16));
         timeline->AddEvent(oeGoToBed, At(day, 23));
     }
+
+    std::vector<int> FReadingHours;
 };

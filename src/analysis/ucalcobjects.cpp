@@ -28,8 +28,7 @@ void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProces
     // The interpretation replaces the pseudo-days this object refers to.
     FPseudoDayList.Editable()->Clear();
     FInterpreter->Interpret(record, messages);
-    // The header holds no custom timelines of its own yet.
-    Calculate(*FInterpreter->PseudoDays(), nullptr, messages);
+    Calculate(*FInterpreter->PseudoDays(), record.Demographic->CustomTimelines(), messages);
 }
 
 void TCalculateTelvo2bScore::Calculate(const TPseudoDayListReadOnly &pseudoDays,

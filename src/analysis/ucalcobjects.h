@@ -48,8 +48,12 @@ public:
 
     // Interprets the record with the settings given to Interpreter beforehand, then calculates.
     void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    void Calculate(const TSpirometryRecordReadOnly &record, IProcessUserMessage *messages)
+    {
+        Calculate(InterpreterRecordOf(record), messages);
+    }
     // Calculates on the pseudo-days, which it refers to and does not copy: they must outlive the
-    // results. Only the number of custom timelines is used; none when nullptr.
+    // results and this object. Only the number of custom timelines is used; none when nullptr.
     void Calculate(const TPseudoDayListReadOnly &pseudoDays,
                    const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
 

@@ -222,6 +222,22 @@ TEST(CalculateTelvo2bScore, ASecondCalculateGivesTheSameFigures)
     EXPECT_EQ(calc.AverageShift()->PeriodLengths()->Work()->Count(), 4);
 }
 
+TEST(CalculateTelvo2bScore, TheHeadersCustomTimelinesCarryTheirValuesIntoTheDays)
+{
+    TTestRecord record;
+    ShiftWeeks(record, 70);
+    auto timeline = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
+    record.Demographic.Editable()->CustomTimelines()->Add(timeline);
+    record.Timeline.Editable()->AddCustom(0, 3, TTestRecord::At(2, 12));
+    record.Timeline.Editable()->AddCustom(0, 5, TTestRecord::At(2, 20));
+    const auto calc = Calculated(record);
+    ASSERT_TRUE(calc->DataValid());
+    const TExtendedMaxMinMeanTotalSDListReadOnly &customs = *calc->AverageDay()->getByIndex(2)->Customs();
+    ASSERT_EQ(customs.Count(), 1);
+    EXPECT_EQ(customs.getByIndex(0)->Count(), 2);
+    EXPECT_EQ(customs.getByIndex(0)->Mean(), 4);
+}
+
 TEST(CalculateTelvo2bScore, ARecordWithoutDaysIsValidAndEmpty)
 {
     TCalcDays none;

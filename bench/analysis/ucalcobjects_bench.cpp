@@ -1,0 +1,48 @@
+// A full calculation of a record, as every record window runs it on each edit: the interpreter and
+// every score. An 8-week record should take under 5 ms, a 2000-day one under 100 ms.
+
+#include "syntheticrecord.h"
+#include "ucalcobjects.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Six readings a day, two to three hours apart.
+TSyntheticRecord SixReadingsADay(benchmark::State &state)
+{
+    return TSyntheticRecord(static_cast<int>(state.range(0)), {6, 9, 12, 15, 18, 21});
+}
+
+void FullCalculation(benchmark::State &state)
+{
+    const TSyntheticRecord record = SixReadingsADay(state);
+    for (auto _ : state) {
+        TCalculateTelvo2bScore calc;
+        calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
+        calc.Calculate(record.View(), nullptr);
+        if (!calc.DataValid())
+            state.SkipWithError("calculation not valid");
+        benchmark::DoNotOptimize(calc.Utilities2());
+        state.counters["days"] = calc.DayCount();
+    }
+}
+
+// The scores alone, on pseudo-days interpreted once.
+void ScoresOnly(benchmark::State &state)
+{
+    const TSyntheticRecord record = SixReadingsADay(state);
+    TInterpreter interpreter;
+    interpreter.setInterpretation(*record.Settings.Locked(), record.View());
+    interpreter.Interpret(record.View(), nullptr);
+    for (auto _ : state) {
+        TCalculateTelvo2bScore calc;
+        calc.Calculate(*interpreter.PseudoDays(), nullptr, nullptr);
+        benchmark::DoNotOptimize(calc.Utilities2());
+    }
+}
+
+} // namespace
+
+BENCHMARK(FullCalculation)->Arg(56)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScoresOnly)->Arg(56)->Arg(2000)->Unit(benchmark::kMillisecond);
