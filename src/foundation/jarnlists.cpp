@@ -84,8 +84,8 @@ void TJarnAccessListObject::EndEdit()
 
 TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
 {
-    if (auto *container = dynamic_cast<TJarnContainerListObject *>(stored))
-        return container->ReadOnlyView();
+    if (TJarnAccessListObject *view = stored->StoredListView())
+        return view;
     return &const_cast<TJarnAccessListObject &>(CheckedCast<TJarnAccessListObject>(*stored));
 }
 

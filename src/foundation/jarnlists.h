@@ -126,6 +126,7 @@ public:
     virtual void StartEdit();
     virtual void EndEdit();
     TJarnList *ParentList() const { return FParentList; }
+    TJarnAccessListObject *StoredListView() override { return this; }
 
 private:
     friend class TJarnList;
@@ -148,6 +149,7 @@ class TJarnContainerListObject : public TObject
 public:
     TJarnAccessListObject *ReadOnlyView() const { return FReadOnly.get(); }
     TJarnAccessListObject *EditableView() const { return FEditable.get(); }
+    TJarnAccessListObject *StoredListView() override { return ReadOnlyView(); }
 
 protected:
     std::unique_ptr<TJarnBaseListObject> FBase;

@@ -50,11 +50,17 @@ TELVO_DECLARE_EXCEPTION(EInOutError, Exception)
 TELVO_DECLARE_EXCEPTION(EListError, Exception)
 
 // The root of the system's object classes: its class name is what the original's messages quote.
+class TJarnAccessListObject;
+
 class TObject
 {
 public:
     virtual ~TObject() = default;
     QString ClassName() const;
+    // The view a list hands out for this object when it stores it: a container's read-only view, a
+    // view itself, nothing for any other object. Lists ask on every access, so this is a virtual call
+    // rather than a type test.
+    virtual TJarnAccessListObject *StoredListView() { return nullptr; }
 };
 
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
