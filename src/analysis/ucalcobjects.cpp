@@ -94,7 +94,7 @@ void TCalculateTelvo2bScore::Reset()
     FExtremeValues->Clear();
     FNumberFrequencies->Ones()->Initialise();
     FNumberFrequencies->Tens()->Initialise();
-    FPeriods.Editable()->Initialise();
+    FPeriods.Editable()->Initialise(PseudoDays());
     FAverageDay->Initialise(0, FNumberOfCustoms);
     FAverageDayOfPeriod->Initialise();
     FComplexes.Editable()->Clear();

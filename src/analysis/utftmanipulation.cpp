@@ -97,11 +97,11 @@ void TFTManipulation::AddPeriod(const TOnePeriod &period)
     const std::vector<int32_t> days = DaysUsed(period);
     const int32_t n = static_cast<int32_t>(days.size());
     if (n == 0) {
-        AddPlaceholder(PlaceholderShift(period.Working()), 0);
+        AddPlaceholder(period, PlaceholderShift(period.Working()), 0);
         return;
     }
     if (period.Working() == tsNotSure) {
-        AddPlaceholder(osBlank, n);
+        AddPlaceholder(period, osBlank, n);
         return;
     }
     for (const TDaySpan &span : PatternOf(period.Working(), n)) {
@@ -189,9 +189,13 @@ void TFTManipulation::AddMerged(const std::vector<int32_t> &days, int32_t period
     Append(merged);
 }
 
-void TFTManipulation::AddPlaceholder(TelvoShiftType shift, int32_t periodLength)
+void TFTManipulation::AddPlaceholder(const TOnePeriod &period, TelvoShiftType shift, int32_t periodLength)
 {
     auto placeholder = std::make_unique<TPseudoDayContainer>();
+    // Dated over its period's days: a later calculation dates its days and carries sleeps and work
+    // across them, which a day dated 1899 would turn into spans of a century.
+    placeholder->Editable()->setStartDT(period.StartDT());
+    placeholder->Editable()->setEndDT(period.EndDT());
     placeholder->Editable()->setShift(shift);
     placeholder->Editable()->setTFTPeriodLength(periodLength);
     placeholder->Editable()->setTFTDaysUsed(0);

@@ -23,7 +23,7 @@ private:
     std::vector<int32_t> DaysUsed(const TOnePeriod &period) const;
     void AddCopy(int32_t day, int32_t periodLength);
     void AddMerged(const std::vector<int32_t> &days, int32_t periodLength);
-    void AddPlaceholder(TelvoShiftType shift, int32_t periodLength);
+    void AddPlaceholder(const TOnePeriod &period, TelvoShiftType shift, int32_t periodLength);
     void Append(std::unique_ptr<TPseudoDayContainer> &day);
 
     const TPseudoDayListReadOnly *FSourcelist = nullptr;

@@ -114,6 +114,12 @@ TEST(TFTManipulation, DaysWithoutReadingsAndBlankPeriods)
     EXPECT_EQ(PeriodLengths(out), std::vector<int>({2, 2, 4, 4, 4, 4, 4, 1, 1, 0, 1, 1, 1}));
     EXPECT_EQ(out.getPseudoDayReadOnly(9)->Shift(), osGenericWork);
     EXPECT_EQ(out.getPseudoDayReadOnly(9)->Records()->Count(), 0);
+    // Placeholders span their periods' days.
+    EXPECT_EQ(out.getPseudoDayReadOnly(9)->StartDT(),
+              input.days.Locked()->getPseudoDayReadOnly(9)->StartDT());
+    EXPECT_EQ(out.getPseudoDayReadOnly(9)->EndDT(), input.days.Locked()->getPseudoDayReadOnly(10)->EndDT());
+    EXPECT_EQ(out.getPseudoDayReadOnly(10)->StartDT(),
+              input.days.Locked()->getPseudoDayReadOnly(11)->StartDT());
     // The list data come along, marked as 252 days.
     EXPECT_TRUE(out.DayTypes().TFT);
     EXPECT_FALSE(out.DayTypes().Day);
