@@ -1,0 +1,109 @@
+// A record goes through its file and is calculated as the record window calculates it: the figures a
+// clinician reads must not change because the record was saved and opened again.
+
+#include "dates.h"
+#include "ucalcobjects.h"
+#include "uusermessagestoreinmemory.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TDateTime At(int day, int h, int m = 0)
+{
+    return EncodeDate(2024, 3, 4) + day + EncodeTime(h, m, 0, 0); // day 0 is a Monday
+}
+
+// Four weeks of day shifts Monday to Friday, with readings every two hours that fall by 60 at work
+// and swing on alternate days, a custom value a day and an excluded day.
+std::unique_ptr<TSpirometryRecordContainer> FourWeeks(const QString &filename)
+{
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    TSpirometryRecord &editable = *record->Editable();
+    editable.setFilename(filename);
+    TDemographic &header = *editable.Demographic();
+    header.setMeterType(omMiniWrightLinear);
+    header.setPredicteds(ortPEF, 600);
+    header.AddWorkExposure(QStringLiteral("Bakery"), true, 0);
+    auto symptoms = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
+    header.CustomTimelines()->Add(symptoms);
+    const int bakery = header.Interpretation()->WorkExposuresReadOnly()->IndexOfDescription("Bakery");
+    header.Interpretation()->setExcludeRanges(true);
+
+    TSpirometryList &timeline = *editable.Timeline();
+    timeline.BeginUpdates();
+    for (int day = 0; day < 28; ++day) {
+        const bool work = day % 7 < 5;
+        timeline.AddEvent(oeWakeUp, At(day, 6));
+        if (work)
+            timeline.AddStartWorkEvent(bakery, At(day, 8));
+        for (int h = 6; h <= 22; h += 2) {
+            const float swing = (day + h) % 4 == 0 ? 15.0f : -5.0f;
+            timeline.AddReading(At(day, h, 10), {(work && h > 8 ? 440.0f : 500.0f) + swing}, 1, {ortPEF},
+                                {tsYes});
+        }
+        if (work)
+            timeline.AddEvent(oeEndWork, At(day, 16));
+        timeline.AddCustom(0, static_cast<float>(day % 5), At(day, 20));
+        timeline.AddEvent(oeGoToBed, At(day, 23));
+    }
+    timeline.EndUpdates();
+    editable.AddComment(QStringLiteral("Dr"), QStringLiteral("Meter dropped"), At(10, 0), At(10, 23), true);
+    return record;
+}
+
+std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TSpirometryRecordContainer &record)
+{
+    auto calc = std::make_unique<TCalculateTelvo2bScore>();
+    calc->Interpreter()->setInterpretation(*record.Locked()->Demographic()->Interpretation(),
+                                           *record.Locked());
+    calc->Calculate(*record.Locked(), nullptr);
+    return calc;
+}
+
+} // namespace
+
+TEST(CalculateTelvo2bScore, ARecordReadBackFromItsFileGivesTheSameFigures)
+{
+    QTemporaryDir folder;
+    const QString filename = folder.filePath(QStringLiteral("baker.txf"));
+    const auto original = FourWeeks(filename);
+    ASSERT_TRUE(original->Saveable()->SaveToXMLNoOverwriteCheck());
+    TSpirometryRecordContainer opened;
+    opened.Editable()->setFilename(filename);
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("open"));
+    opened.Editable()->ReadFromTXF(&sink);
+
+    const auto before = Calculated(*original);
+    const auto after = Calculated(opened);
+    ASSERT_TRUE(before->DataValid());
+    ASSERT_TRUE(after->DataValid());
+    EXPECT_EQ(before->Interpreter()->ErrorMessage(), QString());
+    // The comment takes the readings of its day and the next morning's waking reading of the day
+    // before; the work days are day shifts.
+    int excluded = 0;
+    for (int d = 0; d < after->PseudoDays()->Count(); ++d)
+        excluded += after->PseudoDays()->getPseudoDayReadOnly(d)->Excluded() ? 1 : 0;
+    EXPECT_EQ(excluded, 2);
+    EXPECT_EQ(after->DayCount(), before->DayCount());
+    EXPECT_EQ(after->AverageShift()->WorkPef()->Count(), before->AverageShift()->WorkPef()->Count());
+    EXPECT_EQ(after->AverageShift()->DayPef()->Count(), after->AverageShift()->WorkPef()->Count());
+    EXPECT_GT(after->AverageShift()->WorkPef()->Count(), 0);
+    EXPECT_EQ(after->Complexes()->Count(), before->Complexes()->Count());
+    EXPECT_EQ(after->Utilities2(), before->Utilities2());
+    EXPECT_EQ(after->OstikWR(), before->OstikWR());
+    EXPECT_EQ(after->OstikPredicted(), before->OstikPredicted());
+    EXPECT_EQ(after->AverageHour()->DayRestAreas()->TotalArea(),
+              before->AverageHour()->DayRestAreas()->TotalArea());
+    EXPECT_EQ(after->AverageHour()->Day()->NumDrops(), before->AverageHour()->Day()->NumDrops());
+    EXPECT_EQ(after->Quality()->Telvo2QualityStatement(), before->Quality()->Telvo2QualityStatement());
+    EXPECT_EQ(after->WorkShiftToReport()->ShiftType(), osDay);
+    const TExtendedMaxMinMeanTotalSDReadOnly &symptoms =
+        *after->AverageDay()->getByIndex(2)->Customs()->getByIndex(0);
+    EXPECT_EQ(symptoms.Count(), 1);
+    EXPECT_EQ(symptoms.Mean(), 2);
+}
