@@ -1,9 +1,11 @@
 #include "ucalcobjects_quality.h"
 
 #include "dates.h"
+#include "sysutils.h"
 #include "ucalcobjects.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -18,6 +20,17 @@ void AddReason(QString &reasons, const QString &reason)
     if (!reasons.isEmpty())
         reasons += QStringLiteral(" and");
     reasons += reason;
+}
+
+// Whether the digits make up more than 95% of the readings counted. The shares are single-precision
+// fractions whose sum can round to either side of 0.95 when exactly 95% of the readings have the
+// digits, so the counts are taken back from them and compared whole.
+bool MoreThan95Percent(const TNumberFrequency &frequencies, std::initializer_list<int32_t> digits)
+{
+    int64_t count = 0;
+    for (int32_t digit : digits)
+        count += Round(static_cast<long double>(frequencies.getFrequency(digit)) * frequencies.Count());
+    return count * 20 > static_cast<int64_t>(frequencies.Count()) * 19;
 }
 
 } // namespace
@@ -212,12 +225,11 @@ void TTelvoQuality::CheckDigitPreference()
 {
     const TNumberFrequency &ones = *FData->NumberFrequencies()->Ones();
     const TNumberFrequency &tens = *FData->NumberFrequencies()->Tens();
-    if (ones.getFrequency(0) + ones.getFrequency(5) <= 0.95f)
+    if (!MoreThan95Percent(ones, {0, 5}))
         return;
-    if (tens.getFrequency(0) + tens.getFrequency(5) > 0.95f)
+    if (MoreThan95Percent(tens, {0, 5}))
         FRounding50 = true;
-    else if (tens.getFrequency(0) + tens.getFrequency(2) + tens.getFrequency(5) + tens.getFrequency(7) >
-             0.95f)
+    else if (MoreThan95Percent(tens, {0, 2, 5, 7}))
         FRounding25 = true;
 }
 

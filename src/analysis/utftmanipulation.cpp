@@ -157,8 +157,9 @@ void TFTManipulation::AddMerged(const std::vector<int32_t> &days, int32_t period
     const auto count = static_cast<long double>(days.size());
     const auto lo = static_cast<float>(mins / count);
     const auto hi = static_cast<float>(maxs / count);
-    const long double pooled = readings > 0 ? total / static_cast<long double>(readings) : 0;
-    const auto mid = static_cast<float>(3 * pooled - hi - lo);
+    // The pooled mean is a single-precision average like the other two.
+    const auto pooled = readings > 0 ? static_cast<float>(total / static_cast<long double>(readings)) : 0.0f;
+    const auto mid = static_cast<float>(3 * static_cast<long double>(pooled) - hi - lo);
     // Dated at the merged day's start, so that the record line and the hourly curves see them on
     // the days they stand for.
     for (float value : {lo, mid, hi}) {

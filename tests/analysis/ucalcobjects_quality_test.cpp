@@ -152,6 +152,32 @@ TEST(TelvoQuality, ReadingsRoundedToTheNearestFiftyOrTwentyFive)
     }
 }
 
+// Exactly 95% is not more than 95%, however the single-precision shares of the digits add up.
+TEST(TelvoQuality, RoundingNeedsMoreThanNinetyFivePercent)
+{
+    const std::vector<float> fives = {405, 455, 405, 455, 405};
+    const struct
+    {
+        std::vector<float> firstDay;
+        bool rounding50, rounding25;
+    } cases[] = {
+        // Last digits: 2 zeros, 17 fives and a 3 of 20; the tens are all 0 or 5.
+        {{400, 400, 405, 455, 403}, false, false},
+        // Last digits all 0 or 5; tens: 12 zeros, 7 fives and a 2 of 20, so multiples of 25 but not
+        // of 50.
+        {{400, 400, 405, 455, 425}, false, true},
+        // Tens: 12 zeros, 6 fives, a 1 and a 2 of 20: the tens of multiples of 25 are exactly 95%.
+        {{400, 400, 405, 410, 425}, false, false},
+    };
+    for (const auto &c : cases) {
+        TCalcDays days;
+        days.Day(osRest, c.firstDay).Days(3, osRest, fives);
+        const auto calc = days.Calculated();
+        EXPECT_EQ(calc->Quality()->Rounding50(), c.rounding50) << &c - cases;
+        EXPECT_EQ(calc->Quality()->Rounding25(), c.rounding25) << &c - cases;
+    }
+}
+
 TEST(ABCQuality, TheFirstRowThatAppliesDecides)
 {
     const QString optimal = QStringLiteral("The data is of optimal quality for the ABC score");

@@ -183,6 +183,18 @@ TEST(TFTManipulation, AMergedDayKeepsTheAverageExtremesAndThePooledMean)
     EXPECT_GE(rescored->XYAnalysis()->MinX(), DayAt(0, 0, 0));
 }
 
+// The pooled mean is a single-precision average like the other two: 3517 / 10 is kept as
+// 351.70001220703125, so mid = 3 x 351.70001220703125 - 410 - 310 = 335.10003662109375.
+TEST(TFTManipulation, TheMiddleReadingComesFromTheSinglePrecisionPooledMean)
+{
+    TCalcDays input;
+    input.Day(osRest, {300, 400, 350, 350, 350}).Day(osRest, {320, 420, 340, 330, 357});
+    input.Day(osRest, Readings);
+    const TManipulated manipulated(input);
+    const TSpirometryListReadOnly &records = *manipulated.Days().getPseudoDayReadOnly(0)->Records();
+    EXPECT_EQ(records.getSpirometryReadOnly(1)->AsInterpretedReading()->Reading(), 335.10003662109375f);
+}
+
 // A calculation that failed (a custom value of a timeline the days do not have) is not reshaped.
 TEST(TFTManipulation, NeedsAValidCalculation)
 {
