@@ -158,7 +158,8 @@ int ReadDatePart(TTextFile &f)
 
 // The platform's formatted number read: skips blanks and line ends, then takes a sign, digits and,
 // for a real, a fraction and an exponent, stopping before the first character that cannot continue
-// the number. Anything that is not a number is an input/output error, as the platform reports it.
+// the number. Only blanks and line ends up to the end of the file read as 0, as the platform reads
+// them. Anything else that is not a number is an input/output error, as the platform reports it.
 QString ReadNumberText(TTextFile &f, bool real)
 {
     const auto invalid = [&f]() {
@@ -166,6 +167,8 @@ QString ReadNumberText(TTextFile &f, bool real)
     };
     while (!f.Eof() && f.PeekChar() <= QLatin1Char(' '))
         f.ReadChar();
+    if (f.Eof())
+        return QStringLiteral("0");
     QString text;
     const auto takeIf = [&f, &text](auto accept) {
         if (f.Eof() || !accept(f.PeekChar()))

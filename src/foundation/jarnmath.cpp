@@ -312,10 +312,12 @@ void TIntegerMaxMinModeTotal::Copy(const TIntegerMaxMinModeTotalReadOnly &source
     FBase->fMode = source.Mode();
     FBase->fCount = source.Count();
     FBase->ftotal = source.Total();
-    FBase->fModeData->Clear();
+    // The records are copied before the table is replaced, so that copying onto itself keeps them.
+    auto table = std::make_unique<TIntegerModeRecList>();
     const TIntegerModeRecList &from = *source.FBase->fModeData;
     for (int32_t i = 0; i < from.Count(); ++i)
-        FBase->fModeData->Add(std::make_unique<TIntegerModeRec>(*from.getByIndex(i)));
+        table->Add(std::make_unique<TIntegerModeRec>(*from.getByIndex(i)));
+    FBase->fModeData = std::move(table);
 }
 
 TIntegerMaxMinModeTotalContainer::TIntegerMaxMinModeTotalContainer()

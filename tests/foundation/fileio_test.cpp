@@ -231,6 +231,16 @@ TEST_F(FileIOTest, FormattedNumbersOfALine)
     OpenOn(g, "5000000000 1e ");
     EXPECT_THROW(ReadLineInteger(g), EInOutError);
     EXPECT_THROW(ReadLineExtended(g), EInOutError);
+
+    // Nothing but blanks and line ends up to the end of the file reads as 0.
+    for (const char *tail : {"12 \r\n  \r\n", "12 \t"}) {
+        TTextFile h;
+        OpenOn(h, tail);
+        EXPECT_EQ(ReadLineInteger(h), 12);
+        EXPECT_EQ(ReadLineExtended(h), 0) << tail;
+        EXPECT_TRUE(h.Eof());
+        EXPECT_EQ(ReadLineInteger(h), 0);
+    }
 }
 
 TEST_F(FileIOTest, WritersProduceTheFileTexts)

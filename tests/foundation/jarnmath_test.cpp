@@ -331,6 +331,10 @@ TEST(JarnMathModes, CopyOwnsItsOwnTable)
     EXPECT_EQ(c->Total(), 23);
     EXPECT_EQ(c->getValue(0), 7);
     EXPECT_EQ(c->getCounts(1), 2);
+
+    copy.Editable()->Copy(*copy.Locked());
+    EXPECT_EQ(c->getValue(1), 8) << "copied onto itself, the table keeps its records";
+    EXPECT_EQ(c->getCounts(1), 2);
 }
 
 TEST(JarnMathModes, TableSortsForReaders)
