@@ -52,8 +52,7 @@ TEST_F(TelvoOptionsTest, AFreshUserGetsTheDefaultsAndTheStoreGetsEveryRow)
     EXPECT_EQ(options.UIMode(), uimBasic);
 
     ASSERT_TRUE(SaveAnalysisOptions(options, store));
-    QSettings raw(SettingsFile(), QSettings::IniFormat);
-    const std::pair<const char *, const char *> rows[] = {
+    ExpectStoredTexts({
         {"Options/Analysis/HideComplexScores", "No"},
         {"Options/Analysis/HideHourlyErrorBars", "Yes"},
         {"Options/Analysis/HideTimepointV195Line", "Yes"},
@@ -65,9 +64,7 @@ TEST_F(TelvoOptionsTest, AFreshUserGetsTheDefaultsAndTheStoreGetsEveryRow)
         {"Options/Analysis/SerialPlotGraphsPerPage", "2"},
         {"Options/Analysis/SerialPlotUsePageScaling", "Yes"},
         {"Options/UIMode", "Basic Mode"},
-    };
-    for (const auto &[key, text] : rows)
-        EXPECT_EQ(raw.value(key).toString(), text) << key;
+    });
 }
 
 TEST_F(TelvoOptionsTest, EveryOptionIsSavedAndLoadedBack)
