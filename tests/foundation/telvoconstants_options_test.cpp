@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,14 @@ TEST_F(TelvoOptionsTest, NumbersAreWrittenWithAPointAndReadWithEither)
     LoadAnalysisOptions(options, store);
     EXPECT_EQ(options.SPCMsPerDay(), 1.5f);
     EXPECT_EQ(options.SPCMsPerReadingInterval(), 0.75f);
+
+    // Every float comes back as itself, also one that needs more than seven digits.
+    for (const float cms : {0.1f, 2.54f, std::nextafter(1.0f, 2.0f), 123456792.0f, 1e-4f}) {
+        options.setSPCMsPerDay(cms);
+        SaveAnalysisOptions(options, store);
+        LoadAnalysisOptions(options, store);
+        EXPECT_EQ(options.SPCMsPerDay(), cms) << cms;
+    }
 }
 
 TEST_F(TelvoOptionsTest, MalformedValuesKeepTheirDefaults)
