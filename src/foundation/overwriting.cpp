@@ -3,15 +3,23 @@
 #include "uiusermessageprocessor.h"
 #include "uyesnocancelall.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 // A file is replaced by renaming a new one over it, which needs a writable folder; a folder of that
-// name cannot be replaced at all.
-bool CanBeReplaced(const QFileInfo &existing)
+// name cannot be replaced at all. Writers refuse a read-only file, so it is made writable here: the
+// file itself stays until the new one takes its place.
+bool MakeReplaceable(const QFileInfo &existing)
 {
-    return !existing.isDir() && QFileInfo(existing.absolutePath()).isWritable();
+    const QFileInfo target(existing.canonicalFilePath());
+    if (target.isDir() || !QFileInfo(target.absolutePath()).isWritable())
+        return false;
+    QFile file(target.filePath());
+    const QFileDevice::Permissions permissions = file.permissions();
+    const QFileDevice::Permissions writable = permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    return permissions == writable || file.setPermissions(writable);
 }
 
 } // namespace
@@ -53,7 +61,7 @@ void TOverwriteCheck::CanOverwriteTS()
         mode = answer == rtYes ? omOverwrite : omKeep;
     }
     if (mode == omOverwrite) {
-        if (CanBeReplaced(existing)) {
+        if (MakeReplaceable(existing)) {
             OverwriteResult = rtYes;
         } else {
             FMessages->processUserMessage(

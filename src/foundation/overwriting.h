@@ -21,8 +21,8 @@ public:
     // The question and the notices go to the user through these, which must outlive the check.
     TOverwriteCheck(IYesNoCancelAllQuestion &asker, IProcessUserMessage &messages);
 
-    // The file may be written when the answer is rtYes. The existing file stays where it is: the
-    // writer replaces it, so a failed write never loses it.
+    // The file may be written when the answer is rtYes. The existing file stays where it is (a
+    // read-only one is made writable): the writer replaces it, so a failed write never loses it.
     TDialogReturnType CanOverwrite(uint8_t mode, const QString &fileName, const QString &allChoiceIdentifier,
                                    bool enableAll, bool showMessage);
 

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -25,10 +26,13 @@ QString YesNo(bool flag)
     return flag ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-// Written with "." whatever the locale, so a change of locale does not lose it.
+// Written with "." whatever the locale, so a change of locale does not lose it, and with just the
+// digits that read back as the same float.
 QString FloatText(float value)
 {
-    return QString::number(double(value), 'g', 7);
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 // Either decimal separator; anything that is not a finite number raises EConvertError.

@@ -77,6 +77,8 @@ TEST_F(MRUFileListTest, TheListIsWrittenBackAndReadInOrder)
     EXPECT_EQ(store.LoadString("MRU\\Files", "0", ""), "e");
     EXPECT_EQ(store.LoadInteger("MRU", "Number of files to display", 0), 1);
     EXPECT_EQ(store.LoadInteger("MRU", "Number of files to store", 0), 2);
+    EXPECT_EQ(ExpectStoredTexts({{"MRU/Files/0", "e"}, {"MRU/Files/1", "d"}}), 4)
+        << "the two counts are stored beside the files";
 
     TMRUFileList list(store);
     EXPECT_EQ(list.Files(), QStringList({"e", "d"}));

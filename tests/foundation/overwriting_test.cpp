@@ -1,5 +1,6 @@
 #include "overwriting.h"
 
+#include "fileio.h"
 #include "scriptedasker.h"
 #include "uusermessagestoreinmemory.h"
 
@@ -91,10 +92,37 @@ TEST_F(OverwriteCheckTest, KeepAndOverwriteModesDoNotAsk)
     EXPECT_EQ(Check.CanOverwrite(omKeep, Existing, "id", false, true), rtNo);
     EXPECT_EQ(Messages(), QStringList({Existing + " already exists and will not be overwritten"}));
 
-    ASSERT_TRUE(QFile::setPermissions(Existing, QFileDevice::ReadOwner));
-    EXPECT_EQ(Check.CanOverwrite(omOverwrite, Existing, "id", false, true), rtYes) << "read-only files too";
+    EXPECT_EQ(Check.CanOverwrite(omOverwrite, Existing, "id", false, true), rtYes);
     EXPECT_TRUE(ExistingIsIntact());
     EXPECT_TRUE(Asker.Asked.isEmpty());
+}
+
+TEST_F(OverwriteCheckTest, AReadOnlyFileIsMadeWritableAfterYesAndKeptAfterNo)
+{
+    ASSERT_TRUE(QFile::setPermissions(Existing, QFileDevice::ReadOwner));
+    Asker.Answers = {rtNo};
+    EXPECT_EQ(Check.CanOverwrite(omAsk, Existing, "id", false, true), rtNo);
+    EXPECT_FALSE(QFile::permissions(Existing) & QFileDevice::WriteOwner) << "a kept file is left as it was";
+
+    Asker.Answers = {rtYes};
+    EXPECT_EQ(Check.CanOverwrite(omAsk, Existing, "id", false, true), rtYes);
+    EXPECT_TRUE(QFile::permissions(Existing) & QFileDevice::WriteOwner) << "writers refuse read-only files";
+    EXPECT_TRUE(ExistingIsIntact());
+
+    // A link is followed to the file it names.
+    ASSERT_TRUE(QFile::setPermissions(Existing, QFileDevice::ReadOwner));
+    const QString link = FFolder.filePath("link.TXF");
+    ASSERT_TRUE(QFile::link(Existing, link));
+    EXPECT_EQ(Check.CanOverwrite(omOverwrite, link, "id", false, true), rtYes);
+    EXPECT_TRUE(QFile::permissions(Existing) & QFileDevice::WriteOwner);
+
+    TTextFile file;
+    OpenTextForWrite(file, Existing);
+    file.Write("new");
+    file.Close();
+    QFile written(Existing);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "new");
 }
 
 TEST_F(OverwriteCheckTest, AFolderOfThatNameCannotBeOverwritten)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 class TSettingsFolderTest : public ::testing::Test
 {
 protected:
@@ -45,6 +48,17 @@ protected:
     }
     // The program's settings file.
     QString SettingsFile() const { return FFolder.path() + QStringLiteral("/TELVO/Telvo.conf"); }
+
+    // Each text is in the settings file under its key ("Options/Analysis/..."), read without the
+    // program's store; answers the number of keys the file holds.
+    using TStoredTexts = std::initializer_list<std::pair<const char *, const char *>>;
+    qsizetype ExpectStoredTexts(TStoredTexts rows) const
+    {
+        const QSettings raw(SettingsFile(), QSettings::IniFormat);
+        for (const auto &[key, text] : rows)
+            EXPECT_EQ(raw.value(key).toString(), text) << key;
+        return raw.allKeys().size();
+    }
 
 private:
     QTemporaryDir FFolder;

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +54,7 @@ TEST_F(TelvoOptionsTest, AFreshUserGetsTheDefaultsAndTheStoreGetsEveryRow)
     EXPECT_EQ(options.UIMode(), uimBasic);
 
     ASSERT_TRUE(SaveAnalysisOptions(options, store));
-    QSettings raw(SettingsFile(), QSettings::IniFormat);
-    const std::pair<const char *, const char *> rows[] = {
+    ExpectStoredTexts({
         {"Options/Analysis/HideComplexScores", "No"},
         {"Options/Analysis/HideHourlyErrorBars", "Yes"},
         {"Options/Analysis/HideTimepointV195Line", "Yes"},
@@ -65,9 +66,7 @@ TEST_F(TelvoOptionsTest, AFreshUserGetsTheDefaultsAndTheStoreGetsEveryRow)
         {"Options/Analysis/SerialPlotGraphsPerPage", "2"},
         {"Options/Analysis/SerialPlotUsePageScaling", "Yes"},
         {"Options/UIMode", "Basic Mode"},
-    };
-    for (const auto &[key, text] : rows)
-        EXPECT_EQ(raw.value(key).toString(), text) << key;
+    });
 }
 
 TEST_F(TelvoOptionsTest, EveryOptionIsSavedAndLoadedBack)
@@ -171,6 +170,14 @@ TEST_F(TelvoOptionsTest, NumbersAreWrittenWithAPointAndReadWithEither)
     LoadAnalysisOptions(options, store);
     EXPECT_EQ(options.SPCMsPerDay(), 1.5f);
     EXPECT_EQ(options.SPCMsPerReadingInterval(), 0.75f);
+
+    // Every float comes back as itself, also one that needs more than seven digits.
+    for (const float cms : {0.1f, 2.54f, std::nextafter(1.0f, 2.0f), 123456792.0f, 1e-4f}) {
+        options.setSPCMsPerDay(cms);
+        SaveAnalysisOptions(options, store);
+        LoadAnalysisOptions(options, store);
+        EXPECT_EQ(options.SPCMsPerDay(), cms) << cms;
+    }
 }
 
 TEST_F(TelvoOptionsTest, MalformedValuesKeepTheirDefaults)

@@ -100,6 +100,47 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
     EXPECT_THROW(options.CreateExcelComObject(), Exception) << "no spreadsheet program on this system";
 }
 
+TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
+{
+    TProgramInformation store;
+    {
+        TProgramOptions options(store);
+        options.ExcelVersion = 7;
+        options.DefaultDirectory = "/data/records/";
+        options.FilePrefix = "LAB";
+        options.PrintCompatibility = true;
+        options.UserName = "Dr Who";
+        options.UserEmail = "a@b.example";
+        options.setEPRConnectionString("Data Source=x");
+        options.setDemographicConnectionString("Data Source=y");
+        options.setInternetPersonalDetailsFilename("/data/details.tpd");
+        options.setInternetWebServiceURL("https://server.example/BIN");
+        options.setZozovaNotificationRegion("North");
+    }
+    const qsizetype keys = ExpectStoredTexts({
+        {"Options/Versions/Excel", "Unknown"},
+        {"Options/Files/DefaultDirectory", "/data/records/"},
+        {"Options/Files/FilePrefix", "LAB"},
+        {"Options/Printing/ReversePrinting", "No"},
+        {"Options/Printing/PrintCompatibility", "Yes"},
+        {"Options/UserName", "Dr Who"},
+        {"Options/UserEmail", "a@b.example"},
+        {"Options/EPR/EPRConnectionString", "Data Source=x"},
+        {"Options/EPR/DemographicConnectionString", "Data Source=y"},
+        {"Options/Internet/personaldetailsfilename", "/data/details.tpd"},
+        {"Options/Internet/webserviceurl", "https://server.example/BIN"},
+        {"Options/Internet/notificationregion", "North"},
+    });
+    EXPECT_EQ(store.LoadInteger("Options\\EPR", "Use", -1), 0) << "a number, not a text";
+    EXPECT_EQ(keys, 13) << "every row but the database folder, which is never written";
+
+    TProgramOptions none(store);
+    EXPECT_EQ(none.ExcelVersion, efNone) << "an unknown version reads as none";
+    none.ExcelVersion = efNone;
+    EXPECT_TRUE(none.Save());
+    EXPECT_EQ(store.LoadString("Options\\Versions", "Excel", ""), "None");
+}
+
 TEST_F(ProgramOptionsTest, SavingAnswersFalseWhenNothingCanBeWritten)
 {
     BlockSettingsFolder();
