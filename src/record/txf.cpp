@@ -142,7 +142,9 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     if (!version)
         return Report(sink, MissingNodeMessage("version"));
     if (ValueAsInteger(version) > TXFVersion) {
-        Report(sink, TXFNewerVersionMessage());
+        // A notice, not a fault: without a sink to tell, the record still opens, read only.
+        if (sink)
+            sink->processUserMessage(QString(), TXFNewerVersionMessage(), QString());
         setIsReadOnly(true);
     }
 }

@@ -4,6 +4,7 @@
 #include "tdfexceptions.h"
 #include "txf.h"
 #include "uobjects_record.h"
+#include "uusermessagesuppress.h"
 #include "xmlvalues.h"
 
 namespace {
@@ -61,9 +62,13 @@ void TSpirometryRecord::getClipboardControlData(const pugi::xml_document &docume
         RequiredNode(control, "clipboardenddate", MissingControlMessage("clipboardenddate"));
     const pugi::xml_node exposures =
         RequiredNode(control, "workexposures", MissingControlMessage("workexposures"));
-    // Every element is found and read before the record's work exposures change.
+    // Every element is found and read before the record's work exposures change: the exposures are
+    // read once aside, silently, so that a bad value raises before anything is merged.
     const TDateTime readStart = ValueAsDateTime(startNode);
     const TDateTime readEnd = ValueAsDateTime(endNode);
+    TProcessMessageSupress silent;
+    TWorkExposureListContainer trial;
+    trial.Editable()->ReadFromXML(exposures, false, &silent);
     Demographic()->Interpretation()->WorkExposures()->ReadFromXML(exposures, true, sink);
     start = readStart;
     end = readEnd;

@@ -162,6 +162,13 @@ TEST_F(TXFTest, NewerVersionOpensFullyButReadOnly)
     EXPECT_EQ(record->Locked()->Demographic()->FirstName(), "Ann");
     EXPECT_TRUE(record->Locked()->IsReadOnly());
     EXPECT_THROW(record->Editable(), Exception);
+
+    // With no sink to tell, the notice is dropped but the record still opens read only.
+    TSpirometryRecordContainer silent;
+    silent.Editable()->setFilename(Path("new.txf"));
+    silent.Editable()->ReadFromTXF(nullptr);
+    EXPECT_EQ(silent.Locked()->Demographic()->FirstName(), "Ann");
+    EXPECT_TRUE(silent.Locked()->IsReadOnly());
 }
 
 TEST_F(TXFTest, ForceEditableAnswersWhetherTheRecordWasReadOnly)
@@ -207,18 +214,23 @@ TEST_F(TXFTest, UnreadableFilesRaiseAndLeaveTheRecordAlone)
     {
         const char *Name;
         QByteArray Bytes;
+        QString Message; // how it begins
     } cases[] = {
-        {"truncated", Document("<version>2</version><demographic><firstname>Ann").left(120)},
-        {"not XML", "PEF 450 460 470\r\n"},
-        {"bad enumeration", Document("<version>2</version><demographic><sex>Man</sex></demographic>")},
-        {"bad version", Document("<version>two</version><demographic/>")},
+        {"truncated", Document("<version>2</version><demographic><firstname>Ann").left(120),
+         Path("bad.txf") + ": Invalid XML: "},
+        {"not XML", "PEF 450 460 470\r\n", Path("bad.txf") + ": Invalid XML: "},
+        {"empty", "", Path("bad.txf") + ": Invalid XML: "},
+        {"bad enumeration", Document("<version>2</version><demographic><sex>Man</sex></demographic>"),
+         "Error in TSex value"},
+        {"bad version", Document("<version>two</version><demographic/>"), "'two' is not a valid integer"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         WriteFile("bad.txf", c.Bytes);
         TSpirometryRecordContainer record;
         record.Editable()->setFilename(Path("bad.txf"));
-        EXPECT_THROW(record.Editable()->ReadFromTXF(&Sink), Exception);
+        const QString message = RaisedMessage([&] { record.Editable()->ReadFromTXF(&Sink); });
+        EXPECT_TRUE(message.startsWith(c.Message)) << message.toStdString();
         EXPECT_EQ(record.Locked()->Demographic()->FirstName(), "");
         EXPECT_FALSE(record.Locked()->Updating());
     }

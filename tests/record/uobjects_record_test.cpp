@@ -27,6 +27,8 @@ TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
     editable.BeginUpdates();
     editable.Demographic()->setFirstName(QStringLiteral("Ann"));
     editable.Demographic()->setAge(40);
+    editable.AddEvent(oeWakeUp, TRecordBuilder::At(0, 6));
+    editable.AddComment(QStringLiteral("dr who"), QStringLiteral("Cold"), 0, 0, false);
     editable.EndUpdates();
     EXPECT_EQ(client.Changes.size(), 1);
     editable.EndUpdates();
@@ -249,6 +251,12 @@ TEST(RecordParts, DeletingAWorkExposureMovesTheMarkersThatUseIt)
     record->Editable()->DeleteWorkExposure(2);
     EXPECT_EQ(indexes(), QList<int>({0, 1, 0, 2}));
     EXPECT_EQ(header.Interpretation()->WorkExposuresReadOnly()->Count(), 3);
+
+    // The only exposure has nothing to fall back on: refused before any question.
+    TSpirometryRecordContainer single;
+    EXPECT_THROW(single.Editable()->DeleteWorkExposure(0), Exception);
+    EXPECT_EQ(ok.Questions.size(), 1);
+    EXPECT_EQ(single.Locked()->Demographic()->Interpretation()->WorkExposures()->Count(), 1);
 }
 
 TEST(RecordParts, TidyAddsTheMissingMarkersAtBothEnds)

@@ -118,6 +118,14 @@ TEST_F(SnippetTest, AFaultySnippetChangesNothing)
         {"bad end",
          [](pugi::xml_node root) { root.child("control").child("clipboardenddate").text().set("tomorrow"); },
          QString()},
+        // Dust would merge before the bad flag of the exposure after it is read.
+        {"bad exposure after a new one",
+         [](pugi::xml_node root) {
+             pugi::xml_node smoke = root.child("control").child("workexposures").append_child("workexposure");
+             smoke.append_child("name").text().set("Smoke");
+             smoke.append_child("included").text().set("maybe");
+         },
+         "Cannot convert value to bool"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Fault);
