@@ -4,8 +4,6 @@
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
 
-#include <QLocale>
-
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,10 +140,11 @@ TEST(BlowsXML, ValuesAreWrittenInTheirReadingTypeFormats)
     TSpirometryBlowListContainer list;
     auto blow = Blow(tsYes, 452.6f, 3.456f);
     list.Editable()->Add(blow);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::string text = BlowsText(*list.Locked());
-    QLocale::setDefault(previous);
+    std::string text;
+    {
+        const TScopedForeignNumberSettings foreign;
+        text = BlowsText(*list.Locked());
+    }
     EXPECT_EQ(text,
               std::string(Declaration) +
                   "<blows><blow><quality>Yes</quality><values><pef>453</pef><fev1>3.46</fev1></values></blow>"
@@ -227,6 +226,7 @@ TEST(BlowsDIF, EveryValueIsWrittenWithFourSignificantDigits)
     auto blow = Blow(tsYes, 452.6f, 3.456f);
     list.Editable()->Add(blow);
     QTemporaryDir folder;
+    const TScopedForeignNumberSettings foreign;
     const QString text = WriteTextFile(folder.filePath(QStringLiteral("blows.dif")),
                                        [&](TTextFile &f) { list.Locked()->SaveToDIF(f, 7); });
     EXPECT_EQ(text, QStringLiteral(
