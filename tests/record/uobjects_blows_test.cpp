@@ -1,6 +1,7 @@
 #include "recordtesthelpers.h"
 #include "tdfexceptions.h"
 #include "uobjects_blows.h"
+#include "uobjects_timelineitems.h"
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
 
@@ -181,6 +182,27 @@ TEST(BlowsXML, ABlowWithoutValuesReadsBackAsZeros)
     ReadBlows(read, text, &sink);
     ASSERT_EQ(read.Count(), 1);
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
+    EXPECT_TRUE(sink.UserMessages().isEmpty());
+}
+
+TEST(BlowsXML, AReadingWhoseBlowMeasuredNothingKeepsItsBlowThroughAFile)
+{
+    TSpirometryReadingContainer reading;
+    reading.Editable()->setDateTime(EncodeDateTime(2003, 2, 1, 8, 30, 0, 0));
+    reading.Editable()->setValue(ortPEF, 450);
+    reading.Editable()->AddBlow(tsYes, {450}, {ortPEF}, nullptr, nullptr);
+    reading.Editable()->AddBlow(tsNo, {0}, {ortPEF}, nullptr, nullptr);
+    pugi::xml_document document;
+    reading.Locked()->AddNode(document.append_child("timeline"), {});
+    RemoveEmptyElements(document);
+
+    pugi::xml_document file;
+    XMLDocumentFromBytes(file, XMLDocumentToBytes(document, false));
+    TSpirometryReadingContainer read;
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    read.ReadFromXML(file.child("timeline").child("reading"), {}, &sink);
+    EXPECT_TRUE(read.Locked()->EqualTo(*reading.Locked()));
+    EXPECT_EQ(read.Locked()->Blows()->Count(), 2);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
 }
 
