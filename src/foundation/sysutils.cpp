@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -497,9 +498,12 @@ QString FormatFixed(long double value, int decimals)
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     decimals = std::max(decimals, 0);
-    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
+    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX". Not printf: the C library's
+    // decimal separator follows the user's locale and can be more than one byte.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value),
+                                                       std::chars_format::scientific, 17);
+    *written.ptr = '\0';
     std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 17);
     int pointAt = std::atoi(std::strchr(buffer, 'e') + 1) + 1; // digits before the decimal point
 

@@ -1,10 +1,9 @@
 #include "recordtesthelpers.h"
 #include "tdfexceptions.h"
 #include "uobjects_blows.h"
+#include "uobjects_timelineitems.h"
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
-
-#include <QLocale>
 
 #include <QTemporaryDir>
 
@@ -142,10 +141,11 @@ TEST(BlowsXML, ValuesAreWrittenInTheirReadingTypeFormats)
     TSpirometryBlowListContainer list;
     auto blow = Blow(tsYes, 452.6f, 3.456f);
     list.Editable()->Add(blow);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::string text = BlowsText(*list.Locked());
-    QLocale::setDefault(previous);
+    std::string text;
+    {
+        const TScopedForeignNumberSettings foreign;
+        text = BlowsText(*list.Locked());
+    }
     EXPECT_EQ(text,
               std::string(Declaration) +
                   "<blows><blow><quality>Yes</quality><values><pef>453</pef><fev1>3.46</fev1></values></blow>"
@@ -182,6 +182,27 @@ TEST(BlowsXML, ABlowWithoutValuesReadsBackAsZeros)
     ReadBlows(read, text, &sink);
     ASSERT_EQ(read.Count(), 1);
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
+    EXPECT_TRUE(sink.UserMessages().isEmpty());
+}
+
+TEST(BlowsXML, AReadingWhoseBlowMeasuredNothingKeepsItsBlowThroughAFile)
+{
+    TSpirometryReadingContainer reading;
+    reading.Editable()->setDateTime(EncodeDateTime(2003, 2, 1, 8, 30, 0, 0));
+    reading.Editable()->setValue(ortPEF, 450);
+    reading.Editable()->AddBlow(tsYes, {450}, {ortPEF}, nullptr, nullptr);
+    reading.Editable()->AddBlow(tsNo, {0}, {ortPEF}, nullptr, nullptr);
+    pugi::xml_document document;
+    reading.Locked()->AddNode(document.append_child("timeline"), {});
+    RemoveEmptyElements(document);
+
+    pugi::xml_document file;
+    XMLDocumentFromBytes(file, XMLDocumentToBytes(document, false));
+    TSpirometryReadingContainer read;
+    TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
+    read.ReadFromXML(file.child("timeline").child("reading"), {}, &sink);
+    EXPECT_TRUE(read.Locked()->EqualTo(*reading.Locked()));
+    EXPECT_EQ(read.Locked()->Blows()->Count(), 2);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
 }
 
@@ -227,6 +248,7 @@ TEST(BlowsDIF, EveryValueIsWrittenWithFourSignificantDigits)
     auto blow = Blow(tsYes, 452.6f, 3.456f);
     list.Editable()->Add(blow);
     QTemporaryDir folder;
+    const TScopedForeignNumberSettings foreign;
     const QString text = WriteTextFile(folder.filePath(QStringLiteral("blows.dif")),
                                        [&](TTextFile &f) { list.Locked()->SaveToDIF(f, 7); });
     EXPECT_EQ(text, QStringLiteral(

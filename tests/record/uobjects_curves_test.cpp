@@ -3,7 +3,6 @@
 #include "uobjects_curves.h"
 #include "xmlvalues.h"
 
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,10 +116,11 @@ TEST(CurvesXML, FixedSpacingWritesItsFormAndReadsBackEqual)
     auto curve = FixedCurve(0.1f, 0.05f, {452.678f, 0.00001f, 3});
     std::string text;
     // Points are written with a point whatever the user's settings.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto read = RoundTrip(*curve->Locked(), &text);
-    QLocale::setDefault(previous);
+    std::unique_ptr<TSpirometryGraphContainer> read;
+    {
+        const TScopedForeignNumberSettings foreign;
+        read = RoundTrip(*curve->Locked(), &text);
+    }
     EXPECT_NE(text.find("<fvloop><fixedspace><firstx>.1</firstx><spacingx>.05</spacingx><yvalues><y>452.7</y>"
                         "<y>1e-05</y><y>3</y></yvalues></fixedspace></fvloop>"),
               std::string::npos)
@@ -211,6 +211,7 @@ TEST(CurvesDIF, BothKindsWriteTheirBlocksAndReadBackEqual)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("curve.dif"));
+    const TScopedForeignNumberSettings foreign;
     auto fixed = FixedCurve(0.1f, 0.05f, {1.5f, 452.6f, -3});
     EXPECT_EQ(WriteTextFile(path, [&](TTextFile &f) { fixed->Locked()->SaveToDIF(f); }),
               QStringLiteral(

@@ -3,8 +3,6 @@
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,10 +53,11 @@ TEST(CustomTimelinesXML, RangesAreWrittenWithAPointWhateverTheLocale)
 {
     TCustomTimelineListContainer list;
     Add(list, "Cough", 0.1f, 2.5f, 65535);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::string text = Text(*list.Locked());
-    QLocale::setDefault(previous);
+    std::string text;
+    {
+        const TScopedForeignNumberSettings foreign;
+        text = Text(*list.Locked());
+    }
     EXPECT_EQ(text, Declaration +
                         "<demographic><customtimelines><customtimeline><name>Cough</name><min>"
                         "0.100000001490116</min><max>2.5</max><colour>65535</colour></customtimeline>"

@@ -79,6 +79,50 @@ TEST(Interpretation, RecommendedSettingsAndTheirDescriptions)
     EXPECT_TRUE(settings->AsBasicReccomended());
 }
 
+TEST(Interpretation, EveryResearchSwitchMakesASetResearchOnly)
+{
+    const std::function<void(TInterpretation &)> switches[] = {
+        [](TInterpretation &s) { s.setWakeBed(true); },
+        [](TInterpretation &s) { s.setExcludeDaysWithFewReadings(true); },
+        [](TInterpretation &s) { s.setCurbLongRest(true); },
+        [](TInterpretation &s) { s.setCurbLongWork(true); },
+        [](TInterpretation &s) { s.setCurbLongDayShifts(true); },
+        [](TInterpretation &s) { s.setCurbLongAfternoonShifts(true); },
+        [](TInterpretation &s) { s.setCurbLongNightShifts(true); },
+        [](TInterpretation &s) { s.setLeftCurbLongRest(true); },
+        [](TInterpretation &s) { s.setLeftCurbLongWork(true); },
+        [](TInterpretation &s) { s.setCurbWorkDays(true); },
+        [](TInterpretation &s) { s.setCurbRestDays(true); },
+        [](TInterpretation &s) { s.setCurbReadings(true); },
+        [](TInterpretation &s) { s.setCurbReadingsRandomly(true); },
+        [](TInterpretation &s) { s.setLeftTrimLongOffs(true); },
+        [](TInterpretation &s) { s.setRandomErrorAbsolute(true); },
+        [](TInterpretation &s) { s.setMustHaveMeasures(TDFReadingTypes().set(ortPEF).set(ortFVC)); },
+    };
+    for (size_t i = 0; i < std::size(switches); ++i) {
+        TInterpretationContainer container;
+        Recommended(*container.Editable());
+        switches[i](*container.Editable());
+        EXPECT_TRUE(container.Locked()->ResearchOnly()) << i;
+        EXPECT_FALSE(container.Locked()->AsReccomended()) << i;
+        EXPECT_FALSE(container.Locked()->AsBasicReccomended()) << i;
+        container.Editable()->setAsReccomended();
+        EXPECT_EQ(container.Locked()->ResearchOnly(), i == std::size(switches) - 1) << i;
+    }
+}
+
+TEST(Interpretation, PresetsAnnounceEachChangeAndOneMore)
+{
+    TInterpretationContainer container;
+    TListener listener(*container.Editable());
+    // Linear, Day, both exclusions and the length of a long time off change.
+    container.Editable()->setAsReccomended();
+    EXPECT_EQ(listener.Heard, std::vector<TListNotificationType>(6, lntEdit));
+    listener.Heard.clear();
+    container.Editable()->setAsReccomended();
+    EXPECT_EQ(listener.Heard, std::vector<TListNotificationType>{lntEdit});
+}
+
 TEST(Interpretation, DescriptionsOfResearchFilters)
 {
     struct Case

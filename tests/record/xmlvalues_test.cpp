@@ -2,8 +2,6 @@
 #include "tdfexceptions.h"
 #include "xmlvalues.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +26,7 @@ TEST(XMLValueForms, FloatTextsFollowTheSixDigitForm)
         {0.25, ".25"},        {0.001, "1E-3"},          {1, "1"},         {999999.5, "1000000"},
         {1234567, "1234570"}, {12345678, "12345700"},   {0.1f, ".1"},     {2.0 / 3.0, ".666667"},
         {-0.0001, "-1E-4"},   {100000000, "1.00000E8"}, {9.999999, "10"}, {0.0999999999, ".1"},
+        {1234565, "1234560"}, {1234575, "1234580"}, // the sixth digit rounds half to even
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToXMLText(c.value), QLatin1String(c.text)) << c.value;
@@ -47,13 +46,15 @@ TEST(XMLValueForms, FloatTextsReadBackWithPointOrComma)
             << bad;
 }
 
-TEST(XMLValueForms, FloatTextsIgnoreTheLocale)
+TEST(XMLValueForms, TextsIgnoreTheUsersNumberSettings)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString text = FloatToXMLText(3.25);
-    QLocale::setDefault(previous);
-    EXPECT_EQ(text, QStringLiteral("3.25"));
+    const TScopedForeignNumberSettings foreign;
+    EXPECT_EQ(FloatToXMLText(3.25), QStringLiteral("3.25"));
+    EXPECT_EQ(FloatToXMLText(0.005), QStringLiteral("5E-3"));
+    EXPECT_EQ(XMLTextToFloat(QStringLiteral("3.25")), 3.25);
+    EXPECT_EQ(XMLTextToFloat(QStringLiteral("3,25")), 3.25);
+    EXPECT_EQ(DateTimeToXMLText(EncodeDateTime(2001, 3, 7, 9, 30, 0, 5)),
+              QStringLiteral("2001-03-07T09:30:00.005Z"));
 }
 
 TEST(XMLValueForms, BooleansReadByTheirFirstCharacter)
