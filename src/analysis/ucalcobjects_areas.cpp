@@ -54,10 +54,11 @@ void TAreaDifferences::Compare(int32_t s, int32_t e, const TStripArea &rest, con
         return;
     for (int32_t p = s; p < e; ++p) {
         const int32_t strip = p % Count();
-        const float difference = rest(strip) - work(strip);
+        // Each difference is kept exactly; only the running total is single precision.
+        const long double difference = rest(strip) - work(strip);
         FAreas[strip] = difference;
         FAnyAreas[strip] = true;
-        FTotalArea += difference;
+        FTotalArea = static_cast<float>(FTotalArea + difference);
     }
     FTotalAreaPerHour = FTotalArea / (2 * FTotalAreaPoints);
 }

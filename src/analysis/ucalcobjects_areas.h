@@ -26,7 +26,7 @@ public:
     void CopyFrom(const TAreaDifferences &other);
 
     // The strip area of a curve at a strip index.
-    using TStripArea = std::function<float(int32_t strip)>;
+    using TStripArea = std::function<long double(int32_t strip)>;
     // Empties the lists and makes count strips, none compared.
     void Reset(int32_t count);
     // Compares the strips at positions s to e - 1, position p being strip p modulo Count(), so that

@@ -163,7 +163,8 @@ void TAveragePefByHourFromWakingReadOnly::Finalise()
     for (int32_t bin = 0; bin + 1 < n; ++bin) {
         const float a = SmoothedMean(bin);
         const float c = SmoothedMean(bin + 1);
-        FBase->FAreas.append(a != 0 && c != 0 ? a + c : 0);
+        // The strips are kept exactly: the sum of two single-precision means needs more digits.
+        FBase->FAreas.append(a != 0 && c != 0 ? static_cast<long double>(a) + c : 0);
     }
     FBase->FStartIndex = -1;
     FBase->FEndIndex = -1;
@@ -181,7 +182,7 @@ void TAveragePefByHourFromWakingReadOnly::Finalise()
     FBase->FTotalAreaPerHour = 0;
     if (FBase->FStartIndex >= 0 && FBase->FStartIndex != FBase->FEndIndex) {
         for (int32_t strip = FBase->FStartIndex; strip < FBase->FEndIndex; ++strip)
-            FBase->FTotalArea += static_cast<float>(FBase->FAreas[strip]);
+            FBase->FTotalArea = static_cast<float>(FBase->FTotalArea + FBase->FAreas[strip]);
         FBase->FTotalAreaPoints = FBase->FEndIndex - FBase->FStartIndex;
         FBase->FTotalAreaPerHour = FBase->FTotalArea / static_cast<float>(2 * FBase->FTotalAreaPoints);
     }
@@ -240,6 +241,6 @@ void TAverageWorkPefByHourFromWaking::calcAreaDifferences(const TAveragePefByHou
     areaDifs.Reset(std::min(rest.Count(), Count()));
     areaDifs.Compare(
         std::max(rest.StartIndex(), StartIndex()), std::min(rest.EndIndex(), EndIndex()),
-        [&rest](int32_t strip) { return static_cast<float>(rest.Areas()[strip]); },
-        [this](int32_t strip) { return static_cast<float>(Areas()[strip]); });
+        [&rest](int32_t strip) { return rest.Areas()[strip]; },
+        [this](int32_t strip) { return Areas()[strip]; });
 }

@@ -47,3 +47,22 @@ TEST(AreaDifferences, CopyAndClear)
     EXPECT_THROW(copy.getArea(0), ERangeError);
     EXPECT_THROW(source.getAnyArea(12), ERangeError);
 }
+
+TEST(AreaDifferences, EachDifferenceIsExactAndOnlyTheTotalIsSinglePrecision)
+{
+    // Differences of strips of unlike size need more digits than single precision holds: rounding
+    // each before adding would give 1030.84131.
+    const float rest[] = {850.66449f, 937.455994f};
+    const float work[] = {335.984985f, 421.294098f};
+    TAreaDifferences areas;
+    areas.Reset(12);
+    areas.Compare(
+        3, 5, [&rest](int32_t strip) { return rest[strip - 3]; },
+        [&work](int32_t strip) { return work[strip - 3]; });
+    const long double first = static_cast<long double>(rest[0]) - work[0];
+    const long double second = static_cast<long double>(rest[1]) - work[1];
+    EXPECT_EQ(areas.TotalArea(), static_cast<float>(static_cast<float>(first) + second));
+    EXPECT_EQ(areas.TotalArea(), 1030.84143f);
+    EXPECT_EQ(areas.getArea(4), static_cast<float>(second));
+    EXPECT_EQ(areas.TotalAreaPoints(), 2);
+}

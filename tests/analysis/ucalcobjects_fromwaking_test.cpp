@@ -107,6 +107,24 @@ TEST(AveragePefByHourFromWaking, SpanSmoothingAndAreas)
     EXPECT_EQ(r.getContributingDays(0), (QList<int32_t>{0, 1, 2}));
 }
 
+TEST(AveragePefByHourFromWaking, StripsKeepTheExactSumOfTheirMeans)
+{
+    // The two means sum to 865.631561279 exactly; in single precision to 865.631591797.
+    const float means[] = {488.534332f, 377.097229f};
+    TAveragePefByHourFromWakingContainer curve;
+    TAveragePefByHourFromWaking &c = *curve.Editable();
+    for (int day = 0; day < 3; ++day) {
+        c.Update(oeWakeUp, At(day + 1, 6, 0), 0, 0, day, 0);
+        for (int bin : {0, 1})
+            c.Update(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), means[bin], 0, day, 0);
+    }
+    c.Finalise();
+    const TAveragePefByHourFromWakingReadOnly &r = *curve.Locked();
+    ASSERT_EQ(r.Areas().size(), 1);
+    EXPECT_EQ(r.Areas()[0], static_cast<long double>(means[0]) + means[1]);
+    EXPECT_EQ(r.TotalArea(), static_cast<float>(r.Areas()[0]));
+}
+
 TEST(AveragePefByHourFromWaking, ReadingsAfterGoingToBedAndZerosAreLeftOut)
 {
     TAveragePefByHourFromWakingContainer curve;

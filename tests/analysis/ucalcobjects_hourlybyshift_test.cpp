@@ -302,6 +302,34 @@ TEST(AveragePefByHourByShift, NoDegreesOfFreedomLeaveTheFlagsUnsure)
     EXPECT_EQ(work.getSignificantDropTimepointv2(3), tsNotSure);
 }
 
+TEST(AveragePefByHourByShift, AWithinMeanSquareRoundedBelowNoughtCountsAsNought)
+{
+    TAveragePefByHourByShiftContainer container(0);
+    TAveragePefByHourByShift &hours = *container.Editable();
+    FeedRestAndWork(hours, {{3, 399}});
+    hours.Finalise();
+    // Three equal values per group: no spread within the groups, but the sums of squares round
+    // to a within-groups sum of squares just below 0.
+    TOneWayAnova &anova = *hours.RestOneWayAnova();
+    const double values[] = {599.15544246907962, 579.76720841044971, 338.43733433169177,
+                             599.71215463958208, 370.82669288945078, 418.97421784878281};
+    anova.Initialise(6);
+    for (int group = 0; group < 6; ++group)
+        for (int i = 0; i < 3; ++i)
+            anova.Update(group, values[group]);
+    anova.Finalise();
+    ASSERT_LT(anova.withinss(), 0);
+    hours.MarkSignificantHourlyDrops();
+    hours.MarkSignificantHourlyDropsTimepointv2();
+    const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
+    EXPECT_EQ(work.Drop(), 0);
+    EXPECT_EQ(work.getSignificantDrop(3), tsYes);
+    EXPECT_EQ(work.getSignificantDrop(4), tsNo);
+    EXPECT_EQ(work.TimepointPositive(), tsYes);
+    EXPECT_EQ(work.getRequiredDropsTimepointv2(3), 0);
+    EXPECT_EQ(work.TimepointPositivev2(), tsYes);
+}
+
 namespace {
 
 // Rest and work readings at the close of each bin (02:30, 04:30, ...), or one second before it;

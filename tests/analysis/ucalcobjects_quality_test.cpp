@@ -197,6 +197,16 @@ TEST(ABCQuality, TheFirstRowThatAppliesDecides)
         {8, 3, 7.49L, false, "there are less than 8 readings per day"},
         {7, 10, 12, false, "there are less than 3 rest days or less than 8 day shift days."},
         {30, 2, 12, false, "there are less than 3 rest days or less than 8 day shift days."},
+        // One below each boundary of days and rest days moves to the next row.
+        {15, 7, 6.49L, false, "there are less than 7 readings per day"},
+        {15, 7, 6.5L, true, ""},
+        {15, 5, 6.49L, false, "there are less than 7 readings per day"},
+        {15, 4, 7.49L, false, "there are less than 8 readings per day"},
+        {15, 4, 7.5L, true, ""},
+        {14, 8, 7.49L, false, "there are less than 8 readings per day"},
+        {8, 3, 7.5L, true, ""},
+        {8, 2, 12, false, "there are less than 3 rest days or less than 8 day shift days."},
+        {7, 3, 12, false, "there are less than 3 rest days or less than 8 day shift days."},
     };
     for (const auto &c : cases) {
         TABCQuality grade;

@@ -316,6 +316,57 @@ TEST(CalculateTelvo2bScore, NinetyMinutesAfterWakingIsStillAWakingReading)
     EXPECT_EQ(calc->AverageHourNoWakeReadings()->Rest()->getPEF(3)->Count(), 1);
 }
 
+namespace {
+
+// Eight rest days and ten day shifts waking at 06:00 and reading at the close of bins 3 to 6
+// (08:30, 10:30, 12:30, 14:30), or one second before; the rest days read 400, 410 or 420, the
+// work days the same but 60 lower at 10:30.
+void ReadAtBinEnds(TCalcDays &days, int secondsBefore)
+{
+    for (int d = 0; d < 18; ++d) {
+        const bool rest = d < 8;
+        days.Day(rest ? osRest : osDay, {}, 6);
+        for (int hour = 8; hour <= 14; hour += 2)
+            AddItem(days.LastDay(), oeInterpretedReading, DayAt(d, hour, 30) - secondsBefore * OneSecond,
+                    400 + 10 * (d % 3) - (!rest && hour == 10 ? 60 : 0));
+    }
+}
+
+} // namespace
+
+TEST(CalculateTelvo2bScore, ReadingsOnTheHalfHourCountInTheBinTheyClose)
+{
+    TCalcDays onTheHalfHour, secondBefore;
+    ReadAtBinEnds(onTheHalfHour, 0);
+    ReadAtBinEnds(secondBefore, 1);
+    const auto a = onTheHalfHour.Calculated();
+    const auto b = secondBefore.Calculated();
+    for (const auto &[hoursA, hoursB] :
+         {std::pair{a->AverageHour(), b->AverageHour()},
+          std::pair{a->AverageHourNoWakeReadings(), b->AverageHourNoWakeReadings()}}) {
+        const TOneWayAnovaReadOnly &anova = *hoursA->RestOneWayAnova();
+        EXPECT_EQ(anova.groups()->Count(), 4);
+        EXPECT_EQ(anova.withindf(), b->AverageHour()->RestOneWayAnova()->withindf());
+        EXPECT_EQ(anova.withinms(), hoursB->RestOneWayAnova()->withinms());
+        for (int bin = 0; bin < HourBinCount; ++bin) {
+            EXPECT_EQ(hoursA->Rest()->getPEF(bin)->Count(), hoursB->Rest()->getPEF(bin)->Count()) << bin;
+            EXPECT_EQ(hoursA->Day()->getSignificantDrop(bin), hoursB->Day()->getSignificantDrop(bin)) << bin;
+            EXPECT_EQ(hoursA->Day()->getSignificantDropTimepointv2(bin),
+                      hoursB->Day()->getSignificantDropTimepointv2(bin))
+                << bin;
+        }
+        EXPECT_EQ(hoursA->DayRestAreas()->TotalArea(), hoursB->DayRestAreas()->TotalArea());
+    }
+    const TAverageWorkPefByHourReadOnly &day = *a->AverageHour()->Day();
+    EXPECT_EQ(day.getSignificantDrop(4), tsYes);
+    EXPECT_EQ(day.TimepointPositive(), tsYes);
+    EXPECT_EQ(day.TimepointPositive(), b->AverageHour()->Day()->TimepointPositive());
+    EXPECT_EQ(day.Drop(), b->AverageHour()->Day()->Drop());
+    EXPECT_EQ(a->AverageHourNoWakeReadings()->Day()->TimepointPositivev2(), tsYes);
+    EXPECT_EQ(a->AverageHourNoWakeReadings()->Day()->TimepointPositivev2(),
+              b->AverageHourNoWakeReadings()->Day()->TimepointPositivev2());
+}
+
 TEST(CalculateTelvo2bScore, OstikNeedsRestAndWorkReadings)
 {
     // No rest readings: nothing is set.
