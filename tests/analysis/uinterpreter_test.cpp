@@ -201,25 +201,61 @@ TEST(Interpreter, AFailingStepIsSwitchedOffAndTheChainRunsOn)
 
 TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
 {
+    const QString random = QStringLiteral("Error while adding a random absolute error to the readings: ");
+    const struct
+    {
+        const char *name;
+        std::function<void(TInterpretation *)> set;
+        QString message;
+        std::function<bool(const TInterpretationReadOnly &)> stillOn;
+    } cases[] = {
+        {"random step 0",
+         [](TInterpretation *s) { s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(0); },
+         random + QStringLiteral("the step must be greater than 0"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        // From +10 down to +5: a range turned inside out.
+        {"random range inverted",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(1);
+             s->setRandomErrorAbsoluteLowerRange(-10), s->setRandomErrorAbsoluteUpperRange(5);
+         },
+         random + QStringLiteral("the upper range must not be below minus the lower range"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        {"curb readings to 0", [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(0); },
+         QStringLiteral("Readings can only be curbed to 1 or more a day"),
+         [](const TInterpretationReadOnly &s) { return s.CurbReadings(); }},
+        {"curb readings randomly below 0",
+         [](TInterpretation *s) { s->setCurbReadingsRandomly(true), s->setCurbReadingsRandomlyAt(-1); },
+         QStringLiteral("Readings can only be curbed randomly to 0 or more a day"),
+         [](const TInterpretationReadOnly &s) { return s.CurbReadingsRandomly(); }},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Weeks(1);
+        record.Settings.Editable()->setDay(false);
+        c.set(record.Settings.Editable());
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->ErrorMessage(), c.message + QStringLiteral("\r\n")) << c.name;
+        EXPECT_FALSE(c.stillOn(*interpreter->InterpretationReadOnly())) << c.name;
+        // The readings pass on as read.
+        const TPseudoDayReadOnly &first = *interpreter->PseudoDays()->getPseudoDayReadOnly(0);
+        EXPECT_EQ(first.Records()->ReadingsOnlyCount(), 9) << c.name;
+        EXPECT_EQ(first.Records()->getInterpretedReadingReadOnly(1)->Reading(), 500) << c.name;
+        // The next run of the same interpreter says nothing more.
+        interpreter->Interpret(record.View(), nullptr);
+        EXPECT_EQ(interpreter->ErrorMessage(), QString()) << c.name;
+    }
+
+    // Two at once: one line each, in the order of the chain.
     TTestRecord record;
     record.Weeks(1);
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setCurbReadings(true);
-    record.Settings.Editable()->setCurbReadingsAt(0);
     record.Settings.Editable()->setRandomErrorAbsolute(true);
-    record.Settings.Editable()->setRandomErrorAbsoluteStep(0);
-    const auto interpreter = Interpreted(record);
-    EXPECT_EQ(
-        interpreter->ErrorMessage(),
-        QStringLiteral("Error while adding a random absolute error to the readings: the step must be greater "
-                       "than 0\r\nReadings can only be curbed to 1 or more a day\r\n"));
-    EXPECT_FALSE(interpreter->InterpretationReadOnly()->CurbReadings());
-    EXPECT_FALSE(interpreter->InterpretationReadOnly()->RandomErrorAbsolute());
-    EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(0)->Records()->ReadingsOnlyCount(), 9);
-    // The next run of the same interpreter says nothing more.
-    TInterpreter &again = *interpreter;
-    again.Interpret(record.View(), nullptr);
-    EXPECT_EQ(again.ErrorMessage(), QString());
+    EXPECT_EQ(Interpreted(record)->ErrorMessage(),
+              random +
+                  QStringLiteral("the step must be greater than 0\r\nReadings can only be curbed to 1 or "
+                                 "more a day\r\n"));
 }
 
 TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
