@@ -17,6 +17,19 @@ int CalendarDayCount(const TSpirometryListReadOnly &timeline)
     return CheckedInt32(static_cast<int64_t>(last - first) + 1);
 }
 
+// A random error needs a step above 0 and a range from minus the lower to the upper range that is not
+// inverted: otherwise every reading would get a meaningless error. Empty when the settings will do.
+QString RandomErrorProblem(const TInterpretationReadOnly &settings, const QString &prefix)
+{
+    if (!(settings.RandomErrorAbsoluteStep() > 0))
+        return prefix + QStringLiteral("the step must be greater than 0");
+    const long double width = static_cast<long double>(settings.RandomErrorAbsoluteUpperRange()) +
+                              settings.RandomErrorAbsoluteLowerRange();
+    if (width < 0)
+        return prefix + QStringLiteral("the upper range must not be below minus the lower range");
+    return QString();
+}
+
 } // namespace
 
 TInterpreter::TInterpreter() = default;
@@ -207,10 +220,10 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
     };
     auto none = [] {};
     // Settings that can only fail are reported once, and their step does not run.
-    auto refuse = [&](bool invalid, const QString &message, const std::function<void()> &switchOff) {
-        if (!invalid)
+    auto refuse = [&](const QString &problem, const std::function<void()> &switchOff) {
+        if (problem.isEmpty())
             return false;
-        errors += message + lineEnd;
+        errors += problem + lineEnd;
         switchOff();
         return true;
     };
@@ -218,10 +231,9 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
     TRandomErrorAbsoluteInterpretation &random = IRandomErrorAbsoluteInterpretation;
     const QString randomPrefix =
         QStringLiteral("Error while adding a random absolute error to the readings: ");
-    const bool randomOn = settings->RandomErrorAbsolute() &&
-                          !refuse(settings->RandomErrorAbsoluteStep() <= 0,
-                                  randomPrefix + QStringLiteral("the step must be greater than 0"),
-                                  [&] { settings->setRandomErrorAbsolute(false); });
+    const bool randomOn =
+        settings->RandomErrorAbsolute() && !refuse(RandomErrorProblem(*settings, randomPrefix),
+                                                   [&] { settings->setRandomErrorAbsolute(false); });
     run(
         random, randomOn,
         [&] {
@@ -294,15 +306,23 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
         [&] { ICurbRestDays.CurbRestDaysAt = settings->CurbRestDaysAt(); },
         [&] { settings->setCurbRestDays(false); });
 
-    const bool curbOn =
-        settings->CurbReadings() && !refuse(settings->CurbReadingsAt() <= 0,
-                                            QStringLiteral("Readings can only be curbed to 1 or more a day"),
-                                            [&] { settings->setCurbReadings(false); });
+    const bool curbOn = settings->CurbReadings() &&
+                        !refuse(settings->CurbReadingsAt() <= 0
+                                    ? QStringLiteral("Readings can only be curbed to 1 or more a day")
+                                    : QString(),
+                                [&] { settings->setCurbReadings(false); });
     run(
         ICurbReadings, curbOn, [&] { ICurbReadings.CurbReadingsAt = settings->CurbReadingsAt(); },
         [&] { settings->setCurbReadings(false); });
+    // Below 0 the draws would run past a day's last reading.
+    const bool curbRandomlyOn =
+        settings->CurbReadingsRandomly() &&
+        !refuse(settings->CurbReadingsRandomlyAt() < 0
+                    ? QStringLiteral("Readings can only be curbed randomly to 0 or more a day")
+                    : QString(),
+                [&] { settings->setCurbReadingsRandomly(false); });
     run(
-        ICurbReadingsRandomly, settings->CurbReadingsRandomly(),
+        ICurbReadingsRandomly, curbRandomlyOn,
         [&] { ICurbReadingsRandomly.CurbReadingsAt = settings->CurbReadingsRandomlyAt(); },
         [&] { settings->setCurbReadingsRandomly(false); });
 

@@ -1,5 +1,6 @@
 #include "dates.h"
 #include "recordbuilder.h"
+#include "ucalcobjects.h"
 #include "uinterpobjects_times.h"
 
 #include <gtest/gtest.h>
@@ -201,25 +202,61 @@ TEST(Interpreter, AFailingStepIsSwitchedOffAndTheChainRunsOn)
 
 TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
 {
+    const QString random = QStringLiteral("Error while adding a random absolute error to the readings: ");
+    const struct
+    {
+        const char *name;
+        std::function<void(TInterpretation *)> set;
+        QString message;
+        std::function<bool(const TInterpretationReadOnly &)> stillOn;
+    } cases[] = {
+        {"random step 0",
+         [](TInterpretation *s) { s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(0); },
+         random + QStringLiteral("the step must be greater than 0"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        // From +10 down to +5: a range turned inside out.
+        {"random range inverted",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(1);
+             s->setRandomErrorAbsoluteLowerRange(-10), s->setRandomErrorAbsoluteUpperRange(5);
+         },
+         random + QStringLiteral("the upper range must not be below minus the lower range"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        {"curb readings to 0", [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(0); },
+         QStringLiteral("Readings can only be curbed to 1 or more a day"),
+         [](const TInterpretationReadOnly &s) { return s.CurbReadings(); }},
+        {"curb readings randomly below 0",
+         [](TInterpretation *s) { s->setCurbReadingsRandomly(true), s->setCurbReadingsRandomlyAt(-1); },
+         QStringLiteral("Readings can only be curbed randomly to 0 or more a day"),
+         [](const TInterpretationReadOnly &s) { return s.CurbReadingsRandomly(); }},
+    };
+    for (const auto &c : cases) {
+        TTestRecord record;
+        record.Weeks(1);
+        record.Settings.Editable()->setDay(false);
+        c.set(record.Settings.Editable());
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->ErrorMessage(), c.message + QStringLiteral("\r\n")) << c.name;
+        EXPECT_FALSE(c.stillOn(*interpreter->InterpretationReadOnly())) << c.name;
+        // The readings pass on as read.
+        const TPseudoDayReadOnly &first = *interpreter->PseudoDays()->getPseudoDayReadOnly(0);
+        EXPECT_EQ(first.Records()->ReadingsOnlyCount(), 9) << c.name;
+        EXPECT_EQ(first.Records()->getInterpretedReadingReadOnly(1)->Reading(), 500) << c.name;
+        // The next run of the same interpreter says nothing more.
+        interpreter->Interpret(record.View(), nullptr);
+        EXPECT_EQ(interpreter->ErrorMessage(), QString()) << c.name;
+    }
+
+    // Two at once: one line each, in the order of the chain.
     TTestRecord record;
     record.Weeks(1);
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setCurbReadings(true);
-    record.Settings.Editable()->setCurbReadingsAt(0);
     record.Settings.Editable()->setRandomErrorAbsolute(true);
-    record.Settings.Editable()->setRandomErrorAbsoluteStep(0);
-    const auto interpreter = Interpreted(record);
-    EXPECT_EQ(
-        interpreter->ErrorMessage(),
-        QStringLiteral("Error while adding a random absolute error to the readings: the step must be greater "
-                       "than 0\r\nReadings can only be curbed to 1 or more a day\r\n"));
-    EXPECT_FALSE(interpreter->InterpretationReadOnly()->CurbReadings());
-    EXPECT_FALSE(interpreter->InterpretationReadOnly()->RandomErrorAbsolute());
-    EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(0)->Records()->ReadingsOnlyCount(), 9);
-    // The next run of the same interpreter says nothing more.
-    TInterpreter &again = *interpreter;
-    again.Interpret(record.View(), nullptr);
-    EXPECT_EQ(again.ErrorMessage(), QString());
+    EXPECT_EQ(Interpreted(record)->ErrorMessage(),
+              random +
+                  QStringLiteral("the step must be greater than 0\r\nReadings can only be curbed to 1 or "
+                                 "more a day\r\n"));
 }
 
 TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
@@ -547,6 +584,16 @@ TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
     EXPECT_EQ(beds, 7);
     const TSpirometryListReadOnly &last = *days.getPseudoDayReadOnly(days.Count() - 1)->Records();
     EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), TTestRecord::At(6, 23));
+
+    // So no day sleeps a negative time, and only the patient's wake-ups make the modal waking hours.
+    TCalculateTelvo2bScore calc;
+    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
+    calc.Calculate(record.View(), nullptr);
+    for (int d = 0; d < calc.AverageDay()->Count(); ++d)
+        EXPECT_GE(calc.AverageDay()->getByIndex(d)->Sleeps().TotalTimeSlept(), 0) << d;
+    const TModeWakingTimesByShift &wakings = *calc.AverageHour()->ModeWakingTimes();
+    EXPECT_EQ(wakings.getRest(0)->Count() + wakings.getWork(0)->Count(), 7);
+    EXPECT_EQ(wakings.getRest(1)->Count() + wakings.getWork(1)->Count(), 7);
 }
 
 TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
@@ -567,4 +614,86 @@ TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
         for (int i = 0; i < records.Count(); ++i)
             EXPECT_NE(records.getSpirometryReadOnly(i)->DateTime(), TTestRecord::At(d, lost[d], 10)) << d;
     }
+}
+
+TEST(Interpreter, DayInterpretationPeriodsBecomePseudoDays)
+{
+    // Mon: work 15:00-23:00 after a morning at home (the record starts with W S); Tue and Wed rest;
+    // Thu work 08:00-16:00 without a waking reading; Fri broken by a discontinuity; Sat and Sun rest.
+    TTestRecord record;
+    record.Event(oeWakeUp, 0, 6).Reading(0, 6, 10, 500).Reading(0, 12, 10, 490).Start(0, 15);
+    record.Reading(0, 18, 10, 450).Event(oeEndWork, 0, 23).Event(oeGoToBed, 0, 23, 30);
+    for (int day : {1, 2, 5, 6})
+        record.Event(oeWakeUp, day, 7)
+            .Reading(day, 7, 10, 500 + 10 * day)
+            .Reading(day, 12, 10, 480)
+            .Event(oeGoToBed, day, 22);
+    record.Event(oeWakeUp, 3, 6).Start(3, 8).Reading(3, 9, 10, 440).Reading(3, 12, 10, 430);
+    record.Event(oeEndWork, 3, 16).Reading(3, 18, 10, 450).Event(oeGoToBed, 3, 23);
+    record.Event(oeWakeUp, 4, 6).Reading(4, 6, 10, 455).Event(oeDiscontinuity, 4, 12).Event(oeGoToBed, 4, 22);
+    const auto interpreter = Interpreted(record);
+    ASSERT_EQ(interpreter->ErrorMessage(), QString());
+    ASSERT_TRUE(interpreter->InterpretationReadOnly()->Day());
+
+    const auto at = [](int day, int h, int m, int s = 0) {
+        return TTestRecord::At(day, h, m) + s * OneSecond;
+    };
+    const struct
+    {
+        TelvoShiftType shift;
+        int sequence;
+        TDateTime start, end;
+        int readings;
+        std::string markers; // the day's event markers, as letters
+        bool wakingReading;  // the day's one waking has a reading
+        T3S created;         // and it was recorded or created
+        float wakingValue;
+    } expected[] = {
+        // Rest before work at the start: the rest waking reading of Wed is put in.
+        {osRest, 6, at(0, 6, 0, 1), at(0, 14, 59) + 59.999 * OneSecond, 2, "W", true, tsYes, 520},
+        {osAfternoon, 7, at(0, 15, 0), at(1, 14, 59, 59), 3, "SEBW", true, tsNo, 510},
+        {osRest, 8, at(1, 15, 0), at(2, 7, 10), 1, "BW", true, tsNo, 520},
+        // Closed by Thu's waking reading, created from Wed's.
+        {osRest, 2, at(2, 7, 10, 1), at(3, 6, 0, 1), 2, "BW", true, tsYes, 520},
+        {osDay, 7, at(3, 8, 0), at(4, 7, 59, 59), 4, "SEBW", true, tsNo, 455},
+        {osBlank, 9, at(4, 6, 0), at(5, 7, 0), 0, "DBW", false, tsNotSure, 0},
+        {osRest, 3, at(5, 7, 0, 1), at(6, 7, 10), 2, "BW", true, tsNo, 560},
+        // The last period closes at a waking 8 h after the last marker, which no day holds.
+        {osRest, 2, at(6, 7, 10, 1), at(7, 6, 0, 1), 2, "B", true, tsYes, 560},
+    };
+    const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+    ASSERT_EQ(days.Count(), 8);
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        const auto &e = expected[d];
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        EXPECT_EQ(day.Shift(), e.shift);
+        EXPECT_EQ(day.DaySequence(), e.sequence);
+        EXPECT_EQ(DateTimeToMs(day.StartDT()), DateTimeToMs(e.start));
+        EXPECT_EQ(DateTimeToMs(day.EndDT()), DateTimeToMs(e.end));
+        EXPECT_EQ(day.Records()->ReadingsOnlyCount(), e.readings);
+        QString markers;
+        for (int i = 0; i < day.Records()->Count(); ++i)
+            if (day.Records()->getSpirometryReadOnly(i)->IsEventMarker())
+                markers += EventLetter(day.Records()->getSpirometryReadOnly(i)->ItemType());
+        EXPECT_EQ(markers.toStdString(), e.markers);
+        // Every marker of the record, exposures included, is in one day's exposures.
+        EXPECT_EQ(day.AllExposures().size(), e.markers.size());
+        ASSERT_EQ(day.Wakings().Count(), 1);
+        const TWaking &waking = *day.Wakings().getByIndex(0);
+        EXPECT_EQ(waking.WRExists, e.wakingReading);
+        if (!waking.WRExists)
+            continue;
+        EXPECT_EQ(waking.CreatedWR, e.created);
+        EXPECT_EQ(waking.WakingReading, e.wakingValue);
+        // The waking points at its reading among the day's records.
+        const TSpirometryItemReadOnly *reading = day.Records()->getSpirometryReadOnly(waking.WRIndex);
+        ASSERT_EQ(reading->ItemType(), oeInterpretedReading);
+        EXPECT_EQ(reading->AsInterpretedReading()->Reading(), e.wakingValue);
+        EXPECT_EQ(reading->AsInterpretedReading()->SolarReading() == nullptr, e.created == tsYes);
+    }
+    // One explanation: the rest before work at the start was included.
+    ASSERT_EQ(interpreter->DayInterpreter()->Explanations().Count(), 1);
+    EXPECT_EQ(interpreter->DayInterpreter()->Explanations().getByIndex(0)->Sequence, 6);
+    EXPECT_EQ(interpreter->DayInterpreter()->Explanations().getByIndex(0)->ExpType, etComplexCreated);
 }

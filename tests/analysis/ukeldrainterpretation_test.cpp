@@ -583,3 +583,61 @@ TEST(DayInterpretation, UnusualLengthIsNotedOnTheBuiltPeriod)
     EXPECT_NEAR(period->EndDT, At(2, 12, 59, 59), 1e-9);
     EXPECT_EQ(TypesOf(work, 4), (std::vector<int>{etUnusuallyShort}));
 }
+
+TEST(DayInterpretation, WorkFollowedByADiscontinuityClosesAtTheWakingReading)
+{
+    // W S E B W D: work from 14:00 to 03:00 the next day (a night shift, as it ends at 03:00), and a
+    // waking reading after the cut-off at 14:00, which closes the period.
+    TDiary diary;
+    diary.RestDay(0, 500).RestDay(1, 510);
+    diary.Wake(2, 6).Read(2, 6, 10, 450).Start(2, 14).Read(2, 18, 0, 430).End(3, 3).Bed(3, 4);
+    diary.Wake(3, 15).Read(3, 15, 20, 440).Break(3, 18).Bed(3, 23).RestDay(4, 520);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const TDayPeriod *work = PeriodOf(keldra, 7);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->Shift, osNight);
+    EXPECT_NEAR(work->StartDT, At(2, 14, 0), 1e-9);
+    EXPECT_NEAR(work->EndDT, At(3, 15, 20), 1e-9);
+    EXPECT_EQ(work->ClosingWake, 8);
+    ASSERT_NE(PeriodOf(keldra, 9), nullptr); // and the broken day is blank
+}
+
+TEST(DayInterpretation, PeriodsThatCannotCloseExplainTheMissingWakingReading)
+{
+    // No waking day after a rest day has a waking reading, so none can be created: the rest days and the
+    // last work period are left out, each saying where a reading would have to be.
+    TDiary diary;
+    for (int day = 0; day < 3; ++day)
+        diary.Wake(day, 6).Read(day, 12, 0, 480).Bed(day, 22);
+    diary.Wake(3, 6).Start(3, 8).Read(3, 12, 0, 430).End(3, 16).Bed(3, 22);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    EXPECT_TRUE(keldra.WakingReadingProblem());
+    EXPECT_TRUE(keldra.NoRestWakingReadings());
+    EXPECT_TRUE(keldra.Periods().empty());
+    const QString base = QStringLiteral(
+        "This period has not been included because there is no waking reading and it was not possible to "
+        "Create one. To include this period please add a reading within 90 minutes of ");
+    const struct
+    {
+        int sequence;
+        TDateTime start, end;
+        QString text;
+    } expected[] = {
+        {3, At(0, 6, 0), At(1, 6, 0), base + QStringLiteral("05/03/2024 06:00.")},
+        {2, At(1, 6, 0), At(2, 6, 0), base + QStringLiteral("06/03/2024 06:00.")},
+        {2, At(2, 6, 0), At(3, 6, 0),
+         base + QStringLiteral(
+                    "07/03/2024 06:00. This reading must be before starting work at 07/03/2024 08:00.")},
+        // Closed by the wake-up placed 8 h after the last marker.
+        {7, At(3, 8, 0), At(4, 6, 0), base + QStringLiteral("08/03/2024 06:00.")},
+    };
+    ASSERT_EQ(keldra.Explanations().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const TExplanationObject &note = *keldra.Explanations().getByIndex(i);
+        EXPECT_EQ(note.Sequence, expected[i].sequence) << i;
+        EXPECT_EQ(note.ExpType, etLeftOut) << i;
+        EXPECT_NEAR(note.StartDate, expected[i].start, 1e-9) << i;
+        EXPECT_NEAR(note.EndDate, expected[i].end, 1e-9) << i;
+        EXPECT_EQ(note.Explanation, expected[i].text) << i;
+    }
+}
