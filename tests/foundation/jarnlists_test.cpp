@@ -279,6 +279,50 @@ TEST_F(JarnListTest, EditingASecondItemWhileTheFirstIsOpenRaisesAndLeavesTheFirs
     EXPECT_EQ(second->EndDT(), 9);
 }
 
+TEST_F(JarnListTest, EndEditOutOfStepRaisesWithTheListsNameAndLeavesTheListIdle)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TJarnDateRangeList &, TJarnDateRange &)> run;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no StartEdit", [](TJarnDateRangeList &, TJarnDateRange &item) { item.EndEdit(); },
+         "TJarnDateRangeList.EndEdit: FEditingObject not created. Probably missing call to StartEdit."},
+        {"duplicates allowed during the edit",
+         [](TJarnDateRangeList &l, TJarnDateRange &item) {
+             item.StartEdit();
+             l.setDuplicates(true);
+             item.EndEdit();
+         },
+         "TJarnDateRangeList.EndEdit: FEditingObject created but duplicates allowed."},
+        {"edited item moved by a delete",
+         [](TJarnDateRangeList &l, TJarnDateRange &item) {
+             item.StartEdit();
+             l.Delete(0);
+             item.EndEdit();
+         },
+         "TJarnDateRangeList.EndEdit: FEditingIndex invalid."},
+    };
+    for (const Case &c : cases) {
+        TJarnDateRangeListContainer lists;
+        TJarnDateRangeList &l = *lists.Editable();
+        l.Add(1, 2, "a"), l.Add(3, 4, "b");
+        l.setDuplicates(false);
+        TJarnDateRange &last = *l.getDateRange(1)->Editable();
+        EXPECT_EQ(MessageOf<EJarnListException>([&] { c.run(l, last); }), c.message) << c.name;
+        // The failed edit is closed: the next one is checked and accepted as usual.
+        l.setDuplicates(false);
+        last.setDescription("c");
+        EXPECT_EQ(last.Description(), "c") << c.name;
+        l.Add(7, 8, "x");
+        EXPECT_THROW(last.Copy(*l.getDateRangeReadOnly(l.Count() - 1)), EJarnListDuplicateException)
+            << c.name;
+        EXPECT_EQ(last.StartDT(), 3) << c.name;
+    }
+}
+
 TEST_F(JarnListTest, DetachedItemEditsFreely)
 {
     TJarnDateRangeContainer range(1, 2, "a");
