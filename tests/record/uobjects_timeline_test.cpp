@@ -303,6 +303,43 @@ TEST_F(Timeline, InsertAndDeleteMoveOnlyItemsFromTheGivenTime)
     }
 }
 
+TEST_F(Timeline, DeletedSpansTakeTheirCustomValuesWithThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TSpirometryList &, TDateTime)> edit;
+        TDateTime inSpan, after, afterMoved;
+    };
+    const TDateTime from = At(5, 6, 0);
+    const Case cases[] = {
+        {"DeleteHour", [](TSpirometryList &l, TDateTime dt) { l.DeleteHour(dt); }, At(5, 6, 30), At(5, 9, 0),
+         At(5, 8, 0)},
+        {"DeleteDay", [](TSpirometryList &l, TDateTime dt) { l.DeleteDay(dt); }, At(5, 20, 0), At(6, 9, 0),
+         At(5, 9, 0)},
+        {"DeleteYear", [](TSpirometryList &l, TDateTime dt) { l.DeleteYear(dt); },
+         EncodeDateTime(2024, 11, 5, 8, 0, 0, 0), EncodeDateTime(2025, 4, 1, 8, 0, 0, 0),
+         EncodeDateTime(2024, 4, 1, 8, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpirometryListContainer timeline;
+        TSpirometryList &list = *timeline.Editable();
+        list.BeginUpdates();
+        list.AddCustom(0, 1, At(4, 12, 0));
+        list.AddCustom(0, 2, c.inSpan);
+        list.AddReading(c.inSpan, {400}, 0, {ortPEF}, {});
+        list.AddCustom(0, 3, c.after);
+        list.EndUpdates();
+        c.edit(list, from);
+        // Left in place, the value of the deleted span would now lie before the deletion point.
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.getSpirometry(0)->DateTime(), At(4, 12, 0));
+        EXPECT_NEAR(list.getSpirometry(1)->DateTime(), c.afterMoved, 1e-9);
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(1)->ItemType(), oeCustom);
+    }
+}
+
 TEST_F(Timeline, YearsShiftByCalendarMonths)
 {
     List().AddReading(EncodeDateTime(2024, 2, 29, 8, 0, 0, 0), {400}, 0, {ortPEF}, {});
@@ -419,6 +456,42 @@ TEST_F(Timeline, EditsReachClientsAfterTheListIsSortedAndBulkEditsAsOneBatch)
     List().getReading(0)->AddBlow(tsYes, {400}, {ortPEF}, nullptr, nullptr);
     EXPECT_FALSE(FNotifications.empty());
     EXPECT_TRUE(Locked().anyBlowData());
+}
+
+TEST_F(Timeline, ItemSettersAnnounceOnlyChangesButACommentAlways)
+{
+    Build({{oeReading, At(4, 8, 0)}});
+    List().AddStartWorkEvent(0, At(4, 7, 0));
+    List().AddCustom(0, 1.5f, At(4, 9, 0));
+    Listen();
+    TSpirometryReading *reading = List().getReading(1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> edit;
+        bool announced;
+    } cases[] = {
+        {"same value", [&] { reading->setValue(ortPEF, 400); }, false},
+        {"new value", [&] { reading->setValue(ortPEF, 410); }, true},
+        {"same quality", [&] { reading->setMeterQuality(ortPEF, tsNotSure); }, false},
+        {"same status", [&] { reading->setStatus(rcsUnassigned); }, false},
+        {"same blow count", [&] { reading->setNBlows(0); }, false},
+        {"same comment", [&] { reading->SetComment(rcsUnassigned, QString(), QString()); }, true},
+        {"same exposure", [&] { List().getStartWork(0)->setExposureIndex(0); }, false},
+        {"new exposure", [&] { List().getStartWork(0)->setExposureIndex(1); }, true},
+        {"same custom value",
+         [&] {
+             static_cast<TSpirometryCustomContainer *>(List().getSpirometry(2))->Editable()->setValue(1.5f);
+         },
+         false},
+        {"same date-time", [&] { List().getSpirometry(1)->setDateTime(At(4, 8, 0)); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FNotifications.clear();
+        c.edit();
+        EXPECT_EQ(!FNotifications.empty(), c.announced);
+    }
 }
 
 TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
