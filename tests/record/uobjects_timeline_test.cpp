@@ -503,6 +503,52 @@ TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
     EXPECT_EQ(Locked().StartDateTime(), At(3, 7, 0));
 }
 
+TEST_F(Timeline, BulkEditsMoveItemsAddedThroughTheMeterViewOnce)
+{
+    // Such items tell the meter view of their edits; a re-sort of that view in the middle of a bulk
+    // edit would move some of them several times and others not at all.
+    const TDateTime day = At(4, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        FTimeline.ForMeters()->AddEvent(oeMedication, day + (i + 1) * 2 * OneHour);
+    List().AddReading(day + 3 * OneHour, {400}, 0, {ortPEF}, {});
+    auto medications = [&] {
+        std::vector<TDateTime> times;
+        for (int i = 0; i < Locked().Count(); ++i)
+            if (Locked().getSpirometryReadOnly(i)->ItemType() == oeMedication)
+                times.push_back(Locked().getSpirometryReadOnly(i)->DateTime() - day);
+        return times;
+    };
+    auto expected = [](TDateTime shift) {
+        std::vector<TDateTime> times;
+        for (int i = 0; i < 5; ++i)
+            times.push_back((i + 1) * 2 * OneHour + shift);
+        return times;
+    };
+    Listen();
+    List().InsertDay(day);
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+    const std::vector<TDateTime> afterInsert = medications();
+    ASSERT_EQ(afterInsert.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(afterInsert[i], expected(1)[i], 1e-9) << i;
+
+    List().DistributeRecords();
+    List().DeleteDay(day);
+    const std::vector<TDateTime> afterDelete = medications();
+    ASSERT_EQ(afterDelete.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(afterDelete[i], expected(0)[i], 1e-9) << i;
+
+    // The tidy moves a wake-up of the meter view before a reading of its hour.
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, day + 5 * OneHour + 20 * OneMinute);
+    List().AddReading(day + 5 * OneHour + 5 * OneMinute, {400}, 0, {ortPEF}, {});
+    const int wakeUp = Locked().NextEvent(EventTypes({oeWakeUp}), -1);
+    EXPECT_NEAR(Locked().getSpirometryReadOnly(wakeUp)->DateTime(), day + 5 * OneHour + 4 * OneMinute, 1e-9);
+    EXPECT_EQ(Locked().getSpirometryReadOnly(wakeUp + 1)->ItemType(), oeReading);
+    EXPECT_EQ(List().Notifier()->UpdateCount(), 0);
+    EXPECT_EQ(FTimeline.ForMeters()->Notifier()->UpdateCount(), 0);
+}
+
 TEST_F(Timeline, CopyMakesIndependentItems)
 {
     Build({{oeWakeUp, At(4, 7, 0)}, {oeReading, At(4, 8, 0)}, {oeGoToBed, At(4, 22, 0)}});
