@@ -7,6 +7,8 @@
 #include "xmlvalues.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -235,16 +237,46 @@ bool TTelvoCommentListReadOnly::Excluded(TDateTime dt) const
     return false;
 }
 
+namespace {
+
+// A start that is not a number sorts first, so that the order stays a strict one.
+TDateTime StartKey(const TTelvoCommentReadOnly &comment)
+{
+    return std::isnan(comment.StartDate()) ? -std::numeric_limits<TDateTime>::infinity()
+                                           : comment.StartDate();
+}
+
+} // namespace
+
+const std::vector<int> &TTelvoCommentListReadOnly::StartOrder(bool check) const
+{
+    if (!check && FStartOrder.size() == static_cast<size_t>(Count()))
+        return FStartOrder;
+    // Unchecked views: this runs for every reading of a record.
+    auto before = [this](int a, int b) {
+        const TDateTime startA = StartKey(StoredView<TTelvoCommentReadOnly>(StoredAt(a)));
+        const TDateTime startB = StartKey(StoredView<TTelvoCommentReadOnly>(StoredAt(b)));
+        return startA < startB || (startA == startB && a < b);
+    };
+    bool valid = FStartOrder.size() == static_cast<size_t>(Count());
+    for (size_t k = 1; valid && k < FStartOrder.size(); ++k)
+        valid = before(FStartOrder[k - 1], FStartOrder[k]);
+    if (!valid) {
+        FStartOrder.resize(static_cast<size_t>(Count()));
+        std::iota(FStartOrder.begin(), FStartOrder.end(), 0);
+        std::sort(FStartOrder.begin(), FStartOrder.end(), before);
+    }
+    return FStartOrder;
+}
+
 bool TTelvoCommentListReadOnly::Excluded(int &startat, TDateTime dt) const
 {
     if (startat >= Count())
         return false;
-    // The cursor's walk is only sound over comments in start order, which the list does not keep.
-    std::vector<int> order(static_cast<size_t>(Count()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return getCommentReadOnly(a)->StartDate() < getCommentReadOnly(b)->StartDate();
-    });
+    // The cursor's walk is only sound over comments in start order, which the list does not keep. A
+    // walk starts with the cursor at 0: the order is checked against the comments then and trusted
+    // while the walk goes on, as the cursor itself is.
+    const std::vector<int> &order = StartOrder(startat <= 0);
     for (int a = std::max(startat, 0); a < Count(); ++a) {
         startat = a;
         const TTelvoCommentReadOnly *comment = getCommentReadOnly(order[static_cast<size_t>(a)]);

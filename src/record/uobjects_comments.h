@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include <pugixml.hpp>
 
 class IProcessUserMessage;
@@ -119,6 +121,13 @@ public:
 
     // Nothing for an empty list; otherwise a "comments" element with every comment's element.
     void AddNodes(pugi::xml_node parent) const;
+
+private:
+    // The comments' indexes in start order, earlier index first among equal starts. Kept from one
+    // call of the cursor form to the next, so that a walk over a long record does not sort the
+    // comments for every reading; check makes sure it still fits the comments.
+    const std::vector<int> &StartOrder(bool check) const;
+    mutable std::vector<int> FStartOrder;
 };
 
 class TTelvoCommentList : public TJarnList

@@ -43,6 +43,38 @@ int MinuteOf(TDateTime dt)
     return MillisecondOfDay(dt) / 60000 % 60;
 }
 
+// Lets a frozen notifier announce again when the scope ends, however it ends; null does nothing.
+class TThawOnExit
+{
+public:
+    explicit TThawOnExit(TNotifier *notifier) : FNotifier(notifier) {}
+    ~TThawOnExit()
+    {
+        if (FNotifier)
+            FNotifier->UnFreezeUpdates();
+    }
+    TThawOnExit(const TThawOnExit &) = delete;
+    TThawOnExit &operator=(const TThawOnExit &) = delete;
+
+private:
+    TNotifier *FNotifier;
+};
+
+// Holds back a notifier's announcements for as long as it lives; null holds nothing.
+class TFrozenNotifier : public TThawOnExit
+{
+public:
+    explicit TFrozenNotifier(TNotifier *notifier) : TThawOnExit(Freeze(notifier)) {}
+
+private:
+    static TNotifier *Freeze(TNotifier *notifier)
+    {
+        if (notifier)
+            notifier->FreezeUpdates();
+        return notifier;
+    }
+};
+
 const TelvoEventTypes ReadingEvents = EventTypes({oeReading});
 const TelvoEventTypes AllKinds = EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication,
                                              oeReading, oeInterpretedReading, oeDiscontinuity, oeCustom});
@@ -436,15 +468,31 @@ void TSpirometryListElectronicMeter::DoSort()
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
     DoSort();
-    FNotifier->FreezeUpdates();
-    try {
+    {
+        const TFrozenNotifier frozen(FNotifier.get());
+        const TFrozenNotifier partnerFrozen(PartnerNotifier());
         TidyWakeBedMarkers();
-    } catch (...) {
-        FNotifier->UnFreezeUpdates();
-        throw;
     }
-    FNotifier->UnFreezeUpdates();
     TJarnList::Changed(type);
+}
+
+void TSpirometryListElectronicMeter::BeginUpdates()
+{
+    TJarnList::BeginUpdates();
+    if (TNotifier *partner = PartnerNotifier())
+        partner->FreezeUpdates();
+}
+
+void TSpirometryListElectronicMeter::EndUpdates()
+{
+    // An unbalanced call raises as it always does, before the partner is touched.
+    if (Notifier()->UpdateCount() <= 0) {
+        TJarnList::EndUpdates();
+        return;
+    }
+    // The partner's items stay quiet until this view has sorted and tidied, also when that fails.
+    const TThawOnExit thaw(PartnerNotifier());
+    TJarnList::EndUpdates();
 }
 
 void TSpirometryListElectronicMeter::InUpdateBracket(const std::function<void()> &change)
@@ -661,10 +709,13 @@ TSpirometryListContainer::TSpirometryListContainer()
     FEditable = std::make_unique<TSpirometryList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
                                                   FReadOnlyBase.get());
     FEditable->setSorted(true);
+    FMeter->setPartner(Editable());
+    Editable()->setPartner(FMeter.get());
 }
 
 TSpirometryListContainer::~TSpirometryListContainer()
 {
+    Editable()->setPartner(nullptr);
     FMeter.reset();
 }
 

@@ -137,6 +137,14 @@ public:
     // announces the change.
     void Changed(TListNotificationType type) override;
 
+    // The other editable view over the same items. An item tells the view that added it of its
+    // edits, so this view's brackets and tidy hold the other view's announcements too: otherwise an
+    // item added through the other view would re-sort the list under an operation that works by
+    // index, and such an operation would move some items twice and others not at all.
+    void setPartner(TSpirometryListElectronicMeter *partner) { FPartner = partner; }
+    void BeginUpdates() override;
+    void EndUpdates() override;
+
 protected:
     void DoSort() override;
     const TSpirometryListReadOnly &Queries() const
@@ -150,6 +158,9 @@ private:
     // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after
     // waking (before bed), one minute from the marker.
     void TidyWakeBedMarkers();
+    TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }
+
+    TSpirometryListElectronicMeter *FPartner = nullptr;
 };
 
 class TSpirometryList : public TSpirometryListElectronicMeter

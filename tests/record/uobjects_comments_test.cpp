@@ -65,6 +65,28 @@ TEST(Comments, CursorWalkFindsExclusionsWhateverTheListOrder)
     }
 }
 
+TEST(Comments, CursorWalkFollowsCommentsEditedBetweenWalks)
+{
+    TTelvoCommentListContainer comments;
+    TTelvoCommentList &list = *comments.Editable();
+    AddComment(list, March(1, 0), March(3, 23), true);
+    AddComment(list, March(10, 0), March(12, 23), true);
+    auto walk = [&](std::initializer_list<int> days) {
+        std::vector<bool> excluded;
+        int cursor = 0;
+        for (int day : days)
+            excluded.push_back(comments.Locked()->Excluded(cursor, March(day, 12)));
+        return excluded;
+    };
+    EXPECT_EQ(walk({2, 5, 11}), (std::vector<bool>{true, false, true}));
+    // The first comment now comes after the second: the next walk must see them in their new order.
+    list.getComment(0)->Editable()->setEndDate(March(21, 23));
+    list.getComment(0)->Editable()->setStartDate(March(20, 0));
+    EXPECT_EQ(walk({2, 11, 15, 20}), (std::vector<bool>{false, true, false, true}));
+    AddComment(list, March(4, 0), March(5, 23), true);
+    EXPECT_EQ(walk({2, 5, 11, 20}), (std::vector<bool>{false, true, true, true}));
+}
+
 TEST(Comments, SelectionOfTheCommentsNotDeletedAnswersTheListsQueries)
 {
     TTelvoCommentListContainer all;

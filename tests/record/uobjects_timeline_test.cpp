@@ -303,6 +303,43 @@ TEST_F(Timeline, InsertAndDeleteMoveOnlyItemsFromTheGivenTime)
     }
 }
 
+TEST_F(Timeline, DeletedSpansTakeTheirCustomValuesWithThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TSpirometryList &, TDateTime)> edit;
+        TDateTime inSpan, after, afterMoved;
+    };
+    const TDateTime from = At(5, 6, 0);
+    const Case cases[] = {
+        {"DeleteHour", [](TSpirometryList &l, TDateTime dt) { l.DeleteHour(dt); }, At(5, 6, 30), At(5, 9, 0),
+         At(5, 8, 0)},
+        {"DeleteDay", [](TSpirometryList &l, TDateTime dt) { l.DeleteDay(dt); }, At(5, 20, 0), At(6, 9, 0),
+         At(5, 9, 0)},
+        {"DeleteYear", [](TSpirometryList &l, TDateTime dt) { l.DeleteYear(dt); },
+         EncodeDateTime(2024, 11, 5, 8, 0, 0, 0), EncodeDateTime(2025, 4, 1, 8, 0, 0, 0),
+         EncodeDateTime(2024, 4, 1, 8, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpirometryListContainer timeline;
+        TSpirometryList &list = *timeline.Editable();
+        list.BeginUpdates();
+        list.AddCustom(0, 1, At(4, 12, 0));
+        list.AddCustom(0, 2, c.inSpan);
+        list.AddReading(c.inSpan, {400}, 0, {ortPEF}, {});
+        list.AddCustom(0, 3, c.after);
+        list.EndUpdates();
+        c.edit(list, from);
+        // Left in place, the value of the deleted span would now lie before the deletion point.
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.getSpirometry(0)->DateTime(), At(4, 12, 0));
+        EXPECT_NEAR(list.getSpirometry(1)->DateTime(), c.afterMoved, 1e-9);
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(1)->ItemType(), oeCustom);
+    }
+}
+
 TEST_F(Timeline, YearsShiftByCalendarMonths)
 {
     List().AddReading(EncodeDateTime(2024, 2, 29, 8, 0, 0, 0), {400}, 0, {ortPEF}, {});
@@ -421,6 +458,42 @@ TEST_F(Timeline, EditsReachClientsAfterTheListIsSortedAndBulkEditsAsOneBatch)
     EXPECT_TRUE(Locked().anyBlowData());
 }
 
+TEST_F(Timeline, ItemSettersAnnounceOnlyChangesButACommentAlways)
+{
+    Build({{oeReading, At(4, 8, 0)}});
+    List().AddStartWorkEvent(0, At(4, 7, 0));
+    List().AddCustom(0, 1.5f, At(4, 9, 0));
+    Listen();
+    TSpirometryReading *reading = List().getReading(1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> edit;
+        bool announced;
+    } cases[] = {
+        {"same value", [&] { reading->setValue(ortPEF, 400); }, false},
+        {"new value", [&] { reading->setValue(ortPEF, 410); }, true},
+        {"same quality", [&] { reading->setMeterQuality(ortPEF, tsNotSure); }, false},
+        {"same status", [&] { reading->setStatus(rcsUnassigned); }, false},
+        {"same blow count", [&] { reading->setNBlows(0); }, false},
+        {"same comment", [&] { reading->SetComment(rcsUnassigned, QString(), QString()); }, true},
+        {"same exposure", [&] { List().getStartWork(0)->setExposureIndex(0); }, false},
+        {"new exposure", [&] { List().getStartWork(0)->setExposureIndex(1); }, true},
+        {"same custom value",
+         [&] {
+             static_cast<TSpirometryCustomContainer *>(List().getSpirometry(2))->Editable()->setValue(1.5f);
+         },
+         false},
+        {"same date-time", [&] { List().getSpirometry(1)->setDateTime(At(4, 8, 0)); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FNotifications.clear();
+        c.edit();
+        EXPECT_EQ(!FNotifications.empty(), c.announced);
+    }
+}
+
 TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
 {
     Listen();
@@ -428,6 +501,52 @@ TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
     FTimeline.ForMeters()->AddEvent(oeWakeUp, At(3, 7, 0));
     EXPECT_TRUE(FNotifications.empty());
     EXPECT_EQ(Locked().StartDateTime(), At(3, 7, 0));
+}
+
+TEST_F(Timeline, BulkEditsMoveItemsAddedThroughTheMeterViewOnce)
+{
+    // Such items tell the meter view of their edits; a re-sort of that view in the middle of a bulk
+    // edit would move some of them several times and others not at all.
+    const TDateTime day = At(4, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        FTimeline.ForMeters()->AddEvent(oeMedication, day + (i + 1) * 2 * OneHour);
+    List().AddReading(day + 3 * OneHour, {400}, 0, {ortPEF}, {});
+    auto medications = [&] {
+        std::vector<TDateTime> times;
+        for (int i = 0; i < Locked().Count(); ++i)
+            if (Locked().getSpirometryReadOnly(i)->ItemType() == oeMedication)
+                times.push_back(Locked().getSpirometryReadOnly(i)->DateTime() - day);
+        return times;
+    };
+    auto expected = [](TDateTime shift) {
+        std::vector<TDateTime> times;
+        for (int i = 0; i < 5; ++i)
+            times.push_back((i + 1) * 2 * OneHour + shift);
+        return times;
+    };
+    Listen();
+    List().InsertDay(day);
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+    const std::vector<TDateTime> afterInsert = medications();
+    ASSERT_EQ(afterInsert.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(afterInsert[i], expected(1)[i], 1e-9) << i;
+
+    List().DistributeRecords();
+    List().DeleteDay(day);
+    const std::vector<TDateTime> afterDelete = medications();
+    ASSERT_EQ(afterDelete.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(afterDelete[i], expected(0)[i], 1e-9) << i;
+
+    // The tidy moves a wake-up of the meter view before a reading of its hour.
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, day + 5 * OneHour + 20 * OneMinute);
+    List().AddReading(day + 5 * OneHour + 5 * OneMinute, {400}, 0, {ortPEF}, {});
+    const int wakeUp = Locked().NextEvent(EventTypes({oeWakeUp}), -1);
+    EXPECT_NEAR(Locked().getSpirometryReadOnly(wakeUp)->DateTime(), day + 5 * OneHour + 4 * OneMinute, 1e-9);
+    EXPECT_EQ(Locked().getSpirometryReadOnly(wakeUp + 1)->ItemType(), oeReading);
+    EXPECT_EQ(List().Notifier()->UpdateCount(), 0);
+    EXPECT_EQ(FTimeline.ForMeters()->Notifier()->UpdateCount(), 0);
 }
 
 TEST_F(Timeline, CopyMakesIndependentItems)
