@@ -25,7 +25,9 @@ TCalculateTelvo2bScore::~TCalculateTelvo2bScore()
 
 void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
-    // The interpretation replaces the pseudo-days this object refers to.
+    // The interpretation replaces the pseudo-days this object refers to; should it raise, the figures
+    // of the run before are no longer this object's results.
+    FDataValid = false;
     FPseudoDayList.Editable()->Clear();
     FInterpreter->Interpret(record, messages);
     Calculate(*FInterpreter->PseudoDays(), record.Demographic->CustomTimelines(), messages);

@@ -168,19 +168,38 @@ TEST(CalculateTelvo2bScore, NoFallOnWorkDays)
     // emh -10: totals -2.145, -1.859, -3.059, -5.735. Every complex scores 2.
     EXPECT_EQ(ComplexScores(*calc->Complexes()), std::vector<float>(6, 2));
     EXPECT_FLOAT_EQ(calc->Utilities2(), 2);
+    EXPECT_FLOAT_EQ(calc->Utilities2QualityComplexesOnly(), 2);
     EXPECT_FLOAT_EQ(calc->Utilities2Max3Complex(), 2);
+    EXPECT_FLOAT_EQ(calc->Utilities2Max3QualityComplex(), 2);
+    // Rest and work means are both 500: the difference is 0, also as a share of the predicted 600.
     EXPECT_FLOAT_EQ(calc->OstikWR(), 0);
     EXPECT_FLOAT_EQ(calc->OstikPredicted(), 0);
+    EXPECT_FLOAT_EQ(calc->OstikDayWR(), 0);
+    // Range 20 over the record's mean 500 and over the predicted 600.
+    EXPECT_FLOAT_EQ(calc->GetPefsDV(0).WR, 4);
+    EXPECT_NEAR(calc->GetPefsDV(0).P, 3.3333, 1e-3);
     EXPECT_FLOAT_EQ(calc->AverageHour()->DayRestAreas()->TotalAreaPerHour(), 0);
     EXPECT_FALSE(calc->AverageHour()->DayRestAreas()->ABCPositive());
 
     const TAverageWorkPefByHourReadOnly &day = *calc->AverageHour()->Day();
     EXPECT_EQ(day.NumDropComparisons(), 9);
     EXPECT_EQ(day.NumDrops(), 0);
-    EXPECT_EQ(calc->Quality()->TimepointDay()->Statement(), QStringLiteral("Negative"));
-    EXPECT_EQ(calc->Quality()->SlopeStatement(), QString());
+    const TTelvoQuality &quality = *calc->Quality();
+    EXPECT_EQ(quality.TimepointDay()->Statement(), QStringLiteral("Negative"));
+    EXPECT_EQ(quality.TimepointDay()->QualityStatement(),
+              QStringLiteral("The data is of optimal quality for timepoint analysis"));
+    // Nine readings every day, work periods of five days and six complexes in a row; 20 day-shift
+    // days, 8 rest days and 9 readings a day pass the first ABC row.
+    EXPECT_EQ(quality.Telvo2QualityStatement(),
+              QStringLiteral("The data is of optimal quality for Telvo2 analysis."));
+    EXPECT_EQ(quality.ABCDay()->QualityStatement(),
+              QStringLiteral("The data is of optimal quality for the ABC score"));
+    EXPECT_EQ(quality.SlopeStatement(), QString());
+    // Readings all end in 0, but only 196 of 252 have tens digit 0 (500): not rounded.
+    EXPECT_EQ(quality.NumPrefStatement(), QString());
     // Day scores 0 + 180 / 180, the other shifts 0.
     EXPECT_EQ(calc->WorkShiftToReport()->ShiftType(), osDay);
+    EXPECT_EQ(calc->WorkShiftToReport()->TimepointQuality(), quality.TimepointDay());
 
     // Mean 500, SD 4.72: the band 490.74 to 509.26 leaves out each day's 490 and 510.
     EXPECT_EQ(calc->ExtremeValues()->Count(), 56);
@@ -281,6 +300,20 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
     EXPECT_EQ(finaliseMessages.UserMessages().size(), 1);
     // The half-finished quality check leaves no grades to read.
     EXPECT_THROW(calc->Quality()->Telvo2Quality(), EQualityNotCalculated);
+}
+
+// An interpretation that raises leaves the caller with the error, and the figures of the run before
+// are not passed off as this run's.
+TEST(CalculateTelvo2bScore, AnInterpretationThatRaisesLeavesNoValidFigures)
+{
+    TTestRecord record;
+    ShiftWeeks(record, 70);
+    const auto calc = Calculated(record);
+    ASSERT_TRUE(calc->DataValid());
+    // Readings hold no value of a reading type beyond their slots.
+    calc->Interpreter()->Interpretation()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount + 1));
+    EXPECT_ANY_THROW(calc->Calculate(record.View(), nullptr));
+    EXPECT_FALSE(calc->DataValid());
 }
 
 // Readings of 0 were not measured: they count nowhere.
