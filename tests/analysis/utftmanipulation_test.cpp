@@ -224,6 +224,26 @@ TEST(TFTManipulation, NeedsAValidCalculation)
     EXPECT_EQ(messages.UserMessages()[1].Caption(), QStringLiteral("Unexpected Calculation Error"));
 }
 
+// A calculation that walked the days but failed while finalising is no more valid than one that
+// failed on the way: the step passes its days on rather than reshape them from half the figures.
+// (A reading type the system does not know lets the walk of a day without readings through, and
+// stops the quality check.)
+TEST(TFTManipulation, AHalfFinishedCalculationIsNotReshaped)
+{
+    TCalcDays input;
+    input.Day(osRest, {});
+    input.days.Editable()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount));
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("252"));
+    T252Interpretation step;
+    step.PseudoDaysIn = input.days.Locked();
+    step.Manipulate(&messages);
+    ASSERT_EQ(messages.UserMessages().size(), 1);
+    EXPECT_EQ(messages.UserMessages()[0].Caption(), QStringLiteral("Unexpected Calculation Error"));
+    ASSERT_EQ(step.PseudoDaysOut()->Count(), 1);
+    EXPECT_EQ(step.PseudoDaysOut()->getPseudoDayReadOnly(0), input.days.Locked()->getPseudoDayReadOnly(0));
+    EXPECT_FALSE(step.PseudoDaysOut()->DayTypes().TFT);
+}
+
 // Weeks of six day shifts and a day of rest come out of the interpreter as five work days and two
 // rest days a week: the sixth work day merged into the fifth, the rest day repeated.
 TEST(TFTManipulation, TheInterpretersLastStep)
