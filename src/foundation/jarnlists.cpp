@@ -89,6 +89,38 @@ TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
     return &const_cast<TJarnAccessListObject &>(CheckedCast<TJarnAccessListObject>(*stored));
 }
 
+// Class consistency
+
+namespace {
+
+[[noreturn]] void RaiseWrongClass(const QString &role, const TObject *object, const TJarnClassRef &expected)
+{
+    const QString actual = object ? object->ClassName() : QStringLiteral("nil");
+    throw Exception(role + QStringLiteral(" is of class ") + actual + QStringLiteral(", but should be of ") +
+                    expected.Name());
+}
+
+} // namespace
+
+void CheckClassOf(const QString &role, const TObject *object, const TJarnClassRef &expected)
+{
+    if (!expected.IsOf(object))
+        RaiseWrongClass(role, object, expected);
+}
+
+void CheckItemClassOf(int index, const TObject *item, const TJarnClassRef &expected)
+{
+    // Every item that enters a list is checked: name it only when it fails.
+    if (!expected.IsOf(item))
+        RaiseWrongClass(QStringLiteral("The object at position ") + QString::number(index), item, expected);
+}
+
+void TJarnViewClasses::CheckViews(const TObject *readOnly, const TObject *editable) const
+{
+    CheckClassOf(QStringLiteral("FReadonly"), readOnly, ReadOnly);
+    CheckClassOf(QStringLiteral("FEditable"), editable, Editable);
+}
+
 bool TJarnListBaseReadOnly::Matches(const TJarnAccessListObject *) const
 {
     return false;
@@ -173,6 +205,22 @@ bool TJarnListReadOnly::EqualItems(const TJarnListReadOnly &other) const
         if (!FReadOnlyBase->EqualTo(other.GetItem(i), GetItem(i)))
             return false;
     return true;
+}
+
+void TJarnListReadOnly::CheckClasses() const
+{
+    // The read-only-object grade has no editing base.
+    if (FEditableBase)
+        CheckClassOf(QStringLiteral("FEditableBase"), FEditableBase, FClasses.EditableBase);
+    CheckClassOf(QStringLiteral("FReadOnlyBase"), FReadOnlyBase, FClasses.ReadOnlyBase);
+    for (int i = 0; i < Count(); ++i)
+        if (const TObject *item = (*FList)[i])
+            CheckItemClassOf(i, item, FClasses.Item);
+}
+
+void TJarnListReadOnly::CheckItemClass(int index, const TObject *item) const
+{
+    CheckItemClassOf(index, item, FClasses.Item);
 }
 
 // TJarnList
@@ -269,6 +317,7 @@ void TJarnList::PutItem(int index, TJarnContainerListObject *item,
                         std::unique_ptr<TJarnContainerListObject> *owner, TListNotificationType type)
 {
     CheckInsertIndex(index);
+    CheckItemClass(index, item);
     if (!PassesDuplicatePolicy(item, QStringLiteral(": This list does not allow duplicates.")))
         return;
     InParentBracket([&] {
@@ -306,6 +355,7 @@ void TJarnList::InsertItem(int index, TJarnContainerListObject *item)
 void TJarnList::ReplaceItem(int index, TJarnContainerListObject *item,
                             std::unique_ptr<TJarnContainerListObject> *owner)
 {
+    CheckItemClass(index, item);
     InParentBracket([&] {
         TObject *old = StoredAt(index);
         // The search takes in the item being replaced: replacing an item by its equal is refused too.
@@ -356,6 +406,11 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
     // A copy of itself, through either view, would clear the items it is about to copy.
     if (source.FList == FList)
         return;
+    // Shared items must be of this list's family; refuse before anything is cleared. Owned items are
+    // new copies made by this list's own factory.
+    if (!FreeObjects())
+        for (int i = 0; i < source.Count(); ++i)
+            CheckItemClass(i, source.StoredAt(i));
     InParentBracket([&] {
         BeginUpdates();
         try {
@@ -477,6 +532,15 @@ void TJarnList::EndUpdates()
     if (FNotifier->UpdateCount() == 1)
         Changed(lntBatch);
     FNotifier->EndUpdates();
+}
+
+// TJarnListContainer
+
+void TJarnListContainer::NameClasses(const TJarnViewClasses &views, const TJarnListClasses &classes)
+{
+    FViewClasses = views;
+    FReadOnly->FClasses = classes;
+    FEditable->FClasses = classes;
 }
 
 // Edit protocol

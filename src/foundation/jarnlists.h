@@ -21,12 +21,18 @@
 // Ownership: an owning list (FreeObjects) takes std::unique_ptr items and frees them; a refused item
 // stays with the caller. A list that does not own its items takes raw pointers and never frees them.
 //
+// Class consistency: each typed container names the classes of its views, its bases and its items.
+// An item of another family is refused as it enters (the typed getters cast without a check), and
+// CheckClasses checks the whole list.
+//
 // The lighter grades (single-value, simple, read-only-object, very simple and string lists) are in
 // jarnlists_lighter.h and jarnlists_strings.h; the ready-made typed lists in jarntypedlists.h.
 
 #include "sysutils.h"
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 enum TListNotificationType
@@ -185,6 +191,62 @@ protected:
     using TJarnContainerOf<TJarnContainerListObject, TBase, TReadOnlyView, TEditableView>::TJarnContainerOf;
 };
 
+// A class that a typed list names for one of its roles or for its items. Lists test every item that
+// enters them, so the test is cheap: the classes already found to be of the named class (the named
+// one, and the last other one met) need no dynamic_cast.
+struct TJarnClassRef
+{
+    const std::type_info *Type;
+    bool (*Holds)(const TObject &object);
+    mutable const std::type_info *LastHeld = nullptr;
+
+    QString Name() const { return ClassNameOf(*Type); }
+    bool IsOf(const TObject *object) const
+    {
+        if (!object)
+            return false;
+        const std::type_info *type = &typeid(*object);
+        if (type == Type || type == LastHeld)
+            return true;
+        if (!Holds(*object))
+            return false;
+        LastHeld = type;
+        return true;
+    }
+};
+
+template <class T> TJarnClassRef ClassRefOf()
+{
+    return {&typeid(T), [](const TObject &object) {
+                if constexpr (std::is_base_of_v<T, TObject>)
+                    return true;
+                else
+                    return dynamic_cast<const T *>(&object) != nullptr;
+            }};
+}
+
+// Raises the general exception "<role> is of class <actual>, but should be of <expected>" unless the
+// object is of the expected class; a missing object is of class nil.
+void CheckClassOf(const QString &role, const TObject *object, const TJarnClassRef &expected);
+// The same for a list's item, named "The object at position <index>".
+void CheckItemClassOf(int index, const TObject *item, const TJarnClassRef &expected);
+
+// The classes a typed container names for its two views.
+struct TJarnViewClasses
+{
+    TJarnClassRef ReadOnly;
+    TJarnClassRef Editable;
+    // Checks both views, then runs the editable view's own check of its bases and items.
+    template <class TEditableView> void Check(const TObject *readOnly, const TEditableView *editable) const
+    {
+        CheckViews(readOnly, editable);
+        editable->CheckClasses();
+    }
+
+private:
+    void CheckViews(const TObject *readOnly, const TObject *editable) const;
+};
+
 // The inner list that all roles of one list share; only the container frees it.
 using TList = std::vector<TObject *>;
 // The read-only view of what a list stores: an item container's read-only view, or the view itself
@@ -224,6 +286,14 @@ public:
     int FEditingUpdateCount = 0;
 };
 
+// The classes a typed list names for its bases and its items; its container tells them to the views.
+struct TJarnListClasses
+{
+    TJarnClassRef ReadOnlyBase = ClassRefOf<TJarnListBaseReadOnly>();
+    TJarnClassRef EditableBase = ClassRefOf<TJarnListBase>();
+    TJarnClassRef Item = ClassRefOf<TJarnContainerListObject>();
+};
+
 class TJarnListReadOnly : public TObject
 {
 public:
@@ -243,16 +313,25 @@ public:
     int PointerIndexOfReadOnly(const TJarnAccessListObject *view, int firstIndex = 0) const;
     bool hasDuplicates() const;
     bool EqualItems(const TJarnListReadOnly &other) const;
+    // Raises the general exception when the editing base (if any), the policy base or a stored item is
+    // not of the class this list names.
+    virtual void CheckClasses() const;
 
 protected:
     friend class TJarnList;
+    friend class TJarnListContainer;
+    friend class TJarnReadOnlyObjectListContainer;
     // The stored object at the index; an index outside the list raises EListError.
     TObject *StoredAt(int index) const;
     TJarnContainerListObject *ContainerAt(int index) const;
+    // Refuses an item of another family before it can enter the list at the index: the typed
+    // getters rely on every stored item being of the family the list names.
+    void CheckItemClass(int index, const TObject *item) const;
 
     TList *FList;
     TJarnListBaseReadOnly *FReadOnlyBase;
     TJarnListBase *FEditableBase;
+    TJarnListClasses FClasses;
 };
 
 class TJarnList : public TJarnListReadOnly, public INotifier
@@ -363,18 +442,27 @@ public:
     bool DuplicateExceptions() const { return FReadOnly->DuplicateExceptions(); }
     void RegisterClient(const TListNotificationFunction &client) { FEditable->RegisterClient(client); }
     void UnregisterClient(const TListNotificationFunction &client) { FEditable->UnRegisterClient(client); }
+    // Raises the general exception when a view is not of the class this container names, then runs
+    // the editable view's check.
+    virtual void CheckClasses() const { FViewClasses.Check(FReadOnly.get(), FEditable.get()); }
 
 protected:
+    // Names the classes of this typed list: its two views, its two bases and its items.
+    void NameClasses(const TJarnViewClasses &views, const TJarnListClasses &classes);
+
     std::unique_ptr<TList> FList;
     std::unique_ptr<TJarnListBase> FEditableBase;
     std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
     std::unique_ptr<TJarnListReadOnly> FReadOnly;
     std::unique_ptr<TJarnList> FEditable;
+    TJarnViewClasses FViewClasses{ClassRefOf<TJarnListReadOnly>(), ClassRefOf<TJarnList>()};
 };
 
 // The container of one typed list, built in the fixed order: inner list, policy base, editing base,
-// read-only view, editable view.
-template <class TPolicyBase, class TEditingBase, class TReadOnlyList, class TEditableList>
+// read-only view, editable view. TItem is the item container class the list holds; only items of
+// that family may enter it.
+template <class TPolicyBase, class TEditingBase, class TReadOnlyList, class TEditableList,
+          class TItem = TJarnContainerListObject>
 class TJarnListContainerOf : public TJarnListContainer
 {
 public:
@@ -386,6 +474,8 @@ public:
         FReadOnly = std::make_unique<TReadOnlyList>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
         FEditable = std::make_unique<TEditableList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
                                                     FReadOnlyBase.get());
+        NameClasses({ClassRefOf<TReadOnlyList>(), ClassRefOf<TEditableList>()},
+                    {ClassRefOf<TPolicyBase>(), ClassRefOf<TEditingBase>(), ClassRefOf<TItem>()});
     }
     TReadOnlyList *Locked() const { return static_cast<TReadOnlyList *>(FReadOnly.get()); }
     TEditableList *Editable() const { return static_cast<TEditableList *>(FEditable.get()); }

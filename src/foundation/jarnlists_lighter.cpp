@@ -84,8 +84,9 @@ void TJarnListSingleValue::FreeBoxes()
         delete box;
 }
 
-bool TJarnListSingleValue::Admit(std::unique_ptr<TObject> &box)
+bool TJarnListSingleValue::Admit(int index, std::unique_ptr<TObject> &box)
 {
+    CheckItemClassOf(index, box.get(), ItemClass());
     if (AllowDuplicates() || IndexOfItem(*box) < 0)
         return true;
     box.reset();
@@ -97,7 +98,7 @@ bool TJarnListSingleValue::Admit(std::unique_ptr<TObject> &box)
 
 void TJarnListSingleValue::AddItem(std::unique_ptr<TObject> box)
 {
-    if (!Admit(box))
+    if (!Admit(Count(), box))
         return;
     FList->push_back(box.release());
     Changed(lntAdd);
@@ -106,7 +107,7 @@ void TJarnListSingleValue::AddItem(std::unique_ptr<TObject> box)
 void TJarnListSingleValue::InsertItem(int index, std::unique_ptr<TObject> box)
 {
     CheckIndex(*FList, index, true);
-    if (!Admit(box))
+    if (!Admit(index, box))
         return;
     FList->insert(FList->begin() + index, box.release());
     Changed(lntInsert);
@@ -212,6 +213,14 @@ TJarnSimpleContainerListObjectReadOnly *TJarnSimpleListReadOnly::ItemAt(int inde
     return static_cast<TJarnSimpleContainerListObjectReadOnly *>((*FBase->FList)[index]);
 }
 
+void TJarnSimpleListReadOnly::CheckClasses() const
+{
+    CheckClassOf(QStringLiteral("FBase"), FBase, ClassRefOf<TJarnSimpleListBase>());
+    for (int i = 0; i < Count(); ++i)
+        if (const TObject *item = (*FBase->FList)[i])
+            CheckItemClassOf(i, item, FItemClass);
+}
+
 TJarnSimpleList::~TJarnSimpleList()
 {
     Clear();
@@ -223,6 +232,7 @@ void TJarnSimpleList::Put(int index, TJarnSimpleContainerListObjectReadOnly *ite
         throw EJarnListException(ClassName() + (owned ? QStringLiteral(": This list does not own its items")
                                                       : QStringLiteral(": This list owns its items")));
     CheckIndex(*FBase->FList, index, true);
+    CheckItemClassOf(index, item, FItemClass);
     FBase->FList->insert(FBase->FList->begin() + index, item);
 }
 
@@ -267,17 +277,32 @@ void TJarnSimpleList::Clear()
             delete item;
 }
 
+void TJarnSimpleListContainer::NameClasses(const TJarnViewClasses &views, const TJarnClassRef &item)
+{
+    FViewClasses = views;
+    FReadOnly->FItemClass = item;
+    FEditable->FItemClass = item;
+}
+
 // Read-only-object grade
+
+void TJarnReadOnlyObjectList::AddItem(TJarnAccessListObject *view)
+{
+    CheckItemClass(Count(), view);
+    FList->push_back(view);
+}
 
 void TJarnReadOnlyObjectList::InsertItem(int index, TJarnAccessListObject *view)
 {
     CheckIndex(*FList, index, true);
+    CheckItemClass(index, view);
     FList->insert(FList->begin() + index, view);
 }
 
 void TJarnReadOnlyObjectList::PutItem(int index, TJarnAccessListObject *view)
 {
     CheckIndex(*FList, index);
+    CheckItemClass(index, view);
     (*FList)[index] = view;
 }
 
@@ -290,8 +315,11 @@ void TJarnReadOnlyObjectList::Delete(int index)
 void TJarnReadOnlyObjectList::CopyFrom(const TJarnListReadOnly &other)
 {
     TList views;
-    for (int i = 0; i < other.Count(); ++i)
-        views.push_back(other.GetItem(i));
+    for (int i = 0; i < other.Count(); ++i) {
+        TJarnAccessListObject *view = other.GetItem(i);
+        CheckItemClass(i, view);
+        views.push_back(view);
+    }
     FList->swap(views);
 }
 
@@ -304,6 +332,17 @@ void TJarnReadOnlyObjectList::Sort()
 {
     FSortMode = -1;
     DoSort();
+}
+
+void TJarnReadOnlyObjectListContainer::NameClasses(const TJarnViewClasses &views,
+                                                   const TJarnClassRef &policyBase, const TJarnClassRef &item)
+{
+    FViewClasses = views;
+    for (TJarnListReadOnly *view : {static_cast<TJarnListReadOnly *>(FReadOnly.get()),
+                                    static_cast<TJarnListReadOnly *>(FEditable.get())}) {
+        view->FClasses.ReadOnlyBase = policyBase;
+        view->FClasses.Item = item;
+    }
 }
 
 // Very simple grade

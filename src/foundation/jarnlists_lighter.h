@@ -92,9 +92,14 @@ public:
     void BeginUpdates() override { FNotifier->BeginUpdates(); }
     void EndUpdates() override { FNotifier->EndUpdates(); }
 
+protected:
+    // The box class of a typed list; only its boxes may enter, since its setters rely on it.
+    virtual TJarnClassRef ItemClass() const { return ClassRefOf<TObject>(); }
+
 private:
-    // Answers true when the policy lets the box in; a refusal frees the box and may raise.
-    bool Admit(std::unique_ptr<TObject> &box);
+    // Answers true when the box is of the list's class and the policy lets it in at the index; a
+    // refusal frees the box and may raise.
+    bool Admit(int index, std::unique_ptr<TObject> &box);
     void FreeBoxes();
 
     std::unique_ptr<TNotifier> FNotifier;
@@ -180,12 +185,17 @@ public:
     explicit TJarnSimpleListReadOnly(TJarnSimpleListBase *base) : FBase(base) {}
     int Count() const { return static_cast<int>(FBase->FList->size()); }
     bool FreeObjects() const { return FBase->FFreeObjects; }
+    // Raises the general exception when the base or a stored item is not of the class this list names.
+    virtual void CheckClasses() const;
 
 protected:
+    friend class TJarnSimpleListContainer;
     // The item at the index; an index outside the list raises EListError.
     TJarnSimpleContainerListObjectReadOnly *ItemAt(int index) const;
 
     TJarnSimpleListBase *FBase;
+    // Only items of this class may enter: the typed getters rely on it.
+    TJarnClassRef FItemClass = ClassRefOf<TJarnSimpleContainerListObjectReadOnly>();
 };
 
 class TJarnSimpleList : public TJarnSimpleListReadOnly
@@ -211,15 +221,23 @@ class TJarnSimpleListContainer : public TObject
 {
 public:
     int Count() const { return FReadOnly->Count(); }
+    // Raises the general exception when a view is not of the class this container names, then runs
+    // the editable view's check.
+    virtual void CheckClasses() const { FViewClasses.Check(FReadOnly.get(), FEditable.get()); }
 
 protected:
+    // Names the classes of this typed list: its two views and its items.
+    void NameClasses(const TJarnViewClasses &views, const TJarnClassRef &item);
+
     std::unique_ptr<TList> FList;
     std::unique_ptr<TJarnSimpleListBase> FBase;
     std::unique_ptr<TJarnSimpleList> FEditable;
     std::unique_ptr<TJarnSimpleListReadOnly> FReadOnly;
+    TJarnViewClasses FViewClasses{ClassRefOf<TJarnSimpleListReadOnly>(), ClassRefOf<TJarnSimpleList>()};
 };
 
-template <class TReadOnlyList, class TEditableList>
+// TItem is the item class the list holds; only items of that class may enter it.
+template <class TReadOnlyList, class TEditableList, class TItem = TJarnSimpleContainerListObjectReadOnly>
 class TJarnSimpleListContainerOf : public TJarnSimpleListContainer
 {
 public:
@@ -229,6 +247,7 @@ public:
         FBase = std::make_unique<TJarnSimpleListBase>(FList.get());
         FReadOnly = std::make_unique<TReadOnlyList>(FBase.get());
         FEditable = std::make_unique<TEditableList>(FBase.get());
+        NameClasses({ClassRefOf<TReadOnlyList>(), ClassRefOf<TEditableList>()}, ClassRefOf<TItem>());
     }
     TReadOnlyList *Locked() const { return static_cast<TReadOnlyList *>(FReadOnly.get()); }
     TEditableList *Editable() const { return static_cast<TEditableList *>(FEditable.get()); }
@@ -243,6 +262,7 @@ public:
     TJarnSupportsReadOnlyObjectListReadOnly(TList *list, TJarnListBaseReadOnly *readOnlyBase)
         : TJarnListReadOnly(list, nullptr, readOnlyBase)
     {
+        FClasses.Item = ClassRefOf<TJarnAccessListObject>();
     }
     TJarnSupportsReadOnlyObjectListReadOnly(TList *list, TJarnListBase *editableBase,
                                             TJarnListBaseReadOnly *readOnlyBase)
@@ -257,7 +277,7 @@ class TJarnReadOnlyObjectList : public TJarnSupportsReadOnlyObjectListReadOnly
 {
 public:
     using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
-    void AddItem(TJarnAccessListObject *view) { FList->push_back(view); }
+    void AddItem(TJarnAccessListObject *view);
     void InsertItem(int index, TJarnAccessListObject *view);
     void PutItem(int index, TJarnAccessListObject *view);
     void Delete(int index);
@@ -276,15 +296,25 @@ class TJarnReadOnlyObjectListContainer : public TObject
 {
 public:
     int Count() const { return static_cast<int>(FList->size()); }
+    // Raises the general exception when a view is not of the class this container names, then runs
+    // the editable view's check of the policy base and the items.
+    virtual void CheckClasses() const { FViewClasses.Check(FReadOnly.get(), FEditable.get()); }
 
 protected:
+    // Names the classes of this typed list: its two views, its policy base and its items.
+    void NameClasses(const TJarnViewClasses &views, const TJarnClassRef &policyBase,
+                     const TJarnClassRef &item);
+
     std::unique_ptr<TList> FList;
     std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
     std::unique_ptr<TJarnSupportsReadOnlyObjectListReadOnly> FReadOnly;
     std::unique_ptr<TJarnReadOnlyObjectList> FEditable;
+    TJarnViewClasses FViewClasses{ClassRefOf<TJarnSupportsReadOnlyObjectListReadOnly>(),
+                                  ClassRefOf<TJarnReadOnlyObjectList>()};
 };
 
-template <class TPolicyBase, class TReadOnlyList, class TEditableList>
+// TView is the read-only view class the selection holds; only views of that class may enter it.
+template <class TPolicyBase, class TReadOnlyList, class TEditableList, class TView = TJarnAccessListObject>
 class TJarnReadOnlyObjectListContainerOf : public TJarnReadOnlyObjectListContainer
 {
 public:
@@ -294,6 +324,8 @@ public:
         FReadOnlyBase = std::make_unique<TPolicyBase>(FList.get());
         FReadOnly = std::make_unique<TReadOnlyList>(FList.get(), FReadOnlyBase.get());
         FEditable = std::make_unique<TEditableList>(FList.get(), FReadOnlyBase.get());
+        NameClasses({ClassRefOf<TReadOnlyList>(), ClassRefOf<TEditableList>()}, ClassRefOf<TPolicyBase>(),
+                    ClassRefOf<TView>());
     }
     TReadOnlyList *Locked() const { return static_cast<TReadOnlyList *>(FReadOnly.get()); }
     TEditableList *Editable() const { return static_cast<TEditableList *>(FEditable.get()); }

@@ -110,7 +110,7 @@ protected:
 
 class TJarnDateRangeListContainer
     : public TJarnListContainerOf<TJarnDateRangeListBaseReadOnly, TJarnDateRangeListBase,
-                                  TJarnDateRangeListReadOnly, TJarnDateRangeList>
+                                  TJarnDateRangeListReadOnly, TJarnDateRangeList, TJarnDateRangeContainer>
 {
 };
 
@@ -209,7 +209,7 @@ protected:
 
 class TJarnFloatPointListContainer
     : public TJarnListContainerOf<TJarnFloatPointListBaseReadOnly, TJarnFloatPointListBase,
-                                  TJarnFloatPointListReadOnly, TJarnFloatPointList>
+                                  TJarnFloatPointListReadOnly, TJarnFloatPointList, TJarnFloatPointContainer>
 {
 };
 
@@ -399,6 +399,9 @@ public:
             return Box::Compare(BoxValue<Box>(a), BoxValue<Box>(b));
         });
     }
+
+protected:
+    TJarnClassRef ItemClass() const override { return ClassRefOf<typename Box::TBox>(); }
 };
 
 // Integers

@@ -58,6 +58,13 @@ public:
     }
     ~TSimpleValueContainer() override { ++destroyedObjects; }
 };
+// Another family of the simple grade.
+class TOtherSimpleContainer
+    : public TJarnSimpleContainerListObjectOf<TSimpleValueBase, TSimpleValueReadOnly, TSimpleValue>
+{
+public:
+    TOtherSimpleContainer() : TJarnSimpleContainerListObjectOf(std::make_unique<TSimpleValueBase>()) {}
+};
 class TSimpleValueList : public TJarnSimpleList
 {
 public:
@@ -67,7 +74,8 @@ public:
         return static_cast<TSimpleValueContainer *>(ItemAt(index))->Locked()->Value();
     }
 };
-using TSimpleValueListContainer = TJarnSimpleListContainerOf<TJarnSimpleListReadOnly, TSimpleValueList>;
+using TSimpleValueListContainer =
+    TJarnSimpleListContainerOf<TJarnSimpleListReadOnly, TSimpleValueList, TSimpleValueContainer>;
 
 // A selection of date ranges owned by another list, sorted by their end.
 class TDateRangeSelection : public TJarnReadOnlyObjectList
@@ -86,7 +94,8 @@ protected:
 };
 using TDateRangeSelectionContainer =
     TJarnReadOnlyObjectListContainerOf<TJarnDateRangeListBaseReadOnly,
-                                       TJarnSupportsReadOnlyObjectListReadOnly, TDateRangeSelection>;
+                                       TJarnSupportsReadOnlyObjectListReadOnly, TDateRangeSelection,
+                                       TJarnDateRangeReadOnly>;
 
 std::vector<int32_t> Integers(const TIntegerList &list)
 {
@@ -217,6 +226,52 @@ TEST(TJarnReadOnlyObjectList, HoldsViewsOfItemsOwnedElsewhere)
     selection.Editable()->AddItem(owner.Locked()->GetItem(1));
     EXPECT_EQ(selection.Count(), 2);
     EXPECT_EQ(owner.Count(), 2);
+}
+
+TEST(LighterGrades, RefuseItemsOfAnotherFamilyAndLeaveTheListAsItWas)
+{
+    auto wrongAt = [](int index, const std::type_info &actual, const std::type_info &expected) {
+        return QStringLiteral("The object at position %1 is of class %2, but should be of %3")
+            .arg(index)
+            .arg(ClassNameOf(actual), ClassNameOf(expected));
+    };
+
+    // Single-value: the setters write into the box they expect.
+    TIntegerListContainer integers;
+    TIntegerList &numbers = *integers.Editable();
+    numbers.Add(1);
+    EXPECT_EQ(MessageOf<Exception>([&] { numbers.AddItem(std::make_unique<TExtendedObject>(2.5)); }),
+              wrongAt(1, typeid(TExtendedObject), typeid(TIntegerObject)));
+    EXPECT_EQ(MessageOf<Exception>([&] { numbers.InsertItem(0, std::make_unique<TBooleanObject>(true)); }),
+              wrongAt(0, typeid(TBooleanObject), typeid(TIntegerObject)));
+    EXPECT_EQ(Integers(numbers), std::vector<int32_t>{1});
+
+    // Simple grade.
+    TSimpleValueListContainer simple;
+    simple.Editable()->AddItem(std::make_unique<TSimpleValueContainer>(1));
+    TOtherSimpleContainer other;
+    simple.Editable()->setFreeObjects(false);
+    EXPECT_EQ(MessageOf<Exception>([&] { simple.Editable()->InsertItem(0, &other); }),
+              wrongAt(0, typeid(TOtherSimpleContainer), typeid(TSimpleValueContainer)));
+    simple.Editable()->setFreeObjects(true);
+    EXPECT_EQ(simple.Count(), 1);
+    EXPECT_NO_THROW(simple.CheckClasses());
+
+    // Read-only-object grade: a selection of date ranges takes no points, one by one or copied.
+    TJarnDateRangeListContainer ranges;
+    ranges.Editable()->Add(1, 2, "a");
+    TJarnFloatPointListContainer points;
+    auto point = std::make_unique<TJarnFloatPointContainer>(1, 2);
+    points.Editable()->Add(point);
+    TDateRangeSelectionContainer selection;
+    selection.Editable()->CopyFrom(*ranges.Locked());
+    EXPECT_EQ(MessageOf<Exception>([&] { selection.Editable()->AddItem(points.Locked()->GetItem(0)); }),
+              wrongAt(1, typeid(TJarnFloatPointReadOnly), typeid(TJarnDateRangeReadOnly)));
+    EXPECT_EQ(MessageOf<Exception>([&] { selection.Editable()->CopyFrom(*points.Locked()); }),
+              wrongAt(0, typeid(TJarnFloatPointReadOnly), typeid(TJarnDateRangeReadOnly)));
+    ASSERT_EQ(selection.Count(), 1);
+    EXPECT_EQ(selection.Locked()->GetItem(0), ranges.Locked()->GetItem(0));
+    EXPECT_NO_THROW(selection.CheckClasses());
 }
 
 TEST(TVerySimpleList, IndexOutsideTheListNamesTheClassAndTheRange)

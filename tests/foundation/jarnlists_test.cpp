@@ -44,6 +44,36 @@ protected:
     TJarnDateRangeListContainer container;
 };
 
+// A point list whose container then names other classes, as a typed container that built the wrong
+// pieces would.
+class TRenamedPointListContainer : public TJarnFloatPointListContainer
+{
+public:
+    void Rename(const TJarnViewClasses &views, const TJarnListClasses &classes)
+    {
+        NameClasses(views, classes);
+    }
+};
+
+// The message of the class-consistency failure that the action raises; it is of the general class.
+QString ClassFailure(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        EXPECT_EQ(typeid(e), typeid(Exception)) << e.what();
+        return e.Message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+QString WrongFamilyAt(int index)
+{
+    return QStringLiteral("The object at position %1 is of class TJarnFloatPointContainer, but should be of "
+                          "TJarnDateRangeContainer")
+        .arg(index);
+}
+
 } // namespace
 
 TEST(TNotifier, HoldsAnnouncementsWhileUpdatesAreOpenAndSendsOneBatch)
@@ -504,4 +534,108 @@ TEST_F(JarnListTest, ItemCopyOfAnotherFamilyIsAnInvalidCast)
     TJarnFloatPointContainer point(1, 2);
     Fill({1});
     EXPECT_THROW(list().getDateRange(0)->Editable()->AssignFrom(*point.Locked()), EInvalidCast);
+}
+
+TEST(CheckClasses, NamesTheRoleAndBothClassesOfWhatItRefuses)
+{
+    const TJarnViewClasses pointViews{ClassRefOf<TJarnFloatPointListReadOnly>(),
+                                      ClassRefOf<TJarnFloatPointList>()};
+    const TJarnListClasses pointClasses{ClassRefOf<TJarnFloatPointListBaseReadOnly>(),
+                                        ClassRefOf<TJarnFloatPointListBase>(),
+                                        ClassRefOf<TJarnFloatPointContainer>()};
+    auto views = [&](bool readOnly, bool editable) {
+        TJarnViewClasses result = pointViews;
+        if (readOnly)
+            result.ReadOnly = ClassRefOf<TJarnDateRangeListReadOnly>();
+        if (editable)
+            result.Editable = ClassRefOf<TJarnDateRangeList>();
+        return result;
+    };
+    auto classes = [&](TJarnClassRef TJarnListClasses::*role, TJarnClassRef named) {
+        TJarnListClasses result = pointClasses;
+        result.*role = named;
+        return result;
+    };
+    struct Case
+    {
+        const char *name;
+        TJarnViewClasses views;
+        TJarnListClasses classes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"as built", pointViews, pointClasses, "<nothing raised>"},
+        {"read-only view", views(true, false), pointClasses,
+         "FReadonly is of class TJarnFloatPointListReadOnly, but should be of TJarnDateRangeListReadOnly"},
+        {"editable view", views(false, true), pointClasses,
+         "FEditable is of class TJarnFloatPointList, but should be of TJarnDateRangeList"},
+        {"editing base", pointViews,
+         classes(&TJarnListClasses::EditableBase, ClassRefOf<TJarnDateRangeListBase>()),
+         "FEditableBase is of class TJarnFloatPointListBase, but should be of TJarnDateRangeListBase"},
+        {"policy base", pointViews,
+         classes(&TJarnListClasses::ReadOnlyBase, ClassRefOf<TJarnDateRangeListBaseReadOnly>()),
+         "FReadOnlyBase is of class TJarnFloatPointListBaseReadOnly, but should be of "
+         "TJarnDateRangeListBaseReadOnly"},
+        {"item", pointViews, classes(&TJarnListClasses::Item, ClassRefOf<TJarnDateRangeContainer>()),
+         WrongFamilyAt(0)},
+        {"views checked first", views(false, true),
+         classes(&TJarnListClasses::Item, ClassRefOf<TJarnDateRangeContainer>()),
+         "FEditable is of class TJarnFloatPointList, but should be of TJarnDateRangeList"},
+    };
+    for (const Case &c : cases) {
+        TRenamedPointListContainer points;
+        auto point = std::make_unique<TJarnFloatPointContainer>(1, 2);
+        points.Editable()->Add(point);
+        points.Rename(c.views, c.classes);
+        EXPECT_EQ(ClassFailure([&] { points.CheckClasses(); }), c.message) << c.name;
+    }
+
+    TJarnSimpleListReadOnly withoutBase(nullptr);
+    EXPECT_EQ(ClassFailure([&] { withoutBase.CheckClasses(); }),
+              "FBase is of class nil, but should be of TJarnSimpleListBase");
+}
+
+TEST(TJarnList, ItemOfAnotherFamilyIsRefusedWhereverItEntersAndStaysWithTheCaller)
+{
+    TJarnFloatPointListContainer points;
+    for (long double x : {1.0L, 2.0L}) {
+        auto point = std::make_unique<TJarnFloatPointContainer>(x, 0);
+        points.Editable()->Add(point);
+    }
+    using Item = std::unique_ptr<TJarnFloatPointContainer>;
+    struct Case
+    {
+        const char *name;
+        bool owning;
+        std::function<void(TJarnDateRangeList &, Item &)> run;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"add", true, [](TJarnDateRangeList &l, Item &p) { l.AddItem(p); }, WrongFamilyAt(1)},
+        {"insert", true, [](TJarnDateRangeList &l, Item &p) { l.InsertItem(0, p); }, WrongFamilyAt(0)},
+        {"replace", true, [](TJarnDateRangeList &l, Item &p) { l.SetObject(0, p); }, WrongFamilyAt(0)},
+        {"add shared", false, [](TJarnDateRangeList &l, Item &p) { l.AddItem(p.get()); }, WrongFamilyAt(1)},
+        {"replace shared", false, [](TJarnDateRangeList &l, Item &p) { l.SetObject(0, p.get()); },
+         WrongFamilyAt(0)},
+        {"copy shared", false, [&](TJarnDateRangeList &l, Item &) { l.Copy(*points.Locked()); },
+         WrongFamilyAt(0)},
+    };
+    for (const Case &c : cases) {
+        Recorder recorder; // outlives the list, which tells it of its freeing
+        TJarnDateRangeListContainer lists;
+        TJarnDateRangeList &l = *lists.Editable();
+        l.Add(1, 2, "a");
+        l.setFreeObjects(c.owning);
+        l.RegisterClient(recorder.Client());
+        Item point = std::make_unique<TJarnFloatPointContainer>(3, 4);
+
+        EXPECT_EQ(ClassFailure([&] { c.run(l, point); }), c.message) << c.name;
+        ASSERT_NE(point, nullptr) << c.name;
+        EXPECT_EQ(point->Editable()->ParentList(), nullptr) << c.name;
+        ASSERT_EQ(l.Count(), 1) << c.name;
+        EXPECT_EQ(l.getDateRangeReadOnly(0)->Description(), "a") << c.name;
+        EXPECT_TRUE(recorder.heard.empty()) << c.name;
+        EXPECT_NO_THROW(lists.CheckClasses()) << c.name;
+        l.setFreeObjects(true); // frees the range added while it owned its items
+    }
 }
