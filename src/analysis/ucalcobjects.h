@@ -210,6 +210,7 @@ public:
 };
 
 class TCalculateTelvo2bScoreListContainer
-    : public TJarnSimpleListContainerOf<TCalculateTelvo2bScoreListReadOnly, TCalculateTelvo2bScoreList>
+    : public TJarnSimpleListContainerOf<TCalculateTelvo2bScoreListReadOnly, TCalculateTelvo2bScoreList,
+                                        TCalculateTelvo2bScore>
 {
 };

@@ -124,8 +124,9 @@ private:
     }
 };
 
-class TPseudoDayListContainer : public TJarnListContainerOf<TPseudoDayListBaseReadOnly, TPseudoDayListBase,
-                                                            TPseudoDayListReadOnly, TPseudoDayList>
+class TPseudoDayListContainer
+    : public TJarnListContainerOf<TPseudoDayListBaseReadOnly, TPseudoDayListBase, TPseudoDayListReadOnly,
+                                  TPseudoDayList, TPseudoDayContainer>
 {
 };
 

@@ -449,6 +449,8 @@ public:
 protected:
     // Names the classes of this typed list: its two views, its two bases and its items.
     void NameClasses(const TJarnViewClasses &views, const TJarnListClasses &classes);
+    // A further view over the same list (a hand-built container's) checks items as its own views do.
+    void ShareClassesWith(TJarnListReadOnly &view) const { view.FClasses = FEditable->FClasses; }
 
     std::unique_ptr<TList> FList;
     std::unique_ptr<TJarnListBase> FEditableBase;

@@ -130,7 +130,8 @@ protected:
     void DoSort() override {}
 };
 
-class TTelvoAgentListContainer : public TJarnListContainerOf<TTelvoAgentListBaseReadOnly, TTelvoAgentListBase,
-                                                             TTelvoAgentListReadOnly, TTelvoAgentList>
+class TTelvoAgentListContainer
+    : public TJarnListContainerOf<TTelvoAgentListBaseReadOnly, TTelvoAgentListBase, TTelvoAgentListReadOnly,
+                                  TTelvoAgentList, TTelvoAgentContainer>
 {
 };

@@ -153,6 +153,6 @@ protected:
 
 class TSpirometryBlowListContainer
     : public TJarnListContainerOf<TSpirometryBlowListBaseReadOnly, TSpirometryBlowListBase,
-                                  TSpirometryBlowListReadOnly, TSpirometryBlowList>
+                                  TSpirometryBlowListReadOnly, TSpirometryBlowList, TSpirometryBlowContainer>
 {
 };

@@ -155,7 +155,7 @@ protected:
 
 class TTelvoCommentListContainer
     : public TJarnListContainerOf<TTelvoCommentListBaseReadOnly, TTelvoCommentListBase,
-                                  TTelvoCommentListReadOnly, TTelvoCommentList>
+                                  TTelvoCommentListReadOnly, TTelvoCommentList, TTelvoCommentContainer>
 {
 };
 
@@ -182,7 +182,7 @@ protected:
 class TTelvoCommentReadOnlyObjectListContainer
     : public TJarnReadOnlyObjectListContainerOf<TTelvoCommentListBaseReadOnly,
                                                 TTelvoCommentReadOnlyObjectListReadOnly,
-                                                TTelvoCommentReadOnlyObjectList>
+                                                TTelvoCommentReadOnlyObjectList, TTelvoCommentReadOnly>
 {
 public:
     const TTelvoCommentReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }

@@ -122,6 +122,6 @@ protected:
 
 class TCustomTimelineListContainer
     : public TJarnListContainerOf<TCustomTimelineListBaseReadOnly, TCustomTimelineListBase,
-                                  TCustomTimelineListReadOnly, TCustomTimelineList>
+                                  TCustomTimelineListReadOnly, TCustomTimelineList, TCustomTimelineContainer>
 {
 };

@@ -137,7 +137,7 @@ protected:
 
 class TTelvoOpinionListContainer
     : public TJarnListContainerOf<TTelvoOpinionListBaseReadOnly, TTelvoOpinionListBase,
-                                  TTelvoOpinionListReadOnly, TTelvoOpinionList>
+                                  TTelvoOpinionListReadOnly, TTelvoOpinionList, TTelvoOpinionContainer>
 {
 };
 
@@ -164,7 +164,7 @@ protected:
 class TTelvoOpinionReadOnlyObjectListContainer
     : public TJarnReadOnlyObjectListContainerOf<TTelvoOpinionListBaseReadOnly,
                                                 TTelvoOpinionReadOnlyObjectListReadOnly,
-                                                TTelvoOpinionReadOnlyObjectList>
+                                                TTelvoOpinionReadOnlyObjectList, TTelvoOpinionReadOnly>
 {
 public:
     const TTelvoOpinionReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }

@@ -101,7 +101,8 @@ protected:
 
 class TSpirometryRecordListContainer
     : public TJarnListContainerOf<TSpirometryRecordListBaseReadOnly, TSpirometryRecordListBase,
-                                  TSpirometryRecordListReadOnly, TSpirometryRecordList>
+                                  TSpirometryRecordListReadOnly, TSpirometryRecordList,
+                                  TSpirometryRecordContainer>
 {
 };
 
@@ -137,9 +138,9 @@ private:
 };
 
 class TSpirometryRecordReadOnlyObjectListContainer
-    : public TJarnReadOnlyObjectListContainerOf<TSpirometryRecordListBaseReadOnly,
-                                                TSpirometryRecordReadOnlyObjectListReadOnly,
-                                                TSpirometryRecordReadOnlyObjectList>
+    : public TJarnReadOnlyObjectListContainerOf<
+          TSpirometryRecordListBaseReadOnly, TSpirometryRecordReadOnlyObjectListReadOnly,
+          TSpirometryRecordReadOnlyObjectList, TSpirometryRecordReadOnly>
 {
 public:
     const TSpirometryRecordReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }

@@ -708,6 +708,10 @@ TSpirometryListContainer::TSpirometryListContainer()
                                                               FEditableBase.get(), FReadOnlyBase.get());
     FEditable = std::make_unique<TSpirometryList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
                                                   FReadOnlyBase.get());
+    NameClasses({ClassRefOf<TSpirometryListReadOnly>(), ClassRefOf<TSpirometryList>()},
+                {ClassRefOf<TSpirometryListBaseReadOnly>(), ClassRefOf<TSpirometryListBase>(),
+                 ClassRefOf<TSpirometryContainer>()});
+    ShareClassesWith(*FMeter);
     FEditable->setSorted(true);
     FMeter->setPartner(Editable());
     Editable()->setPartner(FMeter.get());

@@ -273,7 +273,7 @@ protected:
 class TSpirometryItemReadOnlyObjectListContainer
     : public TJarnReadOnlyObjectListContainerOf<TSpirometryListBaseReadOnly,
                                                 TSpirometryItemReadOnlyObjectListReadOnly,
-                                                TSpirometryItemReadOnlyObjectList>
+                                                TSpirometryItemReadOnlyObjectList, TSpirometryItemReadOnly>
 {
 public:
     const TSpirometryItemReadOnly *getByIndex(int i) const { return Editable()->getByIndex(i); }

@@ -146,6 +146,6 @@ protected:
 
 class TWorkExposureListContainer
     : public TJarnListContainerOf<TWorkExposureListBaseReadOnly, TWorkExposureListBase,
-                                  TWorkExposureListReadOnly, TWorkExposureList>
+                                  TWorkExposureListReadOnly, TWorkExposureList, TWorkExposureContainer>
 {
 };

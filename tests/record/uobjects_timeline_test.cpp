@@ -1,5 +1,6 @@
 #include "recordtesthelpers.h"
 #include "tdfexceptions.h"
+#include "uobjects_comments.h"
 #include "uobjects_timeline.h"
 #include "uusermessagestoreinmemory.h"
 #include "xmlvalues.h"
@@ -732,4 +733,24 @@ TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
     read.Editable()->ReadFromXML(record.child("timeline"), {}, &sink);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
+}
+
+TEST_F(Timeline, OnlyTimelineItemsEnterThroughEitherEditableView)
+{
+    Build({{oeWakeUp, At(4, 7, 0)}, {oeReading, At(4, 7, 10)}});
+    FTimeline.CheckClasses();
+    for (TJarnList *view :
+         {static_cast<TJarnList *>(FTimeline.Editable()), static_cast<TJarnList *>(FTimeline.ForMeters())}) {
+        std::unique_ptr<TJarnContainerListObject> comment = std::make_unique<TTelvoCommentContainer>();
+        try {
+            view->AddItem(comment);
+            ADD_FAILURE() << "a comment entered the timeline";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), "The object at position 2 is of class TTelvoCommentContainer, but should "
+                                   "be of TSpirometryContainer");
+        }
+        EXPECT_NE(comment, nullptr); // refused, so it stays with the caller
+        EXPECT_EQ(Locked().Count(), 2);
+    }
+    FTimeline.CheckClasses();
 }
