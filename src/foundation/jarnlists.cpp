@@ -529,8 +529,15 @@ void TJarnList::EndUpdates()
 {
     // Closing the outermost bracket re-sorts once; its own announcement is still held back, and the
     // notifier then sends the one lntBatch.
-    if (FNotifier->UpdateCount() == 1)
-        Changed(lntBatch);
+    // The bracket closes also when the re-sort fails, or the list would stay silent for good.
+    if (FNotifier->UpdateCount() == 1) {
+        try {
+            Changed(lntBatch);
+        } catch (...) {
+            FNotifier->EndUpdates();
+            throw;
+        }
+    }
     FNotifier->EndUpdates();
 }
 

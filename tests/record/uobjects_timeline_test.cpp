@@ -754,3 +754,18 @@ TEST_F(Timeline, OnlyTimelineItemsEnterThroughEitherEditableView)
     }
     FTimeline.CheckClasses();
 }
+
+TEST_F(Timeline, ATidyThatFailsClosesItsBracket)
+{
+    // The tidy would move the wake-up a minute before the reading, which is before 1900.
+    const TDateTime firstDay = EncodeDateTime(1900, 1, 1, 0, 0, 0, 0);
+    List().BeginUpdates();
+    List().AddReading(firstDay + 30 * OneSecond, {400}, 0, {ortPEF}, {});
+    List().AddEvent(oeWakeUp, firstDay + 10 * OneMinute);
+    Listen();
+    FNotifications.clear();
+    EXPECT_THROW(List().EndUpdates(), Exception);
+    // The bracket is closed: the clients hear of the batch, and later edits are announced again.
+    EXPECT_EQ(List().Notifier()->UpdateCount(), 0);
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+}
