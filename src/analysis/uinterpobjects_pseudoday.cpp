@@ -225,47 +225,47 @@ QString TPseudoDayReadOnly::Describe(const TPseudoDayTypes &dayTypes, TDFReading
 
 void TPseudoDay::setShift(TelvoShiftType value)
 {
-    Edit([&] { FBase->FShift = value; });
+    InEditBracket(*this, [&] { FBase->FShift = value; });
 }
 
 void TPseudoDay::setOriginalShift(TelvoShiftType value)
 {
-    Edit([&] { FBase->FOriginalShift = value; });
+    InEditBracket(*this, [&] { FBase->FOriginalShift = value; });
 }
 
 void TPseudoDay::setStartDT(TDateTime value)
 {
-    Edit([&] { FBase->FStartDT = value; });
+    InEditBracket(*this, [&] { FBase->FStartDT = value; });
 }
 
 void TPseudoDay::setEndDT(TDateTime value)
 {
-    Edit([&] { FBase->FEndDT = value; });
+    InEditBracket(*this, [&] { FBase->FEndDT = value; });
 }
 
 void TPseudoDay::setExcluded(bool value)
 {
-    Edit([&] { FBase->FExcluded = value; });
+    InEditBracket(*this, [&] { FBase->FExcluded = value; });
 }
 
 void TPseudoDay::setDaySequence(int value)
 {
-    Edit([&] { FBase->FDaySequence = value; });
+    InEditBracket(*this, [&] { FBase->FDaySequence = value; });
 }
 
 void TPseudoDay::setTFTPeriodLength(int value)
 {
-    Edit([&] { FBase->F252PeriodLength = value; });
+    InEditBracket(*this, [&] { FBase->F252PeriodLength = value; });
 }
 
 void TPseudoDay::setTFTDaysUsed(int value)
 {
-    Edit([&] { FBase->F252DaysUsed = value; });
+    InEditBracket(*this, [&] { FBase->F252DaysUsed = value; });
 }
 
 void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
 {
-    Edit([&] { AssignFrom(source); });
+    InEditBracket(*this, [&] { AssignFrom(source); });
 }
 
 void TPseudoDay::AttachHook()
@@ -275,7 +275,7 @@ void TPseudoDay::AttachHook()
 
 void TPseudoDay::SetWakingData()
 {
-    Edit([&] {
+    InEditBracket(*this, [&] {
         const std::vector<const TSpirometryItemReadOnly *> items = ItemsOf(*TPseudoDayReadOnly::Records());
         int lastStart = -1, lastEnd = -1;
         std::vector<int> startBefore(items.size(), -1), endBefore(items.size(), -1);
@@ -321,7 +321,7 @@ void TPseudoDay::SetOriginalShiftFromAllExposures()
 
 void TPseudoDay::SetStartEndFromRecords()
 {
-    Edit([&] {
+    InEditBracket(*this, [&] {
         FBase->FStartDT = TPseudoDayReadOnly::Records()->StartDate();
         FBase->FEndDT = TPseudoDayReadOnly::Records()->EndDate();
     });
@@ -329,7 +329,7 @@ void TPseudoDay::SetStartEndFromRecords()
 
 void TPseudoDay::UpdateWakingReadingFromIndex()
 {
-    Edit([&] {
+    InEditBracket(*this, [&] {
         const TSpirometryListReadOnly *records = TPseudoDayReadOnly::Records();
         for (int i = 0; i < Wakings().Count(); ++i) {
             TWaking *waking = Wakings().getByIndex(i);

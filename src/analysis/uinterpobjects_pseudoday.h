@@ -154,19 +154,6 @@ public:
     void SetOriginalShiftFromAllExposures();
     void SetStartEndFromRecords();
     void UpdateWakingReadingFromIndex();
-
-private:
-    template <class F> void Edit(F change)
-    {
-        StartEdit();
-        try {
-            change();
-        } catch (...) {
-            EndEdit();
-            throw;
-        }
-        EndEdit();
-    }
 };
 
 class TPseudoDayContainer : public TJarnContainerListObjectOf<TPseudoDayBase, TPseudoDayReadOnly, TPseudoDay>

@@ -139,6 +139,20 @@ private:
     TJarnList *FParentList = nullptr;
 };
 
+// Runs a change inside the view's StartEdit/EndEdit; the bracket is closed also when the change
+// raises, and the failure goes on.
+template <class F> void InEditBracket(TJarnAccessListObject &view, F change)
+{
+    view.StartEdit();
+    try {
+        change();
+    } catch (...) {
+        view.EndEdit();
+        throw;
+    }
+    view.EndEdit();
+}
+
 // An object handed in as the wrong family is refused as an invalid cast.
 template <class T> const T &CheckedCast(const TObject &object)
 {

@@ -1,7 +1,6 @@
 #include "uobjects_agents.h"
 
 #include "strings_text.h"
-#include "uobjects_editbracket.h"
 #include "uobjects_report.h"
 #include "xmlvalues.h"
 

@@ -1,7 +1,6 @@
 #include "uobjects_blows.h"
 
 #include "fileio.h"
-#include "uobjects_editbracket.h"
 #include "uobjects_report.h"
 #include "xmlvalues.h"
 

@@ -2,7 +2,6 @@
 
 #include "fileio.h"
 #include "tdfexceptions.h"
-#include "uobjects_editbracket.h"
 #include "xmlvalues.h"
 
 #include <functional>

@@ -1,6 +1,5 @@
 #include "uobjects_customtimelines.h"
 
-#include "uobjects_editbracket.h"
 #include "uobjects_report.h"
 #include "uobjects_workexposures.h"
 #include "xmlvalues.h"

@@ -370,23 +370,11 @@ void TDemographicReadOnly::UpdateMyExposurelist(TWorkExposureListContainer &list
 
 // TDemographic
 
-template <class F> void TDemographic::Edit(F change)
-{
-    StartEdit();
-    try {
-        change();
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
-}
-
 template <class T> void TDemographic::Store(T &field, const T &value)
 {
     if (field == value)
         return;
-    Edit([&] { field = value; });
+    InEditBracket(*this, [&] { field = value; });
 }
 
 void TDemographic::EndEdit()
@@ -397,7 +385,7 @@ void TDemographic::EndEdit()
 
 void TDemographic::Copy(const TDemographicReadOnly &source)
 {
-    Edit([&] { AssignFrom(source); });
+    InEditBracket(*this, [&] { AssignFrom(source); });
 }
 
 TInterpretation *TDemographic::Interpretation() const
@@ -444,7 +432,7 @@ void TDemographic::setDOB(TDateTime value)
 {
     if (FBase->FDOB == value)
         return;
-    Edit([&] {
+    InEditBracket(*this, [&] {
         FBase->FDOB = value;
         FBase->FDOBEntered = true;
     });
@@ -479,7 +467,7 @@ void TDemographic::setMeterType(TelvoMeterType value)
 {
     if (FBase->FMeterType == value)
         return;
-    Edit([&] {
+    InEditBracket(*this, [&] {
         FBase->FMeterType = value;
         UpdateSolarInterpretation();
     });
@@ -494,7 +482,7 @@ void TDemographic::setMeterName(const QString &value)
 {
     if (MeterName() == value)
         return;
-    Edit([&] { FBase->FMeterName = value; });
+    InEditBracket(*this, [&] { FBase->FMeterName = value; });
 }
 
 void TDemographic::setMeterSerialNumber(const QString &value)
@@ -633,7 +621,7 @@ void TDemographic::splitAndSetNames(const QString &fullName)
     SplitFullName(fullName, first, last, middle);
     if (FBase->FFirstName == first && FBase->FMiddleNames == middle && FBase->FFamilyName == last)
         return;
-    Edit([&] {
+    InEditBracket(*this, [&] {
         setFirstName(first);
         setMiddleNames(middle);
         setFamilyName(last);
@@ -643,19 +631,19 @@ void TDemographic::splitAndSetNames(const QString &fullName)
 void TDemographic::setPredicteds(TDFReadingType type, float value)
 {
     if (getPredicteds(type) != value)
-        Edit([&] { FBase->FPredicteds[TypeIndex(type)] = value; });
+        InEditBracket(*this, [&] { FBase->FPredicteds[TypeIndex(type)] = value; });
 }
 
 void TDemographic::setLowerLimits(TDFReadingType type, float value)
 {
     if (getLowerLimits(type) != value)
-        Edit([&] { FBase->FLowerReadingLimits[TypeIndex(type)] = value; });
+        InEditBracket(*this, [&] { FBase->FLowerReadingLimits[TypeIndex(type)] = value; });
 }
 
 void TDemographic::setUpperLimits(TDFReadingType type, float value)
 {
     if (getUpperLimits(type) != value)
-        Edit([&] { FBase->FUpperReadingLimits[TypeIndex(type)] = value; });
+        InEditBracket(*this, [&] { FBase->FUpperReadingLimits[TypeIndex(type)] = value; });
 }
 
 void TDemographic::CalculatePredicteds()

@@ -347,7 +347,6 @@ public:
 
 private:
     template <class T> void Store(T &field, const T &value);
-    template <class F> void Edit(F change);
     void AddUnique(TJarnStringList &list, const QString &text);
     void RenameUnique(TJarnStringList &list, int index, const QString &text);
     void ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage *sink);

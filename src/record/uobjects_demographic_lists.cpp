@@ -3,7 +3,6 @@
 
 #include "recorduserquestions.h"
 #include "uobjects_demographic.h"
-#include "uobjects_editbracket.h"
 
 QString AlreadyEnteredMessage(const QString &text)
 {

@@ -1,6 +1,5 @@
 #include "uobjects_interpretation.h"
 
-#include "uobjects_editbracket.h"
 #include "xmlvalues.h"
 
 namespace {

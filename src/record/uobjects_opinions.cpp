@@ -3,7 +3,6 @@
 #include "fileio.h"
 #include "tdfexceptions.h"
 #include "uiusermessageprocessor.h"
-#include "uobjects_editbracket.h"
 #include "xmlvalues.h"
 
 namespace {
