@@ -4,7 +4,7 @@
 // waking reading (so the interpretation borrows one) and every 97th day is broken by a discontinuity
 // after waking.
 
-#include "uinterpreter.h"
+#include "analysis/uinterpreter.h"
 
 #include <utility>
 #include <vector>

@@ -1,8 +1,8 @@
 // A full calculation of a record, as every record window runs it on each edit: the interpreter and
 // every score. An 8-week record should take under 5 ms, a 2000-day one under 100 ms.
 
+#include "analysis/ucalcobjects.h"
 #include "syntheticrecord.h"
-#include "ucalcobjects.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The timeline's operations on records of 250 to 2000 days of twelve items a day: each must grow
 // with the number of items, not with its square.
 
-#include "uobjects_comments.h"
-#include "uobjects_timeline.h"
+#include "record/uobjects_comments.h"
+#include "record/uobjects_timeline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Reading, writing and copying a long record: 2000 days of eight readings and four markers a day.
 
-#include "uobjects_record.h"
+#include "record/uobjects_record.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "ucalcobjects.h"
+#include "analysis/ucalcobjects.h"
 
-#include "uinterpobjects_times.h"
-#include "uiusermessageprocessor.h"
-#include "uobjects_customtimelines.h"
-#include "uobjects_timelineitems.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/uobjects_customtimelines.h"
+#include "record/uobjects_timelineitems.h"
 
 TCalculateTelvo2bScore::TCalculateTelvo2bScore()
     : FInterpreter(std::make_unique<TInterpreter>()), FQuality(std::make_unique<TTelvoQuality>()),

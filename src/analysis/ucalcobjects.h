@@ -5,20 +5,20 @@
 // (rest-day mean minus work-day mean), the 2b score of the complexes and its variants, the outlying
 // readings, the suspect patterns, the quality grades and the work shift to report.
 
-#include "jarnlists_lighter.h"
-#include "jarnmath_regression.h"
-#include "ucalcobjects_complexes.h"
-#include "ucalcobjects_dayofperiod.h"
-#include "ucalcobjects_fromwakingbyshift.h"
-#include "ucalcobjects_hourlybyshift.h"
-#include "ucalcobjects_outliers.h"
-#include "ucalcobjects_perday.h"
-#include "ucalcobjects_periods.h"
-#include "ucalcobjects_quality.h"
-#include "ucalcobjects_shiftdata.h"
-#include "ucalcobjects_workshift.h"
-#include "uinterpreter.h"
-#include "uutilitiesinterpretation_numberpreference.h"
+#include "analysis/ucalcobjects_complexes.h"
+#include "analysis/ucalcobjects_dayofperiod.h"
+#include "analysis/ucalcobjects_fromwakingbyshift.h"
+#include "analysis/ucalcobjects_hourlybyshift.h"
+#include "analysis/ucalcobjects_outliers.h"
+#include "analysis/ucalcobjects_perday.h"
+#include "analysis/ucalcobjects_periods.h"
+#include "analysis/ucalcobjects_quality.h"
+#include "analysis/ucalcobjects_shiftdata.h"
+#include "analysis/ucalcobjects_workshift.h"
+#include "analysis/uinterpreter.h"
+#include "analysis/uutilitiesinterpretation_numberpreference.h"
+#include "foundation/jarnlists_lighter.h"
+#include "foundation/jarnmath_regression.h"
 
 #include <memory>
 

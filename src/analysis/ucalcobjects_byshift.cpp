@@ -1,4 +1,4 @@
-#include "ucalcobjects_byshift.h"
+#include "analysis/ucalcobjects_byshift.h"
 
 void TMeanExtendedByShift::Initialise()
 {

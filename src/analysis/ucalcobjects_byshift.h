@@ -2,7 +2,7 @@
 // Six accumulators side by side: the whole record, all work days, day, afternoon and night shifts,
 // and rest days. What is fed where is the caller's choice.
 
-#include "jarnmath.h"
+#include "foundation/jarnmath.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ucalcobjects_complexes.h"
+#include "analysis/ucalcobjects_complexes.h"
 
-#include "jarnmath_routines.h"
+#include "foundation/jarnmath_routines.h"
 
 namespace {
 

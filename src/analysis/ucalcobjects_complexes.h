@@ -3,8 +3,8 @@
 // from the daily minima, means and maxima of its periods by a fixed four-class linear classifier.
 // The score (1 to 4) is the class with the largest total.
 
-#include "jarnmath.h"
-#include "ucalcobjects_periods.h"
+#include "analysis/ucalcobjects_periods.h"
+#include "foundation/jarnmath.h"
 
 #include <QString>
 

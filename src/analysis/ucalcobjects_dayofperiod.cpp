@@ -1,4 +1,4 @@
-#include "ucalcobjects_dayofperiod.h"
+#include "analysis/ucalcobjects_dayofperiod.h"
 
 TAverageDayOfPeriodContainer::TAverageDayOfPeriodContainer()
     : FBase(std::make_unique<TAverageDayOfPeriodBase>()),

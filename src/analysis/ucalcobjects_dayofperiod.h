@@ -3,9 +3,9 @@
 // days, rest days, and day, afternoon and night shifts, so that a decline across a working week or
 // a recovery across a holiday shows.
 
-#include "jarnmath.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
 
 #include <memory>
 #include <vector>

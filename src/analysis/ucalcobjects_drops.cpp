@@ -1,6 +1,6 @@
-#include "ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_drops.h"
 
-#include "jarnmath_distributions.h"
+#include "foundation/jarnmath_distributions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // work bin is a significant drop when its mean lies more than a least significant difference
 // below the rest mean, the critical t being Sidak-corrected for the number of bins compared.
 
-#include "jarntypes.h"
+#include "foundation/jarntypes.h"
 
 #include <QList>
 

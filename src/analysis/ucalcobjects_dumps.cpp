@@ -1,8 +1,8 @@
 // Comma-separated dumps of a finished calculation and of its parts, for looking at the figures in a
 // spreadsheet. They only write.
 
-#include "fileio.h"
-#include "ucalcobjects.h"
+#include "analysis/ucalcobjects.h"
+#include "foundation/fileio.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ucalcobjects.h"
+#include "analysis/ucalcobjects.h"
 
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <algorithm>
 

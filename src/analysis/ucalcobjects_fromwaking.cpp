@@ -1,6 +1,6 @@
-#include "ucalcobjects_fromwaking.h"
+#include "analysis/ucalcobjects_fromwaking.h"
 
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <cmath>
 

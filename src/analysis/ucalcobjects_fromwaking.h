@@ -4,13 +4,13 @@
 // the hours from waking to starting and to ending work, for their modes. The work curve also
 // carries the outcome of the timepoint analysis against the rest curve.
 
-#include "jarnmath.h"
-#include "jarntypes.h"
-#include "sysutils.h"
-#include "telvoconstants.h"
-#include "ucalcobjects_areas.h"
-#include "ucalcobjects_drops.h"
-#include "ucalcobjects_hourly.h"
+#include "analysis/ucalcobjects_areas.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_hourly.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarntypes.h"
+#include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "ucalcobjects_fromwakingbyshift.h"
+#include "analysis/ucalcobjects_fromwakingbyshift.h"
 
-#include "ucalcobjects_drops.h"
-#include "uobjects_timelineitems.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <algorithm>
 

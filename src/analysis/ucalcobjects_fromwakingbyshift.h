@@ -3,10 +3,10 @@
 // night-shift days, with the rest analyses of variance by bin (with and without the waking bin)
 // and the area differences of each work curve against rest.
 
-#include "jarnmath_anova.h"
-#include "telvoconstants.h"
-#include "ucalcobjects_areas.h"
-#include "ucalcobjects_fromwaking.h"
+#include "analysis/ucalcobjects_areas.h"
+#include "analysis/ucalcobjects_fromwaking.h"
+#include "foundation/jarnmath_anova.h"
+#include "foundation/telvoconstants.h"
 
 class TAveragePefByHourFromWakingByShiftBase
 {

@@ -1,4 +1,4 @@
-#include "ucalcobjects_hourly.h"
+#include "analysis/ucalcobjects_hourly.h"
 
 #include <algorithm>
 

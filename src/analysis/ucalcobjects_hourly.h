@@ -6,12 +6,12 @@
 // neighbouring bins and the mean level over its span. A work curve also carries the outcome of the
 // comparison of work against rest (significant drops, timepoint analysis).
 
-#include "jarnmath.h"
-#include "jarntypes.h"
-#include "sysutils.h"
-#include "telvoconstants.h"
-#include "ucalcobjects_areas.h"
-#include "ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_areas.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarntypes.h"
+#include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "ucalcobjects_hourlybyshift.h"
+#include "analysis/ucalcobjects_hourlybyshift.h"
 
-#include "ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_drops.h"
 
 #include <algorithm>
 

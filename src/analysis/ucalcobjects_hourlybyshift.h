@@ -4,12 +4,12 @@
 // rest analysis of variance by bin, the area differences of each work curve, the modal day-marker
 // hours and the mean waking times.
 
-#include "jarnmath_anova.h"
-#include "telvoconstants.h"
-#include "ucalcobjects_areas.h"
-#include "ucalcobjects_byshift.h"
-#include "ucalcobjects_hourly.h"
-#include "ucalcobjects_modetimes.h"
+#include "analysis/ucalcobjects_areas.h"
+#include "analysis/ucalcobjects_byshift.h"
+#include "analysis/ucalcobjects_hourly.h"
+#include "analysis/ucalcobjects_modetimes.h"
+#include "foundation/jarnmath_anova.h"
+#include "foundation/telvoconstants.h"
 
 class TAveragePefByHourByShiftBase
 {

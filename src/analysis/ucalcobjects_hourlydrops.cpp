@@ -1,7 +1,7 @@
 // The timepoint analysis of the clock-time curves: each work curve against the rest curve, bin by bin.
 
-#include "ucalcobjects_drops.h"
-#include "ucalcobjects_hourlybyshift.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_hourlybyshift.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ucalcobjects_linesimplification.h"
+#include "analysis/ucalcobjects_linesimplification.h"
 
 void TPeakTroughLineSimplification::SmoothLine(const TJarnFloatPointListReadOnly &points)
 {

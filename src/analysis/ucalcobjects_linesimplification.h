@@ -3,7 +3,7 @@
 // the lowest point of every dip that falls and then rises again by at least the tolerance; the
 // suspect-pattern analysis runs it over day values to find dips that may stem from an infection.
 
-#include "jarntypedlists.h"
+#include "foundation/jarntypedlists.h"
 
 class TLineSimplification
 {

@@ -1,4 +1,4 @@
-#include "ucalcobjects_modetimes.h"
+#include "analysis/ucalcobjects_modetimes.h"
 
 const TIntegerMaxMinModeTotalContainer &TModeWorkTimesByShift::Slot(const TPair &pair, int i)
 {

@@ -3,8 +3,8 @@
 // waking) hours, slot 1 end-of-work (or going-to-bed) hours. A rest day feeds the rest pair; a day,
 // afternoon or night shift feeds its own pair and the work pair.
 
-#include "jarnmath.h"
-#include "telvoconstants.h"
+#include "foundation/jarnmath.h"
+#include "foundation/telvoconstants.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "ucalcobjects_outliers.h"
+#include "analysis/ucalcobjects_outliers.h"
 
-#include "dates.h"
-#include "strings_text.h"
-#include "ucalcobjects.h"
-#include "uinterpobjects_times.h"
-#include "uobjects_timelineitems.h"
+#include "analysis/ucalcobjects.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
+#include "foundation/strings_text.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <vector>
 

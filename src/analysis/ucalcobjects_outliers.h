@@ -4,9 +4,9 @@
 // record's readings. The suspect patterns are dips that a line of 4-day means shows once reduced to
 // its significant troughs: possible infections rather than effects of work.
 
-#include "sysutils.h"
-#include "ucalcobjects_linesimplification.h"
-#include "uinterpobjects_pseudoday.h"
+#include "analysis/ucalcobjects_linesimplification.h"
+#include "analysis/uinterpobjects_pseudoday.h"
+#include "foundation/sysutils.h"
 
 #include <QList>
 #include <QString>

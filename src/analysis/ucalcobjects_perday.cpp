@@ -1,6 +1,6 @@
-#include "ucalcobjects_perday.h"
+#include "analysis/ucalcobjects_perday.h"
 
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
 TDateTime TWorkExposureLengthList::TotalTimeWorked() const
 {

@@ -5,10 +5,10 @@
 // the next, so that each day counts only its own share. The list also keeps the statistics of the
 // daily minima, means, maxima and reading counts.
 
-#include "jarnmath.h"
-#include "sysutils.h"
-#include "telvoconstants.h"
-#include "uinterpobjects_ownedlist.h"
+#include "analysis/uinterpobjects_ownedlist.h"
+#include "foundation/jarnmath.h"
+#include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 #include <functional>
 #include <memory>

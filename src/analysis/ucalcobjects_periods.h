@@ -3,9 +3,9 @@
 // known), each with the statistics of its days' minima, means and maxima. They are the building
 // blocks of the complexes and of the quality rules.
 
-#include "jarnmath.h"
-#include "jarntypes.h"
-#include "uinterpobjects_pseudodaylist.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarntypes.h"
 
 #include <functional>
 #include <memory>

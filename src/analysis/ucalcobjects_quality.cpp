@@ -1,8 +1,8 @@
-#include "ucalcobjects_quality.h"
+#include "analysis/ucalcobjects_quality.h"
 
-#include "dates.h"
-#include "sysutils.h"
-#include "ucalcobjects.h"
+#include "analysis/ucalcobjects.h"
+#include "foundation/dates.h"
+#include "foundation/sysutils.h"
 
 #include <cstdlib>
 #include <initializer_list>

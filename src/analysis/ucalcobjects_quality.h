@@ -6,7 +6,7 @@
 // sentence the reports show. The check also marks every period and complex as of adequate quality
 // or not.
 
-#include "tdfexceptions.h"
+#include "record/tdfexceptions.h"
 
 #include <QList>
 #include <QString>

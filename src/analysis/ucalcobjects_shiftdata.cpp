@@ -1,7 +1,7 @@
-#include "ucalcobjects_shiftdata.h"
+#include "analysis/ucalcobjects_shiftdata.h"
 
-#include "ucalcobjects_perday.h"
-#include "uinterpobjects_pseudodaylist.h"
+#include "analysis/ucalcobjects_perday.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
 
 // ---- Period lengths ----
 

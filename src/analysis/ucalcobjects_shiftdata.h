@@ -3,12 +3,12 @@
 // values, the time slept and worked each day, the diurnal variations, and the lengths of the runs of
 // rest days, work days and each kind of shift, with the rest that came just before each work period.
 
-#include "jarnmath.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "ucalcobjects_byshift.h"
-#include "ucalcobjects_dayofperiod.h"
-#include "ucalcobjects_periods.h"
+#include "analysis/ucalcobjects_byshift.h"
+#include "analysis/ucalcobjects_dayofperiod.h"
+#include "analysis/ucalcobjects_periods.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
 
 class TAverageEverythingByDay;
 class TPseudoDayListReadOnly;

@@ -1,9 +1,9 @@
-#include "ucalcobjects_workshift.h"
+#include "analysis/ucalcobjects_workshift.h"
 
-#include "ucalcobjects_fromwakingbyshift.h"
-#include "ucalcobjects_hourlybyshift.h"
-#include "ucalcobjects_quality.h"
-#include "ucalcobjects_shiftdata.h"
+#include "analysis/ucalcobjects_fromwakingbyshift.h"
+#include "analysis/ucalcobjects_hourlybyshift.h"
+#include "analysis/ucalcobjects_quality.h"
+#include "analysis/ucalcobjects_shiftdata.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // one with the larger share of the work-day readings. It refers to that shift's figures in the
 // calculation's objects.
 
-#include "telvoconstants.h"
+#include "foundation/telvoconstants.h"
 
 class TABCQuality;
 class TAreaDifferences;

@@ -1,7 +1,7 @@
-#include "uinterpobjects_explanations.h"
+#include "analysis/uinterpobjects_explanations.h"
 
-#include "dates.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
 
 namespace {
 

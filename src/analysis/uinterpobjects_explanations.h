@@ -2,7 +2,7 @@
 // Why the day interpretation kept, left out or doubted a period: one explanation per note, with the
 // period's start and end, its type, the rule that wrote it and the text the clinician reads.
 
-#include "uinterpobjects_ownedlist.h"
+#include "analysis/uinterpobjects_ownedlist.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // A very simple owning list of analysis objects: it frees what it holds, raises on a bad index and,
 // when sorted, keeps its order by the compare function it was given.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "uinterpobjects_pseudoday.h"
+#include "analysis/uinterpobjects_pseudoday.h"
 
-#include "uinterpobjects_shift.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_shift.h"
+#include "analysis/uinterpobjects_times.h"
 
 namespace {
 

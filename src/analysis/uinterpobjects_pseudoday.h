@@ -3,11 +3,11 @@
 // day, a waking-to-bed span or a rest or work period), holding copies of its timeline items, its
 // readings as interpreted readings, the wakings found in it, its shift and its flags.
 
-#include "jarnlists.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uobjects_comments.h"
-#include "uobjects_timeline.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_comments.h"
+#include "record/uobjects_timeline.h"
 
 #include <memory>
 #include <vector>

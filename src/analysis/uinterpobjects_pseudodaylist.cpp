@@ -1,6 +1,6 @@
-#include "uinterpobjects_pseudodaylist.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
 
-#include "dates.h"
+#include "foundation/dates.h"
 
 namespace {
 

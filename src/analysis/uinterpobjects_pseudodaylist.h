@@ -5,7 +5,7 @@
 // pseudo-days; the non-owning grade refers to pseudo-days another list owns, so that a step can pass
 // its input on without copying it.
 
-#include "uinterpobjects_pseudoday.h"
+#include "analysis/uinterpobjects_pseudoday.h"
 
 #include <bitset>
 

@@ -1,6 +1,6 @@
-#include "uinterpobjects_shift.h"
+#include "analysis/uinterpobjects_shift.h"
 
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
 
 TelvoShiftType ShiftTypeOfStart(TDateTime start)
 {

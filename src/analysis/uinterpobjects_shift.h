@@ -3,8 +3,8 @@
 // inclusive as the clinic defines them: a start at exactly 11:00 is a day shift, an end at exactly
 // 19:00 a day shift. Times are compared on whole milliseconds.
 
-#include "sysutils.h"
-#include "telvoconstants.h"
+#include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 TelvoShiftType ShiftTypeOfStart(TDateTime start);
 TelvoShiftType ShiftTypeOfEnd(TDateTime end);

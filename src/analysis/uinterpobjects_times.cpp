@@ -1,4 +1,4 @@
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Clock times and spans of the analysis, compared on whole milliseconds: the fraction of a date-time
 // near 45,000 days is inexact, so two times a whole number of minutes apart may differ by a hair.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <cstdint>
 

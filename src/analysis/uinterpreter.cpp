@@ -1,7 +1,7 @@
-#include "uinterpreter.h"
+#include "analysis/uinterpreter.h"
 
-#include "dates.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
 
 #include <functional>
 

@@ -3,12 +3,12 @@
 // chain of filter steps. A step that fails is switched off in the interpreter's own copy of the
 // settings and its message collected; the chain always runs to its end.
 
-#include "uinterpreter_selection.h"
-#include "uinterpreter_steps.h"
+#include "analysis/uinterpreter_selection.h"
+#include "analysis/uinterpreter_steps.h"
 
-#include "uobjects_demographic.h"
-#include "uobjects_interpretation.h"
-#include "uobjects_record.h"
+#include "record/uobjects_demographic.h"
+#include "record/uobjects_interpretation.h"
+#include "record/uobjects_record.h"
 
 class IProcessUserMessage;
 

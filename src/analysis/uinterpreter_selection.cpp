@@ -1,7 +1,7 @@
-#include "uinterpreter_selection.h"
+#include "analysis/uinterpreter_selection.h"
 
-#include "jarnmath_routines.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/jarnmath_routines.h"
 
 #include <QList>
 #include <QPoint>

@@ -3,8 +3,8 @@
 // alone: which days of runs to curb or trim, which readings of a day to keep, and the order in which
 // readings are dropped at random. Each answers what to keep or delete; the steps apply it.
 
-#include "sysutils.h"
-#include "telvoconstants.h"
+#include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "uinterpreter_steps.h"
+#include "analysis/uinterpreter_steps.h"
 
-#include "ucalcobjects.h"
-#include "uinterpreter_selection.h"
-#include "utftmanipulation.h"
+#include "analysis/ucalcobjects.h"
+#include "analysis/uinterpreter_selection.h"
+#include "analysis/utftmanipulation.h"
 
 // TPartialInterpretation
 

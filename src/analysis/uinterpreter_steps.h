@@ -3,10 +3,10 @@
 // own: a step that is switched off passes its input on by reference; a step that runs ends with its
 // own copies, holding only what this run produced.
 
-#include "uinterpobjects_pseudodaylist.h"
-#include "ukeldrainterpretation.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
+#include "analysis/ukeldrainterpretation.h"
 
-#include "tdfexceptions.h"
+#include "record/tdfexceptions.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ukeldrainterpretation.h"
+#include "analysis/ukeldrainterpretation.h"
 
-#include "dates.h"
-#include "uinterpobjects_shift.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_shift.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 // the list is re-sorted once and its deletions are made in one pass, so a record of thousands of days
 // interprets in linear time. The periods it finds are turned into pseudo-days by the caller.
 
-#include "uinterpobjects_explanations.h"
-#include "ukeldrainterpretation_events.h"
+#include "analysis/uinterpobjects_explanations.h"
+#include "analysis/ukeldrainterpretation_events.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // search: "R" for the start of the record, then "W" wake-up, "S" start-work, "E" end-work, "B" go-to-bed
 // and "D" discontinuity, one letter per marker.
 
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uinterpobjects_ownedlist.h"
+#include "analysis/uinterpobjects_ownedlist.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 

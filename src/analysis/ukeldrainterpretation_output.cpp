@@ -1,7 +1,7 @@
 // Turning the periods of the day interpretation into pseudo-days.
-#include "uinterpobjects_pseudodaylist.h"
-#include "uinterpobjects_times.h"
-#include "ukeldrainterpretation.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
+#include "analysis/uinterpobjects_times.h"
+#include "analysis/ukeldrainterpretation.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The pattern rules of the day interpretation, one function per rule; the number passed on is the rule's
 // sequence, which its periods and explanations carry.
-#include "dates.h"
-#include "uinterpobjects_shift.h"
-#include "uinterpobjects_times.h"
-#include "ukeldrainterpretation.h"
+#include "analysis/uinterpobjects_shift.h"
+#include "analysis/uinterpobjects_times.h"
+#include "analysis/ukeldrainterpretation.h"
+#include "foundation/dates.h"
 
 namespace {
 

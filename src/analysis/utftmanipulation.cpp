@@ -1,6 +1,6 @@
-#include "utftmanipulation.h"
+#include "analysis/utftmanipulation.h"
 
-#include "ucalcobjects.h"
+#include "analysis/ucalcobjects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // repeats them; one with too many merges some into a day that keeps their average minimum,
 // average maximum and pooled mean.
 
-#include "uinterpobjects_pseudodaylist.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
 
 class TCalculateTelvo2bScore;
 class TOnePeriod;

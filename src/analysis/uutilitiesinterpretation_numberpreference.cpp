@@ -1,6 +1,6 @@
-#include "uutilitiesinterpretation_numberpreference.h"
+#include "analysis/uutilitiesinterpretation_numberpreference.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <cmath>
 

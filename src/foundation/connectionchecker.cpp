@@ -1,4 +1,4 @@
-#include "connectionchecker.h"
+#include "foundation/connectionchecker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "foundation/constants.h"
 
 TDialogReturnType AllChoiceToSingleChoice(TDialogReturnType answer)
 {

@@ -1,4 +1,4 @@
-#include "dates.h"
+#include "foundation/dates.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Date helpers: durations and date ranges in words, ordinal numbers, range tests, the part range checks
 // of the text-file readers, hour conversions and the two fixed date formatters.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <QString>
 

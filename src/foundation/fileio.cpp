@@ -1,6 +1,6 @@
-#include "fileio.h"
+#include "foundation/fileio.h"
 
-#include "dates.h"
+#include "foundation/dates.h"
 
 #include <QCoreApplication>
 #include <QDir>

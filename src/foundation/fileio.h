@@ -3,7 +3,7 @@
 // and a few exports), and file-name and path helpers. Every input/output failure raises EInOutError at
 // once; reading failures of the routines' own making raise EJarnFileException.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "fileioforjarnvars.h"
+#include "foundation/fileioforjarnvars.h"
 
 T3S ReadT3S(TTextFile &f)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Tri-states in the older text record format: "Yes", "No" and "NotSure".
 
-#include "fileio.h"
-#include "jarntypes.h"
+#include "foundation/fileio.h"
+#include "foundation/jarntypes.h"
 
 // One token, in any letter case; anything else raises EJarnFileException.
 T3S ReadT3S(TTextFile &f);

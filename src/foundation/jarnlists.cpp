@@ -1,4 +1,4 @@
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
 
 #include <algorithm>
 #include <cassert>

@@ -28,7 +28,7 @@
 // The lighter grades (single-value, simple, read-only-object, very simple and string lists) are in
 // jarnlists_lighter.h and jarnlists_strings.h; the ready-made typed lists in jarntypedlists.h.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <memory>
 #include <type_traits>

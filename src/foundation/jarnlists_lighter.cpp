@@ -1,4 +1,4 @@
-#include "jarnlists_lighter.h"
+#include "foundation/jarnlists_lighter.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // - read-only-object lists: a selection of read-only views of items that other lists own;
 // - very simple lists: one object list that may own its objects.
 
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
 
 // Single-value grade
 

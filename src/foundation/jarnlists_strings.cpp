@@ -1,4 +1,4 @@
-#include "jarnlists_strings.h"
+#include "foundation/jarnlists_strings.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // platform's name=value split still works and every text comes back as given. A text without "&"
 // is stored as the earlier files have it ("=" as "&#61;"), and such files read back unchanged.
 
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
 
 // The stored form of a name or a value, and back.
 QString EscapeNameValue(const QString &text);

@@ -1,7 +1,7 @@
-#include "jarnmath.h"
+#include "foundation/jarnmath.h"
 
-#include "fileio.h"
-#include "sysutils.h"
+#include "foundation/fileio.h"
+#include "foundation/sysutils.h"
 
 #include <algorithm>
 #include <cmath>

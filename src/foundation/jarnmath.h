@@ -4,9 +4,9 @@
 // are current only after Finalise, which leaves the running sums alone so that more values may be
 // fed and Finalise run again over the whole set.
 
-#include "aggregatetype.h"
-#include "jarnlists_lighter.h"
-#include "sysutils.h"
+#include "foundation/aggregatetype.h"
+#include "foundation/jarnlists_lighter.h"
+#include "foundation/sysutils.h"
 
 #include <cstdint>
 #include <memory>

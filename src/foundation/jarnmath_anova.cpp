@@ -1,6 +1,6 @@
-#include "jarnmath_anova.h"
+#include "foundation/jarnmath_anova.h"
 
-#include "jarnmath_distributions.h"
+#include "foundation/jarnmath_distributions.h"
 
 TOneWayAnovaBase::TOneWayAnovaBase() : fgroups(std::make_unique<TExtendedMaxMinMeanTotalSDListContainer>()) {}
 

@@ -2,7 +2,7 @@
 // One-way analysis of variance over groups of Extended values: Initialise with the number of
 // groups, Update each group's values, Finalise, then read the results.
 
-#include "jarnmath.h"
+#include "foundation/jarnmath.h"
 
 #include <cstdint>
 #include <memory>

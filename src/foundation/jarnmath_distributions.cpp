@@ -1,4 +1,4 @@
-#include "jarnmath_distributions.h"
+#include "foundation/jarnmath_distributions.h"
 
 #include <algorithm>
 #include <cmath>

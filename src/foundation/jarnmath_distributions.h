@@ -1,7 +1,7 @@
 #pragma once
 // Tail probabilities of the F and Student's t distributions.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 TELVO_DECLARE_EXCEPTION(EFDistributionInputException, Exception)
 

@@ -1,6 +1,6 @@
-#include "jarnmath_regression.h"
+#include "foundation/jarnmath_regression.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // Paired values with least-squares regression, used in the same three phases as the accumulators.
 
-#include "jarnmath.h"
+#include "foundation/jarnmath.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "jarnmath_routines.h"
+#include "foundation/jarnmath_routines.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <cmath>
 #include <limits>

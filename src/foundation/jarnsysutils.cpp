@@ -1,6 +1,6 @@
-#include "jarnsysutils.h"
+#include "foundation/jarnsysutils.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 namespace {
 

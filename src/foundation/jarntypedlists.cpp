@@ -1,4 +1,4 @@
-#include "jarntypedlists.h"
+#include "foundation/jarntypedlists.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // integers, extended numbers, Booleans and tri-states are single-value lists of boxes; one template
 // per role serves them all, given the box, its field, the order and the default value.
 
-#include "jarnlists.h"
-#include "jarnlists_lighter.h"
-#include "jarntypes.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarnlists_lighter.h"
+#include "foundation/jarntypes.h"
 
 // Date ranges
 

@@ -1,4 +1,4 @@
-#include "mainformservices.h"
+#include "foundation/mainformservices.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "mrufilelist.h"
+#include "foundation/mrufilelist.h"
 
-#include "uregistry.h"
+#include "foundation/uregistry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "overwriting.h"
+#include "foundation/overwriting.h"
 
-#include "uiusermessageprocessor.h"
-#include "uyesnocancelall.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "foundation/uyesnocancelall.h"
 
 #include <QFile>
 #include <QFileInfo>

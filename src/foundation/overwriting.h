@@ -1,7 +1,7 @@
 #pragma once
 // Decides, file by file, whether an existing file may be written over, asking the user when told to.
 
-#include "constants.h"
+#include "foundation/constants.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "strings_text.h"
+#include "foundation/strings_text.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <algorithm>
 

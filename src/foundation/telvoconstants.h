@@ -3,8 +3,8 @@
 // reports and in files, the codes under which the older text record format stores them, the
 // per-reading-type table, and the conversions between them. Constant data and small pure functions.
 
-#include "aggregatetype.h"
-#include "sysutils.h"
+#include "foundation/aggregatetype.h"
+#include "foundation/sysutils.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "telvoconstants_options.h"
+#include "foundation/telvoconstants_options.h"
 
-#include "strings_text.h"
-#include "uregistry.h"
+#include "foundation/strings_text.h"
+#include "foundation/uregistry.h"
 
 #include <QLocale>
 

@@ -4,8 +4,8 @@
 // mode. One instance lives for the run; the shell loads it from the settings store at start-up and
 // saves it at shutdown.
 
-#include "jarnlists_lighter.h"
-#include "telvoconstants.h"
+#include "foundation/jarnlists_lighter.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 #include <QStringList>

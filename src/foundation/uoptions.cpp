@@ -1,11 +1,11 @@
-#include "uoptions.h"
+#include "foundation/uoptions.h"
 
-#include "fileio.h"
-#include "mainformservices.h"
-#include "strings_text.h"
-#include "telvoconstants.h"
-#include "uiusermessageprocessor.h"
-#include "uregistry.h"
+#include "foundation/fileio.h"
+#include "foundation/mainformservices.h"
+#include "foundation/strings_text.h"
+#include "foundation/telvoconstants.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "foundation/uregistry.h"
 
 #include <QStandardPaths>
 

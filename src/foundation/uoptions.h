@@ -3,7 +3,7 @@
 // new record files, printing switches, the user's name and address, the electronic patient record
 // (EPR) connection and the record server. Loaded from the settings store when made, saved when freed.
 
-#include "constants.h"
+#include "foundation/constants.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "uregistry.h"
+#include "foundation/uregistry.h"
 
 #include <algorithm>
 

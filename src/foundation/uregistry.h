@@ -5,7 +5,7 @@
 // Names behave as in a registry: a level of a path or a value name may hold "/" and is found without
 // regard to case; a name that is stored already keeps the spelling it was stored with.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The base classes of every message sink: the set of status words, and the list of child sinks.
 
-#include "uiusermessageprocessor.h"
+#include "foundation/uiusermessageprocessor.h"
 
 #include <QStringList>
 

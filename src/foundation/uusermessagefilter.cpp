@@ -1,6 +1,6 @@
-#include "uusermessagefilter.h"
+#include "foundation/uusermessagefilter.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 TTelvoServerFilterUserMessages::TTelvoServerFilterUserMessages(const QString &captions,
                                                                const QString &messages, const QString &urls,

@@ -2,7 +2,7 @@
 // A pass-through sink that drops the messages a caller expects, so that only the others reach the
 // user. The record-server client, for instance, drops "This patient has no records.".
 
-#include "uusermessagepassthrough.h"
+#include "foundation/uusermessagepassthrough.h"
 
 class TTelvoServerFilterUserMessages : public TProcessUserMessagePassThrough
 {

@@ -1,4 +1,4 @@
-#include "uusermessagepassthrough.h"
+#include "foundation/uusermessagepassthrough.h"
 
 TProcessUserMessagePassThrough::TProcessUserMessagePassThrough(IProcessUserMessage *ChildUserMessageProcessor)
     : FChildProcessor(ChildUserMessageProcessor)

@@ -1,7 +1,7 @@
 #pragma once
 // A sink that hands every message on to the next sink, keeping its status words to itself.
 
-#include "uusermessagebase.h"
+#include "foundation/uusermessagebase.h"
 
 class TProcessUserMessagePassThrough : public TProcessUserMessage
 {

@@ -1,4 +1,4 @@
-#include "uusermessagestoreinmemory.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
 TStoreUserMessage::TStoreUserMessage(const QString &caption, const QString &messageText, const QString &url)
     : FCaption(caption), FMessageText(messageText), FUrl(url)

@@ -3,7 +3,7 @@
 // sub-task (for example one record of a batch), each with its own messages and status words, to
 // be shown together when the operation is over.
 
-#include "uusermessagebase.h"
+#include "foundation/uusermessagebase.h"
 
 // One stored message.
 class TStoreUserMessage

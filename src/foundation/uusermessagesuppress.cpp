@@ -1,4 +1,4 @@
-#include "uusermessagesuppress.h"
+#include "foundation/uusermessagesuppress.h"
 
 void TProcessMessageSupress::processUserMessage(const QString &, const QString &, const QString &) {}
 

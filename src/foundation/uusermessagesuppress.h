@@ -1,7 +1,7 @@
 #pragma once
 // A sink that discards every message, for starters that want no reports.
 
-#include "uusermessagebase.h"
+#include "foundation/uusermessagebase.h"
 
 class TProcessMessageSupress : public TProcessUserMessageNestable
 {

@@ -2,7 +2,7 @@
 // Questions answered Yes, No or Cancel, with an "All" box that makes the answer hold for every later
 // question of the same kind while a batch holds the store of remembered answers.
 
-#include "constants.h"
+#include "foundation/constants.h"
 
 #include <QString>
 

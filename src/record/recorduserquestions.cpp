@@ -1,4 +1,4 @@
-#include "recorduserquestions.h"
+#include "record/recorduserquestions.h"
 
 namespace {
 IRecordUserQuestions *Questions = nullptr;

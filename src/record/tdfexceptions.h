@@ -1,7 +1,7 @@
 #pragma once
 // Exceptions of the record model and its readers.
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 TELVO_DECLARE_EXCEPTION(ETDFException, Exception)
 // A record document whose structure is not what the readers expect.

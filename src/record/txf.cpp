@@ -1,11 +1,11 @@
 // The record views' operations on the XML record format.
 
-#include "txf.h"
+#include "record/txf.h"
 
-#include "tdfexceptions.h"
-#include "uiusermessageprocessor.h"
-#include "uobjects_record.h"
-#include "xmlvalues.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
 
 #include <QFile>
 #include <QIODevice>

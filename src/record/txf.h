@@ -3,7 +3,7 @@
 // payload and of local backups. The record's views read and write it; the parts write their own
 // elements.
 
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <QString>
 

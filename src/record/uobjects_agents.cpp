@@ -1,8 +1,8 @@
-#include "uobjects_agents.h"
+#include "record/uobjects_agents.h"
 
-#include "strings_text.h"
-#include "uobjects_report.h"
-#include "xmlvalues.h"
+#include "foundation/strings_text.h"
+#include "record/uobjects_report.h"
+#include "record/xmlvalues.h"
 
 bool TTelvoAgentReadOnly::EqualTo(const TTelvoAgentReadOnly &other, TTelvoAgentEqualType equalType) const
 {

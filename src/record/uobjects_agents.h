@@ -2,9 +2,9 @@
 // Agents: the workplace substances a patient is suspected to react to, each with whether it is
 // confirmed as the cause and the results of the specific IgE and challenge tests.
 
-#include "jarnlists.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "uobjects_blows.h"
+#include "record/uobjects_blows.h"
 
-#include "fileio.h"
-#include "uobjects_report.h"
-#include "xmlvalues.h"
+#include "foundation/fileio.h"
+#include "record/uobjects_report.h"
+#include "record/xmlvalues.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // The blows (manoeuvres) of a reading taken with an electronic spirometer: a value per reading type,
 // a judgement whether the blow was good, and up to two recorded curves.
 
-#include "jarnlists.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uobjects_curves.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_curves.h"
 
 #include <array>
 #include <memory>

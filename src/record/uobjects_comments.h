@@ -3,8 +3,8 @@
 // deleted mark and a switch that excludes the period's readings from interpretation. A record keeps
 // every comment, deleted ones included, in the order they were added.
 
-#include "jarnlists.h"
-#include "uobjects_selection.h"
+#include "foundation/jarnlists.h"
+#include "record/uobjects_selection.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "uobjects_curves.h"
+#include "record/uobjects_curves.h"
 
-#include "fileio.h"
-#include "tdfexceptions.h"
-#include "xmlvalues.h"
+#include "foundation/fileio.h"
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 
 #include <functional>
 

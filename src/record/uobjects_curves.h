@@ -2,7 +2,7 @@
 // Recorded curves of a blow: the flow-volume loop and the volume-time graph. A fixed-spacing curve
 // stores only y values and computes x from a first x and a constant spacing; an XY curve stores both.
 
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
 
 #include <QString>
 

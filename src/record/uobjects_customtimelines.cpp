@@ -1,8 +1,8 @@
-#include "uobjects_customtimelines.h"
+#include "record/uobjects_customtimelines.h"
 
-#include "uobjects_report.h"
-#include "uobjects_workexposures.h"
-#include "xmlvalues.h"
+#include "record/uobjects_report.h"
+#include "record/uobjects_workexposures.h"
+#include "record/xmlvalues.h"
 
 namespace {
 

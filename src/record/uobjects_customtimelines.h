@@ -3,8 +3,8 @@
 // with a description, a display range and a colour. Their values are timeline items that refer to
 // their timeline by position.
 
-#include "jarnlists.h"
-#include "telvoconstants.h"
+#include "foundation/jarnlists.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "uobjects_demographic.h"
+#include "record/uobjects_demographic.h"
 
-#include "strings_text.h"
-#include "telvoconstants_options.h"
+#include "foundation/strings_text.h"
+#include "foundation/telvoconstants_options.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 // made through the editable view, its lists or its main settings is announced on the header's
 // notifier, which the record hears.
 
-#include "jarnlists.h"
-#include "jarnlists_strings.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uobjects_agents.h"
-#include "uobjects_customtimelines.h"
-#include "uobjects_interpretation.h"
-#include "uobjects_predicteds.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarnlists_strings.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_agents.h"
+#include "record/uobjects_customtimelines.h"
+#include "record/uobjects_interpretation.h"
+#include "record/uobjects_predicteds.h"
 
 #include <pugixml.hpp>
 

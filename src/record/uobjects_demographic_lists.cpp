@@ -1,8 +1,8 @@
 // The demographic header's lists and settings as the header-data windows edit them: jobs, treatments,
 // device sets, agents, supplemental information, work exposures and the interpretation settings.
 
-#include "recorduserquestions.h"
-#include "uobjects_demographic.h"
+#include "record/recorduserquestions.h"
+#include "record/uobjects_demographic.h"
 
 QString AlreadyEnteredMessage(const QString &text)
 {

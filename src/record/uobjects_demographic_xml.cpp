@@ -1,9 +1,9 @@
 // The demographic header's XML form: the children of a record's "demographic" element.
 
-#include "uiusermessageprocessor.h"
-#include "uobjects_demographic.h"
-#include "uobjects_report.h"
-#include "xmlvalues.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/uobjects_demographic.h"
+#include "record/uobjects_report.h"
+#include "record/xmlvalues.h"
 
 namespace {
 

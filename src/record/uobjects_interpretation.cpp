@@ -1,6 +1,6 @@
-#include "uobjects_interpretation.h"
+#include "record/uobjects_interpretation.h"
 
-#include "xmlvalues.h"
+#include "record/xmlvalues.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // work exposures count as exposure. Only the first few are stored with a record; the research
 // filters live in memory alone.
 
-#include "jarnlists.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uobjects_workexposures.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_workexposures.h"
 
 #include <QString>
 

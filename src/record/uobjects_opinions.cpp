@@ -1,9 +1,9 @@
-#include "uobjects_opinions.h"
+#include "record/uobjects_opinions.h"
 
-#include "fileio.h"
-#include "tdfexceptions.h"
-#include "uiusermessageprocessor.h"
-#include "xmlvalues.h"
+#include "foundation/fileio.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // text, the expert's name, when it was given and a deleted mark. A record keeps every opinion,
 // deleted ones included, in the order they were added.
 
-#include "jarnlists.h"
-#include "telvoconstants.h"
-#include "uobjects_selection.h"
+#include "foundation/jarnlists.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_selection.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "uobjects_predicteds.h"
+#include "record/uobjects_predicteds.h"
 
 namespace {
 

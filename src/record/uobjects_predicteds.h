@@ -3,8 +3,8 @@
 // published reference equations: ARTP/BTS 1994 for PEF, FEV1 and FVC, Knudson 1983 for FEV3 and the
 // three mid-expiratory flows. Pure numbers; the demographic header stores them.
 
-#include "jarntypes.h"
-#include "telvoconstants.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
 
 // What the equations need of a patient; Height in metres, Age in whole years.
 struct TPredictedInputs

@@ -1,9 +1,9 @@
-#include "uobjects_record.h"
+#include "record/uobjects_record.h"
 
-#include "dates.h"
-#include "fileio.h"
-#include "recorduserquestions.h"
-#include "uiusermessageprocessor.h"
+#include "foundation/dates.h"
+#include "foundation/fileio.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/recorduserquestions.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 // be written. Every change of a part reaches the record, which marks itself modified and tells its
 // registered clients what kind of change it was.
 
-#include "uobjects_comments.h"
-#include "uobjects_demographic.h"
-#include "uobjects_opinions.h"
-#include "uobjects_timeline.h"
-#include "uobjects_vitalographheader.h"
+#include "record/uobjects_comments.h"
+#include "record/uobjects_demographic.h"
+#include "record/uobjects_opinions.h"
+#include "record/uobjects_timeline.h"
+#include "record/uobjects_vitalographheader.h"
 
 #include <QStringList>
 

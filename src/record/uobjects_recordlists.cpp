@@ -1,6 +1,6 @@
-#include "uobjects_recordlists.h"
+#include "record/uobjects_recordlists.h"
 
-#include "fileio.h"
+#include "foundation/fileio.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // Both compare records by the record's EqualTo, search by file stub, identifier and the record
 // server's patient identifier, and sort in four orders.
 
-#include "jarnlists_lighter.h"
-#include "uobjects_record.h"
+#include "foundation/jarnlists_lighter.h"
+#include "record/uobjects_record.h"
 
 enum TSpirometryRecordSearchMode
 {

@@ -1,11 +1,11 @@
 // The clipboard snippet: readings and event markers of a period of one record as a small XML
 // document, and their insertion into a record at a chosen date-time.
 
-#include "tdfexceptions.h"
-#include "txf.h"
-#include "uobjects_record.h"
-#include "uusermessagesuppress.h"
-#include "xmlvalues.h"
+#include "foundation/uusermessagesuppress.h"
+#include "record/tdfexceptions.h"
+#include "record/txf.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sysutils.h"
-#include "uiusermessageprocessor.h"
+#include "foundation/sysutils.h"
+#include "foundation/uiusermessageprocessor.h"
 
 // A problem a reader mends or skips goes to the caller's sink with an empty caption and address;
 // without a sink it is raised.

@@ -2,7 +2,7 @@
 // Selections: lists of views of items owned by another list (the record's comments not deleted, the
 // items of an interpreted day). A selection never frees, polices or announces anything.
 
-#include "jarnlists_lighter.h"
+#include "foundation/jarnlists_lighter.h"
 
 // The read-only view of a stored item: a container's view, or the view a selection stores.
 template <class TView> const TView &StoredView(const TObject *stored)

@@ -1,9 +1,9 @@
-#include "uobjects_timeline.h"
+#include "record/uobjects_timeline.h"
 
-#include "dates.h"
-#include "tdfexceptions.h"
-#include "uiusermessageprocessor.h"
-#include "xmlvalues.h"
+#include "foundation/dates.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // Multi-item operations run inside one update bracket: they work on the order as it was when they
 // started, and the list re-sorts, tidies and announces one batch when the bracket closes.
 
-#include "uobjects_selection.h"
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_selection.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <bitset>
 #include <functional>

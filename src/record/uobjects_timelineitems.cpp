@@ -1,9 +1,9 @@
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
-#include "fileio.h"
-#include "tdfexceptions.h"
-#include "uiusermessageprocessor.h"
-#include "xmlvalues.h"
+#include "foundation/fileio.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 
 #include <cmath>
 

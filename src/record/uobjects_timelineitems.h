@@ -5,10 +5,10 @@
 // three and is what the timeline stores. Every item has its XML node; the older text form of each
 // item belongs with the older record format.
 
-#include "jarnlists.h"
-#include "jarntypes.h"
-#include "telvoconstants.h"
-#include "uobjects_blows.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypes.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_blows.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "uobjects_vitalographheader.h"
+#include "record/uobjects_vitalographheader.h"
 
 void TReadOnlyVitalographHeader::AddNodes(pugi::xml_node) const {}
 

@@ -1,8 +1,8 @@
-#include "uobjects_workexposures.h"
+#include "record/uobjects_workexposures.h"
 
-#include "tdfexceptions.h"
-#include "uobjects_report.h"
-#include "xmlvalues.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_report.h"
+#include "record/xmlvalues.h"
 
 TColor DefaultColour(int position)
 {

@@ -3,8 +3,8 @@
 // periods with it count as exposed work, and a colour for graphs. Timeline items refer to an
 // exposure by its position in the list of the interpretation settings.
 
-#include "jarnlists.h"
-#include "telvoconstants.h"
+#include "foundation/jarnlists.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "xmlvalues.h"
+#include "record/xmlvalues.h"
 
-#include "tdfexceptions.h"
+#include "record/tdfexceptions.h"
 
 #include <cmath>
 #include <cstring>

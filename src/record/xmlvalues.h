@@ -3,8 +3,8 @@
 // the lookup of named children and the removal of empty elements before a document is written.
 // Texts never depend on the user's locale: files written here must read back anywhere.
 
-#include "jarntypes.h"
-#include "sysutils.h"
+#include "foundation/jarntypes.h"
+#include "foundation/sysutils.h"
 
 #include <QByteArray>
 #include <QString>

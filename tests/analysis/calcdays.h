@@ -2,8 +2,8 @@
 // Pseudo-days for the tests of the score calculation, one line a day: "a rest day waking at 06:00
 // with readings 500, 510 and 490 from 07:00, two hours apart".
 
+#include "analysis/ucalcobjects.h"
 #include "pseudodaybuilder.h"
-#include "ucalcobjects.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Timeline items for the tests of the calculations, made in one line each.
 
-#include "uobjects_timelineitems.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Builds pseudo-days item by item for the analysis tests.
 
-#include "uinterpobjects_pseudodaylist.h"
+#include "analysis/uinterpobjects_pseudodaylist.h"
 
 inline TDateTime DayAt(int day, int h, int m, int s = 0)
 {

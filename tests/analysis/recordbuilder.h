@@ -2,7 +2,7 @@
 // A record for the analysis tests, written in a few lines: "4 weeks, wake 06:00, work Mon-Fri
 // 08:00-16:00, readings every two hours".
 
-#include "uinterpreter.h"
+#include "analysis/uinterpreter.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ucalcobjects_areas.h"
+#include "analysis/ucalcobjects_areas.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

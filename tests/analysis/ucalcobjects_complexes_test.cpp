@@ -1,4 +1,4 @@
-#include "ucalcobjects_complexes.h"
+#include "analysis/ucalcobjects_complexes.h"
 
 #include <gtest/gtest.h>
 

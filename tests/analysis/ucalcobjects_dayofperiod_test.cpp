@@ -1,4 +1,4 @@
-#include "ucalcobjects_dayofperiod.h"
+#include "analysis/ucalcobjects_dayofperiod.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "calcdays.h"
-#include "fileio.h"
+#include "foundation/fileio.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ucalcobjects_drops.h"
-#include "ucalcobjects_fromwakingbyshift.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_fromwakingbyshift.h"
 
 #include "calcitems.h"
 

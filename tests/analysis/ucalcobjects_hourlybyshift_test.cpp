@@ -1,5 +1,5 @@
-#include "ucalcobjects_drops.h"
-#include "ucalcobjects_hourlybyshift.h"
+#include "analysis/ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_hourlybyshift.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ucalcobjects_perday.h"
+#include "analysis/ucalcobjects_perday.h"
 
 #include "calcitems.h"
 

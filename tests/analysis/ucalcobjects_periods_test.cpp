@@ -1,4 +1,4 @@
-#include "ucalcobjects_periods.h"
+#include "analysis/ucalcobjects_periods.h"
 
 #include "pseudodaybuilder.h"
 

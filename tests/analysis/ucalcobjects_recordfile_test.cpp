@@ -1,9 +1,9 @@
 // A record goes through its file and is calculated as the record window calculates it: the figures a
 // clinician reads must not change because the record was saved and opened again.
 
-#include "dates.h"
-#include "ucalcobjects.h"
-#include "uusermessagestoreinmemory.h"
+#include "analysis/ucalcobjects.h"
+#include "foundation/dates.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
+#include "analysis/ucalcobjects_perday.h"
+#include "analysis/ucalcobjects_shiftdata.h"
 #include "pseudodaybuilder.h"
-#include "ucalcobjects_perday.h"
-#include "ucalcobjects_shiftdata.h"
 
 #include <gtest/gtest.h>
 

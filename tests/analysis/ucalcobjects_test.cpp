@@ -1,6 +1,6 @@
 #include "calcdays.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "recordbuilder.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 

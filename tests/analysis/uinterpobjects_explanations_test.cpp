@@ -1,4 +1,4 @@
-#include "uinterpobjects_explanations.h"
+#include "analysis/uinterpobjects_explanations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uinterpobjects_shift.h"
+#include "analysis/uinterpobjects_shift.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uinterpreter_selection.h"
+#include "analysis/uinterpreter_selection.h"
 
 #include <gtest/gtest.h>
 

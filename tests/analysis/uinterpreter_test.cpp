@@ -1,7 +1,7 @@
-#include "dates.h"
+#include "analysis/ucalcobjects.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
 #include "recordbuilder.h"
-#include "ucalcobjects.h"
-#include "uinterpobjects_times.h"
 
 #include <gtest/gtest.h>
 

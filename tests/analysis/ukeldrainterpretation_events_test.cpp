@@ -1,4 +1,4 @@
-#include "ukeldrainterpretation_events.h"
+#include "analysis/ukeldrainterpretation_events.h"
 
 #include <gtest/gtest.h>
 

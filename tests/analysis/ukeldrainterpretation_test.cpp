@@ -1,7 +1,7 @@
-#include "ukeldrainterpretation.h"
+#include "analysis/ukeldrainterpretation.h"
 
-#include "dates.h"
-#include "uinterpobjects_times.h"
+#include "analysis/uinterpobjects_times.h"
+#include "foundation/dates.h"
 
 #include <gtest/gtest.h>
 

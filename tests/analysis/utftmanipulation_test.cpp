@@ -1,7 +1,7 @@
+#include "analysis/utftmanipulation.h"
 #include "calcdays.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "recordbuilder.h"
-#include "utftmanipulation.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fileio.h"
+#include "foundation/fileio.h"
 
 #include <QDir>
 #include <QFile>

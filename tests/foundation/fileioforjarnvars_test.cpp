@@ -1,4 +1,4 @@
-#include "fileioforjarnvars.h"
+#include "foundation/fileioforjarnvars.h"
 
 #include <QFile>
 #include <QTemporaryDir>

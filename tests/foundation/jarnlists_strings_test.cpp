@@ -1,4 +1,4 @@
-#include "jarnlists_strings.h"
+#include "foundation/jarnlists_strings.h"
 #include "jarnlists_testing.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
+#include "foundation/jarntypedlists.h"
 #include "jarnlists_testing.h"
-#include "jarntypedlists.h"
 
 #include <gtest/gtest.h>
 

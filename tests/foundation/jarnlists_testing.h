@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tests of the container framework.
 
-#include "jarnlists.h"
+#include "foundation/jarnlists.h"
 
 #include <functional>
 #include <vector>

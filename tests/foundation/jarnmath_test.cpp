@@ -1,10 +1,10 @@
-#include "jarnmath.h"
-#include "jarnmath_anova.h"
-#include "jarnmath_distributions.h"
-#include "jarnmath_regression.h"
-#include "jarnmath_routines.h"
+#include "foundation/jarnmath.h"
+#include "foundation/jarnmath_anova.h"
+#include "foundation/jarnmath_distributions.h"
+#include "foundation/jarnmath_regression.h"
+#include "foundation/jarnmath_routines.h"
 
-#include "fileio.h"
+#include "foundation/fileio.h"
 
 #include <QFile>
 #include <QTemporaryDir>

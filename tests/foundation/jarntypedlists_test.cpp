@@ -1,5 +1,5 @@
+#include "foundation/jarntypedlists.h"
 #include "jarnlists_testing.h"
-#include "jarntypedlists.h"
 
 #include <gtest/gtest.h>
 

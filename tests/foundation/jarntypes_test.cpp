@@ -1,6 +1,6 @@
-#include "jarntypes.h"
+#include "foundation/jarntypes.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "mainformservices.h"
+#include "foundation/mainformservices.h"
 
-#include "waitbar.h"
+#include "foundation/waitbar.h"
 
 #include <gtest/gtest.h>
 

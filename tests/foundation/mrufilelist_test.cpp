@@ -1,7 +1,7 @@
-#include "mrufilelist.h"
+#include "foundation/mrufilelist.h"
 
+#include "foundation/uregistry.h"
 #include "settingsfolder.h"
-#include "uregistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "overwriting.h"
+#include "foundation/overwriting.h"
 
-#include "fileio.h"
+#include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "scriptedasker.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <QDir>
 #include <QFile>

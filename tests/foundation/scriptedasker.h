@@ -1,7 +1,7 @@
 #pragma once
 // Answers Yes/No/Cancel questions from a script and keeps every question it was asked.
 
-#include "uyesnocancelall.h"
+#include "foundation/uyesnocancelall.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
-#include "strings_text.h"
-#include "sysutils.h"
+#include "foundation/strings_text.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

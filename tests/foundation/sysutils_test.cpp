@@ -1,4 +1,4 @@
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

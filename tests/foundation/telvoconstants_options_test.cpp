@@ -1,7 +1,7 @@
-#include "telvoconstants_options.h"
+#include "foundation/telvoconstants_options.h"
 
+#include "foundation/uregistry.h"
 #include "settingsfolder.h"
-#include "uregistry.h"
 
 #include <QLocale>
 

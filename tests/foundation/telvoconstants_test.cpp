@@ -1,4 +1,4 @@
-#include "telvoconstants.h"
+#include "foundation/telvoconstants.h"
 
 #include <gtest/gtest.h>
 

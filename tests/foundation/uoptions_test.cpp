@@ -1,10 +1,10 @@
-#include "uoptions.h"
+#include "foundation/uoptions.h"
 
-#include "mainformservices.h"
+#include "foundation/mainformservices.h"
+#include "foundation/telvoconstants.h"
+#include "foundation/uregistry.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "settingsfolder.h"
-#include "telvoconstants.h"
-#include "uregistry.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "uusermessagebase.h"
+#include "foundation/uusermessagebase.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "uusermessagefilter.h"
+#include "foundation/uusermessagefilter.h"
 
-#include "uusermessagestoreinmemory.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 

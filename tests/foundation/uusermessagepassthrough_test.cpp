@@ -1,6 +1,6 @@
-#include "uusermessagepassthrough.h"
+#include "foundation/uusermessagepassthrough.h"
 
-#include "uusermessagestoreinmemory.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "uusermessagestoreinmemory.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
-#include "sysutils.h"
+#include "foundation/sysutils.h"
 
 #include <gtest/gtest.h>
 

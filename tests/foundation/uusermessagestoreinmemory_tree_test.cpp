@@ -1,6 +1,6 @@
-#include "uusermessagestoreinmemory_tree.h"
+#include "foundation/uusermessagestoreinmemory_tree.h"
 
-#include "uusermessagestoreinmemory.h"
+#include "foundation/uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uusermessagesuppress.h"
+#include "foundation/uusermessagesuppress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uyesnocancelall.h"
+#include "foundation/uyesnocancelall.h"
 
 #include "scriptedasker.h"
 

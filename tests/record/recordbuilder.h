@@ -2,9 +2,9 @@
 // Helpers for the record tests: a sink that keeps every message, and a builder that makes a record
 // in a few lines.
 
-#include "recorduserquestions.h"
-#include "uobjects_record.h"
-#include "uusermessagebase.h"
+#include "foundation/uusermessagebase.h"
+#include "record/recorduserquestions.h"
+#include "record/uobjects_record.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fileio.h"
-#include "sysutils.h"
+#include "foundation/fileio.h"
+#include "foundation/sysutils.h"
 
 #include <QFile>
 #include <QLocale>

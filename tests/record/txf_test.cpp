@@ -1,9 +1,9 @@
-#include "txf.h"
+#include "record/txf.h"
 
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 #include "recordbuilder.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "xmlvalues.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_blows.h"
+#include "record/uobjects_timelineitems.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "uobjects_blows.h"
-#include "uobjects_timelineitems.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
-#include "fileio.h"
+#include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_comments.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "uobjects_comments.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
+#include "record/tdfexceptions.h"
+#include "record/uobjects_curves.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "uobjects_curves.h"
-#include "xmlvalues.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_customtimelines.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "uobjects_customtimelines.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "uobjects_demographic.h"
+#include "record/uobjects_demographic.h"
 
+#include "record/xmlvalues.h"
 #include "recordbuilder.h"
 #include "recordtesthelpers.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "fileio.h"
-#include "uobjects_opinions.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
+#include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_opinions.h"
+#include "record/xmlvalues.h"
 
 #include <QFile>
 #include <QTemporaryDir>

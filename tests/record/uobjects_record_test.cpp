@@ -1,4 +1,4 @@
-#include "uobjects_record.h"
+#include "record/uobjects_record.h"
 
 #include "recordbuilder.h"
 #include "recordtesthelpers.h"

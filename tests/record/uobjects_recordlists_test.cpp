@@ -1,4 +1,4 @@
-#include "uobjects_recordlists.h"
+#include "record/uobjects_recordlists.h"
 
 #include "recordbuilder.h"
 #include "recordtesthelpers.h"

@@ -1,9 +1,9 @@
-#include "uobjects_record.h"
+#include "record/uobjects_record.h"
 
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 #include "recordbuilder.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

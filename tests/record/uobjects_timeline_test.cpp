@@ -1,9 +1,9 @@
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_comments.h"
+#include "record/uobjects_timeline.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "uobjects_comments.h"
-#include "uobjects_timeline.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

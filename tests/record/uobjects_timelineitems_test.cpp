@@ -1,9 +1,9 @@
-#include "fileio.h"
+#include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_timelineitems.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "uobjects_timelineitems.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
+#include "record/uobjects_vitalographheader.h"
+#include "record/xmlvalues.h"
 #include "recordbuilder.h"
-#include "uobjects_vitalographheader.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_workexposures.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "uobjects_workexposures.h"
-#include "uusermessagestoreinmemory.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 

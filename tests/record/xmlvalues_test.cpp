@@ -1,6 +1,6 @@
+#include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
-#include "tdfexceptions.h"
-#include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 
