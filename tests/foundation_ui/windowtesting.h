@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -24,7 +26,8 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
-// it open; fails the test when none opens within five seconds.
+// it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
+// then closes it, so that the test goes on).
 inline void WhenModal(std::function<void(QWidget *)> answer)
 {
     auto *waited = new QElapsedTimer;
@@ -42,7 +45,13 @@ inline void WhenModal(std::function<void(QWidget *)> answer)
             ADD_FAILURE() << "no modal dialog opened";
             return;
         }
+        const QPointer<QWidget> dialog = modal;
         answer(modal);
+        if (dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+            ADD_FAILURE() << "the answer left the dialog open";
+            if (auto *open = qobject_cast<QDialog *>(dialog.data()))
+                open->reject();
+        }
     });
     look->start();
 }

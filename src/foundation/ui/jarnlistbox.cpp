@@ -88,7 +88,11 @@ bool TJarnListBox::GetTextFits(int index) const
     const QListWidgetItem *entry = item(index);
     if (!entry)
         throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return fontMetrics().horizontalAdvance(entry->text()) <= visualItemRect(entry).width();
+    // An item's place may run past the visible part of the list; the text fits when it is all in sight,
+    // with the margins the style draws it with.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return fontMetrics().horizontalAdvance(entry->text()) + margins <=
+           viewport()->width() - visualItemRect(entry).left();
 }
 
 int TJarnListBox::FirstSelected() const

@@ -12,12 +12,13 @@ TMultiLineComboBox::TMultiLineComboBox(QWidget *parent) : QComboBox(parent), FDr
     list->setWordWrap(true);
     list->setResizeMode(QListView::Adjust);
     setView(list);
-    view()->setItemDelegate(new TMultiLineItemDelegate(view()));
+    FDelegate = new TMultiLineItemDelegate(view());
+    view()->setItemDelegate(FDelegate);
 }
 
 void TMultiLineComboBox::showPopup()
 {
-    view()->setMinimumWidth(FDropDownWidth);
+    FDelegate->setListWidth(FDropDownWidth);
     view()->doItemsLayout();
     QComboBox::showPopup();
 }

@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 
+class TMultiLineItemDelegate;
+
 class TMultiLineComboBox : public QComboBox
 {
     Q_OBJECT
@@ -18,4 +20,5 @@ public:
 
 private:
     int FDropDownWidth;
+    TMultiLineItemDelegate *FDelegate;
 };

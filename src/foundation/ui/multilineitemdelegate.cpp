@@ -17,13 +17,6 @@ const QStyle *StyleOf(const QWidget *widget)
     return widget ? widget->style() : QApplication::style();
 }
 
-int ListWidth(const QStyleOptionViewItem &option)
-{
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
-
 bool IsCheckable(const QModelIndex &index)
 {
     return index.flags().testFlag(Qt::ItemIsUserCheckable);
@@ -36,6 +29,15 @@ int CheckSpace(const QWidget *widget)
 
 } // namespace
 
+int TMultiLineItemDelegate::ListWidthOf(const QStyleOptionViewItem &option) const
+{
+    if (FListWidth > 0)
+        return FListWidth;
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
 int TMultiLineItemDelegate::TextWidth(int listWidth, bool checkable, const QWidget *widget)
 {
     return std::max(1, listWidth - SpareWidth - (checkable ? CheckSpace(widget) : 0));
@@ -43,7 +45,7 @@ int TMultiLineItemDelegate::TextWidth(int listWidth, bool checkable, const QWidg
 
 QSize TMultiLineItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int listWidth = ListWidth(option);
+    const int listWidth = ListWidthOf(option);
     const int width = TextWidth(listWidth, IsCheckable(index), option.widget);
     const QString text = index.data(Qt::DisplayRole).toString();
     const int height =
@@ -83,7 +85,7 @@ void TMultiLineItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         left = check.rect.right() + 1 + Indent;
     }
     const QRect textRect(left + Indent, item.rect.top() + 1,
-                         TextWidth(ListWidth(item), checkable, item.widget), item.rect.height() - 1);
+                         TextWidth(ListWidthOf(item), checkable, item.widget), item.rect.height() - 1);
     painter->save();
     const bool selected = item.state.testFlag(QStyle::State_Selected);
     painter->setPen(

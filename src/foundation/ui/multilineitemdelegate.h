@@ -12,6 +12,10 @@ class TMultiLineItemDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The width the items wrap into less 4; 0 (the default) takes the width of the list's viewport.
+    int ListWidth() const { return FListWidth; }
+    void setListWidth(int width) { FListWidth = width; }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -25,4 +29,7 @@ protected:
 
 private:
     static QRect CheckRect(const QStyleOptionViewItem &option);
+    int ListWidthOf(const QStyleOptionViewItem &option) const;
+
+    int FListWidth = 0;
 };
