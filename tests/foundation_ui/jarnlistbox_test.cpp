@@ -220,6 +220,15 @@ TEST(MultiLineItems, AreAsTallAsTheirWrappedTextAndFollowTheWidth)
                        .height() +
                    2;
         };
+        // At every width, the text wraps into the list's width less 4 and, with a check box, less that.
+        for (int width = 120; width <= 320; width += 5) {
+            box->resize(width, 300);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(box->visualItemRect(box->item(0)).height(), expectedHeight(0))
+                << "list width " << width;
+        }
+        box->resize(160, 300);
+        QCoreApplication::processEvents();
         const int narrow = box->visualItemRect(box->item(0)).height();
         EXPECT_EQ(narrow, expectedHeight(0));
         EXPECT_GE(narrow, 3 * box->fontMetrics().height()) << "wraps over several lines";
@@ -265,6 +274,16 @@ TEST(TMultiLineComboBox, WrapsItsItemsIntoTheDropDownWidth)
                          2;
     EXPECT_EQ(view->visualRect(combo.model()->index(0, 0)).height(), expected);
     EXPECT_GT(expected, 2 * view->fontMetrics().height());
+    combo.hidePopup();
+
+    combo.resize(300, 24);
+    combo.showPopup();
+    EXPECT_GE(combo.view()->width(), 300) << "never narrower than the box";
+    const int wide = TMultiLineItemDelegate::TextWidth(300, false, view);
+    EXPECT_EQ(
+        view->visualRect(combo.model()->index(0, 0)).height(),
+        view->fontMetrics().boundingRect(QRect(0, 0, wide, 0), Qt::TextWordWrap, combo.itemText(0)).height() +
+            2);
     combo.hidePopup();
 }
 

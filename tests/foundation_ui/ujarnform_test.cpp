@@ -70,6 +70,9 @@ TEST_F(FormCacheTest, AReleasedFormIsHandedOutAgainAndSetUpAgain)
     EXPECT_EQ(again.get(), first) << "the first free form of the class, in list order";
     EXPECT_EQ(again->Setups, 2);
     EXPECT_EQ(FormsAlive, 2);
+    IKnowsObject *known = again.get();
+    EXPECT_EQ(known->ObjectOfInterface<TCountingForm>(), first);
+    EXPECT_EQ(known->ObjectOfInterface<TDescendantForm>(), nullptr);
 }
 
 TEST_F(FormCacheTest, TheClassMustMatchExactly)

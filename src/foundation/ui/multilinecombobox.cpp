@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QListView>
 
+#include <algorithm>
+
 TMultiLineComboBox::TMultiLineComboBox(QWidget *parent) : QComboBox(parent), FDropDownWidth(width())
 {
     auto *list = new QListView(this);
@@ -18,7 +20,10 @@ TMultiLineComboBox::TMultiLineComboBox(QWidget *parent) : QComboBox(parent), FDr
 
 void TMultiLineComboBox::showPopup()
 {
-    FDelegate->setListWidth(FDropDownWidth);
+    // The list drops down at least as wide as the box.
+    const int listWidth = std::max(FDropDownWidth, width());
+    view()->setMinimumWidth(listWidth);
+    FDelegate->setListWidth(listWidth);
     view()->doItemsLayout();
     QComboBox::showPopup();
 }

@@ -12,7 +12,8 @@ class TMultiLineComboBox : public QComboBox
 public:
     explicit TMultiLineComboBox(QWidget *parent = nullptr);
 
-    // The width of the drop-down list, which the items wrap into (the box's width when made).
+    // The width of the drop-down list, which the items wrap into; the list is never narrower than the
+    // box (the box's width when made).
     int DropDownWidth() const { return FDropDownWidth; }
     void setDropDownWidth(int width) { FDropDownWidth = width; }
 

@@ -17,9 +17,10 @@ const QStyle *StyleOf(const QWidget *widget)
     return widget ? widget->style() : QApplication::style();
 }
 
+// An item has a check box when it has a check state (list items are user-checkable by default).
 bool IsCheckable(const QModelIndex &index)
 {
-    return index.flags().testFlag(Qt::ItemIsUserCheckable);
+    return index.data(Qt::CheckStateRole).isValid();
 }
 
 int CheckSpace(const QWidget *widget)
@@ -99,7 +100,8 @@ void TMultiLineItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 bool TMultiLineItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                          const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (!IsCheckable(index) || !index.flags().testFlag(Qt::ItemIsEnabled))
+    if (!IsCheckable(index) || !index.flags().testFlag(Qt::ItemIsUserCheckable) ||
+        !index.flags().testFlag(Qt::ItemIsEnabled))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     bool toggle = false;
     switch (event->type()) {
