@@ -2,8 +2,9 @@
 // A temporary folder for the test-script tests: scripts, records and expected-value files are written
 // into it and a script is run there with a sink that keeps every message.
 
-#include "../record/recordbuilder.h"
-#include "qtprinters.h"
+#include "support/qtprinters.h"
+#include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include "selfcheck/utestscript.h"
 
@@ -19,18 +20,17 @@
 inline std::unique_ptr<TSpirometryRecordContainer> TwoWeeksRecord(const QString &file, int days = 14)
 {
     TRecordBuilder builder;
-    builder.File(file);
-    for (int day = 0; day < days; ++day) {
+    builder.File(file).Diary(days, [](TRecordBuilder &record, int day) {
         const bool work = day % 7 < 5;
-        builder.Event(oeWakeUp, TRecordBuilder::At(day, work ? 6 : 8));
+        record.Event(oeWakeUp, At(day, work ? 6 : 8));
         if (work)
-            builder.StartWork(TRecordBuilder::At(day, 8), 0);
+            record.StartWork(At(day, 8), 0);
         for (int h = 6; h <= 22; h += 2)
-            builder.Reading(TRecordBuilder::At(day, h, 10), !work ? 520 : h >= 10 && h <= 14 ? 450 : 500);
+            record.Reading(At(day, h, 10), !work ? 520 : h >= 10 && h <= 14 ? 450 : 500);
         if (work)
-            builder.Event(oeEndWork, TRecordBuilder::At(day, 16));
-        builder.Event(oeGoToBed, TRecordBuilder::At(day, 23));
-    }
+            record.Event(oeEndWork, At(day, 16));
+        record.Event(oeGoToBed, At(day, 23));
+    });
     return builder.Build();
 }
 

@@ -160,7 +160,7 @@ TEST_F(TScriptFolderTest, AnIncompleteCalculationIsNotCompared)
     Write(QStringLiteral("ah.txt"), TwoWeeksAverageHour());
     auto record = TwoWeeksRecord(QString(), 3);
     // A value of a custom timeline the record does not have stops the calculation half-way.
-    record->Editable()->Timeline()->AddCustom(3, 12, TRecordBuilder::At(1, 12, 5));
+    record->Editable()->Timeline()->AddCustom(3, 12, At(1, 12, 5));
     TCheckParts parts(Path(QStringLiteral("ah.txt")));
     TCalculationCheck check = parts.Make(*record);
     EXPECT_FALSE(CheckAverageHour(check));
@@ -184,7 +184,7 @@ TEST_F(TScriptFolderTest, ADroppedSettingIsNotCompared)
     EXPECT_FALSE(check.GivenUp());
 
     // An end of work before its start puts the events out of order: the day interpretation goes.
-    record->Editable()->AddEvent(oeEndWork, TRecordBuilder::At(1, 7));
+    record->Editable()->AddEvent(oeEndWork, At(1, 7));
     TCalculationCheck outOfOrder = parts.Make(*record);
     outOfOrder.Settings.setDay(true);
     EXPECT_FALSE(outOfOrder.CalculateWith(QStringLiteral("Day"), keptDay));

@@ -1,8 +1,8 @@
 #include "selfcheck/utestscript_compare.h"
 
-#include "../record/recordbuilder.h"
 #include "foundation/dates.h"
-#include "qtprinters.h"
+#include "support/qtprinters.h"
+#include "support/recordingsink.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "selfcheck/utestscript_expected.h"
 
-#include "qtprinters.h"
+#include "support/qtprinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
