@@ -1,7 +1,7 @@
 #include "foundation/uregistry.h"
 
-#include "fulldisk.h"
-#include "settingsfolder.h"
+#include "support/fulldisk.h"
+#include "support/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,12 @@
 
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
-
-#include "../foundation/fulldisk.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/fulldisk.h"
+#include "support/scriptedanswers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -67,10 +69,9 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
                       .Predicted(ortFEF75, 121.338f)
                       .File(Path("ann.txf"))
                       .Days(3)
-                      .Event(oeMedication, TRecordBuilder::At(1, 12))
-                      .Event(oeDiscontinuity, TRecordBuilder::At(2, 22))
-                      .Comment(QStringLiteral("Cold\r\nall week"), TRecordBuilder::At(0, 0),
-                               TRecordBuilder::At(1, 0), true)
+                      .Event(oeMedication, At(1, 12))
+                      .Event(oeDiscontinuity, At(2, 22))
+                      .Comment(QStringLiteral("Cold\r\nall week"), At(0, 0), At(1, 0), true)
                       .Opinion(QStringLiteral("Probable"), esProbable)
                       .Build();
     TSpirometryRecord &editable = *record->Editable();
@@ -81,7 +82,7 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
     auto cough = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 255);
     header.CustomTimelines()->Add(cough);
     editable.Timeline()->getStartWork(14)->setExposureIndex(1);
-    editable.Timeline()->AddCustom(0, 2.5f, TRecordBuilder::At(0, 21));
+    editable.Timeline()->AddCustom(0, 2.5f, At(0, 21));
     TSpirometryReading &reading = *editable.Timeline()->getReading(3);
     reading.SetComment(rcsSuspect, QStringLiteral("dr who"), QStringLiteral("Looks low"));
     reading.setValue(ortFEV1, 3.25f);
@@ -167,7 +168,7 @@ struct TSavedAndChanged
         Saved = Content();
         Record->Editable()->Demographic()->setFirstName(QStringLiteral("Anne"));
         for (int day = 1; day <= daysAdded; ++day)
-            Record->Editable()->AddReading({450}, TRecordBuilder::At(day, 8), {ortPEF});
+            Record->Editable()->AddReading({450}, At(day, 8), {ortPEF});
     }
     QByteArray Content() const
     {
