@@ -11,7 +11,14 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class TRecordingSink : public TProcessUserMessage
 {
