@@ -84,6 +84,14 @@ float FloatOr(const pugi::xml_node &parent, const char *name)
     return child ? static_cast<float>(ValueAsFloat(child)) : 0.0f;
 }
 
+// A Boolean that is false when missing; present tells whether it was there.
+bool FlagOr(const pugi::xml_node &parent, const char *name, bool &present)
+{
+    const pugi::xml_node child = NodeByName(parent, QLatin1String(name));
+    present = !child.empty();
+    return present && ValueAsBool(child);
+}
+
 class TTextWriter : public pugi::xml_writer
 {
 public:
@@ -240,9 +248,7 @@ void TInternetPersonalDetails::readPatient(const pugi::xml_node &patient)
     Sex = TextOr(patient, "sex");
     auditworkplace = TextOr(patient, "auditworkplace");
     PatientHeight = FloatOr(patient, "height");
-    const pugi::xml_node readOnly = NodeByName(patient, QStringLiteral("readonlypatient"));
-    FReadOnlyPatientNodePresent = !readOnly.empty();
-    ReadOnlyPatient = !readOnly.empty() && ValueAsBool(readOnly);
+    ReadOnlyPatient = FlagOr(patient, "readonlypatient", FReadOnlyPatientNodePresent);
     // The digest is not compared: the flag says only that the entry was read.
     FPatientHashCheck = true;
 }
@@ -258,9 +264,7 @@ void TInternetPersonalDetails::readRecord(const pugi::xml_node &record)
     RecordHeight = FloatOr(record, "height");
     StartDate = DateOr(record, "startdate");
     EndDate = DateOr(record, "enddate");
-    const pugi::xml_node readOnly = NodeByName(record, QStringLiteral("readonlyrecord"));
-    FReadOnlyRecordNodePresent = !readOnly.empty();
-    ReadOnlyRecord = !readOnly.empty() && ValueAsBool(readOnly);
+    ReadOnlyRecord = FlagOr(record, "readonlyrecord", FReadOnlyRecordNodePresent);
     FRecordHashCheck = true;
 }
 
