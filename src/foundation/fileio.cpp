@@ -211,6 +211,30 @@ template <typename T> T NumberFromText(TTextFile &f, const QString &text)
     return value;
 }
 
+// Skips blanks, tabs and line ends, then takes the characters up to the next one below code 33, at
+// most maxLength of them. Empty at the end of the file.
+QString ReadNumberWord(TTextFile &f, int maxLength)
+{
+    while (!f.Eof() && f.PeekChar() <= QLatin1Char(' '))
+        f.ReadChar();
+    QString word;
+    while (!f.Eof() && f.PeekChar() > QLatin1Char(' ') && word.size() < maxLength)
+        word += f.ReadChar();
+    return word;
+}
+
+template <typename T> T ReadTextNumber(TTextFile &f, int maxLength, bool real)
+{
+    QString word = ReadNumberWord(f, maxLength);
+    if (word.isEmpty())
+        return 0;
+    if (!IsDecimalNumberText(word, real))
+        throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    if (word.startsWith(QLatin1Char('+')))
+        word.remove(0, 1);
+    return NumberFromText<T>(f, word);
+}
+
 } // namespace
 
 void OpenTextForRead(TTextFile &f, const QString &name)
@@ -390,6 +414,46 @@ long double ReadLineExtended(TTextFile &f)
     if (f.Eoln())
         return 0;
     return NumberFromText<long double>(f, ReadNumberText(f, true));
+}
+
+bool IsDecimalNumberText(const QString &text, bool real)
+{
+    qsizetype i = 0;
+    const auto takeDigits = [&]() {
+        const qsizetype start = i;
+        while (i < text.size() && IsDigit(text.at(i)))
+            ++i;
+        return i - start;
+    };
+    const auto take = [&](const char *chars) {
+        if (i < text.size() && QLatin1String(chars).contains(text.at(i))) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    take("+-");
+    qsizetype digits = takeDigits();
+    if (real && take("."))
+        digits += takeDigits();
+    if (digits == 0)
+        return false;
+    if (real && take("eE")) {
+        take("+-");
+        if (takeDigits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+int32_t ReadTextInteger(TTextFile &f)
+{
+    return ReadTextNumber<int32_t>(f, 32, false);
+}
+
+long double ReadTextExtended(TTextFile &f)
+{
+    return ReadTextNumber<long double>(f, 64, true);
 }
 
 bool WriteText(TTextFile &f, const QString &s)

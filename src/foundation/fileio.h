@@ -82,6 +82,16 @@ QString ReadTextUntil(TTextFile &f, const QString &terminator);
 bool ReadBooleanChoice(TTextFile &f, const QString &first, const QString &second);
 int32_t ReadLineInteger(TTextFile &f);
 long double ReadLineExtended(TTextFile &f);
+// The platform's formatted read of a number from a text file: blanks, tabs and line ends are
+// skipped, then the characters up to the next one below code 33 are taken (at most 32 for an integer,
+// 64 for a real; the rest stays for the next read) and all of them must form the number, else
+// EInOutError "Invalid numeric input: <file>". A real takes "." as its separator whatever the locale,
+// with a sign and an exponent. At the end of the file the number reads as 0.
+int32_t ReadTextInteger(TTextFile &f);
+long double ReadTextExtended(TTextFile &f);
+// Whether the whole text is one number as those reads take it: a sign, digits and, for a real, a
+// fraction after "." and an exponent ("-12", "412.5", "1.5E-3", ".25"); no blanks.
+bool IsDecimalNumberText(const QString &text, bool real);
 
 bool WriteText(TTextFile &f, const QString &s);
 bool WriteInteger(TTextFile &f, int64_t n);

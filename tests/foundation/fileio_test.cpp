@@ -243,6 +243,42 @@ TEST_F(FileIOTest, FormattedNumbersOfALine)
     }
 }
 
+// The platform's formatted reads: the whole word up to the next blank must be the number; blanks,
+// tabs and line ends of either kind before it are skipped; the end of the file reads as 0.
+TEST_F(FileIOTest, TextNumbersTakeTheWholeWord)
+{
+    TTextFile f;
+    OpenOn(f, "  \r\n\t-12\r\n+7\n\n.25 3.5E+0002\t5.\r\n 1e-3");
+    EXPECT_EQ(ReadTextInteger(f), -12);
+    EXPECT_EQ(ReadTextInteger(f), 7);
+    EXPECT_EQ(ReadTextExtended(f), 0.25L);
+    EXPECT_EQ(ReadTextExtended(f), 350.0L);
+    EXPECT_EQ(ReadTextExtended(f), 5.0L);
+    EXPECT_EQ(ReadTextExtended(f), 1e-3L);
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(ReadTextInteger(f), 0);
+    EXPECT_EQ(ReadTextExtended(f), 0);
+
+    for (const char *word : {"12-3", "500,5", "1.5", "abc", "2147483648", "--1", "+"}) {
+        TTextFile g;
+        OpenOn(g, word);
+        EXPECT_THROW(ReadTextInteger(g), EInOutError) << word;
+    }
+    for (const char *word : {"12-3", "500,5", "1e", "e5", ".", "inf", "nan", "1.2.3", "0x1p3"}) {
+        TTextFile g;
+        OpenOn(g, word);
+        EXPECT_THROW(ReadTextExtended(g), EInOutError) << word;
+    }
+
+    // At most 32 characters make an integer, 64 a real: the rest is the next number.
+    TTextFile h;
+    OpenOn(h, QByteArray(31, '0') + "12 " + QByteArray(63, '0') + "45");
+    EXPECT_EQ(ReadTextInteger(h), 1);
+    EXPECT_EQ(ReadTextInteger(h), 2);
+    EXPECT_EQ(ReadTextExtended(h), 4.0L);
+    EXPECT_EQ(ReadTextExtended(h), 5.0L);
+}
+
 TEST_F(FileIOTest, WritersProduceTheFileTexts)
 {
     struct Case

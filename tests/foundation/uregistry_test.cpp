@@ -1,6 +1,6 @@
 #include "foundation/uregistry.h"
 
-#include "settingsfolder.h"
+#include "support/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>

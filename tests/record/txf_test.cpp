@@ -2,8 +2,11 @@
 
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -64,10 +67,9 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
                       .Predicted(ortFEF75, 121.338f)
                       .File(Path("ann.txf"))
                       .Days(3)
-                      .Event(oeMedication, TRecordBuilder::At(1, 12))
-                      .Event(oeDiscontinuity, TRecordBuilder::At(2, 22))
-                      .Comment(QStringLiteral("Cold\r\nall week"), TRecordBuilder::At(0, 0),
-                               TRecordBuilder::At(1, 0), true)
+                      .Event(oeMedication, At(1, 12))
+                      .Event(oeDiscontinuity, At(2, 22))
+                      .Comment(QStringLiteral("Cold\r\nall week"), At(0, 0), At(1, 0), true)
                       .Opinion(QStringLiteral("Probable"), esProbable)
                       .Build();
     TSpirometryRecord &editable = *record->Editable();
@@ -78,7 +80,7 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
     auto cough = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 255);
     header.CustomTimelines()->Add(cough);
     editable.Timeline()->getStartWork(14)->setExposureIndex(1);
-    editable.Timeline()->AddCustom(0, 2.5f, TRecordBuilder::At(0, 21));
+    editable.Timeline()->AddCustom(0, 2.5f, At(0, 21));
     TSpirometryReading &reading = *editable.Timeline()->getReading(3);
     reading.SetComment(rcsSuspect, QStringLiteral("dr who"), QStringLiteral("Looks low"));
     reading.setValue(ortFEV1, 3.25f);

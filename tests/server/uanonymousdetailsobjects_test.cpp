@@ -321,7 +321,7 @@ TEST(AnonymousDetails, ChangesAreAnnouncedOncePerBracketAndTheRecordListsAnnounc
 {
     TAnonymousPatientDetailsContainer details;
     TAnonymousPatientDetails &d = *details.Editable();
-    TRecordingClient client;
+    TListRecorder client;
     d.RegisterClient(client.Client());
 
     d.setSmoking(smkUnknown);
