@@ -148,7 +148,7 @@ void TRunTestScript::Send(const QString &text)
 bool TRunTestScript::RunTestScript(const QString &filename, IProcessUserMessage &results)
 {
     FResults = &results;
-    FRootPath = filename.left(filename.lastIndexOf(QLatin1Char('/')) + 1);
+    FRootPath = QFileInfo(filename).absolutePath() + QLatin1Char('/');
     QFile file(filename);
     QByteArray bytes;
     if (QFileInfo(filename).isFile() && file.open(QIODevice::ReadOnly))

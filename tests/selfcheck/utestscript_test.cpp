@@ -168,6 +168,20 @@ TEST_F(TScriptFolderTest, AScriptThatCannotBeRead)
     EXPECT_EQ(sink.Messages, QStringList{QStringLiteral("again")});
 }
 
+// A script named relative to the working folder takes its files from its own folder.
+TEST_F(TScriptFolderTest, AScriptNamedRelatively)
+{
+    Write(QStringLiteral("sub/s.tts"), "AVERAGEHOUR \"none.txf\" \"x\"");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    TRecordingSink sink;
+    EXPECT_FALSE(TRunTestScript().RunTestScript(QStringLiteral("sub/s.tts"), sink));
+    QDir::setCurrent(saved);
+    EXPECT_EQ(sink.Messages, QStringList{QStringLiteral("Could not find file: %1/sub/none.txf, for command: "
+                                                        "AVERAGEHOUR \"none.txf\" \"x\"")
+                                             .arg(QFileInfo(Dir.path()).absoluteFilePath())});
+}
+
 namespace {
 
 // Refuses the runner's report of a failed line, as a sink in trouble might.
