@@ -9,8 +9,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +25,78 @@ bool IsLineEnd(QChar c)
     return c == CR || c == LF;
 }
 
+// The reason a device gives, or a plain one when it gives none (a short write sets no error).
+QString ReasonOf(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError)
+        return QStringLiteral("Not all of the file could be written; the disk may be full.");
+    return file.errorString();
+}
+
 } // namespace
+
+bool WriteAllBytes(QFileDevice &file, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<qsizetype>(n);
+    }
+    return true;
+}
+
+bool FlushToDisk(QFileDevice &file, QString &reason)
+{
+    // A flush that gets only part of Qt's buffer out fails without the system's reason; the one that
+    // gets no further has it.
+    qint64 pending = file.bytesToWrite();
+    while (!file.flush()) {
+        const qint64 left = file.bytesToWrite();
+        if (left == 0 || left >= pending) {
+            reason = ReasonOf(file);
+            return false;
+        }
+        pending = left;
+    }
+    // Some file systems report a lack of space only when the data goes to the disk. Devices that
+    // cannot be synced are not files on a disk: nothing is lost there.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void FailSaveFile(QSaveFile &file, const QString &reason)
+{
+    file.cancelWriting();
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), reason));
+}
+
+} // namespace
+
+void WriteSaveFile(QSaveFile &file, const QByteArray &bytes)
+{
+    if (WriteAllBytes(file, bytes))
+        return;
+    // A write that got only part of the way out carries no reason of the system's: flushing what is
+    // left finds it.
+    QString reason;
+    FailSaveFile(file, FlushToDisk(file, reason) ? ReasonOf(file) : reason);
+}
+
+void CommitSaveFile(QSaveFile &file)
+{
+    QString reason;
+    if (!FlushToDisk(file, reason))
+        FailSaveFile(file, reason);
+    if (!file.commit())
+        FailSaveFile(file, ReasonOf(file));
+}
 
 TTextFile::TTextFile() = default;
 TTextFile::~TTextFile() = default;
@@ -71,8 +145,7 @@ void TTextFile::Close()
     if (!FOutput)
         return;
     const std::unique_ptr<QSaveFile> output = std::move(FOutput);
-    if (!output->commit())
-        Fail(QStringLiteral("Cannot write file"));
+    CommitSaveFile(*output);
 }
 
 void TTextFile::CheckReading() const
@@ -120,9 +193,13 @@ void TTextFile::Write(const QString &text)
 {
     if (!FOutput)
         Fail(QStringLiteral("File not open for writing"));
-    const QByteArray bytes = text.toLatin1();
-    if (FOutput->write(bytes) != bytes.size() || !FOutput->flush())
-        Fail(QStringLiteral("Cannot write file"));
+    try {
+        WriteSaveFile(*FOutput, text.toLatin1());
+    } catch (const EInOutError &) {
+        // The file is abandoned: a later Close has nothing to commit.
+        FOutput.reset();
+        throw;
+    }
 }
 
 QString ReadDelimiters = QStringLiteral(" \r\n");

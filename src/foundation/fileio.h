@@ -11,9 +11,27 @@
 
 #include <memory>
 
+class QFileDevice;
 class QSaveFile;
 
 TELVO_DECLARE_EXCEPTION(EJarnFileException, Exception)
+
+// Writing through QSaveFile, for every file the program saves. Qt's QSaveFile may take only part of a
+// write without reporting an error, and its commit drops the error of its own last flush: on a full
+// disk it renames a short or empty temporary file over the old one and answers success. These make
+// sure that every byte has reached the disk before anything is renamed.
+
+// Writes all the bytes, retrying what a short write left over; false when the file refuses them (its
+// errorString then says why).
+bool WriteAllBytes(QFileDevice &file, const QByteArray &bytes);
+// Flushes Qt's buffer and the system's cache to the disk; on failure answers false with the system's
+// reason.
+bool FlushToDisk(QFileDevice &file, QString &reason);
+// These two raise EInOutError with the file's name and the system's reason, after cancelling the
+// write so that the old file stays as it was. Writes all the bytes:
+void WriteSaveFile(QSaveFile &file, const QByteArray &bytes);
+// Flushes, then commits:
+void CommitSaveFile(QSaveFile &file);
 
 // A text file open for reading or for writing, with end-of-line and end-of-file tests and character
 // reads. Bytes are Latin-1 characters both ways, as the Windows program's files hold one byte per

@@ -2,6 +2,7 @@
 
 #include "record/txf.h"
 
+#include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
@@ -158,10 +159,13 @@ bool TSpirometryRecordSaveable::SaveToXMLNoOverwriteCheck()
     AddNodes(root);
     RemoveEmptyElements(root);
     const QByteArray bytes = XMLDocumentToBytes(document, false);
-    // Written beside the old file and renamed over it, so a failure never leaves half a record.
+    // Written beside the old file and renamed over it only once all of it is on the disk, so a
+    // failure never leaves half a record.
     QSaveFile file(Filename());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename(), file.errorString()));
+    WriteSaveFile(file, bytes);
+    CommitSaveFile(file);
     setCheckOverwrite(false);
     setModified(false);
     return true;
