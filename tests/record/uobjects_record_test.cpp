@@ -383,3 +383,23 @@ TEST(RecordParts, CopyTakesEveryPartAndEqualityLooksAtThem)
 }
 
 } // namespace
+
+TEST(Record, AnUpdateBracketClosesWhenAnEditInsideRaises)
+{
+    TSpirometryRecordContainer record;
+    TRecordingClient client;
+    record.Locked()->RegisterClient(&client);
+    try {
+        const TUpdateBracket updates(*record.Editable());
+        record.Editable()->AddEvent(oeWakeUp, At(0, 6));
+        record.Editable()->AddReading({450, 3}, At(0, 7), {ortPEF}); // more values than types
+        FAIL();
+    } catch (const ERangeError &) {
+    }
+    EXPECT_FALSE(record.Locked()->Updating());
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
+    // Still heard: the record was not left silent.
+    record.Editable()->AddEvent(oeGoToBed, At(0, 23));
+    EXPECT_TRUE(client.Changes.mid(2).contains(cTimeline));
+    record.Locked()->UnregisterClient(&client);
+}
