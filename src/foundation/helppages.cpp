@@ -2,8 +2,7 @@
 
 namespace {
 
-// The web help of the record server's site; the host is the same placeholder as the server's.
-const QString HelpSite = QStringLiteral("https://www.telvo.example/help/");
+const QString HelpSite = QStringLiteral("https://help.telvo.example/page/");
 
 } // namespace
 

@@ -1,8 +1,7 @@
 #pragma once
-// Help links. The Parts name a page of the web help by its number; a message carries the page's full
-// address as its link.
+// The pages of the web help are named by their numbers; this is their one address.
 
 #include <QString>
 
-// The address of the numbered page of the web help.
+// The address of help page number `page`.
 QString HelpPageUrl(int page);

@@ -7,7 +7,7 @@
 // long as the plain stream. There is no check value: a wrong pass phrase shows only when the caller
 // reads the result.
 //
-// Callers pass the pass phrase as bytes in the ANSI code page (foundation/ansicodepage.h).
+// Callers pass the pass phrase as bytes in the ANSI code page (TextToAnsi of foundation/strings_text.h).
 
 #include "foundation/sysutils.h"
 
