@@ -1,6 +1,7 @@
 #include "server/upersonaldetailsfile.h"
 
 #include "foundation/busycursor.h"
+#include "foundation/fileio.h"
 #include "foundation/helppages.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/ushowmessageandurl.h"
@@ -85,20 +86,6 @@ bool OpenReplacement(QSaveFile &file, QString &reason)
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
-}
-
-// Qt's QSaveFile keeps the error of a flush that its commit makes to itself, and then renames a short
-// file over the old one: every byte is flushed and checked first.
-void Commit(QSaveFile &file)
-{
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), reason));
-    }
-    if (!file.commit())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
 // Locks the file and opens its replacement; a failure is reported with the caller's words.
@@ -391,7 +378,7 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
     try {
         details.writeToXMLRoot(document->document_element());
         SavePersonalDetailsDocument(replacement, *document);
-        Commit(replacement);
+        CommitSaveFile(replacement);
     } catch (const std::exception &e) {
         Report(sink, CouldNotSaveCaption, QStringLiteral("Unexpected Error: ") + MessageOf(e), HelpSaving);
         return false;
@@ -429,7 +416,7 @@ bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QSt
     const bool existed = QFileInfo::exists(fileName);
     try {
         WriteListDocument(list, replacement);
-        Commit(replacement);
+        CommitSaveFile(replacement);
     } catch (const std::exception &e) {
         ReportListSaveFailure(sink, e, fileName);
         return false;
