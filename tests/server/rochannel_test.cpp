@@ -7,6 +7,7 @@
 #include "server/romessage.h"
 #include "server/telvo_intf.h"
 #include "server/telvoserverendpoints.h"
+#include "server/utelvoserverservicelocator.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -25,6 +26,11 @@ protected:
                                 FServer.Url(QStringLiteral("/telvo/SOAP")));
         FEndpoints.ROSOAPMessage()->setClientID(GoldenClientID());
         FEndpoints.ROMessage()->setClientID(GoldenClientID());
+    }
+    // The locator must not keep the channels, and their network managers, past the application object.
+    ~HttpChannel() override
+    {
+        TTelvoServerServiceLocator::LoadConfiguration(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     void Answer(int status, const QByteArray &reason, const QByteArray &body,

@@ -3,6 +3,7 @@
 // back canned answers, a scripted HTTP server on 127.0.0.1, and a wait that keeps the event loop running.
 
 #include "server/rochannel.h"
+#include "support/qtprinters.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

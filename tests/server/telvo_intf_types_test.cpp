@@ -1,23 +1,11 @@
 // The record server's arrays and structures: their storage rules, their errors, and how they copy.
 
+#include "servertesthelpers.h"
+
 #include "server/roexceptions.h"
 #include "server/telvo_intf_types.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
-}
-
-} // namespace
 
 TEST(ServerArrays, StorageGrowsByTheRule)
 {
@@ -56,10 +44,11 @@ TEST(ServerArrays, IntegersIndexLookUpAndResize)
     EXPECT_EQ(values.IndexOf(5, 99), -1);
     EXPECT_EQ(values.IndexOf(6), -1);
 
-    EXPECT_EQ(ErrorOf([&] { values.Items(4); }), QStringLiteral("Array index out of bounds (4)."));
-    EXPECT_EQ(ErrorOf([&] { values.setItems(-1, 0); }), QStringLiteral("Array index out of bounds (-1)."));
-    EXPECT_EQ(ErrorOf([&] { values.Delete(4); }), QStringLiteral("Invalid index 4"));
-    EXPECT_EQ(ErrorOf([&] { values.Delete(-1); }), QStringLiteral("Invalid index -1"));
+    EXPECT_EQ(RaisedMessage([&] { values.Items(4); }), QStringLiteral("Array index out of bounds (4)."));
+    EXPECT_EQ(RaisedMessage([&] { values.setItems(-1, 0); }),
+              QStringLiteral("Array index out of bounds (-1)."));
+    EXPECT_EQ(RaisedMessage([&] { values.Delete(4); }), QStringLiteral("Invalid index 4"));
+    EXPECT_EQ(RaisedMessage([&] { values.Delete(-1); }), QStringLiteral("Invalid index -1"));
 
     values.Delete(1);
     values.Resize(5);
@@ -96,8 +85,8 @@ TEST(ServerArrays, StructureArraysOwnAndCopyTheirElements)
     replacement->recordid = 7;
     copy.setItems(1, std::move(replacement));
     EXPECT_EQ(copy.Items(1)->recordid, 7);
-    EXPECT_EQ(ErrorOf([&] { copy.Items(2); }), QStringLiteral("Array index out of bounds (2)."));
-    EXPECT_EQ(ErrorOf([&] { copy.Delete(2); }), QStringLiteral("Invalid index 2"));
+    EXPECT_EQ(RaisedMessage([&] { copy.Items(2); }), QStringLiteral("Array index out of bounds (2)."));
+    EXPECT_EQ(RaisedMessage([&] { copy.Delete(2); }), QStringLiteral("Invalid index 2"));
 
     copy.Resize(4);
     ASSERT_NE(copy.Items(3), nullptr);
@@ -155,7 +144,7 @@ TEST(ServerStructures, FieldsAreReadByNameAndMustAllBeThere)
     ttelvologininfo info;
     TROValue partial = TROValue::Struct(QStringLiteral("logininfo"), info.TypeName());
     partial.Add(TROValue::AnsiString(QStringLiteral("sessionid"), QStringLiteral("s")));
-    EXPECT_EQ(ErrorOf([&] { info.ReadFrom(partial); }),
+    EXPECT_EQ(RaisedMessage([&] { info.ReadFrom(partial); }),
               QStringLiteral("\"logininfo\" holds no value \"userid\""));
     EXPECT_THROW(info.ReadFrom(TROValue::Integer(QStringLiteral("logininfo"), 1)), EROReadError);
 
@@ -167,6 +156,6 @@ TEST(ServerStructures, FieldsAreReadByNameAndMustAllBeThere)
         withTextId.Add(field.Name() == QLatin1String("userid")
                            ? TROValue::AnsiString(field.Name(), QStringLiteral("2121"))
                            : field);
-    EXPECT_EQ(ErrorOf([&] { activity.ReadFrom(withTextId); }),
+    EXPECT_EQ(RaisedMessage([&] { activity.ReadFrom(withTextId); }),
               QStringLiteral("Cannot read \"userid\": it is AnsiString where Integer belongs"));
 }
