@@ -1,5 +1,6 @@
 #include "server/uanonymousdetailsobjects.h"
 
+#include "foundation/brackets.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
@@ -201,7 +202,8 @@ template <class T> void TAnonymousPatientDetails::Store(T &field, const T &value
 {
     if (field == value)
         return;
-    InEditBracket(*this, [&] { field = value; });
+    const TEditBracket edit(*this);
+    field = value;
 }
 
 void TAnonymousPatientDetails::setDatabasePatientID(int32_t value)
@@ -301,27 +303,26 @@ void TAnonymousPatientDetails::setWorkplace(const QString &value)
 
 void TAnonymousPatientDetails::Copy(const TAnonymousPatientDetailsReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TAnonymousPatientDetails::setDefaults()
 {
-    InEditBracket(*this, [&] {
-        FBase->FValues = TAnonymousDetailsValues();
-        Jobs()->Clear();
-        Agents()->Clear();
-        RecordWorkplaces()->Clear();
-        RecordJobs()->Clear();
-        RecordAgents()->Clear();
-    });
+    const TEditBracket edit(*this);
+    FBase->FValues = TAnonymousDetailsValues();
+    Jobs()->Clear();
+    Agents()->Clear();
+    RecordWorkplaces()->Clear();
+    RecordJobs()->Clear();
+    RecordAgents()->Clear();
 }
 
 void TAnonymousPatientDetails::ReadFromXML(const pugi::xml_node &patient)
 {
-    InEditBracket(*this, [&] {
-        ReadValues(patient);
-        ReadLists(patient);
-    });
+    const TEditBracket edit(*this);
+    ReadValues(patient);
+    ReadLists(patient);
 }
 
 void TAnonymousPatientDetails::ReadValues(const pugi::xml_node &patient)
