@@ -82,6 +82,17 @@ void TROHTTPChannel::Start(QNetworkAccessManager &manager, const TROHttpRequest 
     });
     deadline->start(deadlineTime);
 
+    if (FOnProgress) {
+        const TProgress progress = FOnProgress;
+        // Qt ends an upload with a report of 0 of 0 bytes, which would read as a new, empty upload.
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+            if (sent > 0 || total > 0)
+                progress(true, sent, total);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [progress](qint64 received, qint64 total) { progress(false, received, total); });
+    }
+
     const auto refuseWhenTooLarge = [reply, state, limit](qint64 size) {
         if (size > limit && !state->TooLarge) {
             state->TooLarge = true;

@@ -69,6 +69,11 @@ public:
 
     const QString &UserAgent() const { return FUserAgent; }
 
+    // Told of the bytes moved while a request is sent (sending true) and its answer received; total is
+    // -1 while unknown. Runs on the thread of the exchange; the wait form shows it.
+    using TProgress = std::function<void(bool sending, qint64 transferred, qint64 total)>;
+    void setOnProgress(TProgress progress) { FOnProgress = std::move(progress); }
+
     TROHttpAnswer Dispatch(const TROHttpRequest &request) override;
     void DispatchAsync(const TROHttpRequest &request,
                        std::function<void(const TROHttpAnswer &)> done) override;
@@ -81,5 +86,6 @@ private:
     int FTimeout = 30000;
     qint64 FMaxAnswerSize = 64 * 1024 * 1024;
     QString FUserAgent;
+    TProgress FOnProgress;
     std::unique_ptr<QNetworkAccessManager> FManager;
 };

@@ -65,9 +65,16 @@ protected:
 
 TEST_F(HttpChannel, PostsTheRequestAndReadsTheAnswer)
 {
-    Answer(200, "OK", GoldenMessage(QStringLiteral("getspirometryrecord_answer"), false));
+    const QByteArray answer = GoldenMessage(QStringLiteral("getspirometryrecord_answer"), false);
+    Answer(200, "OK", answer);
+    qint64 sent = 0;
+    qint64 received = 0;
+    FEndpoints.ROSOAPChannel()->setOnProgress(
+        [&](bool sending, qint64 transferred, qint64) { (sending ? sent : received) = transferred; });
     EXPECT_EQ(Exchange(),
               std::make_pair(QStringLiteral("read"), QStringLiteral("<serialspirometryrecords/>")));
+    EXPECT_EQ(sent, GoldenMessage(QStringLiteral("getspirometryrecord_request"), false).size());
+    EXPECT_EQ(received, answer.size());
 
     ASSERT_EQ(FServer.RequestHeads.size(), 1);
     const QString head = QString::fromLatin1(FServer.RequestHeads[0]);
