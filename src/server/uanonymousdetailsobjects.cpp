@@ -1,5 +1,6 @@
 #include "server/uanonymousdetailsobjects.h"
 
+#include "foundation/brackets.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
