@@ -77,8 +77,7 @@ void TJarnReportDrawer::setStyle(TJarnReportPosition &position, int index)
 {
     if (index == -1)
         return;
-    if (!FStyles)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, FStyles ? FStyles->Count() : 0);
     FCurState.Style = FStyles->getStyle(index);
     applyStyle(position);
 }
@@ -115,8 +114,7 @@ void TJarnReportDrawer::setPen(TJarnReportPosition &position, const TPenValues &
 
 void TJarnReportDrawer::setIndentationFromStyle(TJarnReportPosition &position, int index)
 {
-    if (!FStyles)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, FStyles ? FStyles->Count() : 0);
     FCurState.Style.Indentations = FStyles->getStyle(index).Indentations;
     applyStyle(position);
 }
@@ -135,8 +133,7 @@ void TJarnReportDrawer::saveState()
 
 const TJarnReportDrawerState &TJarnReportDrawer::topSavedState() const
 {
-    if (FSavedStates.empty())
-        throw EListError(QStringLiteral("List index out of bounds (-1)"));
+    CheckListIndex(static_cast<int>(FSavedStates.size()) - 1, static_cast<int>(FSavedStates.size()));
     return FSavedStates.back();
 }
 

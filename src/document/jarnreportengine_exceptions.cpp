@@ -2,6 +2,12 @@
 
 #include "foundation/strings_text.h"
 
+void CheckListIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
 QString ExpandDateTimeFields(const QString &text, TDateTime now)
 {
     const QString dated = ReplaceAllText(DateField, FormatDateTime(QStringLiteral("dd/mm/yyyy"), now), text);

@@ -19,6 +19,9 @@ TELVO_DECLARE_EXCEPTION(EHeaderFooterError, EJarnReportException)
 TELVO_DECLARE_EXCEPTION(EInvalidPageMargins, EJarnReportException)
 TELVO_DECLARE_EXCEPTION(ELocaleInformation, EJarnReportException)
 
+// The platform's list-index error ("List index out of bounds (n)") unless 0 <= index < count.
+void CheckListIndex(int index, int count);
+
 // Logical fields: literal, case-sensitive markers inside report texts.
 inline const QString DateField = QStringLiteral("{$DATE}");
 inline const QString TimeField = QStringLiteral("{$TIME}");

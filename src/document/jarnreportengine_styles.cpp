@@ -23,11 +23,13 @@ void TJarnReportStyle::CreateStyles(int)
 
 const TJarnReportDrawerStyle &TJarnReportStyle::getStyle(int index) const
 {
+    CheckListIndex(index, Count());
     return *FStyles.getByIndex(index);
 }
 
 TJarnReportDrawerStyle &TJarnReportStyle::style(int index)
 {
+    CheckListIndex(index, Count());
     return *FStyles.getByIndex(index);
 }
 

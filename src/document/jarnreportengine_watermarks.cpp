@@ -1,5 +1,6 @@
 #include "document/jarnreportengine_watermarks.h"
 
+#include "document/jarnreportengine_exceptions.h"
 #include "foundation/jarnsysutils.h"
 #include "foundation/sysutils.h"
 
@@ -33,25 +34,15 @@ TJarnReportWatermark::TJarnReportWatermark(const QImage &bitmap)
 {
 }
 
-namespace {
-
-void CheckIndex(int index, int count)
-{
-    if (index < 0 || index >= count)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-} // namespace
-
 const TJarnReportWatermark &TJarnReportWatermarks::getByIndex(int index) const
 {
-    CheckIndex(index, Count());
+    CheckListIndex(index, Count());
     return FWatermarks[index];
 }
 
 void TJarnReportWatermarks::setByIndex(int index, const TJarnReportWatermark &watermark)
 {
-    CheckIndex(index, Count());
+    CheckListIndex(index, Count());
     FWatermarks[index] = watermark;
 }
 
@@ -68,7 +59,7 @@ void TJarnReportWatermarks::Add(const QImage &bitmap)
 
 void TJarnReportWatermarks::Insert(int index, const TJarnReportWatermark &watermark)
 {
-    CheckIndex(index, Count() + 1);
+    CheckListIndex(index, Count() + 1);
     FWatermarks.insert(FWatermarks.begin() + index, watermark);
 }
 

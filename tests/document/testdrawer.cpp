@@ -8,12 +8,13 @@ const TFixedTextMeasurer &FixedMeasurer()
     return measurer;
 }
 
-std::unique_ptr<TTestDrawer> TTestDrawer::Printer(int width, int height, double dpi)
+std::unique_ptr<TTestDrawer> TTestDrawer::Printer(int width, int height, double dpi,
+                                                  const IJarnReportTextMeasurer *measurer)
 {
     TJarnReportPrinterPageLayout layout;
     layout.PageWidth = width;
     layout.PageHeight = height;
-    return std::make_unique<TTestDrawer>(TJarnReportReferenceDevice{dpi, dpi, nullptr}, true, layout);
+    return std::make_unique<TTestDrawer>(TJarnReportReferenceDevice{dpi, dpi, measurer}, true, layout);
 }
 
 std::unique_ptr<TTestDrawer> TTestDrawer::Screen(int width, int height, double dpi)
@@ -29,7 +30,8 @@ namespace {
 TJarnReportReferenceDevice WithMeasurer(TJarnReportReferenceDevice device,
                                         const IJarnReportTextMeasurer *measurer)
 {
-    device.Measurer = measurer;
+    if (!device.Measurer)
+        device.Measurer = measurer;
     return device;
 }
 
@@ -48,6 +50,12 @@ std::unique_ptr<TJarnReportPage> TTestDrawer::newPage(int, int)
                                                         FLayout);
     return std::make_unique<TJarnReportScreenPage>(referenceDevice(), DrawingMode(), Watermarks(),
                                                    FLayout.PageWidth, FLayout.PageHeight);
+}
+
+void TTestDrawer::stampWatermarks()
+{
+    for (int i = 0; i < SequentialPageCount(); ++i)
+        getSequentialPage(i)->drawWatermark();
 }
 
 TJarnReportPosition TTestDrawer::start(TJarnReportMode mode)

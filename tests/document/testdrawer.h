@@ -17,13 +17,17 @@ const TFixedTextMeasurer &FixedMeasurer();
 class TTestDrawer : public TJarnReportDrawer
 {
 public:
-    // Printer pages whose drawable area is width x height pixels, at dpi in both directions.
-    static std::unique_ptr<TTestDrawer> Printer(int width, int height, double dpi = 254);
+    // Printer pages whose drawable area is width x height pixels, at dpi in both directions; text measured
+    // with the fixed metrics unless another measurer is given.
+    static std::unique_ptr<TTestDrawer> Printer(int width, int height, double dpi = 254,
+                                                const IJarnReportTextMeasurer *measurer = nullptr);
     // Screen pages of width x height pixels.
     static std::unique_ptr<TTestDrawer> Screen(int width, int height, double dpi = 96);
 
     TTestDrawer(const TJarnReportReferenceDevice &device, bool printer,
                 const TJarnReportPrinterPageLayout &layout);
+    // The watermark on every painted page, as drawers do after their pass.
+    void stampWatermarks();
 
     std::unique_ptr<TJarnReportPage> newPage(int column, int row) override;
     bool fixedPixelsPerInchH() const override { return !FPrinter; }
@@ -68,6 +72,56 @@ public:
 private:
     int FCellWidth;
     int FCellHeight;
+};
+
+// One line of text, as wide and high as the page measures it.
+class TTextCell : public TJarnReportSizeToStaticContentCell
+{
+public:
+    explicit TTextCell(const QString &text) : TJarnReportSizeToStaticContentCell(true, true), FText(text) {}
+    int getWidth(const TJarnReportPosition &position) override { return position.TextSize(FText).width(); }
+    int getHeight(const TJarnReportPosition &position) override { return position.TextSize(FText).height(); }
+    void drawPiece(TJarnReportPosition &position, int offsetX, int, int, int offsetY) override
+    {
+        position.TextOut(offsetX, offsetY, FText);
+    }
+
+private:
+    QString FText;
+};
+
+// A rectangle of the style's pen and brush, sized by measurement types.
+class TRuleCell : public TJarnReportNoNaturalSizeSplitCell
+{
+public:
+    TRuleCell(int widthValue, TJarnReportNNSMeasurementType widthType, int heightValue,
+              TJarnReportNNSMeasurementType heightType)
+        : TJarnReportNoNaturalSizeSplitCell(widthValue, heightValue, widthType, heightType, true, true)
+    {
+    }
+    void drawPiece(TJarnReportPosition &position, int, int pieceHeight, int pieceWidth, int) override
+    {
+        position.Rectangle(pieceWidth, pieceHeight);
+    }
+};
+
+// A graphic placed by reference, cut at page boundaries by the page's clip.
+class TGraphicCell : public TJarnReportSizeToStaticContentCell
+{
+public:
+    explicit TGraphicCell(std::shared_ptr<const TJarnReportGraphic> graphic)
+        : TJarnReportSizeToStaticContentCell(true, true), FGraphic(std::move(graphic))
+    {
+    }
+    int getWidth(const TJarnReportPosition &) override { return FGraphic->Size().width(); }
+    int getHeight(const TJarnReportPosition &) override { return FGraphic->Size().height(); }
+    void drawPiece(TJarnReportPosition &position, int offsetX, int, int, int offsetY) override
+    {
+        position.DrawGraphic(offsetX, offsetY, FGraphic);
+    }
+
+private:
+    std::shared_ptr<const TJarnReportGraphic> FGraphic;
 };
 
 // Adds a fixed cell placed by the type and modifiers and returns it.
