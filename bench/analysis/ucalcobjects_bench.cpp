@@ -9,14 +9,15 @@
 namespace {
 
 // Six readings a day, two to three hours apart.
-TSyntheticRecord SixReadingsADay(benchmark::State &state)
+void SixReadingsADay(TRecordBuilder &record, const benchmark::State &state)
 {
-    return TSyntheticRecord(static_cast<int>(state.range(0)), {6, 9, 12, 15, 18, 21});
+    SyntheticDiary(record, static_cast<int>(state.range(0)), {6, 9, 12, 15, 18, 21});
 }
 
 void FullCalculation(benchmark::State &state)
 {
-    const TSyntheticRecord record = SixReadingsADay(state);
+    TRecordBuilder record;
+    SixReadingsADay(record, state);
     for (auto _ : state) {
         TCalculateTelvo2bScore calc;
         calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
@@ -31,7 +32,8 @@ void FullCalculation(benchmark::State &state)
 // The scores alone, on pseudo-days interpreted once.
 void ScoresOnly(benchmark::State &state)
 {
-    const TSyntheticRecord record = SixReadingsADay(state);
+    TRecordBuilder record;
+    SixReadingsADay(record, state);
     TInterpreter interpreter;
     interpreter.setInterpretation(*record.Settings.Locked(), record.View());
     interpreter.Interpret(record.View(), nullptr);

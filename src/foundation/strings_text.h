@@ -46,6 +46,10 @@ bool PersonNamesMatch(const QString &a, const QString &b);
 // The number of characters in which two words differ, regardless of order and letter case.
 int TextDifference(const QString &a, const QString &b);
 
+// Text in the Windows ANSI code page (Windows-1252): Latin-1 but for the characters 0x80 to 0x9F; the
+// five bytes that code page leaves unassigned stand for the control characters of the same number.
+QString Windows1252ToString(const QByteArray &bytes);
+
 void AddLinesWithPrefix(const QStringList &source, QStringList &dest, const QString &prefix);
 
 // A sentence on a count and its parts, such as "3 outlying readings (1 checked and bad quality, 2 checked

@@ -329,16 +329,10 @@ void TSpirometryRecord::AddOpinion(const QString &userName, const QString &opini
 
 void TSpirometryRecord::Copy(const TSpirometryRecordReadOnly &source, bool forceEditable)
 {
-    BeginUpdates();
-    try {
-        AssignFrom(source);
-        if (forceEditable)
-            FBase->FReadOnly = false;
-    } catch (...) {
-        EndUpdates();
-        throw;
-    }
-    EndUpdates();
+    const TUpdateBracket updates(*this);
+    AssignFrom(source);
+    if (forceEditable)
+        FBase->FReadOnly = false;
 }
 
 void TSpirometryRecord::ApplyLoadingOptions(const TTelvoLoadingOptions &options)
@@ -398,23 +392,17 @@ void TSpirometryRecord::DeleteWorkExposure(int index)
     if (!AskRecordOKCancel(question))
         return;
     settings.WorkExposures()->Delete(index);
-    BeginUpdates();
-    try {
-        const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
-        for (int i = 0; i < timeline.Count(); ++i) {
-            if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
-                continue;
-            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-            if (marker.ExposureIndex() == index)
-                marker.setExposureIndex(0);
-            else if (marker.ExposureIndex() > index)
-                marker.setExposureIndex(marker.ExposureIndex() - 1);
-        }
-    } catch (...) {
-        EndUpdates();
-        throw;
+    const TUpdateBracket updates(*this);
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
+            continue;
+        TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+        if (marker.ExposureIndex() == index)
+            marker.setExposureIndex(0);
+        else if (marker.ExposureIndex() > index)
+            marker.setExposureIndex(marker.ExposureIndex() - 1);
     }
-    EndUpdates();
 }
 
 void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
@@ -438,21 +426,15 @@ void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
         settings.WorkExposures()->Add(UnknownExposure, true, DefaultColours[0]);
     const QString fallback = settings.WorkExposuresReadOnly()->getWorkExposureReadOnly(0)->Description();
     // One bracket: the timeline re-sorts and announces once, however many markers are mended.
-    Timeline()->BeginUpdates();
-    try {
-        for (int i : mend) {
-            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-            ReportMended(sink,
-                         QStringLiteral("Invalid work exposure found in file for work period starting at ") +
-                             FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
-                             QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
-            marker.setExposureIndex(0);
-        }
-    } catch (...) {
-        Timeline()->EndUpdates();
-        throw;
+    const TUpdateBracket updates(*Timeline());
+    for (int i : mend) {
+        TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+        ReportMended(sink,
+                     QStringLiteral("Invalid work exposure found in file for work period starting at ") +
+                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
+                         QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
+        marker.setExposureIndex(0);
     }
-    Timeline()->EndUpdates();
 }
 
 void TSpirometryRecord::FinishLoad(IProcessUserMessage *sink)
@@ -519,9 +501,8 @@ void TSpirometryRecordSaveable::setAllowSave(bool value)
 {
     if (FBase->FAllowSave == value)
         return;
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FAllowSave = value;
-    EndEdit();
 }
 
 // TSpirometryRecordContainer

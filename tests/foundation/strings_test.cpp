@@ -55,6 +55,13 @@ TEST(StringsConversions, BooleansDigitsAndHex)
     EXPECT_EQ(BytesToHex(QByteArray()), QString());
 }
 
+// The Windows ANSI code page: Latin-1 but for 0x80 to 0x9F.
+TEST(StringsConversions, Windows1252)
+{
+    EXPECT_EQ(Windows1252ToString("caf\xe9 \x80\x85\x9f\x81 \xa0"),
+              QStringLiteral("caf\u00e9 \u20ac\u2026\u0178\u0081 \u00a0"));
+}
+
 TEST(StringsReplace, NeverRescansInsertedText)
 {
     EXPECT_EQ(ReplaceAllText(QStringLiteral("a"), QStringLiteral("aa"), QStringLiteral("aba")),

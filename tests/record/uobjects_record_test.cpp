@@ -1,7 +1,10 @@
 #include "record/uobjects_record.h"
 
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,7 @@ TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
     editable.BeginUpdates();
     editable.Demographic()->setFirstName(QStringLiteral("Ann"));
     editable.Demographic()->setAge(40);
-    editable.AddEvent(oeWakeUp, TRecordBuilder::At(0, 6));
+    editable.AddEvent(oeWakeUp, At(0, 6));
     editable.AddComment(QStringLiteral("dr who"), QStringLiteral("Cold"), 0, 0, false);
     editable.EndUpdates();
     EXPECT_EQ(client.Changes.size(), 1);
@@ -152,15 +155,6 @@ TEST(Record, EqualNameIDIgnoresLetterCase)
     auto c = TRecordBuilder().Patient("Ann", "Lee", "H2").Build();
     EXPECT_TRUE(a->Locked()->EqualNameIDTo(*b->Locked()));
     EXPECT_FALSE(a->Locked()->EqualNameIDTo(*c->Locked()));
-}
-
-} // namespace
-
-namespace {
-
-TDateTime At(int day, int hour, int minute = 0)
-{
-    return TRecordBuilder::At(day, hour, minute);
 }
 
 TEST(RecordParts, TimelineCommentAndOpinionEditsAreToldByKind)
@@ -389,3 +383,23 @@ TEST(RecordParts, CopyTakesEveryPartAndEqualityLooksAtThem)
 }
 
 } // namespace
+
+TEST(Record, AnUpdateBracketClosesWhenAnEditInsideRaises)
+{
+    TSpirometryRecordContainer record;
+    TRecordingClient client;
+    record.Locked()->RegisterClient(&client);
+    try {
+        const TUpdateBracket updates(*record.Editable());
+        record.Editable()->AddEvent(oeWakeUp, At(0, 6));
+        record.Editable()->AddReading({450, 3}, At(0, 7), {ortPEF}); // more values than types
+        FAIL();
+    } catch (const ERangeError &) {
+    }
+    EXPECT_FALSE(record.Locked()->Updating());
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
+    // Still heard: the record was not left silent.
+    record.Editable()->AddEvent(oeGoToBed, At(0, 23));
+    EXPECT_TRUE(client.Changes.mid(2).contains(cTimeline));
+    record.Locked()->UnregisterClient(&client);
+}

@@ -2,17 +2,15 @@
 
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TDateTime At(int day, int hour, int minute = 0)
-{
-    return TRecordBuilder::At(day, hour, minute);
-}
 
 class SnippetTest : public ::testing::Test
 {
