@@ -239,4 +239,21 @@ TEST(ReplayPage, SkipsWhatLiesOutsideThePaintersClip)
     EXPECT_EQ(device.Rects[0].Rect, QRectF(800, 800, 10, 10));
 }
 
+TEST(ReplayPage, KeepsTextThatTheClipCutsThrough)
+{
+    TJarnReportScreenPage page(TJarnReportReferenceDevice{96, 96}, crmDrawing, TJarnReportWatermarks(), 400,
+                               300);
+    page.ActivateCanvas();
+    page.setBrush(TJarnReportBrush{clNone, bsClear, QImage()});
+    page.TextOut(100, 100, QStringLiteral("Work-related"));
+    page.DeactivateCanvas();
+    TRecordingPaintDevice device(QSize(400, 300));
+    {
+        QPainter painter(&device);
+        painter.setClipRect(QRect(120, 108, 10, 3));
+        ReplayPage(painter, page.Content(), QRectF(0, 0, 400, 300));
+    }
+    EXPECT_NE(device.findText(QStringLiteral("Work-related")), nullptr);
+}
+
 } // namespace
