@@ -1,8 +1,8 @@
 #include "document/jarnreportengine_pages.h"
 #include "document/reportpainting.h"
+#include "support_gui/lookfolder.h"
 #include "support_gui/recordingpaintdevice.h"
 
-#include <QDir>
 #include <QFontInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -119,13 +119,6 @@ void ExpectWithinAPixel(const QRect &actual, const QRect &expected)
     EXPECT_LE(std::abs(actual.top() - expected.top()), 1) << "top";
     EXPECT_LE(std::abs(actual.right() - expected.right()), 1) << "right";
     EXPECT_LE(std::abs(actual.bottom() - expected.bottom()), 1) << "bottom";
-}
-
-// Rendered pictures for people to look at; never compared.
-QString LookFolder()
-{
-    QDir().mkpath(QStringLiteral("look"));
-    return QStringLiteral("look/");
 }
 
 // The page's rectangle lies in the top 400 pixels of a 96-dpi rendering, the graph's below.
