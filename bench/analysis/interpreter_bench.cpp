@@ -1,12 +1,12 @@
 // The interpreter runs on every edit of a record: these time one whole run over a synthetic diary.
+#include "analysis/uinterpreter.h"
 #include "syntheticrecord.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void Interpret(benchmark::State &state, const TSyntheticRecord &record,
-               const TInterpretationReadOnly &settings)
+void Interpret(benchmark::State &state, const TRecordBuilder &record, const TInterpretationReadOnly &settings)
 {
     TInterpreter interpreter;
     for (auto _ : state) {
@@ -25,7 +25,8 @@ void Interpret(benchmark::State &state, const TSyntheticRecord &record,
 // The day interpretation alone, as the basic user-interface mode runs it.
 void BM_InterpretDays(benchmark::State &state)
 {
-    const TSyntheticRecord record(static_cast<int>(state.range(0)));
+    TRecordBuilder record;
+    SyntheticDiary(record, static_cast<int>(state.range(0)));
     Interpret(state, record, *record.Settings.Locked());
 }
 BENCHMARK(BM_InterpretDays)->Arg(8 * 7)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -34,7 +35,8 @@ BENCHMARK(BM_InterpretDays)->Arg(8 * 7)->Arg(2000)->Unit(benchmark::kMillisecond
 // interpretation.
 void BM_InterpretAllSteps(benchmark::State &state)
 {
-    const TSyntheticRecord record(static_cast<int>(state.range(0)));
+    TRecordBuilder record;
+    SyntheticDiary(record, static_cast<int>(state.range(0)));
     TInterpretationContainer settings;
     TInterpretation *s = settings.Editable();
     s->Copy(*record.Settings.Locked());

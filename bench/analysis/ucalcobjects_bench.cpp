@@ -2,6 +2,7 @@
 // every score. An 8-week record should take under 5 ms, a 2000-day one under 100 ms.
 
 #include "analysis/ucalcobjects.h"
+#include "foundation/uusermessagesuppress.h"
 #include "syntheticrecord.h"
 
 #include <benchmark/benchmark.h>
@@ -9,29 +10,30 @@
 namespace {
 
 // Six readings a day, two to three hours apart.
-TSyntheticRecord SixReadingsADay(benchmark::State &state)
+void SixReadingsADay(TRecordBuilder &record, const benchmark::State &state)
 {
-    return TSyntheticRecord(static_cast<int>(state.range(0)), {6, 9, 12, 15, 18, 21});
+    SyntheticDiary(record, static_cast<int>(state.range(0)), {6, 9, 12, 15, 18, 21});
 }
 
 void FullCalculation(benchmark::State &state)
 {
-    const TSyntheticRecord record = SixReadingsADay(state);
+    TRecordBuilder record;
+    SixReadingsADay(record, state);
+    TProcessMessageSupress sink;
     for (auto _ : state) {
-        TCalculateTelvo2bScore calc;
-        calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-        calc.Calculate(record.View(), nullptr);
-        if (!calc.DataValid())
+        const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+        if (!calc->DataValid())
             state.SkipWithError("calculation not valid");
-        benchmark::DoNotOptimize(calc.Utilities2());
-        state.counters["days"] = calc.DayCount();
+        benchmark::DoNotOptimize(calc->Utilities2());
+        state.counters["days"] = calc->DayCount();
     }
 }
 
 // The scores alone, on pseudo-days interpreted once.
 void ScoresOnly(benchmark::State &state)
 {
-    const TSyntheticRecord record = SixReadingsADay(state);
+    TRecordBuilder record;
+    SixReadingsADay(record, state);
     TInterpreter interpreter;
     interpreter.setInterpretation(*record.Settings.Locked(), record.View());
     interpreter.Interpret(record.View(), nullptr);

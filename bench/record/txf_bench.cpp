@@ -1,6 +1,7 @@
 // Reading, writing and copying a long record: 2000 days of eight readings and four markers a day.
 
 #include "record/uobjects_record.h"
+#include "support/recordbuilder.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,32 +15,24 @@ constexpr int Days = 2000;
 // Wake 06:00, work 08:00 to 16:00, bed 23:00; PEF and FEV1 every two hours from 06:10, lower at work.
 std::unique_ptr<TSpirometryRecordContainer> LongRecord()
 {
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    TSpirometryRecord &editable = *record->Editable();
-    TDemographic &header = *editable.Demographic();
-    header.splitAndSetNames(QStringLiteral("Ann May Lee"));
-    header.setID(QStringLiteral("H123456"));
-    header.AddWorkExposure(QStringLiteral("Flour dust"), true, 0);
-    editable.BeginUpdates();
+    TRecordBuilder builder;
+    builder.Demographic().splitAndSetNames(QStringLiteral("Ann May Lee"));
+    builder.Demographic().setID(QStringLiteral("H123456"));
+    builder.Demographic().AddWorkExposure(QStringLiteral("Flour dust"), true, 0);
     const TDateTime first = EncodeDate(2015, 1, 5);
-    for (int day = 0; day < Days; ++day) {
+    builder.Diary(Days, [&](TRecordBuilder &record, int day) {
         const TDateTime date = first + day;
-        editable.AddEvent(oeWakeUp, date + 6 * OneHour);
-        editable.AddEvent(oeStartWork, date + 8 * OneHour)
-            ->AsStartWork()
-            ->Editable()
-            ->setExposureIndex(day % 2);
+        record.Event(oeWakeUp, date + 6 * OneHour).StartWork(date + 8 * OneHour, day % 2);
         for (int h = 6; h <= 20; h += 2) {
             const bool work = h > 8 && h < 16;
             const float pef = static_cast<float>((work ? 430 : 500) + day % 17);
-            editable.AddReading({pef, pef / 140}, date + h * OneHour + 10 * OneMinute, {ortPEF, ortFEV1});
+            record.Editable().AddReading({pef, pef / 140}, date + h * OneHour + 10 * OneMinute,
+                                         {ortPEF, ortFEV1});
         }
-        editable.AddEvent(oeEndWork, date + 16 * OneHour);
-        editable.AddEvent(oeGoToBed, date + 23 * OneHour);
-    }
-    editable.AddComment(QStringLiteral("dr who"), QStringLiteral("Holiday"), first + 100, first + 114, true);
-    editable.EndUpdates();
-    return record;
+        record.Event(oeEndWork, date + 16 * OneHour).Event(oeGoToBed, date + 23 * OneHour);
+    });
+    builder.Comment(QStringLiteral("Holiday"), first + 100, first + 114, true);
+    return builder.Build();
 }
 
 const TSpirometryRecordContainer &Source()

@@ -1,7 +1,10 @@
+#include "foundation/busycursor.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
 #include "foundation/mainformservices.h"
 #include "foundation/ui/formcaching.h"
 #include "foundation/ui/mainformfoot.h"
+#include "foundation/ui/overridecursor.h"
+#include "foundation/ui/ushowmessageandurl.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -15,6 +18,10 @@ int main(int argc, char *argv[])
     // The cached dialogs go before the application.
     const TFormCacheLifetime formCache;
     setHalfScaleBitmaps(DrawHalfScaleBitmaps());
+    TMessageAndUrlDialog messageAndUrlDialog;
+    RegisterMessageAndUrlDialog(&messageAndUrlDialog);
+    TOverrideBusyCursor busyCursor;
+    RegisterBusyCursor(&busyCursor);
 
     // The main window with its actions arrives with the application shell.
     QMainWindow mainWindow;
@@ -31,5 +38,7 @@ int main(int argc, char *argv[])
     mainWindow.show();
     const int result = application.exec();
     RegisterMainForm(nullptr);
+    RegisterBusyCursor(nullptr);
+    RegisterMessageAndUrlDialog(nullptr);
     return result;
 }

@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +25,78 @@ bool IsLineEnd(QChar c)
     return c == CR || c == LF;
 }
 
+// The reason a device gives, or a plain one when it gives none (a short write sets no error).
+QString ReasonOf(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError)
+        return QStringLiteral("Not all of the file could be written; the disk may be full.");
+    return file.errorString();
+}
+
 } // namespace
+
+bool WriteAllBytes(QFileDevice &file, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<qsizetype>(n);
+    }
+    return true;
+}
+
+bool FlushToDisk(QFileDevice &file, QString &reason)
+{
+    // A flush that gets only part of Qt's buffer out fails without the system's reason; the one that
+    // gets no further has it.
+    qint64 pending = file.bytesToWrite();
+    while (!file.flush()) {
+        const qint64 left = file.bytesToWrite();
+        if (left == 0 || left >= pending) {
+            reason = ReasonOf(file);
+            return false;
+        }
+        pending = left;
+    }
+    // Some file systems report a lack of space only when the data goes to the disk. Devices that
+    // cannot be synced are not files on a disk: nothing is lost there.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void FailSaveFile(QSaveFile &file, const QString &reason)
+{
+    file.cancelWriting();
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), reason));
+}
+
+} // namespace
+
+void WriteSaveFile(QSaveFile &file, const QByteArray &bytes)
+{
+    if (WriteAllBytes(file, bytes))
+        return;
+    // A write that got only part of the way out carries no reason of the system's: flushing what is
+    // left finds it.
+    QString reason;
+    FailSaveFile(file, FlushToDisk(file, reason) ? ReasonOf(file) : reason);
+}
+
+void CommitSaveFile(QSaveFile &file)
+{
+    QString reason;
+    if (!FlushToDisk(file, reason))
+        FailSaveFile(file, reason);
+    if (!file.commit())
+        FailSaveFile(file, ReasonOf(file));
+}
 
 TTextFile::TTextFile() = default;
 TTextFile::~TTextFile() = default;
@@ -70,8 +145,7 @@ void TTextFile::Close()
     if (!FOutput)
         return;
     const std::unique_ptr<QSaveFile> output = std::move(FOutput);
-    if (!output->commit())
-        Fail(QStringLiteral("Cannot write file"));
+    CommitSaveFile(*output);
 }
 
 void TTextFile::CheckReading() const
@@ -119,9 +193,13 @@ void TTextFile::Write(const QString &text)
 {
     if (!FOutput)
         Fail(QStringLiteral("File not open for writing"));
-    const QByteArray bytes = text.toLatin1();
-    if (FOutput->write(bytes) != bytes.size() || !FOutput->flush())
-        Fail(QStringLiteral("Cannot write file"));
+    try {
+        WriteSaveFile(*FOutput, text.toLatin1());
+    } catch (const EInOutError &) {
+        // The file is abandoned: a later Close has nothing to commit.
+        FOutput.reset();
+        throw;
+    }
 }
 
 QString ReadDelimiters = QStringLiteral(" \r\n");
@@ -208,6 +286,30 @@ template <typename T> T NumberFromText(TTextFile &f, const QString &text)
     if (error != std::errc() || end != bytes.constData() + bytes.size())
         throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
     return value;
+}
+
+// Skips blanks, tabs and line ends, then takes the characters up to the next one below code 33, at
+// most maxLength of them. Empty at the end of the file.
+QString ReadNumberWord(TTextFile &f, int maxLength)
+{
+    while (!f.Eof() && f.PeekChar() <= QLatin1Char(' '))
+        f.ReadChar();
+    QString word;
+    while (!f.Eof() && f.PeekChar() > QLatin1Char(' ') && word.size() < maxLength)
+        word += f.ReadChar();
+    return word;
+}
+
+template <typename T> T ReadTextNumber(TTextFile &f, int maxLength, bool real)
+{
+    QString word = ReadNumberWord(f, maxLength);
+    if (word.isEmpty())
+        return 0;
+    if (!IsDecimalNumberText(word, real))
+        throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    if (word.startsWith(QLatin1Char('+')))
+        word.remove(0, 1);
+    return NumberFromText<T>(f, word);
 }
 
 } // namespace
@@ -389,6 +491,46 @@ long double ReadLineExtended(TTextFile &f)
     if (f.Eoln())
         return 0;
     return NumberFromText<long double>(f, ReadNumberText(f, true));
+}
+
+bool IsDecimalNumberText(const QString &text, bool real)
+{
+    qsizetype i = 0;
+    const auto takeDigits = [&]() {
+        const qsizetype start = i;
+        while (i < text.size() && IsDigit(text.at(i)))
+            ++i;
+        return i - start;
+    };
+    const auto take = [&](const char *chars) {
+        if (i < text.size() && QLatin1String(chars).contains(text.at(i))) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    take("+-");
+    qsizetype digits = takeDigits();
+    if (real && take("."))
+        digits += takeDigits();
+    if (digits == 0)
+        return false;
+    if (real && take("eE")) {
+        take("+-");
+        if (takeDigits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+int32_t ReadTextInteger(TTextFile &f)
+{
+    return ReadTextNumber<int32_t>(f, 32, false);
+}
+
+long double ReadTextExtended(TTextFile &f)
+{
+    return ReadTextNumber<long double>(f, 64, true);
 }
 
 bool WriteText(TTextFile &f, const QString &s)
@@ -582,6 +724,11 @@ QString GetApplicationFolder()
                                ? QCoreApplication::applicationDirPath()
                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return AddTrailingBackslash(folder);
+}
+
+QString GetAppDataFolder()
+{
+    return RemoveTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString AddTrailingBackslash(const QString &path)

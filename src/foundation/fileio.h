@@ -11,9 +11,27 @@
 
 #include <memory>
 
+class QFileDevice;
 class QSaveFile;
 
 TELVO_DECLARE_EXCEPTION(EJarnFileException, Exception)
+
+// Writing through QSaveFile, for every file the program saves. Qt's QSaveFile may take only part of a
+// write without reporting an error, and its commit drops the error of its own last flush: on a full
+// disk it renames a short or empty temporary file over the old one and answers success. These make
+// sure that every byte has reached the disk before anything is renamed.
+
+// Writes all the bytes, retrying what a short write left over; false when the file refuses them (its
+// errorString then says why).
+bool WriteAllBytes(QFileDevice &file, const QByteArray &bytes);
+// Flushes Qt's buffer and the system's cache to the disk; on failure answers false with the system's
+// reason.
+bool FlushToDisk(QFileDevice &file, QString &reason);
+// These two raise EInOutError with the file's name and the system's reason, after cancelling the
+// write so that the old file stays as it was. Writes all the bytes:
+void WriteSaveFile(QSaveFile &file, const QByteArray &bytes);
+// Flushes, then commits:
+void CommitSaveFile(QSaveFile &file);
 
 // A text file open for reading or for writing, with end-of-line and end-of-file tests and character
 // reads. Bytes are Latin-1 characters both ways, as the Windows program's files hold one byte per
@@ -82,6 +100,16 @@ QString ReadTextUntil(TTextFile &f, const QString &terminator);
 bool ReadBooleanChoice(TTextFile &f, const QString &first, const QString &second);
 int32_t ReadLineInteger(TTextFile &f);
 long double ReadLineExtended(TTextFile &f);
+// The platform's formatted read of a number from a text file: blanks, tabs and line ends are
+// skipped, then the characters up to the next one below code 33 are taken (at most 32 for an integer,
+// 64 for a real; the rest stays for the next read) and all of them must form the number, else
+// EInOutError "Invalid numeric input: <file>". A real takes "." as its separator whatever the locale,
+// with a sign and an exponent. At the end of the file the number reads as 0.
+int32_t ReadTextInteger(TTextFile &f);
+long double ReadTextExtended(TTextFile &f);
+// Whether the whole text is one number as those reads take it: a sign, digits and, for a real, a
+// fraction after "." and an exponent ("-12", "412.5", "1.5E-3", ".25"); no blanks.
+bool IsDecimalNumberText(const QString &text, bool real);
 
 bool WriteText(TTextFile &f, const QString &s);
 bool WriteInteger(TTextFile &f, int64_t n);
@@ -110,6 +138,8 @@ bool FolderExists(const QString &path);
 bool FileExistsFollowingLinks(const QString &path);
 bool DeleteFileForced(const QString &path);
 QString GetApplicationFolder();
+// The user's application-data folder (~/.local/share), without a trailing "/".
+QString GetAppDataFolder();
 QString AddTrailingBackslash(const QString &path);
 QString RemoveTrailingBackslash(const QString &path);
 QString EnsureLeadingDot(const QString &ext);

@@ -1,5 +1,7 @@
 #include "foundation/uregistry.h"
 
+#include "foundation/settingsfile.h"
+
 #include <algorithm>
 
 namespace {
@@ -123,8 +125,8 @@ TProgramInformation::TProgramInformation(const QString &organisation, const QStr
 void TProgramInformation::Reopen()
 {
     reg.reset();
-    reg = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, FOrganisation,
-                                      FApplication);
+    reg =
+        std::make_unique<QSettings>(SettingsFileFormat(), QSettings::UserScope, FOrganisation, FApplication);
 }
 
 TProgramInformation::~TProgramInformation() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The per-user settings store: named integers, texts and Booleans under paths such as
-// "Options\Analysis", kept in a QSettings file (native format) whose groups carry the paths' names.
+// "Options\Analysis", kept in a QSettings file (the INI form of settingsfile.h) whose groups carry the
+// paths' names.
 //
 // Names behave as in a registry: a level of a path or a value name may hold "/" and is found without
 // regard to case; a name that is stored already keeps the spelling it was stored with.

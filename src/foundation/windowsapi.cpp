@@ -46,11 +46,6 @@ QString GetMyDocumentsFolder()
     return GetSpecialFolderPath(QStandardPaths::DocumentsLocation);
 }
 
-QString GetAppDataFolder()
-{
-    return GetSpecialFolderPath(QStandardPaths::GenericDataLocation);
-}
-
 void GetProcessList(QStringList &strings)
 {
     const QString deleted = QStringLiteral(" (deleted)");

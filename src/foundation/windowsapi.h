@@ -14,11 +14,10 @@ bool GetUserAndDomainNames(QString &user, QString &domain);
 // Domain (the host name) + "/" + user; empty when the user has no entry.
 QString GetDomainUserName();
 
-// The user's folder of that kind; empty when the system has none.
+// The user's folder of that kind; empty when the system has none. The folder for the data of
+// applications is fileio's GetAppDataFolder.
 QString GetSpecialFolderPath(QStandardPaths::StandardLocation folder);
 QString GetMyDocumentsFolder();
-// The user's folder for the data of applications (callers add their own "Telvo").
-QString GetAppDataFolder();
 
 // Adds the full path of the executable of every running process that may be read; others are skipped.
 void GetProcessList(QStringList &strings);

@@ -2,6 +2,7 @@
 
 #include "record/txf.h"
 
+#include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
@@ -71,14 +72,10 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
 {
     pugi::xml_document document;
     ParseFile(document, Filename());
-    BeginUpdates();
-    try {
+    {
+        const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
-    } catch (...) {
-        EndUpdates();
-        throw;
     }
-    EndUpdates();
     FinishLoad(sink);
 }
 
@@ -128,14 +125,8 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     AllOpinions()->ReadFromXML(NodeByName(demographic, QStringLiteral("opinions")), sink);
     if (const pugi::xml_node timeline = NodeByName(record, QStringLiteral("timeline"))) {
         // One bracket around the items: the timeline sorts and tidies once, not after every item.
-        Timeline()->BeginUpdates();
-        try {
-            Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
-        } catch (...) {
-            Timeline()->EndUpdates();
-            throw;
-        }
-        Timeline()->EndUpdates();
+        const TUpdateBracket updates(*Timeline());
+        Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
     }
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));
@@ -158,10 +149,13 @@ bool TSpirometryRecordSaveable::SaveToXMLNoOverwriteCheck()
     AddNodes(root);
     RemoveEmptyElements(root);
     const QByteArray bytes = XMLDocumentToBytes(document, false);
-    // Written beside the old file and renamed over it, so a failure never leaves half a record.
+    // Written beside the old file and renamed over it only once all of it is on the disk, so a
+    // failure never leaves half a record.
     QSaveFile file(Filename());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename(), file.errorString()));
+    WriteSaveFile(file, bytes);
+    CommitSaveFile(file);
     setCheckOverwrite(false);
     setModified(false);
     return true;

@@ -19,12 +19,12 @@ public:
         auto container = std::make_unique<TPseudoDayContainer>();
         TPseudoDay *pseudoDay = container->Editable();
         if (wakeHour >= 0)
-            AddItem(pseudoDay, oeWakeUp, DayAt(day, wakeHour, 0));
+            AddItem(pseudoDay, oeWakeUp, At(day, wakeHour, 0));
         for (size_t r = 0; r < readings.size(); ++r)
-            AddItem(pseudoDay, oeInterpretedReading, DayAt(day, 7 + 2 * static_cast<int>(r), 0), readings[r]);
+            AddItem(pseudoDay, oeInterpretedReading, At(day, 7 + 2 * static_cast<int>(r), 0), readings[r]);
         pseudoDay->setShift(shift);
-        pseudoDay->setStartDT(DayAt(day, 0, 0));
-        pseudoDay->setEndDT(DayAt(day, 23, 59, 59));
+        pseudoDay->setStartDT(At(day, 0, 0));
+        pseudoDay->setEndDT(At(day, 23, 59, 59));
         days.Editable()->Add(container);
         return *this;
     }

@@ -2,11 +2,7 @@
 // Builds pseudo-days item by item for the analysis tests.
 
 #include "analysis/uinterpobjects_pseudodaylist.h"
-
-inline TDateTime DayAt(int day, int h, int m, int s = 0)
-{
-    return EncodeDate(2024, 3, 4) + day + EncodeTime(h, m, s, 0);
-}
+#include "support/testdates.h"
 
 inline void AddItem(TPseudoDay *pseudoDay, TelvoEventType type, TDateTime dt, float value = 0)
 {

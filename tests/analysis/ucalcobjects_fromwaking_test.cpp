@@ -2,6 +2,7 @@
 #include "analysis/ucalcobjects_fromwakingbyshift.h"
 
 #include "calcitems.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,15 @@
 
 namespace {
 
-TDateTime At(int day, int hour, int minute, int second = 0)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, second, 0);
-}
-
 // Wakes at 06:00 of day+1 and reads in the middle of each listed bin after waking.
 void FeedDay(TAveragePefByHourFromWakingByShift &hours, int day, TelvoShiftType shift, T3S working,
              const std::map<int, float> &binValues)
 {
-    hours.Update(shift, working, 0, day, *MakeItem(oeWakeUp, At(day + 1, 6, 0), 0)->Locked());
+    hours.Update(shift, working, 0, day, *MakeItem(oeWakeUp, At(day - 3, 6, 0), 0)->Locked());
     for (const auto &[bin, value] : binValues)
         hours.Update(shift, working, 0, day,
-                     *MakeItem(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), value)->Locked());
-    hours.Update(shift, working, 0, day, *MakeItem(oeGoToBed, At(day + 1, 23, 0), 0)->Locked());
+                     *MakeItem(oeInterpretedReading, At(day - 3, 7 + 2 * bin, 0), value)->Locked());
+    hours.Update(shift, working, 0, day, *MakeItem(oeGoToBed, At(day - 3, 23, 0), 0)->Locked());
 }
 
 std::map<int, float> Bins(int first, int last, float value, const std::map<int, float> &changes = {})
@@ -58,18 +54,18 @@ void FillAnova(TOneWayAnova &anova)
 
 TEST(FromWaking, BinsAndHoursAfterWaking)
 {
-    const TDateTime wake = At(5, 6, 0);
-    EXPECT_EQ(FromWakingIndex(wake, At(5, 7, 59)), 0);
-    EXPECT_EQ(FromWakingIndex(wake, At(5, 8, 0)), 1);
-    EXPECT_EQ(FromWakingIndex(wake, At(5, 7, 59, 59) + 0.999 * OneSecond), 0);
-    EXPECT_EQ(FromWakingIndex(wake, At(5, 5, 59)), -1);
+    const TDateTime wake = At(1, 6, 0);
+    EXPECT_EQ(FromWakingIndex(wake, At(1, 7, 59)), 0);
+    EXPECT_EQ(FromWakingIndex(wake, At(1, 8, 0)), 1);
+    EXPECT_EQ(FromWakingIndex(wake, At(1, 7, 59, 59) + 0.999 * OneSecond), 0);
+    EXPECT_EQ(FromWakingIndex(wake, At(1, 5, 59)), -1);
     const struct
     {
         int hour, minute;
         int hours;
     } cases[] = {{7, 30, 2}, {8, 30, 2}, {9, 30, 4}, {6, 30, 0}, {7, 29, 1}, {3, 0, 3}};
     for (const auto &c : cases)
-        EXPECT_EQ(HoursFromWaking(wake, At(5, c.hour, c.minute)), c.hours) << c.hour << ":" << c.minute;
+        EXPECT_EQ(HoursFromWaking(wake, At(1, c.hour, c.minute)), c.hours) << c.hour << ":" << c.minute;
 }
 
 TEST(AveragePefByHourFromWaking, SpanSmoothingAndAreas)
@@ -77,13 +73,13 @@ TEST(AveragePefByHourFromWaking, SpanSmoothingAndAreas)
     TAveragePefByHourFromWakingContainer curve;
     TAveragePefByHourFromWaking &c = *curve.Editable();
     for (int day = 0; day < 3; ++day) {
-        c.Update(oeWakeUp, At(day + 1, 6, 0), 0, 0, day, 0);
+        c.Update(oeWakeUp, At(day - 3, 6, 0), 0, 0, day, 0);
         for (int bin : {0, 2, 5})
-            c.Update(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), 400 + 10 * bin, 0, day, 0);
+            c.Update(oeInterpretedReading, At(day - 3, 7 + 2 * bin, 0), 400 + 10 * bin, 0, day, 0);
         // Bins 1 and 4 get too few readings to count.
         if (day == 0)
             for (int bin : {1, 4})
-                c.Update(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), 100, 0, day, 0);
+                c.Update(oeInterpretedReading, At(day - 3, 7 + 2 * bin, 0), 100, 0, day, 0);
     }
     c.Finalise();
     const TAveragePefByHourFromWakingReadOnly &r = *curve.Locked();
@@ -114,9 +110,9 @@ TEST(AveragePefByHourFromWaking, StripsKeepTheExactSumOfTheirMeans)
     TAveragePefByHourFromWakingContainer curve;
     TAveragePefByHourFromWaking &c = *curve.Editable();
     for (int day = 0; day < 3; ++day) {
-        c.Update(oeWakeUp, At(day + 1, 6, 0), 0, 0, day, 0);
+        c.Update(oeWakeUp, At(day - 3, 6, 0), 0, 0, day, 0);
         for (int bin : {0, 1})
-            c.Update(oeInterpretedReading, At(day + 1, 7 + 2 * bin, 0), means[bin], 0, day, 0);
+            c.Update(oeInterpretedReading, At(day - 3, 7 + 2 * bin, 0), means[bin], 0, day, 0);
     }
     c.Finalise();
     const TAveragePefByHourFromWakingReadOnly &r = *curve.Locked();
@@ -129,12 +125,12 @@ TEST(AveragePefByHourFromWaking, ReadingsAfterGoingToBedAndZerosAreLeftOut)
 {
     TAveragePefByHourFromWakingContainer curve;
     TAveragePefByHourFromWaking &c = *curve.Editable();
-    c.Update(oeInterpretedReading, At(1, 5, 0), 380, 0, 0, 1);
-    c.Update(oeWakeUp, At(1, 6, 0), 0, 0, 0, 1);
-    c.Update(oeInterpretedReading, At(1, 6, 30), 0, 0, 0, 1);
-    c.Update(oeCustom, At(1, 6, 40), 7, 0, 0, 1);
-    c.Update(oeGoToBed, At(1, 23, 0), 0, 0, 0, 1);
-    c.Update(oeInterpretedReading, At(1, 23, 30), 390, 0, 0, 1);
+    c.Update(oeInterpretedReading, At(-3, 5, 0), 380, 0, 0, 1);
+    c.Update(oeWakeUp, At(-3, 6, 0), 0, 0, 0, 1);
+    c.Update(oeInterpretedReading, At(-3, 6, 30), 0, 0, 0, 1);
+    c.Update(oeCustom, At(-3, 6, 40), 7, 0, 0, 1);
+    c.Update(oeGoToBed, At(-3, 23, 0), 0, 0, 0, 1);
+    c.Update(oeInterpretedReading, At(-3, 23, 30), 390, 0, 0, 1);
     c.Finalise();
     ASSERT_EQ(curve.Locked()->Count(), 1);
     EXPECT_EQ(curve.Locked()->Averages()->getByIndex(0)->Count(), 0);
@@ -148,9 +144,9 @@ TEST(AveragePefByHourFromWakingByShift, WakingsReachEveryCurveAndReadingsTheirDa
     TAveragePefByHourFromWakingByShift &hours = *container.Editable();
     FeedDay(hours, 0, osRest, tsNo, {{0, 400}});
     // Start of work 1 h 30 min and 2 h 30 min after waking both count as 2 hours.
-    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeWakeUp, At(2, 6, 0), 0)->Locked());
-    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeStartWork, At(2, 7, 30), 0)->Locked());
-    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeEndWork, At(2, 8, 30), 0)->Locked());
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeWakeUp, At(-2, 6, 0), 0)->Locked());
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeStartWork, At(-2, 7, 30), 0)->Locked());
+    hours.Update(osDay, tsYes, 0, 1, *MakeItem(oeEndWork, At(-2, 8, 30), 0)->Locked());
     hours.Finalise();
     const TAveragePefByHourFromWakingByShiftReadOnly &h = *container.Locked();
     EXPECT_EQ(h.Rest()->Count(), 1);
@@ -272,11 +268,11 @@ TEST(AveragePefByHourFromWaking, InitialiseForgetsTheLastWaking)
 {
     TAveragePefByHourFromWakingContainer curve;
     TAveragePefByHourFromWaking &c = *curve.Editable();
-    c.Update(oeWakeUp, At(1, 6, 0), 0, 0, 0, 0);
+    c.Update(oeWakeUp, At(-3, 6, 0), 0, 0, 0, 0);
     c.Initialise();
     // Without a waking of its own a reading has no bin; an earlier record's waking would put it
     // days away.
-    c.Update(oeInterpretedReading, At(9, 7, 0), 400, 0, 0, 0);
+    c.Update(oeInterpretedReading, At(5, 7, 0), 400, 0, 0, 0);
     c.Finalise();
     EXPECT_EQ(curve.Locked()->Count(), 0);
 }
@@ -289,13 +285,13 @@ TEST(AveragePefByHourFromWakingByShift, RestReadingsGoToTheGroupOfTheirBin)
     hours.Finalise();
     const QList<int32_t> groups = container.Locked()->RestAnovaGroups(true);
     hours.RestOneWayAnovaExcludingWakingReading()->Initialise(5);
-    const TDateTime wake = At(1, 6, 0);
-    hours.UpdateRestAnova(true, groups, wake, At(1, 7, 0), 400);   // the waking bin: no group
-    hours.UpdateRestAnova(true, groups, wake, At(1, 8, 0), 410);   // bin 1, group 0
-    hours.UpdateRestAnova(true, groups, wake, At(1, 17, 59), 420); // bin 5, group 4
-    hours.UpdateRestAnova(true, groups, wake, At(1, 18, 0), 430);  // bin 6: none
-    hours.UpdateRestAnova(true, groups, 0, At(1, 9, 0), 440);
-    hours.UpdateRestAnova(true, groups, wake, At(1, 9, 0), 0);
+    const TDateTime wake = At(-3, 6, 0);
+    hours.UpdateRestAnova(true, groups, wake, At(-3, 7, 0), 400);   // the waking bin: no group
+    hours.UpdateRestAnova(true, groups, wake, At(-3, 8, 0), 410);   // bin 1, group 0
+    hours.UpdateRestAnova(true, groups, wake, At(-3, 17, 59), 420); // bin 5, group 4
+    hours.UpdateRestAnova(true, groups, wake, At(-3, 18, 0), 430);  // bin 6: none
+    hours.UpdateRestAnova(true, groups, 0, At(-3, 9, 0), 440);
+    hours.UpdateRestAnova(true, groups, wake, At(-3, 9, 0), 0);
     const TExtendedMaxMinMeanTotalSDListReadOnly &anova =
         *container.Locked()->RestOneWayAnovaExcludingWakingReading()->groups();
     EXPECT_EQ(anova.getByIndex(0)->Count(), 1);

@@ -1,4 +1,5 @@
 #include "analysis/ucalcobjects_hourly.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +7,10 @@
 
 namespace {
 
-// Far from the epoch, so that the fraction of a date-time is inexact.
-TDateTime At(int day, int hour, int minute, int second = 0, int msec = 0)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, second, msec);
-}
-
 // A time inside bin b (the middle of its two hours).
 TDateTime InBin(int day, int bin)
 {
-    return At(day, (2 * bin + 1) % 24, 30);
+    return At(day - 4, (2 * bin + 1) % 24, 30);
 }
 
 // Three readings of the given mean in each listed bin, from days 0, 1 and 2.
@@ -39,7 +34,7 @@ TEST(HourIndex, BinsCloseOnTheHalfHour)
                  {23, 0, 0, 0, 11},  {0, 30, 0, 0, 11},  {0, 30, 0, 1, 0},  {0, 0, 0, 0, 11},
                  {22, 30, 0, 0, 10}, {22, 30, 0, 1, 11}, {12, 30, 0, 0, 5}, {23, 59, 59, 999, 11}};
     for (const auto &c : cases)
-        EXPECT_EQ(HourIndex(At(4, c.hour, c.minute, c.second, c.msec)), c.bin)
+        EXPECT_EQ(HourIndex(At(0, c.hour, c.minute, c.second, c.msec)), c.bin)
             << c.hour << ":" << c.minute << ":" << c.second << "." << c.msec;
 }
 
@@ -47,7 +42,8 @@ TEST(HourIndex, AReadingOnTheHalfHourStaysWithTheSecondBefore)
 {
     for (int day = 1; day <= 28; ++day)
         for (int hour = 0; hour < 24; hour += 2)
-            EXPECT_EQ(HourIndex(At(day, hour, 30)), HourIndex(At(day, hour, 29, 59))) << day << " " << hour;
+            EXPECT_EQ(HourIndex(At(day - 4, hour, 30)), HourIndex(At(day - 4, hour, 29, 59)))
+                << day << " " << hour;
 }
 
 TEST(AveragePefByHour, StripAreasAndTotalsOverTheAdequateSpan)
@@ -125,9 +121,9 @@ TEST(AveragePefByHour, ContributingDaysAreDistinctAndCustomsFollowInitialise)
 {
     TAveragePefByHourContainer curve(1);
     TAveragePefByHour &editable = *curve.Editable();
-    editable.Update(4, At(1, 7, 0), 400);
-    editable.Update(4, At(1, 8, 0), 410);
-    editable.Update(5, At(2, 7, 0), 420);
+    editable.Update(4, At(-3, 7, 0), 400);
+    editable.Update(4, At(-3, 8, 0), 410);
+    editable.Update(5, At(-2, 7, 0), 420);
     EXPECT_EQ(curve.Locked()->getContributingDays(3), (QList<int32_t>{4, 5}));
     EXPECT_EQ(curve.Locked()->getPEF(3)->Count(), 3);
 
@@ -137,7 +133,7 @@ TEST(AveragePefByHour, ContributingDaysAreDistinctAndCustomsFollowInitialise)
         EXPECT_EQ(curve.Locked()->getCustoms(bin)->Count(), 2);
         EXPECT_TRUE(curve.Locked()->getContributingDays(bin).isEmpty());
     }
-    editable.UpdateCustom(1, At(1, 7, 0), 12);
+    editable.UpdateCustom(1, At(-3, 7, 0), 12);
     EXPECT_EQ(curve.Locked()->getCustoms(3)->getByIndex(1)->Count(), 1);
     EXPECT_EQ(curve.Locked()->getPEF(3)->Count(), 0);
     EXPECT_THROW(curve.Locked()->getArea(13), ERangeError);

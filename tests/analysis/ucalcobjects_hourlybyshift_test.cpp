@@ -1,5 +1,6 @@
 #include "analysis/ucalcobjects_drops.h"
 #include "analysis/ucalcobjects_hourlybyshift.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,9 @@
 
 namespace {
 
-TDateTime At(int day, int hour, int minute, int second = 0)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, second, 0);
-}
-
 TDateTime InBin(int day, int bin)
 {
-    return At(day, (2 * bin + 1) % 24, 30);
+    return At(day - 4, (2 * bin + 1) % 24, 30);
 }
 
 // Rest days 0 to 7 read 400 in bins 2 to 7; day-shift work days 10 to 19 read the given means
@@ -69,10 +65,10 @@ TEST(AveragePefByHourByShift, ReadingsGoToTheirShiftAndToWork)
 {
     TAveragePefByHourByShiftContainer container(0);
     TAveragePefByHourByShift &hours = *container.Editable();
-    hours.Update(0, osGenericWork, tsYes, At(1, 8, 0), 400);
-    hours.Update(0, osNight, tsYes, At(1, 8, 0), 410);
-    hours.Update(0, osRest, tsNo, At(1, 8, 0), 420);
-    hours.Update(0, osDay, tsNotSure, At(1, 8, 0), 430);
+    hours.Update(0, osGenericWork, tsYes, At(-3, 8, 0), 400);
+    hours.Update(0, osNight, tsYes, At(-3, 8, 0), 410);
+    hours.Update(0, osRest, tsNo, At(-3, 8, 0), 420);
+    hours.Update(0, osDay, tsNotSure, At(-3, 8, 0), 430);
     hours.Update(0, osDay, tsYes, 0, 440);
     const TAveragePefByHourByShiftReadOnly &h = *container.Locked();
     EXPECT_EQ(h.Work()->getPEF(3)->Count(), 2);
@@ -92,7 +88,7 @@ TEST(AveragePefByHourByShift, ModeHoursRoundFromHalfPast)
     for (const auto &c : cases) {
         TAveragePefByHourByShiftContainer container(0);
         TAveragePefByHourByShift &hours = *container.Editable();
-        hours.UpdateModeTimes(osNight, oeWakeUp, At(1, c.hour, c.minute));
+        hours.UpdateModeTimes(osNight, oeWakeUp, At(-3, c.hour, c.minute));
         hours.Finalise();
         EXPECT_EQ(container.Locked()->ModeWakingTimes()->getNight(0)->Mode(), c.expected)
             << c.hour << c.minute;
@@ -105,14 +101,14 @@ TEST(AveragePefByHourByShift, DayMarkersFillTheirTables)
 {
     TAveragePefByHourByShiftContainer container(0);
     TAveragePefByHourByShift &hours = *container.Editable();
-    hours.UpdateModeTimes(osDay, oeStartWork, At(1, 8, 0));
-    hours.UpdateModeTimes(osDay, oeEndWork, At(1, 16, 0));
-    hours.UpdateModeTimes(osRest, oeGoToBed, At(1, 22, 45));
-    hours.UpdateModeTimes(osRest, oeMedication, At(1, 9, 0));
+    hours.UpdateModeTimes(osDay, oeStartWork, At(-3, 8, 0));
+    hours.UpdateModeTimes(osDay, oeEndWork, At(-3, 16, 0));
+    hours.UpdateModeTimes(osRest, oeGoToBed, At(-3, 22, 45));
+    hours.UpdateModeTimes(osRest, oeMedication, At(-3, 9, 0));
     hours.UpdateModeTimes(osRest, oeWakeUp, 0);
-    hours.UpdateMeanTimes(osRest, oeWakeUp, At(2, 6, 0));
-    hours.UpdateMeanTimes(osDay, oeWakeUp, At(3, 7, 0));
-    hours.UpdateMeanTimes(osDay, oeGoToBed, At(3, 22, 0));
+    hours.UpdateMeanTimes(osRest, oeWakeUp, At(-2, 6, 0));
+    hours.UpdateMeanTimes(osDay, oeWakeUp, At(-1, 7, 0));
+    hours.UpdateMeanTimes(osDay, oeGoToBed, At(-1, 22, 0));
     hours.Finalise();
     const TAveragePefByHourByShiftReadOnly &h = *container.Locked();
     EXPECT_EQ(h.ModeWorkTimes()->getDay(0)->Mode(), 8);
@@ -131,11 +127,11 @@ TEST(AveragePefByHourByShift, InitialiseForgetsEarlierMarkers)
 {
     TAveragePefByHourByShiftContainer container(0);
     TAveragePefByHourByShift &hours = *container.Editable();
-    hours.UpdateModeTimes(osDay, oeStartWork, At(1, 8, 0));
-    hours.UpdateModeTimes(osDay, oeWakeUp, At(1, 6, 0));
+    hours.UpdateModeTimes(osDay, oeStartWork, At(-3, 8, 0));
+    hours.UpdateModeTimes(osDay, oeWakeUp, At(-3, 6, 0));
     hours.Initialise(0);
     EXPECT_EQ(container.Locked()->LastWake(), 0);
-    hours.UpdateModeTimes(osDay, oeStartWork, At(2, 14, 0));
+    hours.UpdateModeTimes(osDay, oeStartWork, At(-2, 14, 0));
     hours.Finalise();
     EXPECT_EQ(container.Locked()->ModeWorkTimes()->getDay(0)->Count(), 1);
     EXPECT_EQ(container.Locked()->ModeWorkTimes()->getDay(0)->Mode(), 14);
@@ -209,7 +205,7 @@ TEST(AveragePefByHourByShift, TheDropCountsDaysNotReadings)
         for (int bin = 2; bin <= 7; ++bin)
             for (int minute : {0, 30})
                 hours.Update(day, rest ? osRest : osDay, rest ? tsNo : tsYes,
-                             At(day + 1, (2 * bin + 1) % 24, minute), !rest && bin == 3 ? 376 : 400);
+                             At(day - 3, (2 * bin + 1) % 24, minute), !rest && bin == 3 ? 376 : 400);
     }
     hours.Finalise();
     FillAnova(*hours.RestOneWayAnova());
@@ -240,8 +236,8 @@ TEST(AveragePefByHourByShift, ADropOnlyAtWakingIsNotPositive)
         TAveragePefByHourByShiftContainer container(0);
         TAveragePefByHourByShift &hours = *container.Editable();
         FeedRestAndWork(hours, c.workMeans);
-        hours.UpdateModeTimes(osDay, oeWakeUp, At(1, 7, 0));
-        hours.UpdateModeTimes(osRest, oeWakeUp, At(2, 11, 0));
+        hours.UpdateModeTimes(osDay, oeWakeUp, At(-3, 7, 0));
+        hours.UpdateModeTimes(osRest, oeWakeUp, At(-2, 11, 0));
         hours.Finalise();
         FillAnova(*hours.RestOneWayAnova());
         hours.MarkSignificantHourlyDrops();
@@ -346,13 +342,13 @@ void MarkAtBinEnds(TAveragePefByHourByShiftContainer &container, int secondsBefo
     QList<Reading> rest;
     for (int day = 0; day < 6; ++day)
         for (int hour = 2; hour <= 22; hour += 2) {
-            const TDateTime time = At(day + 1, hour, 30) - secondsBefore * OneSecond;
+            const TDateTime time = At(day - 3, hour, 30) - secondsBefore * OneSecond;
             rest.append({day, time, static_cast<float>(400 + 10 * (day % 3))});
             hours.Update(day, osRest, tsNo, time, rest.last().value);
         }
     for (int day = 10; day < 16; ++day)
         for (int hour = 2; hour <= 22; hour += 2)
-            hours.Update(day, osDay, tsYes, At(day + 1, hour, 30) - secondsBefore * OneSecond,
+            hours.Update(day, osDay, tsYes, At(day - 3, hour, 30) - secondsBefore * OneSecond,
                          hour == 8 ? 350 : 405);
     hours.Finalise();
     const auto groups = container.Locked()->RestAnovaGroups(false);
@@ -390,7 +386,7 @@ TEST(AveragePefByHourByShift, CopyTakesCurvesTablesAndAreas)
     TAveragePefByHourByShiftContainer source(0), copy(0);
     TAveragePefByHourByShift &hours = *source.Editable();
     FeedRestAndWork(hours, {{3, 376}});
-    hours.UpdateModeTimes(osDay, oeStartWork, At(1, 8, 0));
+    hours.UpdateModeTimes(osDay, oeStartWork, At(-3, 8, 0));
     hours.Finalise();
     hours.Work()->calcAreaDifferences(*hours.Rest(), *hours.WorkRestAreas());
     FillAnova(*hours.RestOneWayAnova());
@@ -415,11 +411,11 @@ TEST(AveragePefByHourByShift, RestReadingsGoToTheGroupOfTheirBin)
     for (int bin = 0; bin < HourBinCount; ++bin)
         EXPECT_EQ(groups[static_cast<size_t>(bin)], bin >= 2 && bin <= 7 ? bin - 2 : -1) << bin;
     hours.RestOneWayAnova()->Initialise(6);
-    hours.UpdateRestAnova(groups, At(1, 4, 30), 410);  // closes bin 1: no group
-    hours.UpdateRestAnova(groups, At(1, 4, 31), 420);  // bin 2: group 0
-    hours.UpdateRestAnova(groups, At(1, 16, 30), 430); // closes bin 7: group 5
-    hours.UpdateRestAnova(groups, At(1, 16, 31), 440); // bin 8: none
-    hours.UpdateRestAnova(groups, At(1, 5, 0), 0);     // not measured
+    hours.UpdateRestAnova(groups, At(-3, 4, 30), 410);  // closes bin 1: no group
+    hours.UpdateRestAnova(groups, At(-3, 4, 31), 420);  // bin 2: group 0
+    hours.UpdateRestAnova(groups, At(-3, 16, 30), 430); // closes bin 7: group 5
+    hours.UpdateRestAnova(groups, At(-3, 16, 31), 440); // bin 8: none
+    hours.UpdateRestAnova(groups, At(-3, 5, 0), 0);     // not measured
     const TExtendedMaxMinMeanTotalSDListReadOnly &anova = *container.Locked()->RestOneWayAnova()->groups();
     EXPECT_EQ(anova.getByIndex(0)->Count(), 1);
     EXPECT_EQ(anova.getByIndex(0)->Total(), 420);

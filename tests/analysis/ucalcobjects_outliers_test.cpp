@@ -37,7 +37,7 @@ QString Statement(const std::vector<const TDFReadingCommentStatus *> &statuses)
     extremes.setLowerReadingLimit(400);
     extremes.setUpperReadingLimit(500);
     for (size_t i = 0; i < statuses.size(); ++i) {
-        checked.Add(300, DayAt(0, 8 + static_cast<int>(i), 0), statuses[i]);
+        checked.Add(300, At(0, 8 + static_cast<int>(i), 0), statuses[i]);
         extremes.CheckReading(checked.At(i));
     }
     return extremes.ConciseStatement();
@@ -58,7 +58,7 @@ TEST(TelvoExtremeReadings, OutsideTheLimitsOnly)
     extremes.setUpperReadingLimit(500);
     const float values[] = {399.5f, 400, 450, 500, 500.5f};
     for (size_t i = 0; i < 5; ++i) {
-        checked.Add(values[i], DayAt(0, 8 + 2 * static_cast<int>(i), 0), &unassigned);
+        checked.Add(values[i], At(0, 8 + 2 * static_cast<int>(i), 0), &unassigned);
         extremes.CheckReading(checked.At(i));
     }
     ASSERT_EQ(extremes.Count(), 2);
@@ -67,11 +67,11 @@ TEST(TelvoExtremeReadings, OutsideTheLimitsOnly)
     EXPECT_THROW(extremes.getByIndex(2), ERangeError);
 
     // The listed readings are at 08:00 and 16:00.
-    EXPECT_EQ(extremes.NextReading(DayAt(0, 7, 0)), 0);
-    EXPECT_EQ(extremes.NextReading(DayAt(0, 8, 0)), 1);
-    EXPECT_EQ(extremes.NextReading(DayAt(0, 17, 0)), 0);
+    EXPECT_EQ(extremes.NextReading(At(0, 7, 0)), 0);
+    EXPECT_EQ(extremes.NextReading(At(0, 8, 0)), 1);
+    EXPECT_EQ(extremes.NextReading(At(0, 17, 0)), 0);
     extremes.Clear();
-    EXPECT_EQ(extremes.NextReading(DayAt(0, 7, 0)), -1);
+    EXPECT_EQ(extremes.NextReading(At(0, 7, 0)), -1);
 }
 
 TEST(TelvoExtremeReadings, TheConciseStatementCountsWhatWasNotFoundGood)
@@ -98,7 +98,7 @@ TEST(TelvoExtremeReadings, TheConciseStatementCountsWhatWasNotFoundGood)
     extremes.setUpperReadingLimit(500);
     const TDFReadingCommentStatus *statuses[] = {&unassigned, &notOK, nullptr, &ok, &suspect, &unassigned};
     for (size_t i = 0; i < 6; ++i) {
-        checked.Add(600, DayAt(0, 8 + static_cast<int>(i), 0), statuses[i]);
+        checked.Add(600, At(0, 8 + static_cast<int>(i), 0), statuses[i]);
         extremes.CheckReading(checked.At(i));
     }
     int32_t u, b, c, g, s;

@@ -12,9 +12,9 @@ void BuildDays(TPseudoDayList &days)
     for (int d = 0; d < 6; ++d) {
         auto container = std::make_unique<TPseudoDayContainer>();
         TPseudoDay *day = container->Editable();
-        AddItem(day, oeInterpretedReading, DayAt(d, 12, 0), 400);
-        day->setStartDT(DayAt(d, 6, 0));
-        day->setEndDT(DayAt(d + 1, 6, 0));
+        AddItem(day, oeInterpretedReading, At(d, 12, 0), 400);
+        day->setStartDT(At(d, 6, 0));
+        day->setEndDT(At(d + 1, 6, 0));
         days.Add(container);
     }
 }
@@ -49,8 +49,8 @@ TEST_F(PeriodsOfDays, PeriodsKnowTheirPseudoDaysAndTimes)
     EXPECT_EQ(work.FirstPseudoDay(), days.Locked()->getByIndex(2));
     EXPECT_EQ(work.LastPseudoDay(), days.Locked()->getByIndex(4));
     EXPECT_EQ(work.getPseudoDay(1), days.Locked()->getByIndex(3));
-    EXPECT_EQ(work.StartDT(), DayAt(2, 6, 0));
-    EXPECT_EQ(work.EndDT(), DayAt(5, 6, 0));
+    EXPECT_EQ(work.StartDT(), At(2, 6, 0));
+    EXPECT_EQ(work.EndDT(), At(5, 6, 0));
     EXPECT_THROW(work.getPseudoDay(3), ERangeError);
     EXPECT_THROW(work.getPseudoDay(-1), ERangeError);
 }
@@ -64,15 +64,15 @@ TEST_F(PeriodsOfDays, ByDateFromAStartIndex)
         int found; // -1: none
         int startAfter;
     } cases[] = {
-        {0, DayAt(0, 5, 59), -1, 0},
-        {0, DayAt(0, 6, 0), 0, 0},
-        {0, DayAt(3, 12, 0), 1, 1},
+        {0, At(0, 5, 59), -1, 0},
+        {0, At(0, 6, 0), 0, 0},
+        {0, At(3, 12, 0), 1, 1},
         // A day boundary belongs to both neighbours; the search from the start index takes the first.
-        {0, DayAt(2, 6, 0), 0, 0},
-        {1, DayAt(2, 6, 0), 1, 1},
-        {2, DayAt(3, 12, 0), -1, 2},
-        {1, DayAt(6, 6, 0), 2, 2},
-        {0, DayAt(6, 6, 1), -1, 0},
+        {0, At(2, 6, 0), 0, 0},
+        {1, At(2, 6, 0), 1, 1},
+        {2, At(3, 12, 0), -1, 2},
+        {1, At(6, 6, 0), 2, 2},
+        {0, At(6, 6, 1), -1, 0},
     };
     for (const auto &c : cases) {
         int start = c.startIndex;
@@ -92,5 +92,5 @@ TEST(PeriodList, APeriodWithoutPseudoDaysCannotTellItsTimes)
     EXPECT_EQ(periods.getByIndex(0)->Length(), 1);
     EXPECT_THROW(periods.getByIndex(0)->StartDT(), Exception);
     int start = 0;
-    EXPECT_THROW(periods.getByDate(start, DayAt(0, 12, 0)), Exception);
+    EXPECT_THROW(periods.getByDate(start, At(0, 12, 0)), Exception);
 }

@@ -114,8 +114,7 @@ TEST(TelvoQuality, TheSlopeSentenceShowsWholeUnits)
         TCalcDays days;
         for (int d = 0; d < 10; ++d) {
             days.Day(osRest, {});
-            AddItem(days.LastDay(), oeInterpretedReading, DayAt(d, 12, 0),
-                    500 + c.step * static_cast<float>(d));
+            AddItem(days.LastDay(), oeInterpretedReading, At(d, 12, 0), 500 + c.step * static_cast<float>(d));
         }
         const auto calc = days.Calculated();
         EXPECT_NEAR(static_cast<double>(calc->Quality()->Slope()), c.step, 1e-4);

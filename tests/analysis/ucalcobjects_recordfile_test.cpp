@@ -4,6 +4,9 @@
 #include "analysis/ucalcobjects.h"
 #include "foundation/dates.h"
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_customtimelines.h"
+#include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <QTemporaryDir>
 
@@ -13,56 +16,40 @@
 
 namespace {
 
-TDateTime At(int day, int h, int m = 0)
-{
-    return EncodeDate(2024, 3, 4) + day + EncodeTime(h, m, 0, 0); // day 0 is a Monday
-}
-
 // Four weeks of day shifts Monday to Friday, with readings every two hours that fall by 60 at work
 // and swing on alternate days, a custom value a day and an excluded day.
 std::unique_ptr<TSpirometryRecordContainer> FourWeeks(const QString &filename)
 {
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    TSpirometryRecord &editable = *record->Editable();
-    editable.setFilename(filename);
-    TDemographic &header = *editable.Demographic();
-    header.setMeterType(omMiniWrightLinear);
-    header.setPredicteds(ortPEF, 600);
+    TRecordBuilder record;
+    record.File(filename).Predicted(ortPEF, 600);
+    TDemographic &header = record.Demographic();
     header.AddWorkExposure(QStringLiteral("Bakery"), true, 0);
     auto symptoms = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
     header.CustomTimelines()->Add(symptoms);
     const int bakery = header.Interpretation()->WorkExposuresReadOnly()->IndexOfDescription("Bakery");
     header.Interpretation()->setExcludeRanges(true);
-
-    TSpirometryList &timeline = *editable.Timeline();
-    timeline.BeginUpdates();
-    for (int day = 0; day < 28; ++day) {
+    record.Diary(28, [&](TRecordBuilder &r, int day) {
         const bool work = day % 7 < 5;
-        timeline.AddEvent(oeWakeUp, At(day, 6));
+        r.Event(oeWakeUp, At(day, 6));
         if (work)
-            timeline.AddStartWorkEvent(bakery, At(day, 8));
+            r.StartWork(At(day, 8), bakery);
         for (int h = 6; h <= 22; h += 2) {
             const float swing = (day + h) % 4 == 0 ? 15.0f : -5.0f;
-            timeline.AddReading(At(day, h, 10), {(work && h > 8 ? 440.0f : 500.0f) + swing}, 1, {ortPEF},
-                                {tsYes});
+            r.Reading(At(day, h, 10), (work && h > 8 ? 440.0f : 500.0f) + swing);
         }
         if (work)
-            timeline.AddEvent(oeEndWork, At(day, 16));
-        timeline.AddCustom(0, static_cast<float>(day % 5), At(day, 20));
-        timeline.AddEvent(oeGoToBed, At(day, 23));
-    }
-    timeline.EndUpdates();
-    editable.AddComment(QStringLiteral("Dr"), QStringLiteral("Meter dropped"), At(10, 0), At(10, 23), true);
-    return record;
+            r.Event(oeEndWork, At(day, 16));
+        r.Custom(0, static_cast<float>(day % 5), At(day, 20));
+        r.Event(oeGoToBed, At(day, 23));
+    });
+    record.Comment(QStringLiteral("Meter dropped"), At(10, 0), At(10, 23), true);
+    return record.Build();
 }
 
 std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TSpirometryRecordContainer &record)
 {
-    auto calc = std::make_unique<TCalculateTelvo2bScore>();
-    calc->Interpreter()->setInterpretation(*record.Locked()->Demographic()->Interpretation(),
-                                           *record.Locked());
-    calc->Calculate(*record.Locked(), nullptr);
-    return calc;
+    TRecordingSink sink;
+    return CalculateRecord(*record.Locked(), *record.Locked()->Demographic()->Interpretation(), sink);
 }
 
 } // namespace

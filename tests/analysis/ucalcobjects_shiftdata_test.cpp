@@ -89,10 +89,10 @@ TEST(ShiftData, RoutesByWorkStateAndShift)
     data.AddReading(tsNotSure, osBlank, 0, 999);
 
     TAverageEverythingByDay day(0);
-    day.AddSleepEvent(oeGoToBed, DayAt(0, 23, 0), 0, false);
-    day.AddSleepEvent(oeWakeUp, DayAt(1, 7, 0), 1, false);
-    day.AddWorkEvent(oeStartWork, DayAt(1, 8, 0), 0, 2);
-    day.AddWorkEvent(oeEndWork, DayAt(1, 14, 0), 0, 3);
+    day.AddSleepEvent(oeGoToBed, At(0, 23, 0), 0, false);
+    day.AddSleepEvent(oeWakeUp, At(1, 7, 0), 1, false);
+    day.AddWorkEvent(oeStartWork, At(1, 8, 0), 0, 2);
+    day.AddWorkEvent(oeEndWork, At(1, 14, 0), 0, 3);
     for (TelvoShiftType shift : {osRest, osDay, osNight, osGenericWork, osBlank}) {
         data.AddSleeps(day, shift);
         data.AddWorks(day, shift);

@@ -1,6 +1,7 @@
 #include "calcdays.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "recordbuilder.h"
+#include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +14,34 @@ namespace {
 // readings after 08:10 are lower by the fall. The 10:10 reading swings 10 up on even days and 10
 // down on odd days, the 14:10 reading the other way, so every day keeps its mean and the rest bins
 // have some spread.
-void ShiftWeeks(TTestRecord &record, float fall)
+void ShiftWeeks(TRecordBuilder &record, float fall)
 {
-    record.Demographic.Editable()->setPredicteds(ortPEF, 600);
+    record.Demographic().setPredicteds(ortPEF, 600);
     for (int day = 0; day < 28; ++day) {
         const bool work = day % 7 < 5;
         const float swing = day % 2 == 0 ? 10 : -10;
-        record.Event(oeWakeUp, day, 6);
+        record.Event(oeWakeUp, At(day, 6));
         if (work)
-            record.Start(day, 8);
+            record.StartWork(At(day, 8), 0);
         for (int h = 6; h <= 22; h += 2) {
             float value = work && h > 8 ? 500 - fall : 500;
             if (h == 10)
                 value += swing;
             if (h == 14)
                 value -= swing;
-            record.Reading(day, h, 10, value);
+            record.Reading(At(day, h, 10), value);
         }
         if (work)
-            record.Event(oeEndWork, day, 16);
-        record.Event(oeGoToBed, day, 23);
+            record.Event(oeEndWork, At(day, 16));
+        record.Event(oeGoToBed, At(day, 23));
     }
 }
 
-std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TTestRecord &record,
+std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TRecordBuilder &record,
                                                    IProcessUserMessage *messages = nullptr)
 {
-    auto calc = std::make_unique<TCalculateTelvo2bScore>();
-    calc->Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc->Calculate(record.View(), messages);
-    return calc;
+    TRecordingSink unread;
+    return CalculateRecord(record.View(), *record.Settings.Locked(), messages ? *messages : unread);
 }
 
 QString Shifts(const TPseudoDayListReadOnly &days)
@@ -72,7 +71,7 @@ const std::vector<float> Work6 = {450, 460, 440, 450, 455, 445};
 // reading of 500, the first Monday's 06:10 reading belongs to no day).
 TEST(CalculateTelvo2bScore, AClearFallOnWorkDays)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     ShiftWeeks(record, 70);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
     const auto calc = Calculated(record, &messages);
@@ -159,7 +158,7 @@ TEST(CalculateTelvo2bScore, AClearFallOnWorkDays)
 // Work days as rest days: every day has mean 500, minimum 490 and maximum 510.
 TEST(CalculateTelvo2bScore, NoFallOnWorkDays)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     ShiftWeeks(record, 0);
     const auto calc = Calculated(record);
     ASSERT_TRUE(calc->DataValid());
@@ -216,18 +215,19 @@ TEST(CalculateTelvo2bScore, NoFallOnWorkDays)
 
 TEST(CalculateTelvo2bScore, ASecondCalculateGivesTheSameFigures)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     ShiftWeeks(record, 70);
+    // Calculated again on the same pseudo-days, the object starts afresh.
+    const auto interpreted = Calculated(record);
     TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
+    calc.Calculate(*interpreted->PseudoDays(), nullptr, nullptr);
     const float utilities2 = calc.Utilities2();
     const float ostik = calc.OstikWR();
     const int drops = calc.AverageHour()->Day()->NumDrops();
     const float area = calc.AverageHour()->DayRestAreas()->TotalArea();
     const int32_t restReadings = calc.AverageShift()->RestPef()->Count();
     const int32_t modeCount = calc.AverageHour()->ModeWakingTimes()->getRest(0)->Count();
-    calc.Calculate(record.View(), nullptr);
+    calc.Calculate(*interpreted->PseudoDays(), nullptr, nullptr);
     EXPECT_TRUE(calc.DataValid());
     EXPECT_EQ(calc.Complexes()->Count(), 6);
     EXPECT_EQ(calc.Periods()->Count(), 8);
@@ -243,12 +243,12 @@ TEST(CalculateTelvo2bScore, ASecondCalculateGivesTheSameFigures)
 
 TEST(CalculateTelvo2bScore, TheHeadersCustomTimelinesCarryTheirValuesIntoTheDays)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     ShiftWeeks(record, 70);
     auto timeline = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
-    record.Demographic.Editable()->CustomTimelines()->Add(timeline);
-    record.Timeline.Editable()->AddCustom(0, 3, TTestRecord::At(2, 12));
-    record.Timeline.Editable()->AddCustom(0, 5, TTestRecord::At(2, 20));
+    record.Demographic().CustomTimelines()->Add(timeline);
+    record.Timeline().AddCustom(0, 3, At(2, 12));
+    record.Timeline().AddCustom(0, 5, At(2, 20));
     const auto calc = Calculated(record);
     ASSERT_TRUE(calc->DataValid());
     const TExtendedMaxMinMeanTotalSDListReadOnly &customs = *calc->AverageDay()->getByIndex(2)->Customs();
@@ -280,7 +280,7 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
     // The walk fails: a custom value of a timeline the record does not have.
     TCalcDays walkFails;
     walkFails.Day(osRest, {500, 500, 500, 500});
-    AddItem(walkFails.LastDay(), oeCustom, DayAt(0, 12, 0), 3);
+    AddItem(walkFails.LastDay(), oeCustom, At(0, 12, 0), 3);
     TProcessUserMessagesStoreInMemory walkMessages(QStringLiteral("walk"));
     EXPECT_FALSE(walkFails.Calculated(&walkMessages)->DataValid());
     ASSERT_EQ(walkMessages.UserMessages().size(), 1);
@@ -302,18 +302,18 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
     EXPECT_THROW(calc->Quality()->Telvo2Quality(), EQualityNotCalculated);
 }
 
-// An interpretation that raises leaves the caller with the error, and the figures of the run before
-// are not passed off as this run's.
+// An interpretation that raises leaves the caller with the error, and with no calculation whose
+// figures could be passed off as this run's.
 TEST(CalculateTelvo2bScore, AnInterpretationThatRaisesLeavesNoValidFigures)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     ShiftWeeks(record, 70);
-    const auto calc = Calculated(record);
-    ASSERT_TRUE(calc->DataValid());
+    ASSERT_TRUE(Calculated(record)->DataValid());
     // Readings hold no value of a reading type beyond their slots.
-    calc->Interpreter()->Interpretation()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount + 1));
-    EXPECT_ANY_THROW(calc->Calculate(record.View(), nullptr));
-    EXPECT_FALSE(calc->DataValid());
+    record.Settings.Editable()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount + 1));
+    std::unique_ptr<TCalculateTelvo2bScore> calc;
+    EXPECT_ANY_THROW(calc = Calculated(record));
+    EXPECT_EQ(calc, nullptr);
 }
 
 // Readings of 0 were not measured: they count nowhere.
@@ -327,7 +327,7 @@ TEST(CalculateTelvo2bScore, ZeroReadingsAreIgnored)
     EXPECT_EQ(calc->AverageDay()->getByIndex(0)->PEF()->Count(), 2);
     EXPECT_EQ(calc->AverageShift()->RestPef()->Count(), 2);
     EXPECT_EQ(calc->NumberFrequencies()->Ones()->Count(), 2);
-    EXPECT_EQ(calc->AverageHour()->Rest()->getPEF(HourIndex(DayAt(0, 9, 0)))->Count(), 0);
+    EXPECT_EQ(calc->AverageHour()->Rest()->getPEF(HourIndex(At(0, 9, 0)))->Count(), 0);
     EXPECT_EQ(calc->ExtremeValues()->Count(), 0);
 }
 
@@ -338,9 +338,9 @@ TEST(CalculateTelvo2bScore, NinetyMinutesAfterWakingIsStillAWakingReading)
     TCalcDays days;
     days.Day(osRest, {}, -1);
     TPseudoDay *day = days.LastDay();
-    AddItem(day, oeWakeUp, DayAt(0, 5, 0));
-    AddItem(day, oeInterpretedReading, DayAt(0, 6, 30), 400);
-    AddItem(day, oeInterpretedReading, DayAt(0, 6, 31), 410);
+    AddItem(day, oeWakeUp, At(0, 5, 0));
+    AddItem(day, oeInterpretedReading, At(0, 6, 30), 400);
+    AddItem(day, oeInterpretedReading, At(0, 6, 31), 410);
     const auto calc = days.Calculated();
     ASSERT_TRUE(calc->DataValid());
     EXPECT_EQ(calc->AverageHour()->Rest()->getPEF(2)->Count(), 1);
@@ -360,7 +360,7 @@ void ReadAtBinEnds(TCalcDays &days, int secondsBefore)
         const bool rest = d < 8;
         days.Day(rest ? osRest : osDay, {}, 6);
         for (int hour = 8; hour <= 14; hour += 2)
-            AddItem(days.LastDay(), oeInterpretedReading, DayAt(d, hour, 30) - secondsBefore * OneSecond,
+            AddItem(days.LastDay(), oeInterpretedReading, At(d, hour, 30) - secondsBefore * OneSecond,
                     400 + 10 * (d % 3) - (!rest && hour == 10 ? 60 : 0));
     }
 }

@@ -1,15 +1,7 @@
 #include "analysis/uinterpobjects_explanations.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-TDateTime At(int day, int hour, int minute)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, 0, 0);
-}
-
-} // namespace
 
 TEST(ExplanationTypes, NamesEveryTypeAndAnyOther)
 {
@@ -39,7 +31,7 @@ TEST(ExplanationList, UnusualLengthAtItsThresholds)
     for (const auto &c : cases) {
         TExplanationList list;
         // Starts far from the epoch, where the fraction of a date-time is inexact.
-        const TDateTime start = At(4, 9, 30);
+        const TDateTime start = At(0, 9, 30);
         const TDateTime end = start + c.hours * OneHour + c.minutes * OneMinute + c.seconds * OneSecond;
         list.ExplainUnusualLength(2, start, end);
         if (c.expected < 0) {
@@ -55,8 +47,8 @@ TEST(ExplanationList, UnusualLengthAtItsThresholds)
 TEST(ExplanationList, UnusualLengthTexts)
 {
     TExplanationList list;
-    list.ExplainUnusualLength(1, At(4, 6, 0), At(4, 12, 30));
-    list.ExplainUnusualLength(1, At(4, 6, 0), At(5, 11, 30));
+    list.ExplainUnusualLength(1, At(0, 6, 0), At(0, 12, 30));
+    list.ExplainUnusualLength(1, At(0, 6, 0), At(1, 11, 30));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.getByIndex(0)->Explanation,
               QStringLiteral("This period is only 6 hours and 30 minutes which is unusually short."));
@@ -68,11 +60,11 @@ TEST(ExplanationList, UnusualLengthTexts)
 TEST(ExplanationList, MarginalTextsNameTheSpanAndTheMinimum)
 {
     TExplanationList list;
-    const TDateTime start = At(4, 6, 0);
-    list.ExplainMarginallyShort(1, start, At(4, 13, 0), 7.5 * OneHour);
-    list.ExplainMarginallyLong(1, start, At(4, 14, 0), 7.5 * OneHour);
-    list.ExplainBedMarginallyShort(8, start, At(5, 7, 0), 3.5 * OneHour, At(4, 9, 0));
-    list.ExplainBedMarginallyLong(8, start, At(5, 7, 0), 3.5 * OneHour, At(4, 10, 0));
+    const TDateTime start = At(0, 6, 0);
+    list.ExplainMarginallyShort(1, start, At(0, 13, 0), 7.5 * OneHour);
+    list.ExplainMarginallyLong(1, start, At(0, 14, 0), 7.5 * OneHour);
+    list.ExplainBedMarginallyShort(8, start, At(1, 7, 0), 3.5 * OneHour, At(0, 9, 0));
+    list.ExplainBedMarginallyLong(8, start, At(1, 7, 0), 3.5 * OneHour, At(0, 10, 0));
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(
         list.getByIndex(0)->Explanation,
@@ -97,14 +89,14 @@ TEST(ExplanationList, MarginalTextsNameTheSpanAndTheMinimum)
                        "the period to going to bed is only marginally long enough (4 hours). To be excluded "
                        "it must be less than 3 hours and 30 minutes long."));
     EXPECT_EQ(list.getByIndex(3)->StartDate, start);
-    EXPECT_EQ(list.getByIndex(3)->EndDate, At(5, 7, 0));
+    EXPECT_EQ(list.getByIndex(3)->EndDate, At(1, 7, 0));
 }
 
 TEST(ExplanationList, NoWakingReadingWithAndWithoutStartOfWork)
 {
     TExplanationList list;
-    list.ExplainNoWakingReading(2, At(4, 6, 0), At(5, 6, 0), At(5, 6, 0), 0);
-    list.ExplainNoWakingReading(2, At(4, 6, 0), At(5, 6, 0), At(5, 6, 0), At(5, 7, 45));
+    list.ExplainNoWakingReading(2, At(0, 6, 0), At(1, 6, 0), At(1, 6, 0), 0);
+    list.ExplainNoWakingReading(2, At(0, 6, 0), At(1, 6, 0), At(1, 6, 0), At(1, 7, 45));
     const QString base =
         QStringLiteral("This period has not been included because there is no waking reading "
                        "and it was not possible to Create one. To include this period please "
@@ -118,13 +110,13 @@ TEST(ExplanationList, NoWakingReadingWithAndWithoutStartOfWork)
 TEST(ExplanationList, RuleTextsWithSuggestedTimes)
 {
     TExplanationList list;
-    const TDateTime start = At(5, 8, 0);
-    const TDateTime end = At(5, 15, 0);
+    const TDateTime start = At(1, 8, 0);
+    const TDateTime end = At(1, 15, 0);
     list.ExplainShortRestRemoved(5, start, end);
     list.ExplainShortRestIncluded(5, start, end);
     list.ExplainNoRestWakingReading(5, start, end, true);
     list.ExplainNoRestWakingReading(6, start, end, false);
-    list.ExplainLostRestDay(At(5, 17, 0), At(6, 14, 0), At(5, 19, 0), At(6, 7, 0));
+    list.ExplainLostRestDay(At(1, 17, 0), At(2, 14, 0), At(1, 19, 0), At(2, 7, 0));
     ASSERT_EQ(list.Count(), 5);
 
     const TExplanationObject *removed = list.getByIndex(0);
@@ -143,7 +135,7 @@ TEST(ExplanationList, RuleTextsWithSuggestedTimes)
     const TExplanationObject *lost = list.getByIndex(4);
     EXPECT_EQ(lost->Sequence, 0);
     EXPECT_EQ(lost->ExpType, etComplexExcluded);
-    EXPECT_EQ(lost->EndDate, At(6, 14, 0));
+    EXPECT_EQ(lost->EndDate, At(2, 14, 0));
     EXPECT_TRUE(lost->Explanation.endsWith(QStringLiteral(
         "either move bed marker at 05/03/2024 19:00 to 05/03/2024 21:00 or move the wake marker "
         "and associated waking reading at 06/03/2024 07:00 to 06/03/2024 06:00")));
@@ -153,9 +145,9 @@ TEST(ExplanationList, AllExplanationsJoinsDatesAndTexts)
 {
     TExplanationList list;
     EXPECT_EQ(list.AllExplanations(), QString());
-    list.AddExplanation(1, At(4, 6, 0), At(4, 13, 59) + 59 * OneSecond, etKeptIn, QStringLiteral("one"));
+    list.AddExplanation(1, At(0, 6, 0), At(0, 13, 59) + 59 * OneSecond, etKeptIn, QStringLiteral("one"));
     EXPECT_EQ(list.AllExplanations(), QStringLiteral("04/03/2024 06:00:00 - 04/03/2024 13:59:59\rone"));
-    list.AddExplanation(2, At(5, 6, 0), At(5, 7, 0), etLeftOut, QStringLiteral("two"));
+    list.AddExplanation(2, At(1, 6, 0), At(1, 7, 0), etLeftOut, QStringLiteral("two"));
     EXPECT_EQ(list.AllExplanations(), QStringLiteral("04/03/2024 06:00:00 - 04/03/2024 13:59:59\rone\r\r"
                                                      "05/03/2024 06:00:00 - 05/03/2024 07:00:00\rtwo"));
 }
@@ -163,14 +155,14 @@ TEST(ExplanationList, AllExplanationsJoinsDatesAndTexts)
 TEST(ExplanationList, SortsByStartOnceSwitchedToSorted)
 {
     TExplanationList list;
-    list.AddExplanation(3, At(6, 6, 0), At(6, 7, 0), etLeftOut, QStringLiteral("c"));
-    list.AddExplanation(1, At(4, 6, 0), At(4, 7, 0), etLeftOut, QStringLiteral("a"));
-    list.AddExplanation(2, At(5, 6, 0), At(5, 7, 0), etLeftOut, QStringLiteral("b"));
+    list.AddExplanation(3, At(2, 6, 0), At(2, 7, 0), etLeftOut, QStringLiteral("c"));
+    list.AddExplanation(1, At(0, 6, 0), At(0, 7, 0), etLeftOut, QStringLiteral("a"));
+    list.AddExplanation(2, At(1, 6, 0), At(1, 7, 0), etLeftOut, QStringLiteral("b"));
     EXPECT_EQ(list.getByIndex(0)->Explanation, QStringLiteral("c"));
     list.setSorted(true);
     EXPECT_EQ(list.getByIndex(0)->Explanation, QStringLiteral("a"));
     EXPECT_EQ(list.getByIndex(2)->Explanation, QStringLiteral("c"));
-    list.AddExplanation(0, At(3, 6, 0), At(3, 7, 0), etLeftOut, QStringLiteral("first"));
+    list.AddExplanation(0, At(-1, 6, 0), At(-1, 7, 0), etLeftOut, QStringLiteral("first"));
     EXPECT_EQ(list.getByIndex(0)->Explanation, QStringLiteral("first"));
 }
 

@@ -25,7 +25,7 @@ TEST(PseudoDay, ShiftFromItsMarkers)
         TPseudoDayContainer container;
         TPseudoDay *day = container.Editable();
         for (const auto &[type, hour] : c.items)
-            AddItem(day, type, DayAt(hour / 24, hour % 24, 0), 400);
+            AddItem(day, type, At(hour / 24, hour % 24, 0), 400);
         day->SetShiftFromRecords();
         EXPECT_EQ(day->Shift(), c.expected) << c.items.size();
     }
@@ -45,8 +45,8 @@ TEST(PseudoDay, WakingReadingWithinLessThanAnHourAndAHalf)
     for (const auto &c : cases) {
         TPseudoDayContainer container;
         TPseudoDay *day = container.Editable();
-        AddItem(day, oeWakeUp, DayAt(0, 6, 0));
-        AddItem(day, oeInterpretedReading, DayAt(0, 7, c.m, c.s) + c.off, 410);
+        AddItem(day, oeWakeUp, At(0, 6, 0));
+        AddItem(day, oeInterpretedReading, At(0, 7, c.m, c.s) + c.off, 410);
         day->SetWakingData();
         ASSERT_EQ(day->Wakings().Count(), 1);
         const TWaking &waking = *day->Wakings().getByIndex(0);
@@ -63,12 +63,12 @@ TEST(PseudoDay, WakingReadingAtWork)
 {
     TPseudoDayContainer container;
     TPseudoDay *day = container.Editable();
-    AddItem(day, oeWakeUp, DayAt(0, 6, 0));
-    AddItem(day, oeStartWork, DayAt(0, 6, 30));
-    AddItem(day, oeInterpretedReading, DayAt(0, 7, 0), 400);
-    AddItem(day, oeEndWork, DayAt(0, 14, 0));
-    AddItem(day, oeWakeUp, DayAt(0, 20, 0));
-    AddItem(day, oeInterpretedReading, DayAt(0, 20, 30), 420);
+    AddItem(day, oeWakeUp, At(0, 6, 0));
+    AddItem(day, oeStartWork, At(0, 6, 30));
+    AddItem(day, oeInterpretedReading, At(0, 7, 0), 400);
+    AddItem(day, oeEndWork, At(0, 14, 0));
+    AddItem(day, oeWakeUp, At(0, 20, 0));
+    AddItem(day, oeInterpretedReading, At(0, 20, 30), 420);
     day->SetWakingData();
     ASSERT_EQ(day->Wakings().Count(), 2);
     EXPECT_EQ(day->Wakings().getByIndex(0)->WRAtWork, tsYes);
@@ -82,21 +82,21 @@ TEST(PseudoDay, DescribesItsWakings)
 {
     TPseudoDayContainer container;
     TPseudoDay *day = container.Editable();
-    AddItem(day, oeWakeUp, DayAt(0, 6, 0));
-    AddItem(day, oeInterpretedReading, DayAt(0, 6, 10), 432);
-    AddItem(day, oeGoToBed, DayAt(0, 13, 0));
-    AddItem(day, oeWakeUp, DayAt(0, 18, 0));
-    AddItem(day, oeGoToBed, DayAt(0, 23, 0));
+    AddItem(day, oeWakeUp, At(0, 6, 0));
+    AddItem(day, oeInterpretedReading, At(0, 6, 10), 432);
+    AddItem(day, oeGoToBed, At(0, 13, 0));
+    AddItem(day, oeWakeUp, At(0, 18, 0));
+    AddItem(day, oeGoToBed, At(0, 23, 0));
     day->SetShiftFromRecords();
     day->SetWakingData();
-    day->setStartDT(DayAt(0, 0, 0));
+    day->setStartDT(At(0, 0, 0));
     EXPECT_EQ(day->Describe(TPseudoDayTypes(), ortPEF),
               QStringLiteral(
                   "4 March 2024.\r\rPatient rested.\r\rWake up at 6:00 am, Recorded waking reading of 432 "
                   "taken at 6:10 am.\rWake up at 6:00 pm, No waking reading."));
 
     TPseudoDayContainer none;
-    none.Editable()->setStartDT(DayAt(0, 0, 0));
+    none.Editable()->setStartDT(At(0, 0, 0));
     none.Editable()->setExcluded(true);
     EXPECT_EQ(none.Locked()->Describe(TPseudoDayTypes(), ortPEF),
               QStringLiteral(
@@ -106,7 +106,7 @@ TEST(PseudoDay, DescribesItsWakings)
     TPseudoDayTypes interpreted;
     interpreted.Day = true;
     interpreted.TFT = true;
-    day->setEndDT(DayAt(1, 6, 10));
+    day->setEndDT(At(1, 6, 10));
     day->setDaySequence(2);
     day->setTFTPeriodLength(3);
     day->setTFTDaysUsed(2);
@@ -124,8 +124,8 @@ TEST(PseudoDay, DescribesItsWakings)
 TEST(PseudoDay, CopiesShareTheirWakings)
 {
     TPseudoDayContainer source;
-    AddItem(source.Editable(), oeWakeUp, DayAt(0, 6, 0));
-    AddItem(source.Editable(), oeInterpretedReading, DayAt(0, 6, 10), 400);
+    AddItem(source.Editable(), oeWakeUp, At(0, 6, 0));
+    AddItem(source.Editable(), oeInterpretedReading, At(0, 6, 10), 400);
     source.Editable()->SetWakingData();
     source.Editable()->setShift(osRest);
 
@@ -142,9 +142,9 @@ TEST(PseudoDay, CopiesShareTheirWakings)
 TEST(PseudoDay, StartAndEndAreTheDatesOfItsRecords)
 {
     TPseudoDayContainer container;
-    AddItem(container.Editable(), oeWakeUp, DayAt(2, 7, 0));
-    AddItem(container.Editable(), oeGoToBed, DayAt(2, 23, 0));
+    AddItem(container.Editable(), oeWakeUp, At(2, 7, 0));
+    AddItem(container.Editable(), oeGoToBed, At(2, 23, 0));
     container.Editable()->SetStartEndFromRecords();
-    EXPECT_EQ(container.Locked()->StartDT(), DayAt(2, 0, 0));
-    EXPECT_EQ(container.Locked()->EndDT(), DayAt(2, 0, 0));
+    EXPECT_EQ(container.Locked()->StartDT(), At(2, 0, 0));
+    EXPECT_EQ(container.Locked()->EndDT(), At(2, 0, 0));
 }

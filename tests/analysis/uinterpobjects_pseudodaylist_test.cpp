@@ -11,17 +11,17 @@ void BuildThreeDays(TPseudoDayList *list)
         auto container = std::make_unique<TPseudoDayContainer>();
         TPseudoDay *day = container->Editable();
         if (d == 0) {
-            AddItem(day, oeWakeUp, DayAt(0, 6, 0));
-            AddItem(day, oeInterpretedReading, DayAt(0, 6, 10), 420);
-            AddItem(day, oeStartWork, DayAt(0, 8, 0));
-            AddItem(day, oeInterpretedReading, DayAt(0, 12, 0), 400);
-            AddItem(day, oeEndWork, DayAt(0, 16, 0));
+            AddItem(day, oeWakeUp, At(0, 6, 0));
+            AddItem(day, oeInterpretedReading, At(0, 6, 10), 420);
+            AddItem(day, oeStartWork, At(0, 8, 0));
+            AddItem(day, oeInterpretedReading, At(0, 12, 0), 400);
+            AddItem(day, oeEndWork, At(0, 16, 0));
         } else if (d == 1) {
-            AddItem(day, oeWakeUp, DayAt(1, 7, 0));
-            AddItem(day, oeGoToBed, DayAt(1, 22, 0));
+            AddItem(day, oeWakeUp, At(1, 7, 0));
+            AddItem(day, oeGoToBed, At(1, 22, 0));
         }
-        day->setStartDT(DayAt(d, 0, 0));
-        day->setEndDT(DayAt(d, 23, 59, 59));
+        day->setStartDT(At(d, 0, 0));
+        day->setEndDT(At(d, 23, 59, 59));
         list->Add(container);
     }
     list->setShiftData();
@@ -91,7 +91,7 @@ TEST(PseudoDayList, MarkCommentsOnOverlap)
     TPseudoDayListContainer days;
     BuildThreeDays(days.Editable());
     TTelvoCommentListContainer comments;
-    auto ending = std::make_unique<TTelvoCommentContainer>(DayAt(0, 12, 0), DayAt(1, 0, 0), QString(),
+    auto ending = std::make_unique<TTelvoCommentContainer>(At(0, 12, 0), At(1, 0, 0), QString(),
                                                            QStringLiteral("cold"), false, true);
     comments.Editable()->Add(ending);
     days.Editable()->markComments(*comments.Locked());
@@ -125,5 +125,5 @@ TEST(PseudoDayList, CopiesAndReferences)
     references.Editable()->Copy(*days.Locked());
     EXPECT_EQ(references.Locked()->getPseudoDayReadOnly(0), days.Locked()->getPseudoDayReadOnly(0));
     EXPECT_EQ(references.Locked()->Predicted(), 3.5f);
-    EXPECT_EQ(references.Locked()->StartDate(), DayAt(0, 0, 0));
+    EXPECT_EQ(references.Locked()->StartDate(), At(0, 0, 0));
 }

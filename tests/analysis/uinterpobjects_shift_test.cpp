@@ -1,16 +1,7 @@
 #include "analysis/uinterpobjects_shift.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Far from the epoch, so that the fraction of a date-time is inexact.
-TDateTime At(int day, int hour, int minute)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, 0, 0);
-}
-
-} // namespace
 
 TEST(ShiftType, OfStartAtTheBandEdges)
 {
@@ -21,7 +12,7 @@ TEST(ShiftType, OfStartAtTheBandEdges)
     } cases[] = {{1, 59, osNight},     {2, 0, osDay},        {10, 59, osDay},  {11, 0, osDay},
                  {11, 1, osAfternoon}, {18, 0, osAfternoon}, {18, 1, osNight}, {0, 0, osNight}};
     for (const auto &c : cases)
-        EXPECT_EQ(ShiftTypeOfStart(At(4, c.hour, c.minute)), c.expected) << c.hour << ":" << c.minute;
+        EXPECT_EQ(ShiftTypeOfStart(At(0, c.hour, c.minute)), c.expected) << c.hour << ":" << c.minute;
 }
 
 TEST(ShiftType, OfEndAtTheBandEdges)
@@ -33,7 +24,7 @@ TEST(ShiftType, OfEndAtTheBandEdges)
     } cases[] = {{11, 59, osNight},    {12, 0, osDay},   {19, 0, osDay}, {19, 1, osAfternoon},
                  {23, 0, osAfternoon}, {23, 1, osNight}, {6, 0, osNight}};
     for (const auto &c : cases)
-        EXPECT_EQ(ShiftTypeOfEnd(At(4, c.hour, c.minute)), c.expected) << c.hour << ":" << c.minute;
+        EXPECT_EQ(ShiftTypeOfEnd(At(0, c.hour, c.minute)), c.expected) << c.hour << ":" << c.minute;
 }
 
 TEST(ShiftType, OfSpanDependsOnTheEndOnlyForAfternoonStarts)
@@ -43,10 +34,10 @@ TEST(ShiftType, OfSpanDependsOnTheEndOnlyForAfternoonStarts)
         TDateTime start, end;
         TelvoShiftType expected;
     } cases[] = {
-        {At(4, 10, 59), At(5, 4, 0), osDay},       {At(4, 14, 0), At(5, 2, 30), osAfternoon},
-        {At(4, 14, 0), At(5, 4, 0), osNight},      {At(4, 14, 0), At(4, 22, 0), osAfternoon},
-        {At(4, 19, 0), At(5, 3, 0), osNight},      {At(4, 14, 0), At(5, 3, 0), osNight},
-        {At(4, 14, 0), At(5, 2, 59), osAfternoon}, {At(4, 14, 0), At(4, 23, 59), osAfternoon},
+        {At(0, 10, 59), At(1, 4, 0), osDay},       {At(0, 14, 0), At(1, 2, 30), osAfternoon},
+        {At(0, 14, 0), At(1, 4, 0), osNight},      {At(0, 14, 0), At(0, 22, 0), osAfternoon},
+        {At(0, 19, 0), At(1, 3, 0), osNight},      {At(0, 14, 0), At(1, 3, 0), osNight},
+        {At(0, 14, 0), At(1, 2, 59), osAfternoon}, {At(0, 14, 0), At(0, 23, 59), osAfternoon},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShiftTypeOfSpan(c.end, c.start), c.expected)

@@ -1,13 +1,14 @@
 #include "analysis/ucalcobjects.h"
 #include "analysis/uinterpobjects_times.h"
 #include "foundation/dates.h"
-#include "recordbuilder.h"
+#include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::unique_ptr<TInterpreter> Interpreted(const TTestRecord &record)
+std::unique_ptr<TInterpreter> Interpreted(const TRecordBuilder &record)
 {
     auto interpreter = std::make_unique<TInterpreter>();
     interpreter->setInterpretation(*record.Settings.Locked(), record.View());
@@ -27,14 +28,14 @@ QString Shifts(const TPseudoDayListReadOnly &days)
 
 TEST(Interpreter, CalendarSplitMakesEmptyDaysForDatesWithoutItems)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     record.Settings.Editable()->setDay(false);
-    record.Event(oeWakeUp, 0, 23, 30).Event(oeGoToBed, 2, 0, 10);
+    record.Event(oeWakeUp, At(0, 23, 30)).Event(oeGoToBed, At(2, 0, 10));
     const auto interpreter = Interpreted(record);
     const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
     ASSERT_EQ(days.Count(), 3);
     for (int d = 0; d < 3; ++d) {
-        EXPECT_EQ(days.getPseudoDayReadOnly(d)->StartDT(), TTestRecord::At(d, 0));
+        EXPECT_EQ(days.getPseudoDayReadOnly(d)->StartDT(), At(d, 0));
         EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), days.getPseudoDayReadOnly(d)->EndDT()),
                   QStringLiteral("23:59:59.999"));
     }
@@ -47,7 +48,7 @@ TEST(Interpreter, CalendarSplitAtMidnight)
 {
     // Times as offsets from midnight of day 0, in milliseconds; a hair is under a tenth of one.
     const double hair = 1e-9;
-    const TDateTime midnight = TTestRecord::At(0, 0);
+    const TDateTime midnight = At(0, 0);
     const TDateTime day = 1;
     const TDateTime ms = OneMillisecond;
     const struct
@@ -62,10 +63,10 @@ TEST(Interpreter, CalendarSplitAtMidnight)
         {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Settings.Editable()->setDay(false);
         for (size_t i = 0; i < c.times.size(); ++i)
-            record.Timeline.Editable()->AddEvent(i % 2 ? oeGoToBed : oeWakeUp, midnight + c.times[i]);
+            record.Timeline().AddEvent(i % 2 ? oeGoToBed : oeWakeUp, midnight + c.times[i]);
         const auto interpreter = Interpreted(record);
         const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
         std::vector<int> itemsPerDay;
@@ -79,13 +80,15 @@ TEST(Interpreter, CalendarSplitAtMidnight)
 TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
 {
     for (bool excludeReadings : {false, true}) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Settings.Editable()->setDay(false);
         record.Settings.Editable()->setExcludeReadings(excludeReadings);
-        record.Event(oeWakeUp, 0, 6).Reading(0, 7, 0, 400).Start(0, 9, 1).Event(oeEndWork, 0, 17);
-        record.Event(oeGoToBed, 0, 23);
-        record.Timeline.Editable()->getReading(1)->SetComment(rcsNotOK, QStringLiteral("me"),
-                                                              QStringLiteral("bad"));
+        record.Event(oeWakeUp, At(0, 6))
+            .Reading(At(0, 7, 0), 400)
+            .StartWork(At(0, 9), 1)
+            .Event(oeEndWork, At(0, 17));
+        record.Event(oeGoToBed, At(0, 23));
+        record.Timeline().getReading(1)->SetComment(rcsNotOK, QStringLiteral("me"), QStringLiteral("bad"));
         const auto interpreter = Interpreted(record);
         const TPseudoDayReadOnly *day = interpreter->PseudoDays()->getPseudoDayReadOnly(0);
         EXPECT_EQ(day->Excluded(), excludeReadings);
@@ -99,17 +102,15 @@ TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
 
 TEST(Interpreter, AWholeRecordIsReadThroughItsCommentsThatAreNotDeleted)
 {
-    TTestRecord parts;
-    parts.Event(oeWakeUp, 0, 6).Reading(0, 7, 0, 400).Event(oeGoToBed, 0, 23);
-    parts.Event(oeWakeUp, 1, 6).Reading(1, 7, 0, 410).Event(oeGoToBed, 1, 23);
+    TRecordBuilder parts;
+    parts.Event(oeWakeUp, At(0, 6)).Reading(At(0, 7, 0), 400).Event(oeGoToBed, At(0, 23));
+    parts.Event(oeWakeUp, At(1, 6)).Reading(At(1, 7, 0), 410).Event(oeGoToBed, At(1, 23));
     TSpirometryRecordContainer record;
     TSpirometryRecord &editable = *record.Editable();
     editable.Demographic()->setMeterType(omMiniWrightLinear);
-    editable.Timeline()->Copy(*parts.Timeline.Locked());
-    editable.AddComment(QStringLiteral("me"), QStringLiteral("deleted"), TTestRecord::At(0, 0),
-                        TTestRecord::At(0, 23), true);
-    editable.AddComment(QStringLiteral("me"), QStringLiteral("kept"), TTestRecord::At(1, 0),
-                        TTestRecord::At(1, 23), true);
+    editable.Timeline()->Copy(*parts.View().Timeline());
+    editable.AddComment(QStringLiteral("me"), QStringLiteral("deleted"), At(0, 0), At(0, 23), true);
+    editable.AddComment(QStringLiteral("me"), QStringLiteral("kept"), At(1, 0), At(1, 23), true);
     editable.AllComments()->getComment(0)->Editable()->setDeleted(true);
     parts.Settings.Editable()->setDay(false);
     parts.Settings.Editable()->setExcludeRanges(true);
@@ -138,9 +139,9 @@ TEST(Interpreter, SetInterpretationWeakensWhatTheRecordCannotSupport)
         {omVarious, ortPEF, tsYes, tsNotSure},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Weeks(1);
-        record.Demographic.Editable()->setMeterType(c.meter);
+        record.Demographic().setMeterType(c.meter);
         record.Settings.Editable()->setReadingType(c.reading);
         record.Settings.Editable()->setLinear(c.linear);
         TInterpreter interpreter;
@@ -148,8 +149,8 @@ TEST(Interpreter, SetInterpretationWeakensWhatTheRecordCannotSupport)
         EXPECT_EQ(interpreter.InterpretationReadOnly()->Linear(), c.expected) << c.meter;
     }
 
-    TTestRecord outOfOrder;
-    outOfOrder.Event(oeWakeUp, 0, 6).Event(oeEndWork, 0, 9).Event(oeGoToBed, 0, 23);
+    TRecordBuilder outOfOrder;
+    outOfOrder.Event(oeWakeUp, At(0, 6)).Event(oeEndWork, At(0, 9)).Event(oeGoToBed, At(0, 23));
     outOfOrder.Settings.Editable()->setWakeBed(true);
     TInterpreter interpreter;
     interpreter.setInterpretation(*outOfOrder.Settings.Locked(), outOfOrder.View());
@@ -159,7 +160,7 @@ TEST(Interpreter, SetInterpretationWeakensWhatTheRecordCannotSupport)
 
 TEST(Interpreter, FourWeeksOfDayShiftsAlternateRestAndWork)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(4);
     const auto interpreter = Interpreted(record);
     EXPECT_EQ(interpreter->ErrorMessage(), QString());
@@ -173,8 +174,7 @@ TEST(Interpreter, FourWeeksOfDayShiftsAlternateRestAndWork)
         EXPECT_LE(DateTimeToMs(day->StartDT()), DateTimeToMs(day->EndDT())) << d;
         for (int i = 0; i < day->Records()->Count(); ++i)
             if (day->Records()->getSpirometryReadOnly(i)->IsEventMarker()) {
-                EXPECT_LE(day->Records()->getSpirometryReadOnly(i)->DateTime(), TTestRecord::At(27, 23, 30))
-                    << d;
+                EXPECT_LE(day->Records()->getSpirometryReadOnly(i)->DateTime(), At(27, 23, 30)) << d;
             }
     }
     EXPECT_FALSE(interpreter->DayInterpreter()->WakingReadingProblem());
@@ -182,10 +182,10 @@ TEST(Interpreter, FourWeeksOfDayShiftsAlternateRestAndWork)
 
 TEST(Interpreter, AFailingStepIsSwitchedOffAndTheChainRunsOn)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(2);
     // Out of order on the last day: the day step refuses the record.
-    record.Event(oeEndWork, 13, 12);
+    record.Event(oeEndWork, At(13, 12));
     TInterpreter interpreter;
     interpreter.setInterpretation(*record.Settings.Locked(), record.View());
     interpreter.Interpretation()->setDay(true);
@@ -231,7 +231,7 @@ TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
          [](const TInterpretationReadOnly &s) { return s.CurbReadingsRandomly(); }},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Weeks(1);
         record.Settings.Editable()->setDay(false);
         c.set(record.Settings.Editable());
@@ -248,7 +248,7 @@ TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
     }
 
     // Two at once: one line each, in the order of the chain.
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(1);
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setCurbReadings(true);
@@ -357,7 +357,7 @@ TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
          QStringLiteral("DDDDDRRDDDDDRR"), 9},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         if (c.shift == 'D')
             record.Weeks(2);
         else if (c.shift == 'A')
@@ -395,14 +395,12 @@ TEST(Interpreter, CurbsOfRunsKeepTheFirstOrTheLastDaysOfEachRun)
          6},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Weeks(2);
         record.Settings.Editable()->setDay(false);
         c.set(record.Settings.Editable());
         const auto interpreter = Interpreted(record);
-        EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(5)->StartDT(),
-                  TTestRecord::At(c.restDay, 0))
-            << c.name;
+        EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(5)->StartDT(), At(c.restDay, 0)) << c.name;
     }
 }
 
@@ -432,7 +430,7 @@ TEST(Interpreter, RandomErrorStaysWithinItsRangeInSteps)
         {10, 10, 10, {-10, 0, 10}},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Weeks(1);
         record.Settings.Editable()->setDay(false);
         record.Settings.Editable()->setRandomErrorAbsolute(true);
@@ -454,11 +452,11 @@ TEST(Interpreter, RandomErrorStaysWithinItsRangeInSteps)
 TEST(Interpreter, LinearisesTheReadingsOfANonLinearMeter)
 {
     for (TelvoMeterType meter : {omMiniWrightNonLinear, omMiniWrightLinear}) {
-        TTestRecord record;
-        record.Demographic.Editable()->setMeterType(meter);
+        TRecordBuilder record;
+        record.Demographic().setMeterType(meter);
         record.Settings.Editable()->setDay(false);
         record.Settings.Editable()->setLinear(tsYes);
-        record.Event(oeWakeUp, 0, 6).Reading(0, 6, 10, 400).Event(oeGoToBed, 0, 23);
+        record.Event(oeWakeUp, At(0, 6)).Reading(At(0, 6, 10), 400).Event(oeGoToBed, At(0, 23));
         const auto interpreter = Interpreted(record);
         EXPECT_EQ(interpreter->ErrorMessage(), QString());
         const TPseudoDayReadOnly &day = *interpreter->PseudoDays()->getPseudoDayReadOnly(0);
@@ -484,9 +482,9 @@ TEST(Interpreter, LinearisationRefusedNamesTheMeterOrTheReadingType)
          QStringLiteral("TLineariseInterpretation.Manipulate: can not linearise for Reading Type: FEV1")},
     };
     for (const auto &c : cases) {
-        TTestRecord record;
+        TRecordBuilder record;
         record.Weeks(1);
-        record.Demographic.Editable()->setMeterType(c.meter);
+        record.Demographic().setMeterType(c.meter);
         record.Settings.Editable()->setDay(false);
         record.Settings.Editable()->setReadingType(c.readingType);
         TInterpreter interpreter;
@@ -503,12 +501,15 @@ TEST(Interpreter, LinearisationRefusedNamesTheMeterOrTheReadingType)
 
 TEST(Interpreter, WakeBedDaysRunFromWakingToBed)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setWakeBed(true);
-    record.Event(oeWakeUp, 0, 7).Reading(0, 7, 10, 500).Start(0, 9).Event(oeEndWork, 0, 17);
-    record.Event(oeGoToBed, 0, 23).Reading(0, 23, 50, 480);
-    record.Event(oeWakeUp, 1, 8).Reading(1, 12, 0, 490).Event(oeGoToBed, 1, 22);
+    record.Event(oeWakeUp, At(0, 7))
+        .Reading(At(0, 7, 10), 500)
+        .StartWork(At(0, 9), 0)
+        .Event(oeEndWork, At(0, 17));
+    record.Event(oeGoToBed, At(0, 23)).Reading(At(0, 23, 50), 480);
+    record.Event(oeWakeUp, At(1, 8)).Reading(At(1, 12, 0), 490).Event(oeGoToBed, At(1, 22));
     const auto interpreter = Interpreted(record);
     EXPECT_EQ(interpreter->ErrorMessage(), QString());
     const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
@@ -519,7 +520,7 @@ TEST(Interpreter, WakeBedDaysRunFromWakingToBed)
     // The reading after bed belongs to no day; the days hold no exposures of their own.
     EXPECT_EQ(work.Records()->Count(), 5);
     EXPECT_EQ(work.OriginalShift(), osBlank);
-    EXPECT_EQ(work.StartDT(), TTestRecord::At(0, 0));
+    EXPECT_EQ(work.StartDT(), At(0, 0));
     EXPECT_EQ(days.getPseudoDayReadOnly(1)->Shift(), osRest);
     EXPECT_EQ(days.getPseudoDayReadOnly(1)->Wakings().getByIndex(0)->WRExists, false);
 
@@ -531,15 +532,15 @@ TEST(Interpreter, WakeBedDaysRunFromWakingToBed)
 TEST(Interpreter, DayStepWithAWakingReadingProblemPassesTheDaysOnAndGoesOff)
 {
     // Every waking reading after a work day is missing: no work waking reading can be created.
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(2);
-    for (int i = record.Timeline.Locked()->Count() - 1; i >= 0; --i) {
-        const TSpirometryItemReadOnly *item = record.Timeline.Locked()->getSpirometryReadOnly(i);
-        const int day = static_cast<int>(DateOf(item->DateTime()) - TTestRecord::At(0, 0));
+    for (int i = record.View().Timeline()->Count() - 1; i >= 0; --i) {
+        const TSpirometryItemReadOnly *item = record.View().Timeline()->getSpirometryReadOnly(i);
+        const int day = static_cast<int>(DateOf(item->DateTime()) - At(0, 0));
         const bool afterWork = day % 7 >= 1 && day % 7 <= 5;
         if (item->ItemType() == oeReading && afterWork &&
             MillisecondOfDay(item->DateTime()) == 6 * 3600000 + 600000)
-            record.Timeline.Editable()->Delete(i);
+            record.Timeline().Delete(i);
     }
     const auto interpreter = Interpreted(record);
     EXPECT_TRUE(interpreter->DayInterpreter()->WakingReadingProblem());
@@ -553,7 +554,7 @@ TEST(Interpreter, DayStepWithAWakingReadingProblemPassesTheDaysOnAndGoesOff)
 
 TEST(Interpreter, CurbingAnEmptyRecordAtRandomFailsAndGoesOff)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setCurbReadingsRandomly(true);
     record.Settings.Editable()->setCurbReadingsRandomlyAt(2);
@@ -568,7 +569,7 @@ TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
 {
     // The day interpretation closes the last period with a wake-up 8 h and a bed 16 h after the last
     // marker; neither is the patient's, so no day may hold them.
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(1);
     const auto interpreter = Interpreted(record);
     const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
@@ -583,15 +584,14 @@ TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
     EXPECT_EQ(wakeUps, 7);
     EXPECT_EQ(beds, 7);
     const TSpirometryListReadOnly &last = *days.getPseudoDayReadOnly(days.Count() - 1)->Records();
-    EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), TTestRecord::At(6, 23));
+    EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), At(6, 23));
 
     // So no day sleeps a negative time, and only the patient's wake-ups make the modal waking hours.
-    TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
-    for (int d = 0; d < calc.AverageDay()->Count(); ++d)
-        EXPECT_GE(calc.AverageDay()->getByIndex(d)->Sleeps().TotalTimeSlept(), 0) << d;
-    const TModeWakingTimesByShift &wakings = *calc.AverageHour()->ModeWakingTimes();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    for (int d = 0; d < calc->AverageDay()->Count(); ++d)
+        EXPECT_GE(calc->AverageDay()->getByIndex(d)->Sleeps().TotalTimeSlept(), 0) << d;
+    const TModeWakingTimesByShift &wakings = *calc->AverageHour()->ModeWakingTimes();
     EXPECT_EQ(wakings.getRest(0)->Count() + wakings.getWork(0)->Count(), 7);
     EXPECT_EQ(wakings.getRest(1)->Count() + wakings.getWork(1)->Count(), 7);
 }
@@ -600,7 +600,7 @@ TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
 {
     // The generator starts from the date 4 March 2024 (45355): seed × 134775813 + 1 gives draws of
     // 2, 5 and 0 among nine readings for the first three days.
-    TTestRecord record;
+    TRecordBuilder record;
     record.Weeks(1);
     record.Settings.Editable()->setDay(false);
     record.Settings.Editable()->setCurbReadingsRandomly(true);
@@ -612,7 +612,7 @@ TEST(Interpreter, CurbingAtRandomDrawsFromTheRecordsStartDate)
             *interpreter->PseudoDays()->getPseudoDayReadOnly(d)->Records();
         EXPECT_EQ(records.ReadingsOnlyCount(), 8);
         for (int i = 0; i < records.Count(); ++i)
-            EXPECT_NE(records.getSpirometryReadOnly(i)->DateTime(), TTestRecord::At(d, lost[d], 10)) << d;
+            EXPECT_NE(records.getSpirometryReadOnly(i)->DateTime(), At(d, lost[d], 10)) << d;
     }
 }
 
@@ -620,24 +620,31 @@ TEST(Interpreter, DayInterpretationPeriodsBecomePseudoDays)
 {
     // Mon: work 15:00-23:00 after a morning at home (the record starts with W S); Tue and Wed rest;
     // Thu work 08:00-16:00 without a waking reading; Fri broken by a discontinuity; Sat and Sun rest.
-    TTestRecord record;
-    record.Event(oeWakeUp, 0, 6).Reading(0, 6, 10, 500).Reading(0, 12, 10, 490).Start(0, 15);
-    record.Reading(0, 18, 10, 450).Event(oeEndWork, 0, 23).Event(oeGoToBed, 0, 23, 30);
+    TRecordBuilder record;
+    record.Event(oeWakeUp, At(0, 6))
+        .Reading(At(0, 6, 10), 500)
+        .Reading(At(0, 12, 10), 490)
+        .StartWork(At(0, 15), 0);
+    record.Reading(At(0, 18, 10), 450).Event(oeEndWork, At(0, 23)).Event(oeGoToBed, At(0, 23, 30));
     for (int day : {1, 2, 5, 6})
-        record.Event(oeWakeUp, day, 7)
-            .Reading(day, 7, 10, 500 + 10 * day)
-            .Reading(day, 12, 10, 480)
-            .Event(oeGoToBed, day, 22);
-    record.Event(oeWakeUp, 3, 6).Start(3, 8).Reading(3, 9, 10, 440).Reading(3, 12, 10, 430);
-    record.Event(oeEndWork, 3, 16).Reading(3, 18, 10, 450).Event(oeGoToBed, 3, 23);
-    record.Event(oeWakeUp, 4, 6).Reading(4, 6, 10, 455).Event(oeDiscontinuity, 4, 12).Event(oeGoToBed, 4, 22);
+        record.Event(oeWakeUp, At(day, 7))
+            .Reading(At(day, 7, 10), 500 + 10 * day)
+            .Reading(At(day, 12, 10), 480)
+            .Event(oeGoToBed, At(day, 22));
+    record.Event(oeWakeUp, At(3, 6))
+        .StartWork(At(3, 8), 0)
+        .Reading(At(3, 9, 10), 440)
+        .Reading(At(3, 12, 10), 430);
+    record.Event(oeEndWork, At(3, 16)).Reading(At(3, 18, 10), 450).Event(oeGoToBed, At(3, 23));
+    record.Event(oeWakeUp, At(4, 6))
+        .Reading(At(4, 6, 10), 455)
+        .Event(oeDiscontinuity, At(4, 12))
+        .Event(oeGoToBed, At(4, 22));
     const auto interpreter = Interpreted(record);
     ASSERT_EQ(interpreter->ErrorMessage(), QString());
     ASSERT_TRUE(interpreter->InterpretationReadOnly()->Day());
 
-    const auto at = [](int day, int h, int m, int s = 0) {
-        return TTestRecord::At(day, h, m) + s * OneSecond;
-    };
+    const auto at = [](int day, int h, int m, int s = 0) { return At(day, h, m) + s * OneSecond; };
     const struct
     {
         TelvoShiftType shift;

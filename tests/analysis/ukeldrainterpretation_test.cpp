@@ -2,6 +2,7 @@
 
 #include "analysis/uinterpobjects_times.h"
 #include "foundation/dates.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,7 @@ private:
         Items.push_back(item);
         return *this;
     }
-
-public:
-    static TDateTime At(int day, int h, int m, int s = 0, int ms = 0)
-    {
-        return EncodeDate(2024, 3, 4) + day + EncodeTime(h, m, s, ms);
-    }
 };
-
-TDateTime At(int day, int h, int m, int s = 0, int ms = 0)
-{
-    return TDiary::At(day, h, m, s, ms);
-}
 
 TKeldraInterpretation Interpret(const TDiary &diary)
 {

@@ -1,7 +1,8 @@
 #include "analysis/utftmanipulation.h"
 #include "calcdays.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "recordbuilder.h"
+#include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 // The input day a date-time falls on; the test days are calendar days from day 0.
 int InputDay(TDateTime dt)
 {
-    return static_cast<int>(Trunc(dt - DayAt(0, 0, 0)));
+    return static_cast<int>(Trunc(dt - At(0, 0, 0)));
 }
 
 // Each output day as "d3" (a copy of input day 3), "M4-6(2)" (a merged day from input day 4 to input
@@ -150,8 +151,8 @@ TEST(TFTManipulation, AMergedDayKeepsTheAverageExtremesAndThePooledMean)
     const TManipulated manipulated(input);
     ASSERT_EQ(Pattern(manipulated.Days()), QStringList({"M0-1(2)", "d2"}));
     const TPseudoDayReadOnly &merged = *manipulated.Days().getPseudoDayReadOnly(0);
-    EXPECT_EQ(merged.StartDT(), DayAt(0, 0, 0));
-    EXPECT_EQ(merged.EndDT(), DayAt(1, 23, 59, 59));
+    EXPECT_EQ(merged.StartDT(), At(0, 0, 0));
+    EXPECT_EQ(merged.EndDT(), At(1, 23, 59, 59));
 
     const TSpirometryListReadOnly &records = *merged.Records();
     ASSERT_EQ(records.Count(), 5);
@@ -160,17 +161,17 @@ TEST(TFTManipulation, AMergedDayKeepsTheAverageExtremesAndThePooledMean)
         const TSpirometryItemReadOnly &reading = *records.getSpirometryReadOnly(i);
         ASSERT_EQ(reading.ItemType(), oeInterpretedReading);
         EXPECT_FLOAT_EQ(reading.AsInterpretedReading()->Reading(), expected[i]);
-        EXPECT_EQ(reading.DateTime(), DayAt(0, 0, 0));
+        EXPECT_EQ(reading.DateTime(), At(0, 0, 0));
         EXPECT_EQ(reading.AsInterpretedReading()->SolarReading(), nullptr);
     }
     // Both days' wake-ups, and their wakings by time: the merged records are numbered afresh.
     EXPECT_EQ(records.getSpirometryReadOnly(3)->ItemType(), oeWakeUp);
-    EXPECT_EQ(records.getSpirometryReadOnly(4)->DateTime(), DayAt(1, 6, 0));
+    EXPECT_EQ(records.getSpirometryReadOnly(4)->DateTime(), At(1, 6, 0));
     ASSERT_EQ(merged.Wakings().Count(), 2);
     for (int w = 0; w < 2; ++w) {
         const TWaking &waking = *merged.Wakings().getByIndex(w);
-        EXPECT_EQ(waking.WDT, DayAt(w, 6, 0));
-        EXPECT_EQ(waking.WRDT, DayAt(w, 7, 0));
+        EXPECT_EQ(waking.WDT, At(w, 6, 0));
+        EXPECT_EQ(waking.WRDT, At(w, 7, 0));
         EXPECT_EQ(waking.WIndex, -1);
         EXPECT_EQ(waking.WRIndex, -1);
         EXPECT_TRUE(waking.WRExists);
@@ -180,7 +181,7 @@ TEST(TFTManipulation, AMergedDayKeepsTheAverageExtremesAndThePooledMean)
     const std::unique_ptr<TCalculateTelvo2bScore> rescored = std::make_unique<TCalculateTelvo2bScore>();
     rescored->Calculate(manipulated.Days(), nullptr, nullptr);
     ASSERT_TRUE(rescored->DataValid());
-    EXPECT_GE(rescored->XYAnalysis()->MinX(), DayAt(0, 0, 0));
+    EXPECT_GE(rescored->XYAnalysis()->MinX(), At(0, 0, 0));
 }
 
 // The pooled mean is a single-precision average like the other two: 3517 / 10 is kept as
@@ -200,7 +201,7 @@ TEST(TFTManipulation, NeedsAValidCalculation)
 {
     TCalcDays input;
     input.Day(osRest, Readings);
-    AddItem(input.LastDay(), oeCustom, DayAt(0, 12, 0), 3);
+    AddItem(input.LastDay(), oeCustom, At(0, 12, 0), 3);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("252"));
     const std::unique_ptr<TCalculateTelvo2bScore> calc = input.Calculated(&messages);
     ASSERT_FALSE(calc->DataValid());
@@ -248,25 +249,24 @@ TEST(TFTManipulation, AHalfFinishedCalculationIsNotReshaped)
 // rest days a week: the sixth work day merged into the fifth, the rest day repeated.
 TEST(TFTManipulation, TheInterpretersLastStep)
 {
-    TTestRecord record;
+    TRecordBuilder record;
     for (int day = 0; day < 21; ++day) {
         const bool work = day % 7 < 6;
-        record.Event(oeWakeUp, day, 6);
+        record.Event(oeWakeUp, At(day, 6));
         if (work)
-            record.Start(day, 8);
+            record.StartWork(At(day, 8), 0);
         for (int h = 6; h <= 22; h += 2)
-            record.Reading(day, h, 10, work && h > 8 ? 430 : 500);
+            record.Reading(At(day, h, 10), work && h > 8 ? 430 : 500);
         if (work)
-            record.Event(oeEndWork, day, 16);
-        record.Event(oeGoToBed, day, 23);
+            record.Event(oeEndWork, At(day, 16));
+        record.Event(oeGoToBed, At(day, 23));
     }
     record.Settings.Editable()->setTFT(true);
-    TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
-    ASSERT_TRUE(calc.DataValid());
-    EXPECT_EQ(calc.Interpreter()->ErrorMessage(), QString());
-    const TPseudoDayListReadOnly &days = *calc.PseudoDays();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    ASSERT_TRUE(calc->DataValid());
+    EXPECT_EQ(calc->Interpreter()->ErrorMessage(), QString());
+    const TPseudoDayListReadOnly &days = *calc->PseudoDays();
     EXPECT_TRUE(days.DayTypes().TFT);
     EXPECT_TRUE(days.DayTypes().Day);
     ASSERT_EQ(days.Count(), 21);

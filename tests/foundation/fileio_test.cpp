@@ -1,7 +1,10 @@
 #include "foundation/fileio.h"
 
+#include "support/fulldisk.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -243,6 +246,42 @@ TEST_F(FileIOTest, FormattedNumbersOfALine)
     }
 }
 
+// The platform's formatted reads: the whole word up to the next blank must be the number; blanks,
+// tabs and line ends of either kind before it are skipped; the end of the file reads as 0.
+TEST_F(FileIOTest, TextNumbersTakeTheWholeWord)
+{
+    TTextFile f;
+    OpenOn(f, "  \r\n\t-12\r\n+7\n\n.25 3.5E+0002\t5.\r\n 1e-3");
+    EXPECT_EQ(ReadTextInteger(f), -12);
+    EXPECT_EQ(ReadTextInteger(f), 7);
+    EXPECT_EQ(ReadTextExtended(f), 0.25L);
+    EXPECT_EQ(ReadTextExtended(f), 350.0L);
+    EXPECT_EQ(ReadTextExtended(f), 5.0L);
+    EXPECT_EQ(ReadTextExtended(f), 1e-3L);
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(ReadTextInteger(f), 0);
+    EXPECT_EQ(ReadTextExtended(f), 0);
+
+    for (const char *word : {"12-3", "500,5", "1.5", "abc", "2147483648", "--1", "+"}) {
+        TTextFile g;
+        OpenOn(g, word);
+        EXPECT_THROW(ReadTextInteger(g), EInOutError) << word;
+    }
+    for (const char *word : {"12-3", "500,5", "1e", "e5", ".", "inf", "nan", "1.2.3", "0x1p3"}) {
+        TTextFile g;
+        OpenOn(g, word);
+        EXPECT_THROW(ReadTextExtended(g), EInOutError) << word;
+    }
+
+    // At most 32 characters make an integer, 64 a real: the rest is the next number.
+    TTextFile h;
+    OpenOn(h, QByteArray(31, '0') + "12 " + QByteArray(63, '0') + "45");
+    EXPECT_EQ(ReadTextInteger(h), 1);
+    EXPECT_EQ(ReadTextInteger(h), 2);
+    EXPECT_EQ(ReadTextExtended(h), 4.0L);
+    EXPECT_EQ(ReadTextExtended(h), 5.0L);
+}
+
 TEST_F(FileIOTest, WritersProduceTheFileTexts)
 {
     struct Case
@@ -325,6 +364,53 @@ TEST_F(FileIOTest, WritingReplacesTheFileOnlyWhenClosed)
     EXPECT_EQ(ContentOf(name), QByteArray("new \xe9"));
     OpenTextForRead(f, name);
     EXPECT_EQ(ReadLine(f), QStringLiteral("new \u00e9"));
+}
+
+// A write that fails part-way (the disk full, the file too large) raises with the system's reason when
+// the file is closed, and the old file stays as it was: Qt's own commit would answer success and put
+// the short file in its place.
+TEST_F(FileIOTest, AFailedWriteRaisesWithTheReasonAndKeepsTheOldFile)
+{
+    const auto writeAndClose = [](const QString &name, int lines) {
+        TTextFile f;
+        OpenTextForWrite(f, name);
+        for (int i = 0; i < lines; ++i) {
+            WriteText(f, QStringLiteral("a line of the day file"));
+            WriteLineBreak(f);
+        }
+        f.Close();
+    };
+    const auto expectRefused = [&](const QString &name, int lines, const char *reason) {
+        const QByteArray old = ContentOf(name);
+        try {
+            writeAndClose(name, lines);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot write file \"%1\".").arg(name)) &&
+                        e.Message().endsWith(QLatin1String(reason)))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(ContentOf(name), old);
+        EXPECT_EQ(QDir(QFileInfo(name).path()).entryList({QStringLiteral("day*")}, QDir::Files),
+                  QStringList({QStringLiteral("day.dif")}));
+    };
+
+    const QString name = PathOf(QStringLiteral("day.dif"));
+    writeAndClose(name, 2);
+    {
+        const TFileSizeLimit limit(4096);
+        SCOPED_TRACE("file size limit");
+        expectRefused(name, 2000, "File too large");
+    }
+
+    TSmallDisk disk(PathOf(QStringLiteral("disk")), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const QString onDisk = disk.Folder() + QStringLiteral("/day.dif");
+    writeAndClose(onDisk, 2);
+    disk.FillLeaving(0);
+    SCOPED_TRACE("full disk, a file Qt would hold in its buffer until the commit");
+    expectRefused(onDisk, 2, "No space left on device");
 }
 
 TEST_F(FileIOTest, InputOutputFailuresRaise)

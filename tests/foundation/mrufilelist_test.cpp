@@ -1,7 +1,7 @@
 #include "foundation/mrufilelist.h"
 
 #include "foundation/uregistry.h"
-#include "settingsfolder.h"
+#include "support/settingsfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "scriptedasker.h"
+#include "support/scriptedanswers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "foundation/telvoconstants_options.h"
 
 #include "foundation/uregistry.h"
-#include "settingsfolder.h"
+#include "support/settingsfolder.h"
 
 #include <QLocale>
 

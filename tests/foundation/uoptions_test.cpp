@@ -4,7 +4,7 @@
 #include "foundation/telvoconstants.h"
 #include "foundation/uregistry.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "settingsfolder.h"
+#include "support/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>

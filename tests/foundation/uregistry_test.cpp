@@ -1,6 +1,7 @@
 #include "foundation/uregistry.h"
 
-#include "settingsfolder.h"
+#include "support/fulldisk.h"
+#include "support/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,47 @@ TEST_F(RegistryTest, SavesAnswerFalseWhenTheFileCannotBeWritten)
     EXPECT_TRUE(store.SaveString("Options", "UserName", "y"));
     TProgramInformation reread;
     EXPECT_EQ(reread.LoadString("Options", "UserName", ""), "y");
+}
+
+// A settings file that cannot be written whole stays as it was and the save answers false: QSettings'
+// own writer would put a short or empty file in its place.
+TEST_F(RegistryTest, AFailedWriteLeavesTheSettingsFileAsItWas)
+{
+    const QString big(20000, u'x');
+    const auto expectRefused = [&](TProgramInformation &store) {
+        QFile file(SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        EXPECT_FALSE(store.SaveString("Options", "Big", big));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        EXPECT_EQ(QDir(ConfigFolder() + "/TELVO").entryList({"Telvo*"}, QDir::Files),
+                  QStringList({"Telvo.conf"}));
+    };
+    {
+        TProgramInformation store;
+        ASSERT_TRUE(store.SaveString("Options", "UserName", "kept"));
+        const TFileSizeLimit limit(4096);
+        SCOPED_TRACE("file size limit");
+        expectRefused(store);
+    }
+    EXPECT_EQ(TProgramInformation().LoadString("Options", "UserName", ""), "kept");
+
+    const TSmallDisk disk(ConfigFolder() + "/TELVO", 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    {
+        TProgramInformation store;
+        ASSERT_TRUE(store.SaveString("Options", "UserName", "on the small disk"));
+    }
+    TProgramInformation store;
+    QFile::remove(ConfigFolder() + "/TELVO/fill");
+    disk.FillLeaving(0);
+    SCOPED_TRACE("full disk");
+    expectRefused(store);
+    QFile::remove(ConfigFolder() + "/TELVO/fill");
+    EXPECT_EQ(TProgramInformation().LoadString("Options", "UserName", ""), "on the small disk");
 }
 
 TEST_F(RegistryTest, AFileEditedByHandIsWrittenAnewAndTheSaveSucceeds)

@@ -1,6 +1,6 @@
 #include "foundation/uyesnocancelall.h"
 
-#include "scriptedasker.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 

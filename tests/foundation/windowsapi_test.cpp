@@ -1,5 +1,7 @@
 #include "foundation/windowsapi.h"
 
+#include "foundation/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "foundation/ui/mrufilelist_menu.h"
 
-#include "../foundation/settingsfolder.h"
 #include "foundation/mrufilelist.h"
 #include "foundation/uregistry.h"
+#include "support/settingsfolder.h"
 #include "windowtesting.h"
 
 #include <QAction>

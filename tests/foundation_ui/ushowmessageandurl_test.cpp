@@ -137,9 +137,8 @@ TEST(ShowMessageAndUrl, AnswersOKOrCancelAndSetsTheRatioAgainAtEachUse)
         dialog->MessageWidth2HeightDesiredRatio = 1.0f;
         dialog->bCancel->click();
     });
-    EXPECT_EQ(
-        ShowMessageAndUrl(QStringLiteral("Saving"), QStringLiteral("Line one\r\nLine two"), QString(), true),
-        QDialog::Rejected);
+    EXPECT_FALSE(ExecMessageAndUrlDialog(QStringLiteral("Saving"), QStringLiteral("Line one\r\nLine two"),
+                                         QString(), true));
 
     WhenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<Tfshowmessageandurl *>(modal);
@@ -148,6 +147,9 @@ TEST(ShowMessageAndUrl, AnswersOKOrCancelAndSetsTheRatioAgainAtEachUse)
         EXPECT_TRUE(dialog->bCancel->isHidden());
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowMessageAndUrl(QStringLiteral("Saving"), QStringLiteral("Done"), QString(), false),
-              QDialog::Accepted);
+    // The core's question reaches the dialog once the windows register it.
+    TMessageAndUrlDialog registered;
+    RegisterMessageAndUrlDialog(&registered);
+    EXPECT_TRUE(ShowMessageAndUrl(QStringLiteral("Saving"), QStringLiteral("Done"), QString(), false));
+    RegisterMessageAndUrlDialog(nullptr);
 }

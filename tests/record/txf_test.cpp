@@ -2,11 +2,16 @@
 
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/fulldisk.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,10 +69,9 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
                       .Predicted(ortFEF75, 121.338f)
                       .File(Path("ann.txf"))
                       .Days(3)
-                      .Event(oeMedication, TRecordBuilder::At(1, 12))
-                      .Event(oeDiscontinuity, TRecordBuilder::At(2, 22))
-                      .Comment(QStringLiteral("Cold\r\nall week"), TRecordBuilder::At(0, 0),
-                               TRecordBuilder::At(1, 0), true)
+                      .Event(oeMedication, At(1, 12))
+                      .Event(oeDiscontinuity, At(2, 22))
+                      .Comment(QStringLiteral("Cold\r\nall week"), At(0, 0), At(1, 0), true)
                       .Opinion(QStringLiteral("Probable"), esProbable)
                       .Build();
     TSpirometryRecord &editable = *record->Editable();
@@ -78,7 +82,7 @@ TEST_F(TXFTest, SavedRecordReadsBackEqualWithTheSameTree)
     auto cough = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 255);
     header.CustomTimelines()->Add(cough);
     editable.Timeline()->getStartWork(14)->setExposureIndex(1);
-    editable.Timeline()->AddCustom(0, 2.5f, TRecordBuilder::At(0, 21));
+    editable.Timeline()->AddCustom(0, 2.5f, At(0, 21));
     TSpirometryReading &reading = *editable.Timeline()->getReading(3);
     reading.SetComment(rcsSuspect, QStringLiteral("dr who"), QStringLiteral("Looks low"));
     reading.setValue(ortFEV1, 3.25f);
@@ -129,11 +133,10 @@ TEST_F(TXFTest, ReadingAFileTellsTheClientsOneBatch)
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(Path("r.txf"));
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->ReadFromTXF(&Sink);
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
     EXPECT_EQ(record.Locked()->Timeline()->Count(), 2 * 12);
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST_F(TXFTest, SavingReplacesTheFileOnlyWhenTheWriteSucceeds)
@@ -150,6 +153,77 @@ TEST_F(TXFTest, SavingReplacesTheFileOnlyWhenTheWriteSucceeds)
     QDir folder(Folder.path());
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList({"old.txf"})); // no temporary file left behind
     EXPECT_TRUE(Read("old.txf")->Locked()->EqualNameIDTo(*record->Locked()));
+}
+
+namespace {
+
+// A record saved at the path and then changed: a patient's name, and readings on the days after.
+struct TSavedAndChanged
+{
+    TSavedAndChanged(const QString &path, int daysAdded)
+        : Path(path), Record(TRecordBuilder().Patient("Ann", "Lee", "H1").File(path).Days(1).Build())
+    {
+        Record->Saveable()->SaveToXMLNoOverwriteCheck();
+        Saved = Content();
+        Record->Editable()->Demographic()->setFirstName(QStringLiteral("Anne"));
+        for (int day = 1; day <= daysAdded; ++day)
+            Record->Editable()->AddReading({450}, At(day, 8), {ortPEF});
+    }
+    QByteArray Content() const
+    {
+        QFile file(Path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    // Saving raises with the system's reason and changes nothing.
+    void ExpectSaveRefused(const char *reason) const
+    {
+        const QString message = RaisedMessage([&] { Record->Saveable()->SaveToXMLNoOverwriteCheck(); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\".").arg(Path)) &&
+                    message.endsWith(QLatin1String(reason)))
+            << message.toStdString();
+        EXPECT_TRUE(Record->Locked()->Modified());
+        EXPECT_EQ(Content(), Saved);
+        const QFileInfo file(Path);
+        EXPECT_EQ(file.dir().entryList({file.fileName() + '*'}, QDir::Files), QStringList({file.fileName()}))
+            << "no temporary file left behind";
+    }
+
+    QString Path;
+    std::unique_ptr<TSpirometryRecordContainer> Record;
+    QByteArray Saved;
+};
+
+} // namespace
+
+// A save that cannot be written whole raises with the system's reason and leaves the old file byte for
+// byte, with the record still modified: Qt's own commit would answer success and put a short or empty
+// file in the record's place.
+TEST_F(TXFTest, AFailedSaveSaysWhyAndLeavesTheOldFile)
+{
+    {
+        SCOPED_TRACE("file size limit");
+        const TSavedAndChanged record(Path("ann.txf"), 400);
+        const TFileSizeLimit limit(8192);
+        record.ExpectSaveRefused("File too large");
+    }
+
+    const TSmallDisk disk(Path("disk"), 128);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    {
+        SCOPED_TRACE("full disk, a record larger than the room left");
+        const TSavedAndChanged record(disk.Folder() + "/big.txf", 400);
+        disk.FillLeaving(8192);
+        record.ExpectSaveRefused("No space left on device");
+    }
+    QFile::remove(disk.Folder() + "/fill");
+    {
+        SCOPED_TRACE("full disk, a record Qt would hold in its buffer until the commit");
+        const TSavedAndChanged record(disk.Folder() + "/small.txf", 0);
+        disk.FillLeaving(0);
+        record.ExpectSaveRefused("No space left on device");
+    }
 }
 
 TEST_F(TXFTest, NewerVersionOpensFullyButReadOnly)

@@ -1,8 +1,11 @@
 #include "record/uobjects_demographic.h"
 
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include "record/uobjects_recordlists.h"
 
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +26,15 @@ protected:
     RecordListTest()
     {
         // Two records of one patient apart from letter case, and two others.
-        Add(TRecordBuilder().Patient("Ann", "Lee", "H1").File("/d/ann5.txf").Reading(At(5), 450));
-        Add(TRecordBuilder().Patient("ann", "LEE", "h1").File("/d/ann1.txf").Reading(At(1), 450));
-        Add(TRecordBuilder().Patient("Bob", "Ray", "H2").File("/d/bob.txf").Reading(At(0), 450));
+        Add(TRecordBuilder().Patient("Ann", "Lee", "H1").File("/d/ann5.txf").Reading(At(5, 8), 450));
+        Add(TRecordBuilder().Patient("ann", "LEE", "h1").File("/d/ann1.txf").Reading(At(1, 8), 450));
+        Add(TRecordBuilder().Patient("Bob", "Ray", "H2").File("/d/bob.txf").Reading(At(0, 8), 450));
         Add(TRecordBuilder()
                 .Patient(QStringLiteral("Émile"), "Zola", "H3")
                 .File("/d/emile.txf")
-                .Reading(At(2), 450));
+                .Reading(At(2, 8), 450));
         List.Editable()->getSpirometryRecord(2)->Demographic()->setInternetPatientID(77);
     }
-
-    static TDateTime At(int day) { return TRecordBuilder::At(day, 8); }
 
     void Add(TRecordBuilder &builder)
     {

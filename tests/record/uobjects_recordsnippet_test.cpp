@@ -2,17 +2,15 @@
 
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TDateTime At(int day, int hour, int minute = 0)
-{
-    return TRecordBuilder::At(day, hour, minute);
-}
 
 class SnippetTest : public ::testing::Test
 {
@@ -59,11 +57,10 @@ TEST_F(SnippetTest, PastedItemsKeepTheirPlaceAfterTheSnippetStart)
     EXPECT_EQ(end, At(1, 0));
 
     TRecordingClient client;
-    Target->Locked()->RegisterClient(&client);
+    client.Listen(*Target);
     Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink);
     // The merged exposure, then the items in one bracket.
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cDemographic, cBatch}));
-    Target->Locked()->UnregisterClient(&client);
 
     const TSpirometryListReadOnly &timeline = *Target->Locked()->Timeline();
     ASSERT_EQ(timeline.Count(), 12);

@@ -4,17 +4,13 @@
 #include "record/uobjects_timeline.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A date-time in March 2024 (the 1st is a Friday).
-TDateTime At(int day, int hour, int minute, int second = 0)
-{
-    return EncodeDateTime(2024, 3, day, hour, minute, second, 0);
-}
-
 int HourOfTime(TDateTime dt)
 {
     return MillisecondOfDay(dt) / 3600000;
@@ -75,7 +71,7 @@ protected:
 
 TEST_F(Timeline, SortsByDateTimeThenByKindRank)
 {
-    const TDateTime t = At(4, 8, 0);
+    const TDateTime t = At(0, 8, 0);
     Build({{oeCustom, t},
            {oeDiscontinuity, t},
            {oeGoToBed, t},
@@ -98,7 +94,7 @@ TEST_F(Timeline, SortsByDateTimeThenByKindRank)
 
 TEST_F(Timeline, ReadingAndWorkMarkersAtOneInstant)
 {
-    const TDateTime t = At(4, 12, 0);
+    const TDateTime t = At(0, 12, 0);
     List().AddEvent(oeEndWork, t);
     List().AddReading(t, {400}, 0, {ortPEF}, {});
     List().AddEvent(oeStartWork, t);
@@ -115,8 +111,8 @@ TEST_F(Timeline, EmptyTimelineAnswersNothing)
     EXPECT_TRUE(Locked().ReadingTypesAvailable().none());
     EXPECT_EQ(Locked().NextEvent(-1), -1);
     EXPECT_EQ(Locked().PreviousEvent(DayMarkerEvents(), -1), -1);
-    EXPECT_EQ(Locked().IndexBeforeDateTime(At(1, 0, 0)), -1);
-    EXPECT_EQ(Locked().IndexAfterDateTime(At(1, 0, 0)), -1);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(-3, 0, 0)), -1);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(-3, 0, 0)), -1);
     EXPECT_FALSE(Locked().anyBlowData());
 }
 
@@ -142,7 +138,7 @@ TEST_F(Timeline, EventOrderValidity)
         SCOPED_TRACE(::testing::PrintToString(c.markers));
         TSpirometryListContainer timeline;
         for (size_t i = 0; i < c.markers.size(); ++i)
-            timeline.Editable()->AddEvent(c.markers[i], At(4, 6, 0) + static_cast<double>(i) * OneHour * 3);
+            timeline.Editable()->AddEvent(c.markers[i], At(0, 6, 0) + static_cast<double>(i) * OneHour * 3);
         EXPECT_EQ(timeline.Locked()->ValidEventOrder(), c.valid);
         const TDateTime expected =
             c.offender < 0 ? 0 : timeline.Locked()->getSpirometryReadOnly(c.offender)->DateTime();
@@ -152,12 +148,12 @@ TEST_F(Timeline, EventOrderValidity)
 
 TEST_F(Timeline, InvalidEventDateTimeLooksAfterTheGivenTime)
 {
-    Build({{oeWakeUp, At(4, 7, 0)},
-           {oeEndWork, At(4, 9, 0)},
-           {oeGoToBed, At(4, 22, 0)},
-           {oeEndWork, At(5, 9, 0)}});
-    EXPECT_EQ(Locked().InValidEventDT(0), At(4, 9, 0));
-    EXPECT_EQ(Locked().InValidEventDT(At(4, 9, 0)), At(5, 9, 0));
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeEndWork, At(0, 9, 0)},
+           {oeGoToBed, At(0, 22, 0)},
+           {oeEndWork, At(1, 9, 0)}});
+    EXPECT_EQ(Locked().InValidEventDT(0), At(0, 9, 0));
+    EXPECT_EQ(Locked().InValidEventDT(At(0, 9, 0)), At(1, 9, 0));
 }
 
 TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
@@ -169,14 +165,14 @@ TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
         TDateTime expectedMarker, expectedReading;
     };
     const Case cases[] = {
-        {oeWakeUp, At(4, 7, 50), At(4, 7, 35), At(4, 7, 34), At(4, 7, 35)},
-        {oeWakeUp, At(4, 7, 40), At(4, 7, 20), At(4, 7, 40), At(4, 7, 20)},
-        {oeWakeUp, At(4, 7, 45), At(4, 7, 30), At(4, 7, 31), At(4, 7, 32)},
-        {oeWakeUp, At(4, 7, 10), At(4, 6, 50), At(4, 6, 49), At(4, 6, 50)},
-        {oeGoToBed, At(4, 22, 5), At(4, 22, 20), At(4, 22, 21), At(4, 22, 20)},
-        {oeGoToBed, At(4, 22, 5), At(4, 22, 30), At(4, 22, 29), At(4, 22, 28)},
+        {oeWakeUp, At(0, 7, 50), At(0, 7, 35), At(0, 7, 34), At(0, 7, 35)},
+        {oeWakeUp, At(0, 7, 40), At(0, 7, 20), At(0, 7, 40), At(0, 7, 20)},
+        {oeWakeUp, At(0, 7, 45), At(0, 7, 30), At(0, 7, 31), At(0, 7, 32)},
+        {oeWakeUp, At(0, 7, 10), At(0, 6, 50), At(0, 6, 49), At(0, 6, 50)},
+        {oeGoToBed, At(0, 22, 5), At(0, 22, 20), At(0, 22, 21), At(0, 22, 20)},
+        {oeGoToBed, At(0, 22, 5), At(0, 22, 30), At(0, 22, 29), At(0, 22, 28)},
         // Another day is never the same hour.
-        {oeGoToBed, At(4, 23, 50), At(5, 0, 5), At(4, 23, 50), At(5, 0, 5)},
+        {oeGoToBed, At(0, 23, 50), At(1, 0, 5), At(0, 23, 50), At(1, 0, 5)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(TItem{c.marker, c.markerAt}));
@@ -196,12 +192,12 @@ TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
 
 TEST_F(Timeline, EventSearches)
 {
-    Build({{oeWakeUp, At(4, 7, 0)},
-           {oeReading, At(4, 8, 0)},
-           {oeStartWork, At(4, 9, 0)},
-           {oeReading, At(4, 12, 0)},
-           {oeEndWork, At(4, 17, 0)},
-           {oeGoToBed, At(4, 22, 0)}});
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeReading, At(0, 8, 0)},
+           {oeStartWork, At(0, 9, 0)},
+           {oeReading, At(0, 12, 0)},
+           {oeEndWork, At(0, 17, 0)},
+           {oeGoToBed, At(0, 22, 0)}});
     EXPECT_EQ(Locked().NextEvent(-1), 0);
     EXPECT_EQ(Locked().NextEvent(0), 2);
     EXPECT_EQ(Locked().NextEvent(EventTypes({oeReading}), 1), 3);
@@ -210,9 +206,9 @@ TEST_F(Timeline, EventSearches)
     EXPECT_EQ(Locked().PreviousEvent(EventTypes({oeReading}), -1), 3);
     EXPECT_EQ(Locked().PreviousEvent(2), 0);
     EXPECT_EQ(Locked().PreviousEvent(0), -1);
-    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(4, 8, 0)), 3);
-    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(4, 12, 0)), -1);
-    EXPECT_EQ(Locked().PreviousEventBeforeDT(EventTypes({oeReading}), -1, At(4, 12, 0)), 1);
+    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(0, 8, 0)), 3);
+    EXPECT_EQ(Locked().NextEventAfterDT(EventTypes({oeReading}), -1, At(0, 12, 0)), -1);
+    EXPECT_EQ(Locked().PreviousEventBeforeDT(EventTypes({oeReading}), -1, At(0, 12, 0)), 1);
     EXPECT_EQ(Locked().DayCount(), 1);
     EXPECT_EQ(Locked().ReadingsOnlyCount(), 2);
     EXPECT_EQ(Locked().EventsOnlyCount(), 4);
@@ -220,19 +216,19 @@ TEST_F(Timeline, EventSearches)
 
 TEST_F(Timeline, IndexSearches)
 {
-    Build({{oeReading, At(4, 8, 0)},
-           {oeReading, At(4, 10, 0)},
-           {oeReading, At(4, 10, 0)},
-           {oeReading, At(4, 12, 0)}});
-    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 7, 0)), -1);
-    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 10, 0)), 2);
-    EXPECT_EQ(Locked().IndexBeforeDateTime(At(4, 13, 0)), 3);
-    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 10, 0)), 1);
-    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 7, 0)), 0);
-    EXPECT_EQ(Locked().IndexAfterDateTime(At(4, 13, 0)), -1);
-    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 12, 0) - 0.9 * OneSecond), 3);
-    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 12, 0) + OneSecond), -1);
-    EXPECT_EQ(Locked().IndexAtDateTime(At(4, 9, 0)), -1);
+    Build({{oeReading, At(0, 8, 0)},
+           {oeReading, At(0, 10, 0)},
+           {oeReading, At(0, 10, 0)},
+           {oeReading, At(0, 12, 0)}});
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(0, 7, 0)), -1);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(0, 10, 0)), 2);
+    EXPECT_EQ(Locked().IndexBeforeDateTime(At(0, 13, 0)), 3);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(0, 10, 0)), 1);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(0, 7, 0)), 0);
+    EXPECT_EQ(Locked().IndexAfterDateTime(At(0, 13, 0)), -1);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(0, 12, 0) - 0.9 * OneSecond), 3);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(0, 12, 0) + OneSecond), -1);
+    EXPECT_EQ(Locked().IndexAtDateTime(At(0, 9, 0)), -1);
 }
 
 TEST_F(Timeline, InsertAndDeleteMoveOnlyItemsFromTheGivenTime)
@@ -243,54 +239,54 @@ TEST_F(Timeline, InsertAndDeleteMoveOnlyItemsFromTheGivenTime)
         std::function<void(TSpirometryList &)> edit;
         std::vector<TItem> expected;
     };
-    const TDateTime from = At(5, 0, 0);
+    const TDateTime from = At(1, 0, 0);
     const Case cases[] = {
         {"InsertHour",
          [&](TSpirometryList &l) { l.InsertHour(from); },
-         {{oeReading, At(4, 20, 0)},
-          {oeReading, At(5, 1, 0)},
-          {oeCustom, At(5, 11, 0)},
-          {oeWakeUp, At(5, 13, 0)},
-          {oeReading, At(6, 9, 0)}}},
+         {{oeReading, At(0, 20, 0)},
+          {oeReading, At(1, 1, 0)},
+          {oeCustom, At(1, 11, 0)},
+          {oeWakeUp, At(1, 13, 0)},
+          {oeReading, At(2, 9, 0)}}},
         {"InsertDay",
          [&](TSpirometryList &l) { l.InsertDay(from); },
-         {{oeReading, At(4, 20, 0)},
-          {oeReading, At(6, 0, 0)},
-          {oeCustom, At(6, 10, 0)},
-          {oeWakeUp, At(6, 12, 0)},
-          {oeReading, At(7, 8, 0)}}},
+         {{oeReading, At(0, 20, 0)},
+          {oeReading, At(2, 0, 0)},
+          {oeCustom, At(2, 10, 0)},
+          {oeWakeUp, At(2, 12, 0)},
+          {oeReading, At(3, 8, 0)}}},
         {"DeleteHour",
          [&](TSpirometryList &l) { l.DeleteHour(from); },
-         {{oeReading, At(4, 20, 0)},
-          {oeCustom, At(5, 9, 0)},
-          {oeWakeUp, At(5, 11, 0)},
-          {oeReading, At(6, 7, 0)}}},
+         {{oeReading, At(0, 20, 0)},
+          {oeCustom, At(1, 9, 0)},
+          {oeWakeUp, At(1, 11, 0)},
+          {oeReading, At(2, 7, 0)}}},
         // The custom value of the deleted day goes with it.
         {"DeleteDay",
          [&](TSpirometryList &l) { l.DeleteDay(from); },
-         {{oeReading, At(4, 20, 0)}, {oeReading, At(5, 8, 0)}}},
+         {{oeReading, At(0, 20, 0)}, {oeReading, At(1, 8, 0)}}},
         {"DeleteTimeRange markers",
-         [&](TSpirometryList &l) { l.DeleteTimeRange(true, false, from, At(6, 0, 0)); },
-         {{oeReading, At(4, 20, 0)},
-          {oeReading, At(5, 0, 0)},
-          {oeCustom, At(5, 10, 0)},
-          {oeReading, At(6, 8, 0)}}},
+         [&](TSpirometryList &l) { l.DeleteTimeRange(true, false, from, At(2, 0, 0)); },
+         {{oeReading, At(0, 20, 0)},
+          {oeReading, At(1, 0, 0)},
+          {oeCustom, At(1, 10, 0)},
+          {oeReading, At(2, 8, 0)}}},
         {"DeleteTimeRange set",
          [&](TSpirometryList &l) {
-             l.DeleteTimeRange(EventTypes({oeCustom, oeReading}), At(4, 0, 0), At(6, 0, 0));
+             l.DeleteTimeRange(EventTypes({oeCustom, oeReading}), At(0, 0, 0), At(2, 0, 0));
          },
-         {{oeWakeUp, At(5, 12, 0)}, {oeReading, At(6, 8, 0)}}},
+         {{oeWakeUp, At(1, 12, 0)}, {oeReading, At(2, 8, 0)}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TSpirometryListContainer timeline;
         TSpirometryList &list = *timeline.Editable();
         list.BeginUpdates();
-        list.AddReading(At(4, 20, 0), {400}, 0, {ortPEF}, {});
+        list.AddReading(At(0, 20, 0), {400}, 0, {ortPEF}, {});
         list.AddReading(from, {400}, 0, {ortPEF}, {});
-        list.AddCustom(0, 5, At(5, 10, 0));
-        list.AddEvent(oeWakeUp, At(5, 12, 0));
-        list.AddReading(At(6, 8, 0), {400}, 0, {ortPEF}, {});
+        list.AddCustom(0, 5, At(1, 10, 0));
+        list.AddEvent(oeWakeUp, At(1, 12, 0));
+        list.AddReading(At(2, 8, 0), {400}, 0, {ortPEF}, {});
         list.EndUpdates();
         c.edit(list);
         std::vector<TItem> items;
@@ -312,12 +308,12 @@ TEST_F(Timeline, DeletedSpansTakeTheirCustomValuesWithThem)
         std::function<void(TSpirometryList &, TDateTime)> edit;
         TDateTime inSpan, after, afterMoved;
     };
-    const TDateTime from = At(5, 6, 0);
+    const TDateTime from = At(1, 6, 0);
     const Case cases[] = {
-        {"DeleteHour", [](TSpirometryList &l, TDateTime dt) { l.DeleteHour(dt); }, At(5, 6, 30), At(5, 9, 0),
-         At(5, 8, 0)},
-        {"DeleteDay", [](TSpirometryList &l, TDateTime dt) { l.DeleteDay(dt); }, At(5, 20, 0), At(6, 9, 0),
-         At(5, 9, 0)},
+        {"DeleteHour", [](TSpirometryList &l, TDateTime dt) { l.DeleteHour(dt); }, At(1, 6, 30), At(1, 9, 0),
+         At(1, 8, 0)},
+        {"DeleteDay", [](TSpirometryList &l, TDateTime dt) { l.DeleteDay(dt); }, At(1, 20, 0), At(2, 9, 0),
+         At(1, 9, 0)},
         {"DeleteYear", [](TSpirometryList &l, TDateTime dt) { l.DeleteYear(dt); },
          EncodeDateTime(2024, 11, 5, 8, 0, 0, 0), EncodeDateTime(2025, 4, 1, 8, 0, 0, 0),
          EncodeDateTime(2024, 4, 1, 8, 0, 0, 0)},
@@ -327,7 +323,7 @@ TEST_F(Timeline, DeletedSpansTakeTheirCustomValuesWithThem)
         TSpirometryListContainer timeline;
         TSpirometryList &list = *timeline.Editable();
         list.BeginUpdates();
-        list.AddCustom(0, 1, At(4, 12, 0));
+        list.AddCustom(0, 1, At(0, 12, 0));
         list.AddCustom(0, 2, c.inSpan);
         list.AddReading(c.inSpan, {400}, 0, {ortPEF}, {});
         list.AddCustom(0, 3, c.after);
@@ -335,7 +331,7 @@ TEST_F(Timeline, DeletedSpansTakeTheirCustomValuesWithThem)
         c.edit(list, from);
         // Left in place, the value of the deleted span would now lie before the deletion point.
         ASSERT_EQ(list.Count(), 2);
-        EXPECT_EQ(list.getSpirometry(0)->DateTime(), At(4, 12, 0));
+        EXPECT_EQ(list.getSpirometry(0)->DateTime(), At(0, 12, 0));
         EXPECT_NEAR(list.getSpirometry(1)->DateTime(), c.afterMoved, 1e-9);
         EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(1)->ItemType(), oeCustom);
     }
@@ -353,42 +349,42 @@ TEST_F(Timeline, YearsShiftByCalendarMonths)
 
 TEST_F(Timeline, MoveStartDateKeepsTimesAndGaps)
 {
-    Build({{oeWakeUp, At(4, 6, 15)}, {oeReading, At(4, 8, 0)}, {oeGoToBed, At(6, 22, 45)}});
-    List().MoveStartDate(At(20, 17, 0));
+    Build({{oeWakeUp, At(0, 6, 15)}, {oeReading, At(0, 8, 0)}, {oeGoToBed, At(2, 22, 45)}});
+    List().MoveStartDate(At(16, 17, 0));
     EXPECT_EQ(Items(),
               (std::vector<TItem>{
-                  {oeWakeUp, At(20, 6, 15)}, {oeReading, At(20, 8, 0)}, {oeGoToBed, At(22, 22, 45)}}));
+                  {oeWakeUp, At(16, 6, 15)}, {oeReading, At(16, 8, 0)}, {oeGoToBed, At(18, 22, 45)}}));
 }
 
 TEST_F(Timeline, DistributeRecordsSpreadsCloseItems)
 {
-    Build({{oeReading, At(4, 8, 0)}, {oeReading, At(4, 8, 30)}, {oeReading, At(4, 9, 0)}});
+    Build({{oeReading, At(0, 8, 0)}, {oeReading, At(0, 8, 30)}, {oeReading, At(0, 9, 0)}});
     List().DistributeRecords();
     EXPECT_EQ(Items(),
               (std::vector<TItem>{
-                  {oeReading, At(4, 8, 0)}, {oeReading, At(4, 9, 0, 1)}, {oeReading, At(4, 10, 0, 2)}}));
+                  {oeReading, At(0, 8, 0)}, {oeReading, At(0, 9, 0, 1)}, {oeReading, At(0, 10, 0, 2)}}));
 
     TSpirometryListContainer mixed;
     mixed.Editable()->BeginUpdates();
-    mixed.Editable()->AddEvent(oeStartWork, At(4, 9, 0));
-    mixed.Editable()->AddReading(At(4, 9, 0), {400}, 0, {ortPEF}, {});
-    mixed.Editable()->AddEvent(oeEndWork, At(4, 9, 30));
+    mixed.Editable()->AddEvent(oeStartWork, At(0, 9, 0));
+    mixed.Editable()->AddReading(At(0, 9, 0), {400}, 0, {ortPEF}, {});
+    mixed.Editable()->AddEvent(oeEndWork, At(0, 9, 30));
     mixed.Editable()->EndUpdates();
     mixed.Editable()->DistributeRecords();
     // The reading is an hour from no other reading but must follow the marker; the end of work is
     // more than an hour after the start.
-    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(1)->DateTime(), At(4, 9, 1), 1e-9);
-    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(2)->DateTime(), At(4, 10, 0, 1), 1e-9);
+    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(1)->DateTime(), At(0, 9, 1), 1e-9);
+    EXPECT_NEAR(mixed.Locked()->getSpirometryReadOnly(2)->DateTime(), At(0, 10, 0, 1), 1e-9);
 }
 
 TEST_F(Timeline, ProcessValuesInTimeRangeVisitsInterpretedReadingsByTimeOfDay)
 {
     for (int hour : {3, 6, 7, 12, 13}) {
         auto item = std::make_unique<TSpirometryInterpretedReadingContainer>();
-        item->Editable()->setDateTime(At(4, hour, 0));
+        item->Editable()->setDateTime(At(0, hour, 0));
         List().Add(item);
     }
-    List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {});
+    List().AddReading(At(0, 8, 0), {400}, 0, {ortPEF}, {});
     auto hoursVisited = [&](TDateTime start, TDateTime end) {
         std::vector<int> hours;
         Locked().ProcessValuesInTimeRange(start, end, [&](const TSpirometryItemReadOnly *item) {
@@ -409,11 +405,11 @@ TEST_F(Timeline, AddRefusesEarlyDatesAndTooManyValues)
     EXPECT_NE(reading, nullptr);
     EXPECT_EQ(RaisedMessage([&] { List().AddReading(1.5, {400}, 0, {ortPEF}, {}); }),
               QStringLiteral("Dates before 1900 are not allowed"));
-    EXPECT_THROW(List().AddReading(At(4, 8, 0), {400, 3}, 0, {ortPEF}, {}), ERangeError);
-    EXPECT_THROW(List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {tsYes, tsNo}), ERangeError);
+    EXPECT_THROW(List().AddReading(At(0, 8, 0), {400, 3}, 0, {ortPEF}, {}), ERangeError);
+    EXPECT_THROW(List().AddReading(At(0, 8, 0), {400}, 0, {ortPEF}, {tsYes, tsNo}), ERangeError);
     EXPECT_EQ(Locked().Count(), 0);
 
-    List().AddReading(At(4, 8, 0), {400, 3.5f}, 2, {ortPEF, ortFEV1}, {tsYes});
+    List().AddReading(At(0, 8, 0), {400, 3.5f}, 2, {ortPEF, ortFEV1}, {tsYes});
     const TSpirometryReadingReadOnly *added = Locked().getReadingReadOnly(0);
     EXPECT_EQ(added->getValue(ortFEV1), 3.5f);
     EXPECT_EQ(added->getMeterQuality(ortPEF), tsYes);
@@ -441,15 +437,15 @@ TEST_F(Timeline, FailedShiftClosesItsBracketAndKeepsEarlierMoves)
 
 TEST_F(Timeline, EditsReachClientsAfterTheListIsSortedAndBulkEditsAsOneBatch)
 {
-    Build({{oeReading, At(4, 8, 0)}, {oeReading, At(4, 10, 0)}});
+    Build({{oeReading, At(0, 8, 0)}, {oeReading, At(0, 10, 0)}});
     Listen();
-    List().getSpirometry(0)->setDateTime(At(4, 11, 0));
+    List().getSpirometry(0)->setDateTime(At(0, 11, 0));
     ASSERT_FALSE(FNotifications.empty());
     EXPECT_EQ(FNotifications.back(), lntEdit);
-    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, At(4, 10, 0)}, {oeReading, At(4, 11, 0)}}));
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeReading, At(0, 10, 0)}, {oeReading, At(0, 11, 0)}}));
 
     FNotifications.clear();
-    List().InsertDay(At(4, 0, 0));
+    List().InsertDay(At(0, 0, 0));
     EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
 
     // A blow added to a reading in the timeline is an edit of the timeline.
@@ -461,9 +457,9 @@ TEST_F(Timeline, EditsReachClientsAfterTheListIsSortedAndBulkEditsAsOneBatch)
 
 TEST_F(Timeline, ItemSettersAnnounceOnlyChangesButACommentAlways)
 {
-    Build({{oeReading, At(4, 8, 0)}});
-    List().AddStartWorkEvent(0, At(4, 7, 0));
-    List().AddCustom(0, 1.5f, At(4, 9, 0));
+    Build({{oeReading, At(0, 8, 0)}});
+    List().AddStartWorkEvent(0, At(0, 7, 0));
+    List().AddCustom(0, 1.5f, At(0, 9, 0));
     Listen();
     TSpirometryReading *reading = List().getReading(1);
     const struct
@@ -485,7 +481,7 @@ TEST_F(Timeline, ItemSettersAnnounceOnlyChangesButACommentAlways)
              static_cast<TSpirometryCustomContainer *>(List().getSpirometry(2))->Editable()->setValue(1.5f);
          },
          false},
-        {"same date-time", [&] { List().getSpirometry(1)->setDateTime(At(4, 8, 0)); }, true},
+        {"same date-time", [&] { List().getSpirometry(1)->setDateTime(At(0, 8, 0)); }, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,17 +494,17 @@ TEST_F(Timeline, ItemSettersAnnounceOnlyChangesButACommentAlways)
 TEST_F(Timeline, ChangesThroughTheMeterViewReachNoRecordClient)
 {
     Listen();
-    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(4, 7, 0));
-    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(3, 7, 0));
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(0, 7, 0));
+    FTimeline.ForMeters()->AddEvent(oeWakeUp, At(-1, 7, 0));
     EXPECT_TRUE(FNotifications.empty());
-    EXPECT_EQ(Locked().StartDateTime(), At(3, 7, 0));
+    EXPECT_EQ(Locked().StartDateTime(), At(-1, 7, 0));
 }
 
 TEST_F(Timeline, BulkEditsMoveItemsAddedThroughTheMeterViewOnce)
 {
     // Such items tell the meter view of their edits; a re-sort of that view in the middle of a bulk
     // edit would move some of them several times and others not at all.
-    const TDateTime day = At(4, 0, 0);
+    const TDateTime day = At(0, 0, 0);
     for (int i = 0; i < 5; ++i)
         FTimeline.ForMeters()->AddEvent(oeMedication, day + (i + 1) * 2 * OneHour);
     List().AddReading(day + 3 * OneHour, {400}, 0, {ortPEF}, {});
@@ -552,7 +548,7 @@ TEST_F(Timeline, BulkEditsMoveItemsAddedThroughTheMeterViewOnce)
 
 TEST_F(Timeline, CopyMakesIndependentItems)
 {
-    Build({{oeWakeUp, At(4, 7, 0)}, {oeReading, At(4, 8, 0)}, {oeGoToBed, At(4, 22, 0)}});
+    Build({{oeWakeUp, At(0, 7, 0)}, {oeReading, At(0, 8, 0)}, {oeGoToBed, At(0, 22, 0)}});
     TSpirometryListContainer copy;
     copy.Editable()->Copy(Locked());
     EXPECT_TRUE(copy.Locked()->Equal(Locked()));
@@ -565,14 +561,14 @@ TEST_F(Timeline, CopyMakesIndependentItems)
 TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
 {
     const TTimelineXMLNames names{{QStringLiteral("Bakery")}, {QStringLiteral("Symptoms")}};
-    Build({{oeWakeUp, At(4, 7, 0)},
-           {oeReading, At(4, 8, 0)},
-           {oeMedication, At(4, 8, 5)},
-           {oeDiscontinuity, At(4, 12, 0)},
-           {oeGoToBed, At(4, 22, 0)}});
-    List().AddStartWorkEvent(0, At(4, 9, 0));
-    List().AddCustom(0, 2.5f, At(4, 10, 0));
-    List().AddEvent(oeEndWork, At(4, 11, 0));
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeReading, At(0, 8, 0)},
+           {oeMedication, At(0, 8, 5)},
+           {oeDiscontinuity, At(0, 12, 0)},
+           {oeGoToBed, At(0, 22, 0)}});
+    List().AddStartWorkEvent(0, At(0, 9, 0));
+    List().AddCustom(0, 2.5f, At(0, 10, 0));
+    List().AddEvent(oeEndWork, At(0, 11, 0));
     pugi::xml_document document;
     Locked().AddNodes(document.append_child("record"), names);
     TSpirometryListContainer copy;
@@ -610,7 +606,7 @@ TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
     EXPECT_EQ(sink.UserMessages()[2].MessageText(),
               QStringLiteral(
                   "Unknown error when reading record 3: TTDFReading.ReadDescendantFromXML: no values node"));
-    EXPECT_EQ(Items(), (std::vector<TItem>{{oeWakeUp, At(4, 7, 0)}, {oeGoToBed, At(4, 22, 0)}}));
+    EXPECT_EQ(Items(), (std::vector<TItem>{{oeWakeUp, At(0, 7, 0)}, {oeGoToBed, At(0, 22, 0)}}));
 }
 
 TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
@@ -629,7 +625,7 @@ TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
     // Sorted and tidied: the wake-up moved before the reading of its hour.
     ASSERT_EQ(Locked().Count(), 3);
     EXPECT_EQ(Locked().getSpirometryReadOnly(0)->ItemType(), oeWakeUp);
-    EXPECT_NEAR(Locked().getSpirometryReadOnly(0)->DateTime(), At(4, 7, 34), 1e-9);
+    EXPECT_NEAR(Locked().getSpirometryReadOnly(0)->DateTime(), At(0, 7, 34), 1e-9);
     EXPECT_EQ(Locked().getSpirometryReadOnly(2)->ItemType(), oeGoToBed);
 }
 
@@ -672,12 +668,12 @@ TEST_F(Timeline, LongRecordsAreEditedInOnePass)
 
 TEST_F(Timeline, SelectionsReferToItemsAndAnswerEveryQuery)
 {
-    Build({{oeWakeUp, At(4, 7, 0)},
-           {oeReading, At(4, 8, 0)},
-           {oeStartWork, At(4, 9, 0)},
-           {oeEndWork, At(4, 17, 0)},
-           {oeGoToBed, At(4, 22, 0)},
-           {oeReading, At(5, 8, 0)}});
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeReading, At(0, 8, 0)},
+           {oeStartWork, At(0, 9, 0)},
+           {oeEndWork, At(0, 17, 0)},
+           {oeGoToBed, At(0, 22, 0)},
+           {oeReading, At(1, 8, 0)}});
     TSpirometryItemReadOnlyObjectListContainer selection;
     TSpirometryItemReadOnlyObjectList &items = *selection.Editable();
     items.Copy(Locked());
@@ -696,7 +692,7 @@ TEST_F(Timeline, SelectionsReferToItemsAndAnswerEveryQuery)
     EXPECT_TRUE(day.ValidEventOrder());
     EXPECT_EQ(day.NextEvent(EventTypes({oeReading}), -1), 1);
     EXPECT_EQ(day.getReadingReadOnly(1)->getValue(ortPEF), 400);
-    EXPECT_EQ(day.IndexBeforeDateTime(At(4, 12, 0)), 2);
+    EXPECT_EQ(day.IndexBeforeDateTime(At(0, 12, 0)), 2);
     EXPECT_EQ(day.DayCount(), 1);
 
     items.setByIndex(4, Locked().getSpirometryReadOnly(5));
@@ -713,7 +709,7 @@ TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
 {
     // A blow with every value 0 and a curve without points leave empty elements, which are not
     // written; the reading that holds them must still read back.
-    List().AddReading(At(4, 8, 0), {400}, 0, {ortPEF}, {});
+    List().AddReading(At(0, 8, 0), {400}, 0, {ortPEF}, {});
     auto noPoints = std::make_unique<TSpirometryGraphFixedSpacing>();
     noPoints->setFirstX(0.5f);
     List().getReading(0)->AddBlow(tsNo, {}, {}, nullptr,
@@ -737,7 +733,7 @@ TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
 
 TEST_F(Timeline, OnlyTimelineItemsEnterThroughEitherEditableView)
 {
-    Build({{oeWakeUp, At(4, 7, 0)}, {oeReading, At(4, 7, 10)}});
+    Build({{oeWakeUp, At(0, 7, 0)}, {oeReading, At(0, 7, 10)}});
     FTimeline.CheckClasses();
     for (TJarnList *view :
          {static_cast<TJarnList *>(FTimeline.Editable()), static_cast<TJarnList *>(FTimeline.ForMeters())}) {

@@ -1,6 +1,9 @@
 #include "record/uobjects_vitalographheader.h"
 #include "record/xmlvalues.h"
-#include "recordbuilder.h"
+#include "support/recordbuilder.h"
+#include "support/recordingclient.h"
+#include "support/recordingsink.h"
+#include "support/scriptedanswers.h"
 
 #include <gtest/gtest.h>
 

@@ -156,9 +156,10 @@ void Tfshowmessageandurl::lblurlClick()
     OpenHelpAddress(FUrl);
 }
 
-int ShowMessageAndUrl(const QString &caption, const QString &message, const QString &url, bool showCancel)
+bool ExecMessageAndUrlDialog(const QString &caption, const QString &message, const QString &url,
+                             bool showCancel)
 {
     const TCachedForm<Tfshowmessageandurl> dialog = TJarnForm::CreateForm<Tfshowmessageandurl>();
     dialog->setup(caption, message, showCancel, url);
-    return dialog->exec();
+    return dialog->exec() == QDialog::Accepted;
 }

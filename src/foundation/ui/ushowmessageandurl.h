@@ -5,6 +5,7 @@
 // connection checker.
 
 #include "foundation/ui/ujarnform.h"
+#include "foundation/ushowmessageandurl.h"
 
 class QLabel;
 class QPushButton;
@@ -43,5 +44,17 @@ private:
     QString FUrl;
 };
 
-// Shows the dialog modally: QDialog::Accepted for OK, QDialog::Rejected for Cancel or closing.
-int ShowMessageAndUrl(const QString &caption, const QString &message, const QString &url, bool showCancel);
+// Shows the dialog modally, taken from the form cache: true for OK, false for Cancel or closing.
+bool ExecMessageAndUrlDialog(const QString &caption, const QString &message, const QString &url,
+                             bool showCancel);
+
+// The dialog behind the core's ShowMessageAndUrl; the start-up registers it.
+class TMessageAndUrlDialog : public IMessageAndUrlDialog
+{
+public:
+    bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url,
+                           bool showCancel) override
+    {
+        return ExecMessageAndUrlDialog(caption, text, url, showCancel);
+    }
+};

@@ -8,6 +8,6 @@ void TProcessMessageInPopup::processUserMessage(const QString &caption, const QS
                                                 const QString &url)
 {
     RunOnMainThread([&] {
-        ShowMessageAndUrl(caption.isEmpty() ? ApplicationTitle() : caption, messagetext, url, false);
+        ExecMessageAndUrlDialog(caption.isEmpty() ? ApplicationTitle() : caption, messagetext, url, false);
     });
 }

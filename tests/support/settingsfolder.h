@@ -21,8 +21,10 @@ protected:
         FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
         FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", FFolder.path().toLocal8Bit());
-        // QSettings remembers its folder from its first use; tell it again.
+        // QSettings remembers its folder from its first use; tell it again (the program's own format
+        // lives in the INI format's folder).
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
     }
 
     void TearDown() override
