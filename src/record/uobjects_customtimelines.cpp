@@ -13,9 +13,10 @@ QString RangeText(float value)
     return QString::number(static_cast<double>(value), 'g', 15);
 }
 
-float FloatOrZero(const pugi::xml_node &node)
+// 0 when missing, or when out of range (reported).
+float FloatOrZero(const pugi::xml_node &node, IProcessUserMessage *sink)
 {
-    return node ? static_cast<float>(ValueAsFloat(node)) : 0.0f;
+    return node ? HeaderSingle(node, sink).value_or(0.0f) : 0.0f;
 }
 
 } // namespace
@@ -42,11 +43,13 @@ void TCustomTimeline::setDescription(const QString &value)
 
 void TCustomTimeline::setMin(float value)
 {
+    CheckedSingle(value);
     InEditBracket(*this, [&] { FBase->FMin = value; });
 }
 
 void TCustomTimeline::setMax(float value)
 {
+    CheckedSingle(value);
     InEditBracket(*this, [&] { FBase->FMax = value; });
 }
 
@@ -143,8 +146,8 @@ void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IP
             continue;
         }
         const QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
-        const float min = FloatOrZero(NodeByName(child, QStringLiteral("min")));
-        const float max = FloatOrZero(NodeByName(child, QStringLiteral("max")));
+        const float min = FloatOrZero(NodeByName(child, QStringLiteral("min")), sink);
+        const float max = FloatOrZero(NodeByName(child, QStringLiteral("max")), sink);
         const pugi::xml_node colourNode = NodeByName(child, QStringLiteral("colour"));
         const TColor colour = colourNode ? ValueAsInteger(colourNode) : DefaultColour(Count());
         if (!merge || list->IndexOfDescription(description) == -1) {

@@ -2,6 +2,7 @@
 
 #include "foundation/strings_text.h"
 #include "foundation/telvoconstants_options.h"
+#include "record/xmlvalues.h"
 
 namespace {
 
@@ -460,7 +461,8 @@ void TDemographic::setRaceString(const QString &value)
 
 void TDemographic::setHeight(float value)
 {
-    Store(FBase->FHeight, value);
+    // A value no file could hold is refused here, not when the record is saved.
+    Store(FBase->FHeight, CheckedSingle(value));
 }
 
 void TDemographic::setMeterType(TelvoMeterType value)
@@ -630,18 +632,21 @@ void TDemographic::splitAndSetNames(const QString &fullName)
 
 void TDemographic::setPredicteds(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getPredicteds(type) != value)
         InEditBracket(*this, [&] { FBase->FPredicteds[TypeIndex(type)] = value; });
 }
 
 void TDemographic::setLowerLimits(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getLowerLimits(type) != value)
         InEditBracket(*this, [&] { FBase->FLowerReadingLimits[TypeIndex(type)] = value; });
 }
 
 void TDemographic::setUpperLimits(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getUpperLimits(type) != value)
         InEditBracket(*this, [&] { FBase->FUpperReadingLimits[TypeIndex(type)] = value; });
 }

@@ -281,7 +281,7 @@ void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node
     }
     float number = 0;
     try {
-        number = static_cast<float>(ValueAsFloat(value));
+        number = ValueAsSingle(value);
     } catch (const EConvertError &) {
         Report(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
                          XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
@@ -298,6 +298,7 @@ void TSpirometryCustom::setCustomIndex(int32_t value)
 
 void TSpirometryCustom::setValue(float value)
 {
+    CheckedSingle(value);
     if (value != Value())
         InEditBracket(*this, [&] { Base()->FValue = value; });
 }
@@ -416,7 +417,7 @@ void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     for (TDFReadingType type : AllReadingTypes)
         if (const pugi::xml_node value = NodeByName(values, QString::fromUtf8(TypeNodeName(type))))
-            self->setValue(type, static_cast<float>(ValueAsFloat(value)));
+            self->setValue(type, ValueAsSingle(value));
 
     if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
         if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))

@@ -1,0 +1,52 @@
+#include "support/recordroundtrip.h"
+
+#include "record/xmlvalues.h"
+#include "support/recordingsink.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+QByteArray SavedBytes(const TSpirometryRecordContainer &record)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("serialspirometryrecords");
+    record.Saveable()->AddNodes(root);
+    RemoveEmptyElements(root);
+    return XMLDocumentToBytes(document, false);
+}
+
+QString SaveAndReopenProblem(const TSpirometryRecordContainer &record)
+{
+    QByteArray first;
+    try {
+        first = SavedBytes(record);
+    } catch (const Exception &e) {
+        return QStringLiteral("the record cannot be saved: ") + e.Message();
+    }
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("reopened.txf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(first) != first.size())
+        return QStringLiteral("cannot write ") + path;
+    file.close();
+
+    TSpirometryRecordContainer reopened;
+    reopened.Editable()->setFilename(path);
+    TRecordingSink sink;
+    try {
+        reopened.Editable()->ReadFromTXF(&sink);
+    } catch (const Exception &e) {
+        return QStringLiteral("the saved record cannot be opened: ") + e.Message();
+    }
+    if (!sink.Messages.isEmpty())
+        return QStringLiteral("opening the saved record says: ") + sink.Messages.join(QStringLiteral(" | "));
+    reopened.Editable()->setFilename(record.Locked()->Filename());
+    if (!reopened.Locked()->EqualTo(*record.Locked()))
+        return QStringLiteral("the reopened record is not EqualTo the record saved:\n") +
+               QString::fromUtf8(first);
+    const QByteArray second = SavedBytes(reopened);
+    if (second != first)
+        return QStringLiteral("the second save differs from the first:\n") + QString::fromUtf8(first) +
+               QStringLiteral("\n") + QString::fromUtf8(second);
+    return QString();
+}
