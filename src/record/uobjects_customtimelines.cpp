@@ -13,6 +13,12 @@ QString RangeText(float value)
     return QString::number(static_cast<double>(value), 'g', 15);
 }
 
+void CheckNamed(const QString &description)
+{
+    if (description.isEmpty())
+        throw Exception(QStringLiteral("A custom timeline needs a name."));
+}
+
 // 0 when missing, or when out of range (reported).
 float FloatOrZero(const pugi::xml_node &node, IProcessUserMessage *sink)
 {
@@ -38,6 +44,7 @@ void TCustomTimelineReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TCustomTimeline::setDescription(const QString &value)
 {
+    CheckNamed(value);
     InEditBracket(*this, [&] { FBase->FDescription = value; });
 }
 
@@ -128,6 +135,25 @@ TCustomTimelineContainer *TCustomTimelineList::getCustomTimelineContainer(int i)
     return static_cast<TCustomTimelineContainer *>(GetContainer(i));
 }
 
+void TCustomTimelineList::setCustomTimelineContainer(int i,
+                                                     std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    SetObject(i, container);
+}
+
+void TCustomTimelineList::Add(std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    AddItem(container);
+}
+
+void TCustomTimelineList::Insert(int index, std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    InsertItem(index, container);
+}
+
 TCustomTimeline *TCustomTimelineList::getCustomTimeline(int i) const
 {
     return getCustomTimelineContainer(i)->Editable();
@@ -145,7 +171,16 @@ void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IP
                           "Invalid XML: Only \"CustomTimeline\" nodes allowed under \"CustomTimelines\""));
             continue;
         }
-        const QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
+        QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
+        if (description.isEmpty()) {
+            for (int n = Count() + 1; description.isEmpty() || list->IndexOfDescription(description) >= 0;
+                 ++n)
+                description = QStringLiteral("Custom timeline %1").arg(n);
+            ReportReadProblem(sink,
+                              QStringLiteral("Invalid XML: Custom timeline without a name in txf file. It "
+                                             "has been named \"%1\".")
+                                  .arg(description));
+        }
         const float min = FloatOrZero(NodeByName(child, QStringLiteral("min")), sink);
         const float max = FloatOrZero(NodeByName(child, QStringLiteral("max")), sink);
         const pugi::xml_node colourNode = NodeByName(child, QStringLiteral("colour"));

@@ -4,6 +4,7 @@
 #include "record/txf.h"
 #include "record/xmlvalues.h"
 
+#include "recordtesthelpers.h"
 #include "support/qtprinters.h"
 #include "support/recordingsink.h"
 #include "support/recordroundtrip.h"
@@ -108,5 +109,79 @@ TEST_F(DamagedTXF, NumbersBeyondSinglePrecisionAreRefusedAsTheyAreRead)
     EXPECT_THROW(record->Editable()->Timeline()->getReading(0)->setValue(
                      ortFEV1, -std::numeric_limits<float>::infinity()),
                  Exception);
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+}
+
+// A custom value in a record without custom timelines went "with the first type of custom data", which
+// does not exist: saving raised "List index out of bounds (0)".
+TEST_F(DamagedTXF, ACustomValueWithoutAnyCustomTimelineIsLeftOut)
+{
+    const auto record =
+        Open("<firstname>Ann</firstname>",
+             Reading(8, "<values><pef>450</pef></values>") +
+                 "<custom><datetime>2003-02-01T12:00:00.000Z</datetime><name>Cough</name>"
+                 "<value>2</value></custom><custom><datetime>2003-02-01T13:00:00.000Z</datetime>"
+                 "<value>3</value></custom>");
+    EXPECT_EQ(Sink.Messages,
+              QStringList({"Invalid XML: No custom timeline for the custom value at 01/02/2003 "
+                           "12:00 in txf file. The value has been left out.",
+                           "Invalid XML: No custom timeline for the custom value at 01/02/2003 "
+                           "13:00 in txf file. The value has been left out."}));
+    EXPECT_EQ(record->Locked()->Timeline()->Count(), 1);
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+}
+
+// A custom timeline without a name was written without one, and its values without theirs, so that at
+// the next open every value was skipped as having no name.
+TEST_F(DamagedTXF, ACustomTimelineWithoutANameIsGivenOne)
+{
+    const auto record = Open(
+        "<customtimelines><customtimeline><min>0</min><max>10</max></customtimeline><customtimeline>"
+        "<name>Itch</name></customtimeline></customtimelines>",
+        "<custom><datetime>2003-02-01T12:00:00.000Z</datetime><value>4</value></custom>"
+        "<custom><datetime>2003-02-01T13:00:00.000Z</datetime><name>Itch</name><value>2</value></custom>");
+    EXPECT_EQ(Sink.Messages.first(),
+              "Invalid XML: Custom timeline without a name in txf file. It has been named "
+              "\"Custom timeline 1\".");
+    const TCustomTimelineListReadOnly &timelines =
+        *record->Locked()->Demographic()->CustomTimelinesReadOnly();
+    EXPECT_EQ(timelines.getCustomTimelineReadOnly(0)->Description(), "Custom timeline 1");
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+
+    // Nor can an edit take a timeline's name away or add one without.
+    TCustomTimelineList &editable = *record->Editable()->Demographic()->CustomTimelines();
+    EXPECT_EQ(RaisedMessage([&] { editable.getCustomTimeline(1)->setDescription(QString()); }),
+              "A custom timeline needs a name.");
+    auto unnamed = std::make_unique<TCustomTimelineContainer>(QString(), 0, 5, 0);
+    EXPECT_THROW(editable.Add(unnamed), Exception);
+    EXPECT_EQ(timelines.Count(), 2);
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+}
+
+// A start-work marker on an exposure without a name was written without its exposure and came back on
+// exposure 0, moving the work period to another exposure.
+TEST_F(DamagedTXF, AWorkExposureWithoutANameIsGivenOne)
+{
+    const auto record =
+        Open("<interpretation><workexposures><workexposure><name>Office</name></workexposure><workexposure>"
+             "<included>true</included></workexposure></workexposures></interpretation>",
+             "<startwork><datetime>2003-02-01T08:00:00.000Z</datetime><exposure></exposure></startwork>"
+             "<endwork><datetime>2003-02-01T16:00:00.000Z</datetime></endwork>");
+    EXPECT_EQ(
+        Sink.Messages,
+        QStringList({"Invalid XML: Work exposure without a name in txf file. It has been named \"Unknown "
+                     "Exposure\".",
+                     "Invalid XML: Invalid Exposure Node  in txf file at 01/02/2003 08:00. The first work "
+                     "exposure will be used"}));
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+
+    TDemographic &header = *record->Editable()->Demographic();
+    EXPECT_EQ(RaisedMessage([&] { header.AddWorkExposure(QString(), true, 0); }),
+              "A work exposure needs a name.");
+    EXPECT_THROW(header.RenameWorkExposure(1, QString(), 0), Exception);
+    EXPECT_THROW(header.Interpretation()->WorkExposures()->getWorkExposure(0)->setDescription(QString()),
+                 Exception);
+    EXPECT_EQ(header.Interpretation()->WorkExposuresReadOnly()->getWorkExposureReadOnly(1)->Description(),
+              "Unknown Exposure");
     EXPECT_EQ(SaveAndReopenProblem(*record), QString());
 }
