@@ -225,47 +225,56 @@ QString TPseudoDayReadOnly::Describe(const TPseudoDayTypes &dayTypes, TDFReading
 
 void TPseudoDay::setShift(TelvoShiftType value)
 {
-    InEditBracket(*this, [&] { FBase->FShift = value; });
+    const TEditBracket edit(*this);
+    FBase->FShift = value;
 }
 
 void TPseudoDay::setOriginalShift(TelvoShiftType value)
 {
-    InEditBracket(*this, [&] { FBase->FOriginalShift = value; });
+    const TEditBracket edit(*this);
+    FBase->FOriginalShift = value;
 }
 
 void TPseudoDay::setStartDT(TDateTime value)
 {
-    InEditBracket(*this, [&] { FBase->FStartDT = value; });
+    const TEditBracket edit(*this);
+    FBase->FStartDT = value;
 }
 
 void TPseudoDay::setEndDT(TDateTime value)
 {
-    InEditBracket(*this, [&] { FBase->FEndDT = value; });
+    const TEditBracket edit(*this);
+    FBase->FEndDT = value;
 }
 
 void TPseudoDay::setExcluded(bool value)
 {
-    InEditBracket(*this, [&] { FBase->FExcluded = value; });
+    const TEditBracket edit(*this);
+    FBase->FExcluded = value;
 }
 
 void TPseudoDay::setDaySequence(int value)
 {
-    InEditBracket(*this, [&] { FBase->FDaySequence = value; });
+    const TEditBracket edit(*this);
+    FBase->FDaySequence = value;
 }
 
 void TPseudoDay::setTFTPeriodLength(int value)
 {
-    InEditBracket(*this, [&] { FBase->F252PeriodLength = value; });
+    const TEditBracket edit(*this);
+    FBase->F252PeriodLength = value;
 }
 
 void TPseudoDay::setTFTDaysUsed(int value)
 {
-    InEditBracket(*this, [&] { FBase->F252DaysUsed = value; });
+    const TEditBracket edit(*this);
+    FBase->F252DaysUsed = value;
 }
 
 void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TPseudoDay::AttachHook()
@@ -275,38 +284,37 @@ void TPseudoDay::AttachHook()
 
 void TPseudoDay::SetWakingData()
 {
-    InEditBracket(*this, [&] {
-        const std::vector<const TSpirometryItemReadOnly *> items = ItemsOf(*TPseudoDayReadOnly::Records());
-        int lastStart = -1, lastEnd = -1;
-        std::vector<int> startBefore(items.size(), -1), endBefore(items.size(), -1);
-        for (size_t i = 0; i < items.size(); ++i) {
-            startBefore[i] = lastStart;
-            endBefore[i] = lastEnd;
-            if (items[i]->ItemType() == oeStartWork)
-                lastStart = static_cast<int>(i);
-            else if (items[i]->ItemType() == oeEndWork)
-                lastEnd = static_cast<int>(i);
+    const TEditBracket edit(*this);
+    const std::vector<const TSpirometryItemReadOnly *> items = ItemsOf(*TPseudoDayReadOnly::Records());
+    int lastStart = -1, lastEnd = -1;
+    std::vector<int> startBefore(items.size(), -1), endBefore(items.size(), -1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        startBefore[i] = lastStart;
+        endBefore[i] = lastEnd;
+        if (items[i]->ItemType() == oeStartWork)
+            lastStart = static_cast<int>(i);
+        else if (items[i]->ItemType() == oeEndWork)
+            lastEnd = static_cast<int>(i);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->ItemType() != oeWakeUp)
+            continue;
+        auto waking = std::make_shared<TWaking>();
+        waking->WIndex = static_cast<int>(i);
+        waking->WDT = items[i]->DateTime();
+        waking->WRIndex = WakingReadingIndex(waking->WIndex);
+        if (waking->WRIndex != -1) {
+            const TSpirometryItemReadOnly *reading = items[waking->WRIndex];
+            waking->WRExists = true;
+            waking->WRDT = reading->DateTime();
+            waking->CreatedWR = tsNo;
+            waking->WakingReading = ReadingValue(reading);
+            const int start = startBefore[waking->WRIndex];
+            const int end = endBefore[waking->WRIndex];
+            waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
         }
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i]->ItemType() != oeWakeUp)
-                continue;
-            auto waking = std::make_shared<TWaking>();
-            waking->WIndex = static_cast<int>(i);
-            waking->WDT = items[i]->DateTime();
-            waking->WRIndex = WakingReadingIndex(waking->WIndex);
-            if (waking->WRIndex != -1) {
-                const TSpirometryItemReadOnly *reading = items[waking->WRIndex];
-                waking->WRExists = true;
-                waking->WRDT = reading->DateTime();
-                waking->CreatedWR = tsNo;
-                waking->WakingReading = ReadingValue(reading);
-                const int start = startBefore[waking->WRIndex];
-                const int end = endBefore[waking->WRIndex];
-                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
-            }
-            FBase->FWakings.Add(waking);
-        }
-    });
+        FBase->FWakings.Add(waking);
+    }
 }
 
 void TPseudoDay::SetShiftFromRecords()
@@ -321,23 +329,21 @@ void TPseudoDay::SetOriginalShiftFromAllExposures()
 
 void TPseudoDay::SetStartEndFromRecords()
 {
-    InEditBracket(*this, [&] {
-        FBase->FStartDT = TPseudoDayReadOnly::Records()->StartDate();
-        FBase->FEndDT = TPseudoDayReadOnly::Records()->EndDate();
-    });
+    const TEditBracket edit(*this);
+    FBase->FStartDT = TPseudoDayReadOnly::Records()->StartDate();
+    FBase->FEndDT = TPseudoDayReadOnly::Records()->EndDate();
 }
 
 void TPseudoDay::UpdateWakingReadingFromIndex()
 {
-    InEditBracket(*this, [&] {
-        const TSpirometryListReadOnly *records = TPseudoDayReadOnly::Records();
-        for (int i = 0; i < Wakings().Count(); ++i) {
-            TWaking *waking = Wakings().getByIndex(i);
-            waking->WakingReading = waking->WRIndex == -1 || waking->WRIndex >= records->Count()
-                                        ? 0
-                                        : ReadingValue(records->getSpirometryReadOnly(waking->WRIndex));
-        }
-    });
+    const TEditBracket edit(*this);
+    const TSpirometryListReadOnly *records = TPseudoDayReadOnly::Records();
+    for (int i = 0; i < Wakings().Count(); ++i) {
+        TWaking *waking = Wakings().getByIndex(i);
+        waking->WakingReading = waking->WRIndex == -1 || waking->WRIndex >= records->Count()
+                                    ? 0
+                                    : ReadingValue(records->getSpirometryReadOnly(waking->WRIndex));
+    }
 }
 
 // TPseudoDayContainer

@@ -83,105 +83,90 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     const TInterpretationReadOnly &settings = *InterpretationReadOnly();
     const TSpirometryListReadOnly &timeline = *record.Timeline;
     TPseudoDayList *days = FInitialPseudoDayList.Editable();
-    days->BeginUpdates();
-    TSpirometryList *records = nullptr;
-    try {
-        days->Clear();
-        days->setDayTypes(TPseudoDayTypes());
-        days->setCurrentDayConformity(false);
-        days->setReadingType(settings.ReadingType());
-        days->setPredicted(record.Demographic->Predicted());
-        days->setLowerReadingLimit(record.Demographic->LowerLimit());
-        days->setUpperReadingLimit(record.Demographic->UpperLimit());
-        if (timeline.Count() > 0) {
-            TPseudoDay *day = nullptr;
-            TDateTime date = 0;
-            auto appendDay = [&](TDateTime dayDate) {
-                if (records)
-                    records->EndUpdates();
-                auto container = std::make_unique<TPseudoDayContainer>();
-                day = container->Editable();
-                day->setStartDT(dayDate);
-                day->setEndDT(dayDate + 1 - OneMillisecond);
-                days->Add(container);
-                day = days->getPseudoDay(days->Count() - 1)->Editable();
-                records = day->Records();
-                records->BeginUpdates();
-                date = dayDate;
+    const TUpdateBracket updates(*days);
+    days->Clear();
+    days->setDayTypes(TPseudoDayTypes());
+    days->setCurrentDayConformity(false);
+    days->setReadingType(settings.ReadingType());
+    days->setPredicted(record.Demographic->Predicted());
+    days->setLowerReadingLimit(record.Demographic->LowerLimit());
+    days->setUpperReadingLimit(record.Demographic->UpperLimit());
+    if (timeline.Count() == 0)
+        return;
+    int commentIndex = 0;
+    bool droppedStart = false;
+    int i = 0;
+    // A day for every date from the first item's to the last item's, empty where no item falls.
+    for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
+         date += 1) {
+        auto container = std::make_unique<TPseudoDayContainer>();
+        container->Editable()->setStartDT(date);
+        container->Editable()->setEndDT(date + 1 - OneMillisecond);
+        days->Add(container);
+        TPseudoDay *day = days->getPseudoDay(days->Count() - 1)->Editable();
+        TSpirometryList *records = day->Records();
+        // One bracket a day: the day's records sort once.
+        const TUpdateBracket dayUpdates(*records);
+        for (; i < timeline.Count(); ++i) {
+            const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+            if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
+                break;
+            const bool excluded =
+                settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
+            auto copyItem = [&] {
+                std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
+                records->Add(copy);
             };
-            appendDay(DateOf(timeline.getSpirometryReadOnly(0)->DateTime()));
-            int commentIndex = 0;
-            bool droppedStart = false;
-            for (int i = 0; i < timeline.Count(); ++i) {
-                const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-                const TDateTime itemDate = DateOf(item->DateTime());
-                while (DateTimeToMs(date) < DateTimeToMs(itemDate))
-                    appendDay(date + 1);
-                const bool excluded =
-                    settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
-                auto copyItem = [&] {
-                    std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
-                    records->Add(copy);
-                };
-                switch (item->ItemType()) {
-                case oeWakeUp:
-                case oeGoToBed:
-                case oeDiscontinuity:
-                case oeMedication:
-                    copyItem();
-                    break;
-                case oeReading: {
-                    const TSpirometryReadingReadOnly *reading = item->AsReading();
-                    if (excluded || (settings.ExcludeReadings() && reading->Status() == rcsNotOK)) {
-                        day->setExcluded(true);
-                        break;
-                    }
-                    std::unique_ptr<TSpirometryContainer> interpreted =
-                        TSpirometryContainer::FactoryCreate(oeInterpretedReading);
-                    interpreted->setDateTime(reading->DateTime());
-                    TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
-                    view->setReading(reading->getValue(settings.ReadingType()));
-                    view->setSolarReading(reading);
-                    records->Add(interpreted);
+            switch (item->ItemType()) {
+            case oeWakeUp:
+            case oeGoToBed:
+            case oeDiscontinuity:
+            case oeMedication:
+                copyItem();
+                break;
+            case oeReading: {
+                const TSpirometryReadingReadOnly *reading = item->AsReading();
+                if (excluded || (settings.ExcludeReadings() && reading->Status() == rcsNotOK)) {
+                    day->setExcluded(true);
                     break;
                 }
-                case oeCustom:
-                    if (excluded)
-                        day->setExcluded(true);
-                    else
-                        copyItem();
-                    break;
-                case oeStartWork:
-                    droppedStart =
-                        !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
-                    if (!droppedStart)
-                        copyItem();
-                    break;
-                case oeEndWork:
-                    if (!droppedStart)
-                        copyItem();
-                    droppedStart = false;
-                    break;
-                default:
-                    break;
-                }
-                if (item->IsEventMarker())
-                    day->AllExposures().push_back(item);
+                std::unique_ptr<TSpirometryContainer> interpreted =
+                    TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+                interpreted->setDateTime(reading->DateTime());
+                TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
+                view->setReading(reading->getValue(settings.ReadingType()));
+                view->setSolarReading(reading);
+                records->Add(interpreted);
+                break;
             }
-            records->EndUpdates();
-            records = nullptr;
-            days->setShiftData();
-            days->setOriginalShiftData();
-            days->setWakingReadingData();
-            days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
+            case oeCustom:
+                if (excluded)
+                    day->setExcluded(true);
+                else
+                    copyItem();
+                break;
+            case oeStartWork:
+                droppedStart =
+                    !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
+                if (!droppedStart)
+                    copyItem();
+                break;
+            case oeEndWork:
+                if (!droppedStart)
+                    copyItem();
+                droppedStart = false;
+                break;
+            default:
+                break;
+            }
+            if (item->IsEventMarker())
+                day->AllExposures().push_back(item);
         }
-    } catch (...) {
-        if (records)
-            records->EndUpdates();
-        days->EndUpdates();
-        throw;
     }
-    days->EndUpdates();
+    days->setShiftData();
+    days->setOriginalShiftData();
+    days->setWakingReadingData();
+    days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
 }
 
 void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages)

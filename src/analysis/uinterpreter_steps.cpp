@@ -39,11 +39,10 @@ TPseudoDayList *TPartialInterpretation::FreshOutput()
 
 void TPartialInterpretation::DeleteDays(const std::vector<bool> &keep)
 {
-    Out()->BeginUpdates();
+    const TUpdateBracket updates(*Out());
     for (int d = static_cast<int>(keep.size()) - 1; d >= 0; --d)
         if (!keep[d])
             Out()->Delete(d);
-    Out()->EndUpdates();
 }
 
 namespace {
@@ -84,13 +83,14 @@ bool EventOrderValid(const TSpirometryItemReferences &items)
 {
     TSpirometryListContainer markers;
     TSpirometryList *list = markers.Editable();
-    list->BeginUpdates();
-    for (const TSpirometryItemReadOnly *item : items)
-        if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
-            std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
-            list->Add(copy);
-        }
-    list->EndUpdates();
+    {
+        const TUpdateBracket updates(*list);
+        for (const TSpirometryItemReadOnly *item : items)
+            if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
+                std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
+                list->Add(copy);
+            }
+    }
     return markers.Locked()->ValidEventOrder();
 }
 
@@ -143,7 +143,7 @@ void TMustHaveMeasuresInterpretation::Manipulate(IProcessUserMessage *)
     Copy();
     for (int d = Out()->Count() - 1; d >= 0; --d) {
         TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
-        records->BeginUpdates();
+        const TUpdateBracket updates(*records);
         for (int i = records->Count() - 1; i >= 0; --i) {
             if (records->getSpirometry(i)->ItemType() != oeInterpretedReading)
                 continue;
@@ -157,7 +157,6 @@ void TMustHaveMeasuresInterpretation::Manipulate(IProcessUserMessage *)
             if (missing)
                 records->Delete(i);
         }
-        records->EndUpdates();
     }
 }
 
@@ -182,12 +181,13 @@ void TWakeBedInterpretation::Manipulate(IProcessUserMessage *)
             break;
         auto container = std::make_unique<TPseudoDayContainer>();
         TSpirometryList *records = container->Editable()->Records();
-        records->BeginUpdates();
-        for (int j = i; j <= bed; ++j) {
-            std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*linear[j]);
-            records->Add(copy);
+        {
+            const TUpdateBracket updates(*records);
+            for (int j = i; j <= bed; ++j) {
+                std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*linear[j]);
+                records->Add(copy);
+            }
         }
-        records->EndUpdates();
         out->Add(container);
         i = bed;
     }
@@ -324,11 +324,10 @@ void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
         std::vector<bool> keep(positions.size(), false);
         for (int k : SelectCurbReadings(times, CurbReadingsAt))
             keep[k] = true;
-        records->BeginUpdates();
+        const TUpdateBracket updates(*records);
         for (int k = static_cast<int>(positions.size()) - 1; k >= 0; --k)
             if (!keep[k])
                 records->Delete(positions[k]);
-        records->EndUpdates();
     }
 }
 
@@ -345,15 +344,9 @@ void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
     for (int d = 0; d < Out()->Count(); ++d) {
         TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
         // One bracket per day: the day re-sorts once, not after every draw.
-        records->BeginUpdates();
-        try {
-            for (int r : draws[d])
-                records->Delete(ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records()).at(r));
-        } catch (...) {
-            records->EndUpdates();
-            throw;
-        }
-        records->EndUpdates();
+        const TUpdateBracket updates(*records);
+        for (int r : draws[d])
+            records->Delete(ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records()).at(r));
     }
 }
 

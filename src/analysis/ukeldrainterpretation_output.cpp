@@ -54,24 +54,18 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     }
     InterpretItems(std::move(items));
 
-    DaysOut.BeginUpdates();
-    try {
-        DaysOut.CopyNonListData(DaysIn);
-        TPseudoDayTypes types = DaysIn.DayTypes();
-        types.Day = true;
-        DaysOut.setDayTypes(types);
-        for (const TDayPeriod &period : FPeriods) {
-            auto container = std::make_unique<TPseudoDayContainer>();
-            BuildDay(period, DaysIn, container->Editable());
-            DaysOut.Add(container);
-        }
-        FillMarkers(DaysIn, DaysOut);
-        DaysOut.setOriginalShiftData();
-    } catch (...) {
-        DaysOut.EndUpdates();
-        throw;
+    const TUpdateBracket updates(DaysOut);
+    DaysOut.CopyNonListData(DaysIn);
+    TPseudoDayTypes types = DaysIn.DayTypes();
+    types.Day = true;
+    DaysOut.setDayTypes(types);
+    for (const TDayPeriod &period : FPeriods) {
+        auto container = std::make_unique<TPseudoDayContainer>();
+        BuildDay(period, DaysIn, container->Editable());
+        DaysOut.Add(container);
     }
-    DaysOut.EndUpdates();
+    FillMarkers(DaysIn, DaysOut);
+    DaysOut.setOriginalShiftData();
 }
 
 void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn,
@@ -82,24 +76,25 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayL
     day->setStartDT(period.StartDT);
     day->setEndDT(period.EndDT);
     TSpirometryList *records = day->Records();
-    records->BeginUpdates();
-    if (period.HasCreatedValue && period.First < static_cast<int>(FRecordList.size())) {
-        std::unique_ptr<TSpirometryContainer> created =
-            NewReading(FRecordList[period.First].DT + OneSecond, period.CreatedValue);
-        records->Add(created);
-    }
-    if (!period.Empty)
-        for (int i = std::max(period.First, 0); i <= period.Last && i < static_cast<int>(FRecordList.size());
-             ++i) {
-            const TWorkingItem &item = FRecordList[i];
-            if (!item.IsReading() && item.Type != oeCustom)
-                continue;
-            std::unique_ptr<TSpirometryContainer> copy =
-                item.Source >= 0 ? TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source])
-                                 : NewReading(item.DT, item.Reading);
-            records->Add(copy);
+    {
+        const TUpdateBracket updates(*records);
+        if (period.HasCreatedValue && period.First < static_cast<int>(FRecordList.size())) {
+            std::unique_ptr<TSpirometryContainer> created =
+                NewReading(FRecordList[period.First].DT + OneSecond, period.CreatedValue);
+            records->Add(created);
         }
-    records->EndUpdates();
+        if (!period.Empty)
+            for (int i = std::max(period.First, 0);
+                 i <= period.Last && i < static_cast<int>(FRecordList.size()); ++i) {
+                const TWorkingItem &item = FRecordList[i];
+                if (!item.IsReading() && item.Type != oeCustom)
+                    continue;
+                std::unique_ptr<TSpirometryContainer> copy =
+                    item.Source >= 0 ? TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source])
+                                     : NewReading(item.DT, item.Reading);
+                records->Add(copy);
+            }
+    }
 
     auto waking = std::make_shared<TWaking>();
     if (period.HasCreatedValue) {
@@ -142,16 +137,17 @@ void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, TP
             last ? size - 1
                  : LastAtOrBefore(next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
         TSpirometryList *records = day->Records();
-        records->BeginUpdates();
-        for (int i = next; i <= to; ++i) {
-            const TWorkingItem &item = FRecordList[i];
-            if (!item.IsEventMarker() || item.Closing || item.Source < 0)
-                continue;
-            std::unique_ptr<TSpirometryContainer> copy =
-                TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
-            records->Add(copy);
+        {
+            const TUpdateBracket updates(*records);
+            for (int i = next; i <= to; ++i) {
+                const TWorkingItem &item = FRecordList[i];
+                if (!item.IsEventMarker() || item.Closing || item.Source < 0)
+                    continue;
+                std::unique_ptr<TSpirometryContainer> copy =
+                    TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
+                records->Add(copy);
+            }
         }
-        records->EndUpdates();
         next = std::max(next, to + 1);
 
         const int toExposure = last ? exposureCount - 1

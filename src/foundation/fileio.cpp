@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <charconv>
@@ -723,6 +724,11 @@ QString GetApplicationFolder()
                                ? QCoreApplication::applicationDirPath()
                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return AddTrailingBackslash(folder);
+}
+
+QString GetAppDataFolder()
+{
+    return RemoveTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString AddTrailingBackslash(const QString &path)

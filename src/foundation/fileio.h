@@ -138,6 +138,8 @@ bool FolderExists(const QString &path);
 bool FileExistsFollowingLinks(const QString &path);
 bool DeleteFileForced(const QString &path);
 QString GetApplicationFolder();
+// The user's application-data folder (~/.local/share), without a trailing "/".
+QString GetAppDataFolder();
 QString AddTrailingBackslash(const QString &path);
 QString RemoveTrailingBackslash(const QString &path);
 QString EnsureLeadingDot(const QString &ext);

@@ -240,18 +240,6 @@ TJarnList::~TJarnList()
     ClearItems();
 }
 
-template <class F> void TJarnList::InParentBracket(F change)
-{
-    StartParentEdit();
-    try {
-        change();
-    } catch (...) {
-        EndParentEdit();
-        throw;
-    }
-    EndParentEdit();
-}
-
 void TJarnList::StartParentEdit()
 {
     if (FParentAccessListObject)
@@ -320,14 +308,13 @@ void TJarnList::PutItem(int index, TJarnContainerListObject *item,
     CheckItemClass(index, item);
     if (!PassesDuplicatePolicy(item, QStringLiteral(": This list does not allow duplicates.")))
         return;
-    InParentBracket([&] {
-        FList->insert(FList->begin() + index, item);
-        if (FreeObjects()) {
-            owner->release();
-            Attach(item);
-        }
-        NotifyChange(type);
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    FList->insert(FList->begin() + index, item);
+    if (FreeObjects()) {
+        owner->release();
+        Attach(item);
+    }
+    NotifyChange(type);
 }
 
 void TJarnList::AddItem(std::unique_ptr<TJarnContainerListObject> &item)
@@ -356,19 +343,18 @@ void TJarnList::ReplaceItem(int index, TJarnContainerListObject *item,
                             std::unique_ptr<TJarnContainerListObject> *owner)
 {
     CheckItemClass(index, item);
-    InParentBracket([&] {
-        TObject *old = StoredAt(index);
-        // The search takes in the item being replaced: replacing an item by its equal is refused too.
-        if (!PassesDuplicatePolicy(item, QStringLiteral(".SetObject: This class does not allow duplicates")))
-            return;
-        (*FList)[index] = item;
-        Release(old);
-        if (FreeObjects()) {
-            owner->release();
-            Attach(item);
-        }
-        NotifyChange(lntEdit);
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    TObject *old = StoredAt(index);
+    // The search takes in the item being replaced: replacing an item by its equal is refused too.
+    if (!PassesDuplicatePolicy(item, QStringLiteral(".SetObject: This class does not allow duplicates")))
+        return;
+    (*FList)[index] = item;
+    Release(old);
+    if (FreeObjects()) {
+        owner->release();
+        Attach(item);
+    }
+    NotifyChange(lntEdit);
 }
 
 void TJarnList::SetObject(int index, std::unique_ptr<TJarnContainerListObject> &item)
@@ -384,21 +370,18 @@ void TJarnList::SetObject(int index, TJarnContainerListObject *item)
 
 void TJarnList::Delete(int index)
 {
-    InParentBracket([&] {
-        TObject *item = StoredAt(index);
-        FList->erase(FList->begin() + index);
-        Release(item);
-        FNotifier->NotifyClients(lntDelete);
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    TObject *item = StoredAt(index);
+    FList->erase(FList->begin() + index);
+    Release(item);
+    FNotifier->NotifyClients(lntDelete);
 }
 
 void TJarnList::Clear()
 {
-    InParentBracket([&] {
-        BeginUpdates();
-        ClearItems();
-        EndUpdates();
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    const TUpdateBracket updates(*this);
+    ClearItems();
 }
 
 void TJarnList::CopyFrom(const TJarnListReadOnly &source)
@@ -411,28 +394,21 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
     if (!FreeObjects())
         for (int i = 0; i < source.Count(); ++i)
             CheckItemClass(i, source.StoredAt(i));
-    InParentBracket([&] {
-        BeginUpdates();
-        try {
-            Clear();
-            for (int i = 0; i < source.Count(); ++i) {
-                if (FreeObjects()) {
-                    std::unique_ptr<TJarnContainerListObject> copy =
-                        FEditableBase->CreateItemCopy(*source.GetItem(i));
-                    AddItem(copy);
-                } else {
-                    FList->push_back(source.StoredAt(i));
-                }
-            }
-            setDuplicates(source.AllowDuplicates());
-            setDuplicateExceptions(source.DuplicateExceptions());
-            setSorted(source.Sorted());
-        } catch (...) {
-            EndUpdates();
-            throw;
+    const TEditBracket parent(FParentAccessListObject);
+    const TUpdateBracket updates(*this);
+    Clear();
+    for (int i = 0; i < source.Count(); ++i) {
+        if (FreeObjects()) {
+            std::unique_ptr<TJarnContainerListObject> copy =
+                FEditableBase->CreateItemCopy(*source.GetItem(i));
+            AddItem(copy);
+        } else {
+            FList->push_back(source.StoredAt(i));
         }
-        EndUpdates();
-    });
+    }
+    setDuplicates(source.AllowDuplicates());
+    setDuplicateExceptions(source.DuplicateExceptions());
+    setSorted(source.Sorted());
 }
 
 void TJarnList::Sort()
@@ -443,25 +419,22 @@ void TJarnList::Sort()
 
 void TJarnList::RunSort()
 {
-    FNotifier->BeginUpdates();
-    try {
+    // One batch when the sort is done; none when it fails.
+    {
+        const TFreezeBracket frozen(FNotifier.get());
         DoSort();
-    } catch (...) {
-        FNotifier->UnFreezeUpdates();
-        throw;
     }
-    FNotifier->EndUpdates();
+    FNotifier->NotifyClients(lntBatch);
 }
 
 void TJarnList::SortWith(TListSortCompare compare)
 {
-    InParentBracket([&] {
-        // A stable sort is one of the orders the original's quick sort may give, and it stays
-        // within bounds whatever the compare function answers.
-        std::stable_sort(FList->begin(), FList->end(),
-                         [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; });
-        FNotifier->NotifyClients(lntBatch);
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    // A stable sort is one of the orders the original's quick sort may give, and it stays within
+    // bounds whatever the compare function answers.
+    std::stable_sort(FList->begin(), FList->end(),
+                     [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; });
+    FNotifier->NotifyClients(lntBatch);
 }
 
 void TJarnList::Changed(TListNotificationType type)
@@ -481,33 +454,33 @@ void TJarnList::setSorted(bool value)
 {
     if (value == Sorted())
         return;
-    InParentBracket([&] {
-        FReadOnlyBase->FSorted = value;
-        if (value && FNotifier->UpdateCount() == 0)
-            DoSort();
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    FReadOnlyBase->FSorted = value;
+    if (value && FNotifier->UpdateCount() == 0)
+        DoSort();
 }
 
 void TJarnList::setFreeObjects(bool value)
 {
-    InParentBracket([&] { FReadOnlyBase->FFreeObjects = value; });
+    const TEditBracket parent(FParentAccessListObject);
+    FReadOnlyBase->FFreeObjects = value;
 }
 
 void TJarnList::setDuplicates(bool value)
 {
     if (value == AllowDuplicates())
         return;
-    InParentBracket([&] {
-        if (!value && hasDuplicates())
-            throw EJarnListException(ClassName() +
-                                     QStringLiteral(".setDuplicates: List already has duplicates."));
-        FReadOnlyBase->FAllowDuplicates = value;
-    });
+    const TEditBracket parent(FParentAccessListObject);
+    if (!value && hasDuplicates())
+        throw EJarnListException(ClassName() +
+                                 QStringLiteral(".setDuplicates: List already has duplicates."));
+    FReadOnlyBase->FAllowDuplicates = value;
 }
 
 void TJarnList::setDuplicateExceptions(bool value)
 {
-    InParentBracket([&] { FReadOnlyBase->FDuplicateExceptions = value; });
+    const TEditBracket parent(FParentAccessListObject);
+    FReadOnlyBase->FDuplicateExceptions = value;
 }
 
 void TJarnList::RegisterClient(const TListNotificationFunction &client)
@@ -528,17 +501,12 @@ void TJarnList::BeginUpdates()
 void TJarnList::EndUpdates()
 {
     // Closing the outermost bracket re-sorts once; its own announcement is still held back, and the
-    // notifier then sends the one lntBatch.
-    // The bracket closes also when the re-sort fails, or the list would stay silent for good.
-    if (FNotifier->UpdateCount() == 1) {
-        try {
-            Changed(lntBatch);
-        } catch (...) {
-            FNotifier->EndUpdates();
-            throw;
-        }
-    }
-    FNotifier->EndUpdates();
+    // notifier then sends the one lntBatch. The bracket closes also when the re-sort fails, or the list
+    // would stay silent for good.
+    const bool outermost = FNotifier->UpdateCount() == 1;
+    const TUpdateBracket closing(*FNotifier, AdoptBracket);
+    if (outermost)
+        Changed(lntBatch);
 }
 
 // TJarnListContainer

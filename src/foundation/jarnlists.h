@@ -28,6 +28,7 @@
 // The lighter grades (single-value, simple, read-only-object, very simple and string lists) are in
 // jarnlists_lighter.h and jarnlists_strings.h; the ready-made typed lists in jarntypedlists.h.
 
+#include "foundation/brackets.h"
 #include "foundation/sysutils.h"
 
 #include <memory>
@@ -138,20 +139,6 @@ private:
     friend class TJarnList;
     TJarnList *FParentList = nullptr;
 };
-
-// Runs a change inside the view's StartEdit/EndEdit; the bracket is closed also when the change
-// raises, and the failure goes on.
-template <class F> void InEditBracket(TJarnAccessListObject &view, F change)
-{
-    view.StartEdit();
-    try {
-        change();
-    } catch (...) {
-        view.EndEdit();
-        throw;
-    }
-    view.EndEdit();
-}
 
 // An object handed in as the wrong family is refused as an invalid cast.
 template <class T> const T &CheckedCast(const TObject &object)
@@ -426,8 +413,8 @@ private:
         item.reset(static_cast<T *>(owner.release()));
     }
 
-    // Runs a change inside the edit bracket of the object that owns this list.
-    template <class F> void InParentBracket(F change);
+    // The halves of the edit bracket of the object that owns this list, for the edit of an item, which
+    // opens and closes it in two calls; everything else takes a TEditBracket on FParentAccessListObject.
     void StartParentEdit();
     void EndParentEdit();
     // Answers true when the policy lets the item in; false for a silent refusal.

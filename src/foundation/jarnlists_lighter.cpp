@@ -150,33 +150,21 @@ void TJarnListSingleValue::CopyFrom(const TJarnListSingleValueReadOnly &other)
     setDuplicates(other.AllowDuplicates());
     setDuplicateExceptions(other.DuplicateExceptions());
     FReadOnlyBase->FSorted = other.Sorted();
-    BeginUpdates();
-    try {
-        Clear();
-        for (int i = 0; i < other.Count(); ++i)
-            AddItem(FEditableBase->CreateItemCopy(*other.BoxAt(i)));
-    } catch (...) {
-        EndUpdates();
-        throw;
-    }
-    EndUpdates();
+    const TUpdateBracket updates(*this);
+    Clear();
+    for (int i = 0; i < other.Count(); ++i)
+        AddItem(FEditableBase->CreateItemCopy(*other.BoxAt(i)));
 }
 
 void TJarnListSingleValue::AddFrom(const TJarnListSingleValueReadOnly &other)
 {
-    BeginUpdates();
-    try {
-        // Copy first: adding to itself must not read boxes it is adding.
-        std::vector<std::unique_ptr<TObject>> copies;
-        for (int i = 0; i < other.Count(); ++i)
-            copies.push_back(FEditableBase->CreateItemCopy(*other.BoxAt(i)));
-        for (std::unique_ptr<TObject> &copy : copies)
-            AddItem(std::move(copy));
-    } catch (...) {
-        EndUpdates();
-        throw;
-    }
-    EndUpdates();
+    const TUpdateBracket updates(*this);
+    // Copy first: adding to itself must not read boxes it is adding.
+    std::vector<std::unique_ptr<TObject>> copies;
+    for (int i = 0; i < other.Count(); ++i)
+        copies.push_back(FEditableBase->CreateItemCopy(*other.BoxAt(i)));
+    for (std::unique_ptr<TObject> &copy : copies)
+        AddItem(std::move(copy));
 }
 
 void TJarnListSingleValue::setSorted(bool value)

@@ -90,23 +90,6 @@ QString TJarnStringListReadOnly::CommaText() const
 
 // TJarnStringList
 
-template <class F> void TJarnStringList::Change(TListNotificationType type, F change)
-{
-    TJarnAccessListObject *parent = FBase->FParentAccessListObject;
-    if (parent)
-        parent->StartEdit();
-    try {
-        change();
-    } catch (...) {
-        if (parent)
-            parent->EndEdit();
-        throw;
-    }
-    if (parent)
-        parent->EndEdit();
-    NotifyClients(type);
-}
-
 void TJarnStringList::NotifyClients(TListNotificationType type)
 {
     const std::vector<TListNotificationFunction> clients = FNotifiers;
@@ -118,7 +101,11 @@ void TJarnStringList::NotifyClients(TListNotificationType type)
 int TJarnStringList::AddObject(const QString &text, TObject *object)
 {
     int index = -1;
-    Change(lntAdd, [&] { index = FBase->RecordList.AddObject(text, object); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        index = FBase->RecordList.AddObject(text, object);
+    }
+    NotifyClients(lntAdd);
     return index;
 }
 
@@ -129,48 +116,68 @@ int TJarnStringList::AddnameValuePair(const QString &name, const QString &value)
 
 void TJarnStringList::InsertObject(int index, const QString &text, TObject *object)
 {
-    Change(lntInsert, [&] { FBase->RecordList.InsertObject(index, text, object); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.InsertObject(index, text, object);
+    }
+    NotifyClients(lntInsert);
 }
 
 void TJarnStringList::setByIndex(int index, const QString &text)
 {
     if (getByIndex(index) == text)
         return;
-    Change(lntEdit, [&] { FBase->RecordList.Put(index, text); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.Put(index, text);
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setObject(int index, TObject *object)
 {
     if (getObject(index) == object)
         return;
-    Change(lntEdit, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         FBase->FreeObjectsOf(index, index);
         FBase->RecordList.PutObject(index, object);
-    });
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setBoolObject(int index, bool value)
 {
     if (getBoolObject(index) == value)
         return;
-    Change(lntEdit, [&] { setObject(index, ObjectOfInteger(value ? 1 : 0)); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        setObject(index, ObjectOfInteger(value ? 1 : 0));
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setIntegerObject(int index, int value)
 {
     if (getIntegerObject(index) == value)
         return;
-    Change(lntEdit, [&] { setObject(index, ObjectOfInteger(value)); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        setObject(index, ObjectOfInteger(value));
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setValue(int index, const QString &value)
 {
-    Change(lntEdit, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         const QString &text = getByIndex(index);
         const int separator = text.indexOf(QLatin1Char('='));
         const QString name = separator < 0 ? text : text.left(separator);
         FBase->RecordList.Put(index, name + QLatin1Char('=') + EscapeNameValue(value));
-    });
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setValueByName(const QString &name, const QString &value)
@@ -186,50 +193,72 @@ void TJarnStringList::setCommaText(const QString &text)
 {
     if (text == CommaText())
         return;
-    Change(lntBatch, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         FBase->FreeObjectsOf(0, Count() - 1);
         FBase->RecordList.setCommaText(text);
-    });
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::setDuplicates(TDuplicates value)
 {
-    Change(lntEdit, [&] { FBase->RecordList.setDuplicates(value); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.setDuplicates(value);
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setCaseSensitive(bool value)
 {
-    Change(lntEdit, [&] { FBase->RecordList.setCaseSensitive(value); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.setCaseSensitive(value);
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::setSorted(bool value)
 {
     if (value == Sorted())
         return;
-    Change(lntBatch, [&] { FBase->RecordList.setSorted(value); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.setSorted(value);
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::Delete(int index)
 {
-    Change(lntEdit, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         FBase->FreeObjectsOf(index, index);
         FBase->RecordList.Delete(index);
-    });
+    }
+    NotifyClients(lntEdit);
 }
 
 void TJarnStringList::Clear()
 {
     if (Count() == 0)
         return;
-    Change(lntBatch, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         FBase->FreeObjectsOf(0, Count() - 1);
         FBase->RecordList.Clear();
-    });
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::Sort()
 {
-    Change(lntBatch, [&] { FBase->RecordList.Sort(); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.Sort();
+    }
+    NotifyClients(lntBatch);
 }
 
 namespace {
@@ -252,25 +281,35 @@ int CompareIntegersDesc(const TStringList &list, int index1, int index2)
 
 void TJarnStringList::SortIntegersAsc()
 {
-    Change(lntBatch, [&] { FBase->RecordList.CustomSort(CompareIntegersAsc); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.CustomSort(CompareIntegersAsc);
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::SortIntegersDesc()
 {
-    Change(lntBatch, [&] { FBase->RecordList.CustomSort(CompareIntegersDesc); });
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
+        FBase->RecordList.CustomSort(CompareIntegersDesc);
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::Copy(const TJarnStringListReadOnly &other)
 {
     if (SharesBaseWith(other))
         return; // a copy of itself (through either view) changes nothing
-    Change(lntBatch, [&] {
+    {
+        const TEditBracket parent(FBase->FParentAccessListObject);
         FBase->FreeObjectsOf(0, Count() - 1);
         FBase->RecordList.Clear();
         for (int i = 0; i < other.Count(); ++i)
             FBase->RecordList.AddObject(other.getByIndex(i), other.getObject(i));
         FBase->FFreeObjects = false;
-    });
+    }
+    NotifyClients(lntBatch);
 }
 
 void TJarnStringList::CopyTo(TStringList &target) const

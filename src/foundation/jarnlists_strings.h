@@ -108,8 +108,8 @@ public:
 
 private:
     friend class TJarnStringListContainer;
-    // Runs a change inside the owner's bracket and then tells every client at once.
-    template <class F> void Change(TListNotificationType type, F change);
+    // Every change is made inside the edit bracket of the list's owner, and told to every client
+    // once that bracket has closed.
     void NotifyClients(TListNotificationType type);
 
     int FUpdateCount = 0;

@@ -26,30 +26,26 @@ bool TJarnDateRangeReadOnly::EqualTo(const TJarnDateRangeReadOnly &other) const
 
 void TJarnDateRange::setStartDT(TDateTime value)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FStartDT = value;
-    EndEdit();
 }
 
 void TJarnDateRange::setEndDT(TDateTime value)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FEndDT = value;
-    EndEdit();
 }
 
 void TJarnDateRange::setDescription(const QString &value)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FDescription = value;
-    EndEdit();
 }
 
 void TJarnDateRange::Copy(const TJarnDateRangeReadOnly &source)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     AssignFrom(source);
-    EndEdit();
 }
 
 TJarnDateRangeContainer::TJarnDateRangeContainer(TDateTime startDT, TDateTime endDT,
@@ -123,23 +119,20 @@ bool TJarnFloatPointReadOnly::EqualTo(const TJarnFloatPointReadOnly &other) cons
 
 void TJarnFloatPoint::setX(long double value)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FX = value;
-    EndEdit();
 }
 
 void TJarnFloatPoint::setY(long double value)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FY = value;
-    EndEdit();
 }
 
 void TJarnFloatPoint::Copy(const TJarnFloatPointReadOnly &source)
 {
-    StartEdit();
+    const TEditBracket edit(*this);
     AssignFrom(source);
-    EndEdit();
 }
 
 TJarnFloatPointContainer::TJarnFloatPointContainer(long double x, long double y)

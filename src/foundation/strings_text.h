@@ -49,6 +49,10 @@ int TextDifference(const QString &a, const QString &b);
 // Text in the Windows ANSI code page (Windows-1252): Latin-1 but for the characters 0x80 to 0x9F; the
 // five bytes that code page leaves unassigned stand for the control characters of the same number.
 QString Windows1252ToString(const QByteArray &bytes);
+// The text as Windows-1252 bytes, one byte per character, as pass phrases are hashed. A character the
+// code page lacks becomes "?"; lossless (when given) tells whether every character had a byte of its own,
+// so that a caller can refuse a pass phrase that would silently match others.
+QByteArray TextToAnsi(const QString &text, bool *lossless = nullptr);
 
 void AddLinesWithPrefix(const QStringList &source, QStringList &dest, const QString &prefix);
 

@@ -72,14 +72,10 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
 {
     pugi::xml_document document;
     ParseFile(document, Filename());
-    BeginUpdates();
-    try {
+    {
+        const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
-    } catch (...) {
-        EndUpdates();
-        throw;
     }
-    EndUpdates();
     FinishLoad(sink);
 }
 
@@ -129,14 +125,8 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     AllOpinions()->ReadFromXML(NodeByName(demographic, QStringLiteral("opinions")), sink);
     if (const pugi::xml_node timeline = NodeByName(record, QStringLiteral("timeline"))) {
         // One bracket around the items: the timeline sorts and tidies once, not after every item.
-        Timeline()->BeginUpdates();
-        try {
-            Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
-        } catch (...) {
-            Timeline()->EndUpdates();
-            throw;
-        }
-        Timeline()->EndUpdates();
+        const TUpdateBracket updates(*Timeline());
+        Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
     }
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));

@@ -46,31 +46,40 @@ void TTelvoAgentReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TTelvoAgent::setAgent(const QString &value)
 {
-    if (value != Agent())
-        InEditBracket(*this, [&] { FBase->FAgent = value; });
+    if (value == Agent())
+        return;
+    const TEditBracket edit(*this);
+    FBase->FAgent = value;
 }
 
 void TTelvoAgent::setConfirmed(bool value)
 {
-    if (value != Confirmed())
-        InEditBracket(*this, [&] { FBase->FConfirmed = value; });
+    if (value == Confirmed())
+        return;
+    const TEditBracket edit(*this);
+    FBase->FConfirmed = value;
 }
 
 void TTelvoAgent::setIgEResult(T3S value)
 {
-    if (value != IgEResult())
-        InEditBracket(*this, [&] { FBase->FIgEResult = value; });
+    if (value == IgEResult())
+        return;
+    const TEditBracket edit(*this);
+    FBase->FIgEResult = value;
 }
 
 void TTelvoAgent::setChallengeResult(TelvoChallengeResult value)
 {
-    if (value != ChallengeResult())
-        InEditBracket(*this, [&] { FBase->FChallengeResult = value; });
+    if (value == ChallengeResult())
+        return;
+    const TEditBracket edit(*this);
+    FBase->FChallengeResult = value;
 }
 
 void TTelvoAgent::Copy(const TTelvoAgentReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TTelvoAgent::ReadFromXML(const pugi::xml_node &node)

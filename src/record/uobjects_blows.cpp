@@ -147,14 +147,18 @@ void TSpirometryBlowReadOnly::AssignFrom(const TJarnAccessListObject &source)
 void TSpirometryBlow::setValue(TDFReadingType type, float value)
 {
     CheckReadingValue(value);
-    if (value != getValue(type))
-        InEditBracket(*this, [&] { FBase->FValues.at(static_cast<size_t>(type)) = value; });
+    if (value == getValue(type))
+        return;
+    const TEditBracket edit(*this);
+    FBase->FValues.at(static_cast<size_t>(type)) = value;
 }
 
 void TSpirometryBlow::setGood(T3S value)
 {
-    if (value != Good())
-        InEditBracket(*this, [&] { FBase->FGood = value; });
+    if (value == Good())
+        return;
+    const TEditBracket edit(*this);
+    FBase->FGood = value;
 }
 
 TSpirometryGraph *TSpirometryBlow::FVLoop()
@@ -169,17 +173,20 @@ TSpirometryGraph *TSpirometryBlow::VTGraph()
 
 void TSpirometryBlow::setFVLoop(std::unique_ptr<TSpirometryGraphContainer> curve)
 {
-    InEditBracket(*this, [&] { FBase->FFVLoop = std::move(curve); });
+    const TEditBracket edit(*this);
+    FBase->FFVLoop = std::move(curve);
 }
 
 void TSpirometryBlow::setVTGraph(std::unique_ptr<TSpirometryGraphContainer> curve)
 {
-    InEditBracket(*this, [&] { FBase->FVTGraph = std::move(curve); });
+    const TEditBracket edit(*this);
+    FBase->FVTGraph = std::move(curve);
 }
 
 void TSpirometryBlow::Copy(const TSpirometryBlowReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink,

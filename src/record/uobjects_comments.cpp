@@ -15,8 +15,10 @@ namespace {
 
 template <class T> void SetField(TTelvoComment &comment, T &field, const T &value)
 {
-    if (!(field == value))
-        InEditBracket(comment, [&] { field = value; });
+    if (field == value)
+        return;
+    const TEditBracket edit(comment);
+    field = value;
 }
 
 int CompareStartDates(const TObject *a, const TObject *b)
@@ -123,7 +125,8 @@ void TTelvoComment::setExcludeReadings(bool value)
 
 void TTelvoComment::Copy(const TTelvoCommentReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TTelvoComment::ReadFromXML(const pugi::xml_node &node)

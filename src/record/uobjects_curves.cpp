@@ -321,20 +321,26 @@ void TSpirometryGraphReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TSpirometryGraph::setNumDataPoints(int n)
 {
-    if (n != NumDataPoints())
-        InEditBracket(*this, [&] { Curve().SetNumDataPoints(n); });
+    if (n == NumDataPoints())
+        return;
+    const TEditBracket edit(*this);
+    Curve().SetNumDataPoints(n);
 }
 
 void TSpirometryGraph::setDataPointX(int i, float x)
 {
-    if (x != getDataPointX(i))
-        InEditBracket(*this, [&] { Curve().SetDataPointX(i, x); });
+    if (x == getDataPointX(i))
+        return;
+    const TEditBracket edit(*this);
+    Curve().SetDataPointX(i, x);
 }
 
 void TSpirometryGraph::setDataPointY(int i, float y)
 {
-    if (y != getDataPointY(i))
-        InEditBracket(*this, [&] { Curve().SetDataPointY(i, y); });
+    if (y == getDataPointY(i))
+        return;
+    const TEditBracket edit(*this);
+    Curve().SetDataPointY(i, y);
 }
 
 void TSpirometryGraph::Copy(const TSpirometryGraphReadOnly &other)

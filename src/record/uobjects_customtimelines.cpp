@@ -45,29 +45,34 @@ void TCustomTimelineReadOnly::AssignFrom(const TJarnAccessListObject &source)
 void TCustomTimeline::setDescription(const QString &value)
 {
     CheckNamed(value);
-    InEditBracket(*this, [&] { FBase->FDescription = value; });
+    const TEditBracket edit(*this);
+    FBase->FDescription = value;
 }
 
 void TCustomTimeline::setMin(float value)
 {
     CheckedSingle(value);
-    InEditBracket(*this, [&] { FBase->FMin = value; });
+    const TEditBracket edit(*this);
+    FBase->FMin = value;
 }
 
 void TCustomTimeline::setMax(float value)
 {
     CheckedSingle(value);
-    InEditBracket(*this, [&] { FBase->FMax = value; });
+    const TEditBracket edit(*this);
+    FBase->FMax = value;
 }
 
 void TCustomTimeline::setColour(TColor value)
 {
-    InEditBracket(*this, [&] { FBase->FColour = value; });
+    const TEditBracket edit(*this);
+    FBase->FColour = value;
 }
 
 void TCustomTimeline::Copy(const TCustomTimelineReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 TCustomTimelineContainer::TCustomTimelineContainer()

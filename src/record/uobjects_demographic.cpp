@@ -327,12 +327,11 @@ void TDemographicReadOnly::ApplyBasicModeInterpretation() const
         return;
     // Stored silently: every reader sees the forced values, and no one is told of a change.
     TInterpretation &settings = *FBase->FInterpretation->Editable();
-    settings.Notifier()->FreezeUpdates();
+    const TFreezeBracket silent(settings.Notifier());
     settings.setReadingType(ortPEF);
     settings.setLinear(tsYes);
     settings.setExcludeReadings(true);
     settings.setTFT(false);
-    settings.Notifier()->UnFreezeUpdates();
 }
 
 bool TDemographicReadOnly::IsSolarInterpretation(const TInterpretationReadOnly &settings) const
@@ -375,7 +374,8 @@ template <class T> void TDemographic::Store(T &field, const T &value)
 {
     if (field == value)
         return;
-    InEditBracket(*this, [&] { field = value; });
+    const TEditBracket edit(*this);
+    field = value;
 }
 
 void TDemographic::EndEdit()
@@ -386,7 +386,8 @@ void TDemographic::EndEdit()
 
 void TDemographic::Copy(const TDemographicReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 TInterpretation *TDemographic::Interpretation() const
@@ -433,10 +434,9 @@ void TDemographic::setDOB(TDateTime value)
 {
     if (FBase->FDOB == value)
         return;
-    InEditBracket(*this, [&] {
-        FBase->FDOB = value;
-        FBase->FDOBEntered = true;
-    });
+    const TEditBracket edit(*this);
+    FBase->FDOB = value;
+    FBase->FDOBEntered = true;
 }
 
 void TDemographic::setAge(int value)
@@ -469,10 +469,9 @@ void TDemographic::setMeterType(TelvoMeterType value)
 {
     if (FBase->FMeterType == value)
         return;
-    InEditBracket(*this, [&] {
-        FBase->FMeterType = value;
-        UpdateSolarInterpretation();
-    });
+    const TEditBracket edit(*this);
+    FBase->FMeterType = value;
+    UpdateSolarInterpretation();
 }
 
 void TDemographic::setMeterTypeString(const QString &value)
@@ -484,7 +483,8 @@ void TDemographic::setMeterName(const QString &value)
 {
     if (MeterName() == value)
         return;
-    InEditBracket(*this, [&] { FBase->FMeterName = value; });
+    const TEditBracket edit(*this);
+    FBase->FMeterName = value;
 }
 
 void TDemographic::setMeterSerialNumber(const QString &value)
@@ -623,32 +623,37 @@ void TDemographic::splitAndSetNames(const QString &fullName)
     SplitFullName(fullName, first, last, middle);
     if (FBase->FFirstName == first && FBase->FMiddleNames == middle && FBase->FFamilyName == last)
         return;
-    InEditBracket(*this, [&] {
-        setFirstName(first);
-        setMiddleNames(middle);
-        setFamilyName(last);
-    });
+    const TEditBracket edit(*this);
+    setFirstName(first);
+    setMiddleNames(middle);
+    setFamilyName(last);
 }
 
 void TDemographic::setPredicteds(TDFReadingType type, float value)
 {
     CheckedSingle(value);
-    if (getPredicteds(type) != value)
-        InEditBracket(*this, [&] { FBase->FPredicteds[TypeIndex(type)] = value; });
+    if (getPredicteds(type) == value)
+        return;
+    const TEditBracket edit(*this);
+    FBase->FPredicteds[TypeIndex(type)] = value;
 }
 
 void TDemographic::setLowerLimits(TDFReadingType type, float value)
 {
     CheckedSingle(value);
-    if (getLowerLimits(type) != value)
-        InEditBracket(*this, [&] { FBase->FLowerReadingLimits[TypeIndex(type)] = value; });
+    if (getLowerLimits(type) == value)
+        return;
+    const TEditBracket edit(*this);
+    FBase->FLowerReadingLimits[TypeIndex(type)] = value;
 }
 
 void TDemographic::setUpperLimits(TDFReadingType type, float value)
 {
     CheckedSingle(value);
-    if (getUpperLimits(type) != value)
-        InEditBracket(*this, [&] { FBase->FUpperReadingLimits[TypeIndex(type)] = value; });
+    if (getUpperLimits(type) == value)
+        return;
+    const TEditBracket edit(*this);
+    FBase->FUpperReadingLimits[TypeIndex(type)] = value;
 }
 
 void TDemographic::CalculatePredicteds()

@@ -13,48 +13,39 @@ void TDemographic::setInterpretation(const TInterpretationReadOnly &settings)
 {
     if (Interpretation()->EqualTo(settings))
         return;
-    Notifier()->BeginUpdates();
-    try {
-        InEditBracket(*this, [&] { Interpretation()->Copy(settings); });
-    } catch (...) {
-        Notifier()->EndUpdates();
-        throw;
-    }
-    Notifier()->EndUpdates();
+    const TUpdateBracket updates(*Notifier());
+    const TEditBracket edit(*this);
+    Interpretation()->Copy(settings);
 }
 
 void TDemographic::setInterpretationKeepWorkExposures(const TInterpretationReadOnly &settings)
 {
-    InEditBracket(*this, [&] { Interpretation()->CopyKeepWorkExposures(settings); });
+    const TEditBracket edit(*this);
+    Interpretation()->CopyKeepWorkExposures(settings);
 }
 
 void TDemographic::setSupplementalInformation(const TJarnStringListReadOnly &list)
 {
-    InEditBracket(*this, [&] {
-        TJarnStringList &mine = *SupplementalInformation();
-        mine.BeginUpdates();
-        try {
-            mine.Clear();
-            for (int i = 0; i < list.Count(); ++i)
-                mine.AddnameValuePair(list.getName(i), list.getValue(i));
-        } catch (...) {
-            mine.EndUpdates();
-            throw;
-        }
-        mine.EndUpdates();
-    });
+    const TEditBracket edit(*this);
+    TJarnStringList &mine = *SupplementalInformation();
+    const TUpdateBracket updates(mine);
+    mine.Clear();
+    for (int i = 0; i < list.Count(); ++i)
+        mine.AddnameValuePair(list.getName(i), list.getValue(i));
 }
 
 void TDemographic::AddSupplementalInfo(const QString &text)
 {
-    InEditBracket(*this, [&] { SupplementalInformation()->Add(text); });
+    const TEditBracket edit(*this);
+    SupplementalInformation()->Add(text);
 }
 
 void TDemographic::AddUnique(TJarnStringList &list, const QString &text)
 {
     if (list.IndexOf(text) >= 0)
         return ShowRecordNotice(AlreadyEnteredMessage(text));
-    InEditBracket(*this, [&] { list.Add(text); });
+    const TEditBracket edit(*this);
+    list.Add(text);
 }
 
 void TDemographic::RenameUnique(TJarnStringList &list, int index, const QString &text)
@@ -63,7 +54,8 @@ void TDemographic::RenameUnique(TJarnStringList &list, int index, const QString 
         return;
     if (list.IndexOf(text) >= 0)
         return ShowRecordNotice(AlreadyEnteredMessage(text));
-    InEditBracket(*this, [&] { list.setByIndex(index, text); });
+    const TEditBracket edit(*this);
+    list.setByIndex(index, text);
 }
 
 void TDemographic::AddJob(const QString &text)
@@ -98,35 +90,44 @@ void TDemographic::RenameDevSet(int index, const QString &text)
 
 void TDemographic::DeleteJob(int index)
 {
-    InEditBracket(*this, [&] { Jobs()->Delete(index); });
+    const TEditBracket edit(*this);
+    Jobs()->Delete(index);
 }
 
 void TDemographic::DeleteTreatment(int index)
 {
-    InEditBracket(*this, [&] { Treatments()->Delete(index); });
+    const TEditBracket edit(*this);
+    Treatments()->Delete(index);
 }
 
 void TDemographic::DeleteDevSet(int index)
 {
-    InEditBracket(*this, [&] { DevSets()->Delete(index); });
+    const TEditBracket edit(*this);
+    DevSets()->Delete(index);
 }
 
 void TDemographic::DeleteJobs()
 {
-    if (Jobs()->Count() > 0)
-        InEditBracket(*this, [&] { Jobs()->Clear(); });
+    if (Jobs()->Count() == 0)
+        return;
+    const TEditBracket edit(*this);
+    Jobs()->Clear();
 }
 
 void TDemographic::DeleteTreatments()
 {
-    if (Treatments()->Count() > 0)
-        InEditBracket(*this, [&] { Treatments()->Clear(); });
+    if (Treatments()->Count() == 0)
+        return;
+    const TEditBracket edit(*this);
+    Treatments()->Clear();
 }
 
 void TDemographic::DeleteDevSets()
 {
-    if (DevSets()->Count() > 0)
-        InEditBracket(*this, [&] { DevSets()->Clear(); });
+    if (DevSets()->Count() == 0)
+        return;
+    const TEditBracket edit(*this);
+    DevSets()->Clear();
 }
 
 void TDemographic::AddAgent(const QString &name)
@@ -135,18 +136,22 @@ void TDemographic::AddAgent(const QString &name)
         return ShowRecordNotice(AlreadyEnteredMessage(name));
     auto agent = std::make_unique<TTelvoAgentContainer>();
     agent->Editable()->setAgent(name);
-    InEditBracket(*this, [&] { Agents()->Add(agent); });
+    const TEditBracket edit(*this);
+    Agents()->Add(agent);
 }
 
 void TDemographic::DeleteAgent(int index)
 {
-    InEditBracket(*this, [&] { Agents()->Delete(index); });
+    const TEditBracket edit(*this);
+    Agents()->Delete(index);
 }
 
 void TDemographic::DeleteAgents()
 {
-    if (Agents()->Count() > 0)
-        InEditBracket(*this, [&] { Agents()->Clear(); });
+    if (Agents()->Count() == 0)
+        return;
+    const TEditBracket edit(*this);
+    Agents()->Clear();
 }
 
 void TDemographic::AddWorkExposure(const QString &description, bool included, TColor colour)
@@ -154,7 +159,8 @@ void TDemographic::AddWorkExposure(const QString &description, bool included, TC
     TInterpretation &settings = *Interpretation();
     if (settings.WorkExposuresReadOnly()->IndexOfDescription(description) >= 0)
         return ShowRecordNotice(AlreadyEnteredMessage(description));
-    InEditBracket(*this, [&] { settings.WorkExposures()->Add(description, included, colour); });
+    const TEditBracket edit(*this);
+    settings.WorkExposures()->Add(description, included, colour);
 }
 
 void TDemographic::RenameWorkExposure(int index, const QString &description, TColor colour)
@@ -167,10 +173,9 @@ void TDemographic::RenameWorkExposure(int index, const QString &description, TCo
     if (exposure.Description() != description &&
         settings.WorkExposuresReadOnly()->IndexOfDescription(description) >= 0)
         return ShowRecordNotice(AlreadyEnteredMessage(description));
-    InEditBracket(*this, [&] {
-        exposure.setDescription(description);
-        exposure.setColour(colour);
-    });
+    const TEditBracket edit(*this);
+    exposure.setDescription(description);
+    exposure.setColour(colour);
 }
 
 void TDemographic::UpdateYourExposureList(const TWorkExposureListReadOnly &list)

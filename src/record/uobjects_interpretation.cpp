@@ -242,73 +242,63 @@ void TInterpretation::EndEdit()
     Notifier()->NotifyClients(lntEdit);
 }
 
-template <class F> void TInterpretation::InBatch(F change)
-{
-    Notifier()->BeginUpdates();
-    try {
-        InEditBracket(*this, change);
-    } catch (...) {
-        Notifier()->EndUpdates();
-        throw;
-    }
-    Notifier()->EndUpdates();
-}
-
 void TInterpretation::Copy(const TInterpretationReadOnly &source)
 {
-    InBatch([&] { AssignFrom(source); });
+    const TUpdateBracket updates(*Notifier());
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TInterpretation::CopyKeepWorkExposures(const TInterpretationReadOnly &source)
 {
-    InBatch([&] {
-        setLinear(source.Linear());
-        setDay(source.Day());
-        setExcludeRanges(source.ExcludeRanges());
-        setExcludeReadings(source.ExcludeReadings());
-        setTFT(source.TFT());
-        setReadingType(source.ReadingType());
-        setWakeBed(source.WakeBed());
-        setExcludeDaysWithFewReadings(source.ExcludeDaysWithFewReadings());
-        setExcludeDaysWithFewReadingsAt(source.ExcludeDaysWithFewReadingsAt());
-        setCurbRestDays(source.CurbRestDays());
-        setCurbRestDaysAt(source.CurbRestDaysAt());
-        setCurbWorkDays(source.CurbWorkDays());
-        setCurbWorkDaysAt(source.CurbWorkDaysAt());
-        setCurbLongRest(source.CurbLongRest());
-        setCurbLongRestAt(source.CurbLongRestAt());
-        setCurbLongWork(source.CurbLongWork());
-        setCurbLongWorkAt(source.CurbLongWorkAt());
-        setCurbLongDayShifts(source.CurbLongDayShifts());
-        setCurbLongDayShiftsAt(source.CurbLongDayShiftsAt());
-        setCurbLongAfternoonShifts(source.CurbLongAfternoonShifts());
-        setCurbLongAfternoonShiftsAt(source.CurbLongAfternoonShiftsAt());
-        setCurbLongNightShifts(source.CurbLongNightShifts());
-        setCurbLongNightShiftsAt(source.CurbLongNightShiftsAt());
-        setLeftCurbLongRest(source.LeftCurbLongRest());
-        setLeftCurbLongRestAt(source.LeftCurbLongRestAt());
-        setLeftCurbLongWork(source.LeftCurbLongWork());
-        setLeftCurbLongWorkAt(source.LeftCurbLongWorkAt());
-        setCurbReadings(source.CurbReadings());
-        setCurbReadingsAt(source.CurbReadingsAt());
-        setCurbReadingsRandomly(source.CurbReadingsRandomly());
-        setCurbReadingsRandomlyAt(source.CurbReadingsRandomlyAt());
-        setLeftTrimLongOffs(source.LeftTrimLongOffs());
-        setLeftTrimLongOffsAt(source.LeftTrimLongOffsAt());
-        setLongOffLength(source.LongOffLength());
-        setMustHaveMeasures(source.MustHaveMeasures());
-        setRandomErrorAbsolute(source.RandomErrorAbsolute());
-        setRandomErrorAbsoluteLowerRange(source.RandomErrorAbsoluteLowerRange());
-        setRandomErrorAbsoluteUpperRange(source.RandomErrorAbsoluteUpperRange());
-        setRandomErrorAbsoluteStep(source.RandomErrorAbsoluteStep());
-        TWorkExposureList *exposures = WorkExposures();
-        for (int i = 0; i < exposures->Count(); ++i) {
-            const int found = source.WorkExposures()->IndexOf(exposures->getWorkExposure(i));
-            if (found >= 0)
-                exposures->getWorkExposure(i)->setIncluded(
-                    source.WorkExposures()->getWorkExposureReadOnly(found)->Included());
-        }
-    });
+    const TUpdateBracket updates(*Notifier());
+    const TEditBracket edit(*this);
+    setLinear(source.Linear());
+    setDay(source.Day());
+    setExcludeRanges(source.ExcludeRanges());
+    setExcludeReadings(source.ExcludeReadings());
+    setTFT(source.TFT());
+    setReadingType(source.ReadingType());
+    setWakeBed(source.WakeBed());
+    setExcludeDaysWithFewReadings(source.ExcludeDaysWithFewReadings());
+    setExcludeDaysWithFewReadingsAt(source.ExcludeDaysWithFewReadingsAt());
+    setCurbRestDays(source.CurbRestDays());
+    setCurbRestDaysAt(source.CurbRestDaysAt());
+    setCurbWorkDays(source.CurbWorkDays());
+    setCurbWorkDaysAt(source.CurbWorkDaysAt());
+    setCurbLongRest(source.CurbLongRest());
+    setCurbLongRestAt(source.CurbLongRestAt());
+    setCurbLongWork(source.CurbLongWork());
+    setCurbLongWorkAt(source.CurbLongWorkAt());
+    setCurbLongDayShifts(source.CurbLongDayShifts());
+    setCurbLongDayShiftsAt(source.CurbLongDayShiftsAt());
+    setCurbLongAfternoonShifts(source.CurbLongAfternoonShifts());
+    setCurbLongAfternoonShiftsAt(source.CurbLongAfternoonShiftsAt());
+    setCurbLongNightShifts(source.CurbLongNightShifts());
+    setCurbLongNightShiftsAt(source.CurbLongNightShiftsAt());
+    setLeftCurbLongRest(source.LeftCurbLongRest());
+    setLeftCurbLongRestAt(source.LeftCurbLongRestAt());
+    setLeftCurbLongWork(source.LeftCurbLongWork());
+    setLeftCurbLongWorkAt(source.LeftCurbLongWorkAt());
+    setCurbReadings(source.CurbReadings());
+    setCurbReadingsAt(source.CurbReadingsAt());
+    setCurbReadingsRandomly(source.CurbReadingsRandomly());
+    setCurbReadingsRandomlyAt(source.CurbReadingsRandomlyAt());
+    setLeftTrimLongOffs(source.LeftTrimLongOffs());
+    setLeftTrimLongOffsAt(source.LeftTrimLongOffsAt());
+    setLongOffLength(source.LongOffLength());
+    setMustHaveMeasures(source.MustHaveMeasures());
+    setRandomErrorAbsolute(source.RandomErrorAbsolute());
+    setRandomErrorAbsoluteLowerRange(source.RandomErrorAbsoluteLowerRange());
+    setRandomErrorAbsoluteUpperRange(source.RandomErrorAbsoluteUpperRange());
+    setRandomErrorAbsoluteStep(source.RandomErrorAbsoluteStep());
+    TWorkExposureList *exposures = WorkExposures();
+    for (int i = 0; i < exposures->Count(); ++i) {
+        const int found = source.WorkExposures()->IndexOf(exposures->getWorkExposure(i));
+        if (found >= 0)
+            exposures->getWorkExposure(i)->setIncluded(
+                source.WorkExposures()->getWorkExposureReadOnly(found)->Included());
+    }
 }
 
 void TInterpretation::SetResearchDefaults()
@@ -350,25 +340,23 @@ void TInterpretation::SetResearchDefaults()
 
 void TInterpretation::setAsReccomended()
 {
-    InEditBracket(*this, [&] {
-        setLinear(tsYes);
-        setDay(true);
-        setExcludeRanges(true);
-        setExcludeReadings(true);
-        SetResearchDefaults();
-    });
+    const TEditBracket edit(*this);
+    setLinear(tsYes);
+    setDay(true);
+    setExcludeRanges(true);
+    setExcludeReadings(true);
+    SetResearchDefaults();
 }
 
 void TInterpretation::setAsSolar()
 {
-    InEditBracket(*this, [&] {
-        setDay(false);
-        setExcludeRanges(false);
-        setExcludeReadings(false);
-        SetResearchDefaults();
-        for (int i = 0; i < WorkExposures()->Count(); ++i)
-            WorkExposures()->getWorkExposure(i)->setIncluded(true);
-    });
+    const TEditBracket edit(*this);
+    setDay(false);
+    setExcludeRanges(false);
+    setExcludeReadings(false);
+    SetResearchDefaults();
+    for (int i = 0; i < WorkExposures()->Count(); ++i)
+        WorkExposures()->getWorkExposure(i)->setIncluded(true);
 }
 
 void TInterpretation::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink)

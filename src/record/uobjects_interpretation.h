@@ -286,16 +286,14 @@ public:
 private:
     template <class T> void SetValue(T TInterpretationValues::*field, const T &value)
     {
-        if (FBase->*field != value) {
-            StartEdit();
-            FBase->*field = value;
-            EndEdit();
-        }
+        if (FBase->*field == value)
+            return;
+        const TEditBracket edit(*this);
+        FBase->*field = value;
     }
     // The presets' common part; Day and the two exclusions take the given value.
     void SetResearchDefaults();
     // Runs the change inside an update bracket and an edit bracket, both closed also on failure.
-    template <class F> void InBatch(F change);
 };
 
 class TInterpretationContainer

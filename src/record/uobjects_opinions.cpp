@@ -9,8 +9,10 @@ namespace {
 
 template <class T> void SetField(TTelvoOpinion &opinion, T &field, const T &value)
 {
-    if (!(field == value))
-        InEditBracket(opinion, [&] { field = value; });
+    if (field == value)
+        return;
+    const TEditBracket edit(opinion);
+    field = value;
 }
 
 int CompareDates(const TObject *a, const TObject *b)
@@ -99,7 +101,8 @@ void TTelvoOpinion::setExpertScore(TExpertScore value)
 
 void TTelvoOpinion::Copy(const TTelvoOpinionReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 void TTelvoOpinion::ReadFromXML(const pugi::xml_node &node)

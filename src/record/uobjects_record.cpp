@@ -69,6 +69,56 @@ void ReportMended(IProcessUserMessage *sink, const QString &text)
 
 } // namespace
 
+// TRecordClientList
+
+int TRecordClientList::Add(ISerialSpirometryRecordClient *client)
+{
+    FEntries.push_back({++FLastId, client});
+    return FLastId;
+}
+
+void TRecordClientList::Remove(int id)
+{
+    std::erase_if(FEntries, [id](const TEntry &entry) { return entry.Id == id; });
+}
+
+void TRecordClientList::Tell(TSpirometryRecordContainer *record, TRecordChangeType change) const
+{
+    // A client may unregister itself while it is told; the walk goes on with those before it.
+    for (int i = static_cast<int>(FEntries.size()) - 1; i >= 0; --i) {
+        i = std::min(i, static_cast<int>(FEntries.size()) - 1);
+        if (i < 0)
+            break;
+        FEntries[static_cast<size_t>(i)].Client->RecordChanged(record, change);
+    }
+}
+
+// TRecordSubscription
+
+TRecordSubscription::TRecordSubscription(TRecordSubscription &&other) noexcept
+    : FClients(std::move(other.FClients)), FId(other.FId)
+{
+    other.FClients.reset();
+}
+
+TRecordSubscription &TRecordSubscription::operator=(TRecordSubscription &&other) noexcept
+{
+    if (this != &other) {
+        Cancel();
+        FClients = std::move(other.FClients);
+        FId = other.FId;
+        other.FClients.reset();
+    }
+    return *this;
+}
+
+void TRecordSubscription::Cancel()
+{
+    if (const std::shared_ptr<TRecordClientList> clients = FClients.lock())
+        clients->Remove(FId);
+    FClients.reset();
+}
+
 // TSpirometryRecordBase
 
 TSpirometryRecordBase::TSpirometryRecordBase()
@@ -106,32 +156,26 @@ void TSpirometryRecordReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FModified = from.Modified();
 }
 
-void TSpirometryRecordReadOnly::RegisterClient(ISerialSpirometryRecordClient *client) const
+TRecordSubscription TSpirometryRecordReadOnly::RegisterClient(ISerialSpirometryRecordClient *client) const
 {
-    FBase->FClientList.push_back(client);
+    TRecordSubscription subscription(FBase->FClients, FBase->FClients->Add(client));
     client->RecordChanged(FBase->FParentContainer, cBatch);
-}
-
-void TSpirometryRecordReadOnly::UnregisterClient(ISerialSpirometryRecordClient *client) const
-{
-    auto &clients = FBase->FClientList;
-    const auto found = std::find(clients.begin(), clients.end(), client);
-    if (found != clients.end())
-        clients.erase(found);
+    return subscription;
 }
 
 void TSpirometryRecordReadOnly::NotifyClients(TRecordChangeType change) const
 {
     if (FBase->FUpdateCount > 0)
         return;
-    const auto &clients = FBase->FClientList;
-    // A client may unregister itself while it is told; the walk goes on with those before it.
-    for (int i = static_cast<int>(clients.size()) - 1; i >= 0; --i) {
-        i = std::min(i, static_cast<int>(clients.size()) - 1);
-        if (i < 0)
-            break;
-        clients[static_cast<size_t>(i)]->RecordChanged(FBase->FParentContainer, change);
-    }
+    FBase->FClients->Tell(FBase->FParentContainer, change);
+}
+
+void TSpirometryRecordReadOnly::TellClosing() const
+{
+    // Held by the walk, so that a client that ends its subscription while it is told is safe.
+    const std::shared_ptr<TRecordClientList> clients = std::move(FBase->FClients);
+    FBase->FClients = std::make_shared<TRecordClientList>();
+    clients->Tell(FBase->FParentContainer, cClosing);
 }
 
 QString TSpirometryRecordReadOnly::DescriptionNoDates() const
@@ -329,16 +373,10 @@ void TSpirometryRecord::AddOpinion(const QString &userName, const QString &opini
 
 void TSpirometryRecord::Copy(const TSpirometryRecordReadOnly &source, bool forceEditable)
 {
-    BeginUpdates();
-    try {
-        AssignFrom(source);
-        if (forceEditable)
-            FBase->FReadOnly = false;
-    } catch (...) {
-        EndUpdates();
-        throw;
-    }
-    EndUpdates();
+    const TUpdateBracket updates(*this);
+    AssignFrom(source);
+    if (forceEditable)
+        FBase->FReadOnly = false;
 }
 
 void TSpirometryRecord::ApplyLoadingOptions(const TTelvoLoadingOptions &options)
@@ -398,23 +436,17 @@ void TSpirometryRecord::DeleteWorkExposure(int index)
     if (!AskRecordOKCancel(question))
         return;
     settings.WorkExposures()->Delete(index);
-    BeginUpdates();
-    try {
-        const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
-        for (int i = 0; i < timeline.Count(); ++i) {
-            if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
-                continue;
-            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-            if (marker.ExposureIndex() == index)
-                marker.setExposureIndex(0);
-            else if (marker.ExposureIndex() > index)
-                marker.setExposureIndex(marker.ExposureIndex() - 1);
-        }
-    } catch (...) {
-        EndUpdates();
-        throw;
+    const TUpdateBracket updates(*this);
+    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
+            continue;
+        TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+        if (marker.ExposureIndex() == index)
+            marker.setExposureIndex(0);
+        else if (marker.ExposureIndex() > index)
+            marker.setExposureIndex(marker.ExposureIndex() - 1);
     }
-    EndUpdates();
 }
 
 void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
@@ -438,21 +470,15 @@ void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
         settings.WorkExposures()->Add(UnknownExposure, true, DefaultColours[0]);
     const QString fallback = settings.WorkExposuresReadOnly()->getWorkExposureReadOnly(0)->Description();
     // One bracket: the timeline re-sorts and announces once, however many markers are mended.
-    Timeline()->BeginUpdates();
-    try {
-        for (int i : mend) {
-            TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-            ReportMended(sink,
-                         QStringLiteral("Invalid work exposure found in file for work period starting at ") +
-                             FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
-                             QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
-            marker.setExposureIndex(0);
-        }
-    } catch (...) {
-        Timeline()->EndUpdates();
-        throw;
+    const TUpdateBracket updates(*Timeline());
+    for (int i : mend) {
+        TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
+        ReportMended(sink,
+                     QStringLiteral("Invalid work exposure found in file for work period starting at ") +
+                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
+                         QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
+        marker.setExposureIndex(0);
     }
-    Timeline()->EndUpdates();
 }
 
 void TSpirometryRecord::FinishLoad(IProcessUserMessage *sink)
@@ -519,9 +545,8 @@ void TSpirometryRecordSaveable::setAllowSave(bool value)
 {
     if (FBase->FAllowSave == value)
         return;
-    StartEdit();
+    const TEditBracket edit(*this);
     FBase->FAllowSave = value;
-    EndEdit();
 }
 
 // TSpirometryRecordContainer
@@ -549,7 +574,17 @@ TSpirometryRecordContainer::TSpirometryRecordContainer()
 
 TSpirometryRecordContainer::~TSpirometryRecordContainer()
 {
-    Locked()->NotifyClients(cClosing);
+    // Told even inside an update bracket: a window must not stay bound to a freed record.
+    Locked()->TellClosing();
+    // A bracket left open closes now, with no one left to tell, so that the parts go balanced.
+    TSpirometryRecord &editable = *static_cast<TSpirometryRecord *>(FEditable.get());
+    while (editable.Updating()) {
+        try {
+            editable.EndUpdates();
+        } catch (...) {
+            break;
+        }
+    }
     // The views go before the parts: the parts must no longer call them.
     TSpirometryRecordBase &base = *Base();
     base.FAllComments->UnregisterClient(PartClient<&TSpirometryRecord::AllCommentsChanged>());

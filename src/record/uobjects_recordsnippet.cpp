@@ -88,22 +88,16 @@ void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &docume
     TDateTime start = 0, end = 0;
     getClipboardControlData(document, start, end, sink);
     const TTimelineXMLNames names = TimelineXMLNames(*DemographicReadOnly());
-    BeginUpdates();
-    try {
-        for (pugi::xml_node child = items.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(child));
-            if (!item->ReadFromXML(child, names, sink))
-                continue;
-            item->StoreDateTime(insertAt + (item->DateTime() - start));
-            if ((includeEvents && item->Locked()->IsEventMarker()) ||
-                (includeReadings && item->Locked()->IsReading()))
-                Add(item);
-        }
-    } catch (...) {
-        EndUpdates();
-        throw;
+    const TUpdateBracket updates(*this);
+    for (pugi::xml_node child = items.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(child));
+        if (!item->ReadFromXML(child, names, sink))
+            continue;
+        item->StoreDateTime(insertAt + (item->DateTime() - start));
+        if ((includeEvents && item->Locked()->IsEventMarker()) ||
+            (includeReadings && item->Locked()->IsReading()))
+            Add(item);
     }
-    EndUpdates();
 }

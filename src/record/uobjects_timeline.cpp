@@ -43,38 +43,6 @@ int MinuteOf(TDateTime dt)
     return MillisecondOfDay(dt) / 60000 % 60;
 }
 
-// Lets a frozen notifier announce again when the scope ends, however it ends; null does nothing.
-class TThawOnExit
-{
-public:
-    explicit TThawOnExit(TNotifier *notifier) : FNotifier(notifier) {}
-    ~TThawOnExit()
-    {
-        if (FNotifier)
-            FNotifier->UnFreezeUpdates();
-    }
-    TThawOnExit(const TThawOnExit &) = delete;
-    TThawOnExit &operator=(const TThawOnExit &) = delete;
-
-private:
-    TNotifier *FNotifier;
-};
-
-// Holds back a notifier's announcements for as long as it lives; null holds nothing.
-class TFrozenNotifier : public TThawOnExit
-{
-public:
-    explicit TFrozenNotifier(TNotifier *notifier) : TThawOnExit(Freeze(notifier)) {}
-
-private:
-    static TNotifier *Freeze(TNotifier *notifier)
-    {
-        if (notifier)
-            notifier->FreezeUpdates();
-        return notifier;
-    }
-};
-
 const TelvoEventTypes ReadingEvents = EventTypes({oeReading});
 const TelvoEventTypes AllKinds = EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication,
                                              oeReading, oeInterpretedReading, oeDiscontinuity, oeCustom});
@@ -435,30 +403,29 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
         sink->processUserMessage(QString(), message, QString());
     };
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
-    InUpdateBracket([&] {
-        int i = 0;
-        for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
+    const TUpdateBracket updates(*this);
+    int i = 0;
+    for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString number = QString::number(i++);
+        std::unique_ptr<TSpirometryContainer> item;
+        try {
+            // An element of unknown name is one bad item like any other: the rest is still read.
+            item = TSpirometryContainer::FactoryCreate(NodeName(child));
+            if (!item->ReadFromXML(child, names, sink))
                 continue;
-            const QString number = QString::number(i++);
-            std::unique_ptr<TSpirometryContainer> item;
-            try {
-                // An element of unknown name is one bad item like any other: the rest is still read.
-                item = TSpirometryContainer::FactoryCreate(NodeName(child));
-                if (!item->ReadFromXML(child, names, sink))
-                    continue;
-            } catch (const Exception &e) {
-                report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
-                       e.Message());
-                continue;
-            }
-            if (IsDateBefore1900(item->DateTime())) {
-                report(QStringLiteral("Invalid date (before 1900) in record ") + number);
-                continue;
-            }
-            AddItem(item);
+        } catch (const Exception &e) {
+            report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
+                   e.Message());
+            continue;
         }
-    });
+        if (IsDateBefore1900(item->DateTime())) {
+            report(QStringLiteral("Invalid date (before 1900) in record ") + number);
+            continue;
+        }
+        AddItem(item);
+    }
 }
 
 void TSpirometryListElectronicMeter::DoSort()
@@ -470,8 +437,8 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
     DoSort();
     {
-        const TFrozenNotifier frozen(FNotifier.get());
-        const TFrozenNotifier partnerFrozen(PartnerNotifier());
+        const TFreezeBracket frozen(FNotifier.get());
+        const TFreezeBracket partnerFrozen(PartnerNotifier());
         TidyWakeBedMarkers();
     }
     TJarnList::Changed(type);
@@ -492,20 +459,8 @@ void TSpirometryListElectronicMeter::EndUpdates()
         return;
     }
     // The partner's items stay quiet until this view has sorted and tidied, also when that fails.
-    const TThawOnExit thaw(PartnerNotifier());
+    const TFreezeBracket thaw(PartnerNotifier(), AdoptBracket);
     TJarnList::EndUpdates();
-}
-
-void TSpirometryListElectronicMeter::InUpdateBracket(const std::function<void()> &change)
-{
-    BeginUpdates();
-    try {
-        change();
-    } catch (...) {
-        EndUpdates();
-        throw;
-    }
-    EndUpdates();
 }
 
 void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
@@ -571,24 +526,22 @@ void TSpirometryList::AddReading(TDateTime dt, const std::vector<float> &values,
 void TSpirometryList::IncrementDateTime(int months, int years, TDateTime days, TDateTime FromDT)
 {
     const int shift = CheckedAdd(months, CheckedMul(12, years));
-    InUpdateBracket([&] {
-        for (int i = 0; i < Count(); ++i) {
-            TSpirometryContainer *item = getSpirometry(i);
-            if (item->DateTime() >= FromDT)
-                item->setDateTime(IncMonth(item->DateTime() + days, shift));
-        }
-    });
+    const TUpdateBracket updates(*this);
+    for (int i = 0; i < Count(); ++i) {
+        TSpirometryContainer *item = getSpirometry(i);
+        if (item->DateTime() >= FromDT)
+            item->setDateTime(IncMonth(item->DateTime() + days, shift));
+    }
 }
 
 void TSpirometryList::IncrementDateTime(TDateTime incdt, TDateTime FromDT)
 {
-    InUpdateBracket([&] {
-        for (int i = 0; i < Count(); ++i) {
-            TSpirometryContainer *item = getSpirometry(i);
-            if (item->DateTime() >= FromDT)
-                item->setDateTime(item->DateTime() + incdt);
-        }
-    });
+    const TUpdateBracket updates(*this);
+    for (int i = 0; i < Count(); ++i) {
+        TSpirometryContainer *item = getSpirometry(i);
+        if (item->DateTime() >= FromDT)
+            item->setDateTime(item->DateTime() + incdt);
+    }
 }
 
 void TSpirometryList::InsertHour(TDateTime FromDT)
@@ -610,26 +563,23 @@ void TSpirometryList::InsertYear(TDateTime FromDT)
 // before FromDT with the rest.
 void TSpirometryList::DeleteHour(TDateTime FromDT)
 {
-    InUpdateBracket([&] {
-        DeleteRecordsByTime(AllKinds, FromDT, FromDT + OneHour);
-        IncrementDateTime(0, 0, -OneHour, FromDT);
-    });
+    const TUpdateBracket updates(*this);
+    DeleteRecordsByTime(AllKinds, FromDT, FromDT + OneHour);
+    IncrementDateTime(0, 0, -OneHour, FromDT);
 }
 
 void TSpirometryList::DeleteDay(TDateTime FromDT)
 {
-    InUpdateBracket([&] {
-        DeleteRecordsByTime(AllKinds, FromDT, FromDT + 1);
-        IncrementDateTime(0, 0, -1, FromDT);
-    });
+    const TUpdateBracket updates(*this);
+    DeleteRecordsByTime(AllKinds, FromDT, FromDT + 1);
+    IncrementDateTime(0, 0, -1, FromDT);
 }
 
 void TSpirometryList::DeleteYear(TDateTime FromDT)
 {
-    InUpdateBracket([&] {
-        DeleteRecordsByTime(AllKinds, FromDT, IncMonth(FromDT, 12));
-        IncrementDateTime(0, -1, 0, FromDT);
-    });
+    const TUpdateBracket updates(*this);
+    DeleteRecordsByTime(AllKinds, FromDT, IncMonth(FromDT, 12));
+    IncrementDateTime(0, -1, 0, FromDT);
 }
 
 void TSpirometryList::MoveStartDate(TDateTime newdate)
@@ -643,19 +593,18 @@ void TSpirometryList::MoveStartDate(TDateTime newdate)
 void TSpirometryList::DeleteInSpan(TDateTime FromDT, TDateTime ToDT,
                                    const std::function<bool(const TSpirometryItemReadOnly *)> &test)
 {
-    InUpdateBracket([&] {
-        int first = Count();
-        while (first > 0 && !(getSpirometry(first - 1)->DateTime() < FromDT))
-            --first;
-        // The doomed items go to the end, the others keeping their order, so that each deletion takes
-        // the last item and a span of any length is deleted in one pass.
-        const auto doomed = std::stable_partition(FList->begin() + first, FList->end(), [&](TObject *stored) {
-            const TSpirometryItemReadOnly &item = StoredView<TSpirometryItemReadOnly>(stored);
-            return !(item.DateTime() < ToDT && test(&item));
-        });
-        for (int i = Count() - 1; i >= static_cast<int>(doomed - FList->begin()); --i)
-            Delete(i);
+    const TUpdateBracket updates(*this);
+    int first = Count();
+    while (first > 0 && !(getSpirometry(first - 1)->DateTime() < FromDT))
+        --first;
+    // The doomed items go to the end, the others keeping their order, so that each deletion takes
+    // the last item and a span of any length is deleted in one pass.
+    const auto doomed = std::stable_partition(FList->begin() + first, FList->end(), [&](TObject *stored) {
+        const TSpirometryItemReadOnly &item = StoredView<TSpirometryItemReadOnly>(stored);
+        return !(item.DateTime() < ToDT && test(&item));
     });
+    for (int i = Count() - 1; i >= static_cast<int>(doomed - FList->begin()); --i)
+        Delete(i);
 }
 
 void TSpirometryList::DeleteRecordsByTime(bool events, bool readings, TDateTime FromDT, TDateTime ToDT)
@@ -682,18 +631,17 @@ void TSpirometryList::DeleteRecordsByTime(const TelvoEventTypes &events, TDateTi
 void TSpirometryList::DistributeRecords()
 {
     constexpr int64_t HourMs = 3600000;
-    InUpdateBracket([&] {
-        TDateTime lastMarker = 0, lastOther = 0, last = 0;
-        for (int i = 0; i < Count(); ++i) {
-            TSpirometryContainer *item = getSpirometry(i);
-            TDateTime &lastOfKind = item->Locked()->IsEventMarker() ? lastMarker : lastOther;
-            if (std::isnan(item->DateTime()) || MillisecondsBetween(lastOfKind, item->DateTime()) <= HourMs)
-                item->setDateTime(lastOfKind + OneHour + OneSecond);
-            if (MillisecondsBetween(last, item->DateTime()) <= 0)
-                item->setDateTime(last + OneMinute);
-            lastOfKind = last = item->DateTime();
-        }
-    });
+    const TUpdateBracket updates(*this);
+    TDateTime lastMarker = 0, lastOther = 0, last = 0;
+    for (int i = 0; i < Count(); ++i) {
+        TSpirometryContainer *item = getSpirometry(i);
+        TDateTime &lastOfKind = item->Locked()->IsEventMarker() ? lastMarker : lastOther;
+        if (std::isnan(item->DateTime()) || MillisecondsBetween(lastOfKind, item->DateTime()) <= HourMs)
+            item->setDateTime(lastOfKind + OneHour + OneSecond);
+        if (MillisecondsBetween(last, item->DateTime()) <= 0)
+            item->setDateTime(last + OneMinute);
+        lastOfKind = last = item->DateTime();
+    }
 }
 
 // TSpirometryListContainer

@@ -151,8 +151,6 @@ protected:
     {
         return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
     }
-    // Runs the change inside one update bracket, closed also when the change raises.
-    void InUpdateBracket(const std::function<void()> &change);
 
 private:
     // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after

@@ -156,7 +156,8 @@ void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
     if (source.ItemType() != ItemType())
         throw EInvalidCast(
             QStringLiteral("Invalid class typecast: %1 is not a %2").arg(source.ClassName(), ClassName()));
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
@@ -223,8 +224,10 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
 
 void TSpirometryStartWork::setExposureIndex(int32_t value)
 {
-    if (value != ExposureIndex())
-        InEditBracket(*this, [&] { Base()->FExposureIndex = value; });
+    if (value == ExposureIndex())
+        return;
+    const TEditBracket edit(*this);
+    Base()->FExposureIndex = value;
 }
 
 // Custom value
@@ -300,15 +303,19 @@ bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node
 
 void TSpirometryCustom::setCustomIndex(int32_t value)
 {
-    if (value != CustomIndex())
-        InEditBracket(*this, [&] { Base()->FCustomIndex = value; });
+    if (value == CustomIndex())
+        return;
+    const TEditBracket edit(*this);
+    Base()->FCustomIndex = value;
 }
 
 void TSpirometryCustom::setValue(float value)
 {
     CheckedSingle(value);
-    if (value != Value())
-        InEditBracket(*this, [&] { Base()->FValue = value; });
+    if (value == Value())
+        return;
+    const TEditBracket edit(*this);
+    Base()->FValue = value;
 }
 
 // Interpreted reading
@@ -443,36 +450,43 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
 void TSpirometryReading::setValue(TDFReadingType type, float value)
 {
     CheckReadingValue(value);
-    if (value != getValue(type))
-        InEditBracket(*this, [&] { Base()->FValues.at(static_cast<size_t>(type)) = value; });
+    if (value == getValue(type))
+        return;
+    const TEditBracket edit(*this);
+    Base()->FValues.at(static_cast<size_t>(type)) = value;
 }
 
 void TSpirometryReading::setMeterQuality(TDFReadingType type, T3S value)
 {
-    if (value != getMeterQuality(type))
-        InEditBracket(*this, [&] { Base()->FMeterQuality.at(static_cast<size_t>(type)) = value; });
+    if (value == getMeterQuality(type))
+        return;
+    const TEditBracket edit(*this);
+    Base()->FMeterQuality.at(static_cast<size_t>(type)) = value;
 }
 
 void TSpirometryReading::setStatus(TDFReadingCommentStatus value)
 {
-    if (value != Status())
-        InEditBracket(*this, [&] { Base()->FStatus = value; });
+    if (value == Status())
+        return;
+    const TEditBracket edit(*this);
+    Base()->FStatus = value;
 }
 
 void TSpirometryReading::setNBlows(uint8_t value)
 {
-    if (value != NBlows())
-        InEditBracket(*this, [&] { Base()->FNBlows = value; });
+    if (value == NBlows())
+        return;
+    const TEditBracket edit(*this);
+    Base()->FNBlows = value;
 }
 
 void TSpirometryReading::SetComment(TDFReadingCommentStatus status, const QString &userName,
                                     const QString &comment)
 {
-    InEditBracket(*this, [&] {
-        Base()->FStatus = status;
-        Base()->FUserName = userName;
-        Base()->FComment = comment;
-    });
+    const TEditBracket edit(*this);
+    Base()->FStatus = status;
+    Base()->FUserName = userName;
+    Base()->FComment = comment;
 }
 
 void TSpirometryReading::AddBlow(T3S good, const std::vector<float> &values,
@@ -494,21 +508,20 @@ void TSpirometryReading::AddBlow(T3S good, const std::vector<float> &values,
 
 void TSpirometryReading::calculateAggregates()
 {
-    InEditBracket(*this, [&] {
-        TReadingValues &values = Base()->FValues;
-        values.fill(0);
-        const TSpirometryBlowListReadOnly *blows = Base()->FBlows->Locked();
-        for (int i = 0; i < blows->Count(); ++i) {
-            const TSpirometryBlowReadOnly *blow = blows->getReadOnly(i);
-            if (blow->Good() == tsNo)
-                continue;
-            for (size_t slot = 0; slot < values.size(); ++slot) {
-                const float value = blow->getValue(static_cast<TDFReadingType>(slot));
-                if (value > values[slot] || std::isnan(value))
-                    values[slot] = value;
-            }
+    const TEditBracket edit(*this);
+    TReadingValues &values = Base()->FValues;
+    values.fill(0);
+    const TSpirometryBlowListReadOnly *blows = Base()->FBlows->Locked();
+    for (int i = 0; i < blows->Count(); ++i) {
+        const TSpirometryBlowReadOnly *blow = blows->getReadOnly(i);
+        if (blow->Good() == tsNo)
+            continue;
+        for (size_t slot = 0; slot < values.size(); ++slot) {
+            const float value = blow->getValue(static_cast<TDFReadingType>(slot));
+            if (value > values[slot] || std::isnan(value))
+                values[slot] = value;
         }
-    });
+    }
 }
 
 // Containers
@@ -607,7 +620,8 @@ void TSpirometryContainer::setDateTime(TDateTime value)
 {
     if (IsDateBefore1900(value))
         throw Exception(QStringLiteral("Dates before 1900 are not allowed"));
-    InEditBracket(*Editable(), [&] { static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value; });
+    const TEditBracket edit(*Editable());
+    static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value;
 }
 
 bool TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,

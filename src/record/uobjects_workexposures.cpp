@@ -43,22 +43,26 @@ void CheckNamed(const QString &description)
 void TWorkExposure::setDescription(const QString &value)
 {
     CheckNamed(value);
-    InEditBracket(*this, [&] { FBase->FDescription = value; });
+    const TEditBracket edit(*this);
+    FBase->FDescription = value;
 }
 
 void TWorkExposure::setIncluded(bool value)
 {
-    InEditBracket(*this, [&] { FBase->FIncluded = value; });
+    const TEditBracket edit(*this);
+    FBase->FIncluded = value;
 }
 
 void TWorkExposure::setColour(TColor value)
 {
-    InEditBracket(*this, [&] { FBase->FColour = value; });
+    const TEditBracket edit(*this);
+    FBase->FColour = value;
 }
 
 void TWorkExposure::Copy(const TWorkExposureReadOnly &source)
 {
-    InEditBracket(*this, [&] { AssignFrom(source); });
+    const TEditBracket edit(*this);
+    AssignFrom(source);
 }
 
 TWorkExposureContainer::TWorkExposureContainer()

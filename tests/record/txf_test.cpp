@@ -3,10 +3,10 @@
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/fulldisk.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
 #include "support/recordingsink.h"
-#include "support/fulldisk.h"
 #include "support/scriptedanswers.h"
 
 #include <QBuffer>
@@ -133,11 +133,10 @@ TEST_F(TXFTest, ReadingAFileTellsTheClientsOneBatch)
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(Path("r.txf"));
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->ReadFromTXF(&Sink);
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
     EXPECT_EQ(record.Locked()->Timeline()->Count(), 2 * 12);
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST_F(TXFTest, SavingReplacesTheFileOnlyWhenTheWriteSucceeds)

@@ -14,17 +14,21 @@ TEST(Record, RegisteringTellsTheClientOneBatch)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    TRecordSubscription subscription = record.Locked()->RegisterClient(&client);
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch}));
-    record.Locked()->UnregisterClient(&client);
-    record.Locked()->UnregisterClient(&client); // not registered: ignored
+    EXPECT_TRUE(subscription.Active());
+    subscription.Cancel();
+    subscription.Cancel(); // already ended: nothing happens
+    EXPECT_FALSE(subscription.Active());
+    record.Editable()->Demographic()->setID(QStringLiteral("H1"));
+    EXPECT_EQ(client.Changes.size(), 1);
 }
 
 TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     TSpirometryRecord &editable = *record.Editable();
     editable.BeginUpdates();
     editable.BeginUpdates();
@@ -37,7 +41,6 @@ TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
     editable.EndUpdates();
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
     EXPECT_TRUE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, ClosingAnEmptyBracketMarksTheRecordModified)
@@ -52,25 +55,23 @@ TEST(Record, HeaderEditOutsideABracketIsToldAsDemographic)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->Demographic()->setID(QStringLiteral("H1"));
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cDemographic}));
     EXPECT_TRUE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, NewFilenameAsksBeforeOverwritingButIsNoChange)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->setFilename(QString());
     EXPECT_EQ(client.Changes.size(), 1);
     record.Editable()->setFilename(QStringLiteral("/tmp/a.txf"));
     EXPECT_EQ(client.Changes.last(), cDemographic);
     EXPECT_TRUE(record.Locked()->CheckOverwrite());
     EXPECT_FALSE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, ViewsAreRefusedForReadOnlyOrUnsaveableRecords)
@@ -102,12 +103,49 @@ TEST(Record, DestroyingTellsEachClientClosingLastRegisteredFirst)
     second.UnregisterOnClosing = true;
     {
         TSpirometryRecordContainer record;
-        record.Locked()->RegisterClient(&first);
-        record.Locked()->RegisterClient(&second);
+        first.Listen(record);
+        second.Listen(record);
         log.clear();
     }
     EXPECT_EQ(log, (QList<std::pair<TRecordingClient *, TRecordChangeType>>{{&second, cClosing},
                                                                             {&first, cClosing}}));
+}
+
+TEST(Record, AClientThatGoesWithoutUnregisteringIsNotToldOfLaterChanges)
+{
+    TSpirometryRecordContainer record;
+    {
+        auto window = std::make_unique<TRecordingClient>();
+        window->Listen(record);
+    } // the window closes and never unregisters by hand
+    // A call into the freed client would be caught by the address sanitiser.
+    record.Editable()->Demographic()->setID(QStringLiteral("H1"));
+    record.Editable()->AddEvent(oeWakeUp, At(0, 6));
+    SUCCEED();
+}
+
+TEST(Record, ASubscriptionThatOutlivesItsRecordEndsWithIt)
+{
+    TRecordingClient client;
+    {
+        TSpirometryRecordContainer record;
+        client.Listen(record);
+    }
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cClosing}));
+    EXPECT_FALSE(client.Subscription.Active());
+    client.Subscription.Cancel();
+}
+
+TEST(Record, ClosingInsideAnOpenUpdateBracketStillTellsTheClients)
+{
+    TRecordingClient client;
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    client.Listen(*record);
+    record->Editable()->BeginUpdates();
+    record->Editable()->AddEvent(oeWakeUp, At(0, 6));
+    record.reset();
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cClosing}));
+    EXPECT_FALSE(client.Subscription.Active());
 }
 
 TEST(Record, CopyIsEqualModifiedAndToldOnce)
@@ -117,13 +155,12 @@ TEST(Record, CopyIsEqualModifiedAndToldOnce)
     source->Editable()->setIsReadOnly(true);
     TSpirometryRecordContainer copy;
     TRecordingClient client;
-    copy.Locked()->RegisterClient(&client);
+    client.Listen(copy);
     copy.Editable()->Copy(*source->Locked(), true);
     EXPECT_TRUE(copy.Locked()->EqualTo(*source->Locked()));
     EXPECT_FALSE(copy.Locked()->IsReadOnly());
     EXPECT_TRUE(copy.Locked()->Modified());
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
-    copy.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, DescriptionsNameThePatientOrSayThereIsNone)
@@ -161,7 +198,7 @@ TEST(RecordParts, TimelineCommentAndOpinionEditsAreToldByKind)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     TSpirometryRecord &editable = *record.Editable();
     editable.AddEvent(oeWakeUp, At(0, 6));
     // The timeline announces each of its sorts and then the addition; the record ends with a batch.
@@ -170,7 +207,6 @@ TEST(RecordParts, TimelineCommentAndOpinionEditsAreToldByKind)
     editable.AddComment(QStringLiteral("dr who"), QStringLiteral("Cold"), At(0, 0), At(1, 0), true);
     editable.AddOpinion(QStringLiteral("dr who"), QStringLiteral("Probable"), esProbable, At(0, 12));
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cComment, cComment}));
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(RecordParts, DeletedCommentsAndOpinionsLeaveOnlyTheFullLists)
@@ -386,3 +422,22 @@ TEST(RecordParts, CopyTakesEveryPartAndEqualityLooksAtThem)
 }
 
 } // namespace
+
+TEST(Record, AnUpdateBracketClosesWhenAnEditInsideRaises)
+{
+    TSpirometryRecordContainer record;
+    TRecordingClient client;
+    client.Listen(record);
+    try {
+        const TUpdateBracket updates(*record.Editable());
+        record.Editable()->AddEvent(oeWakeUp, At(0, 6));
+        record.Editable()->AddReading({450, 3}, At(0, 7), {ortPEF}); // more values than types
+        FAIL();
+    } catch (const ERangeError &) {
+    }
+    EXPECT_FALSE(record.Locked()->Updating());
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
+    // Still heard: the record was not left silent.
+    record.Editable()->AddEvent(oeGoToBed, At(0, 23));
+    EXPECT_TRUE(client.Changes.mid(2).contains(cTimeline));
+}

@@ -57,11 +57,10 @@ TEST_F(SnippetTest, PastedItemsKeepTheirPlaceAfterTheSnippetStart)
     EXPECT_EQ(end, At(1, 0));
 
     TRecordingClient client;
-    Target->Locked()->RegisterClient(&client);
+    client.Listen(*Target);
     Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink);
     // The merged exposure, then the items in one bracket.
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cDemographic, cBatch}));
-    Target->Locked()->UnregisterClient(&client);
 
     const TSpirometryListReadOnly &timeline = *Target->Locked()->Timeline();
     ASSERT_EQ(timeline.Count(), 12);

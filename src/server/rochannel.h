@@ -1,0 +1,91 @@
+#pragma once
+// The transport channel: HTTP POST of one message to the record server and its answer back.
+//
+// A channel belongs to one thread. The asynchronous road (the ordinary calls) runs on the thread's event
+// loop through the channel's own network manager; the synchronous road (the load test's worker threads)
+// makes a manager and an event loop of its own for each request, on whatever thread calls it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// One request as it goes over HTTP.
+struct TROHttpRequest
+{
+    QByteArray Body;
+    QByteArray ContentType;
+    // Sent only when not empty.
+    QByteArray SOAPAction;
+};
+
+// How an exchange ended: either an HTTP answer (of any status) or the transport's own failure.
+struct TROHttpAnswer
+{
+    // Empty when an HTTP answer arrived; otherwise why none did, in words for the user.
+    QString TransportError;
+    int Status = 0;
+    QString Reason;
+    // Where a redirecting answer points.
+    QString Location;
+    QByteArray Body;
+};
+
+class IROTransportChannel
+{
+public:
+    virtual ~IROTransportChannel() = default;
+
+    // Sends and waits on the calling thread; always returns, a failure in TransportError.
+    virtual TROHttpAnswer Dispatch(const TROHttpRequest &request) = 0;
+    // Sends on the channel's thread and returns at once; done runs on that thread's event loop when the
+    // exchange has ended.
+    virtual void DispatchAsync(const TROHttpRequest &request,
+                               std::function<void(const TROHttpAnswer &)> done) = 0;
+};
+
+class TROHTTPChannel : public IROTransportChannel
+{
+public:
+    TROHTTPChannel();
+    ~TROHTTPChannel() override;
+
+    const QString &TargetURL() const { return FTargetURL; }
+    void setTargetURL(const QString &url) { FTargetURL = url; }
+
+    // The longest silence allowed while a request is sent or its answer received; 30 s by default.
+    int Timeout() const { return FTimeout; }
+    void setTimeout(int milliseconds) { FTimeout = milliseconds; }
+    // The longest a whole exchange may take: four time-outs, and one more second for every 16 KiB of
+    // the request, so that a server that trickles bytes cannot hold a wait that nobody can cancel.
+    int DeadlineFor(qsizetype requestSize) const;
+
+    // Larger answers are refused as they arrive; 64 MiB by default.
+    qint64 MaxAnswerSize() const { return FMaxAnswerSize; }
+    void setMaxAnswerSize(qint64 bytes) { FMaxAnswerSize = bytes; }
+
+    const QString &UserAgent() const { return FUserAgent; }
+
+    // Told of the bytes moved while a request is sent (sending true) and its answer received; total is
+    // -1 while unknown. Runs on the thread of the exchange; the wait form shows it.
+    using TProgress = std::function<void(bool sending, qint64 transferred, qint64 total)>;
+    void setOnProgress(TProgress progress) { FOnProgress = std::move(progress); }
+
+    TROHttpAnswer Dispatch(const TROHttpRequest &request) override;
+    void DispatchAsync(const TROHttpRequest &request,
+                       std::function<void(const TROHttpAnswer &)> done) override;
+
+private:
+    void Start(QNetworkAccessManager &manager, const TROHttpRequest &request,
+               std::function<void(const TROHttpAnswer &)> done) const;
+
+    QString FTargetURL;
+    int FTimeout = 30000;
+    qint64 FMaxAnswerSize = 64 * 1024 * 1024;
+    QString FUserAgent;
+    TProgress FOnProgress;
+    std::unique_ptr<QNetworkAccessManager> FManager;
+};

@@ -1,0 +1,164 @@
+#include "server/roproxy.h"
+
+#include "server/rochannel.h"
+#include "server/roexceptions.h"
+
+namespace {
+
+TROHttpRequest HttpRequest(const IROMessage &message, const TROMessageContent &request)
+{
+    return TROHttpRequest{message.Encode(request), message.ContentType(), message.SOAPAction(request)};
+}
+
+QString StatusText(const TROHttpAnswer &answer)
+{
+    QString text = QStringLiteral("The Telvo Server answered with HTTP status %1").arg(answer.Status);
+    if (!answer.Reason.isEmpty())
+        text += QStringLiteral(" (%1)").arg(answer.Reason);
+    if (answer.Status >= 300 && answer.Status < 400 && !answer.Location.isEmpty())
+        text += QStringLiteral(" and pointed to %1; check the address of the Telvo Server in the options")
+                    .arg(answer.Location);
+    return text + QLatin1Char('.');
+}
+
+void CheckPair(const std::shared_ptr<IROMessage> &message,
+               const std::shared_ptr<IROTransportChannel> &channel)
+{
+    if (!message || !channel)
+        throw EROException(
+            QStringLiteral("No message format or channel has been configured for the Telvo Server"));
+}
+
+} // namespace
+
+TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, const QString &operation)
+{
+    if (!answer.TransportError.isEmpty())
+        throw EROTransportError(answer.TransportError);
+    if (message.OnReadFromStream())
+        message.OnReadFromStream()(answer.Body);
+    const bool success = answer.Status >= 200 && answer.Status < 300;
+    TROMessageContent content;
+    try {
+        content = message.Decode(answer.Body, TROMessageKind::mkAnswer);
+    } catch (const EROReadError &) {
+        if (success)
+            throw;
+        throw EROTransportError(StatusText(answer));
+    }
+    if (content.Kind == TROMessageKind::mkFault)
+        RaiseServerFault(content.FaultClass, content.FaultMessage);
+    if (!success)
+        throw EROTransportError(StatusText(answer));
+    if (content.Operation != operation)
+        throw EROReadError(QStringLiteral("The answer is one of \"%1\" where one of \"%2\" belongs")
+                               .arg(content.Operation, operation));
+    return content.Parameters;
+}
+
+TROProxy::TROProxy(std::shared_ptr<IROMessage> message, std::shared_ptr<IROTransportChannel> channel,
+                   const QString &interfaceName)
+    : FMessage(std::move(message)), FChannel(std::move(channel)), FInterfaceName(interfaceName)
+{
+    CheckPair(FMessage, FChannel);
+}
+
+TROMessageContent TROProxy::NewRequest(const QString &operation) const
+{
+    return RORequest(FMessage->ClientID(), FInterfaceName, operation);
+}
+
+TROValue TROProxy::Call(const TROMessageContent &request)
+{
+    return ROReadAnswer(*FMessage, FChannel->Dispatch(HttpRequest(*FMessage, request)), request.Operation);
+}
+
+void TROProxy::Send(const TROMessageContent &request)
+{
+    const TROHttpAnswer answer = FChannel->Dispatch(HttpRequest(*FMessage, request));
+    if (!answer.TransportError.isEmpty())
+        throw EROTransportError(answer.TransportError);
+}
+
+struct TROAsyncProxy::TState
+{
+    bool Busy = false;
+    bool AnswerReceived = false;
+    bool AnswerExpected = true;
+    QString Operation;
+    TROHttpAnswer Answer;
+    std::function<void()> OnAnswerReceived;
+};
+
+TROAsyncProxy::TROAsyncProxy(std::shared_ptr<IROMessage> message,
+                             std::shared_ptr<IROTransportChannel> channel, const QString &interfaceName)
+    : FMessage(std::move(message)), FChannel(std::move(channel)), FInterfaceName(interfaceName),
+      FState(std::make_shared<TState>())
+{
+    CheckPair(FMessage, FChannel);
+}
+
+TROAsyncProxy::~TROAsyncProxy() = default;
+
+bool TROAsyncProxy::Busy() const
+{
+    return FState->Busy;
+}
+
+bool TROAsyncProxy::AnswerReceived() const
+{
+    return FState->AnswerReceived;
+}
+
+void TROAsyncProxy::setOnAnswerReceived(std::function<void()> handler)
+{
+    FState->OnAnswerReceived = std::move(handler);
+}
+
+TROMessageContent TROAsyncProxy::NewRequest(const QString &operation) const
+{
+    return RORequest(FMessage->ClientID(), FInterfaceName, operation);
+}
+
+void TROAsyncProxy::Invoke(const TROMessageContent &request, bool answerExpected)
+{
+    if (FState->Busy)
+        throw EROException(QStringLiteral("A request of \"%1\" is still outstanding").arg(FState->Operation));
+    const TROHttpRequest http = HttpRequest(*FMessage, request);
+    FState->Busy = true;
+    FState->AnswerReceived = false;
+    FState->AnswerExpected = answerExpected;
+    FState->Operation = request.Operation;
+    FState->Answer = TROHttpAnswer();
+    const std::weak_ptr<TState> weakState = FState;
+    try {
+        FChannel->DispatchAsync(http, [weakState](const TROHttpAnswer &answer) {
+            const std::shared_ptr<TState> state = weakState.lock();
+            if (!state)
+                return;
+            state->Answer = answer;
+            if (state->AnswerExpected)
+                state->AnswerReceived = true;
+            else
+                state->Busy = false;
+            if (state->OnAnswerReceived)
+                state->OnAnswerReceived();
+        });
+    } catch (...) {
+        FState->Busy = false;
+        throw;
+    }
+}
+
+TROValue TROAsyncProxy::Retrieve(const QString &operation)
+{
+    if (!FState->Busy || FState->Operation != operation || !FState->AnswerExpected)
+        throw EROException(QStringLiteral("No answer of \"%1\" is awaited").arg(operation));
+    if (!FState->AnswerReceived)
+        throw EROException(QStringLiteral("The answer of \"%1\" has not arrived yet").arg(operation));
+    // The answer is taken whatever it holds: the proxy is idle again even when reading it fails.
+    FState->Busy = false;
+    const TROHttpAnswer answer = std::move(FState->Answer);
+    FState->Answer = TROHttpAnswer();
+    return ROReadAnswer(*FMessage, answer, operation);
+}

@@ -1,0 +1,29 @@
+#include "server/telvoserverendpoints.h"
+
+#include "server/rochannel.h"
+#include "server/romessage.h"
+#include "server/utelvoserverservicelocator.h"
+
+namespace {
+
+const QString DesignTimeAddress = QStringLiteral("http://localhost:8099/BIN");
+
+} // namespace
+
+TTelvoServerEndpoints::TTelvoServerEndpoints()
+    : FROChannel(std::make_shared<TROHTTPChannel>()), FROMessage(std::make_shared<TROBinMessage>()),
+      FROSOAPChannel(std::make_shared<TROHTTPChannel>()), FROSOAPMessage(std::make_shared<TROSOAPMessage>())
+{
+    FROChannel->setTargetURL(DesignTimeAddress);
+    FROSOAPChannel->setTargetURL(DesignTimeAddress);
+}
+
+TTelvoServerEndpoints::~TTelvoServerEndpoints() = default;
+
+void TTelvoServerEndpoints::setEndpoints(const QString &binaryAddress, const QString &soapAddress)
+{
+    FROChannel->setTargetURL(binaryAddress);
+    FROSOAPChannel->setTargetURL(soapAddress);
+    TTelvoServerServiceLocator::LoadConfiguration(FROSOAPChannel, FROSOAPMessage, FROChannel, FROMessage,
+                                                  FROSOAPChannel, FROSOAPMessage);
+}

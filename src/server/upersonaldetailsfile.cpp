@@ -1,0 +1,450 @@
+#include "server/upersonaldetailsfile.h"
+
+#include "foundation/busycursor.h"
+#include "foundation/fileio.h"
+#include "foundation/helppages.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "foundation/ushowmessageandurl.h"
+#include "record/tdfexceptions.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/xmlencoding.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+
+namespace {
+
+constexpr int HelpNewOrMissingFile = 4481;
+constexpr int HelpReading = 4573;
+constexpr int HelpSaving = 4687;
+constexpr int HelpOpening = 4705;
+
+const QString CouldNotSaveCaption = QStringLiteral("Could not save the patient details");
+const QString NewFileCaption = QStringLiteral("New patient details file created");
+const QString NewFileNotice = QStringLiteral("Telvo has now created a new patient details file.");
+
+void Report(IProcessUserMessage &sink, const QString &caption, const QString &text, int helpPage)
+{
+    sink.processUserMessage(caption, text, HelpPageUrl(helpPage));
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The text, a blank line and the file named.
+QString NamingTheFile(const QString &text, const QString &fileName)
+{
+    return text + QStringLiteral("\r\n\r\n") + fileName + QLatin1Char('.');
+}
+
+// Stands in for the file's "others' writing denied": held from the reading of a file to the end of
+// its writing, so that two saves never interleave and neither loses the other's entry.
+class TPersonalDetailsFileLock
+{
+public:
+    explicit TPersonalDetailsFileLock(const QString &fileName) : FLock(fileName + QStringLiteral(".lock")) {}
+    // False, with the reason, when another save holds the file or the lock cannot be made.
+    bool Lock(QString &reason)
+    {
+        if (FLock.tryLock(PersonalDetailsLockWaitMs))
+            return true;
+        switch (FLock.error()) {
+        case QLockFile::LockFailedError:
+            reason = QStringLiteral("The file is being saved by another program");
+            break;
+        case QLockFile::PermissionError:
+            reason = QStringLiteral("Permission denied");
+            break;
+        default:
+            reason = QStringLiteral("The file cannot be locked");
+        }
+        return false;
+    }
+
+private:
+    QLockFile FLock;
+};
+
+// The new file is written beside the old one and replaces it only when committed; a save that fails
+// or is abandoned leaves the old file as it was.
+bool OpenReplacement(QSaveFile &file, QString &reason)
+{
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+// Locks the file and opens its replacement; a failure is reported with the caller's words.
+bool StartSave(TPersonalDetailsFileLock &lock, QSaveFile &replacement, IProcessUserMessage &sink,
+               const QString &failureText, const QString &failureCaption)
+{
+    QString reason;
+    if (lock.Lock(reason) && OpenReplacement(replacement, reason))
+        return true;
+    Report(sink, failureCaption, failureText + QStringLiteral(". Message returned: ") + reason, HelpOpening);
+    return false;
+}
+
+// The document a file that does not exist yet starts with.
+std::unique_ptr<pugi::xml_document> NewPersonalDetailsDocument()
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    pugi::xml_node root = document->append_child("personaldetails");
+    NodeNew(root, "records");
+    NodeNew(root, "patients");
+    WriteInteger(root, "version", PersonalDetailsVersion);
+    return document;
+}
+
+void WriteListDocument(TInternetPersonalDetailsList &list, QIODevice &stream)
+{
+    pugi::xml_document document;
+    list.writeToBlankXMLRoot(document);
+    SavePersonalDetailsDocument(stream, document);
+}
+
+void ReportListSaveFailure(IProcessUserMessage &sink, const std::exception &e, const QString &fileName)
+{
+    Report(sink, CouldNotSaveCaption,
+           QStringLiteral("Unexpected Error: ") + MessageOf(e) + QStringLiteral("when saving \"") + fileName +
+               QLatin1Char('"'),
+           HelpSaving);
+}
+
+// What was written ends the stream: nothing of a longer earlier content stays behind it.
+void CutOffAfterPosition(QIODevice &stream)
+{
+    if (qobject_cast<QSaveFile *>(&stream))
+        return;
+    if (auto *file = qobject_cast<QFileDevice *>(&stream)) {
+        if (!file->resize(file->pos()))
+            throw EInOutError(file->errorString());
+    } else if (auto *buffer = qobject_cast<QBuffer *>(&stream)) {
+        buffer->buffer().truncate(buffer->pos());
+    }
+}
+
+// Reads the document from the open file and gives the list to read to the reader; a failure of the
+// reader is reported under the caption.
+template <class Read>
+std::unique_ptr<TInternetPersonalDetailsList>
+ReadList(pugi::xml_document &document, IProcessUserMessage &sink, const QString &caption, Read read)
+{
+    auto list = std::make_unique<TInternetPersonalDetailsList>();
+    try {
+        read(*list, document.document_element());
+    } catch (const std::exception &e) {
+        Report(sink, caption,
+               QStringLiteral("Problem reading from the patient details file. Message returned: ") +
+                   MessageOf(e),
+               HelpReading);
+        return nullptr;
+    }
+    return list;
+}
+
+template <class Read>
+std::unique_ptr<TInternetPersonalDetailsList> LoadList(const QString &fileName, IProcessUserMessage &sink,
+                                                       Read read)
+{
+    const std::unique_ptr<pugi::xml_document> document = OpenPersonalDetailsFile(fileName, sink);
+    return document ? read(*document, sink) : nullptr;
+}
+
+} // namespace
+
+// Checking and asking
+
+bool PersonalDetailsFileExists(const QString &fileName, IProcessUserMessage &sink)
+{
+    if (QFileInfo::exists(fileName))
+        return true;
+    Report(sink, QStringLiteral("Cannot find the patient details file"),
+           NamingTheFile(
+               QStringLiteral("Cannot find the patient details file. If this message is a surprise "
+                              "please set the \"Patient Details File\" from the options window (Edit - "
+                              "Options from the main menu). Otherwise Telvo will create a new one next "
+                              "time it needs to save any patient details."),
+               fileName),
+           HelpNewOrMissingFile);
+    return false;
+}
+
+bool ConfirmCreatePersonalDetailsFile(const QString &fileName)
+{
+    if (QFileInfo::exists(fileName))
+        return true;
+    return ShowMessageAndUrl(
+        QStringLiteral("Create a new patient details file?"),
+        NamingTheFile(QStringLiteral("Would you like Telvo to create a new patient details file?"), fileName),
+        HelpPageUrl(HelpNewOrMissingFile), true);
+}
+
+bool CanOpenPersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink)
+{
+    return !QFileInfo::exists(fileName) || OpenPersonalDetailsFile(fileName, sink) != nullptr;
+}
+
+bool CheckPersonalDetailsHash(const TInternetPersonalDetails &details, const QString &caption,
+                              const QString &helpLink, IProcessUserMessage &sink)
+{
+    if (details.PatientNodeAvailable() && details.PatientHashCheck())
+        return false;
+    sink.processUserMessage(
+        caption,
+        QStringLiteral("The patient details file has been tampered with. Telvo will not open "
+                       "the record for security reasons"),
+        helpLink);
+    return true;
+}
+
+// Opening and reading
+
+std::unique_ptr<pugi::xml_document> OpenPersonalDetailsFile(const QString &fileName,
+                                                            IProcessUserMessage &sink)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Report(sink, QStringLiteral("Cannot open patient details file"),
+               QStringLiteral("Cannot open patient details file, message returned: ") + file.errorString(),
+               HelpOpening);
+        return nullptr;
+    }
+    return LoadPersonalDetailsDocument(file, fileName, sink);
+}
+
+std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
+                                                                IProcessUserMessage &sink)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    try {
+        const TBusyCursor busy;
+        const QByteArray bytes = XMLBytesAsUTF8(stream.readAll());
+        const pugi::xml_parse_result result = document->load_buffer(
+            bytes.constData(), static_cast<size_t>(bytes.size()), XMLParseOptions, pugi::encoding_utf8);
+        if (!result)
+            throw EInvalidXML(QStringLiteral("%1 at offset %2")
+                                  .arg(QString::fromUtf8(result.description()))
+                                  .arg(result.offset));
+    } catch (const std::exception &e) {
+        Report(sink, QStringLiteral("Could not open the patient details"),
+               QStringLiteral("Error opening patient details file: ") + fileName +
+                   QStringLiteral(". Message returned: ") + MessageOf(e),
+               HelpReading);
+        return nullptr;
+    }
+    if (IsPersonalDetailsDocumentRefused(*document, sink))
+        return nullptr;
+    return document;
+}
+
+bool IsPersonalDetailsDocumentCorrupted(const pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    const pugi::xml_node version = NodeByName(document.document_element(), QStringLiteral("version"));
+    bool corrupted = !version;
+    // A version that is no number cannot be compared with ours: such a file is not written over.
+    if (!corrupted) {
+        try {
+            ValueAsInteger(version);
+        } catch (const EConvertError &) {
+            corrupted = true;
+        }
+    }
+    if (corrupted)
+        Report(
+            sink, QStringLiteral("Corrupted patient details file"),
+            QStringLiteral("The patient details file you are opening has been been corrupted and cannot be "
+                           "opened."),
+            HelpReading);
+    return corrupted;
+}
+
+bool IsPersonalDetailsDocumentRefused(const pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    if (IsPersonalDetailsDocumentCorrupted(document, sink))
+        return true;
+    if (ValueAsInteger(NodeByName(document.document_element(), QStringLiteral("version"))) <=
+        PersonalDetailsVersion)
+        return false;
+    Report(sink, QStringLiteral("Please upgrade Telvo"),
+           QStringLiteral("The patient details file you are opening has been created with a newer version of "
+                          "Telvo than this one. Please upgrade your version of Telvo. Sorry for the "
+                          "inconvenience."),
+           HelpReading);
+    return true;
+}
+
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecordList(pugi::xml_document &document,
+                                                                            IProcessUserMessage &sink)
+{
+    return ReadList(document, sink, QStringLiteral("Could not open the patient details"),
+                    [](TInternetPersonalDetailsList &list, const pugi::xml_node &root) {
+                        list.readRecordsFromXMLRoot(root);
+                    });
+}
+
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsList(const QString &fileName,
+                                                                      IProcessUserMessage &sink)
+{
+    return LoadList(fileName, sink, ReadPersonalDetailsRecordList);
+}
+
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatientList(pugi::xml_document &document,
+                                                                             IProcessUserMessage &sink)
+{
+    return ReadList(document, sink, QStringLiteral("Could not load the patient details"),
+                    [](TInternetPersonalDetailsList &list, const pugi::xml_node &root) {
+                        list.readPatientsFromXMLRoot(root);
+                    });
+}
+
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatientList(const QString &fileName,
+                                                                             IProcessUserMessage &sink)
+{
+    return LoadList(fileName, sink, ReadPersonalDetailsPatientList);
+}
+
+bool ReadPersonalDetails(pugi::xml_document &document, TInternetPersonalDetails &details,
+                         IProcessUserMessage &sink)
+{
+    try {
+        details.readFromXMLRoot(document.document_element());
+    } catch (const std::exception &e) {
+        Report(sink, QStringLiteral("Could not open the patien details"),
+               QStringLiteral("Problem reading from the patient details file. Message returned: ") +
+                   MessageOf(e),
+               HelpReading);
+        return false;
+    }
+    return true;
+}
+
+bool LoadPersonalDetails(TInternetPersonalDetails &details, const QString &fileName,
+                         IProcessUserMessage &sink)
+{
+    const std::unique_ptr<pugi::xml_document> document = OpenPersonalDetailsFile(fileName, sink);
+    return document && ReadPersonalDetails(*document, details, sink);
+}
+
+// Saving
+
+void SavePersonalDetailsDocument(QIODevice &stream, pugi::xml_document &document)
+{
+    RemoveEmptyElements(document.document_element());
+    StorePersonalDetailsDocumentDigest(document);
+    const QByteArray bytes = XMLDocumentToBytes(document, true);
+    if (stream.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Cannot write the patient details. %1").arg(stream.errorString()));
+}
+
+bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &fileName,
+                             IProcessUserMessage &sink, const QString &failureText,
+                             const QString &failureCaption)
+{
+    TPersonalDetailsFileLock lock(fileName);
+    QSaveFile replacement(fileName);
+    if (!StartSave(lock, replacement, sink, failureText, failureCaption))
+        return false;
+    const bool existed = QFileInfo::exists(fileName);
+    std::unique_ptr<pugi::xml_document> document;
+    if (existed) {
+        QFile old(fileName);
+        if (!old.open(QIODevice::ReadOnly)) {
+            Report(sink, failureCaption,
+                   failureText + QStringLiteral(". Message returned: ") + old.errorString(), HelpOpening);
+            return false;
+        }
+        // A refused or unreadable file is reported there and left as it was.
+        document = LoadPersonalDetailsDocument(old, fileName, sink);
+        if (!document)
+            return false;
+    } else {
+        document = NewPersonalDetailsDocument();
+    }
+    try {
+        details.writeToXMLRoot(document->document_element());
+        SavePersonalDetailsDocument(replacement, *document);
+        CommitSaveFile(replacement);
+    } catch (const std::exception &e) {
+        Report(sink, CouldNotSaveCaption, QStringLiteral("Unexpected Error: ") + MessageOf(e), HelpSaving);
+        return false;
+    }
+    if (!existed)
+        Report(sink, NewFileCaption, NamingTheFile(NewFileNotice, fileName), HelpNewOrMissingFile);
+    return true;
+}
+
+bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly &record, const QString &fileName,
+                               IProcessUserMessage &sink, const QString &failureText,
+                               const QString &failureCaption)
+{
+    TInternetPersonalDetails details;
+    details.readFromSpirometryRecord(record);
+    return SavePersonalDetailsFile(details, fileName, sink, failureText, failureCaption);
+}
+
+bool SaveRecordPersonalDetailsToFile(const TSpirometryRecordReadOnly &record, const QString &fileName,
+                                     IProcessUserMessage &sink)
+{
+    const QString failure = QStringLiteral("Cannot open patient details file");
+    return SaveRecordPersonalDetails(record, fileName, sink, failure, failure);
+}
+
+bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QString &fileName,
+                                   IProcessUserMessage &sink, const QString &failureText,
+                                   const QString &failureCaption, const QString &newFileHelpLink,
+                                   const QString &newFileText)
+{
+    TPersonalDetailsFileLock lock(fileName);
+    QSaveFile replacement(fileName);
+    if (!StartSave(lock, replacement, sink, failureText, failureCaption))
+        return false;
+    const bool existed = QFileInfo::exists(fileName);
+    try {
+        WriteListDocument(list, replacement);
+        CommitSaveFile(replacement);
+    } catch (const std::exception &e) {
+        ReportListSaveFailure(sink, e, fileName);
+        return false;
+    }
+    if (!existed)
+        sink.processUserMessage(NewFileCaption, newFileText, newFileHelpLink);
+    return true;
+}
+
+bool WritePersonalDetailsListToStream(TInternetPersonalDetailsList &list, QIODevice &stream,
+                                      const QString &fileName, IProcessUserMessage &sink, bool fileExisted,
+                                      const QString &newFileHelpLink, const QString &newFileText)
+{
+    try {
+        WriteListDocument(list, stream);
+        CutOffAfterPosition(stream);
+    } catch (const std::exception &e) {
+        ReportListSaveFailure(sink, e, fileName);
+        return false;
+    }
+    if (!fileExisted)
+        sink.processUserMessage(NewFileCaption, newFileText, newFileHelpLink);
+    return true;
+}
+
+bool WritePersonalDetailsListToStream(TInternetPersonalDetailsList &list, QIODevice &stream,
+                                      const QString &fileName, IProcessUserMessage &sink, bool fileExisted)
+{
+    return WritePersonalDetailsListToStream(list, stream, fileName, sink, fileExisted,
+                                            HelpPageUrl(HelpNewOrMissingFile), NewFileNotice);
+}

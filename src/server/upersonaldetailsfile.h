@@ -1,0 +1,98 @@
+#pragma once
+// Finding, opening, checking, reading and saving the patient-details file: the only place where the
+// patients' identities live. None of these routines raises: each reports a failure once to the sink it
+// is given (caption, text, help page) and answers false or nothing; the caller decides whether to go on.
+//
+// A document is refused when it has no root, no "version" under the root (or one that is not a
+// number) or a version of 3 or more; a refused file is never written. A save holds a lock file beside
+// the file from reading to writing, so that two saves never mix, and writes a whole new file beside the
+// old one that replaces it only once it is complete: a crash or a full disk leaves the old file as it
+// was. The file is the user's alone (mode 0600).
+
+#include <QString>
+
+#include <memory>
+
+namespace pugi {
+class xml_document;
+} // namespace pugi
+
+class IProcessUserMessage;
+class QIODevice;
+class TInternetPersonalDetails;
+class TInternetPersonalDetailsList;
+class TSpirometryRecordReadOnly;
+
+// How long a save waits for another program's save of the same file to finish.
+inline int PersonalDetailsLockWaitMs = 5000;
+
+// Checking and asking
+
+// True when the file exists; otherwise tells the sink where it was looked for.
+bool PersonalDetailsFileExists(const QString &fileName, IProcessUserMessage &sink);
+// True when the file exists or the user agrees to its creation (through the message-and-link dialog).
+bool ConfirmCreatePersonalDetailsFile(const QString &fileName);
+// True when the file does not exist, or opens and is accepted.
+bool CanOpenPersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink);
+// True, after telling the sink, when the details did not come from a patient entry of the file.
+bool CheckPersonalDetailsHash(const TInternetPersonalDetails &details, const QString &caption,
+                              const QString &helpLink, IProcessUserMessage &sink);
+
+// Opening and reading
+
+// The file's document, or nothing when it cannot be opened, parsed or accepted.
+std::unique_ptr<pugi::xml_document> OpenPersonalDetailsFile(const QString &fileName,
+                                                            IProcessUserMessage &sink);
+// The document of the stream's remaining bytes in whatever encoding they are (the file name is for the
+// messages), or nothing when they cannot be parsed or the document is refused.
+std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
+                                                                IProcessUserMessage &sink);
+// True, after telling the sink, when the document has no root or no usable "version" under it.
+bool IsPersonalDetailsDocumentCorrupted(const pugi::xml_document &document, IProcessUserMessage &sink);
+// True, after telling the sink, when the document is corrupted or newer than this program.
+bool IsPersonalDetailsDocumentRefused(const pugi::xml_document &document, IProcessUserMessage &sink);
+
+// The records of the document, each named by its patient; nothing on failure.
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecordList(pugi::xml_document &document,
+                                                                            IProcessUserMessage &sink);
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsList(const QString &fileName,
+                                                                      IProcessUserMessage &sink);
+// The patients of the document; nothing on failure.
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatientList(pugi::xml_document &document,
+                                                                             IProcessUserMessage &sink);
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatientList(const QString &fileName,
+                                                                             IProcessUserMessage &sink);
+// Reads the record entry of the details' InternetRecordId and then its patient's entry.
+bool ReadPersonalDetails(pugi::xml_document &document, TInternetPersonalDetails &details,
+                         IProcessUserMessage &sink);
+bool LoadPersonalDetails(TInternetPersonalDetails &details, const QString &fileName,
+                         IProcessUserMessage &sink);
+
+// Saving
+
+// Removes the empty elements, stores the document digest and writes the document (UTF-8) to the
+// stream from its position. Raises when writing fails.
+void SavePersonalDetailsDocument(QIODevice &stream, pugi::xml_document &document);
+// Merges the details' entries into the file, creating it (and telling the user where) when missing.
+bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &fileName,
+                             IProcessUserMessage &sink, const QString &failureText,
+                             const QString &failureCaption);
+// The same with the details taken from the record.
+bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly &record, const QString &fileName,
+                               IProcessUserMessage &sink, const QString &failureText,
+                               const QString &failureCaption);
+bool SaveRecordPersonalDetailsToFile(const TSpirometryRecordReadOnly &record, const QString &fileName,
+                                     IProcessUserMessage &sink);
+// Writes the list as the file's whole new document, replacing what the file held.
+bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QString &fileName,
+                                   IProcessUserMessage &sink, const QString &failureText,
+                                   const QString &failureCaption, const QString &newFileHelpLink,
+                                   const QString &newFileText);
+// Writes the list as a whole new document into the stream from its position and cuts the stream off
+// after it; when the file did not exist before, tells the user it was created. The file name is the
+// stream's, for the messages.
+bool WritePersonalDetailsListToStream(TInternetPersonalDetailsList &list, QIODevice &stream,
+                                      const QString &fileName, IProcessUserMessage &sink, bool fileExisted,
+                                      const QString &newFileHelpLink, const QString &newFileText);
+bool WritePersonalDetailsListToStream(TInternetPersonalDetailsList &list, QIODevice &stream,
+                                      const QString &fileName, IProcessUserMessage &sink, bool fileExisted);

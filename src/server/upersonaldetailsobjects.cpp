@@ -1,0 +1,629 @@
+#include "server/upersonaldetailsobjects.h"
+
+#include "foundation/dates.h"
+#include "foundation/jarnlists_strings.h"
+#include "foundation/strings_text.h"
+#include "foundation/telvoconstants.h"
+#include "record/uobjects_demographic.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
+#include "server/uanonymousdetailsobjects.h"
+#include "server/ufixedphrases.h"
+
+#include <QCryptographicHash>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+namespace {
+
+const char PatientName[] = "patient";
+const char RecordName[] = "record";
+const char PatientIdAttribute[] = "internetpatientid";
+const char RecordIdAttribute[] = "internetrecordid";
+
+bool NameIs(const pugi::xml_node &node, const char *name)
+{
+    return node.type() == pugi::node_element &&
+           NodeName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The identifier an entry is keyed by; a missing or non-numeric attribute reads -1.
+int32_t IdOfEntry(const pugi::xml_node &entry, const char *attribute)
+{
+    try {
+        const pugi::xml_attribute id = entry.attribute(attribute);
+        return id ? StrToInt(QString::fromUtf8(id.value())) : -1;
+    } catch (const EConvertError &) {
+        return -1;
+    }
+}
+
+// The first entry of the list keyed by the identifier; null when none.
+pugi::xml_node FindEntry(const pugi::xml_node &list, const char *name, const char *attribute, int32_t id)
+{
+    for (const pugi::xml_node &entry : list.children())
+        if (NameIs(entry, name) && IdOfEntry(entry, attribute) == id)
+            return entry;
+    return {};
+}
+
+pugi::xml_node FindOrAddEntry(pugi::xml_node list, const char *name, const char *attribute, int32_t id)
+{
+    if (pugi::xml_node entry = FindEntry(list, name, attribute, id))
+        return entry;
+    pugi::xml_node entry = list.append_child(name);
+    entry.append_attribute(attribute).set_value(IntegerToXMLText(id).toUtf8().constData());
+    return entry;
+}
+
+pugi::xml_node ChildOrCreate(pugi::xml_node root, const char *name)
+{
+    if (pugi::xml_node child = NodeByName(root, QLatin1String(name)))
+        return child;
+    return root.append_child(name);
+}
+
+// Child values with what a missing child reads as.
+QString TextOr(const pugi::xml_node &parent, const char *name, const QString &missing = QString())
+{
+    const pugi::xml_node child = NodeByName(parent, QLatin1String(name));
+    return child ? ValueAsString(child) : missing;
+}
+
+TDateTime DateOr(const pugi::xml_node &parent, const char *name)
+{
+    const pugi::xml_node child = NodeByName(parent, QLatin1String(name));
+    return child ? ValueAsDateTime(child) : UnknownDate;
+}
+
+float FloatOr(const pugi::xml_node &parent, const char *name)
+{
+    const pugi::xml_node child = NodeByName(parent, QLatin1String(name));
+    return child ? static_cast<float>(ValueAsFloat(child)) : 0.0f;
+}
+
+// A Boolean that is false when missing; present tells whether it was there.
+bool FlagOr(const pugi::xml_node &parent, const char *name, bool &present)
+{
+    const pugi::xml_node child = NodeByName(parent, QLatin1String(name));
+    present = !child.empty();
+    return present && ValueAsBool(child);
+}
+
+class TTextWriter : public pugi::xml_writer
+{
+public:
+    QByteArray Bytes;
+    void write(const void *data, size_t size) override
+    {
+        Bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+};
+
+QString ElementText(const pugi::xml_node &element)
+{
+    TTextWriter writer;
+    element.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromUtf8(writer.Bytes);
+}
+
+// The entry's text as it stands (its "hash" not yet added), its server id and the entry salt.
+QString EntryDigest(const pugi::xml_node &entry, int32_t id)
+{
+    return PersonalDetailsDigest(ElementText(entry) + QString::number(id) + PersonalDetailsEntrySalt());
+}
+
+TPredictedRace RaceOfText(const QString &text)
+{
+    try {
+        return StringToPredictedRace(text);
+    } catch (const Exception &) {
+        return orUnknown;
+    }
+}
+
+TSex SexOfText(const QString &text)
+{
+    try {
+        return StringToSex(text, QStringLiteral("Unknown"), QStringLiteral("Male"), QStringLiteral("Female"),
+                           QStringLiteral("Various"));
+    } catch (const Exception &) {
+        return tsUnknown;
+    }
+}
+
+QString DateOrPlaceholder(TDateTime date, const QString &placeholder)
+{
+    return date == 0 || date == UnknownDate ? placeholder : DateToDMY(date);
+}
+
+QString TextOrPlaceholder(const QString &text, const QString &placeholder)
+{
+    return text.isEmpty() ? placeholder : text;
+}
+
+} // namespace
+
+QString PersonalDetailsDigest(const QString &text)
+{
+    QByteArray ascii;
+    for (const char32_t c : text.toUcs4())
+        ascii += c > 127 ? '?' : static_cast<char>(c);
+    return BytesToHex(QCryptographicHash::hash(ascii, QCryptographicHash::Md5));
+}
+
+void StorePersonalDetailsDocumentDigest(pugi::xml_document &document)
+{
+    pugi::xml_node root = document.document_element();
+    // Taken out while the text is made, and put back as the root's last element.
+    while (const pugi::xml_node hash = NodeByName(root, QStringLiteral("hash")))
+        root.remove_child(hash);
+    TTextWriter writer;
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    WriteString(root, "hash",
+                PersonalDetailsDigest(PersonalDetailsDocumentSalt() + QString::fromUtf8(writer.Bytes)));
+}
+
+// TInternetPersonalDetails
+
+QString TInternetPersonalDetails::DescribePatient() const
+{
+    return QStringList({TextOrPlaceholder(FamilyName, QStringLiteral("No surname")),
+                        TextOrPlaceholder(FirstName, QStringLiteral("No first name")),
+                        TextOrPlaceholder(PatientId, QStringLiteral("No ID")),
+                        DateOrPlaceholder(DOB, QStringLiteral("No DOB"))})
+        .join(QStringLiteral(", "));
+}
+
+QString TInternetPersonalDetails::DescribeRecord() const
+{
+    return DescribePatient() + QStringLiteral(", ") + DateToDMY(StartDate) + QStringLiteral(", ") +
+           DateToDMY(EndDate);
+}
+
+void TInternetPersonalDetails::Anonymise()
+{
+    PatientId = QString::number(InternetPatientId);
+    FirstName = QStringLiteral("Anonymous");
+    FamilyName = QStringLiteral("Anonymous");
+    MiddleNames.clear();
+    workplace.clear();
+    DOB = UnknownDate;
+    RecordHeight = 0;
+    PatientHeight = 0;
+}
+
+void TInternetPersonalDetails::readFromXMLRoot(const pugi::xml_node &root)
+{
+    readFromXMLRoot(ChildOrCreate(root, "patients"), ChildOrCreate(root, "records"));
+}
+
+void TInternetPersonalDetails::readPatientFromXMLRoot(const pugi::xml_node &root)
+{
+    readFromXMLRoot(ChildOrCreate(root, "patients"), pugi::xml_node());
+}
+
+void TInternetPersonalDetails::readFromXMLRoot(const pugi::xml_node &patients, const pugi::xml_node &records)
+{
+    pugi::xml_node record;
+    if (records) {
+        record = FindEntry(records, RecordName, RecordIdAttribute, InternetRecordId);
+        if (!record)
+            throw EPersonalDetails(QStringLiteral("This record does not exist in the patient details file."));
+        const pugi::xml_node patientId = NodeByName(record, QLatin1String(PatientIdAttribute));
+        if (!patientId)
+            throw EPersonalDetails(QStringLiteral("No \"internetpatientid\" node for this record."));
+        InternetPatientId = ValueAsInteger(patientId);
+    }
+    pugi::xml_node patient;
+    if (patients) {
+        patient = FindEntry(patients, PatientName, PatientIdAttribute, InternetPatientId);
+        if (!patient)
+            throw EPersonalDetails(
+                QStringLiteral("This patient does not exist in the patient details file."));
+    }
+    readFromXML(patient, record);
+}
+
+void TInternetPersonalDetails::readFromXML(const pugi::xml_node &patient, const pugi::xml_node &record)
+{
+    if (patient)
+        readPatient(patient);
+    if (record)
+        readRecord(record);
+}
+
+void TInternetPersonalDetails::readPatient(const pugi::xml_node &patient)
+{
+    FPatientNodeAvailable = true;
+    PatientId = TextOr(patient, "patientid");
+    InternetPatientId = IdOfEntry(patient, PatientIdAttribute);
+    FirstName = TextOr(patient, "firstname");
+    FamilyName = TextOr(patient, "familyname");
+    MiddleNames = TextOr(patient, "middlenames");
+    DOB = DateOr(patient, "dob");
+    Race = TextOr(patient, "race");
+    Sex = TextOr(patient, "sex");
+    auditworkplace = TextOr(patient, "auditworkplace");
+    PatientHeight = FloatOr(patient, "height");
+    ReadOnlyPatient = FlagOr(patient, "readonlypatient", FReadOnlyPatientNodePresent);
+    // The digest is not compared: the flag says only that the entry was read.
+    FPatientHashCheck = true;
+}
+
+void TInternetPersonalDetails::readRecord(const pugi::xml_node &record)
+{
+    FRecordNodeAvailable = true;
+    InternetRecordId = IdOfEntry(record, RecordIdAttribute);
+    const pugi::xml_node patientId = NodeByName(record, QLatin1String(PatientIdAttribute));
+    InternetPatientId = patientId ? ValueAsInteger(patientId) : -1;
+    workplace = TextOr(record, "workplace");
+    SaveDateTime = DateOr(record, "savedatetime");
+    RecordHeight = FloatOr(record, "height");
+    StartDate = DateOr(record, "startdate");
+    EndDate = DateOr(record, "enddate");
+    ReadOnlyRecord = FlagOr(record, "readonlyrecord", FReadOnlyRecordNodePresent);
+    FRecordHashCheck = true;
+}
+
+void TInternetPersonalDetails::writeToXMLRoot(const pugi::xml_node &root)
+{
+    writeToXMLRoot(ChildOrCreate(root, "patients"), ChildOrCreate(root, "records"));
+}
+
+void TInternetPersonalDetails::writepatientToXMLRoot(const pugi::xml_node &root)
+{
+    writeToXMLRoot(ChildOrCreate(root, "patients"), pugi::xml_node());
+}
+
+void TInternetPersonalDetails::writeToXMLRoot(const pugi::xml_node &patients, const pugi::xml_node &records)
+{
+    if (records && RecordHeight > 0)
+        GiveHeightToRecordsWithout(records);
+    pugi::xml_node patient;
+    if (patients && InternetPatientId >= 0)
+        patient = FindOrAddEntry(patients, PatientName, PatientIdAttribute, InternetPatientId);
+    pugi::xml_node record;
+    if (records && InternetRecordId >= 0)
+        record = FindOrAddEntry(records, RecordName, RecordIdAttribute, InternetRecordId);
+    writeToXML(patient, record);
+}
+
+void TInternetPersonalDetails::GiveHeightToRecordsWithout(const pugi::xml_node &records) const
+{
+    // Records without a server patient belong to nobody in particular.
+    if (InternetPatientId < 0)
+        return;
+    for (const pugi::xml_node &entry : records.children()) {
+        if (!NameIs(entry, RecordName))
+            continue;
+        // Only this patient's entries are read: another patient's damaged entry does not stop the save.
+        const pugi::xml_node patientId = NodeByName(entry, QLatin1String(PatientIdAttribute));
+        if (!patientId || ValueAsString(patientId).trimmed() != QString::number(InternetPatientId))
+            continue;
+        TInternetPersonalDetails stored;
+        stored.readRecord(entry);
+        if (stored.RecordHeight > 0)
+            continue;
+        stored.RecordHeight = RecordHeight;
+        stored.writeRecord(entry);
+    }
+}
+
+void TInternetPersonalDetails::writeToXML(const pugi::xml_node &patient, const pugi::xml_node &record)
+{
+    if (patient)
+        writePatient(patient);
+    if (record)
+        writeRecord(record);
+}
+
+void TInternetPersonalDetails::writePatient(pugi::xml_node patient)
+{
+    // An empty audit workplace never erases the one stored for the patient.
+    if (auditworkplace.isEmpty())
+        auditworkplace = TextOr(patient, "auditworkplace");
+    patient.remove_children();
+    WriteString(patient, "patientid", PatientId);
+    WriteString(patient, "firstname", FirstName);
+    WriteString(patient, "familyname", FamilyName);
+    WriteString(patient, "middlenames", MiddleNames);
+    WriteDateTime(patient, "dob", DOB);
+    WriteString(patient, "race", Race);
+    WriteString(patient, "sex", Sex);
+    WriteString(patient, "auditworkplace", auditworkplace);
+    WriteFloat(patient, "height", PatientHeight);
+    WriteBool(patient, "readonlypatient", ReadOnlyPatient);
+    WriteString(patient, "hash", EntryDigest(patient, InternetPatientId));
+    FPatientNodeAvailable = true;
+}
+
+void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
+{
+    record.remove_children();
+    WriteInteger(record, "internetpatientid", InternetPatientId);
+    WriteString(record, "workplace", workplace);
+    WriteDateTime(record, "savedatetime", SaveDateTime);
+    WriteFloat(record, "height", RecordHeight);
+    WriteDateTime(record, "startdate", StartDate);
+    WriteDateTime(record, "enddate", EndDate);
+    WriteBool(record, "readonlyrecord", ReadOnlyRecord);
+    WriteString(record, "hash", EntryDigest(record, InternetRecordId));
+    FRecordNodeAvailable = true;
+}
+
+void TInternetPersonalDetails::readFromSpirometryRecord(const TSpirometryRecordReadOnly &record)
+{
+    const TDemographicReadOnly &header = *record.Demographic();
+    InternetRecordId = header.InternetRecordID();
+    InternetPatientId = header.InternetPatientID();
+    PatientId = header.ID();
+    FirstName = header.FirstName();
+    MiddleNames = header.MiddleNames();
+    FamilyName = header.FamilyName();
+    workplace = header.Workplace();
+    Race = header.RaceString();
+    Sex = header.SexString();
+    RecordHeight = header.Height();
+    PatientHeight = header.Height();
+    DOB = header.DOB();
+    StartDate = record.Timeline()->StartDate();
+    EndDate = record.Timeline()->EndDate();
+    ReadOnlyRecord = header.PatientDetailsReadOnlyRecord();
+    ReadOnlyPatient = header.PatientDetailsReadOnlyPatient();
+    FPatientHashCheck = true;
+    FRecordHashCheck = true;
+    FPatientNodeAvailable = true;
+    FRecordNodeAvailable = true;
+}
+
+void TInternetPersonalDetails::writeToSpirometryRecord(TSpirometryRecord &record)
+{
+    writePatientToSpirometryRecord(record);
+    writeRecordToSpirometryRecord(record);
+}
+
+void TInternetPersonalDetails::writePatientToSpirometryRecord(TSpirometryRecord &record)
+{
+    TDemographic &header = *record.Demographic();
+    header.setInternetPatientID(InternetPatientId);
+    header.setID(PatientId);
+    header.setFirstName(FirstName);
+    header.setMiddleNames(MiddleNames);
+    header.setFamilyName(FamilyName);
+    header.setRace(RaceOfText(Race));
+    header.setSex(SexOfText(Sex));
+    header.setDOB(DOB);
+    header.setPatientDetailsReadOnlyPatient(ReadOnlyPatient);
+    if (header.checkPredictedData())
+        header.CalculatePredicteds();
+    header.setPatientDetailsPatientNodeAvailable(FPatientNodeAvailable);
+    header.setPatientDetailsPatientHashCheck(FPatientHashCheck);
+    record.setIsReadOnly(record.IsReadOnly() || ReadOnlyPatient);
+}
+
+void TInternetPersonalDetails::writeRecordToSpirometryRecord(TSpirometryRecord &record)
+{
+    TDemographic &header = *record.Demographic();
+    header.setInternetRecordID(InternetRecordId);
+    header.setWorkplace(workplace);
+    header.setRace(RaceOfText(Race));
+    header.setSex(SexOfText(Sex));
+    header.setDOB(DOB);
+    header.setPatientDetailsReadOnlyRecord(ReadOnlyRecord);
+    header.setPatientDetailsRecordNodeAvailable(FRecordNodeAvailable);
+    header.setPatientDetailsRecordHashCheck(FRecordHashCheck);
+    record.setIsReadOnly(record.IsReadOnly() || ReadOnlyRecord);
+}
+
+void TInternetPersonalDetails::writeToZozovaAudit(TAnonymousPatientDetails &details) const
+{
+    details.setWorkplace(auditworkplace);
+}
+
+bool TInternetPersonalDetails::sameRecordInfoExceptReadOnly(const TInternetPersonalDetails &other) const
+{
+    return InternetRecordId == other.InternetRecordId && InternetPatientId == other.InternetPatientId &&
+           workplace == other.workplace && StartDate == other.StartDate && EndDate == other.EndDate &&
+           RecordHeight == other.RecordHeight;
+}
+
+bool TInternetPersonalDetails::sameRecordInfo(const TInternetPersonalDetails &other) const
+{
+    return sameRecordInfoExceptReadOnly(other) && ReadOnlyRecord == other.ReadOnlyRecord;
+}
+
+bool TInternetPersonalDetails::samePatientInfoExceptReadOnly(const TInternetPersonalDetails &other) const
+{
+    return InternetPatientId == other.InternetPatientId && PatientId == other.PatientId &&
+           FirstName == other.FirstName && FamilyName == other.FamilyName &&
+           MiddleNames == other.MiddleNames && DOB == other.DOB && Race == other.Race && Sex == other.Sex &&
+           auditworkplace == other.auditworkplace && PatientHeight == other.PatientHeight;
+}
+
+bool TInternetPersonalDetails::samePatientInfo(const TInternetPersonalDetails &other) const
+{
+    return samePatientInfoExceptReadOnly(other) && ReadOnlyPatient == other.ReadOnlyPatient;
+}
+
+void TInternetPersonalDetails::copyPatientDetails(const TInternetPersonalDetails &other)
+{
+    InternetPatientId = other.InternetPatientId;
+    PatientId = other.PatientId;
+    FirstName = other.FirstName;
+    FamilyName = other.FamilyName;
+    MiddleNames = other.MiddleNames;
+    DOB = other.DOB;
+    Race = other.Race;
+    Sex = other.Sex;
+    FPatientHashCheck = other.FPatientHashCheck;
+    FPatientNodeAvailable = other.FPatientNodeAvailable;
+    ReadOnlyPatient = other.ReadOnlyPatient;
+    FReadOnlyPatientNodePresent = other.FReadOnlyPatientNodePresent;
+    auditworkplace = other.auditworkplace;
+    PatientHeight = other.PatientHeight;
+}
+
+void TInternetPersonalDetails::copyRecordDetails(const TInternetPersonalDetails &other)
+{
+    InternetRecordId = other.InternetRecordId;
+    workplace = other.workplace;
+    Race = other.Race;
+    Sex = other.Sex;
+    DOB = other.DOB;
+    StartDate = other.StartDate;
+    EndDate = other.EndDate;
+    ReadOnlyRecord = other.ReadOnlyRecord;
+    FReadOnlyRecordNodePresent = other.FReadOnlyRecordNodePresent;
+    RecordHeight = other.RecordHeight;
+    FRecordHashCheck = other.FRecordHashCheck;
+    FRecordNodeAvailable = other.FRecordNodeAvailable;
+}
+
+void TInternetPersonalDetails::Copy(const TInternetPersonalDetails &other)
+{
+    copyPatientDetails(other);
+    copyRecordDetails(other);
+}
+
+// TInternetPersonalDetailsList
+
+void TInternetPersonalDetailsList::Add(const TInternetPersonalDetailsList &other)
+{
+    for (int i = 0; i < other.Count(); ++i) {
+        if (!FreeObjects()) {
+            TVerySimpleList::Add(static_cast<TObject *>(other.getByIndex(i)));
+            continue;
+        }
+        auto copy = std::make_unique<TInternetPersonalDetails>();
+        copy->Copy(*other.getByIndex(i));
+        Add(std::move(copy));
+    }
+}
+
+void TInternetPersonalDetailsList::Anonymise()
+{
+    for (int i = 0; i < Count(); ++i)
+        getByIndex(i)->Anonymise();
+}
+
+void TInternetPersonalDetailsList::makeReadOnly()
+{
+    for (int i = 0; i < Count(); ++i) {
+        getByIndex(i)->ReadOnlyRecord = true;
+        getByIndex(i)->ReadOnlyPatient = true;
+    }
+}
+
+void TInternetPersonalDetailsList::writeToXML(const pugi::xml_node &patients, const pugi::xml_node &records)
+{
+    for (int i = 0; i < Count(); ++i)
+        getByIndex(i)->writeToXMLRoot(patients, records);
+}
+
+void TInternetPersonalDetailsList::writeToBlankXMLRoot(pugi::xml_document &document)
+{
+    document.reset();
+    pugi::xml_node root = document.append_child("personaldetails");
+    WriteInteger(root, "version", PersonalDetailsVersion);
+    const pugi::xml_node records = NodeNew(root, "records");
+    const pugi::xml_node patients = NodeNew(root, "patients");
+    writeToXML(patients, records);
+    RemoveEmptyElements(root);
+    StorePersonalDetailsDocumentDigest(document);
+}
+
+void TInternetPersonalDetailsList::readRecordsFromXMLRoot(const pugi::xml_node &root)
+{
+    readRecordsFromXML(ChildOrCreate(root, "patients"), ChildOrCreate(root, "records"));
+}
+
+void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &patients,
+                                                      const pugi::xml_node &records)
+{
+    if (!records)
+        throw EPersonalDetails(QStringLiteral("Missing \"records\" node in the patient details file."));
+    if (!patients)
+        throw EPersonalDetails(QStringLiteral("Missing \"patients\" node in the patient details file."));
+    Clear();
+    setFreeObjects(true);
+    TInternetPersonalDetailsList patientEntries;
+    for (const pugi::xml_node &entry : patients.children()) {
+        if (!NameIs(entry, PatientName))
+            continue;
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->readFromXML(entry, pugi::xml_node());
+        if (details->PatientHashCheck())
+            patientEntries.Add(std::move(details));
+    }
+    for (const pugi::xml_node &entry : records.children()) {
+        if (!NameIs(entry, RecordName))
+            continue;
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->readFromXML(pugi::xml_node(), entry);
+        if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
+            // The first entry of the patient names the record; without one the names stay empty.
+            const int patient = patientEntries.indexOfInternetPatientId(details->InternetPatientId);
+            if (patient >= 0)
+                details->copyPatientDetails(*patientEntries.getByIndex(patient));
+        }
+        Add(std::move(details));
+    }
+}
+
+void TInternetPersonalDetailsList::readPatientsFromXMLRoot(const pugi::xml_node &root)
+{
+    readPatientsFromXML(ChildOrCreate(root, "patients"));
+}
+
+void TInternetPersonalDetailsList::readPatientsFromXML(const pugi::xml_node &patients)
+{
+    if (!patients)
+        throw EPersonalDetails(QStringLiteral("Missing \"patients\" node in the patient details file."));
+    Clear();
+    setFreeObjects(true);
+    for (const pugi::xml_node &entry : patients.children()) {
+        if (!NameIs(entry, PatientName))
+            continue;
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->readFromXML(entry, pugi::xml_node());
+        if (details->PatientHashCheck() && details->InternetPatientId > 0)
+            Add(std::move(details));
+    }
+}
+
+void TInternetPersonalDetailsList::writeAllRecordsWorkplacesToZozovaAudit(int32_t internetPatientId,
+                                                                          TJarnStringList &workplaces) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TInternetPersonalDetails &details = *getByIndex(i);
+        if (details.InternetPatientId == internetPatientId && !details.workplace.isEmpty())
+            workplaces.Add(details.workplace);
+    }
+}
+
+int TInternetPersonalDetailsList::indexOfInternetPatientId(int32_t id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getByIndex(i)->InternetPatientId == id)
+            return i;
+    return -1;
+}
+
+int TInternetPersonalDetailsList::indexOfInternetRecordId(int32_t id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (getByIndex(i)->InternetRecordId == id)
+            return i;
+    return -1;
+}
+
+void TInternetPersonalDetailsList::SortByPatientIdAscending()
+{
+    std::stable_sort(FList.begin(), FList.end(), [](const TObject *a, const TObject *b) {
+        return static_cast<const TInternetPersonalDetails *>(a)->InternetPatientId <
+               static_cast<const TInternetPersonalDetails *>(b)->InternetPatientId;
+    });
+}

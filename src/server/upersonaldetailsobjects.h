@@ -1,0 +1,186 @@
+#pragma once
+// The patients' identities, which the record server never holds: the link from each server patient
+// and each server record to the names, dates and workplaces that identify them, in memory and in the
+// XML form of the patient-details file.
+//
+// The document: root "personaldetails" with "version" (2), "records" (one "record" per server record,
+// keyed by its attribute "internetrecordid"), "patients" (one "patient" per server patient, keyed by
+// "internetpatientid") and "hash". Every entry and the whole document carry an MD5 digest, written at
+// every save and never checked on reading (a name edited by hand reads as edited).
+
+#include "foundation/jarnlists_lighter.h"
+#include "foundation/sysutils.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+class TAnonymousPatientDetails;
+class TJarnStringList;
+class TSpirometryRecord;
+class TSpirometryRecordReadOnly;
+
+// A patient-details document that lacks what a reader needs.
+TELVO_DECLARE_EXCEPTION(EPersonalDetails, Exception)
+
+// The version of the patient-details document this program writes.
+constexpr int PersonalDetailsVersion = 2;
+
+// The identifying details of one server patient and, optionally, of one of its records, with the
+// server identifiers of both.
+class TInternetPersonalDetails : public TObject
+{
+public:
+    TInternetPersonalDetails() = default;
+
+    // "Family, First, ID, dd/mm/yyyy", each missing part named ("No surname", "No first name", "No ID",
+    // "No DOB").
+    QString DescribePatient() const;
+    // DescribePatient, then the record's first and last day.
+    QString DescribeRecord() const;
+    // Keeps the server identifiers and nothing that identifies the patient.
+    void Anonymise();
+
+    // Find these details' entries in a document by the server identifiers and read them. The record
+    // entry, when "records" is given, is found by InternetRecordId and names the patient; the patient
+    // entry, when "patients" is given, is found by InternetPatientId. Either may be absent; the root
+    // forms create the missing ones. A missing entry raises EPersonalDetails.
+    void readFromXMLRoot(const pugi::xml_node &root);
+    void readPatientFromXMLRoot(const pugi::xml_node &root);
+    void readFromXMLRoot(const pugi::xml_node &patients, const pugi::xml_node &records);
+    // Reads the given entries; either may be absent. A non-numeric identifier attribute reads -1; any
+    // other malformed value raises EConvertError.
+    void readFromXML(const pugi::xml_node &patient, const pugi::xml_node &record);
+
+    // Write these details into a document, adding the entries that are missing: the patient entry
+    // when InternetPatientId is 0 or more, the record entry when InternetRecordId is. An empty audit
+    // workplace keeps the one stored for the patient, and a record height above 0 is given to the
+    // patient's records that have none.
+    void writeToXMLRoot(const pugi::xml_node &root);
+    void writepatientToXMLRoot(const pugi::xml_node &root);
+    void writeToXMLRoot(const pugi::xml_node &patients, const pugi::xml_node &records);
+    // Rewrites the given entries (either may be absent) with their digests.
+    void writeToXML(const pugi::xml_node &patient, const pugi::xml_node &record);
+
+    // Takes the details from a record's header and timeline; every node and check flag becomes true.
+    void readFromSpirometryRecord(const TSpirometryRecordReadOnly &record);
+    // Put the details into the record's header. A race or sex text that is not one of the values
+    // gives unknown; a read-only flag makes the record read-only, and a record that was stays so.
+    virtual void writeToSpirometryRecord(TSpirometryRecord &record);
+    virtual void writePatientToSpirometryRecord(TSpirometryRecord &record);
+    virtual void writeRecordToSpirometryRecord(TSpirometryRecord &record);
+    // The audit details' workplace becomes the audit workplace.
+    void writeToZozovaAudit(TAnonymousPatientDetails &details) const;
+
+    // Same server ids, workplace (letter case included), first and last day and record height.
+    bool sameRecordInfoExceptReadOnly(const TInternetPersonalDetails &other) const;
+    bool sameRecordInfo(const TInternetPersonalDetails &other) const;
+    // Same patient id, server patient id, names, date of birth, race, sex, audit workplace and height.
+    bool samePatientInfoExceptReadOnly(const TInternetPersonalDetails &other) const;
+    bool samePatientInfo(const TInternetPersonalDetails &other) const;
+    void copyPatientDetails(const TInternetPersonalDetails &other);
+    // Everything of the record but its save time.
+    void copyRecordDetails(const TInternetPersonalDetails &other);
+    void Copy(const TInternetPersonalDetails &other);
+
+    bool ReadOnlyRecordNodePresent() const { return FReadOnlyRecordNodePresent; }
+    bool ReadOnlyPatientNodePresent() const { return FReadOnlyPatientNodePresent; }
+    bool PatientHashCheck() const { return FPatientHashCheck; }
+    bool RecordHashCheck() const { return FRecordHashCheck; }
+    bool PatientNodeAvailable() const { return FPatientNodeAvailable; }
+    bool RecordNodeAvailable() const { return FRecordNodeAvailable; }
+
+    int32_t InternetRecordId = -1;
+    int32_t InternetPatientId = -1;
+    QString PatientId; // the patient's identifier as the user keeps it
+    QString FirstName;
+    QString MiddleNames;
+    QString FamilyName;
+    QString workplace;      // the record's; the server receives only its digest
+    QString auditworkplace; // the patient's, for the audit details
+    QString Race;           // the text of a predicted race
+    QString Sex;            // "Unknown", "Male", "Female" or "Various"
+    float RecordHeight = 0;
+    float PatientHeight = 0;
+    TDateTime DOB = 0; // the unknown date when the entry has none
+    TDateTime StartDate = 0;
+    TDateTime EndDate = 0;
+    // Only carried from the file back into it.
+    TDateTime SaveDateTime = 0;
+    bool ReadOnlyRecord = false;
+    bool ReadOnlyPatient = false;
+
+protected:
+    bool FReadOnlyRecordNodePresent = false;
+    bool FReadOnlyPatientNodePresent = false;
+    bool FPatientHashCheck = false;
+    bool FRecordHashCheck = false;
+    bool FPatientNodeAvailable = false;
+    bool FRecordNodeAvailable = false;
+
+private:
+    void readPatient(const pugi::xml_node &patient);
+    void readRecord(const pugi::xml_node &record);
+    void writePatient(pugi::xml_node patient);
+    void writeRecord(pugi::xml_node record);
+    void GiveHeightToRecordsWithout(const pugi::xml_node &records) const;
+};
+
+// Lets the test scripts set the flags that only reading sets otherwise.
+class TInternetPersonalDetailsForTesting : public TInternetPersonalDetails
+{
+public:
+    void setReadOnlyRecordNodePresent(bool value) { FReadOnlyRecordNodePresent = value; }
+    void setReadOnlyPatientNodePresent(bool value) { FReadOnlyPatientNodePresent = value; }
+    void setPatientHashCheck(bool value) { FPatientHashCheck = value; }
+    void setRecordHashCheck(bool value) { FRecordHashCheck = value; }
+    void setPatientNodeAvailable(bool value) { FPatientNodeAvailable = value; }
+    void setRecordNodeAvailable(bool value) { FRecordNodeAvailable = value; }
+};
+
+// A list of details; it owns them unless told otherwise.
+class TInternetPersonalDetailsList : public TVerySimpleListOf<TInternetPersonalDetails>
+{
+public:
+    using TVerySimpleListOf::Add;
+    // An owning list appends copies of the other's items, one that does not own its items the items.
+    void Add(const TInternetPersonalDetailsList &other);
+
+    void Anonymise();
+    // Every item read-only, record and patient.
+    void makeReadOnly();
+
+    // Writes every item into the document, in list order: a later entry of the same id wins.
+    void writeToXML(const pugi::xml_node &patients, const pugi::xml_node &records);
+    // Makes the document a whole patient-details document of the list, with its digest.
+    void writeToBlankXMLRoot(pugi::xml_document &document);
+
+    // Fill the list, which then owns its items, from a document; the root forms create the missing
+    // "patients" and "records". One item per record entry, named by the first patient entry of its
+    // server patient (empty names when there is none).
+    void readRecordsFromXMLRoot(const pugi::xml_node &root);
+    void readRecordsFromXML(const pugi::xml_node &patients, const pugi::xml_node &records);
+    // One item per patient entry whose server patient id is above 0.
+    void readPatientsFromXMLRoot(const pugi::xml_node &root);
+    void readPatientsFromXML(const pugi::xml_node &patients);
+
+    // Appends the non-empty workplace of every item of the patient, in list order, duplicates kept.
+    void writeAllRecordsWorkplacesToZozovaAudit(int32_t internetPatientId, TJarnStringList &workplaces) const;
+    // The first index with that id, or -1.
+    int indexOfInternetPatientId(int32_t id) const;
+    int indexOfInternetRecordId(int32_t id) const;
+    // Stable: items of one patient keep their order.
+    void SortByPatientIdAscending();
+};
+
+// The digest of a text: MD5 of its ASCII bytes (every character above 127 a "?"), as 47 characters of
+// upper-case hexadecimal byte pairs joined by "-".
+QString PersonalDetailsDigest(const QString &text);
+// Stores the digest of the whole document in the root's "hash", the root's last element.
+void StorePersonalDetailsDocumentDigest(pugi::xml_document &document);

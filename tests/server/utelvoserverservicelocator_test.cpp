@@ -1,0 +1,137 @@
+// The service locator, the pairs chosen by name, and the endpoint configuration that the shell's address
+// rule drives.
+
+#include "serverfixtures.h"
+
+#include "foundation/helppages.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "server/romessage.h"
+#include "server/telvo_intf.h"
+#include "server/telvoserverendpoints.h"
+#include "server/utelvoserverservicelocator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ClearLocator()
+{
+    TTelvoServerServiceLocator::LoadConfiguration(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+TEST(ServiceLocator, HandsOutTheConfiguredPairsAndChoosesThemByName)
+{
+    ClearLocator();
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormat(), nullptr);
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannelSOAP(), nullptr);
+
+    TTelvoServerEndpoints endpoints;
+    endpoints.setEndpoints(QStringLiteral("http://host.example/x/bin"),
+                           QStringLiteral("http://host.example/x/SOAP"));
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormat(), endpoints.ROSOAPMessage());
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormatSOAP(), endpoints.ROSOAPMessage());
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormatBin(), endpoints.ROMessage());
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannel(), endpoints.ROSOAPChannel());
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannelBin(), endpoints.ROChannel());
+    EXPECT_EQ(endpoints.ROMessage()->FormatName(), QStringLiteral("BIN"));
+    EXPECT_EQ(endpoints.ROSOAPMessage()->FormatName(), QStringLiteral("SOAP"));
+
+    struct Case
+    {
+        const char *Name;
+        const char *Format; // nullptr: refused
+    };
+    const Case cases[] = {{"BIN", "BIN"},   {"bin", "BIN"},    {"Bin", "BIN"},
+                          {"SOAP", "SOAP"}, {"soap", "SOAP"},  {"xml", nullptr},
+                          {"", nullptr},    {" BIN", nullptr}, {"BINARY", nullptr}};
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.Name);
+        if (!c.Format) {
+            try {
+                TTelvoServerServiceLocator::factoryCreateMessageFormat(name);
+                ADD_FAILURE() << c.Name;
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(),
+                          name + QStringLiteral(" is not a valid message format, use \"BIN\" or \"SOAP\""));
+            }
+            EXPECT_THROW(TTelvoServerServiceLocator::factoryCreateMessageChannel(name), Exception);
+            continue;
+        }
+        const bool binary = QLatin1String(c.Format) == QLatin1String("BIN");
+        EXPECT_EQ(TTelvoServerServiceLocator::factoryCreateMessageFormat(name),
+                  binary ? endpoints.ROMessage() : endpoints.ROSOAPMessage())
+            << c.Name;
+        EXPECT_EQ(TTelvoServerServiceLocator::factoryCreateMessageChannel(name),
+                  binary ? std::shared_ptr<IROTransportChannel>(endpoints.ROChannel())
+                         : std::shared_ptr<IROTransportChannel>(endpoints.ROSOAPChannel()))
+            << c.Name;
+    }
+    ClearLocator();
+}
+
+TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItWas)
+{
+    ClearLocator();
+    TTelvoServerEndpoints endpoints;
+    EXPECT_EQ(endpoints.ROChannel()->TargetURL(), QStringLiteral("http://localhost:8099/BIN"));
+    RegisterTelvoServerEndpoints(&endpoints);
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
+
+    // Refused before any configuration: the locator stays empty.
+    EXPECT_FALSE(setInternetWebServiceUrl(QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/bin/"),
+                                          messages));
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormat(), nullptr);
+
+    EXPECT_TRUE(setInternetWebServiceUrl(QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/bIn"),
+                                         messages));
+    EXPECT_EQ(endpoints.ROChannel()->TargetURL(),
+              QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/bIn"));
+    EXPECT_EQ(endpoints.ROSOAPChannel()->TargetURL(),
+              QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/SOAP"));
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormat(), endpoints.ROSOAPMessage());
+
+    // Refused after one: the old addresses and the locator's pairs stay.
+    EXPECT_FALSE(setInternetWebServiceUrl(QStringLiteral("https://other.example/SOAP"), messages));
+    EXPECT_EQ(endpoints.ROChannel()->TargetURL(),
+              QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/bIn"));
+    EXPECT_EQ(endpoints.ROSOAPChannel()->TargetURL(),
+              QStringLiteral("https://host.example/cgi-bin/telvoserver.exe/SOAP"));
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannelBin(), endpoints.ROChannel());
+    ASSERT_EQ(messages.UserMessages().size(), 2);
+    EXPECT_EQ(messages.UserMessages()[1].Caption(), QStringLiteral("Invalid \"URL of the Telvo Server\""));
+    EXPECT_EQ(messages.UserMessages()[1].Url(), HelpPageUrl(4647));
+
+    // Both messages screen their answers for an HTML page.
+    for (const auto &message : {endpoints.ROMessage(), endpoints.ROSOAPMessage()}) {
+        ASSERT_TRUE(message->OnReadFromStream());
+        EXPECT_THROW(message->OnReadFromStream()("<HTML>Proxy log-in</HTML>"), ETelvoServerCallReturnsHTML);
+    }
+    RegisterTelvoServerEndpoints(nullptr);
+    ClearLocator();
+}
+
+TEST(ServiceLocator, ACallThatIsRunningKeepsItsPairWhenTheLocatorIsReconfigured)
+{
+    auto channel = std::make_shared<TRecordingChannel>();
+    TTelvoServerServiceLocator::LoadConfiguration(channel, std::make_shared<TROSOAPMessage>(), nullptr,
+                                                  nullptr, nullptr, nullptr);
+    auto proxy = Coservicetelvo_Async::Create(TTelvoServerServiceLocator::MessageFormat(),
+                                              TTelvoServerServiceLocator::MessageChannel());
+    ClearLocator();
+    TRecordingChannel *running = channel.get();
+    channel.reset();
+
+    proxy->Invoke_getspirometryrecord(498);
+    running->AnswerWith(GoldenMessage(QStringLiteral("getspirometryrecord_answer"), false));
+    running->Deliver();
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
+    EXPECT_TRUE(proxy->Retrieve_getspirometryrecord(txf, says));
+
+    // Before any configuration a call has no pair and fails at once.
+    EXPECT_THROW(Coservicetelvo_Async::Create(TTelvoServerServiceLocator::MessageFormat(),
+                                              TTelvoServerServiceLocator::MessageChannel()),
+                 EROException);
+}
