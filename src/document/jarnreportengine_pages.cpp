@@ -210,6 +210,16 @@ void TJarnReportPage::StretchDrawGraphic(int x, int y,
     addGraphic(graphic, QRect(x, y, width, height));
 }
 
+void TJarnReportPage::DrawPageContent(int x, int y, const TJarnReportPageContent &content)
+{
+    requireActive("DrawPageContent");
+    if (FDrawingMode != crmDrawing || content.Empty())
+        return;
+    FCanvasEmpty = false;
+    closeSegment();
+    FContent.Append(content, QPoint(x, y));
+}
+
 void TJarnReportPage::DrawBitmapSection(const QRect &source, const QRect &destination, const QImage &bitmap)
 {
     if (bitmap.isNull())

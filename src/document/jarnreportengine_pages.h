@@ -80,6 +80,8 @@ public:
     void DrawGraphic(int x, int y, const std::shared_ptr<const TJarnReportGraphic> &graphic);
     void StretchDrawGraphic(int x, int y, const std::shared_ptr<const TJarnReportGraphic> &graphic,
                             int height, int width);
+    // Places another page's content (a printed page's body below its header) by reference.
+    void DrawPageContent(int x, int y, const TJarnReportPageContent &content);
     // Marks the page painted in either mode; a bitmap that cannot be drawn raises EOutOfMemory.
     void DrawBitmapSection(const QRect &source, const QRect &destination, const QImage &bitmap);
     // (x, y) is the top-left corner of the text's cell; a solid brush fills the cell behind the text.

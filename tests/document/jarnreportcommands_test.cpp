@@ -143,6 +143,10 @@ TEST(Commands, ReachThePageOfThePosition)
     TJarnReportPosition at = drawer->start();
     at.pageDown(false);
     drawer->Interpreter.setDrawer(drawer.get());
+    // Commands that do not activate the page themselves still reach a page not drawn on yet.
+    CreateSetTextAlignment(craCenter)->executeCommand(at, drawer->Interpreter);
+    EXPECT_EQ(at.Page()->PageMode(), crpmCanvasActive);
+    at.pageDown(false);
     CreateSetStyle(1)->executeCommand(at, drawer->Interpreter);
     EXPECT_EQ(at.Page()->PageMode(), crpmCanvasActive);
     EXPECT_EQ(at.Page()->Font().Height(), 21) << "16 points at 96 dpi";

@@ -68,6 +68,12 @@ TEST(ReportPage, MeasuringPaintsNothingButABitmapMarksThePagePainted)
     bitmap.fill(Qt::black);
     page.DrawBitmapSection(QRect(0, 0, 4, 4), QRect(0, 0, 8, 8), bitmap);
     EXPECT_FALSE(page.CanvasEmpty());
+    try {
+        page.DrawBitmapSection(QRect(0, 0, 4, 4), QRect(0, 0, 8, 8), QImage());
+        ADD_FAILURE();
+    } catch (const EOutOfMemory &e) {
+        EXPECT_EQ(e.Message(), "Unable to draw bitmap - probably due to insufficient memory.");
+    }
     page.DeactivateCanvas();
     EXPECT_TRUE(page.Content().Empty());
 }
@@ -212,6 +218,13 @@ TEST(PrinterPage, DrawsInsideItsMarginsAndBands)
     EXPECT_EQ(page.PageMode(), crpmCanvasActive);
     EXPECT_EQ(std::make_pair(page.Width(), page.Height()), std::make_pair(920, 1300));
     EXPECT_TRUE(page.Content().Empty());
+
+    // The body goes below the header, keeping its own clip.
+    page.DrawPageContent(0, 100, body);
+    const auto replayed = Replayed(page);
+    ASSERT_EQ(replayed->Rects.size(), 1u);
+    EXPECT_EQ(replayed->Rects[0].Rect, QRectF(0, 100, 10, 10));
+    EXPECT_EQ(replayed->Rects[0].Clip, QRectF(0, 100, 920, 1120));
 }
 
 } // namespace

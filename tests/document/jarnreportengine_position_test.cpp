@@ -120,6 +120,12 @@ TEST(PositionSpacings, AreTheStylesTenthsOfAMillimetreInPagePixels)
     EXPECT_EQ(p.AboveSpacing(), 19);
     EXPECT_EQ(p.BelowSpacing(), 0);
     EXPECT_EQ(p.percentageWidth(0.5), 500 - 9 - 8);
+
+    // A page not drawn on yet knows its resolution too.
+    TJarnReportPosition below = p;
+    below.pageDown(false);
+    EXPECT_EQ(below.Page()->PageMode(), crpmMetafileNil);
+    EXPECT_EQ(below.AboveSpacing(), 19);
 }
 
 TEST(PositionScaling, ScalesBitmapsOnlyWhenTheDrawerAsks)

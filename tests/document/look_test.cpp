@@ -1,13 +1,13 @@
 // Lays a small report out with the default styles at 600 dpi and renders it for people to look at: onto a
-// 96-dpi image and into a PDF, which pdftoppm turns into a picture (look/ in the test's working folder).
+// 96-dpi image and into a PDF, which pdftoppm turns into a picture (in LookFolder()).
 // The pictures are never compared; the test checks what the PDF says and which fonts it holds.
 
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportpositioners.h"
 #include "document/reportpainting.h"
+#include "support_gui/lookfolder.h"
 #include "testdrawer.h"
 
-#include <QDir>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -84,7 +84,6 @@ TEST(LookAtAReport, LaidOutAt600DpiOnImageAndPdf)
     drawer->stampWatermarks();
     ASSERT_EQ(drawer->SequentialPageCount(), 2) << "the second graph is cut at the page boundary";
 
-    QDir().mkpath(QStringLiteral("look"));
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
     {
@@ -104,7 +103,7 @@ TEST(LookAtAReport, LaidOutAt600DpiOnImageAndPdf)
             QPainter onImage(&image);
             ReplayPage(onImage, drawer->getSequentialPage(i)->Content(), QRectF(image.rect()));
             onImage.end();
-            image.save(QStringLiteral("look/report-page%1-image96dpi.png").arg(i + 1));
+            image.save(LookFolder() + QStringLiteral("report-page%1-image96dpi.png").arg(i + 1));
         }
     }
     EXPECT_TRUE(
@@ -113,7 +112,7 @@ TEST(LookAtAReport, LaidOutAt600DpiOnImageAndPdf)
     EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains("LiberationSans-Italic")) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains("DejaVu")) << fonts.toStdString();
-    RunTool("pdftoppm", {"-r", "96", "-png", pdf, "look/report-pdf96dpi"});
+    RunTool("pdftoppm", {"-r", "96", "-png", pdf, LookFolder() + "report-pdf96dpi"});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "document/jarnreportengine_pages.h"
 #include "document/reportpainting.h"
+#include "support_gui/lookfolder.h"
 #include "support_gui/recordingpaintdevice.h"
 
-#include <QDir>
 #include <QFontInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -121,13 +121,6 @@ void ExpectWithinAPixel(const QRect &actual, const QRect &expected)
     EXPECT_LE(std::abs(actual.bottom() - expected.bottom()), 1) << "bottom";
 }
 
-// Rendered pictures for people to look at; never compared.
-QString LookFolder()
-{
-    QDir().mkpath(QStringLiteral("look"));
-    return QStringLiteral("look/");
-}
-
 // The page's rectangle lies in the top 400 pixels of a 96-dpi rendering, the graph's below.
 void ExpectBothRectanglesAt96Dpi(const QImage &image)
 {
@@ -237,6 +230,23 @@ TEST(ReplayPage, SkipsWhatLiesOutsideThePaintersClip)
     }
     ASSERT_EQ(device.Rects.size(), 1u);
     EXPECT_EQ(device.Rects[0].Rect, QRectF(800, 800, 10, 10));
+}
+
+TEST(ReplayPage, KeepsTextThatTheClipCutsThrough)
+{
+    TJarnReportScreenPage page(TJarnReportReferenceDevice{96, 96}, crmDrawing, TJarnReportWatermarks(), 400,
+                               300);
+    page.ActivateCanvas();
+    page.setBrush(TJarnReportBrush{clNone, bsClear, QImage()});
+    page.TextOut(100, 100, QStringLiteral("Work-related"));
+    page.DeactivateCanvas();
+    TRecordingPaintDevice device(QSize(400, 300));
+    {
+        QPainter painter(&device);
+        painter.setClipRect(QRect(120, 108, 10, 3));
+        ReplayPage(painter, page.Content(), QRectF(0, 0, 400, 300));
+    }
+    EXPECT_NE(device.findText(QStringLiteral("Work-related")), nullptr);
 }
 
 } // namespace
