@@ -3,8 +3,7 @@
 #include "record/xmlvalues.h"
 #include "support/recordingsink.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QBuffer>
 
 QByteArray SavedBytes(const TSpirometryRecordContainer &record)
 {
@@ -23,18 +22,14 @@ QString SaveAndReopenProblem(const TSpirometryRecordContainer &record)
     } catch (const Exception &e) {
         return QStringLiteral("the record cannot be saved: ") + e.Message();
     }
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("reopened.txf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(first) != first.size())
-        return QStringLiteral("cannot write ") + path;
-    file.close();
-
+    // Read as a stream: the steps that finish the opening of a file (the age worked out again from the
+    // date of birth) are the program's own, not part of what was saved.
+    QBuffer stream(&first);
+    stream.open(QIODevice::ReadOnly);
     TSpirometryRecordContainer reopened;
-    reopened.Editable()->setFilename(path);
     TRecordingSink sink;
     try {
-        reopened.Editable()->ReadFromTXF(&sink);
+        reopened.Editable()->ReadFromTXFStream(stream, &sink, false);
     } catch (const Exception &e) {
         return QStringLiteral("the saved record cannot be opened: ") + e.Message();
     }

@@ -9,6 +9,6 @@
 
 // The record's file as a save writes it.
 QByteArray SavedBytes(const TSpirometryRecordContainer &record);
-// What goes wrong when the record is saved to a file and opened again, in words; empty when it reads
-// back without a message, EqualTo itself, and its second save is byte for byte its first.
+// What goes wrong when the record is saved and read again, in words; empty when it reads back without
+// a message, EqualTo itself, and its second save is byte for byte its first.
 QString SaveAndReopenProblem(const TSpirometryRecordContainer &record);
