@@ -307,6 +307,26 @@ TEST_F(ProgressBarTest, WhileWaitingTheRestOfTheWindowTakesNoInputButTheLinksDo)
     EXPECT_EQ(shortcutsRun, 2);
 }
 
+TEST_F(ProgressBarTest, TheCancelQuestionTakesKeysAndClicksWhileItsWindowWaits)
+{
+    bar->StartWait(0, 10, nullptr, false, true);
+    WhenModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(bar->CancelLink(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(bar->Cancelled()) << "Return takes the default answer, No";
+    WhenModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(bar->CancelLink(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(bar->Cancelled());
+    bar->EndWait();
+}
+
 TEST_F(ProgressBarTest, ABarThatLeavesItsWindowAloneBlocksNothing)
 {
     bar->setDisableParent(false);
