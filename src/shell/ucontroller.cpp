@@ -379,6 +379,18 @@ void TFileController::UpdateFiles()
             Subscribe(entry);
 }
 
+bool TFileController::ShowModal(const QString &title, const QString &yesCaption, const QString &noCaption,
+                                IProcessUserMessage &sink)
+{
+    if (!CheckNoTotal(sink))
+        return false;
+    if (TotalCount() == 1) {
+        MoveAll(FSrcList, FDstList);
+        return true;
+    }
+    return FPicker && FPicker->PickRecords(*this, title, yesCaption, noCaption);
+}
+
 bool TFileController::CheckNoDest(IProcessUserMessage &sink) const
 {
     if (DestCount() > 0)

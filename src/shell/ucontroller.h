@@ -22,6 +22,19 @@ class IProcessUserMessage;
 class TFileController;
 class TPatients;
 
+// The picker form "Please select files ...", in which the user divides the open records between the
+// records in use and the records set aside before an operation over many records. The windows register
+// it with the controller.
+class IRecordPicker
+{
+public:
+    virtual ~IRecordPicker() = default;
+    // Shows the form modally with the title and the captions of its two lists; true for OK, which it
+    // accepts only with some record in use. The division stays as the user left it, after Cancel too.
+    virtual bool PickRecords(TFileController &controller, const QString &title, const QString &yesCaption,
+                             const QString &noCaption) = 0;
+};
+
 // One of the controller's two lists: each entry is a record's description and the record. The entries
 // stay sorted by their description, ignoring letter case; an entry also holds the controller's
 // subscription to its record.
@@ -134,6 +147,13 @@ public:
     // Inside one bracket the controller becomes a client of every listed record afresh.
     void UpdateFiles();
 
+    // The picker: with no record open only the message of CheckNoTotal (and Cancel); with one record it
+    // goes into use (and OK) without the form; otherwise the form decides. False for Cancel.
+    bool ShowModal(const QString &title, const QString &yesCaption, const QString &noCaption,
+                   IProcessUserMessage &sink);
+    // Not owned; nullptr removes it (and the picker answers Cancel).
+    void setPicker(IRecordPicker *picker) { FPicker = picker; }
+
     // False, with the message, when DstList is empty, or when no record is open.
     bool CheckNoDest(IProcessUserMessage &sink) const;
     bool CheckNoTotal(IProcessUserMessage &sink) const;
@@ -146,6 +166,7 @@ private:
     void DeleteObjects(TOpenRecordList &list, bool ask);
 
     TPatients &FPatients;
+    IRecordPicker *FPicker = nullptr;
     std::vector<IOpenRecordsClient *> ClientList;
     int FUpdateCount = 0;
     TOpenRecordList FSrcList;

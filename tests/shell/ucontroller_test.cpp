@@ -236,3 +236,49 @@ TEST_F(FileControllerTest, ARecordClosedInsideBracketsTellsItsClientsWithNothing
     EXPECT_EQ(Controller.TotalCount(), 0);
     Controller.UnregisterClient(&client);
 }
+
+namespace {
+
+class TScriptedPicker : public IRecordPicker
+{
+public:
+    bool PickRecords(TFileController &controller, const QString &title, const QString &,
+                     const QString &) override
+    {
+        Titles << title;
+        controller.MoveAll(controller.DstList(), controller.SrcList());
+        return Answer;
+    }
+    QStringList Titles;
+    bool Answer = false;
+};
+
+} // namespace
+
+TEST_F(FileControllerTest, ThePickerShowsItselfOnlyWithTwoRecordsOrMore)
+{
+    TScriptedPicker picker;
+    Controller.setPicker(&picker);
+    TRecordingSink sink;
+    const QString title = QStringLiteral("Please select files to add events to");
+    EXPECT_FALSE(
+        Controller.ShowModal(title, "Add events to these files", "Don't add events to these files", sink));
+    EXPECT_EQ(sink.Messages.size(), 1) << "nothing open: the message, and no form";
+
+    TRecordSpec ann;
+    ann.File = QStringLiteral("/r/ann.TXF");
+    Open(ann);
+    Controller.MoveAll(Controller.DstList(), Controller.SrcList());
+    EXPECT_TRUE(Controller.ShowModal(title, "yes", "no", sink));
+    EXPECT_EQ(Controller.DestCount(), 1) << "the one record goes into use without the form";
+
+    TRecordSpec bob = ann;
+    bob.File = QStringLiteral("/r/bob.TXF");
+    bob.First = QStringLiteral("Bob");
+    Open(bob);
+    EXPECT_FALSE(Controller.ShowModal(title, "yes", "no", sink));
+    EXPECT_EQ(picker.Titles, QStringList{title});
+    EXPECT_EQ(Controller.SrcCount(), 2) << "the division stays after Cancel";
+    EXPECT_TRUE(Controller.DestRecords().empty());
+    Controller.setPicker(nullptr);
+}

@@ -1,0 +1,86 @@
+#include "app/startup.h"
+
+#include "foundation/mrufilelist.h"
+#include "foundation/telvoconstants_options.h"
+#include "foundation/uoptions.h"
+#include "foundation/uregistry.h"
+#include "shell/crashhandler.h"
+#include "shell/ucontroller.h"
+#include "shell/ui/main.h"
+#include "support/recordbuilder.h"
+#include "support/settingsfolder.h"
+#include "support_ui/windowtesting.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartUpTest : public TSettingsFolderTest
+{
+protected:
+    QString WriteRecord(const QString &name)
+    {
+        TRecordBuilder builder;
+        builder.Patient(name, QStringLiteral("Lee"), name).Days(3).File(Folder.filePath(name + ".TXF"));
+        builder.Build()->Saveable()->SaveToXMLNoOverwriteCheck();
+        return Folder.filePath(name + ".TXF");
+    }
+    QTemporaryDir Folder;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, FileNamesOnTheCommandLineOpenNothing)
+{
+    const QString file = WriteRecord("Ann");
+    TTelvoProcess process({QStringLiteral("telvo"), file});
+    process.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&process.MainWindow()));
+    QTest::qWait(100);
+    EXPECT_EQ(process.FileController().TotalCount(), 0);
+    EXPECT_EQ(process.MainWindow().windowTitle(), "Telvo February 2020");
+    EXPECT_TRUE(process.MainWindow().close());
+}
+
+TEST_F(StartUpTest, ClosingWritesTheRecentFilesAndTheOptionsAsTheProcessEnds)
+{
+    const QString file = WriteRecord("Ann");
+    {
+        TTelvoProcess process({QStringLiteral("telvo")});
+        process.Show();
+        process.MainWindow().DstOpenFiles({file});
+        EXPECT_EQ(process.FileController().TotalCount(), 1);
+        process.ProgramOptions().UserName = QStringLiteral("dr who");
+        TelvoOptions().setSPDaysPerPage(9);
+        EXPECT_TRUE(process.MainWindow().close());
+    }
+    TelvoOptions().SetDefault();
+    TProgramInformation store;
+    TMRUFileList recent(store);
+    EXPECT_EQ(recent.Files(), QStringList{file}) << "the closed record went on the recent-files list";
+    TProgramOptions options(store);
+    EXPECT_EQ(options.UserName, "dr who");
+    LoadAnalysisOptions(TelvoOptions(), store);
+    EXPECT_EQ(TelvoOptions().SPDaysPerPage(), 9);
+    TelvoOptions().SetDefault();
+}
+
+TEST_F(StartUpTest, AnExceptionLeavingAnEventHandlerReachesTheCrashHandler)
+{
+    qputenv("XDG_DATA_HOME", Folder.path().toLocal8Bit());
+    TTelvoProcess process({QStringLiteral("telvo")});
+    QStringList told;
+    RegisterCrashNotice([&](const QString &text) { told << text; });
+    QTimer::singleShot(0, &process.MainWindow(),
+                       [] { throw Exception(QStringLiteral("raised in a timer")); });
+    QTest::qWait(50);
+    RegisterCrashNotice({});
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("raised in a timer"));
+    EXPECT_TRUE(process.MainWindow().close());
+}
