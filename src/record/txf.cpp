@@ -3,7 +3,7 @@
 #include "record/txf.h"
 
 #include "foundation/fileio.h"
-#include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -17,14 +17,6 @@ namespace {
 const char RootName[] = "serialspirometryrecords";
 const char RecordName[] = "serialspirometryrecord";
 const char DemographicName[] = "demographic";
-
-// Structural problems go to the sink; with no sink to tell, they raise.
-void Report(IProcessUserMessage *sink, const QString &text)
-{
-    if (!sink)
-        throw EInvalidXML(text);
-    sink->processUserMessage(QString(), text, QString());
-}
 
 QString MissingNodeMessage(const char *name)
 {
@@ -68,7 +60,7 @@ QString TXFNewerVersionMessage()
 
 // Reading
 
-void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
+void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     ParseFile(document, Filename());
@@ -79,7 +71,7 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
     FinishLoad(sink);
 }
 
-bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage *sink,
+bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage &sink,
                                     bool forceEditable)
 {
     ReadRecordNode(document.document_element(), sink);
@@ -90,7 +82,7 @@ bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcess
     return wasReadOnly;
 }
 
-bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessage *sink,
+bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessage &sink,
                                           bool forceModifiable)
 {
     // Parsed as Unicode throughout, so that no name outside any one code page is lost.
@@ -105,21 +97,21 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
-bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage *sink, bool forceModifiable)
+bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, stream.readAll());
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
-void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink)
+void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink)
 {
     const pugi::xml_node record = NodeByName(root, QLatin1String(RecordName));
     if (!record)
-        return Report(sink, MissingNodeMessage(RecordName));
+        return ReportReadProblem(sink, MissingNodeMessage(RecordName));
     const pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
     if (!demographic)
-        return Report(sink, MissingNodeMessage(DemographicName));
+        return ReportReadProblem(sink, MissingNodeMessage(DemographicName));
     Demographic()->ReadFromXML(demographic, sink);
     AllComments()->ReadFromXML(NodeByName(demographic, QStringLiteral("comments")), sink);
     AllOpinions()->ReadFromXML(NodeByName(demographic, QStringLiteral("opinions")), sink);
@@ -131,11 +123,10 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));
     if (!version)
-        return Report(sink, MissingNodeMessage("version"));
+        return ReportReadProblem(sink, MissingNodeMessage("version"));
     if (ValueAsInteger(version) > TXFVersion) {
-        // A notice, not a fault: without a sink to tell, the record still opens, read only.
-        if (sink)
-            sink->processUserMessage(QString(), TXFNewerVersionMessage(), QString());
+        // A notice, not a fault: with no one to tell, the record still opens, read only.
+        ReportReadNotice(sink, TXFNewerVersionMessage());
         setIsReadOnly(true);
     }
 }

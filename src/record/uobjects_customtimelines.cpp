@@ -1,6 +1,6 @@
 #include "record/uobjects_customtimelines.h"
 
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
 
@@ -135,7 +135,7 @@ TCustomTimeline *TCustomTimelineList::getCustomTimeline(int i) const
     return getCustomTimelineContainer(i)->Editable();
 }
 
-void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TCustomTimelineListReadOnly *>(FReadOnlyList);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {

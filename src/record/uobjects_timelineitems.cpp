@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -36,14 +37,6 @@ Exception NotAnEventMarker(TelvoEventType type)
 QByteArray TypeNodeName(TDFReadingType type)
 {
     return ReadingTypeInfo(type).Name.toLower().toUtf8();
-}
-
-// Reports a problem of a file's content; without a sink the reader cannot go on.
-void Report(IProcessUserMessage *sink, const QString &message)
-{
-    if (!sink)
-        throw EInvalidXML(message);
-    sink->processUserMessage(QString(), message, QString());
 }
 
 QString DescriptionAt(const QStringList &descriptions, int32_t index)
@@ -161,7 +154,7 @@ void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
 }
 
 void TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                          IProcessUserMessage *sink)
+                                          IProcessUserMessage &sink)
 {
     const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
     if (!dateTime)
@@ -198,14 +191,14 @@ void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
 
 void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                          const TTimelineXMLNames &names,
-                                                         IProcessUserMessage *sink)
+                                                         IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryStartWork *>(this);
     const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
     if (!exposure) {
-        Report(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. The first work exposure will be used"));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
+                                    QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. The first work exposure will be used"));
         self->setExposureIndex(0);
         return;
     }
@@ -215,9 +208,9 @@ void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
         if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
-        Report(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
-                         QStringLiteral(" in txf file at ") + MessageDate() +
-                         QStringLiteral(". The first work exposure will be used"));
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
+                                    QStringLiteral(" in txf file at ") + MessageDate() +
+                                    QStringLiteral(". The first work exposure will be used"));
     self->setExposureIndex(index < 0 ? 0 : index);
 }
 
@@ -254,31 +247,32 @@ void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TT
 
 void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                       const TTimelineXMLNames &names,
-                                                      IProcessUserMessage *sink)
+                                                      IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryCustom *>(this);
     const pugi::xml_node name = NodeByName(node, QStringLiteral("name"));
     if (!name) {
         // Without its timeline the value means nothing: it is not read.
-        Report(sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. This will be put with the first type of custom data"));
+        ReportReadProblem(
+            sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
+                      QStringLiteral(" at ") + MessageDate() +
+                      QStringLiteral(" in txf file. This will be put with the first type of custom data"));
         self->setCustomIndex(0);
         return;
     }
     const QString text = ValueAsString(name);
     const int index = names.CustomTimelines.indexOf(text);
     if (index < 0)
-        Report(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
-                         QStringLiteral(" in txf file at ") + MessageDate() +
-                         QStringLiteral(".  This will be put with the first type of custom data"));
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
+                                    QStringLiteral(" in txf file at ") + MessageDate() +
+                                    QStringLiteral(".  This will be put with the first type of custom data"));
     self->setCustomIndex(index < 0 ? 0 : index);
 
     const pugi::xml_node value = NodeByName(node, QStringLiteral("value"));
     if (!value) {
-        Report(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. A value of zero will be used."));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
+                                    QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. A value of zero will be used."));
         self->setValue(0);
         return;
     }
@@ -286,9 +280,9 @@ void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node
     try {
         number = static_cast<float>(ValueAsFloat(value));
     } catch (const EConvertError &) {
-        Report(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
-                         XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. A value of zero will be used."));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
+                                    XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. A value of zero will be used."));
     }
     self->setValue(number);
 }
@@ -400,7 +394,7 @@ void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const T
 }
 
 void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
-                                                       IProcessUserMessage *sink)
+                                                       IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryReading *>(this);
     if (const pugi::xml_node nblows = NodeByName(node, QStringLiteral("nblows"))) {
@@ -615,7 +609,7 @@ void TSpirometryContainer::setDateTime(TDateTime value)
 }
 
 void TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                       IProcessUserMessage *sink)
+                                       IProcessUserMessage &sink)
 {
     Editable()->ReadFromXML(node, names, sink);
 }

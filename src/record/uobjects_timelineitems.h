@@ -125,7 +125,7 @@ protected:
     virtual bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const;
     virtual void AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
     virtual void ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                       IProcessUserMessage *)
+                                       IProcessUserMessage &)
     {
     }
 
@@ -135,7 +135,7 @@ protected:
     // StartEdit, assign from another item of the same kind, EndEdit.
     void Copy(const TSpirometryItemReadOnly &source);
     // Reads an item node; a node without "datetime" raises EInvalidXML. The date is not checked here.
-    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // The date-time as messages about the item show it.
     QString MessageDate() const;
 
@@ -192,7 +192,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
 
@@ -219,7 +219,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryCustomBase *Base() const { return static_cast<TSpirometryCustomBase *>(FBase); }
 };
 
@@ -299,7 +299,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryReadingBase *Base() const { return static_cast<TSpirometryReadingBase *>(FBase); }
 };
 
@@ -362,7 +362,7 @@ public:
     }
     TelvoEventType ItemType() const { return Locked()->ItemType(); }
     // Reads an item node into the editable view.
-    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
 
     // Unchecked: the caller knows the kind.
     TSpirometryReadingContainer *AsReading();
