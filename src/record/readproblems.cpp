@@ -1,6 +1,7 @@
 #include "record/readproblems.h"
 
 #include "record/tdfexceptions.h"
+#include "record/xmlvalues.h"
 
 void TRaisingSink::processUserMessage(const QString &, const QString &messagetext, const QString &)
 {
@@ -27,4 +28,23 @@ void ReportReadNotice(IProcessUserMessage &sink, const QString &message)
 {
     if (!dynamic_cast<TRaisingSink *>(&sink))
         sink.processUserMessage(QString(), message, QString());
+}
+
+std::optional<float> HeaderSingle(const pugi::xml_node &node, IProcessUserMessage &sink)
+{
+    try {
+        return ValueAsSingle(node);
+    } catch (const ENumberOutOfRange &) {
+        // Where the number stands below the header, such as "predicteds/pef".
+        QString path = NodeName(node);
+        for (pugi::xml_node parent = node.parent();
+             parent.type() == pugi::node_element &&
+             NodeName(parent).compare(QLatin1String("demographic"), Qt::CaseInsensitive) != 0;
+             parent = parent.parent())
+            path = NodeName(parent) + u'/' + path;
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: The number %1 in \"%2\" is out of range and has "
+                                               "been left out.")
+                                    .arg(ValueAsString(node).trimmed(), path));
+        return std::nullopt;
+    }
 }

@@ -11,6 +11,12 @@
 
 #include "foundation/uiusermessageprocessor.h"
 
+#include <optional>
+
+namespace pugi {
+class xml_node;
+}
+
 // A sink for callers with no one to tell: every message it is given is raised as EInvalidXML. It keeps
 // no status words.
 class TRaisingSink final : public IProcessUserMessage
@@ -29,3 +35,8 @@ IProcessUserMessage &RaisingSink();
 
 void ReportReadProblem(IProcessUserMessage &sink, const QString &message);
 void ReportReadNotice(IProcessUserMessage &sink, const QString &message);
+
+// A number of a record's header. One beyond single precision is reported and left out, so that the
+// record still opens with the field's default (a header that raises ends the whole read); a text that
+// is no number raises.
+std::optional<float> HeaderSingle(const pugi::xml_node &node, IProcessUserMessage &sink);

@@ -93,7 +93,8 @@ void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &docume
         if (child.type() != pugi::node_element)
             continue;
         std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(child));
-        item->ReadFromXML(child, names, sink);
+        if (!item->ReadFromXML(child, names, sink))
+            continue;
         item->StoreDateTime(insertAt + (item->DateTime() - start));
         if ((includeEvents && item->Locked()->IsEventMarker()) ||
             (includeReadings && item->Locked()->IsReading()))

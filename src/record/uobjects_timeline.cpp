@@ -409,7 +409,8 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
         try {
             // An element of unknown name is one bad item like any other: the rest is still read.
             item = TSpirometryContainer::FactoryCreate(NodeName(child));
-            item->ReadFromXML(child, names, sink);
+            if (!item->ReadFromXML(child, names, sink))
+                continue;
         } catch (const Exception &e) {
             ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") + number +
                                         QStringLiteral(": ") + e.Message());

@@ -153,14 +153,14 @@ void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
     AssignFrom(source);
 }
 
-void TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                           IProcessUserMessage &sink)
 {
     const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
     FBase->FDateTime = ValueAsDateTime(dateTime);
-    ReadDescendantFromXML(node, names, sink);
+    return ReadDescendantFromXML(node, names, sink);
 }
 
 QString TSpirometryItemReadOnly::MessageDate() const
@@ -189,7 +189,7 @@ void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
     WriteString(node, "exposure", DescriptionAt(names.WorkExposures, ExposureIndex()));
 }
 
-void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                          const TTimelineXMLNames &names,
                                                          IProcessUserMessage &sink)
 {
@@ -200,7 +200,7 @@ void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
                                     QStringLiteral(" at ") + MessageDate() +
                                     QStringLiteral(" in txf file. The first work exposure will be used"));
         self->setExposureIndex(0);
-        return;
+        return true;
     }
     const QString text = ValueAsString(exposure);
     int index = -1;
@@ -212,6 +212,7 @@ void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
                                     QStringLiteral(" in txf file at ") + MessageDate() +
                                     QStringLiteral(". The first work exposure will be used"));
     self->setExposureIndex(index < 0 ? 0 : index);
+    return true;
 }
 
 void TSpirometryStartWork::setExposureIndex(int32_t value)
@@ -245,11 +246,18 @@ void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TT
     WriteFloat(node, "value", Value());
 }
 
-void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                       const TTimelineXMLNames &names,
                                                       IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryCustom *>(this);
+    // The first type of custom data that a value without its own would go with does not exist.
+    if (names.CustomTimelines.isEmpty()) {
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: No custom timeline for the custom value at ") +
+                                    MessageDate() +
+                                    QStringLiteral(" in txf file. The value has been left out."));
+        return false;
+    }
     const pugi::xml_node name = NodeByName(node, QStringLiteral("name"));
     if (!name) {
         // Without its timeline the value means nothing: it is not read.
@@ -258,7 +266,7 @@ void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node
                       QStringLiteral(" at ") + MessageDate() +
                       QStringLiteral(" in txf file. This will be put with the first type of custom data"));
         self->setCustomIndex(0);
-        return;
+        return true;
     }
     const QString text = ValueAsString(name);
     const int index = names.CustomTimelines.indexOf(text);
@@ -274,17 +282,18 @@ void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node
                                     QStringLiteral(" at ") + MessageDate() +
                                     QStringLiteral(" in txf file. A value of zero will be used."));
         self->setValue(0);
-        return;
+        return true;
     }
     float number = 0;
     try {
-        number = static_cast<float>(ValueAsFloat(value));
+        number = ValueAsSingle(value);
     } catch (const EConvertError &) {
         ReportReadProblem(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
                                     XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
                                     QStringLiteral(" in txf file. A value of zero will be used."));
     }
     self->setValue(number);
+    return true;
 }
 
 void TSpirometryCustom::setCustomIndex(int32_t value)
@@ -297,6 +306,7 @@ void TSpirometryCustom::setCustomIndex(int32_t value)
 
 void TSpirometryCustom::setValue(float value)
 {
+    CheckedSingle(value);
     if (value == Value())
         return;
     const TEditBracket edit(*this);
@@ -393,7 +403,7 @@ void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const T
     Blows()->AddNode(NodeNew(node, "blows"));
 }
 
-void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
+bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
                                                        IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryReading *>(this);
@@ -417,7 +427,7 @@ void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     for (TDFReadingType type : AllReadingTypes)
         if (const pugi::xml_node value = NodeByName(values, QString::fromUtf8(TypeNodeName(type))))
-            self->setValue(type, static_cast<float>(ValueAsFloat(value)));
+            self->setValue(type, ValueAsSingle(value));
 
     if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
         if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
@@ -429,6 +439,7 @@ void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     }
     if (const pugi::xml_node blows = NodeByName(node, QStringLiteral("blows")))
         self->Blows()->ReadFromXML(blows, sink, MessageDate());
+    return true;
 }
 
 void TSpirometryReading::setValue(TDFReadingType type, float value)
@@ -608,10 +619,10 @@ void TSpirometryContainer::setDateTime(TDateTime value)
     static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value;
 }
 
-void TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+bool TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                        IProcessUserMessage &sink)
 {
-    Editable()->ReadFromXML(node, names, sink);
+    return Editable()->ReadFromXML(node, names, sink);
 }
 
 TSpirometryReadingContainer *TSpirometryContainer::AsReading()

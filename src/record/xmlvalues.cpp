@@ -2,8 +2,10 @@
 
 #include "record/tdfexceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -153,6 +155,30 @@ double XMLTextToFloat(const QString &text)
     return value;
 }
 
+namespace {
+
+// The largest single precision value as the shortest of the writers' forms rounds it (four
+// significant digits: 3.403E38).
+constexpr long double LargestWrittenSingle = 3.4030e38L;
+
+} // namespace
+
+float CheckedSingle(long double value)
+{
+    if (std::isnan(value) || std::fabs(value) > LargestWrittenSingle)
+        throw ENumberOutOfRange(QStringLiteral("Number out of range: %1").arg(static_cast<double>(value)));
+    return static_cast<float>(std::clamp(value, -static_cast<long double>(std::numeric_limits<float>::max()),
+                                         static_cast<long double>(std::numeric_limits<float>::max())));
+}
+
+float XMLTextToSingle(const QString &text)
+{
+    const double value = XMLTextToFloat(text);
+    if (std::fabs(value) > LargestWrittenSingle)
+        throw ENumberOutOfRange(QStringLiteral("Number out of range: %1").arg(text.trimmed()));
+    return CheckedSingle(value);
+}
+
 QString DateTimeToXMLText(TDateTime value)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
@@ -223,6 +249,11 @@ bool ValueAsBool(const pugi::xml_node &node)
 double ValueAsFloat(const pugi::xml_node &node)
 {
     return XMLTextToFloat(ValueAsString(node));
+}
+
+float ValueAsSingle(const pugi::xml_node &node)
+{
+    return XMLTextToSingle(ValueAsString(node));
 }
 
 TDateTime ValueAsDateTime(const pugi::xml_node &node)

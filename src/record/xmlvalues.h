@@ -11,6 +11,9 @@
 
 #include <pugixml.hpp>
 
+// A number too large in magnitude for the single precision in which the record keeps its values.
+TELVO_DECLARE_EXCEPTION(ENumberOutOfRange, EConvertError)
+
 // Text forms, both ways. The readers raise EConvertError on a malformed text.
 QString IntegerToXMLText(int32_t value);
 int32_t XMLTextToInteger(const QString &text);
@@ -20,6 +23,11 @@ bool XMLTextToBoolean(const QString &text);
 // values: 450 gives "450", 0.5 ".5", 0.005 "5E-3".
 QString FloatToXMLText(double value);
 double XMLTextToFloat(const QString &text);
+// A number as the record keeps it, in single precision. A number beyond single precision raises
+// ENumberOutOfRange (an EConvertError) rather than becoming an infinity that no writer could store;
+// one that only a writer's rounding took past the largest single ("3.403E38") is that largest.
+float XMLTextToSingle(const QString &text);
+float CheckedSingle(long double value);
 // "YYYY-MM-DD", or "YYYY-MM-DDThh:mm:ss.zzzZ" when there is a time of day; the "Z" is only a
 // letter, the time is the local time as stored.
 QString DateTimeToXMLText(TDateTime value);
@@ -39,6 +47,7 @@ QString ValueAsString(const pugi::xml_node &node);
 int32_t ValueAsInteger(const pugi::xml_node &node);
 bool ValueAsBool(const pugi::xml_node &node);
 double ValueAsFloat(const pugi::xml_node &node);
+float ValueAsSingle(const pugi::xml_node &node);
 TDateTime ValueAsDateTime(const pugi::xml_node &node);
 
 // Appends a child element holding the value in its form and answers it.

@@ -3,6 +3,8 @@
 #include "record/uobjects_customtimelines.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/qtprinters.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +77,24 @@ TEST(CustomTimelinesXML, AnEmptyListWritesNothing)
     EXPECT_EQ(Text(*list.Locked()), Declaration + "<demographic/>");
 }
 
+// A timeline without a name is given one: its values find it by its name, and an empty name would
+// not be written.
 TEST(CustomTimelinesXML, MissingValuesTakeDefaults)
 {
     TCustomTimelineListContainer list;
+    TRecordingSink sink;
     Read(list,
          "<customtimelines><customtimeline><name>A</name></customtimeline><customtimeline><min>1,5</min>"
-         "</customtimeline><customtimeline><name>C</name></customtimeline><customtimeline><colour>7</colour>"
-         "</customtimeline></customtimelines>",
-         false, RaisingSink());
+         "</customtimeline><customtimeline><name>Custom timeline 4</name></customtimeline><customtimeline>"
+         "<colour>7</colour></customtimeline></customtimelines>",
+         false, sink);
     ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(sink.Messages,
+              QStringList({"Invalid XML: Custom timeline without a name in txf file. It has been "
+                           "named \"Custom timeline 2\".",
+                           "Invalid XML: Custom timeline without a name in txf file. It has been "
+                           "named \"Custom timeline 5\"."}));
+    EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(3)->Description(), "Custom timeline 5");
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(0)->Colour(), 8421631);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Min(), 1.5f);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Max(), 0.0f);

@@ -253,15 +253,15 @@ TEST(RecordParts, AnOpinionWithoutADateIsStampedNow)
 
 TEST(RecordParts, DeletingAWorkExposureMovesTheMarkersThatUseIt)
 {
-    auto record = TRecordBuilder()
-                      .StartWork(At(0, 8), 0)
+    TRecordBuilder builder;
+    for (const char *name : {"Dust", "Fumes", "Flour"})
+        builder.Demographic().AddWorkExposure(QString::fromLatin1(name), true, 0);
+    auto record = builder.StartWork(At(0, 8), 0)
                       .StartWork(At(1, 8), 1)
                       .StartWork(At(2, 8), 2)
                       .StartWork(At(3, 8), 3)
                       .Build();
     TDemographic &header = *record->Editable()->Demographic();
-    for (const char *name : {"Dust", "Fumes", "Flour"})
-        header.AddWorkExposure(QString::fromLatin1(name), true, 0);
     const auto indexes = [&] {
         QList<int> result;
         for (int i = 0; i < 4; ++i)
@@ -361,8 +361,11 @@ TEST(RecordParts, PersonalDetailsAreLookedForInEveryFreeText)
 
 TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
 {
-    auto record =
-        TRecordBuilder().StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1).Build();
+    // Used in place: exposures that do not exist, as a damaged file leaves them, are no record to hand
+    // over.
+    TRecordBuilder builder;
+    builder.StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1);
+    TSpirometryRecordContainer *record = &builder.Record();
     TRecordingSink sink;
     record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages,

@@ -4,6 +4,8 @@
 #include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/qtprinters.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +128,19 @@ TEST(WorkExposuresXML, MissingColoursTakeTheDefaultOfTheirPosition)
          "workexposure>"
          "<workexposure><NAME>C</NAME><Included>no</Included></workexposure></workexposures>",
          false, RaisingSink());
+    // Exposures without a name are given one: start-work markers find theirs by its name.
+    TRecordingSink sink;
     Read(list,
          "<workexposures><workexposure/><workexposure/><workexposure/><workexposure><colour>7</colour>"
          "</workexposure></workexposures>",
-         false, RaisingSink());
+         false, sink);
     ASSERT_EQ(list.Count(), 7);
+    EXPECT_EQ(Descriptions(*list.Locked()).mid(3), QStringList({"Unknown Exposure", "Unknown Exposure 2",
+                                                                "Unknown Exposure 3", "Unknown Exposure 4"}));
+    EXPECT_EQ(sink.Messages.size(), 4);
+    EXPECT_EQ(
+        sink.Messages.value(1),
+        "Invalid XML: Work exposure without a name in txf file. It has been named \"Unknown Exposure 2\".");
     const TColor expected[] = {8421631, 16744448, 255, 6728226, 65535, 13595293, 7};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(list.Locked()->getWorkExposureReadOnly(i)->Colour(), expected[i]) << i;
