@@ -183,12 +183,57 @@ TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
         const TSpirometryListReadOnly &list = *timeline.Locked();
         const int m = list.NextEvent(EventTypes({c.marker}), -1);
         const int r = list.NextEvent(EventTypes({oeReading}), -1);
-        EXPECT_NEAR(list.getSpirometryReadOnly(m)->DateTime(), c.expectedMarker, 1e-9);
-        EXPECT_NEAR(list.getSpirometryReadOnly(r)->DateTime(), c.expectedReading, 1e-9);
+        EXPECT_EQ(list.getSpirometryReadOnly(m)->DateTime(), c.expectedMarker);
+        EXPECT_EQ(list.getSpirometryReadOnly(r)->DateTime(), c.expectedReading);
         // The marker is on the waking (or sleeping) side of the reading after the tidy.
         const bool wakeFirst = c.expectedMarker < c.expectedReading;
         EXPECT_EQ(m < r, wakeFirst);
     }
+}
+
+// The tidy moves a marker to whole milliseconds, exactly the date-time a file's reader makes of the
+// written text: a moved marker was a double that no file gives back, so a record was not EqualTo itself
+// after a save and reopen.
+TEST_F(Timeline, MarkersMoveToDateTimesAFileHoldsExactly)
+{
+    for (int day = 0; day < 400; day += 37) {
+        TSpirometryListContainer timeline;
+        timeline.Editable()->AddEvent(oeWakeUp, At(day, 7, 50));
+        timeline.Editable()->AddReading(At(day, 7, 30, 0, 7), {400}, 0, {ortPEF}, {});
+        timeline.Editable()->AddEvent(oeGoToBed, At(day, 22, 5));
+        timeline.Editable()->AddReading(At(day, 22, 20, 13), {400}, 0, {ortPEF}, {});
+        for (int i = 0; i < 4; ++i) {
+            const TDateTime dt = timeline.Locked()->getSpirometryReadOnly(i)->DateTime();
+            EXPECT_EQ(dt, XMLTextToDateTime(DateTimeToXMLText(dt))) << DateTimeToXMLText(dt).toStdString();
+        }
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(0)->DateTime(), At(day, 7, 31, 0, 7));
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(3)->DateTime(), At(day, 22, 21, 13));
+    }
+}
+
+// With two readings in the hour before a wake-up, the tidy moved the wake-up past one of them at every
+// load (07:55, then 07:44, then 07:34): it now applies the rule until nothing moves.
+TEST_F(Timeline, OneTidyMovesAMarkerPastEveryReadingOfItsHour)
+{
+    Build({{oeReading, At(0, 7, 35)},
+           {oeReading, At(0, 7, 45)},
+           {oeWakeUp, At(0, 7, 55)},
+           {oeGoToBed, At(0, 22, 5)},
+           {oeReading, At(0, 22, 10)},
+           {oeReading, At(0, 22, 20)}});
+    EXPECT_EQ(Items(), std::vector<TItem>({{oeWakeUp, At(0, 7, 34)},
+                                           {oeReading, At(0, 7, 35)},
+                                           {oeReading, At(0, 7, 45)},
+                                           {oeReading, At(0, 22, 10)},
+                                           {oeReading, At(0, 22, 20)},
+                                           {oeGoToBed, At(0, 22, 21)}}));
+
+    // Read back from its own node, nothing moves.
+    pugi::xml_document document;
+    Locked().AddNodes(document.append_child("serialspirometryrecord"), {});
+    TSpirometryListContainer read;
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, nullptr);
+    EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }
 
 TEST_F(Timeline, EventSearches)
