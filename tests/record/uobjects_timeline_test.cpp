@@ -232,7 +232,7 @@ TEST_F(Timeline, OneTidyMovesAMarkerPastEveryReadingOfItsHour)
     pugi::xml_document document;
     Locked().AddNodes(document.append_child("serialspirometryrecord"), {});
     TSpirometryListContainer read;
-    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, nullptr);
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }
 
