@@ -37,6 +37,53 @@ void ParseFile(pugi::xml_document &document, const QString &filename)
     }
 }
 
+// Where a text stands: "the reading at 01/02/2003 08:30" and its field "comment/comment" for the
+// item of a timeline, else the path of its field below the record, such as "demographic/firstname".
+void DescribePlace(const pugi::xml_node &element, QString &item, QString &field)
+{
+    QList<pugi::xml_node> chain;
+    for (pugi::xml_node node = element; node.type() == pugi::node_element; node = node.parent())
+        chain.prepend(node);
+    // From the record element's children down.
+    while (!chain.isEmpty() &&
+           (NodeName(chain.first()).compare(QLatin1String(RootName), Qt::CaseInsensitive) == 0 ||
+            NodeName(chain.first()).compare(QLatin1String(RecordName), Qt::CaseInsensitive) == 0))
+        chain.removeFirst();
+    if (chain.size() >= 2 &&
+        NodeName(chain.first()).compare(QLatin1String("timeline"), Qt::CaseInsensitive) == 0) {
+        const pugi::xml_node itemNode = chain.at(1);
+        item = QStringLiteral("the ") + NodeName(itemNode);
+        try {
+            item += QStringLiteral(" at ") +
+                    FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                   ValueAsDateTime(NodeByName(itemNode, QStringLiteral("datetime"))));
+        } catch (const Exception &) {
+            // The item's own reading reports a date it cannot read.
+        }
+        chain = chain.mid(2);
+    }
+    QStringList names;
+    for (const pugi::xml_node &node : chain)
+        names << NodeName(node);
+    field = names.join(u'/');
+}
+
+// Texts that were not UTF-8 are read all the same; the user is told which, and what they now say.
+void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage *sink)
+{
+    for (const pugi::xml_node &element : MendTextsNotInUTF8(document)) {
+        QString item, field;
+        DescribePlace(element, item, field);
+        QString place = QStringLiteral("\"%1\"").arg(field);
+        if (!item.isEmpty())
+            place = field.isEmpty() ? item : place + QStringLiteral(" of ") + item;
+        Report(sink,
+               QStringLiteral("Invalid text: The text of %1 is not valid UTF-8. Its unreadable bytes were "
+                              "read as Windows-1252 characters, giving \"%2\". Please check it.")
+                   .arg(place, ValueAsString(element)));
+    }
+}
+
 } // namespace
 
 TTimelineXMLNames TimelineXMLNames(const TDemographicReadOnly &header)
@@ -64,6 +111,7 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     ParseFile(document, Filename());
+    ReportMendedTexts(document, sink);
     {
         const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
@@ -101,6 +149,7 @@ bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, stream.readAll());
+    ReportMendedTexts(document, sink);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
