@@ -69,7 +69,7 @@ void DescribePlace(const pugi::xml_node &element, QString &item, QString &field)
 }
 
 // Texts that were not UTF-8 are read all the same; the user is told which, and what they now say.
-void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage *sink)
+void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage &sink)
 {
     for (const pugi::xml_node &element : MendTextsNotInUTF8(document)) {
         QString item, field;
@@ -77,10 +77,10 @@ void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage *sink)
         QString place = QStringLiteral("\"%1\"").arg(field);
         if (!item.isEmpty())
             place = field.isEmpty() ? item : place + QStringLiteral(" of ") + item;
-        Report(sink,
-               QStringLiteral("Invalid text: The text of %1 is not valid UTF-8. Its unreadable bytes were "
-                              "read as Windows-1252 characters, giving \"%2\". Please check it.")
-                   .arg(place, ValueAsString(element)));
+        ReportReadProblem(
+            sink, QStringLiteral("Invalid text: The text of %1 is not valid UTF-8. Its unreadable bytes were "
+                                 "read as Windows-1252 characters, giving \"%2\". Please check it.")
+                      .arg(place, ValueAsString(element)));
     }
 }
 
