@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the few runtime-library services that every unit relies on: the general exception
 // class and its standard descendants, date-times counted in days, banker's rounding and integer
-// arithmetic that raises on overflow.
+// arithmetic that raises on overflow. The code is split by topic: sysutils_arithmetic.cpp,
+// sysutils_dates.cpp, sysutils_format.cpp and sysutils_stringlist.cpp.
 
 #include <QString>
 #include <QStringList>
