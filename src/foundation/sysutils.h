@@ -67,6 +67,17 @@ public:
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
 QString ClassNameOf(const std::type_info &type);
 
+// The object as a T; an object of another class is refused as the original refuses an invalid "as"
+// cast: EInvalidCast "Invalid class typecast: <its class> is not a <T>".
+template <class T, class TFrom> const T &CheckedCast(const TFrom &object)
+{
+    const T *typed = dynamic_cast<const T *>(&object);
+    if (!typed)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
+                               .arg(ClassNameOf(typeid(object)), ClassNameOf(typeid(T))));
+    return *typed;
+}
+
 // Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.
 int64_t Round(long double value);
 // Half to even into a 32-bit integer; raises EIntOverflow outside its range.
