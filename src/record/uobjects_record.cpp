@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/recorduserquestions.h"
 
 #include <algorithm>
@@ -60,14 +61,57 @@ QString ReadingStatusText(TDFReadingCommentStatus status)
     }
 }
 
-// Problems mended while a load finishes go to the sink; they never stop the load.
-void ReportMended(IProcessUserMessage *sink, const QString &text)
+} // namespace
+
+// TRecordClientList
+
+int TRecordClientList::Add(ISerialSpirometryRecordClient *client)
 {
-    if (sink)
-        sink->processUserMessage(QString(), text, QString());
+    FEntries.push_back({++FLastId, client});
+    return FLastId;
 }
 
-} // namespace
+void TRecordClientList::Remove(int id)
+{
+    std::erase_if(FEntries, [id](const TEntry &entry) { return entry.Id == id; });
+}
+
+void TRecordClientList::Tell(TSpirometryRecordContainer *record, TRecordChangeType change) const
+{
+    // A client may unregister itself while it is told; the walk goes on with those before it.
+    for (int i = static_cast<int>(FEntries.size()) - 1; i >= 0; --i) {
+        i = std::min(i, static_cast<int>(FEntries.size()) - 1);
+        if (i < 0)
+            break;
+        FEntries[static_cast<size_t>(i)].Client->RecordChanged(record, change);
+    }
+}
+
+// TRecordSubscription
+
+TRecordSubscription::TRecordSubscription(TRecordSubscription &&other) noexcept
+    : FClients(std::move(other.FClients)), FId(other.FId)
+{
+    other.FClients.reset();
+}
+
+TRecordSubscription &TRecordSubscription::operator=(TRecordSubscription &&other) noexcept
+{
+    if (this != &other) {
+        Cancel();
+        FClients = std::move(other.FClients);
+        FId = other.FId;
+        other.FClients.reset();
+    }
+    return *this;
+}
+
+void TRecordSubscription::Cancel()
+{
+    if (const std::shared_ptr<TRecordClientList> clients = FClients.lock())
+        clients->Remove(FId);
+    FClients.reset();
+}
 
 // TSpirometryRecordBase
 
@@ -106,32 +150,26 @@ void TSpirometryRecordReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FModified = from.Modified();
 }
 
-void TSpirometryRecordReadOnly::RegisterClient(ISerialSpirometryRecordClient *client) const
+TRecordSubscription TSpirometryRecordReadOnly::RegisterClient(ISerialSpirometryRecordClient *client) const
 {
-    FBase->FClientList.push_back(client);
+    TRecordSubscription subscription(FBase->FClients, FBase->FClients->Add(client));
     client->RecordChanged(FBase->FParentContainer, cBatch);
-}
-
-void TSpirometryRecordReadOnly::UnregisterClient(ISerialSpirometryRecordClient *client) const
-{
-    auto &clients = FBase->FClientList;
-    const auto found = std::find(clients.begin(), clients.end(), client);
-    if (found != clients.end())
-        clients.erase(found);
+    return subscription;
 }
 
 void TSpirometryRecordReadOnly::NotifyClients(TRecordChangeType change) const
 {
     if (FBase->FUpdateCount > 0)
         return;
-    const auto &clients = FBase->FClientList;
-    // A client may unregister itself while it is told; the walk goes on with those before it.
-    for (int i = static_cast<int>(clients.size()) - 1; i >= 0; --i) {
-        i = std::min(i, static_cast<int>(clients.size()) - 1);
-        if (i < 0)
-            break;
-        clients[static_cast<size_t>(i)]->RecordChanged(FBase->FParentContainer, change);
-    }
+    FBase->FClients->Tell(FBase->FParentContainer, change);
+}
+
+void TSpirometryRecordReadOnly::TellClosing() const
+{
+    // Held by the walk, so that a client that ends its subscription while it is told is safe.
+    const std::shared_ptr<TRecordClientList> clients = std::move(FBase->FClients);
+    FBase->FClients = std::make_shared<TRecordClientList>();
+    clients->Tell(FBase->FParentContainer, cClosing);
 }
 
 QString TSpirometryRecordReadOnly::DescriptionNoDates() const
@@ -405,7 +443,7 @@ void TSpirometryRecord::DeleteWorkExposure(int index)
     }
 }
 
-void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
+void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage &sink)
 {
     TInterpretation &settings = *Demographic()->Interpretation();
     const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
@@ -429,15 +467,16 @@ void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
     const TUpdateBracket updates(*Timeline());
     for (int i : mend) {
         TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-        ReportMended(sink,
-                     QStringLiteral("Invalid work exposure found in file for work period starting at ") +
-                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
-                         QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
+        // Mended, so a notice: it never stops the load.
+        ReportReadNotice(sink,
+                         QStringLiteral("Invalid work exposure found in file for work period starting at ") +
+                             FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
+                             QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
         marker.setExposureIndex(0);
     }
 }
 
-void TSpirometryRecord::FinishLoad(IProcessUserMessage *sink)
+void TSpirometryRecord::FinishLoad(IProcessUserMessage &sink)
 {
     ValidateWorkExposures(sink);
     const TDemographicReadOnly &header = *DemographicReadOnly();
@@ -530,7 +569,17 @@ TSpirometryRecordContainer::TSpirometryRecordContainer()
 
 TSpirometryRecordContainer::~TSpirometryRecordContainer()
 {
-    Locked()->NotifyClients(cClosing);
+    // Told even inside an update bracket: a window must not stay bound to a freed record.
+    Locked()->TellClosing();
+    // A bracket left open closes now, with no one left to tell, so that the parts go balanced.
+    TSpirometryRecord &editable = *static_cast<TSpirometryRecord *>(FEditable.get());
+    while (editable.Updating()) {
+        try {
+            editable.EndUpdates();
+        } catch (...) {
+            break;
+        }
+    }
     // The views go before the parts: the parts must no longer call them.
     TSpirometryRecordBase &base = *Base();
     base.FAllComments->UnregisterClient(PartClient<&TSpirometryRecord::AllCommentsChanged>());

@@ -13,6 +13,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -37,7 +38,7 @@ enum TTelvoLoadingOption
 };
 using TTelvoLoadingOptions = std::set<TTelvoLoadingOption>;
 
-// Told of every change of a record it registered with. A client must unregister before it goes.
+// Told of every change of a record it registered with, for as long as its subscription lasts.
 class ISerialSpirometryRecordClient
 {
 public:
@@ -45,6 +46,54 @@ public:
 
 protected:
     ~ISerialSpirometryRecordClient() = default;
+};
+
+// The clients of one record, in the order they registered. The record owns the list; subscriptions
+// only watch it, so that a subscription that outlives its record does nothing.
+class TRecordClientList
+{
+public:
+    struct TEntry
+    {
+        int Id;
+        ISerialSpirometryRecordClient *Client;
+    };
+    int Add(ISerialSpirometryRecordClient *client);
+    void Remove(int id);
+    // Tells every client, last registered first. A client may end its own subscription, or another's,
+    // while it is told.
+    void Tell(TSpirometryRecordContainer *record, TRecordChangeType change) const;
+
+private:
+    std::vector<TEntry> FEntries;
+    int FLastId = 0;
+};
+
+// One client's registration with a record. Ending it, or destroying it, unregisters the client; the
+// client is told nothing more. It does nothing when the record went first. Clients keep it as a
+// member, so that a client that goes is never told of a later change.
+class [[nodiscard]] TRecordSubscription
+{
+public:
+    TRecordSubscription() = default;
+    TRecordSubscription(TRecordSubscription &&other) noexcept;
+    TRecordSubscription &operator=(TRecordSubscription &&other) noexcept;
+    TRecordSubscription(const TRecordSubscription &) = delete;
+    TRecordSubscription &operator=(const TRecordSubscription &) = delete;
+    ~TRecordSubscription() { Cancel(); }
+
+    void Cancel();
+    // False once cancelled or once the record has closed.
+    bool Active() const { return !FClients.expired(); }
+
+private:
+    friend class TSpirometryRecordReadOnly;
+    TRecordSubscription(std::weak_ptr<TRecordClientList> clients, int id)
+        : FClients(std::move(clients)), FId(id)
+    {
+    }
+    std::weak_ptr<TRecordClientList> FClients;
+    int FId = 0;
 };
 
 // Told by the open-records controller when the set of open records, or one of them, changed.
@@ -71,7 +120,7 @@ public:
     bool FAllowSave = true;
     bool FAddToMRU = true;
     TSpirometryRecordContainer *FParentContainer = nullptr;
-    std::vector<ISerialSpirometryRecordClient *> FClientList; // holds no ownership
+    std::shared_ptr<TRecordClientList> FClients = std::make_shared<TRecordClientList>();
     int FUpdateCount = 0;
     // The parts, created in this order.
     std::unique_ptr<TSpirometryListContainer> FTimeline;
@@ -111,10 +160,9 @@ public:
     const TTelvoOpinionListReadOnly *Opinions() const { return FBase->FOpinions->Locked(); }
     const TTelvoOpinionListReadOnly *AllOpinions() const { return FBase->FAllOpinions->Locked(); }
 
-    // Appends the client and tells it cBatch at once.
-    void RegisterClient(ISerialSpirometryRecordClient *client) const;
-    // Removes the first entry of the client; an unknown client is ignored.
-    void UnregisterClient(ISerialSpirometryRecordClient *client) const;
+    // Appends the client and tells it cBatch at once. The client is told of every change until the
+    // subscription ends or the record closes (cClosing, the last thing it is told).
+    TRecordSubscription RegisterClient(ISerialSpirometryRecordClient *client) const;
 
     // The patient name and ID, or "No name or hospital number", then ", " and the file stub.
     QString DescriptionNoDates() const;
@@ -152,6 +200,8 @@ protected:
     friend class TSpirometryRecordContainer;
     // Tells every client, last registered first; nothing while an update bracket is open.
     void NotifyClients(TRecordChangeType change) const;
+    // Tells every client that the record is closing, even inside an update bracket, and lets them go.
+    void TellClosing() const;
 
     TSpirometryRecordBase *FBase;
 };
@@ -207,26 +257,26 @@ public:
 
     // Reads the file named by Filename inside one update bracket, then finishes the load. A file
     // that cannot be read or is not XML raises; problems of its content go to the sink.
-    void ReadFromTXF(IProcessUserMessage *sink);
+    void ReadFromTXF(IProcessUserMessage &sink);
     // Read one record from a parsed document, a text or a stream, without a bracket and without
     // finishing the load. With force editable the record ends editable and the answer says whether
     // it was read only; otherwise the answer is false.
-    bool ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage *sink, bool forceEditable);
-    bool ReadFromTXFString(const QString &text, IProcessUserMessage *sink, bool forceModifiable);
-    bool ReadFromTXFStream(QIODevice &stream, IProcessUserMessage *sink, bool forceModifiable);
+    bool ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage &sink, bool forceEditable);
+    bool ReadFromTXFString(const QString &text, IProcessUserMessage &sink, bool forceModifiable);
+    bool ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable);
 
     // After a file is read: check the work exposures, recompute the age, clear the flags.
-    void FinishLoad(IProcessUserMessage *sink);
+    void FinishLoad(IProcessUserMessage &sink);
     // Start-work markers whose exposure is not in the settings are reported and set to exposure 0.
-    void ValidateWorkExposures(IProcessUserMessage *sink);
+    void ValidateWorkExposures(IProcessUserMessage &sink);
 
     // Inserts the snippet's readings, event markers or both, moved so that the snippet's start
     // falls on insertAt. Every control element is checked before anything changes.
     void insertXMLRecordsSnippet(const pugi::xml_document &document, bool includeEvents, TDateTime insertAt,
-                                 bool includeReadings, IProcessUserMessage *sink);
+                                 bool includeReadings, IProcessUserMessage &sink);
     // The copied period of a snippet; merges its work exposures into the record's.
     void getClipboardControlData(const pugi::xml_document &document, TDateTime &start, TDateTime &end,
-                                 IProcessUserMessage *sink);
+                                 IProcessUserMessage &sink);
 
     // Change handlers of the parts.
     void AllCommentsChanged(TListNotificationType type);
@@ -235,7 +285,7 @@ public:
     void TimelineChanged(TListNotificationType type);
 
 private:
-    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink);
+    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink);
     void CommentsChanged();
     // The age rule of a load: from the date of birth to the first day, when both make sense.
     void SetAgeAt(TDateTime start);

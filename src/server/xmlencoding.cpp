@@ -1,19 +1,12 @@
 #include "server/xmlencoding.h"
 
+#include "foundation/strings_text.h"
 #include "foundation/sysutils.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <array>
-
 namespace {
-
-// The characters of the bytes 0x80 to 0x9F, where Windows-1252 differs from ISO-8859-1.
-constexpr std::array<char16_t, 32> HighControlBlock = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsWindows1252Name(const QString &name)
 {
@@ -60,16 +53,6 @@ QByteArray DecodedAsUTF8(const QByteArray &bytes, QStringDecoder &decoder, const
 
 } // namespace
 
-QString Windows1252ToText(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i] = byte >= 0x80 && byte <= 0x9F ? QChar(HighControlBlock[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
-
 QByteArray XMLBytesAsUTF8(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -85,7 +68,7 @@ QByteArray XMLBytesAsUTF8(const QByteArray &bytes)
     if (IsUTF8Name(name) && IsValidUTF8(bytes))
         return bytes;
     if (IsUTF8Name(name) || IsWindows1252Name(name))
-        return Windows1252ToText(bytes).toUtf8();
+        return Windows1252ToString(bytes).toUtf8();
     QStringDecoder decoder(name.toLatin1().constData());
     if (!decoder.isValid())
         throw EConvertError(QStringLiteral("The encoding \"%1\" cannot be read").arg(name));

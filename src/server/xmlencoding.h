@@ -4,14 +4,9 @@
 // Both must read.
 
 #include <QByteArray>
-#include <QString>
 
 // A byte-order mark decides first, then the encoding the XML declaration names. A document that names
 // Windows-1252, ISO-8859-1 or ASCII, or that names none or UTF-8 but is not valid UTF-8, is read as
 // Windows-1252 (which ISO-8859-1 and ASCII texts read as the same characters). Any other encoding is
 // decoded by Qt; one Qt does not know raises EConvertError.
 QByteArray XMLBytesAsUTF8(const QByteArray &bytes);
-
-// Windows-1252 bytes as text; the five bytes the code page leaves undefined become the control
-// characters of the same number, as Windows reads them.
-QString Windows1252ToText(const QByteArray &bytes);

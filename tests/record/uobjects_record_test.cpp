@@ -1,5 +1,6 @@
 #include "record/uobjects_record.h"
 
+#include "record/readproblems.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
@@ -14,17 +15,21 @@ TEST(Record, RegisteringTellsTheClientOneBatch)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    TRecordSubscription subscription = record.Locked()->RegisterClient(&client);
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch}));
-    record.Locked()->UnregisterClient(&client);
-    record.Locked()->UnregisterClient(&client); // not registered: ignored
+    EXPECT_TRUE(subscription.Active());
+    subscription.Cancel();
+    subscription.Cancel(); // already ended: nothing happens
+    EXPECT_FALSE(subscription.Active());
+    record.Editable()->Demographic()->setID(QStringLiteral("H1"));
+    EXPECT_EQ(client.Changes.size(), 1);
 }
 
 TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     TSpirometryRecord &editable = *record.Editable();
     editable.BeginUpdates();
     editable.BeginUpdates();
@@ -37,7 +42,6 @@ TEST(Record, BracketAroundSeveralEditsSendsExactlyOneBatch)
     editable.EndUpdates();
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
     EXPECT_TRUE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, ClosingAnEmptyBracketMarksTheRecordModified)
@@ -52,25 +56,23 @@ TEST(Record, HeaderEditOutsideABracketIsToldAsDemographic)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->Demographic()->setID(QStringLiteral("H1"));
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cDemographic}));
     EXPECT_TRUE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, NewFilenameAsksBeforeOverwritingButIsNoChange)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     record.Editable()->setFilename(QString());
     EXPECT_EQ(client.Changes.size(), 1);
     record.Editable()->setFilename(QStringLiteral("/tmp/a.txf"));
     EXPECT_EQ(client.Changes.last(), cDemographic);
     EXPECT_TRUE(record.Locked()->CheckOverwrite());
     EXPECT_FALSE(record.Locked()->Modified());
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, ViewsAreRefusedForReadOnlyOrUnsaveableRecords)
@@ -102,12 +104,49 @@ TEST(Record, DestroyingTellsEachClientClosingLastRegisteredFirst)
     second.UnregisterOnClosing = true;
     {
         TSpirometryRecordContainer record;
-        record.Locked()->RegisterClient(&first);
-        record.Locked()->RegisterClient(&second);
+        first.Listen(record);
+        second.Listen(record);
         log.clear();
     }
     EXPECT_EQ(log, (QList<std::pair<TRecordingClient *, TRecordChangeType>>{{&second, cClosing},
                                                                             {&first, cClosing}}));
+}
+
+TEST(Record, AClientThatGoesWithoutUnregisteringIsNotToldOfLaterChanges)
+{
+    TSpirometryRecordContainer record;
+    {
+        auto window = std::make_unique<TRecordingClient>();
+        window->Listen(record);
+    } // the window closes and never unregisters by hand
+    // A call into the freed client would be caught by the address sanitiser.
+    record.Editable()->Demographic()->setID(QStringLiteral("H1"));
+    record.Editable()->AddEvent(oeWakeUp, At(0, 6));
+    SUCCEED();
+}
+
+TEST(Record, ASubscriptionThatOutlivesItsRecordEndsWithIt)
+{
+    TRecordingClient client;
+    {
+        TSpirometryRecordContainer record;
+        client.Listen(record);
+    }
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cClosing}));
+    EXPECT_FALSE(client.Subscription.Active());
+    client.Subscription.Cancel();
+}
+
+TEST(Record, ClosingInsideAnOpenUpdateBracketStillTellsTheClients)
+{
+    TRecordingClient client;
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    client.Listen(*record);
+    record->Editable()->BeginUpdates();
+    record->Editable()->AddEvent(oeWakeUp, At(0, 6));
+    record.reset();
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cClosing}));
+    EXPECT_FALSE(client.Subscription.Active());
 }
 
 TEST(Record, CopyIsEqualModifiedAndToldOnce)
@@ -117,13 +156,12 @@ TEST(Record, CopyIsEqualModifiedAndToldOnce)
     source->Editable()->setIsReadOnly(true);
     TSpirometryRecordContainer copy;
     TRecordingClient client;
-    copy.Locked()->RegisterClient(&client);
+    client.Listen(copy);
     copy.Editable()->Copy(*source->Locked(), true);
     EXPECT_TRUE(copy.Locked()->EqualTo(*source->Locked()));
     EXPECT_FALSE(copy.Locked()->IsReadOnly());
     EXPECT_TRUE(copy.Locked()->Modified());
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
-    copy.Locked()->UnregisterClient(&client);
 }
 
 TEST(Record, DescriptionsNameThePatientOrSayThereIsNone)
@@ -161,7 +199,7 @@ TEST(RecordParts, TimelineCommentAndOpinionEditsAreToldByKind)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     TSpirometryRecord &editable = *record.Editable();
     editable.AddEvent(oeWakeUp, At(0, 6));
     // The timeline announces each of its sorts and then the addition; the record ends with a batch.
@@ -170,7 +208,6 @@ TEST(RecordParts, TimelineCommentAndOpinionEditsAreToldByKind)
     editable.AddComment(QStringLiteral("dr who"), QStringLiteral("Cold"), At(0, 0), At(1, 0), true);
     editable.AddOpinion(QStringLiteral("dr who"), QStringLiteral("Probable"), esProbable, At(0, 12));
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cComment, cComment}));
-    record.Locked()->UnregisterClient(&client);
 }
 
 TEST(RecordParts, DeletedCommentsAndOpinionsLeaveOnlyTheFullLists)
@@ -216,15 +253,15 @@ TEST(RecordParts, AnOpinionWithoutADateIsStampedNow)
 
 TEST(RecordParts, DeletingAWorkExposureMovesTheMarkersThatUseIt)
 {
-    auto record = TRecordBuilder()
-                      .StartWork(At(0, 8), 0)
+    TRecordBuilder builder;
+    for (const char *name : {"Dust", "Fumes", "Flour"})
+        builder.Demographic().AddWorkExposure(QString::fromLatin1(name), true, 0);
+    auto record = builder.StartWork(At(0, 8), 0)
                       .StartWork(At(1, 8), 1)
                       .StartWork(At(2, 8), 2)
                       .StartWork(At(3, 8), 3)
                       .Build();
     TDemographic &header = *record->Editable()->Demographic();
-    for (const char *name : {"Dust", "Fumes", "Flour"})
-        header.AddWorkExposure(QString::fromLatin1(name), true, 0);
     const auto indexes = [&] {
         QList<int> result;
         for (int i = 0; i < 4; ++i)
@@ -324,10 +361,13 @@ TEST(RecordParts, PersonalDetailsAreLookedForInEveryFreeText)
 
 TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
 {
-    auto record =
-        TRecordBuilder().StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1).Build();
+    // Used in place: exposures that do not exist, as a damaged file leaves them, are no record to hand
+    // over.
+    TRecordBuilder builder;
+    builder.StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1);
+    TSpirometryRecordContainer *record = &builder.Record();
     TRecordingSink sink;
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages,
               QStringList({"Invalid work exposure found in file for work period starting at 05/03/2024. Work "
                            "Exposure reset to Unknown Exposure.",
@@ -338,7 +378,7 @@ TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
     // With no exposure at all, one is made to fall back on.
     record->Editable()->Demographic()->Interpretation()->WorkExposures()->Clear();
     sink.Messages.clear();
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages.size(), 3);
     EXPECT_EQ(record->Locked()->Demographic()->Interpretation()->WorkExposures()->Count(), 1);
 }
@@ -347,14 +387,14 @@ TEST(RecordParts, TheAgeRuleNeedsAStartAfterTheBirth)
 {
     auto empty = TRecordBuilder().Body(tsMale, 40, 1.75f).Build();
     empty->Editable()->Demographic()->setDOB(EncodeDate(1980, 6, 1));
-    empty->Editable()->FinishLoad(nullptr);
+    empty->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40); // no timeline: no start to count to
     empty->Editable()->setAgeFromDOBAndStartDate();
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40);
 
     auto record = TRecordBuilder().Body(tsMale, 40, 1.75f).Reading(At(0, 8), 450).Build();
     record->Editable()->Demographic()->setDOB(EncodeDate(1980, 3, 5));
-    record->Editable()->FinishLoad(nullptr);
+    record->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(record->Locked()->Demographic()->Age(), 43); // the day before the 44th birthday
     EXPECT_FALSE(record->Locked()->Modified());
     record->Editable()->Demographic()->setDOB(EncodeDate(2025, 1, 1));
@@ -388,7 +428,7 @@ TEST(Record, AnUpdateBracketClosesWhenAnEditInsideRaises)
 {
     TSpirometryRecordContainer record;
     TRecordingClient client;
-    record.Locked()->RegisterClient(&client);
+    client.Listen(record);
     try {
         const TUpdateBracket updates(*record.Editable());
         record.Editable()->AddEvent(oeWakeUp, At(0, 6));
@@ -401,5 +441,4 @@ TEST(Record, AnUpdateBracketClosesWhenAnEditInsideRaises)
     // Still heard: the record was not left silent.
     record.Editable()->AddEvent(oeGoToBed, At(0, 23));
     EXPECT_TRUE(client.Changes.mid(2).contains(cTimeline));
-    record.Locked()->UnregisterClient(&client);
 }

@@ -6,6 +6,7 @@
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
 #include "servertesthelpers.h"
+#include "support/fulldisk.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -50,28 +49,6 @@ public:
     void EndBusy() override { --Showing; }
     int Begun = 0;
     int Showing = 0;
-};
-
-// For its lifetime no file may grow past the limit, as on a full disk: a write beyond it fails.
-class TScopedFileSizeLimit
-{
-public:
-    explicit TScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit = {bytes, FOld.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
 };
 
 TInternetPersonalDetails Patient(int patientId, int recordId, const QString &family)
@@ -288,7 +265,7 @@ TEST_F(PersonalDetailsFile, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
     ASSERT_GT(old.size(), 1024);
     {
         // Room for the lock file, not for the new document: the disk fills up mid-save.
-        const TScopedFileSizeLimit limit(512);
+        const TFileSizeLimit limit(512);
         TRecordingSink failing;
         EXPECT_FALSE(Save(Patient(7, 17, QStringLiteral("Kay")), failing));
         EXPECT_EQ(failing.Captions, QStringList(QStringLiteral("Could not save the patient details")));

@@ -1,5 +1,6 @@
 #pragma once
-// A record client that keeps every change it is told of.
+// A record client that keeps every change it is told of, from the moment it listens to a record until
+// it goes.
 
 #include "record/uobjects_record.h"
 
@@ -14,14 +15,19 @@ public:
         : Log(log)
     {
     }
-    void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override
+    void Listen(const TSpirometryRecordContainer &record)
+    {
+        Subscription = record.Locked()->RegisterClient(this);
+    }
+    void RecordChanged(TSpirometryRecordContainer *, TRecordChangeType change) override
     {
         Changes << change;
         if (Log)
             Log->append({this, change});
         if (UnregisterOnClosing && change == cClosing)
-            record->Locked()->UnregisterClient(this);
+            Subscription.Cancel();
     }
+    TRecordSubscription Subscription;
     QList<TRecordChangeType> Changes;
     QList<std::pair<TRecordingClient *, TRecordChangeType>> *Log;
     bool UnregisterOnClosing = false;

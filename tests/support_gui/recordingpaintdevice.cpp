@@ -1,0 +1,127 @@
+#include "support_gui/recordingpaintdevice.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextItem>
+
+class TRecordingPaintEngine : public QPaintEngine
+{
+public:
+    explicit TRecordingPaintEngine(TRecordingPaintDevice *device) : QPaintEngine(AllFeatures), FDevice(device)
+    {
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return User; }
+
+    void drawRects(const QRectF *rects, int rectCount) override
+    {
+        const QTransform transform = painter()->combinedTransform();
+        const QPen pen = painter()->pen();
+        for (int i = 0; i < rectCount; ++i) {
+            QRectF outer = rects[i];
+            if (pen.style() != Qt::NoPen) {
+                const qreal half = pen.widthF() / 2;
+                outer.adjust(-half, -half, half, half);
+            }
+            FDevice->Rects.push_back({transform.mapRect(outer), pen, painter()->brush(), clip()});
+        }
+    }
+
+    void drawRects(const QRect *rects, int rectCount) override
+    {
+        for (int i = 0; i < rectCount; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+
+    // Qt hands some rectangles over as paths (a pen under a scale, a clip); those count as rectangles.
+    void drawPath(const QPainterPath &path) override
+    {
+        QPainterPath rectangle;
+        rectangle.addRect(path.boundingRect());
+        if (rectangle == path) {
+            const QRectF rect = path.boundingRect();
+            drawRects(&rect, 1);
+        }
+    }
+
+    void drawTextItem(const QPointF &p, const QTextItem &textItem) override
+    {
+        const QPointF top = painter()->combinedTransform().map(QPointF(p.x(), p.y() - textItem.ascent()));
+        FDevice->Texts.push_back({top, textItem.text(), textItem.font(), painter()->pen().color(), clip()});
+    }
+
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
+    {
+        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), pm.size(), clip()});
+    }
+
+    void drawImage(const QRectF &r, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), image.size(), clip()});
+    }
+
+private:
+    QRectF clip() const
+    {
+        if (!painter()->hasClipping())
+            return QRectF();
+        return painter()->combinedTransform().mapRect(painter()->clipBoundingRect());
+    }
+
+    TRecordingPaintDevice *FDevice;
+};
+
+TRecordingPaintDevice::TRecordingPaintDevice(const QSize &size, double dpiX, double dpiY)
+    : FSize(size), FDpiX(dpiX), FDpiY(dpiY), FEngine(std::make_unique<TRecordingPaintEngine>(this))
+{
+}
+
+TRecordingPaintDevice::~TRecordingPaintDevice() = default;
+
+QPaintEngine *TRecordingPaintDevice::paintEngine() const
+{
+    return FEngine.get();
+}
+
+const TRecordingPaintDevice::TText *TRecordingPaintDevice::findText(const QString &text) const
+{
+    for (const TText &recorded : Texts)
+        if (recorded.Text == text)
+            return &recorded;
+    return nullptr;
+}
+
+int TRecordingPaintDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+        return FSize.width();
+    case PdmHeight:
+        return FSize.height();
+    case PdmWidthMM:
+        return qRound(FSize.width() * 25.4 / FDpiX);
+    case PdmHeightMM:
+        return qRound(FSize.height() * 25.4 / FDpiY);
+    case PdmNumColors:
+        return 0x7FFFFFFF;
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return qRound(FDpiX);
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return qRound(FDpiY);
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+    }
+    return QPaintDevice::metric(metric);
+}
