@@ -157,7 +157,7 @@ QString TReceivedRecord::Read(const QByteArray &txf)
         // What the program itself reads with a notice (an unknown value, a missing optional element) is
         // kept as it came: the record stays the client's, the server only reads its facts.
         TProcessMessageSupress notices;
-        FRecord.Editable()->ReadFromTXF(FDocument, &notices, true);
+        FRecord.Editable()->ReadFromTXF(FDocument, notices, true);
     } catch (const Exception &e) {
         return QStringLiteral("The record could not be read: %1").arg(e.Message());
     }
@@ -195,7 +195,7 @@ void AddJobsAndAgentsOfRecord(const QByteArray &txf, TAnonymousPatientDetails &d
     XMLDocumentFromBytes(document, txf);
     TSpirometryRecordContainer record;
     TProcessMessageSupress notices;
-    record.Editable()->ReadFromTXF(document, &notices, true);
+    record.Editable()->ReadFromTXF(document, notices, true);
     const TDemographicReadOnly &header = *record.Locked()->Demographic();
 
     const TJarnStringListReadOnly &jobs = *header.JobsReadOnly();

@@ -2,6 +2,8 @@
 
 #include "recordserver/standinclient.h"
 
+#include "support/recordingsink.h"
+
 using TStandInRecords = TStandInTest;
 
 namespace {
@@ -12,7 +14,8 @@ std::unique_ptr<TSpirometryRecordContainer> ReadTxf(const Binary &txf)
     QByteArray bytes = txf.value_or(QByteArray());
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
-    record->Editable()->ReadFromTXFStream(stream, nullptr, true);
+    TRecordingSink notices;
+    record->Editable()->ReadFromTXFStream(stream, notices, true);
     return record;
 }
 
