@@ -2,6 +2,7 @@
 // every score. An 8-week record should take under 5 ms, a 2000-day one under 100 ms.
 
 #include "analysis/ucalcobjects.h"
+#include "foundation/uusermessagesuppress.h"
 #include "syntheticrecord.h"
 
 #include <benchmark/benchmark.h>
@@ -18,14 +19,13 @@ void FullCalculation(benchmark::State &state)
 {
     TRecordBuilder record;
     SixReadingsADay(record, state);
+    TProcessMessageSupress sink;
     for (auto _ : state) {
-        TCalculateTelvo2bScore calc;
-        calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-        calc.Calculate(record.View(), nullptr);
-        if (!calc.DataValid())
+        const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+        if (!calc->DataValid())
             state.SkipWithError("calculation not valid");
-        benchmark::DoNotOptimize(calc.Utilities2());
-        state.counters["days"] = calc.DayCount();
+        benchmark::DoNotOptimize(calc->Utilities2());
+        state.counters["days"] = calc->DayCount();
     }
 }
 

@@ -23,6 +23,17 @@ TCalculateTelvo2bScore::~TCalculateTelvo2bScore()
     FPseudoDayList.Editable()->Clear();
 }
 
+std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &record,
+                                                        const TInterpretationReadOnly &settings,
+                                                        IProcessUserMessage &sink)
+{
+    auto calculation = std::make_unique<TCalculateTelvo2bScore>();
+    const TInterpreterRecord parts = InterpreterRecordOf(record);
+    calculation->FInterpreter->setInterpretation(settings, parts);
+    calculation->Calculate(parts, &sink);
+    return calculation;
+}
+
 void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
     // The interpretation replaces the pseudo-days this object refers to; should it raise, the figures

@@ -4,6 +4,14 @@
 // accumulator, finalises them in a fixed order and derives the record's scores: the Ostik scores
 // (rest-day mean minus work-day mean), the 2b score of the complexes and its variants, the outlying
 // readings, the suspect patterns, the quality grades and the work shift to report.
+//
+// A record is calculated through CalculateRecord, and who owns what is:
+// - the calculation owns its interpreter, which owns the pseudo-days and the items they list; every
+//   figure and list the calculation hands out lives as long as the calculation;
+// - an interpreted reading refers to the record's own reading (SolarReading), which stays valid only
+//   until the record's next change. A window therefore recalculates, or drops its calculation, when its
+//   record changes (its record bridge says when), and never keeps one across a change.
+// The comma-separated dumps of a calculation are in ucalcobjects_dumps.h.
 
 #include "analysis/ucalcobjects_complexes.h"
 #include "analysis/ucalcobjects_dayofperiod.h"
@@ -24,7 +32,14 @@
 
 class IProcessUserMessage;
 class TCustomTimelineListReadOnly;
-class TTextFile;
+class TCalculateTelvo2bScore;
+
+// Interprets the record with the settings (weakened where the record cannot support them) and runs
+// every calculation on it. A calculation that fails tells the sink and answers a calculation that is not
+// DataValid, whose figures must not be shown; an interpretation that fails raises.
+std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &record,
+                                                        const TInterpretationReadOnly &settings,
+                                                        IProcessUserMessage &sink);
 
 // A complex follows on from the one before it when its first period is that one's second.
 inline bool FollowsOn(const TOneComplex &before, const TOneComplex &complex)
@@ -46,18 +61,14 @@ public:
     TCalculateTelvo2bScore();
     ~TCalculateTelvo2bScore() override;
 
-    // Interprets the record with the settings given to Interpreter beforehand, then calculates.
-    void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
-    void Calculate(const TSpirometryRecordReadOnly &record, IProcessUserMessage *messages)
-    {
-        Calculate(InterpreterRecordOf(record), messages);
-    }
-    // Calculates on the pseudo-days, which it refers to and does not copy: they must outlive the
-    // results and this object. Only the number of custom timelines is used; none when nullptr.
+    // Calculates on pseudo-days interpreted elsewhere (the 252 step's second calculation), which it
+    // refers to and does not copy: they must outlive the results and this object. Only the number of
+    // custom timelines is used; none when nullptr. A failure goes to the messages when there are any.
     void Calculate(const TPseudoDayListReadOnly &pseudoDays,
                    const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
 
-    TInterpreter *Interpreter() const { return FInterpreter.get(); }
+    // The interpreter of a calculated record, with the settings as it weakened them.
+    const TInterpreter *Interpreter() const { return FInterpreter.get(); }
     const TPseudoDayListReadOnly *PseudoDays() const { return FPseudoDayList.Locked(); }
     // True after a run in which nothing raised; a failed run never reports its figures as valid.
     bool DataValid() const { return FDataValid; }
@@ -104,34 +115,11 @@ public:
     // The outlying-reading limits and where each came from.
     QString ExtremeValueRangeExplanation() const;
 
-    // Comma-separated dumps of the figures, written at the file's current position; nothing reads
-    // them back.
-    void AllToFile(TTextFile &f) const;
-    void PefsToFile(TTextFile &f) const;
-    void GeneralToFile(TTextFile &f) const;
-    void WorkRestToFile(TTextFile &f) const;
-    void DVToFile(TTextFile &f) const;
-    void NFToFile(TTextFile &f) const;
-    void HPefsToFile(TTextFile &f) const;
-    static void OneHPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours, int32_t bin);
-    static void HPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours);
-    void PeriodWorkPefsToFile(TTextFile &f) const;
-    void PeriodRestPefsToFile(TTextFile &f) const;
-    void PeriodDayPefsToFile(TTextFile &f) const;
-    void PeriodAfternoonPefsToFile(TTextFile &f) const;
-    void PeriodNightPefsToFile(TTextFile &f) const;
-    // Stops at the first day number that no period reached.
-    static void PeriodPefToFile(TTextFile &f, const TAverageDayOfPeriodListReadOnly &days);
-    void RWRToFile(TTextFile &f) const;
-    void DumpDayMinMeanMax(TTextFile &f) const;
-    void DumpPeriodMinMeanMax(TTextFile &f) const;
-    void DumpScoreData(TTextFile &f) const;
-    void DumpDiurnalVariations(TTextFile &f) const;
-    void DumpHourlyPEFs(TTextFile &f) const;
-    void DumpPEFsByDayOfPeriod(TTextFile &f) const;
-    void DumpNumberPreference(TTextFile &f) const;
-
 private:
+    friend std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &,
+                                                                   const TInterpretationReadOnly &,
+                                                                   IProcessUserMessage &);
+    void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
     void Reset();
     void Walk();

@@ -1,6 +1,8 @@
 // Comma-separated dumps of a finished calculation and of its parts, for looking at the figures in a
 // spreadsheet. They only write.
 
+#include "analysis/ucalcobjects_dumps.h"
+
 #include "analysis/ucalcobjects.h"
 #include "foundation/fileio.h"
 
@@ -76,50 +78,50 @@ void WriteLengths(TTextFile &f, const TIntegerMaxMinMeanTotalSDReadOnly &lengths
 
 } // namespace
 
-void TCalculateTelvo2bScore::AllToFile(TTextFile &f) const
+void AllToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PefsToFile(f);
-    GeneralToFile(f);
-    WorkRestToFile(f);
-    DVToFile(f);
-    NFToFile(f);
-    HPefsToFile(f);
-    PeriodWorkPefsToFile(f);
-    PeriodRestPefsToFile(f);
+    PefsToFile(f, calc);
+    GeneralToFile(f, calc);
+    WorkRestToFile(f, calc);
+    DVToFile(f, calc);
+    NFToFile(f, calc);
+    HPefsToFile(f, calc);
+    PeriodWorkPefsToFile(f, calc);
+    PeriodRestPefsToFile(f, calc);
 }
 
-void TCalculateTelvo2bScore::PefsToFile(TTextFile &f) const
+void PefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    FAverageDay->ToFile(f, [this](int32_t day) { return GetPefsDV(day); });
+    calc.AverageDay()->ToFile(f, [&calc](int32_t day) { return calc.GetPefsDV(day); });
 }
 
-void TCalculateTelvo2bScore::GeneralToFile(TTextFile &f) const
+void GeneralToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
     WriteDate(f, Date());
     WriteLineBreak(f);
-    WriteExtended(f, FUtilities2QualityComplexesOnly);
+    WriteExtended(f, calc.Utilities2QualityComplexesOnly());
     WriteLineBreak(f);
-    WriteExtended(f, FUtilities2);
+    WriteExtended(f, calc.Utilities2());
     WriteLineBreak(f);
     WriteLineBreak(f);
 }
 
-void TCalculateTelvo2bScore::WorkRestToFile(TTextFile &f) const
+void WorkRestToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
     WriteLineBreak(f);
     WriteLineBreak(f);
-    const TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
+    const TPeriodLengthsByShift &lengths = *calc.AverageShift()->PeriodLengths();
     for (const TIntegerMaxMinMeanTotalSDReadOnly *run :
          {lengths.Work(), lengths.Rest(), lengths.Day(), lengths.Afternoon(), lengths.Night()})
         WriteLengths(f, *run);
     WriteLineBreak(f);
 }
 
-void TCalculateTelvo2bScore::DVToFile(TTextFile &f) const
+void DVToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    const bool byPredicted = PseudoDays()->Predicted() != 0;
+    const bool byPredicted = calc.PseudoDays()->Predicted() != 0;
     const TMeanExtendedByShiftReadOnly &dvs =
-        byPredicted ? *FAverageShift->DVsPredicted() : *FAverageShift->DVsWholeRecord();
+        byPredicted ? *calc.AverageShift()->DVsPredicted() : *calc.AverageShift()->DVsWholeRecord();
     WriteText(f, byPredicted ? QStringLiteral(",By Predicted") : QStringLiteral(",By Whole Record Mean"));
     WriteLineBreak(f);
     WriteText(f, QStringLiteral(",Min,Mean,Max"));
@@ -136,20 +138,20 @@ void TCalculateTelvo2bScore::DVToFile(TTextFile &f) const
     }
 }
 
-void TCalculateTelvo2bScore::NFToFile(TTextFile &f) const
+void NFToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    WriteFrequencies(f, *FNumberFrequencies->Tens());
+    WriteFrequencies(f, *calc.NumberFrequencies()->Tens());
     WriteLineBreak(f);
     WriteLineBreak(f);
     WriteLineBreak(f);
-    WriteFrequencies(f, *FNumberFrequencies->Ones());
+    WriteFrequencies(f, *calc.NumberFrequencies()->Ones());
     WriteLineBreak(f);
 }
 
 // The night columns run twelve hours later, so that a night shift's hours line up with the day's.
-void TCalculateTelvo2bScore::HPefsToFile(TTextFile &f) const
+void HPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    const TAveragePefByHourByShiftReadOnly &hours = *AverageHour();
+    const TAveragePefByHourByShiftReadOnly &hours = *calc.AverageHour();
     const std::array<const TAveragePefByHourReadOnly *, 4> dayCurves = {hours.Rest(), hours.Work(),
                                                                         hours.Day(), hours.Afternoon()};
     for (int32_t bin = 0; bin < HourBinCount; ++bin) {
@@ -171,12 +173,12 @@ void TCalculateTelvo2bScore::HPefsToFile(TTextFile &f) const
     WriteModeHours(f, *hours.ModeWorkTimes()->getWork(1));
 }
 
-void TCalculateTelvo2bScore::OneHPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours, int32_t bin)
+void OneHPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours, int32_t bin)
 {
     WriteCountMean(f, *hours.getPEF(bin));
 }
 
-void TCalculateTelvo2bScore::HPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours)
+void HPefToFile(TTextFile &f, const TAveragePefByHourReadOnly &hours)
 {
     for (int32_t bin = 0; bin < HourBinCount; ++bin) {
         OneHPefToFile(f, hours, bin);
@@ -185,32 +187,32 @@ void TCalculateTelvo2bScore::HPefToFile(TTextFile &f, const TAveragePefByHourRea
     WriteLineBreak(f);
 }
 
-void TCalculateTelvo2bScore::PeriodWorkPefsToFile(TTextFile &f) const
+void PeriodWorkPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PeriodPefToFile(f, *FAverageDayOfPeriod->Work());
+    PeriodPefToFile(f, *calc.AverageDayOfPeriod()->Work());
 }
 
-void TCalculateTelvo2bScore::PeriodRestPefsToFile(TTextFile &f) const
+void PeriodRestPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PeriodPefToFile(f, *FAverageDayOfPeriod->Rest());
+    PeriodPefToFile(f, *calc.AverageDayOfPeriod()->Rest());
 }
 
-void TCalculateTelvo2bScore::PeriodDayPefsToFile(TTextFile &f) const
+void PeriodDayPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PeriodPefToFile(f, *FAverageDayOfPeriod->Day());
+    PeriodPefToFile(f, *calc.AverageDayOfPeriod()->Day());
 }
 
-void TCalculateTelvo2bScore::PeriodAfternoonPefsToFile(TTextFile &f) const
+void PeriodAfternoonPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PeriodPefToFile(f, *FAverageDayOfPeriod->Afternoon());
+    PeriodPefToFile(f, *calc.AverageDayOfPeriod()->Afternoon());
 }
 
-void TCalculateTelvo2bScore::PeriodNightPefsToFile(TTextFile &f) const
+void PeriodNightPefsToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    PeriodPefToFile(f, *FAverageDayOfPeriod->Night());
+    PeriodPefToFile(f, *calc.AverageDayOfPeriod()->Night());
 }
 
-void TCalculateTelvo2bScore::PeriodPefToFile(TTextFile &f, const TAverageDayOfPeriodListReadOnly &days)
+void PeriodPefToFile(TTextFile &f, const TAverageDayOfPeriodListReadOnly &days)
 {
     for (int32_t i = 0; i < days.Count() && days.getByIndex(i)->NumDays() > 0; ++i) {
         WriteInteger(f, i + 1);
@@ -220,24 +222,24 @@ void TCalculateTelvo2bScore::PeriodPefToFile(TTextFile &f, const TAverageDayOfPe
     WriteLineBreak(f);
 }
 
-void TCalculateTelvo2bScore::RWRToFile(TTextFile &f) const
+void RWRToFile(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    Complexes()->ToFile(f);
+    calc.Complexes()->ToFile(f);
 }
 
-void TCalculateTelvo2bScore::DumpDayMinMeanMax(TTextFile &f) const
+void DumpDayMinMeanMax(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    for (int32_t day = 0; day < FAverageDay->Count(); ++day) {
+    for (int32_t day = 0; day < calc.AverageDay()->Count(); ++day) {
         WriteInteger(f, day);
-        FAverageDay->getByIndex(day)->PEF()->ToFile(f);
+        calc.AverageDay()->getByIndex(day)->PEF()->ToFile(f);
         WriteLineBreak(f);
     }
 }
 
-void TCalculateTelvo2bScore::DumpPeriodMinMeanMax(TTextFile &f) const
+void DumpPeriodMinMeanMax(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    for (int32_t p = 0; p < Periods()->Count(); ++p) {
-        const TOnePeriod &period = *Periods()->getByIndex(p);
+    for (int32_t p = 0; p < calc.Periods()->Count(); ++p) {
+        const TOnePeriod &period = *calc.Periods()->getByIndex(p);
         period.Mins()->ToFile(f);
         WriteComma(f);
         period.Means()->ToFile(f);
@@ -247,18 +249,18 @@ void TCalculateTelvo2bScore::DumpPeriodMinMeanMax(TTextFile &f) const
     }
 }
 
-void TCalculateTelvo2bScore::DumpScoreData(TTextFile &f) const
+void DumpScoreData(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    for (int32_t c = 0; c < Complexes()->Count(); ++c) {
-        Complexes()->getByIndex(c)->DumpEverything(f);
+    for (int32_t c = 0; c < calc.Complexes()->Count(); ++c) {
+        calc.Complexes()->getByIndex(c)->DumpEverything(f);
         WriteLineBreak(f);
     }
 }
 
-void TCalculateTelvo2bScore::DumpDiurnalVariations(TTextFile &f) const
+void DumpDiurnalVariations(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    for (int32_t day = 0; day < FAverageDay->Count(); ++day) {
-        const TDVTypes dv = GetPefsDV(day);
+    for (int32_t day = 0; day < calc.AverageDay()->Count(); ++day) {
+        const TDVTypes dv = calc.GetPefsDV(day);
         WriteExtended(f, dv.P);
         WriteComma(f);
         WriteExtended(f, dv.WR);
@@ -266,9 +268,9 @@ void TCalculateTelvo2bScore::DumpDiurnalVariations(TTextFile &f) const
     }
 }
 
-void TCalculateTelvo2bScore::DumpHourlyPEFs(TTextFile &f) const
+void DumpHourlyPEFs(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    const TAveragePefByHourByShiftReadOnly &hours = *AverageHour();
+    const TAveragePefByHourByShiftReadOnly &hours = *calc.AverageHour();
     const TModeWorkTimesByShift &modes = *hours.ModeWorkTimes();
     using TModes = TIntegerMaxMinModeTotalReadOnly *(TModeWorkTimesByShift::*)(int) const;
     const std::pair<TModes, const TAveragePefByHourReadOnly *> groups[] = {
@@ -290,19 +292,19 @@ void TCalculateTelvo2bScore::DumpHourlyPEFs(TTextFile &f) const
     }
 }
 
-void TCalculateTelvo2bScore::DumpPEFsByDayOfPeriod(TTextFile &f) const
+void DumpPEFsByDayOfPeriod(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    const TAverageDayOfPeriodByShift &byPeriod = *FAverageDayOfPeriod;
+    const TAverageDayOfPeriodByShift &byPeriod = *calc.AverageDayOfPeriod();
     for (const TAverageDayOfPeriodListReadOnly *days :
          {byPeriod.Work(), byPeriod.Rest(), byPeriod.Day(), byPeriod.Afternoon(), byPeriod.Night()})
         for (int32_t i = 0; i < days->Count(); ++i)
             WriteDayOfPeriod(f, *days->getByIndex(i));
 }
 
-void TCalculateTelvo2bScore::DumpNumberPreference(TTextFile &f) const
+void DumpNumberPreference(TTextFile &f, const TCalculateTelvo2bScore &calc)
 {
-    WriteFrequencies(f, *FNumberFrequencies->Tens());
-    WriteFrequencies(f, *FNumberFrequencies->Ones());
+    WriteFrequencies(f, *calc.NumberFrequencies()->Tens());
+    WriteFrequencies(f, *calc.NumberFrequencies()->Ones());
 }
 
 // The parts' own dumps.

@@ -1,7 +1,7 @@
 #include "record/uobjects_blows.h"
 
 #include "foundation/fileio.h"
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/xmlvalues.h"
 
 #include <cmath>
@@ -78,7 +78,7 @@ std::unique_ptr<TSpirometryGraphContainer> ReadCurve(const pugi::xml_node &eleme
 
 void CheckReadingValue(float value)
 {
-    if (std::isnan(value) || value >= 2147483647.0f)
+    if (!std::isfinite(value) || value >= 2147483647.0f)
         throw Exception(QStringLiteral("Readings over ") + QString::number(2147483647) +
                         QStringLiteral("are not allowed"));
 }
@@ -189,7 +189,7 @@ void TSpirometryBlow::Copy(const TSpirometryBlowReadOnly &source)
     AssignFrom(source);
 }
 
-void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink,
+void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink,
                                   const QString &context)
 {
     if (const pugi::xml_node quality = NodeByName(node, QStringLiteral("quality")))
@@ -204,7 +204,7 @@ void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessag
             continue;
         const QString text = ValueAsString(value);
         try {
-            setValue(type, static_cast<float>(XMLTextToFloat(text)));
+            setValue(type, XMLTextToSingle(text));
         } catch (const Exception &) {
             ReportReadProblem(sink, QStringLiteral("Cannot convert %1 reading (%2) for blow %3")
                                         .arg(ValueLabel(type), text, context));
@@ -230,7 +230,7 @@ void TSpirometryBlow::ReadFromDIF(TTextFile &f)
         }
         for (TDFReadingType type : AllReadingTypes)
             if (tag == DIFValueTag(type))
-                setValue(type, static_cast<float>(ReadLineExtended(f)));
+                setValue(type, CheckedSingle(ReadLineExtended(f)));
         f.ReadLine();
         if (tag == QLatin1String("ENDBLOW:"))
             break;
@@ -298,7 +298,7 @@ TSpirometryBlowContainer *TSpirometryBlowList::getSpirometryBlow(int i) const
     return static_cast<TSpirometryBlowContainer *>(GetContainer(i));
 }
 
-void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage *sink,
+void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage &sink,
                                       const QString &readingDateText)
 {
     int i = 0;

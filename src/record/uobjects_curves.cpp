@@ -33,7 +33,7 @@ std::vector<float> ReadPoints(const pugi::xml_node &list, const char *pointName,
             continue;
         if (!NodeNameIs(child, pointName))
             throw EInvalidXML(invalidNodeMessage + NodeName(child));
-        values.push_back(static_cast<float>(ValueAsFloat(child)));
+        values.push_back(ValueAsSingle(child));
     }
     return values;
 }
@@ -56,7 +56,7 @@ void WriteDIFLine(TTextFile &f, const QString &line)
 float DIFLineValue(const QString &line)
 {
     try {
-        return static_cast<float>(XMLTextToFloat(line));
+        return XMLTextToSingle(line);
     } catch (const EConvertError &) {
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(line));
     }
@@ -157,9 +157,9 @@ void TSpirometryGraphFixedSpacing::SaveToDIF(TTextFile &f) const
 void TSpirometryGraphFixedSpacing::ReadDIFTag(TTextFile &f, const QString &tag)
 {
     if (tag == QLatin1String("FSGFIRSTX:"))
-        FFirstX = static_cast<float>(ReadLineExtended(f));
+        FFirstX = CheckedSingle(ReadLineExtended(f));
     else if (tag == QLatin1String("FSGSPACING:"))
-        FSpacing = static_cast<float>(ReadLineExtended(f));
+        FSpacing = CheckedSingle(ReadLineExtended(f));
     f.ReadLine();
     if (tag == QLatin1String("FSGDATA:"))
         FYVals = ReadDIFData(f, QStringLiteral("FSGENDDATA:"));
@@ -179,8 +179,8 @@ void TSpirometryGraphFixedSpacing::ReadFromXML(const pugi::xml_node &element)
         element, "firstx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No firstx node"));
     const pugi::xml_node spacing = RequiredNode(
         element, "spacingx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No spacingx node"));
-    FFirstX = static_cast<float>(ValueAsFloat(firstX));
-    FSpacing = static_cast<float>(ValueAsFloat(spacing));
+    FFirstX = ValueAsSingle(firstX);
+    FSpacing = ValueAsSingle(spacing);
     ReadYValues(NodeByName(element, QStringLiteral("yvalues")),
                 QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: invalid node found in values - "));
 }

@@ -1,6 +1,6 @@
 #include "record/uobjects_customtimelines.h"
 
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
 
@@ -13,9 +13,16 @@ QString RangeText(float value)
     return QString::number(static_cast<double>(value), 'g', 15);
 }
 
-float FloatOrZero(const pugi::xml_node &node)
+void CheckNamed(const QString &description)
 {
-    return node ? static_cast<float>(ValueAsFloat(node)) : 0.0f;
+    if (description.isEmpty())
+        throw Exception(QStringLiteral("A custom timeline needs a name."));
+}
+
+// 0 when missing, or when out of range (reported).
+float FloatOrZero(const pugi::xml_node &node, IProcessUserMessage &sink)
+{
+    return node ? HeaderSingle(node, sink).value_or(0.0f) : 0.0f;
 }
 
 } // namespace
@@ -37,18 +44,21 @@ void TCustomTimelineReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TCustomTimeline::setDescription(const QString &value)
 {
+    CheckNamed(value);
     const TEditBracket edit(*this);
     FBase->FDescription = value;
 }
 
 void TCustomTimeline::setMin(float value)
 {
+    CheckedSingle(value);
     const TEditBracket edit(*this);
     FBase->FMin = value;
 }
 
 void TCustomTimeline::setMax(float value)
 {
+    CheckedSingle(value);
     const TEditBracket edit(*this);
     FBase->FMax = value;
 }
@@ -130,12 +140,31 @@ TCustomTimelineContainer *TCustomTimelineList::getCustomTimelineContainer(int i)
     return static_cast<TCustomTimelineContainer *>(GetContainer(i));
 }
 
+void TCustomTimelineList::setCustomTimelineContainer(int i,
+                                                     std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    SetObject(i, container);
+}
+
+void TCustomTimelineList::Add(std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    AddItem(container);
+}
+
+void TCustomTimelineList::Insert(int index, std::unique_ptr<TCustomTimelineContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    InsertItem(index, container);
+}
+
 TCustomTimeline *TCustomTimelineList::getCustomTimeline(int i) const
 {
     return getCustomTimelineContainer(i)->Editable();
 }
 
-void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TCustomTimelineListReadOnly *>(FReadOnlyList);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -147,9 +176,18 @@ void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IP
                           "Invalid XML: Only \"CustomTimeline\" nodes allowed under \"CustomTimelines\""));
             continue;
         }
-        const QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
-        const float min = FloatOrZero(NodeByName(child, QStringLiteral("min")));
-        const float max = FloatOrZero(NodeByName(child, QStringLiteral("max")));
+        QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
+        if (description.isEmpty()) {
+            for (int n = Count() + 1; description.isEmpty() || list->IndexOfDescription(description) >= 0;
+                 ++n)
+                description = QStringLiteral("Custom timeline %1").arg(n);
+            ReportReadProblem(sink,
+                              QStringLiteral("Invalid XML: Custom timeline without a name in txf file. It "
+                                             "has been named \"%1\".")
+                                  .arg(description));
+        }
+        const float min = FloatOrZero(NodeByName(child, QStringLiteral("min")), sink);
+        const float max = FloatOrZero(NodeByName(child, QStringLiteral("max")), sink);
         const pugi::xml_node colourNode = NodeByName(child, QStringLiteral("colour"));
         const TColor colour = colourNode ? ValueAsInteger(colourNode) : DefaultColour(Count());
         if (!merge || list->IndexOfDescription(description) == -1) {

@@ -99,21 +99,18 @@ public:
     using TJarnList::TJarnList;
 
     TCustomTimelineContainer *getCustomTimelineContainer(int i) const;
-    void setCustomTimelineContainer(int i, std::unique_ptr<TCustomTimelineContainer> &container)
-    {
-        SetObject(i, container);
-    }
+    void setCustomTimelineContainer(int i, std::unique_ptr<TCustomTimelineContainer> &container);
     TCustomTimeline *getCustomTimeline(int i) const;
     void Copy(const TCustomTimelineListReadOnly &other) { CopyFrom(other); }
-    void Add(std::unique_ptr<TCustomTimelineContainer> &container) { AddItem(container); }
-    void Insert(int index, std::unique_ptr<TCustomTimelineContainer> &container)
-    {
-        InsertItem(index, container);
-    }
+    // A timeline without a description is refused: its values find it by its name in a file, and an
+    // empty name is not written.
+    void Add(std::unique_ptr<TCustomTimelineContainer> &container);
+    void Insert(int index, std::unique_ptr<TCustomTimelineContainer> &container);
 
     // Reads the children of a "customtimelines" element. Merging skips a timeline whose description
-    // is present already (exactly). A missing colour is the default of the new position.
-    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink);
+    // is present already (exactly). A missing colour is the default of the new position. A timeline
+    // without a name is given one, and the sink is told.
+    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink);
 
 protected:
     // Custom timelines keep the order in which they were added.

@@ -2,6 +2,7 @@
 
 #include "foundation/strings_text.h"
 #include "foundation/telvoconstants_options.h"
+#include "record/xmlvalues.h"
 
 namespace {
 
@@ -460,7 +461,8 @@ void TDemographic::setRaceString(const QString &value)
 
 void TDemographic::setHeight(float value)
 {
-    Store(FBase->FHeight, value);
+    // A value no file could hold is refused here, not when the record is saved.
+    Store(FBase->FHeight, CheckedSingle(value));
 }
 
 void TDemographic::setMeterType(TelvoMeterType value)
@@ -629,6 +631,7 @@ void TDemographic::splitAndSetNames(const QString &fullName)
 
 void TDemographic::setPredicteds(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getPredicteds(type) == value)
         return;
     const TEditBracket edit(*this);
@@ -637,6 +640,7 @@ void TDemographic::setPredicteds(TDFReadingType type, float value)
 
 void TDemographic::setLowerLimits(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getLowerLimits(type) == value)
         return;
     const TEditBracket edit(*this);
@@ -645,6 +649,7 @@ void TDemographic::setLowerLimits(TDFReadingType type, float value)
 
 void TDemographic::setUpperLimits(TDFReadingType type, float value)
 {
+    CheckedSingle(value);
     if (getUpperLimits(type) == value)
         return;
     const TEditBracket edit(*this);

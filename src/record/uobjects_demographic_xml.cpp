@@ -1,8 +1,8 @@
 // The demographic header's XML form: the children of a record's "demographic" element.
 
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/uobjects_demographic.h"
-#include "record/uobjects_report.h"
 #include "record/xmlvalues.h"
 
 namespace {
@@ -21,13 +21,15 @@ void WriteReadingTypeValues(pugi::xml_node parent, const char *name, const TRead
             WriteFloat(element, ReadingTypeNodeName(type).constData(), values[static_cast<size_t>(type)]);
 }
 
-template <class Setter> void ReadReadingTypeValues(const pugi::xml_node &element, Setter set)
+template <class Setter>
+void ReadReadingTypeValues(const pugi::xml_node &element, IProcessUserMessage &sink, Setter set)
 {
     if (!element)
         return;
     for (int type = 0; type < ReadingTypeCount; ++type)
         if (pugi::xml_node child = NodeByName(element, QString::fromUtf8(ReadingTypeNodeName(type))))
-            set(static_cast<TDFReadingType>(type), static_cast<float>(ValueAsFloat(child)));
+            if (const std::optional<float> value = HeaderSingle(child, sink))
+                set(static_cast<TDFReadingType>(type), *value);
 }
 
 // "jobs" holds one "job" per entry with its "name" (and, for jobs, the "exposed" flag).
@@ -68,7 +70,7 @@ QString ChildText(const pugi::xml_node &node, const char *name)
 // Calls read for every child named exactly itemName; any other child is reported and skipped.
 template <class Read>
 void ReadListItems(const pugi::xml_node &list, const char *itemName, const QString &message,
-                   IProcessUserMessage *sink, Read read)
+                   IProcessUserMessage &sink, Read read)
 {
     for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element)
@@ -150,7 +152,7 @@ void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
 
 // TDemographic
 
-void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage *sink)
+void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage &sink)
 {
     const auto child = [&](const char *name) { return NodeByName(demographic, QString::fromLatin1(name)); };
     const auto readText = [&](const char *name, void (TDemographic::*set)(const QString &)) {
@@ -170,7 +172,8 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
                            QStringLiteral("Female"), QStringLiteral("Various")));
     readText("race", &TDemographic::setRaceString);
     if (pugi::xml_node node = child("height"))
-        setHeight(static_cast<float>(ValueAsFloat(node)));
+        if (const std::optional<float> height = HeaderSingle(node, sink))
+            setHeight(*height);
     readText("metertype", &TDemographic::setMeterTypeString);
     readText("metername", &TDemographic::setMeterName);
     readText("meterserialnumber", &TDemographic::setMeterSerialNumber);
@@ -204,12 +207,12 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
     ReadStringLists(demographic, sink);
     if (pugi::xml_node node = child("agents"))
         Agents()->ReadFromXML(node, sink);
-    ReadReadingTypeValues(child("predicteds"),
+    ReadReadingTypeValues(child("predicteds"), sink,
                           [&](TDFReadingType type, float value) { setPredicteds(type, value); });
     if (pugi::xml_node limits = child("normalreadinglimits")) {
-        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("upper")),
+        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("upper")), sink,
                               [&](TDFReadingType type, float value) { setUpperLimits(type, value); });
-        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("lower")),
+        ReadReadingTypeValues(NodeByName(limits, QStringLiteral("lower")), sink,
                               [&](TDFReadingType type, float value) { setLowerLimits(type, value); });
     }
     if (pugi::xml_node node = child("interpretation"))
@@ -218,7 +221,7 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
         CustomTimelines()->ReadFromXML(node, false, sink);
 }
 
-void TDemographic::ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage *sink)
+void TDemographic::ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage &sink)
 {
     const auto list = [&](const char *name) { return NodeByName(demographic, QString::fromLatin1(name)); };
     ReadListItems(list("jobs"), "job",

@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -36,14 +37,6 @@ Exception NotAnEventMarker(TelvoEventType type)
 QByteArray TypeNodeName(TDFReadingType type)
 {
     return ReadingTypeInfo(type).Name.toLower().toUtf8();
-}
-
-// Reports a problem of a file's content; without a sink the reader cannot go on.
-void Report(IProcessUserMessage *sink, const QString &message)
-{
-    if (!sink)
-        throw EInvalidXML(message);
-    sink->processUserMessage(QString(), message, QString());
 }
 
 QString DescriptionAt(const QStringList &descriptions, int32_t index)
@@ -160,14 +153,14 @@ void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
     AssignFrom(source);
 }
 
-void TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                          IProcessUserMessage *sink)
+bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                          IProcessUserMessage &sink)
 {
     const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
     FBase->FDateTime = ValueAsDateTime(dateTime);
-    ReadDescendantFromXML(node, names, sink);
+    return ReadDescendantFromXML(node, names, sink);
 }
 
 QString TSpirometryItemReadOnly::MessageDate() const
@@ -196,18 +189,18 @@ void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
     WriteString(node, "exposure", DescriptionAt(names.WorkExposures, ExposureIndex()));
 }
 
-void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                          const TTimelineXMLNames &names,
-                                                         IProcessUserMessage *sink)
+                                                         IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryStartWork *>(this);
     const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
     if (!exposure) {
-        Report(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. The first work exposure will be used"));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
+                                    QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. The first work exposure will be used"));
         self->setExposureIndex(0);
-        return;
+        return true;
     }
     const QString text = ValueAsString(exposure);
     int index = -1;
@@ -215,10 +208,11 @@ void TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
         if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
-        Report(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
-                         QStringLiteral(" in txf file at ") + MessageDate() +
-                         QStringLiteral(". The first work exposure will be used"));
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
+                                    QStringLiteral(" in txf file at ") + MessageDate() +
+                                    QStringLiteral(". The first work exposure will be used"));
     self->setExposureIndex(index < 0 ? 0 : index);
+    return true;
 }
 
 void TSpirometryStartWork::setExposureIndex(int32_t value)
@@ -252,45 +246,54 @@ void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TT
     WriteFloat(node, "value", Value());
 }
 
-void TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
                                                       const TTimelineXMLNames &names,
-                                                      IProcessUserMessage *sink)
+                                                      IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryCustom *>(this);
+    // The first type of custom data that a value without its own would go with does not exist.
+    if (names.CustomTimelines.isEmpty()) {
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: No custom timeline for the custom value at ") +
+                                    MessageDate() +
+                                    QStringLiteral(" in txf file. The value has been left out."));
+        return false;
+    }
     const pugi::xml_node name = NodeByName(node, QStringLiteral("name"));
     if (!name) {
         // Without its timeline the value means nothing: it is not read.
-        Report(sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. This will be put with the first type of custom data"));
+        ReportReadProblem(
+            sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
+                      QStringLiteral(" at ") + MessageDate() +
+                      QStringLiteral(" in txf file. This will be put with the first type of custom data"));
         self->setCustomIndex(0);
-        return;
+        return true;
     }
     const QString text = ValueAsString(name);
     const int index = names.CustomTimelines.indexOf(text);
     if (index < 0)
-        Report(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
-                         QStringLiteral(" in txf file at ") + MessageDate() +
-                         QStringLiteral(".  This will be put with the first type of custom data"));
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
+                                    QStringLiteral(" in txf file at ") + MessageDate() +
+                                    QStringLiteral(".  This will be put with the first type of custom data"));
     self->setCustomIndex(index < 0 ? 0 : index);
 
     const pugi::xml_node value = NodeByName(node, QStringLiteral("value"));
     if (!value) {
-        Report(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
-                         QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. A value of zero will be used."));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
+                                    QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. A value of zero will be used."));
         self->setValue(0);
-        return;
+        return true;
     }
     float number = 0;
     try {
-        number = static_cast<float>(ValueAsFloat(value));
+        number = ValueAsSingle(value);
     } catch (const EConvertError &) {
-        Report(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
-                         XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
-                         QStringLiteral(" in txf file. A value of zero will be used."));
+        ReportReadProblem(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
+                                    XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
+                                    QStringLiteral(" in txf file. A value of zero will be used."));
     }
     self->setValue(number);
+    return true;
 }
 
 void TSpirometryCustom::setCustomIndex(int32_t value)
@@ -303,6 +306,7 @@ void TSpirometryCustom::setCustomIndex(int32_t value)
 
 void TSpirometryCustom::setValue(float value)
 {
+    CheckedSingle(value);
     if (value == Value())
         return;
     const TEditBracket edit(*this);
@@ -399,8 +403,8 @@ void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const T
     Blows()->AddNode(NodeNew(node, "blows"));
 }
 
-void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
-                                                       IProcessUserMessage *sink)
+bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
+                                                       IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryReading *>(this);
     if (const pugi::xml_node nblows = NodeByName(node, QStringLiteral("nblows"))) {
@@ -423,7 +427,7 @@ void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     for (TDFReadingType type : AllReadingTypes)
         if (const pugi::xml_node value = NodeByName(values, QString::fromUtf8(TypeNodeName(type))))
-            self->setValue(type, static_cast<float>(ValueAsFloat(value)));
+            self->setValue(type, ValueAsSingle(value));
 
     if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
         if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
@@ -435,6 +439,7 @@ void TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     }
     if (const pugi::xml_node blows = NodeByName(node, QStringLiteral("blows")))
         self->Blows()->ReadFromXML(blows, sink, MessageDate());
+    return true;
 }
 
 void TSpirometryReading::setValue(TDFReadingType type, float value)
@@ -614,10 +619,10 @@ void TSpirometryContainer::setDateTime(TDateTime value)
     static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value;
 }
 
-void TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                       IProcessUserMessage *sink)
+bool TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                       IProcessUserMessage &sink)
 {
-    Editable()->ReadFromXML(node, names, sink);
+    return Editable()->ReadFromXML(node, names, sink);
 }
 
 TSpirometryReadingContainer *TSpirometryContainer::AsReading()

@@ -124,9 +124,11 @@ protected:
     virtual TelvoEventType GetItemType() const = 0;
     virtual bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const;
     virtual void AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
-    virtual void ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                       IProcessUserMessage *)
+    // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
+    virtual bool ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
+                                       IProcessUserMessage &)
     {
+        return true;
     }
 
     // Operations of the editable views, made public there.
@@ -135,7 +137,8 @@ protected:
     // StartEdit, assign from another item of the same kind, EndEdit.
     void Copy(const TSpirometryItemReadOnly &source);
     // Reads an item node; a node without "datetime" raises EInvalidXML. The date is not checked here.
-    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    // Answers whether the item is kept, as ReadDescendantFromXML.
+    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // The date-time as messages about the item show it.
     QString MessageDate() const;
 
@@ -191,8 +194,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeStartWork; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                               IProcessUserMessage &sink) override;
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
 
@@ -218,8 +221,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeCustom; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                               IProcessUserMessage &sink) override;
     TSpirometryCustomBase *Base() const { return static_cast<TSpirometryCustomBase *>(FBase); }
 };
 
@@ -298,8 +301,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeReading; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    void ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                               IProcessUserMessage &sink) override;
     TSpirometryReadingBase *Base() const { return static_cast<TSpirometryReadingBase *>(FBase); }
 };
 
@@ -361,8 +364,8 @@ public:
         static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value;
     }
     TelvoEventType ItemType() const { return Locked()->ItemType(); }
-    // Reads an item node into the editable view.
-    void ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    // Reads an item node into the editable view; answers whether the item is kept.
+    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
 
     // Unchecked: the caller knows the kind.
     TSpirometryReadingContainer *AsReading();

@@ -1,7 +1,7 @@
 #include "record/uobjects_workexposures.h"
 
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/uobjects_report.h"
 #include "record/xmlvalues.h"
 
 TColor DefaultColour(int position)
@@ -30,8 +30,19 @@ void TWorkExposureReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FColour = exposure.Colour();
 }
 
+namespace {
+
+void CheckNamed(const QString &description)
+{
+    if (description.isEmpty())
+        throw Exception(QStringLiteral("A work exposure needs a name."));
+}
+
+} // namespace
+
 void TWorkExposure::setDescription(const QString &value)
 {
+    CheckNamed(value);
     const TEditBracket edit(*this);
     FBase->FDescription = value;
 }
@@ -129,6 +140,24 @@ void TWorkExposureList::setComparisonMode(TWorkExposureComparisonMode mode)
     static_cast<TWorkExposureListBaseReadOnly *>(FReadOnlyBase)->FComparisonMode = mode;
 }
 
+void TWorkExposureList::Add(std::unique_ptr<TWorkExposureContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    AddItem(container);
+}
+
+void TWorkExposureList::Insert(int index, std::unique_ptr<TWorkExposureContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    InsertItem(index, container);
+}
+
+void TWorkExposureList::setWorkExposureContainer(int i, std::unique_ptr<TWorkExposureContainer> &container)
+{
+    CheckNamed(container->Locked()->Description());
+    SetObject(i, container);
+}
+
 void TWorkExposureList::Add(const QString &description, bool included, TColor colour)
 {
     if (!FreeObjects())
@@ -145,7 +174,7 @@ bool TWorkExposureList::Included(int index) const
     return getWorkExposure(index)->Included();
 }
 
-void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -162,6 +191,15 @@ void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IPro
         TColor colour = DefaultColour(Count());
         if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
             description = ValueAsString(name);
+        if (description.isEmpty()) {
+            description = UnknownExposure;
+            for (int n = 2; list->IndexOfDescription(description) >= 0; ++n)
+                description = UnknownExposure + u' ' + QString::number(n);
+            ReportReadProblem(sink,
+                              QStringLiteral("Invalid XML: Work exposure without a name in txf file. It "
+                                             "has been named \"%1\".")
+                                  .arg(description));
+        }
         if (const pugi::xml_node flag = NodeByName(child, QStringLiteral("included")))
             included = ValueAsBool(flag);
         if (const pugi::xml_node value = NodeByName(child, QStringLiteral("colour")))

@@ -118,26 +118,23 @@ public:
     using TJarnList::TJarnList;
 
     TWorkExposureContainer *getWorkExposureContainer(int i) const;
-    void setWorkExposureContainer(int i, std::unique_ptr<TWorkExposureContainer> &container)
-    {
-        SetObject(i, container);
-    }
+    void setWorkExposureContainer(int i, std::unique_ptr<TWorkExposureContainer> &container);
     TWorkExposure *getWorkExposure(int i) const;
     void setComparisonMode(TWorkExposureComparisonMode mode);
     void Copy(const TWorkExposureListReadOnly &other) { CopyFrom(other); }
-    void Add(std::unique_ptr<TWorkExposureContainer> &container) { AddItem(container); }
+    // An exposure without a description is refused: start-work markers find theirs by its name in a
+    // file, and an empty name is not written.
+    void Add(std::unique_ptr<TWorkExposureContainer> &container);
     // A new exposure; refused on a list that does not own its items.
     void Add(const QString &description, bool included, TColor colour);
-    void Insert(int index, std::unique_ptr<TWorkExposureContainer> &container)
-    {
-        InsertItem(index, container);
-    }
+    void Insert(int index, std::unique_ptr<TWorkExposureContainer> &container);
     // The flag of the exposure at the index; false for an index outside the list.
     bool Included(int index) const;
 
     // Reads the children of a "workexposures" element. Merging adds only exposures whose description
-    // is not present yet (ignoring case), each with the default colour of its new position.
-    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink);
+    // is not present yet (ignoring case), each with the default colour of its new position. An
+    // exposure without a name is given one, and the sink is told.
+    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink);
 
 protected:
     // Ascending by description, ignoring case.

@@ -7,9 +7,13 @@
 #include "foundation/sysutils.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <pugixml.hpp>
+
+// A number too large in magnitude for the single precision in which the record keeps its values.
+TELVO_DECLARE_EXCEPTION(ENumberOutOfRange, EConvertError)
 
 // Text forms, both ways. The readers raise EConvertError on a malformed text.
 QString IntegerToXMLText(int32_t value);
@@ -20,6 +24,11 @@ bool XMLTextToBoolean(const QString &text);
 // values: 450 gives "450", 0.5 ".5", 0.005 "5E-3".
 QString FloatToXMLText(double value);
 double XMLTextToFloat(const QString &text);
+// A number as the record keeps it, in single precision. A number beyond single precision raises
+// ENumberOutOfRange (an EConvertError) rather than becoming an infinity that no writer could store;
+// one that only a writer's rounding took past the largest single ("3.403E38") is that largest.
+float XMLTextToSingle(const QString &text);
+float CheckedSingle(long double value);
 // "YYYY-MM-DD", or "YYYY-MM-DDThh:mm:ss.zzzZ" when there is a time of day; the "Z" is only a
 // letter, the time is the local time as stored.
 QString DateTimeToXMLText(TDateTime value);
@@ -39,6 +48,7 @@ QString ValueAsString(const pugi::xml_node &node);
 int32_t ValueAsInteger(const pugi::xml_node &node);
 bool ValueAsBool(const pugi::xml_node &node);
 double ValueAsFloat(const pugi::xml_node &node);
+float ValueAsSingle(const pugi::xml_node &node);
 TDateTime ValueAsDateTime(const pugi::xml_node &node);
 
 // Appends a child element holding the value in its form and answers it.
@@ -61,5 +71,11 @@ constexpr unsigned XMLParseOptions = (pugi::parse_default | pugi::parse_ws_pcdat
 // readable with two blanks of indentation. Documents are built without a declaration of their own.
 QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable);
 // Parses the bytes into the document; a text that is not well-formed XML raises EInvalidXML with the
-// parser's description and the offset of the fault.
+// parser's description and the offset of the fault. A byte-order mark decides the encoding first; a
+// declared single-byte encoding (Windows-1252, ISO-8859-1 or ASCII, by any of their names) is
+// honoured, read as Windows-1252 as the Windows program wrote it; anything else is the parser's UTF-8.
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
+// Texts of a parsed document that are not valid UTF-8 are read with their stray bytes taken as
+// Windows-1252 characters, rather than each becoming a replacement character that a save would make
+// for good. Answers the elements whose text was read so, for the reader to tell the user.
+QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document);

@@ -74,7 +74,7 @@ bool CheckAverageHour(TCalculationCheck &check)
 {
     if (!check.Calculate())
         return false;
-    const TAveragePefByHourByShiftReadOnly &averages = *check.Score.AverageHour();
+    const TAveragePefByHourByShiftReadOnly &averages = *check.Score().AverageHour();
     bool result = true;
     for (const TCheckShift shift : CheckShifts) {
         const TModeWorkTimesByShift &times = *averages.ModeWorkTimes();

@@ -7,25 +7,27 @@
 
 #include <memory>
 
-void TCalculationCheck::Reinterpret()
+TCalculationCheck::TCalculationCheck(TExpectedValueFile &expected, const TSpirometryRecordReadOnly &record,
+                                     TInterpretation &settings, TTestComparisons &compare)
+    : Expected(expected), Record(record), Settings(settings), Compare(compare)
 {
-    Score.Interpreter()->setInterpretation(Settings, Record);
 }
+
+TCalculationCheck::~TCalculationCheck() = default;
 
 bool TCalculationCheck::Calculate()
 {
-    Score.Calculate(Record, &Compare.Results());
-    if (!Score.DataValid())
+    FScore = CalculateRecord(Record, Settings, Compare.Results());
+    if (!FScore->DataValid())
         return GiveUp(QStringLiteral("Error - the calculation did not complete"));
     return true;
 }
 
 bool TCalculationCheck::CalculateWith(const QString &setting, bool (*kept)(const TInterpretationReadOnly &))
 {
-    Reinterpret();
     if (!Calculate())
         return false;
-    if (!kept(*Score.Interpreter()->InterpretationReadOnly()))
+    if (!kept(*FScore->Interpreter()->InterpretationReadOnly()))
         return GiveUp(QStringLiteral("Error - could not interpret with ") + setting);
     return true;
 }
@@ -120,16 +122,15 @@ bool TestCalculation(const QString &word, TCalculationCheck &check)
 bool RunCalculationCheck(const QString &word, const QString &recordFile, const QString &expectedFile,
                          IProcessUserMessage &results)
 {
-    // Declared in the order of making, so that they go in reverse: score, settings, record, file.
+    // Declared in the order of making, so that they go in reverse: check (with its calculation),
+    // settings, record, file.
     TExpectedValueFile expected(expectedFile);
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(recordFile);
-    record.Editable()->ReadFromTXF(&results);
+    record.Editable()->ReadFromTXF(results);
     TInterpretationContainer settings;
     settings.Editable()->Copy(*record.Locked()->Demographic()->SolarInterpretation());
-    TCalculateTelvo2bScore score;
-    score.Interpreter()->setInterpretation(*settings.Locked(), *record.Locked());
     TTestComparisons compare(results);
-    TCalculationCheck check(expected, *record.Locked(), *settings.Editable(), score, compare);
+    TCalculationCheck check(expected, *record.Locked(), *settings.Editable(), compare);
     return TestCalculation(word, check);
 }

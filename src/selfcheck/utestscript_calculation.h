@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class IProcessUserMessage;
 class TCalculateTelvo2bScore;
@@ -24,27 +25,24 @@ class TCalculationCheck
 {
 public:
     TCalculationCheck(TExpectedValueFile &expected, const TSpirometryRecordReadOnly &record,
-                      TInterpretation &settings, TCalculateTelvo2bScore &score, TTestComparisons &compare)
-        : Expected(expected), Record(record), Settings(settings), Score(score), Compare(compare)
-    {
-    }
+                      TInterpretation &settings, TTestComparisons &compare);
+    ~TCalculationCheck();
 
     TExpectedValueFile &Expected;
     const TSpirometryRecordReadOnly &Record;
-    // The copy of the record's settings, which the score object's interpreter already holds; a check
-    // that changes it gives it again (Reinterpret, CalculateWith).
+    // The copy of the record's settings; a check may change it before it calculates (CalculateWith).
     TInterpretation &Settings;
-    TCalculateTelvo2bScore &Score;
     TTestComparisons &Compare;
 
-    // Gives the settings as they now stand, with the record, to the interpreter, which may weaken them.
-    void Reinterpret();
-    // Calculates. When the calculation did not complete, gives the check up with "Error - the
-    // calculation did not complete" and answers false: no figure of a failed run is compared.
+    // The calculation of the last Calculate; only after one that answered true.
+    const TCalculateTelvo2bScore &Score() const { return *FScore; }
+
+    // Calculates the record with the settings as they now stand (the interpreter may weaken them).
+    // When the calculation did not complete, gives the check up with "Error - the calculation did not
+    // complete" and answers false: no figure of a failed run is compared.
     bool Calculate();
-    // Reinterprets with the changed settings and calculates; when the interpreter did not keep the
-    // setting the check switched on (kept tells), gives the check up with "Error - could not
-    // interpret with " + setting.
+    // Calculates with the changed settings; when the interpreter did not keep the setting the check
+    // switched on (kept tells), gives the check up with "Error - could not interpret with " + setting.
     bool CalculateWith(const QString &setting, bool (*kept)(const TInterpretationReadOnly &));
     // Sends the message and gives the check up: it reads nothing more, and what is left in its file is
     // not held against it. Answers false.
@@ -52,6 +50,7 @@ public:
     bool GivenUp() const { return FGivenUp; }
 
 private:
+    std::unique_ptr<TCalculateTelvo2bScore> FScore;
     bool FGivenUp = false;
 };
 

@@ -1,3 +1,4 @@
+#include "analysis/ucalcobjects_dumps.h"
 #include "calcdays.h"
 #include "foundation/fileio.h"
 
@@ -77,15 +78,15 @@ TEST(CalculationDumps, AllToFileWritesItsPartsInOrder)
     TFinished rwr;
     RestWorkRest(rwr.days);
     const TCalculateTelvo2bScore &calc = rwr.Calculated();
-    EXPECT_EQ(Dumped([&](TTextFile &f) { calc.AllToFile(f); }), Dumped([&](TTextFile &f) {
-                  calc.PefsToFile(f);
-                  calc.GeneralToFile(f);
-                  calc.WorkRestToFile(f);
-                  calc.DVToFile(f);
-                  calc.NFToFile(f);
-                  calc.HPefsToFile(f);
-                  calc.PeriodWorkPefsToFile(f);
-                  calc.PeriodRestPefsToFile(f);
+    EXPECT_EQ(Dumped([&](TTextFile &f) { AllToFile(f, calc); }), Dumped([&](TTextFile &f) {
+                  PefsToFile(f, calc);
+                  GeneralToFile(f, calc);
+                  WorkRestToFile(f, calc);
+                  DVToFile(f, calc);
+                  NFToFile(f, calc);
+                  HPefsToFile(f, calc);
+                  PeriodWorkPefsToFile(f, calc);
+                  PeriodRestPefsToFile(f, calc);
               }));
 }
 
@@ -96,7 +97,7 @@ TEST(CalculationDumps, PerDayGeneralAndRunLengths)
     rwr.days.Day(osBlank, {});
     const TCalculateTelvo2bScore &calc = rwr.Calculated();
 
-    const QStringList days = Dumped([&](TTextFile &f) { calc.PefsToFile(f); });
+    const QStringList days = Dumped([&](TTextFile &f) { PefsToFile(f, calc); });
     ASSERT_EQ(days.size(), 9);
     EXPECT_TRUE(days[0].startsWith(QStringLiteral("04\\03\\2024,Mon,2,")));
     ExpectNumbers(days[0], 3, {500, 510, 520, 0, WR});
@@ -107,7 +108,7 @@ TEST(CalculationDumps, PerDayGeneralAndRunLengths)
     EXPECT_EQ(days[7], QString());
 
     // Today's date, the two 2b scores: the one rest-work-rest complex scores 4.
-    const QStringList general = Dumped([&](TTextFile &f) { calc.GeneralToFile(f); });
+    const QStringList general = Dumped([&](TTextFile &f) { GeneralToFile(f, calc); });
     ASSERT_EQ(general.size(), 5);
     EXPECT_EQ(general[0], QDate::currentDate().toString(QStringLiteral("dd\\MM\\yyyy")));
     ExpectNumbers(general[2], 0, {4});
@@ -115,7 +116,7 @@ TEST(CalculationDumps, PerDayGeneralAndRunLengths)
 
     // Mean, minimum, maximum and total of the runs: one work run of 2, two rest runs of 2, one
     // run of day shifts.
-    const QStringList runs = Dumped([&](TTextFile &f) { calc.WorkRestToFile(f); });
+    const QStringList runs = Dumped([&](TTextFile &f) { WorkRestToFile(f, calc); });
     ASSERT_EQ(runs.size(), 9);
     EXPECT_EQ(runs[0], QString());
     EXPECT_EQ(runs[1], QString());
@@ -130,7 +131,7 @@ TEST(CalculationDumps, DiurnalVariationsChooseTheirBlock)
 {
     TFinished byMean;
     RestWorkRest(byMean.days);
-    const QStringList mean = Dumped([&](TTextFile &f) { byMean.Calculated().DVToFile(f); });
+    const QStringList mean = Dumped([&](TTextFile &f) { DVToFile(f, byMean.Calculated()); });
     ASSERT_EQ(mean.size(), 9);
     EXPECT_EQ(mean[0], QStringLiteral(",By Whole Record Mean"));
     EXPECT_EQ(mean[1], QStringLiteral(",Min,Mean,Max"));
@@ -143,7 +144,7 @@ TEST(CalculationDumps, DiurnalVariationsChooseTheirBlock)
     TFinished byPredicted;
     RestWorkRest(byPredicted.days);
     byPredicted.days.days.Editable()->setPredicted(600);
-    const QStringList predicted = Dumped([&](TTextFile &f) { byPredicted.Calculated().DVToFile(f); });
+    const QStringList predicted = Dumped([&](TTextFile &f) { DVToFile(f, byPredicted.Calculated()); });
     ASSERT_EQ(predicted.size(), 9);
     EXPECT_EQ(predicted[0], QStringLiteral(",By Predicted"));
     const double p = 20.0 / 600 * 100;
@@ -157,7 +158,7 @@ TEST(CalculationDumps, HourlyBinsWithTheirLabels)
     TFinished rwr;
     RestWorkRest(rwr.days);
     const TCalculateTelvo2bScore &calc = rwr.Calculated();
-    const QStringList lines = Dumped([&](TTextFile &f) { calc.HPefsToFile(f); });
+    const QStringList lines = Dumped([&](TTextFile &f) { HPefsToFile(f, calc); });
     ASSERT_EQ(lines.size(), 15);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("00:30 02:30,")));
     EXPECT_EQ(Field(lines[0], 9), QStringLiteral("12:30 14:30"));
@@ -184,7 +185,7 @@ TEST(CalculationDumps, DayOfPeriodStopsAtTheFirstDayNumberWithoutDays)
 {
     TFinished rwr;
     RestWorkRest(rwr.days);
-    const QStringList work = Dumped([&](TTextFile &f) { rwr.Calculated().PeriodWorkPefsToFile(f); });
+    const QStringList work = Dumped([&](TTextFile &f) { PeriodWorkPefsToFile(f, rwr.Calculated()); });
     ASSERT_EQ(work.size(), 4);
     ExpectNumbers(work[0], 0, {1, 1, 450, 0, WR});
     ExpectNumbers(work[1], 0, {2, 1, 450, 0, WR});
@@ -195,7 +196,7 @@ TEST(CalculationDumps, DayOfPeriodStopsAtTheFirstDayNumberWithoutDays)
     gap.days.Days(2, osRest, Rest).Day(osDay, {}).Day(osDay, Work).Days(2, osRest, Rest);
     const TCalculateTelvo2bScore &calc = gap.Calculated();
     ASSERT_EQ(calc.AverageDayOfPeriod()->Work()->Count(), 2);
-    EXPECT_EQ(Dumped([&](TTextFile &f) { calc.PeriodWorkPefsToFile(f); }),
+    EXPECT_EQ(Dumped([&](TTextFile &f) { PeriodWorkPefsToFile(f, calc); }),
               QStringList({QString(), QString()}));
 }
 
@@ -206,7 +207,7 @@ TEST(CalculationDumps, ComplexesDumpTheirFigures)
     TFinished rwr;
     RestWorkRest(rwr.days);
     const TCalculateTelvo2bScore &calc = rwr.Calculated();
-    const QStringList lines = Dumped([&](TTextFile &f) { calc.DumpScoreData(f); });
+    const QStringList lines = Dumped([&](TTextFile &f) { DumpScoreData(f, calc); });
     ASSERT_EQ(lines.size(), 18);
     const double variables[] = {510, 450, 510, 460, 450, 510, 450, 520};
     for (int v = 0; v < 8; ++v) {
@@ -231,7 +232,7 @@ TEST(CalculationDumps, ComplexesDumpTheirFigures)
     EXPECT_EQ(lines[16], QString());
 
     // The complex list: kind, score and the three periods' minima, means and maxima.
-    const QStringList list = Dumped([&](TTextFile &f) { calc.RWRToFile(f); });
+    const QStringList list = Dumped([&](TTextFile &f) { RWRToFile(f, calc); });
     ASSERT_EQ(list.size(), 2);
     EXPECT_TRUE(list[0].startsWith(QStringLiteral("Rest-Work-Rest,")));
     ASSERT_TRUE(list[0].endsWith(QLatin1Char(',')));
@@ -245,7 +246,7 @@ TEST(CalculationDumps, WorkRestWorkRows)
     TFinished wrw;
     wrw.days.Days(2, osDay, Work).Days(2, osRest, Rest).Days(2, osDay, Work);
     const TCalculateTelvo2bScore &calc = wrw.Calculated();
-    const QStringList lines = Dumped([&](TTextFile &f) { calc.DumpScoreData(f); });
+    const QStringList lines = Dumped([&](TTextFile &f) { DumpScoreData(f, calc); });
     QStringList labels;
     for (const QString &line : lines)
         labels << Field(line, 0);

@@ -6,6 +6,7 @@
 #include "foundation/uusermessagestoreinmemory.h"
 #include "record/uobjects_customtimelines.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <QTemporaryDir>
 
@@ -47,11 +48,8 @@ std::unique_ptr<TSpirometryRecordContainer> FourWeeks(const QString &filename)
 
 std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TSpirometryRecordContainer &record)
 {
-    auto calc = std::make_unique<TCalculateTelvo2bScore>();
-    calc->Interpreter()->setInterpretation(*record.Locked()->Demographic()->Interpretation(),
-                                           *record.Locked());
-    calc->Calculate(*record.Locked(), nullptr);
-    return calc;
+    TRecordingSink sink;
+    return CalculateRecord(*record.Locked(), *record.Locked()->Demographic()->Interpretation(), sink);
 }
 
 } // namespace
@@ -65,7 +63,7 @@ TEST(CalculateTelvo2bScore, ARecordReadBackFromItsFileGivesTheSameFigures)
     TSpirometryRecordContainer opened;
     opened.Editable()->setFilename(filename);
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("open"));
-    opened.Editable()->ReadFromTXF(&sink);
+    opened.Editable()->ReadFromTXF(sink);
 
     const auto before = Calculated(*original);
     const auto after = Calculated(opened);

@@ -1,6 +1,7 @@
 #include "calcdays.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,8 @@ void ShiftWeeks(TRecordBuilder &record, float fall)
 std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TRecordBuilder &record,
                                                    IProcessUserMessage *messages = nullptr)
 {
-    auto calc = std::make_unique<TCalculateTelvo2bScore>();
-    calc->Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc->Calculate(record.View(), messages);
-    return calc;
+    TRecordingSink unread;
+    return CalculateRecord(record.View(), *record.Settings.Locked(), messages ? *messages : unread);
 }
 
 QString Shifts(const TPseudoDayListReadOnly &days)
@@ -218,16 +217,17 @@ TEST(CalculateTelvo2bScore, ASecondCalculateGivesTheSameFigures)
 {
     TRecordBuilder record;
     ShiftWeeks(record, 70);
+    // Calculated again on the same pseudo-days, the object starts afresh.
+    const auto interpreted = Calculated(record);
     TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
+    calc.Calculate(*interpreted->PseudoDays(), nullptr, nullptr);
     const float utilities2 = calc.Utilities2();
     const float ostik = calc.OstikWR();
     const int drops = calc.AverageHour()->Day()->NumDrops();
     const float area = calc.AverageHour()->DayRestAreas()->TotalArea();
     const int32_t restReadings = calc.AverageShift()->RestPef()->Count();
     const int32_t modeCount = calc.AverageHour()->ModeWakingTimes()->getRest(0)->Count();
-    calc.Calculate(record.View(), nullptr);
+    calc.Calculate(*interpreted->PseudoDays(), nullptr, nullptr);
     EXPECT_TRUE(calc.DataValid());
     EXPECT_EQ(calc.Complexes()->Count(), 6);
     EXPECT_EQ(calc.Periods()->Count(), 8);
@@ -302,18 +302,18 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
     EXPECT_THROW(calc->Quality()->Telvo2Quality(), EQualityNotCalculated);
 }
 
-// An interpretation that raises leaves the caller with the error, and the figures of the run before
-// are not passed off as this run's.
+// An interpretation that raises leaves the caller with the error, and with no calculation whose
+// figures could be passed off as this run's.
 TEST(CalculateTelvo2bScore, AnInterpretationThatRaisesLeavesNoValidFigures)
 {
     TRecordBuilder record;
     ShiftWeeks(record, 70);
-    const auto calc = Calculated(record);
-    ASSERT_TRUE(calc->DataValid());
+    ASSERT_TRUE(Calculated(record)->DataValid());
     // Readings hold no value of a reading type beyond their slots.
-    calc->Interpreter()->Interpretation()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount + 1));
-    EXPECT_ANY_THROW(calc->Calculate(record.View(), nullptr));
-    EXPECT_FALSE(calc->DataValid());
+    record.Settings.Editable()->setReadingType(static_cast<TDFReadingType>(ReadingTypeCount + 1));
+    std::unique_ptr<TCalculateTelvo2bScore> calc;
+    EXPECT_ANY_THROW(calc = Calculated(record));
+    EXPECT_EQ(calc, nullptr);
 }
 
 // Readings of 0 were not measured: they count nowhere.

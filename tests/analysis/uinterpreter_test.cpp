@@ -2,6 +2,7 @@
 #include "analysis/uinterpobjects_times.h"
 #include "foundation/dates.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -586,12 +587,11 @@ TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)
     EXPECT_EQ(last.getSpirometryReadOnly(last.PreviousEvent(-1))->DateTime(), At(6, 23));
 
     // So no day sleeps a negative time, and only the patient's wake-ups make the modal waking hours.
-    TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
-    for (int d = 0; d < calc.AverageDay()->Count(); ++d)
-        EXPECT_GE(calc.AverageDay()->getByIndex(d)->Sleeps().TotalTimeSlept(), 0) << d;
-    const TModeWakingTimesByShift &wakings = *calc.AverageHour()->ModeWakingTimes();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    for (int d = 0; d < calc->AverageDay()->Count(); ++d)
+        EXPECT_GE(calc->AverageDay()->getByIndex(d)->Sleeps().TotalTimeSlept(), 0) << d;
+    const TModeWakingTimesByShift &wakings = *calc->AverageHour()->ModeWakingTimes();
     EXPECT_EQ(wakings.getRest(0)->Count() + wakings.getWork(0)->Count(), 7);
     EXPECT_EQ(wakings.getRest(1)->Count() + wakings.getWork(1)->Count(), 7);
 }

@@ -2,6 +2,7 @@
 #include "calcdays.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -261,12 +262,11 @@ TEST(TFTManipulation, TheInterpretersLastStep)
         record.Event(oeGoToBed, At(day, 23));
     }
     record.Settings.Editable()->setTFT(true);
-    TCalculateTelvo2bScore calc;
-    calc.Interpreter()->setInterpretation(*record.Settings.Locked(), record.View());
-    calc.Calculate(record.View(), nullptr);
-    ASSERT_TRUE(calc.DataValid());
-    EXPECT_EQ(calc.Interpreter()->ErrorMessage(), QString());
-    const TPseudoDayListReadOnly &days = *calc.PseudoDays();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    ASSERT_TRUE(calc->DataValid());
+    EXPECT_EQ(calc->Interpreter()->ErrorMessage(), QString());
+    const TPseudoDayListReadOnly &days = *calc->PseudoDays();
     EXPECT_TRUE(days.DayTypes().TFT);
     EXPECT_TRUE(days.DayTypes().Day);
     ASSERT_EQ(days.Count(), 21);

@@ -1,7 +1,10 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_customtimelines.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/qtprinters.h"
+#include "support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ std::string Text(const TCustomTimelineListReadOnly &list)
     return XMLDocumentToBytes(document, false).toStdString();
 }
 
-void Read(TCustomTimelineListContainer &list, const std::string &xml, bool merge, IProcessUserMessage *sink)
+void Read(TCustomTimelineListContainer &list, const std::string &xml, bool merge, IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray::fromStdString(xml));
@@ -63,7 +66,7 @@ TEST(CustomTimelinesXML, RangesAreWrittenWithAPointWhateverTheLocale)
                         "0.100000001490116</min><max>2.5</max><colour>65535</colour></customtimeline>"
                         "</customtimelines></demographic>");
     TCustomTimelineListContainer read;
-    Read(read, text, false, nullptr);
+    Read(read, text, false, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
     EXPECT_EQ(read.Locked()->getCustomTimelineReadOnly(0)->Min(), 0.1f);
 }
@@ -74,15 +77,24 @@ TEST(CustomTimelinesXML, AnEmptyListWritesNothing)
     EXPECT_EQ(Text(*list.Locked()), Declaration + "<demographic/>");
 }
 
+// A timeline without a name is given one: its values find it by its name, and an empty name would
+// not be written.
 TEST(CustomTimelinesXML, MissingValuesTakeDefaults)
 {
     TCustomTimelineListContainer list;
+    TRecordingSink sink;
     Read(list,
          "<customtimelines><customtimeline><name>A</name></customtimeline><customtimeline><min>1,5</min>"
-         "</customtimeline><customtimeline><name>C</name></customtimeline><customtimeline><colour>7</colour>"
-         "</customtimeline></customtimelines>",
-         false, nullptr);
+         "</customtimeline><customtimeline><name>Custom timeline 4</name></customtimeline><customtimeline>"
+         "<colour>7</colour></customtimeline></customtimelines>",
+         false, sink);
     ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(sink.Messages,
+              QStringList({"Invalid XML: Custom timeline without a name in txf file. It has been "
+                           "named \"Custom timeline 2\".",
+                           "Invalid XML: Custom timeline without a name in txf file. It has been "
+                           "named \"Custom timeline 5\"."}));
+    EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(3)->Description(), "Custom timeline 5");
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(0)->Colour(), 8421631);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Min(), 1.5f);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Max(), 0.0f);
@@ -98,7 +110,7 @@ TEST(CustomTimelinesXML, MergingSkipsDescriptionsPresentExactly)
          "<customtimelines><customtimeline><name>Cough</name></customtimeline><customtimeline><name>COUGH</"
          "name>"
          "</customtimeline></customtimelines>",
-         true, nullptr);
+         true, RaisingSink());
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Description(), QStringLiteral("COUGH"));
 }
@@ -110,7 +122,7 @@ TEST(CustomTimelinesXML, BadChildrenAreReportedAndBadValuesRaise)
     Read(
         list,
         "<customtimelines><CustomTimeline/><customtimeline><name>B</name></customtimeline></customtimelines>",
-        false, &sink);
+        false, sink);
     ASSERT_EQ(list.Count(), 1);
     ASSERT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(sink.UserMessages()[0].MessageText(),
@@ -118,7 +130,7 @@ TEST(CustomTimelinesXML, BadChildrenAreReportedAndBadValuesRaise)
     EXPECT_EQ(RaisedMessage([&] {
                   Read(list,
                        "<customtimelines><customtimeline><min>low</min></customtimeline></customtimelines>",
-                       false, &sink);
+                       false, sink);
               }),
               QStringLiteral("Cannot convert value to float"));
     EXPECT_EQ(list.Count(), 1);

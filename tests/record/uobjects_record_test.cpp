@@ -1,5 +1,6 @@
 #include "record/uobjects_record.h"
 
+#include "record/readproblems.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
@@ -252,15 +253,15 @@ TEST(RecordParts, AnOpinionWithoutADateIsStampedNow)
 
 TEST(RecordParts, DeletingAWorkExposureMovesTheMarkersThatUseIt)
 {
-    auto record = TRecordBuilder()
-                      .StartWork(At(0, 8), 0)
+    TRecordBuilder builder;
+    for (const char *name : {"Dust", "Fumes", "Flour"})
+        builder.Demographic().AddWorkExposure(QString::fromLatin1(name), true, 0);
+    auto record = builder.StartWork(At(0, 8), 0)
                       .StartWork(At(1, 8), 1)
                       .StartWork(At(2, 8), 2)
                       .StartWork(At(3, 8), 3)
                       .Build();
     TDemographic &header = *record->Editable()->Demographic();
-    for (const char *name : {"Dust", "Fumes", "Flour"})
-        header.AddWorkExposure(QString::fromLatin1(name), true, 0);
     const auto indexes = [&] {
         QList<int> result;
         for (int i = 0; i < 4; ++i)
@@ -360,10 +361,13 @@ TEST(RecordParts, PersonalDetailsAreLookedForInEveryFreeText)
 
 TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
 {
-    auto record =
-        TRecordBuilder().StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1).Build();
+    // Used in place: exposures that do not exist, as a damaged file leaves them, are no record to hand
+    // over.
+    TRecordBuilder builder;
+    builder.StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1);
+    TSpirometryRecordContainer *record = &builder.Record();
     TRecordingSink sink;
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages,
               QStringList({"Invalid work exposure found in file for work period starting at 05/03/2024. Work "
                            "Exposure reset to Unknown Exposure.",
@@ -374,7 +378,7 @@ TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
     // With no exposure at all, one is made to fall back on.
     record->Editable()->Demographic()->Interpretation()->WorkExposures()->Clear();
     sink.Messages.clear();
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages.size(), 3);
     EXPECT_EQ(record->Locked()->Demographic()->Interpretation()->WorkExposures()->Count(), 1);
 }
@@ -383,14 +387,14 @@ TEST(RecordParts, TheAgeRuleNeedsAStartAfterTheBirth)
 {
     auto empty = TRecordBuilder().Body(tsMale, 40, 1.75f).Build();
     empty->Editable()->Demographic()->setDOB(EncodeDate(1980, 6, 1));
-    empty->Editable()->FinishLoad(nullptr);
+    empty->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40); // no timeline: no start to count to
     empty->Editable()->setAgeFromDOBAndStartDate();
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40);
 
     auto record = TRecordBuilder().Body(tsMale, 40, 1.75f).Reading(At(0, 8), 450).Build();
     record->Editable()->Demographic()->setDOB(EncodeDate(1980, 3, 5));
-    record->Editable()->FinishLoad(nullptr);
+    record->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(record->Locked()->Demographic()->Age(), 43); // the day before the 44th birthday
     EXPECT_FALSE(record->Locked()->Modified());
     record->Editable()->Demographic()->setDOB(EncodeDate(2025, 1, 1));

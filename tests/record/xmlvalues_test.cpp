@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 std::string Text(const pugi::xml_document &document, bool readable)
@@ -44,6 +47,26 @@ TEST(XMLValueForms, FloatTextsReadBackWithPointOrComma)
         EXPECT_EQ(RaisedMessage([&] { XMLTextToFloat(QLatin1String(bad)); }),
                   QStringLiteral("Cannot convert value to float"))
             << bad;
+}
+
+// The record keeps its numbers in single precision: a number beyond it is refused rather than becoming
+// an infinity that no writer can store, while every text a writer makes of a single reads back.
+TEST(XMLValueForms, NumbersBeyondSinglePrecisionAreRefused)
+{
+    for (const char *beyond : {"1e39", "-1e39", "1e308", "-1E308", "3.41e38"})
+        EXPECT_EQ(RaisedMessage([&] { XMLTextToSingle(QLatin1String(beyond)); }),
+                  QStringLiteral("Number out of range: ") + QLatin1String(beyond))
+            << beyond;
+    EXPECT_THROW(XMLTextToSingle(QStringLiteral("1e39")), EConvertError);
+    EXPECT_THROW(CheckedSingle(std::numeric_limits<long double>::infinity()), ENumberOutOfRange);
+    EXPECT_THROW(CheckedSingle(std::nanl("")), ENumberOutOfRange);
+
+    const float largest = std::numeric_limits<float>::max();
+    for (float value : {largest, -largest, std::numeric_limits<float>::denorm_min(), 450.0f})
+        for (const QString &text :
+             {FloatToXMLText(value), QString::number(static_cast<double>(value), 'g', 15),
+              QString::asprintf("%.4g", static_cast<double>(value))})
+            EXPECT_NEAR(XMLTextToSingle(text) / value, 1, 1e-5) << text.toStdString();
 }
 
 TEST(XMLValueForms, TextsIgnoreTheUsersNumberSettings)

@@ -141,15 +141,13 @@ struct TCheckParts
     TCalculationCheck Make(const TSpirometryRecordContainer &record)
     {
         Settings.Editable()->Copy(*record.Locked()->Demographic()->SolarInterpretation());
-        Score.Interpreter()->setInterpretation(*Settings.Locked(), *record.Locked());
-        return TCalculationCheck(Expected, *record.Locked(), *Settings.Editable(), Score, Compare);
+        return TCalculationCheck(Expected, *record.Locked(), *Settings.Editable(), Compare);
     }
 
     TExpectedValueFile Expected;
     TRecordingSink Sink;
     TTestComparisons Compare;
     TInterpretationContainer Settings;
-    TCalculateTelvo2bScore Score;
 };
 
 } // namespace

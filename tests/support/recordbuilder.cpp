@@ -1,5 +1,7 @@
 #include "support/recordbuilder.h"
 
+#include "support/recordroundtrip.h"
+
 TRecordBuilder::TRecordBuilder()
 {
     Demographic().setMeterType(omMiniWrightLinear);
@@ -121,6 +123,9 @@ TRecordBuilder &TRecordBuilder::Weeks(int weeks, int startHour, int endHour)
 
 std::unique_ptr<TSpirometryRecordContainer> TRecordBuilder::Build()
 {
+    if (const QString problem = SaveAndReopenProblem(*FRecord); !problem.isEmpty())
+        throw Exception(QStringLiteral("A record the tests build must read back as it was saved: ") +
+                        problem);
     Editable().setModified(false);
     Editable().setCheckOverwrite(false);
     return std::move(FRecord);

@@ -54,7 +54,9 @@ public:
     TSpirometryRecord &Editable() const { return *FRecord->Editable(); }
     TSpirometryList &Timeline() const { return *Editable().Timeline(); }
     TDemographic &Demographic() const { return *Editable().Demographic(); }
-    // Hands the record over, not modified and not asking before its first save.
+    // Hands the record over, not modified and not asking before its first save. Every record handed
+    // over must read back as it was saved (SaveAndReopenProblem), else this raises: a record that
+    // breaks the rules on purpose, as a damaged file would leave it, is used in place.
     std::unique_ptr<TSpirometryRecordContainer> Build();
 
     TInterpretationContainer Settings;
