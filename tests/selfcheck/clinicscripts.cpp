@@ -52,11 +52,15 @@ void TClinicScripts::SetUpTestSuite()
     TRecordingSink sink;
     ReadBack->Editable()->ReadFromTXF(&sink);
     Layouts = std::make_unique<std::map<QString, TLayout>>();
-    for (const QString &word : CheckWords())
-        Layouts->emplace(word, ExpectedLayout(word, *ReadBack->Locked()));
 }
 
-void TClinicScripts::TearDownTestSuite() {}
+const TLayout &TClinicScripts::Layout(const QString &word)
+{
+    auto found = Layouts->find(word);
+    if (found == Layouts->end())
+        found = Layouts->emplace(word, ExpectedLayout(word, Record())).first;
+    return found->second;
+}
 
 const TSpirometryRecordReadOnly &TClinicScripts::Record()
 {

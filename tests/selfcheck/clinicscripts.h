@@ -21,11 +21,11 @@ class TClinicScripts : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
 
     // The record as the checks read it back from its file.
     static const TSpirometryRecordReadOnly &Record();
-    static const TLayout &Layout(const QString &word) { return Layouts->at(word); }
+    // Worked out when first asked for.
+    static const TLayout &Layout(const QString &word);
     static QString Path(const QString &name) { return Dir->filePath(name); }
     static void Write(const QString &name, const QByteArray &content);
 
