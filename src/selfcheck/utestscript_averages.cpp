@@ -146,7 +146,7 @@ bool CheckErrorBars(TCalculationCheck &check, int slotCount,
             const long double found[] = {bar.Mean(), bar.SEM(), bar.LowerSEM(), bar.UpperSEM()};
             const std::array<long double, 4> &expected = isWork ? work[slot] : rest[slot];
             for (int figure = 0; figure < 4; ++figure) {
-                const QString prefix = QStringLiteral("Error: Incorrect ") + Ordinal(slot + 1) +
+                const QString prefix = QStringLiteral("Error: Incorrect ") + IntToOrdinal(slot + 1) +
                                        (isWork ? QStringLiteral(" work") : QStringLiteral(" rest")) +
                                        QLatin1String(names[figure]);
                 result =

@@ -16,25 +16,39 @@ bool CompareInteger(TCalculationCheck &check, const QString &prefix, int32_t fou
     return check.Compare.CheckInteger(prefix, found, check.Expected.Integer());
 }
 
-QString Ordinal(int number)
+TItemsRead CompareToLineEnd(TCalculationCheck &check, int count, const std::function<bool(int)> &compareNext)
 {
-    const char *suffix = "th";
-    if (number % 100 < 11 || number % 100 > 13) {
-        switch (number % 10) {
-        case 1:
-            suffix = "st";
-            break;
-        case 2:
-            suffix = "nd";
-            break;
-        case 3:
-            suffix = "rd";
-            break;
-        default:
+    TItemsRead read;
+    for (; !check.Expected.LineEnded(); ++read.Read) {
+        if (read.Read >= count) {
+            read.More = true;
             break;
         }
+        read.Agreed = compareNext(read.Read) && read.Agreed;
     }
-    return QString::number(number) + QLatin1String(suffix);
+    return read;
+}
+
+bool CompareToFileEnd(TCalculationCheck &check, int count, const QString &missing, const QString &extra,
+                      const std::function<bool(int)> &compareNext)
+{
+    bool result = true;
+    int matched = 0;
+    while (!check.Expected.Ended()) {
+        if (matched < count) {
+            result = compareNext(matched) && result;
+            ++matched;
+        } else {
+            check.Compare.Send(missing);
+            result = false;
+        }
+        check.Expected.NextLine();
+    }
+    for (; matched < count; ++matched) {
+        check.Compare.Send(extra);
+        result = false;
+    }
+    return result;
 }
 
 TDateTime ReadFiveIntegerDateTime(TExpectedValueFile &expected)

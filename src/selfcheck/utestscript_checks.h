@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 // Reals agree within this, except where a check says otherwise.
 constexpr long double RealTolerance = 0.001L;
@@ -71,8 +72,22 @@ template <class Holder> const TAreaDifferences &ShiftRestAreas(const Holder &hol
 bool CompareReal(TCalculationCheck &check, const QString &prefix, long double found,
                  long double tolerance = RealTolerance);
 bool CompareInteger(TCalculationCheck &check, const QString &prefix, int32_t found);
-// The ordinal of a count from 1: "1st", "2nd", "3rd", "4th", ... "11th", "12th", "21st".
-QString Ordinal(int number);
+// What a line read to its end held: whether its items agreed, how many were read, and whether it held
+// one beyond the count (the rest of the line is then left unread).
+struct TItemsRead
+{
+    bool Agreed = true;
+    int Read = 0;
+    bool More = false;
+};
+// Reads and compares the items of the current line up to its end, at most count of them: compareNext(i)
+// reads item i and compares it. No blank or tab may follow the last number of such a line.
+TItemsRead CompareToLineEnd(TCalculationCheck &check, int count, const std::function<bool(int)> &compareNext);
+// Reads every further line to the end of the file, an empty one too: while i < count, compareNext(i)
+// reads and compares item i; a line beyond the count sends missing. Then extra is sent once for every
+// item no line matched. Answers whether everything agreed and the counts matched.
+bool CompareToFileEnd(TCalculationCheck &check, int count, const QString &missing, const QString &extra,
+                      const std::function<bool(int)> &compareNext);
 // A date and time of day as five integers of the file (day, month, year, hour, minute); an impossible
 // one raises.
 TDateTime ReadFiveIntegerDateTime(TExpectedValueFile &expected);

@@ -40,27 +40,13 @@ bool CheckDayLengths(TCalculationCheck &check, const QString &what,
     if (!check.Calculate())
         return false;
     const TAverageEverythingByDayList &days = *check.Score().AverageDay();
-    bool result = true;
-    int32_t day = 0;
-    while (!check.Expected.Ended()) {
-        if (day < days.Count()) {
+    return CompareToFileEnd(
+        check, days.Count(), QStringLiteral(" Missing day"), QStringLiteral(" Extra day"), [&](int day) {
             const QString prefix = QStringLiteral("Error: Incorrect time ") + what + QStringLiteral(" on ") +
-                                   Ordinal(day + 1) + QStringLiteral(" day. ");
-            result = check.Compare.CheckDateTime(prefix, length(*days.getByIndex(day)), check.Expected.Time(),
-                                                 OneMinute) &&
-                     result;
-            ++day;
-        } else {
-            check.Compare.Send(QStringLiteral(" Missing day"));
-            result = false;
-        }
-        check.Expected.NextLine();
-    }
-    for (; day < days.Count(); ++day) {
-        check.Compare.Send(QStringLiteral(" Extra day"));
-        result = false;
-    }
-    return result;
+                                   IntToOrdinal(day + 1) + QStringLiteral(" day. ");
+            return check.Compare.CheckDateTime(prefix, length(*days.getByIndex(day)), check.Expected.Time(),
+                                               OneMinute);
+        });
 }
 
 } // namespace

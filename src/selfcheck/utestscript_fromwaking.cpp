@@ -11,27 +11,27 @@ QString FromWakingSlotText(int slot, TCheckShift shift)
            CheckShiftName(shift) + QStringLiteral(" shift. ");
 }
 
+// " under the Pef by time from waking graph for day shift.", the end of the count messages.
+QString GraphText(TCheckShift shift)
+{
+    return QStringLiteral(" under the Pef by time from waking graph for ") + CheckShiftName(shift) +
+           QStringLiteral(" shift.");
+}
+
 // One line of a shift's areas from waking, read to its end.
 bool CheckFromWakingAreasLine(TCalculationCheck &check, const QList<long double> &areas, TCheckShift shift)
 {
-    bool result = true;
-    qsizetype i = 0;
-    for (; !check.Expected.LineEnded(); ++i) {
-        if (i >= areas.size()) {
-            check.Compare.Send(
-                QStringLiteral("Error: Too few areas under the Pef by time from waking graph for ") +
-                CheckShiftName(shift) + QStringLiteral(" shift."));
-            result = false;
-            break;
-        }
-        const QString prefix = QStringLiteral("Error: Incorrect Area from waking ") +
-                               FromWakingSlotText(static_cast<int>(i), shift);
-        result = CompareReal(check, prefix, areas.at(i)) && result;
-    }
-    if (i < areas.size()) {
+    const int count = static_cast<int>(areas.size());
+    const TItemsRead read = CompareToLineEnd(check, count, [&](int i) {
+        return CompareReal(
+            check, QStringLiteral("Error: Incorrect Area from waking ") + FromWakingSlotText(i, shift),
+            areas.at(i));
+    });
+    bool result = read.Agreed;
+    if (read.More || read.Read < count) {
         check.Compare.Send(
-            QStringLiteral("Error: Too many areas under the Pef by time from waking graph for ") +
-            CheckShiftName(shift) + QStringLiteral(" shift."));
+            (read.More ? QStringLiteral("Error: Too few areas") : QStringLiteral("Error: Too many areas")) +
+            GraphText(shift));
         result = false;
     }
     check.Expected.NextLine();
@@ -46,31 +46,20 @@ bool CheckFromWakingDifferencesLine(TCalculationCheck &check, const TAreaDiffere
     bool result =
         CompareReal(check, QStringLiteral("Error: Incorrect Total Area Difference from waking for ") + name,
                     areas.TotalArea());
-    int32_t i = 0;
-    for (; !check.Expected.LineEnded(); ++i) {
-        if (i >= areas.Count()) {
-            check.Compare.Send(
-                QStringLiteral(
-                    "Error: Too few area differences under the Pef by time from waking graph for ") +
-                CheckShiftName(shift) + QStringLiteral(" shift."));
-            result = false;
-            break;
-        }
-        result =
-            CompareReal(check, QStringLiteral("Error: Incorrect Area difference from waking for ") + name,
-                        areas.getArea(i)) &&
-            result;
-    }
+    const TItemsRead read = CompareToLineEnd(check, areas.Count(), [&](int i) {
+        return CompareReal(check, QStringLiteral("Error: Incorrect Area difference from waking for ") + name,
+                           areas.getArea(i));
+    });
+    result = read.Agreed && result;
     // Differences that hold no area need no value.
-    for (; i < areas.Count(); ++i) {
-        if (areas.getAnyArea(i)) {
-            check.Compare.Send(
-                QStringLiteral(
-                    "Error: Too many area differences under the Pef by time from waking graph for ") +
-                CheckShiftName(shift) + QStringLiteral(" shift."));
-            result = false;
-            break;
-        }
+    bool missing = false;
+    for (int i = read.Read; i < areas.Count() && !missing; ++i)
+        missing = areas.getAnyArea(i);
+    if (read.More || missing) {
+        check.Compare.Send((read.More ? QStringLiteral("Error: Too few area differences")
+                                      : QStringLiteral("Error: Too many area differences")) +
+                           GraphText(shift));
+        result = false;
     }
     check.Expected.NextLine();
     return result;

@@ -61,23 +61,13 @@ bool CheckExtremeReadings(TCalculationCheck &check)
     check.Expected.NextLine();
     // Every further line, an empty one too, is one outlying reading.
     const TTelvoExtremeReadings &outliers = *check.Score().ExtremeValues();
-    int32_t matched = 0;
-    while (!check.Expected.Ended()) {
-        if (matched < outliers.Count()) {
-            result = check.Compare.CheckDateTime(
-                         QStringLiteral("Error: Incorrect Date / Time of extreme reading. "),
-                         outliers.getByIndex(matched)->DateTime(), check.Expected.DateTime(), ThreeMinutes) &&
-                     result;
-            ++matched;
-        } else {
-            check.Compare.Send(QStringLiteral(" Missing extreme reading"));
-            result = false;
-        }
-        check.Expected.NextLine();
-    }
-    for (; matched < outliers.Count(); ++matched) {
-        check.Compare.Send(QStringLiteral(" Extra extreme reading"));
-        result = false;
-    }
-    return result;
+    return CompareToFileEnd(check, outliers.Count(), QStringLiteral(" Missing extreme reading"),
+                            QStringLiteral(" Extra extreme reading"),
+                            [&](int i) {
+                                return check.Compare.CheckDateTime(
+                                    QStringLiteral("Error: Incorrect Date / Time of extreme reading. "),
+                                    outliers.getByIndex(i)->DateTime(), check.Expected.DateTime(),
+                                    ThreeMinutes);
+                            }) &&
+           result;
 }

@@ -82,24 +82,27 @@ bool CheckTwelveDrops(TCalculationCheck &check, const std::function<T3S(int)> &f
 bool CheckTokensToLineEnd(TCalculationCheck &check, int count, const QString &values,
                           const QString &calculations, const std::function<bool(int)> &compareNext)
 {
-    const QString tail = QStringLiteral(" calculated than the correct number in the ") + calculations +
-                         QStringLiteral(" calculations. Number calculated: %1").arg(count);
-    bool result = true;
-    int i = 0;
-    for (; !check.Expected.LineEnded(); ++i) {
-        if (i >= count) {
-            check.Compare.Send(QStringLiteral("There are less ") + values + tail);
-            result = false;
-            break;
-        }
-        result = compareNext(i) && result;
-    }
-    if (i < count) {
-        check.Compare.Send(QStringLiteral("There are more ") + values + tail);
+    const TItemsRead read = CompareToLineEnd(check, count, compareNext);
+    bool result = read.Agreed;
+    if (read.More || read.Read < count) {
+        check.Compare.Send(
+            (read.More ? QStringLiteral("There are less ") : QStringLiteral("There are more ")) + values +
+            QStringLiteral(" calculated than the correct number in the ") + calculations +
+            QStringLiteral(" calculations. Number calculated: %1").arg(count));
         result = false;
     }
     check.Expected.NextLine();
     return result;
+}
+
+// The significant drops from waking, one tri-state token each, to the end of the line.
+bool CheckDropTokensToLineEnd(TCalculationCheck &check, const QList<T3S> &drops, const QString &calculations)
+{
+    return CheckTokensToLineEnd(check, static_cast<int>(drops.size()), QStringLiteral("drop comparisons"),
+                                calculations, [&](int i) {
+                                    return check.Compare.CheckT3S(SignificantDropPrefix(i, calculations),
+                                                                  drops.at(i), check.Expected.TriState());
+                                });
 }
 
 } // namespace
@@ -129,14 +132,7 @@ bool CheckTimepointFromWaking(TCalculationCheck &check)
     const long double drop = work.Drop();
     result = CheckDropTestLine(check, work.TProb(), work.TStat(), calculations, &drop) && result;
     const TTabDelimiters tabs;
-    const QList<T3S> &drops = work.SignificantDrops();
-    return CheckTokensToLineEnd(check, static_cast<int>(drops.size()), QStringLiteral("drop comparisons"),
-                                calculations,
-                                [&](int i) {
-                                    return check.Compare.CheckT3S(SignificantDropPrefix(i, calculations),
-                                                                  drops.at(i), check.Expected.TriState());
-                                }) &&
-           result;
+    return CheckDropTokensToLineEnd(check, work.SignificantDrops(), calculations) && result;
 }
 
 bool CheckTimepointV2(TCalculationCheck &check)
@@ -189,12 +185,5 @@ bool CheckTimepointV2FromWaking(TCalculationCheck &check)
                                      required.at(i), check.Expected.RealToken(), RealTolerance);
                              }) &&
         result;
-    const QList<T3S> &drops = work.SignificantDropsTimepointv2();
-    return CheckTokensToLineEnd(check, static_cast<int>(drops.size()), QStringLiteral("drop comparisons"),
-                                calculations,
-                                [&](int i) {
-                                    return check.Compare.CheckT3S(SignificantDropPrefix(i, calculations),
-                                                                  drops.at(i), check.Expected.TriState());
-                                }) &&
-           result;
+    return CheckDropTokensToLineEnd(check, work.SignificantDropsTimepointv2(), calculations) && result;
 }
