@@ -50,7 +50,7 @@ void TClinicScripts::SetUpTestSuite()
     ReadBack = std::make_unique<TSpirometryRecordContainer>();
     ReadBack->Editable()->setFilename(file);
     TRecordingSink sink;
-    ReadBack->Editable()->ReadFromTXF(&sink);
+    ReadBack->Editable()->ReadFromTXF(sink);
     Layouts = std::make_unique<std::map<QString, TLayout>>();
 }
 
