@@ -50,8 +50,8 @@ void ScoresOnly(benchmark::State &state)
 void WakingTypedYearsEarly(benchmark::State &state)
 {
     TRecordBuilder record;
-    SixReadingsADay(record, 56);
-    const auto wakeUp = record.Timeline().NextEvent(EventTypes({oeWakeUp}), -1);
+    SyntheticDiary(record, 56, {6, 9, 12, 15, 18, 21});
+    const int wakeUp = record.View().Timeline()->NextEvent(EventTypes({oeWakeUp}), -1);
     record.Timeline().getSpirometry(wakeUp)->setDateTime(At(-365 * static_cast<int>(state.range(0)), 6));
     TProcessMessageSupress sink;
     for (auto _ : state) {
