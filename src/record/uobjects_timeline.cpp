@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -413,13 +414,8 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
 }
 
 void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
-                                                 const TTimelineXMLNames &names, IProcessUserMessage *sink)
+                                                 const TTimelineXMLNames &names, IProcessUserMessage &sink)
 {
-    auto report = [sink](const QString &message) {
-        if (!sink)
-            throw EInvalidXML(message);
-        sink->processUserMessage(QString(), message, QString());
-    };
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     int i = 0;
@@ -434,12 +430,12 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
             if (!item->ReadFromXML(child, names, sink))
                 continue;
         } catch (const Exception &e) {
-            report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
-                   e.Message());
+            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") + number +
+                                        QStringLiteral(": ") + e.Message());
             continue;
         }
         if (IsDateBefore1900(item->DateTime())) {
-            report(QStringLiteral("Invalid date (before 1900) in record ") + number);
+            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") + number);
             continue;
         }
         AddItem(item);

@@ -127,7 +127,7 @@ bool RunCalculationCheck(const QString &word, const QString &recordFile, const Q
     TExpectedValueFile expected(expectedFile);
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(recordFile);
-    record.Editable()->ReadFromTXF(&results);
+    record.Editable()->ReadFromTXF(results);
     TInterpretationContainer settings;
     settings.Editable()->Copy(*record.Locked()->Demographic()->SolarInterpretation());
     TTestComparisons compare(results);

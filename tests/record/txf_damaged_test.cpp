@@ -40,7 +40,7 @@ protected:
         file.close();
         auto record = std::make_unique<TSpirometryRecordContainer>();
         record->Editable()->setFilename(path);
-        record->Editable()->ReadFromTXF(&Sink);
+        record->Editable()->ReadFromTXF(Sink);
         return record;
     }
 

@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
@@ -231,7 +232,7 @@ TEST_F(Timeline, OneTidyMovesAMarkerPastEveryReadingOfItsHour)
     pugi::xml_document document;
     Locked().AddNodes(document.append_child("serialspirometryrecord"), {});
     TSpirometryListContainer read;
-    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, nullptr);
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }
 
@@ -618,7 +619,7 @@ TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
     Locked().AddNodes(document.append_child("record"), names);
     TSpirometryListContainer copy;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    copy.Editable()->ReadFromXML(document.first_child().child("timeline"), names, &sink);
+    copy.Editable()->ReadFromXML(document.first_child().child("timeline"), names, sink);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
     EXPECT_TRUE(copy.Locked()->Equal(Locked()));
 
@@ -642,7 +643,7 @@ TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
                                     "<gotobed><datetime>2024-03-04T22:00:00.000Z</datetime></gotobed>"
                                     "</timeline>"));
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    List().ReadFromXML(document.first_child(), {}, &sink);
+    List().ReadFromXML(document.first_child(), {}, sink);
     ASSERT_EQ(sink.UserMessages().size(), 3);
     EXPECT_EQ(sink.UserMessages()[0].MessageText(), QStringLiteral("Invalid date (before 1900) in record 0"));
     EXPECT_EQ(
@@ -665,7 +666,7 @@ TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
                                     "<wakeup><datetime>2024-03-04T07:50:00.000Z</datetime></wakeup>"
                                     "</timeline>"));
     Listen();
-    List().ReadFromXML(document.first_child(), {}, nullptr);
+    List().ReadFromXML(document.first_child(), {}, RaisingSink());
     EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
     // Sorted and tidied: the wake-up moved before the reading of its hour.
     ASSERT_EQ(Locked().Count(), 3);
@@ -698,7 +699,7 @@ TEST_F(Timeline, LongRecordsAreEditedInOnePass)
     pugi::xml_document document;
     Locked().AddNodes(document.append_child("record"), names);
     TSpirometryListContainer read;
-    read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, nullptr);
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 
     List().InsertDay(first);
@@ -771,7 +772,7 @@ TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
 
     TSpirometryListContainer read;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    read.Editable()->ReadFromXML(record.child("timeline"), {}, &sink);
+    read.Editable()->ReadFromXML(record.child("timeline"), {}, sink);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }
