@@ -2,8 +2,9 @@
 
 #include "document/reportpainting.h"
 
-TJarnReportPictureGraphic::TJarnReportPictureGraphic(const QPicture &picture, const QSize &size)
-    : FPicture(picture), FSize(size)
+TJarnReportPictureGraphic::TJarnReportPictureGraphic(const QPicture &picture, const QSize &size, double dpiX,
+                                                     double dpiY)
+    : FPicture(picture), FSize(size), FDpiX(dpiX), FDpiY(dpiY)
 {
 }
 

@@ -21,25 +21,32 @@ class TJarnReportGraphic
 {
 public:
     virtual ~TJarnReportGraphic() = default;
-    // Its size in pixels of the device it was made for.
+    // Its size in pixels of the device it was laid out for, and that device's resolution: a page of
+    // another resolution places it at the same physical size.
     virtual QSize Size() const = 0;
+    virtual double LayoutDpiX() const = 0;
+    virtual double LayoutDpiY() const = 0;
     // Paints itself with its top-left corner at the painter's origin, one unit a pixel of its own. Only
     // what lies inside part must be painted; the painter clips away the rest.
     virtual void DrawPart(QPainter &painter, const QRect &part) const = 0;
 };
 
-// A QPicture recorded on a surface of the given size, as a graphic.
+// A QPicture recorded on a surface of the given size and resolution, as a graphic.
 class TJarnReportPictureGraphic : public TJarnReportGraphic
 {
 public:
-    TJarnReportPictureGraphic(const QPicture &picture, const QSize &size);
+    TJarnReportPictureGraphic(const QPicture &picture, const QSize &size, double dpiX, double dpiY);
     QSize Size() const override { return FSize; }
+    double LayoutDpiX() const override { return FDpiX; }
+    double LayoutDpiY() const override { return FDpiY; }
     void DrawPart(QPainter &painter, const QRect &part) const override;
     const QPicture &Picture() const { return FPicture; }
 
 private:
     QPicture FPicture;
     QSize FSize;
+    double FDpiX;
+    double FDpiY;
 };
 
 // One entry of a page: a recorded picture placed at Offset, or a graphic stretched over Target. Clip,

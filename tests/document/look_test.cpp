@@ -49,7 +49,7 @@ std::shared_ptr<TJarnReportPictureGraphic> Graph(int width, int height)
         painter.drawLine(i * width / 10, height - (i * 37 % 100) * height / 120, (i + 1) * width / 10,
                          height - ((i + 1) * 37 % 100) * height / 120);
     painter.end();
-    return std::make_shared<TJarnReportPictureGraphic>(picture, QSize(width, height));
+    return std::make_shared<TJarnReportPictureGraphic>(picture, QSize(width, height), 600, 600);
 }
 
 void AddLine(TJarnReportDocument &document, const QString &text,

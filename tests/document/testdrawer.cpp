@@ -1,6 +1,10 @@
 #include "testdrawer.h"
 
 #include "document/jarnreportpositioners.h"
+#include "document/reportpainting.h"
+#include "support_gui/recordingpaintdevice.h"
+
+#include <QPainter>
 
 const TFixedTextMeasurer &FixedMeasurer()
 {
@@ -88,4 +92,56 @@ TFixedCell *AddFixedCell(TJarnReportDocumentObjectList &document, int width, int
     TFixedCell *added = cell.get();
     document.Add(std::move(cell), CreatePositioner(type, modifiers));
     return added;
+}
+
+namespace {
+
+QString Numbers(const QRectF &rect)
+{
+    const QRect r = rect.toRect();
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+QStringList DumpPages(const TJarnReportDrawer &drawer)
+{
+    QStringList lines;
+    for (int i = 0; i < drawer.SequentialPageCount(); ++i) {
+        const TJarnReportPageContent &content = drawer.getSequentialPage(i)->Content();
+        const QString page = QString::number(i + 1);
+        for (const TJarnReportPageSegment &segment : content.Segments()) {
+            if (segment.Graphic) {
+                lines << page + QStringLiteral(" graphic ") + Numbers(segment.Target) +
+                             QStringLiteral(" clip ") + Numbers(segment.Clip);
+                continue;
+            }
+            TRecordingPaintDevice device(content.Size(), content.DpiX(), content.DpiY());
+            {
+                QPainter painter(&device);
+                painter.translate(segment.Offset);
+                // QPicture scales by the device's resolution over its own when played; undo it.
+                painter.scale(static_cast<qreal>(segment.Picture.logicalDpiX()) / device.logicalDpiX(),
+                              static_cast<qreal>(segment.Picture.logicalDpiY()) / device.logicalDpiY());
+                painter.drawPicture(0, 0, segment.Picture);
+            }
+            for (const TRecordingPaintDevice::TText &text : device.Texts) {
+                const QRectF cell(text.TopLeft, QSizeF(FixedMeasurer().TextSize(QFont(), text.Text)));
+                lines << page + QStringLiteral(" text ") + Numbers(cell) + u' ' + text.Text;
+            }
+            for (const TRecordingPaintDevice::TRect &rect : device.Rects)
+                lines << page + QStringLiteral(" rect ") + Numbers(rect.Rect);
+        }
+    }
+    return lines;
+}
+
+std::shared_ptr<const TJarnReportGraphic> BoxGraphic(QSize size, double dpi)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.drawRect(QRect(QPoint(0, 0), size));
+    }
+    return std::make_shared<TJarnReportPictureGraphic>(picture, size, dpi, dpi);
 }
