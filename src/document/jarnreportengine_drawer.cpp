@@ -16,6 +16,9 @@ void TJarnReportDrawer::setOrientation(TJarnReportPosition &, TJarnReportOrienta
 
 QString TJarnReportDrawer::ExpandLogicalFields(const QString &text) const
 {
+    // Most texts hold no field, and reading and formatting the clock costs more than looking.
+    if (!text.contains(QLatin1String("{$")))
+        return text;
     return ExpandDateTimeFields(text, Now());
 }
 

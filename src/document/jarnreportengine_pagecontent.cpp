@@ -15,7 +15,9 @@ void TJarnReportPictureGraphic::DrawPart(QPainter &painter, const QRect &) const
 
 QRect TJarnReportPageSegment::Bounds() const
 {
-    const QRect painted = Graphic ? Target : Picture.boundingRect().translated(Offset);
+    QRect painted = Graphic ? Target : Picture.boundingRect().translated(Offset);
+    for (const TJarnReportPageText &text : Texts)
+        painted |= text.Area.translated(Offset);
     return Clip.isNull() ? painted : painted.intersected(Clip);
 }
 
@@ -24,10 +26,12 @@ TJarnReportPageContent::TJarnReportPageContent(const QSize &size, double dpiX, d
 {
 }
 
-void TJarnReportPageContent::AddPicture(const QPicture &picture, const QRect &clip)
+void TJarnReportPageContent::AddPicture(const QPicture &picture, const QRect &clip,
+                                        std::vector<TJarnReportPageText> texts)
 {
     TJarnReportPageSegment segment;
     segment.Picture = picture;
+    segment.Texts = std::move(texts);
     segment.Clip = clip;
     FSegments.push_back(std::move(segment));
 }

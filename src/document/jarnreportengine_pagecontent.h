@@ -7,9 +7,12 @@
 // referenced by each piece with that piece's clip, never copied. Graphs and the page printer record the
 // same way, and one replay function (reportpainting.h) paints any of it onto any device.
 
+#include <QColor>
+#include <QFont>
 #include <QPicture>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -49,11 +52,24 @@ private:
     double FDpiY;
 };
 
-// One entry of a page: a recorded picture placed at Offset, or a graphic stretched over Target. Clip,
-// when not null, limits it (page pixels).
+// A text a page writes, kept as text until the page is painted: recording it through QPainter would lay
+// the text out (shape it) at once, which costs more than the rest of a layout pass, and a page is often
+// laid out without ever being painted. Area is where it can paint, for skipping texts outside the clip.
+struct TJarnReportPageText
+{
+    QPointF BaseLine;
+    QString Text;
+    QFont Font;
+    QColor Color;
+    QRect Area;
+};
+
+// One entry of a page: a recorded picture and then texts, placed at Offset, or a graphic stretched over
+// Target. Clip, when not null, limits it (page pixels).
 struct TJarnReportPageSegment
 {
     QPicture Picture;
+    std::vector<TJarnReportPageText> Texts;
     std::shared_ptr<const TJarnReportGraphic> Graphic;
     QPoint Offset;
     QRect Target;
@@ -76,7 +92,8 @@ public:
     const std::vector<TJarnReportPageSegment> &Segments() const { return FSegments; }
     bool Empty() const { return FSegments.empty(); }
 
-    void AddPicture(const QPicture &picture, const QRect &clip);
+    // The texts are painted after the picture.
+    void AddPicture(const QPicture &picture, const QRect &clip, std::vector<TJarnReportPageText> texts = {});
     void AddGraphic(std::shared_ptr<const TJarnReportGraphic> graphic, const QRect &target,
                     const QRect &clip);
     // Takes over the other content's segments, shifted by the offset (a printed page's body below its

@@ -184,8 +184,8 @@ TEST(GraphicCell, KeepsItsPhysicalSizeOnAPageOfAnotherResolution)
 {
     auto drawer = TTestDrawer::Printer(10000, 10000, 600);
     const TJarnReportPosition at = drawer->start();
-    TJarnReportMetafileCell sameDpi(BoxGraphic(QSize(300, 200), 600), true, true);
-    TJarnReportMetafileCell screenDpi(BoxGraphic(QSize(96, 48), 96), true, true);
+    TJarnReportMetafileCell sameDpi(BlankGraphic(QSize(300, 200), 600), true, true);
+    TJarnReportMetafileCell screenDpi(BlankGraphic(QSize(96, 48), 96), true, true);
     EXPECT_EQ(QSize(sameDpi.getWidth(at), sameDpi.getHeight(at)), QSize(300, 200));
     EXPECT_EQ(QSize(screenDpi.getWidth(at), screenDpi.getHeight(at)), QSize(600, 300));
     TJarnReportMetafileCell none(nullptr, true, true);

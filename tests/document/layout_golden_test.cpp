@@ -64,7 +64,7 @@ const TGoldenCase GoldenCases[] = {
     {"graphic_across_page_columns", 100, 200,
      [](TJarnReportDocument &document) {
          AddSetStyle(document, 16);
-         AddMetafile(document, BoxGraphic(QSize(150, 80), OnePixelPerTenthMM), crpBelow, {}, true, true,
+         AddMetafile(document, BlankGraphic(QSize(150, 80), OnePixelPerTenthMM), crpBelow, {}, true, true,
                      nullptr);
      }},
     {"arrange_horizontal_three_in_rows", 1000, 500,

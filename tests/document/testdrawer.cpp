@@ -110,38 +110,26 @@ QStringList DumpPages(const TJarnReportDrawer &drawer)
     for (int i = 0; i < drawer.SequentialPageCount(); ++i) {
         const TJarnReportPageContent &content = drawer.getSequentialPage(i)->Content();
         const QString page = QString::number(i + 1);
-        for (const TJarnReportPageSegment &segment : content.Segments()) {
-            if (segment.Graphic) {
-                lines << page + QStringLiteral(" graphic ") + Numbers(segment.Target) +
-                             QStringLiteral(" clip ") + Numbers(segment.Clip);
-                continue;
-            }
-            TRecordingPaintDevice device(content.Size(), content.DpiX(), content.DpiY());
-            {
-                QPainter painter(&device);
-                painter.translate(segment.Offset);
-                // QPicture scales by the device's resolution over its own when played; undo it.
-                painter.scale(static_cast<qreal>(segment.Picture.logicalDpiX()) / device.logicalDpiX(),
-                              static_cast<qreal>(segment.Picture.logicalDpiY()) / device.logicalDpiY());
-                painter.drawPicture(0, 0, segment.Picture);
-            }
-            for (const TRecordingPaintDevice::TText &text : device.Texts) {
-                const QRectF cell(text.TopLeft, QSizeF(FixedMeasurer().TextSize(QFont(), text.Text)));
-                lines << page + QStringLiteral(" text ") + Numbers(cell) + u' ' + text.Text;
-            }
-            for (const TRecordingPaintDevice::TRect &rect : device.Rects)
-                lines << page + QStringLiteral(" rect ") + Numbers(rect.Rect);
+        TRecordingPaintDevice device(content.Size(), content.DpiX(), content.DpiY());
+        {
+            QPainter painter(&device);
+            ReplayPage(painter, content, QRectF(QPointF(0, 0), QSizeF(content.Size())));
         }
+        for (const TRecordingPaintDevice::TText &text : device.Texts) {
+            const QRectF cell(text.TopLeft, QSizeF(FixedMeasurer().TextSize(QFont(), text.Text)));
+            lines << page + QStringLiteral(" text ") + Numbers(cell) + u' ' + text.Text;
+        }
+        for (const TRecordingPaintDevice::TRect &rect : device.Rects)
+            lines << page + QStringLiteral(" rect ") + Numbers(rect.Rect);
+        for (const TJarnReportPageSegment &segment : content.Segments())
+            if (segment.Graphic)
+                lines << page + QStringLiteral(" graphic ") + Numbers(segment.Target) + QStringLiteral(" clip ") +
+                             Numbers(segment.Clip);
     }
     return lines;
 }
 
-std::shared_ptr<const TJarnReportGraphic> BoxGraphic(QSize size, double dpi)
+std::shared_ptr<const TJarnReportGraphic> BlankGraphic(QSize size, double dpi)
 {
-    QPicture picture;
-    {
-        QPainter painter(&picture);
-        painter.drawRect(QRect(QPoint(0, 0), size));
-    }
-    return std::make_shared<TJarnReportPictureGraphic>(picture, size, dpi, dpi);
+    return std::make_shared<TJarnReportPictureGraphic>(QPicture(), size, dpi, dpi);
 }

@@ -131,8 +131,8 @@ private:
 // field gives the clip). Pages count from 1 in reading order.
 QStringList DumpPages(const TJarnReportDrawer &drawer);
 
-// A graphic of the given size laid out at dpi, painting one rectangle over its whole area.
-std::shared_ptr<const TJarnReportGraphic> BoxGraphic(QSize size, double dpi);
+// A graphic of the given size laid out at dpi that paints nothing.
+std::shared_ptr<const TJarnReportGraphic> BlankGraphic(QSize size, double dpi);
 
 // Adds a fixed cell placed by the type and modifiers and returns it.
 TFixedCell *AddFixedCell(TJarnReportDocumentObjectList &document, int width, int height,
