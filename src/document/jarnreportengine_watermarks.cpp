@@ -1,6 +1,7 @@
 #include "document/jarnreportengine_watermarks.h"
 
 #include "document/jarnreportengine_exceptions.h"
+#include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/jarnsysutils.h"
 #include "foundation/sysutils.h"
 
@@ -10,17 +11,7 @@
 
 QImage WatermarkForAnd(const QImage &bitmap)
 {
-    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
-    QImage mask(source.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < source.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            const int darkness = (255 - qGray(in[x])) * qAlpha(in[x]) / 255;
-            out[x] = qRgba(0, 0, 0, darkness);
-        }
-    }
-    return mask;
+    return WatermarkMask(bitmap);
 }
 
 void TJarnReportWatermarkGraphic::DrawPart(QPainter &painter, const QRect &) const

@@ -1,6 +1,7 @@
 #include "document/reportpainting.h"
 
 #include "document/jarnreportengine_pagecontent.h"
+#include "foundation/gui/jarnsysutils_drawing.h"
 
 #include <QPainter>
 #include <QPicture>
@@ -36,10 +37,7 @@ QFont ReportFont(const QString &family, double points, double pixelsPerInchY, TJ
 
 QColor ColorFromTColor(TColor color)
 {
-    if (color == clNone)
-        return Qt::transparent;
-    const auto value = static_cast<uint32_t>(color);
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return color == clNone ? QColor(Qt::transparent) : TColorToQColor(color);
 }
 
 QPen QtPen(const TPenValues &pen)

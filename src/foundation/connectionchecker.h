@@ -2,6 +2,12 @@
 // The record-server connection checker, which the message-and-link dialog offers to open. The
 // server client registers it at start-up; until then nothing is shown.
 
+#include <QString>
+
+// The one message that says the record server cannot be reached: shown with a button that opens the
+// connection checker.
+extern const QString CannotCommunicateWithServerMessage;
+
 class IConnectionChecker
 {
 public:

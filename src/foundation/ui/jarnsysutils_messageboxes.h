@@ -1,0 +1,36 @@
+#pragma once
+// Plain message boxes. Every one of them goes through one replaceable function, so that tests answer
+// them without a window; by default it is a QMessageBox over the active window.
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// What a message box shows.
+struct TMessageBoxRequest
+{
+    QString Caption;
+    QString Text;
+    QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton DefaultButton = QMessageBox::NoButton;
+};
+
+// Answers with the button pressed.
+using TMessageBoxFunction = std::function<QMessageBox::StandardButton(const TMessageBoxRequest &)>;
+// An empty function puts the QMessageBox back.
+void SetMessageBoxFunction(TMessageBoxFunction function);
+
+// The application's title: the caption of plain messages and questions.
+QString ApplicationTitle();
+
+// Main thread only.
+QMessageBox::StandardButton
+CaptionedMessageBox(const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
+                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Captioned with the application's title.
+QMessageBox::StandardButton
+ApplicationMessageBox(const QString &text, QMessageBox::StandardButtons buttons,
+                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// The simple notice: the text with an OK button, captioned with the application's title.
+void ShowMessage(const QString &text);

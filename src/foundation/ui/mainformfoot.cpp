@@ -1,0 +1,58 @@
+#include "foundation/ui/mainformfoot.h"
+
+#include "foundation/ui/jarnprogressbar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TMainFormFoot::TMainFormFoot(QWidget *parent)
+    : QWidget(parent), pHint(new QLabel(this)), pbPrimary(new TJarnProgressBar(this)),
+      pbPrimaryRandom(new TJarnRandomProgressBar(this)), pbSecondary(new TJarnProgressBar(this)),
+      pbSecondaryRandom(new TJarnRandomProgressBar(this))
+{
+    pHint->setObjectName(QStringLiteral("pHint"));
+    pbPrimary->setObjectName(QStringLiteral("pbPrimary"));
+    pbPrimaryRandom->setObjectName(QStringLiteral("pbPrimaryRandom"));
+    pbSecondary->setObjectName(QStringLiteral("pbSecondary"));
+    pbSecondaryRandom->setObjectName(QStringLiteral("pbSecondaryRandom"));
+    pHint->setTextFormat(Qt::PlainText);
+    pHint->setFrameShape(QFrame::Panel);
+    pHint->setFrameShadow(QFrame::Sunken);
+    pHint->setContentsMargins(4, 1, 4, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(pbSecondary);
+    layout->addWidget(pbSecondaryRandom);
+    layout->addWidget(pbPrimary);
+    layout->addWidget(pbPrimaryRandom);
+    layout->addWidget(pHint);
+}
+
+void TMainFormFoot::SetHint(const QString &text)
+{
+    pHint->setText(text);
+}
+
+IWaitBar *TMainFormFoot::getSingleWaitBar()
+{
+    if (pbPrimary->isHidden() && pbPrimaryRandom->isHidden())
+        return pbPrimary;
+    if (pbSecondary->isHidden()) {
+        pbSecondary->setEnabled(true);
+        return pbSecondary;
+    }
+    return nullptr;
+}
+
+void TMainFormFoot::SetEnabled(bool enabled)
+{
+    window()->setEnabled(enabled);
+    if (!enabled && !FBusy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (enabled && FBusy)
+        QApplication::restoreOverrideCursor();
+    FBusy = !enabled;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Helpers of the window tests: answering modal dialogs from the event loop, scripted message boxes, and
+// catching the addresses the program opens.
+
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+// Texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
+// it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
+// then closes it, so that the test goes on).
+inline void WhenModal(std::function<void(QWidget *)> answer)
+{
+    auto *waited = new QElapsedTimer;
+    waited->start();
+    auto *look = new QTimer;
+    look->setInterval(5);
+    QObject::connect(look, &QTimer::timeout, [look, waited, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && waited->elapsed() < 5000)
+            return;
+        look->stop();
+        look->deleteLater();
+        delete waited;
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog opened";
+            return;
+        }
+        const QPointer<QWidget> dialog = modal;
+        answer(modal);
+        if (dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+            ADD_FAILURE() << "the answer left the dialog open";
+            if (auto *open = qobject_cast<QDialog *>(dialog.data()))
+                open->reject();
+        }
+    });
+    look->start();
+}
+
+// Answers every message box from a script and keeps what each one asked.
+class TScriptedMessageBoxes
+{
+public:
+    TScriptedMessageBoxes()
+    {
+        SetMessageBoxFunction([this](const TMessageBoxRequest &request) {
+            Asked.append(request);
+            EXPECT_FALSE(Answers.isEmpty()) << "unexpected message: " << request.Text.toStdString();
+            return Answers.isEmpty() ? QMessageBox::Cancel : Answers.takeFirst();
+        });
+    }
+    ~TScriptedMessageBoxes() { SetMessageBoxFunction({}); }
+    TScriptedMessageBoxes(const TScriptedMessageBoxes &) = delete;
+    TScriptedMessageBoxes &operator=(const TScriptedMessageBoxes &) = delete;
+
+    QList<QMessageBox::StandardButton> Answers;
+    QList<TMessageBoxRequest> Asked;
+};
+
+// Catches every web address the program asks the desktop to open.
+class TOpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    TOpenedAddresses()
+    {
+        for (const char *scheme : {"http", "https", "file", "mailto", "ftp"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~TOpenedAddresses() override
+    {
+        for (const char *scheme : {"http", "https", "file", "mailto", "ftp"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl &url) { Opened.append(url); }
+};
