@@ -1,6 +1,6 @@
 // Printing end to end: a three-page report with a header, a footer with page fields and a landscape
 // middle page, laid out for an A4 PDF at 600 dpi and printed with ranges, copies, collation and reverse
-// order; pdfinfo and pdftotext read the files back (the test fails when they are missing).
+// order; pdfinfo and pdftotext read the files back (the test fails when they are missing or fail).
 
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
@@ -10,6 +10,7 @@
 #include "support/qtprinters.h"
 #include "support/recordingsink.h"
 #include "support_gui/lookfolder.h"
+#include "support_gui/pdftext.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -89,7 +90,7 @@ TPrintedReport PrintToPdf(const QString &file, void (*build)(TJarnReportDocument
 QList<int> BodyPages(const QString &pdf)
 {
     QList<int> pages;
-    const QStringList texts = RunTool("pdftotext", {pdf, "-"}).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList texts = PdfPageTexts(pdf);
     static const QRegularExpression body(QStringLiteral("Body page (\\d)"));
     for (const QString &text : texts) {
         const QRegularExpressionMatch match = body.match(text);
@@ -121,8 +122,8 @@ TEST(PrintingToPdf, PutsHeaderFooterAndPageFieldsOnPagesOfTheirOwnOrientation)
 
     EXPECT_EQ(Orientations(pdf), "PLP");
     EXPECT_TRUE(RunTool("pdfinfo", {"-f", "2", "-l", "2", pdf}).contains(QRegularExpression("842 x 595")));
-    const QStringList pages = RunTool("pdftotext", {pdf, "-"}).split(u'\f', Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), 3);
+    const QStringList pages = PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 3) << pages.join(u'\f').toStdString();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(pages[i].contains("Telvo interpretation report")) << i;
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of 3").arg(i + 1))) << pages[i].toStdString();
