@@ -3,6 +3,7 @@
 #include "foundation/busycursor.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
 #include "foundation/mainformservices.h"
+#include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/formcaching.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -12,18 +13,51 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "server/telvoserverendpoints.h"
 #include "shell/crashhandler.h"
+#include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/umultipletdfs.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace {
 
-const QString ApplicationTitleText = QStringLiteral("Telvo February 2020");
+// Registers an implementation for its lifetime; nullptr goes back in when it ends.
+template <class TInterface> class TRegistration
+{
+public:
+    TRegistration(void (*registrar)(TInterface *), TInterface *implementation) : FRegistrar(registrar)
+    {
+        FRegistrar(implementation);
+    }
+    ~TRegistration() { FRegistrar(nullptr); }
+    TRegistration(const TRegistration &) = delete;
+    TRegistration &operator=(const TRegistration &) = delete;
+
+private:
+    void (*FRegistrar)(TInterface *);
+};
+
+// The analysis options of the run, with their half-scale bitmaps: loaded as the process starts,
+// saved as it ends.
+class TAnalysisOptionsLifetime
+{
+public:
+    explicit TAnalysisOptionsLifetime(TProgramInformation &store) : FStore(store)
+    {
+        LoadAnalysisOptions(TelvoOptions(), FStore);
+        setHalfScaleBitmaps(DrawHalfScaleBitmaps());
+    }
+    ~TAnalysisOptionsLifetime() { SaveAnalysisOptions(TelvoOptions(), FStore); }
+    TAnalysisOptionsLifetime(const TAnalysisOptionsLifetime &) = delete;
+    TAnalysisOptionsLifetime &operator=(const TAnalysisOptionsLifetime &) = delete;
+
+private:
+    TProgramInformation &FStore;
+};
 
 // The record model's notices and OK/Cancel questions, as plain message boxes.
 class TRecordQuestionBoxes : public IRecordUserQuestions
@@ -37,73 +71,76 @@ public:
     }
 };
 
-} // namespace
-
-// The services that have no place of their own in the process, in the order they are made.
-struct TTelvoProcess::TServices
+// The crash handler tells the user in a message box for as long as the process is wired.
+class TCrashNoticeBox
 {
-    // The cached dialogs go before the application does.
-    TFormCacheLifetime FormCache;
-    TMessageAndUrlDialog MessageAndUrlDialog;
-    TOverrideBusyCursor BusyCursor;
-    TShellDialogs ShellDialogs;
-    TRecordQuestionBoxes RecordQuestions;
+public:
+    TCrashNoticeBox()
+    {
+        RegisterCrashNotice([](const QString &text) {
+            TMessageBoxRequest notice{ApplicationTitle(), text, QMessageBox::Ok};
+            notice.Icon = QMessageBox::Critical;
+            CaptionedMessageBox(notice);
+        });
+    }
+    ~TCrashNoticeBox() { RegisterCrashNotice({}); }
+    TCrashNoticeBox(const TCrashNoticeBox &) = delete;
+    TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
 };
 
-TTelvoProcess::TTelvoProcess(const QStringList &)
-    : FServices(std::make_unique<TServices>()), FStore(std::make_unique<TProgramInformation>())
+// Members are made in the order of start-up and go in reverse, so the options are written last.
+class TWiredProcess : public TProcessWiring
 {
-    QApplication::setApplicationName(ApplicationTitleText);
-    QApplication::setApplicationDisplayName(ApplicationTitleText);
-    RegisterMessageAndUrlDialog(&FServices->MessageAndUrlDialog);
-    RegisterBusyCursor(&FServices->BusyCursor);
-    RegisterShellQuestions(&FServices->ShellDialogs);
-    SetRecordUserQuestions(&FServices->RecordQuestions);
-    RegisterCrashNotice([](const QString &text) {
-        TMessageBoxRequest notice{ApplicationTitle(), text, QMessageBox::Ok};
-        notice.Icon = QMessageBox::Critical;
-        CaptionedMessageBox(notice);
-    });
+public:
+    explicit TWiredProcess(const QStringList &arguments)
+    {
+        Randomize();
+        FMainForm.RegisterWithFileController();
+        FMainForm.OpenCommandLineFiles(arguments);
+        if (!FProgramOptions.DefaultDirectory.isEmpty() && QDir(FProgramOptions.DefaultDirectory).exists())
+            QDir::setCurrent(FProgramOptions.DefaultDirectory);
+        TProcessMessageInPopup eprMessages;
+        FProgramOptions.getEPROptionsFromDatabase(eprMessages);
+    }
+    TMainForm &MainWindow() override { return FMainForm; }
+    TFileController &FileController() override { return FController; }
+    TPatients &Patients() override { return FPatients; }
+    TProgramOptions &ProgramOptions() override { return FProgramOptions; }
 
-    FProgramOptions = std::make_unique<TProgramOptions>(*FStore);
-    RegisterProgramOptions(FProgramOptions.get());
-    FPatients = std::make_unique<TPatients>();
-    // The analysis options are read once the open-record set exists.
-    LoadAnalysisOptions(TelvoOptions(), *FStore);
-    setHalfScaleBitmaps(DrawHalfScaleBitmaps());
+private:
+    // The cached dialogs go before the application.
+    const TFormCacheLifetime FFormCache;
+    TProgramInformation FStore;
+    TProgramOptions FProgramOptions{FStore};
+    const TRegistration<TProgramOptions> FProgramOptionsRegistration{RegisterProgramOptions,
+                                                                     &FProgramOptions};
+    // The open-record set; the analysis options are read once it exists.
+    TPatients FPatients;
+    const TAnalysisOptionsLifetime FAnalysisOptions{FStore};
 
-    FController = std::make_unique<TFileController>(*FPatients);
-    FMainForm = std::make_unique<TMainForm>(*FController, *FPatients, *FStore);
-    RegisterMainForm(FMainForm.get());
-    FMainForm->RegisterWithFileController();
-    FMainForm->OpenCommandLineFiles({});
-    if (!FProgramOptions->DefaultDirectory.isEmpty() && QDir(FProgramOptions->DefaultDirectory).exists())
-        QDir::setCurrent(FProgramOptions->DefaultDirectory);
-    TProcessMessageInPopup eprMessages;
-    FProgramOptions->getEPROptionsFromDatabase(eprMessages);
-}
+    TMessageAndUrlDialog FMessageAndUrlDialog;
+    const TRegistration<IMessageAndUrlDialog> FMessageAndUrlRegistration{RegisterMessageAndUrlDialog,
+                                                                         &FMessageAndUrlDialog};
+    TOverrideBusyCursor FBusyCursor;
+    const TRegistration<IBusyCursor> FBusyCursorRegistration{RegisterBusyCursor, &FBusyCursor};
+    TShellDialogs FShellDialogs;
+    const TRegistration<IShellQuestions> FShellDialogsRegistration{RegisterShellQuestions, &FShellDialogs};
+    TRecordQuestionBoxes FRecordQuestions;
+    const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
+                                                                           &FRecordQuestions};
+    const TCrashNoticeBox FCrashNotice;
+    TTelvoServerEndpoints FServerEndpoints;
+    const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
+                                                                            &FServerEndpoints};
 
-TTelvoProcess::~TTelvoProcess()
+    TFileController FController{FPatients};
+    TMainForm FMainForm{FController, FPatients, FStore};
+    const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
+};
+
+} // namespace
+
+std::unique_ptr<TProcessWiring> WireProcess(const QStringList &arguments)
 {
-    // The windows first: the main window writes the recent files as it goes.
-    RegisterMainForm(nullptr);
-    FMainForm.reset();
-    FController.reset();
-    FPatients.reset();
-    // The options are written last, once nothing can change them any more.
-    SaveAnalysisOptions(TelvoOptions(), *FStore);
-    RegisterProgramOptions(nullptr);
-    FProgramOptions.reset();
-    RegisterCrashNotice({});
-    SetRecordUserQuestions(nullptr);
-    RegisterShellQuestions(nullptr);
-    RegisterBusyCursor(nullptr);
-    RegisterMessageAndUrlDialog(nullptr);
-    FStore.reset();
-    FServices.reset();
-}
-
-void TTelvoProcess::Show()
-{
-    FMainForm->showMaximized();
+    return std::make_unique<TWiredProcess>(arguments);
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The one place that wires the process: every process-wide service made in order at start-up and
-// registered with the subsystems that call it, the open-records controller and the main window; and
-// the shut-down in reverse order, the options written last. The executable and the tests both start
-// the program through it. Later subsystems add their registrations here.
+// The one place where the process is wired, before its first window: the options of the run (loaded
+// from the settings store), the random seed, the cached forms, the open-record set, the open-records
+// controller and the main window, and every registration through which a lower layer reaches a higher
+// one: the main window, the message-and-link dialog, the busy cursor, the shell's questions, the record
+// model's questions, the crash notice and the record server's endpoints. The executable and its
+// start-up tests both call WireProcess. A subsystem that brings a registration of its own adds it here
+// and nowhere else: the record-server client's roads, the connection checker, the EPR database, the
+// spreadsheet program and the file converters when their windows and layers arrive.
 //
-// Ownership is explicit: the process owns every service, and nothing relies on static destruction.
-// The application object is made first and goes last.
+// Ownership is explicit: the wired process owns every service, made in the order of start-up and
+// released in reverse, the options written last; nothing relies on static destruction. File names given
+// on the command line are not read.
 
 #include <QStringList>
 
@@ -14,34 +19,21 @@
 class TFileController;
 class TMainForm;
 class TPatients;
-class TProgramInformation;
 class TProgramOptions;
 
-class TTelvoProcess
+class TProcessWiring
 {
 public:
-    // Command-line arguments are not read: file names given there are not opened.
-    explicit TTelvoProcess(const QStringList &arguments);
-    // Releases the windows, then the records (without questions: the main window's close asked
-    // already), then writes the options and releases the services.
-    ~TTelvoProcess();
-    TTelvoProcess(const TTelvoProcess &) = delete;
-    TTelvoProcess &operator=(const TTelvoProcess &) = delete;
-
-    // Shows the main window maximised; its after-show timer starts the record-server road.
-    void Show();
-
-    TMainForm &MainWindow() const { return *FMainForm; }
-    TFileController &FileController() const { return *FController; }
-    TPatients &Patients() const { return *FPatients; }
-    TProgramOptions &ProgramOptions() const { return *FProgramOptions; }
-
-private:
-    struct TServices;
-    std::unique_ptr<TServices> FServices;
-    std::unique_ptr<TProgramInformation> FStore;
-    std::unique_ptr<TProgramOptions> FProgramOptions;
-    std::unique_ptr<TPatients> FPatients;
-    std::unique_ptr<TFileController> FController;
-    std::unique_ptr<TMainForm> FMainForm;
+    virtual ~TProcessWiring() = default;
+    // The main window, made but not shown; its after-show timer starts the record-server road.
+    virtual TMainForm &MainWindow() = 0;
+    virtual TFileController &FileController() = 0;
+    virtual TPatients &Patients() = 0;
+    virtual TProgramOptions &ProgramOptions() = 0;
 };
+
+// Wires the process inside a running QApplication. Everything stays wired while the answered object
+// lives; destroying it closes what is still open without questions (the main window's close asked
+// already), undoes every registration, the last made first, and saves the options.
+// The command line is handed over and ignored: file names given there are not opened.
+std::unique_ptr<TProcessWiring> WireProcess(const QStringList &arguments = {});

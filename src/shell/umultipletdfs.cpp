@@ -85,7 +85,7 @@ void ReadTXF(const QString &fileName, IProcessUserMessage &sink, TReadRecords &r
     auto record = std::make_unique<TSpirometryRecordContainer>();
     try {
         record->Editable()->setFilename(fileName);
-        record->Editable()->ReadFromTXF(&sink);
+        record->Editable()->ReadFromTXF(sink);
         records.push_back(std::move(record));
     } catch (const Exception &e) {
         Fail(sink, QStringLiteral("Unexpected error when loading from .txf: ") + e.Message());

@@ -1,15 +1,16 @@
-// The start-up tests make the whole program on the offscreen platform; the process makes its own form
-// cache, as the executable's does.
+// The start-up tests wire the process inside the program's own application object, offscreen, titled
+// as the executable titles it.
 
 #include "app/telvoapplication.h"
 
 #include <gtest/gtest.h>
 
-int main(int argc, char **argv)
+int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
     TTelvoApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Telvo February 2020"));
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "foundation/mainformservices.h"
 #include "foundation/mrufilelist.h"
+#include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
@@ -11,11 +13,9 @@
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
+#include <QTimer>
 
 namespace {
 
@@ -34,29 +34,53 @@ protected:
 
 } // namespace
 
+TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
+{
+    {
+        TProgramInformation store;
+        ASSERT_TRUE(store.SaveString(QStringLiteral("Options\\Analysis"), QStringLiteral("HideComplexScores"),
+                                     QStringLiteral("Yes")));
+    }
+    RandSeed = 0;
+    {
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        EXPECT_TRUE(TelvoOptions().HideComplexScores());
+        EXPECT_NE(RandSeed, 0u);
+        // The main window stands in for the null window: it has a wait bar to offer.
+        EXPECT_NE(GetSingleWaitBar(), nullptr);
+        EXPECT_EQ(RegisteredProgramOptions(), &process->ProgramOptions());
+        EXPECT_FALSE(process->MainWindow().isVisible());
+        EXPECT_EQ(process->MainWindow().windowTitle(), "Telvo February 2020");
+        TelvoOptions().setHideComplexScores(false);
+    }
+    // Unwired: the null window is back, and the options were saved.
+    EXPECT_EQ(GetSingleWaitBar(), nullptr);
+    EXPECT_EQ(RegisteredProgramOptions(), nullptr);
+    EXPECT_GT(ExpectStoredTexts({{"Options/Analysis/HideComplexScores", "No"}}), 0);
+}
+
 TEST_F(StartUpTest, FileNamesOnTheCommandLineOpenNothing)
 {
     const QString file = WriteRecord("Ann");
-    TTelvoProcess process({QStringLiteral("telvo"), file});
-    process.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&process.MainWindow()));
+    const std::unique_ptr<TProcessWiring> process = WireProcess({QStringLiteral("telvo"), file});
+    process->MainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&process->MainWindow()));
     QTest::qWait(100);
-    EXPECT_EQ(process.FileController().TotalCount(), 0);
-    EXPECT_EQ(process.MainWindow().windowTitle(), "Telvo February 2020");
-    EXPECT_TRUE(process.MainWindow().close());
+    EXPECT_EQ(process->FileController().TotalCount(), 0);
+    EXPECT_TRUE(process->MainWindow().close());
 }
 
 TEST_F(StartUpTest, ClosingWritesTheRecentFilesAndTheOptionsAsTheProcessEnds)
 {
     const QString file = WriteRecord("Ann");
     {
-        TTelvoProcess process({QStringLiteral("telvo")});
-        process.Show();
-        process.MainWindow().DstOpenFiles({file});
-        EXPECT_EQ(process.FileController().TotalCount(), 1);
-        process.ProgramOptions().UserName = QStringLiteral("dr who");
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        process->MainWindow().show();
+        process->MainWindow().DstOpenFiles({file});
+        EXPECT_EQ(process->FileController().TotalCount(), 1);
+        process->ProgramOptions().UserName = QStringLiteral("dr who");
         TelvoOptions().setSPDaysPerPage(9);
-        EXPECT_TRUE(process.MainWindow().close());
+        EXPECT_TRUE(process->MainWindow().close());
     }
     TelvoOptions().SetDefault();
     TProgramInformation store;
@@ -72,15 +96,15 @@ TEST_F(StartUpTest, ClosingWritesTheRecentFilesAndTheOptionsAsTheProcessEnds)
 TEST_F(StartUpTest, AnExceptionLeavingAnEventHandlerReachesTheCrashHandler)
 {
     qputenv("XDG_DATA_HOME", Folder.path().toLocal8Bit());
-    TTelvoProcess process({QStringLiteral("telvo")});
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
     QStringList told;
     RegisterCrashNotice([&](const QString &text) { told << text; });
-    QTimer::singleShot(0, &process.MainWindow(),
+    QTimer::singleShot(0, &process->MainWindow(),
                        [] { throw Exception(QStringLiteral("raised in a timer")); });
     QTest::qWait(50);
     RegisterCrashNotice({});
     qunsetenv("XDG_DATA_HOME");
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains("raised in a timer"));
-    EXPECT_TRUE(process.MainWindow().close());
+    EXPECT_TRUE(process->MainWindow().close());
 }

@@ -39,6 +39,34 @@ public:
         }
     }
 
+    void drawLines(const QLineF *lines, int lineCount) override
+    {
+        const QTransform transform = painter()->combinedTransform();
+        for (int i = 0; i < lineCount; ++i)
+            FDevice->Lines.push_back({transform.map(lines[i]), painter()->pen(), clip()});
+    }
+
+    void drawLines(const QLine *lines, int lineCount) override
+    {
+        for (int i = 0; i < lineCount; ++i) {
+            const QLineF line(lines[i]);
+            drawLines(&line, 1);
+        }
+    }
+
+    void drawPolygon(const QPointF *points, int pointCount, PolygonDrawMode) override
+    {
+        const QPolygonF polygon(QList<QPointF>(points, points + pointCount));
+        FDevice->Polygons.push_back(
+            {painter()->combinedTransform().map(polygon), painter()->pen(), painter()->brush(), clip()});
+    }
+
+    void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
+    {
+        const QList<QPointF> pointsF(points, points + pointCount);
+        drawPolygon(pointsF.data(), pointCount, mode);
+    }
+
     // Qt hands some rectangles over as paths (a pen under a scale, a clip); those count as rectangles.
     void drawPath(const QPainterPath &path) override
     {
@@ -95,6 +123,23 @@ const TRecordingPaintDevice::TText *TRecordingPaintDevice::findText(const QStrin
         if (recorded.Text == text)
             return &recorded;
     return nullptr;
+}
+
+std::vector<QLineF> TRecordingPaintDevice::AllLines() const
+{
+    std::vector<QLineF> lines;
+    for (const TLine &line : Lines)
+        lines.push_back(line.Line);
+    for (const TPolygon &polygon : Polygons) {
+        const QRectF r = polygon.Polygon.boundingRect();
+        if (r.width() >= r.height())
+            lines.emplace_back(r.left() + r.height() / 2, r.center().y(), r.right() - r.height() / 2,
+                               r.center().y());
+        else
+            lines.emplace_back(r.center().x(), r.top() + r.width() / 2, r.center().x(),
+                               r.bottom() - r.width() / 2);
+    }
+    return lines;
 }
 
 int TRecordingPaintDevice::metric(PaintDeviceMetric metric) const
