@@ -63,8 +63,8 @@ namespace {
 // What a worker-day contributes to each measure: M the day's mean reading, B the worker's baseline,
 // D the worker's largest fall below it, P the worker's predicted PEF. False when the measure cannot be
 // worked out for the worker.
-bool MeasureValue(TAverageWorkplaceMeasureType type, long double m, long double b, long double d, long double p,
-                  long double &value)
+bool MeasureValue(TAverageWorkplaceMeasureType type, long double m, long double b, long double d,
+                  long double p, long double &value)
 {
     switch (type) {
     case awmAbsolute:
@@ -312,7 +312,8 @@ void TAverageWorkplace::AddValues(int32_t usedIndex)
         const TWorkExposureLengthList &exposures = day.WorkExposures();
         TDateTime midpoint;
         if (exposures.Count() > 0) {
-            midpoint = (exposures.getByIndex(0)->StartDT + exposures.getByIndex(exposures.Count() - 1)->EndDT) / 2;
+            midpoint =
+                (exposures.getByIndex(0)->StartDT + exposures.getByIndex(exposures.Count() - 1)->EndDT) / 2;
         } else {
             const TPseudoDayReadOnly &pseudoDay = *pseudoDays.getPseudoDayReadOnly(j);
             midpoint = (pseudoDay.StartDT() + pseudoDay.EndDT()) / 2;
@@ -427,7 +428,8 @@ void TAverageWorkplaceGraph::DrawHighlights()
         pen.Color = colour;
         canvas.setPen(pen);
         canvas.setBrush(TBrushValues{colour, bsSolid});
-        canvas.Rectangle(CategoryLeft(i - FFirstIndex), PlotTop(), CategoryRight(i - FFirstIndex), PlotBottom());
+        canvas.Rectangle(CategoryLeft(i - FFirstIndex), PlotTop(), CategoryRight(i - FFirstIndex),
+                         PlotBottom());
     }
     RestoreCanvasState();
 }
@@ -467,7 +469,9 @@ void TAverageWorkplaceGraph::DrawMeanLine()
     TPenValues pen = canvas.Pen();
     SetAggregatePen(atMean, pen);
     canvas.setPen(pen);
-    const auto level = [&](int32_t i) { return YToPixel(measure.getValue(i)->Mean() * measure.ValUnitMult()); };
+    const auto level = [&](int32_t i) {
+        return YToPixel(measure.getValue(i)->Mean() * measure.ValUnitMult());
+    };
     canvas.MoveTo(CategoryLeft(0), level(FFirstIndex));
     canvas.LineTo(CategoryRight(0), level(FFirstIndex));
     bool gap = false;
@@ -510,9 +514,8 @@ void TAverageWorkplaceGraph::DrawDayScale()
         canvas.TextOut(x, y0 + h, FormatDateTime(QStringLiteral("ddd"), date).left(1));
         canvas.TextOut(x, y0 + p.at(0) + h, FormatGraphValue(QStringLiteral("%.0d"), dayOfMonth));
         if (month != lastMonth) {
-            const QString label = FormatDateTime(year != lastYear ? QStringLiteral("mmmm, yyyy")
-                                                                  : QStringLiteral("mmmm"),
-                                                 date);
+            const QString label = FormatDateTime(
+                year != lastYear ? QStringLiteral("mmmm, yyyy") : QStringLiteral("mmmm"), date);
             const int start = std::max(CategoryLeft(c), monthLabelEnd + 2 * g);
             canvas.MoveTo(start, y0 + p.at(1));
             canvas.LineTo(start, y0 + p.at(2));
@@ -521,8 +524,10 @@ void TAverageWorkplaceGraph::DrawDayScale()
             lastMonth = month;
             lastYear = year;
         }
-        canvas.TextOut(x, y0 + p.at(2) + h, FormatGraphValue(QStringLiteral("%.0d"), measure.getValue(i)->Count()));
-        canvas.TextOut(x, y0 + p.at(3) + h, FormatGraphValue(QStringLiteral("%.0f"), measure.getExposure(i)->Mean()));
+        canvas.TextOut(x, y0 + p.at(2) + h,
+                       FormatGraphValue(QStringLiteral("%.0d"), measure.getValue(i)->Count()));
+        canvas.TextOut(x, y0 + p.at(3) + h,
+                       FormatGraphValue(QStringLiteral("%.0f"), measure.getExposure(i)->Mean()));
         const int right = CategoryRight(c);
         canvas.MoveTo(right, y0);
         canvas.LineTo(right, y0 + p.at(1));

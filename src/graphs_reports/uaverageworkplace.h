@@ -90,7 +90,10 @@ public:
     void selectMeasure(TAverageWorkplaceMeasureType measureType);
     // Raises "TAverageWorkplaceMeasure.getMeasureName: Unknown Measure Type" for another value.
     static QString getMeasureName(TAverageWorkplaceMeasureType measureType);
-    static QString MeasureName(TAverageWorkplaceMeasureType measureType) { return getMeasureName(measureType); }
+    static QString MeasureName(TAverageWorkplaceMeasureType measureType)
+    {
+        return getMeasureName(measureType);
+    }
 
     // Calculates every record with the recommended settings on PEF and fills all seven measures; a record
     // that cannot be calculated so is left out and listed in Excluded. The sink, when given, hears what

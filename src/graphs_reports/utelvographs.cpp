@@ -228,8 +228,8 @@ template <class Body> void ForEachAxisValue(long double min, long double last, l
 
 } // namespace
 
-void TGraph::DrawXAxisVerticalLabels(int a1, int a2, long double min, long double max, long double step, int l,
-                                     int p1, int p2, const QString &format)
+void TGraph::DrawXAxisVerticalLabels(int a1, int a2, long double min, long double max, long double step,
+                                     int l, int p1, int p2, const QString &format)
 {
     TGraphCanvas &canvas = Canvas();
     ForEachAxisValue(min, max, step, [&](long double v) {
@@ -237,14 +237,15 @@ void TGraph::DrawXAxisVerticalLabels(int a1, int a2, long double min, long doubl
         canvas.MoveTo(x, a1);
         canvas.LineTo(x, a2);
         const QString label = FormatGraphValue(format, v);
-        canvas.VerticalTextOut(x - canvas.TextWidth(QStringLiteral("0")) / 2, l - canvas.TextHeight(label), label);
+        canvas.VerticalTextOut(x - canvas.TextWidth(QStringLiteral("0")) / 2, l - canvas.TextHeight(label),
+                               label);
     });
     canvas.MoveTo(p1, a1);
     canvas.LineTo(p2, a1);
 }
 
-void TGraph::DrawXAxis(int a1, int a2, long double min, long double max, long double step, int l, int p1, int p2,
-                       const QString &format)
+void TGraph::DrawXAxis(int a1, int a2, long double min, long double max, long double step, int l, int p1,
+                       int p2, const QString &format)
 {
     TGraphCanvas &canvas = Canvas();
     ForEachAxisValue(min, max, step, [&](long double v) {
@@ -258,8 +259,8 @@ void TGraph::DrawXAxis(int a1, int a2, long double min, long double max, long do
     canvas.LineTo(p2, a1);
 }
 
-void TGraph::DrawYAxis(int a1, int a2, long double min, long double max, long double step, int l, int p1, int p2,
-                       const QString &format)
+void TGraph::DrawYAxis(int a1, int a2, long double min, long double max, long double step, int l, int p1,
+                       int p2, const QString &format)
 {
     TGraphCanvas &canvas = Canvas();
     // Half a step of tolerance, so that an accumulated value just over the maximum still gets its label.
@@ -405,10 +406,12 @@ void TValueXValueYGraph::DrawValueXAxisVerticalLabels(int tickEndY, int labelY, 
 
 void TValueXValueYGraph::DrawValueXAxis(int tickEndY, int labelY, const QString &format, long double step)
 {
-    DrawXAxis(YToPixel(FXAxisY), tickEndY, FMinX, FMaxX, step, labelY, XToPixel(FMinX), XToPixel(FMaxX), format);
+    DrawXAxis(YToPixel(FXAxisY), tickEndY, FMinX, FMaxX, step, labelY, XToPixel(FMinX), XToPixel(FMaxX),
+              format);
 }
 
-void TValueXValueYGraph::DrawValueYAxis(int tickEndX, int labelRightX, const QString &format, long double step)
+void TValueXValueYGraph::DrawValueYAxis(int tickEndX, int labelRightX, const QString &format,
+                                        long double step)
 {
     DrawYAxis(XToPixel(FYAxisX), tickEndX, FMinY, FMaxY, step, labelRightX, YToPixel(FMinY), YToPixel(FMaxY),
               format);
@@ -563,15 +566,15 @@ void TTelvoCategoryXValueYGraph::DrawWatermark()
 
 void TTelvoCategoryXValueYGraph::DrawStandardYAxis(const QString &format)
 {
-    DrawCategoryYAxis(CategoryLeft(0) - FYAxisPositions.at(0), CategoryLeft(0) - FYAxisPositions.at(1), format,
-                      FStepY);
+    DrawCategoryYAxis(CategoryLeft(0) - FYAxisPositions.at(0), CategoryLeft(0) - FYAxisPositions.at(1),
+                      format, FStepY);
 }
 
 // ---- TRaveVuriPatientCategoryXValueYGraph ----
 
 void TRaveVuriPatientCategoryXValueYGraph::setVariables(const TSpirometryRecordReadOnly *patient,
-                                                         const TCalculateTelvo2bScore *data,
-                                                         const QImage *watermark)
+                                                        const TCalculateTelvo2bScore *data,
+                                                        const QImage *watermark)
 {
     FPatient = patient;
     FData = data;

@@ -99,7 +99,8 @@ void TGraphLungFunction::DrawXAxisTitle()
 void TGraphLungFunction::DrawXAxisTicks()
 {
     const int axis = YToPixel(FXAxisY);
-    DrawValueXAxis(axis + FXAxisPositions.at(0), axis + FXAxisPositions.at(1), QStringLiteral("%.0f"), FStepX);
+    DrawValueXAxis(axis + FXAxisPositions.at(0), axis + FXAxisPositions.at(1), QStringLiteral("%.0f"),
+                   FStepX);
 }
 
 void TGraphLungFunction::DrawYAxisTitle()
@@ -110,7 +111,8 @@ void TGraphLungFunction::DrawYAxisTitle()
 void TGraphLungFunction::DrawYAxisTicks()
 {
     const int axis = XToPixel(0);
-    DrawValueYAxis(axis - FYAxisPositions.at(0), axis - FYAxisPositions.at(1), QStringLiteral("%.0f"), FStepY);
+    DrawValueYAxis(axis - FYAxisPositions.at(0), axis - FYAxisPositions.at(1), QStringLiteral("%.0f"),
+                   FStepY);
 }
 
 void TGraphLungFunction::DrawCurve(const TSpirometryGraphReadOnly &curve, long double xFactor,
@@ -156,7 +158,8 @@ void TGraphFlowVolumeLoops::setVariables(const TSpirometryBlowListReadOnly *blow
 
 void TGraphFlowVolumeLoops::DrawCurves()
 {
-    ::DrawCurves(Blows, FlowVolumeLoop, [this](const TSpirometryGraphReadOnly &curve) { DrawCurve(curve, 1, 1); });
+    ::DrawCurves(Blows, FlowVolumeLoop,
+                 [this](const TSpirometryGraphReadOnly &curve) { DrawCurve(curve, 1, 1); });
 }
 
 void TGraphVolumeTime::CalculateSizes()
@@ -176,7 +179,8 @@ void TGraphVolumeTime::DrawYTitleAt(int x)
     DrawYTitle(x, QStringLiteral("Volume (litres)"));
 }
 
-void TGraphVolumeTimes::setVariables(const TSpirometryBlowListReadOnly *blowList, int32_t width, int32_t height)
+void TGraphVolumeTimes::setVariables(const TSpirometryBlowListReadOnly *blowList, int32_t width,
+                                     int32_t height)
 {
     Blows = blowList;
     TotalWidth = width;
@@ -193,5 +197,6 @@ void TGraphVolumeTimes::setVariables(const TSpirometryBlowListReadOnly *blowList
 
 void TGraphVolumeTimes::DrawCurves()
 {
-    ::DrawCurves(Blows, VolumeTimeCurve, [this](const TSpirometryGraphReadOnly &curve) { DrawCurve(curve, 60, 1); });
+    ::DrawCurves(Blows, VolumeTimeCurve,
+                 [this](const TSpirometryGraphReadOnly &curve) { DrawCurve(curve, 60, 1); });
 }

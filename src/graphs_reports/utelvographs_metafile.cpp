@@ -47,8 +47,9 @@ std::shared_ptr<const TJarnReportGraphic> TMetafileGraph::Graphic() const
 }
 
 void TMetafileGraphSerialPlot::DrawGraph(const QPaintDevice &refdc, const TSpirometryRecordReadOnly *patient,
-                                         const TCalculateTelvo2bScore *data, int32_t firstDay, int32_t numDays,
-                                         float dayCM, float readingCM, int32_t graphHeight, bool useGraphHeight)
+                                         const TCalculateTelvo2bScore *data, int32_t firstDay,
+                                         int32_t numDays, float dayCM, float readingCM, int32_t graphHeight,
+                                         bool useGraphHeight)
 {
     TGraphSerialPlot &drawer = *Drawer();
     drawer.setVariables(patient, data, drawer.Watermark());

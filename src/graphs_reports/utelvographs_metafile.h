@@ -61,7 +61,9 @@ private:
 template <class TDrawer> class TMetafileGraphOf : public TMetafileGraph
 {
 public:
-    explicit TMetafileGraphOf(std::unique_ptr<TDrawer> graphDrawer) : TMetafileGraph(std::move(graphDrawer)) {}
+    explicit TMetafileGraphOf(std::unique_ptr<TDrawer> graphDrawer) : TMetafileGraph(std::move(graphDrawer))
+    {
+    }
     TDrawer *Drawer() const { return static_cast<TDrawer *>(TMetafileGraph::Drawer()); }
 };
 
@@ -73,8 +75,8 @@ using TMetafileGraphPFPCategoryXValueY = TMetafileGraphOf<TRaveVuriPatientCatego
 class TMetafileGraphSerialPlot : public TMetafileGraphOf<TGraphSerialPlot>
 {
 public:
-    using TMetafileGraphOf::TMetafileGraphOf;
     using TMetafileGraph::DrawGraph;
+    using TMetafileGraphOf::TMetafileGraphOf;
     // Sets the record, its calculation and the days firstDay to firstDay + numDays (both shown) on the
     // drawer, with the scale, then renders it.
     void DrawGraph(const QPaintDevice &refdc, const TSpirometryRecordReadOnly *patient,

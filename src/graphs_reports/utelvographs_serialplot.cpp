@@ -71,8 +71,10 @@ void TGraphSerialPlot::FitYRange()
         if (3 * static_cast<long double>(FStepY) > FMaxY - FMinY)
             FMaxY = FMinY + 3 * static_cast<long double>(FStepY);
         if (FUseDesiredHeight) {
-            const long double height = static_cast<long double>(FDesiredHeight) - FTitleHeight - FXScaleHeight;
-            FStepYHeight = std::max(0, static_cast<int32_t>(CheckedInt32(Trunc(height * FStepY / (FMaxY - FMinY)))));
+            const long double height =
+                static_cast<long double>(FDesiredHeight) - FTitleHeight - FXScaleHeight;
+            FStepYHeight =
+                std::max(0, static_cast<int32_t>(CheckedInt32(Trunc(height * FStepY / (FMaxY - FMinY)))));
         } else {
             FStepYHeight = RoundInt(Canvas().LogPixelsY() / 2.54L * i * FCmsPerReadingInterval);
         }

@@ -158,7 +158,8 @@ TEST(TGraphSerialPlot, JoinsTheReadingsOfItsDaysWithMarkersOverTheLines)
         EXPECT_EQ(markers[k].Brush.color(), Qt::white);
         if (k > 0) {
             EXPECT_EQ(readingLines[k - 1].Line.p2(), QPointF(point));
-            EXPECT_GT(markers[k - 1].Sequence, readingLines[k - 1].Sequence) << "marker after the line out of it";
+            EXPECT_GT(markers[k - 1].Sequence, readingLines[k - 1].Sequence)
+                << "marker after the line out of it";
         }
         if (k > 0 && k + 1 < markers.size()) {
             EXPECT_GT(markers[k].Sequence, readingLines[k - 1].Sequence) << "marker after the line into it";

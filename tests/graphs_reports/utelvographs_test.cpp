@@ -109,16 +109,14 @@ TEST(MapValue, MapsLinearlyWithExactEnds)
         int expected;
     };
     const Case cases[] = {
-        {10, 110, 5, 10, 0, 60},     // halfway
-        {10, 110, 7, 5, 5, 10},      // Max = Min gives P1 whatever the value
-        {10, 110, 10, 10, 0, 110},   // V = Max gives P2 exactly
-        {10, 110, 0, 10, 0, 10},     // V = Min gives P1
-        {500, 100, 300, 540, 300, 500}, // Y runs upwards
-        {500, 100, 420, 540, 300, 300},
-        {0, 100, 20, 10, 0, 200},    // beyond the range: no clipping
-        {0, 100, -5, 10, 0, -50},
-        {0, 10, 0.25, 1, 0, 2},      // 2.5 rounds half to even
-        {0, 100, 0.125, 1, 0, 12},   // 12.5 likewise
+        {10, 110, 5, 10, 0, 60},                                  // halfway
+        {10, 110, 7, 5, 5, 10},                                   // Max = Min gives P1 whatever the value
+        {10, 110, 10, 10, 0, 110},                                // V = Max gives P2 exactly
+        {10, 110, 0, 10, 0, 10},                                  // V = Min gives P1
+        {500, 100, 300, 540, 300, 500},                           // Y runs upwards
+        {500, 100, 420, 540, 300, 300}, {0, 100, 20, 10, 0, 200}, // beyond the range: no clipping
+        {0, 100, -5, 10, 0, -50},       {0, 10, 0.25, 1, 0, 2},   // 2.5 rounds half to even
+        {0, 100, 0.125, 1, 0, 12},                                // 12.5 likewise
     };
     for (const Case &c : cases)
         EXPECT_EQ(MapValue(c.p1, c.p2, c.v, c.max, c.min), c.expected)
@@ -129,12 +127,13 @@ TEST(MapValue, MapsLinearlyWithExactEnds)
 TEST(FormatGraphValue, FormatsAsTheGraphsFormatStringsAsk)
 {
     const std::pair<QString, long double> cases[] = {
-        {QStringLiteral("%.0f"), 3.5}, {QStringLiteral("%-.0f"), 420}, {QStringLiteral("%-1.2f"), 3.456},
-        {QStringLiteral("%.0f%"), 95.4}, {QStringLiteral("%.0d"), 7}, {QStringLiteral("%.1f"), 0.3},
+        {QStringLiteral("%.0f"), 3.5},   {QStringLiteral("%-.0f"), 420}, {QStringLiteral("%-1.2f"), 3.456},
+        {QStringLiteral("%.0f%"), 95.4}, {QStringLiteral("%.0d"), 7},    {QStringLiteral("%.1f"), 0.3},
     };
     const QString expected[] = {"4", "420", "3.46", "95%", "7", "0.3"};
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(FormatGraphValue(cases[i].first, cases[i].second), expected[i]) << cases[i].first.toStdString();
+        EXPECT_EQ(FormatGraphValue(cases[i].first, cases[i].second), expected[i])
+            << cases[i].first.toStdString();
 }
 
 TEST(TGraphAxes, TheYAxisKeepsItsLastLabelWhileTheXAxisMayLoseIt)
@@ -197,8 +196,8 @@ TEST(DrawShiftPattern, HatchesEachShiftTypeInItsDirectionAndSpacing)
     // A 40 x 25 rectangle: with spacing 10 there are 4 cells a row and 3 rows (the last 5 high); with
     // spacing 5, 8 cells and 5 rows.
     const TPatternCase cases[] = {
-        {osRest, 0, 0, 0},       {osBlank, 0, 12, 10}, {osGenericWork, 12, 0, 10},
-        {osDay, 40, 0, 5},       {osAfternoon, 0, 40, 5}, {osNight, 40, 40, 5},
+        {osRest, 0, 0, 0}, {osBlank, 0, 12, 10},    {osGenericWork, 12, 0, 10},
+        {osDay, 40, 0, 5}, {osAfternoon, 0, 40, 5}, {osNight, 40, 40, 5},
     };
     for (const TPatternCase &p : cases) {
         SCOPED_TRACE(p.Shift);
@@ -241,7 +240,8 @@ TEST(DrawShiftPattern, RefusesAnUnknownShiftType)
         DrawShiftPattern(c.Canvas, GdiRect(0, 0, 10, 10), static_cast<TelvoShiftType>(6), 10);
         FAIL() << "no exception";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot draw background pattern - shift type not recognised 6"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Cannot draw background pattern - shift type not recognised 6"));
     }
 }
 

@@ -30,7 +30,8 @@ public:
                 const qreal half = pen.widthF() / 2;
                 outer.adjust(-half, -half, half, half);
             }
-            FDevice->Rects.push_back({transform.mapRect(outer), pen, painter()->brush(), clip(), FDevice->Painted++});
+            FDevice->Rects.push_back(
+                {transform.mapRect(outer), pen, painter()->brush(), clip(), FDevice->Painted++});
         }
     }
 
@@ -50,6 +51,23 @@ public:
         if (rectangle == path) {
             const QRectF rect = path.boundingRect();
             drawRects(&rect, 1);
+            return;
+        }
+        // Lines come as paths of moves and lines under some transforms: each segment counts as a line.
+        QPointF from;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element element = path.elementAt(i);
+            if (element.isCurveTo())
+                return;
+        }
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element element = path.elementAt(i);
+            const QPointF to(element.x, element.y);
+            if (element.isLineTo()) {
+                const QLineF line(from, to);
+                drawLines(&line, 1);
+            }
+            from = to;
         }
     }
 
@@ -59,8 +77,8 @@ public:
         const QPointF top = transform.map(QPointF(p.x(), p.y() - textItem.ascent()));
         const QPointF along = transform.map(QPointF(1, 0)) - transform.map(QPointF(0, 0));
         const qreal angle = qRound(qRadiansToDegrees(std::atan2(along.y(), along.x())) * 1000) / 1000.0;
-        FDevice->Texts.push_back(
-            {top, textItem.text(), textItem.font(), painter()->pen().color(), clip(), FDevice->Painted++, angle});
+        FDevice->Texts.push_back({top, textItem.text(), textItem.font(), painter()->pen().color(), clip(),
+                                  FDevice->Painted++, angle});
     }
 
     void drawLines(const QLineF *lines, int lineCount) override
@@ -85,8 +103,14 @@ public:
         for (int i = 0; i < pointCount; ++i)
             polygon << transform.map(points[i]);
         const bool closed = mode != PolylineMode;
-        FDevice->Polylines.push_back(
-            {polygon, closed, painter()->pen(), closed ? painter()->brush() : QBrush(), clip(), FDevice->Painted++});
+        // A picture replays a line as a polyline of its two ends.
+        if (!closed && pointCount == 2) {
+            const QLineF line(polygon[0], polygon[1]);
+            FDevice->Lines.push_back({line, painter()->pen(), clip(), FDevice->Painted++});
+            return;
+        }
+        FDevice->Polylines.push_back({polygon, closed, painter()->pen(),
+                                      closed ? painter()->brush() : QBrush(), clip(), FDevice->Painted++});
     }
 
     void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
@@ -99,20 +123,22 @@ public:
 
     void drawEllipse(const QRectF &rect) override
     {
-        FDevice->Ellipses.push_back(
-            {painter()->combinedTransform().mapRect(rect), painter()->pen(), painter()->brush(), clip(), FDevice->Painted++});
+        FDevice->Ellipses.push_back({painter()->combinedTransform().mapRect(rect), painter()->pen(),
+                                     painter()->brush(), clip(), FDevice->Painted++});
     }
 
     void drawEllipse(const QRect &rect) override { drawEllipse(QRectF(rect)); }
 
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
     {
-        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), pm.size(), clip(), FDevice->Painted++});
+        FDevice->Images.push_back(
+            {painter()->combinedTransform().mapRect(r), pm.size(), clip(), FDevice->Painted++});
     }
 
     void drawImage(const QRectF &r, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
     {
-        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), image.size(), clip(), FDevice->Painted++});
+        FDevice->Images.push_back(
+            {painter()->combinedTransform().mapRect(r), image.size(), clip(), FDevice->Painted++});
     }
 
 private:

@@ -2,8 +2,9 @@
 // A paint device that records what is painted on it, in device pixels, for tests of layout and drawing:
 // texts by the top-left corner of their cell and the angle they are turned by, rectangles by their outer
 // edge (pen included), images by their target (paths that are rectangles count as rectangles), lines by
-// their ends, polylines and polygons by their points, ellipses by their bounds. Each record keeps the pen,
-// the brush where it fills, and the clip that was in force, null when none.
+// their ends (a polyline of two points, or a path of straight segments, counts as lines), polylines and
+// polygons by their points, ellipses by their bounds. Each record keeps the pen, the brush where it fills,
+// and the clip that was in force, null when none.
 
 #include <QBrush>
 #include <QColor>
