@@ -9,6 +9,7 @@
 #include "record/uobjects_blows.h"
 #include "record/uobjects_curves.h"
 #include "support_gui/lookfolder.h"
+#include "support_gui/referenceimage.h"
 #include "workplacefixture.h"
 
 #include <QImage>
@@ -18,14 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QImage ReferenceDevice(int dpi)
-{
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.setDotsPerMeterX(RoundInt(dpi / 0.0254L));
-    image.setDotsPerMeterY(RoundInt(dpi / 0.0254L));
-    return image;
-}
 
 // Renders the wrapper for a device of the resolution and saves its picture replayed onto a white image.
 void Save(TMetafileGraph &wrapper, const QImage &reference, const QString &name)
@@ -68,7 +61,7 @@ TEST(Look, EveryGraphOfAFixtureRecord)
         [](TInterpretation &settings) { settings.setDay(false); });
     ASSERT_TRUE(r.Calc->DataValid());
     for (const int dpi : {96, 300}) {
-        const QImage reference = ReferenceDevice(dpi);
+        const QImage reference = ReferenceImage(dpi);
         for (int first = 0; first < 28; first += 14) {
             TMetafileGraphSerialPlot colour(std::make_unique<TGraphSerialPlot>());
             colour.DrawGraph(reference, &r.Record.View(), r.Calc.get(), first, 13, 1.0F, 0.5F, 0, false);
