@@ -96,6 +96,10 @@ protected:
 
 private:
     void GrowTo(int32_t bin, int32_t numberOfCustoms);
+    // The bin's smoothed mean, given the nearest adequate bins below and above it.
+    float SmoothedMean(int32_t bin, int32_t below, int32_t above) const;
+    // The smoothed mean of every bin, in one pass.
+    std::vector<float> SmoothedMeans() const;
 };
 
 class TAveragePefByHourFromWaking : public TAveragePefByHourFromWakingReadOnly

@@ -171,6 +171,13 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
 
 void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
+    const TSpirometryListReadOnly &timeline = *record.Timeline;
+    if (timeline.Count() > 0 && CalendarDayCount(timeline) > MaxInterpretedDays)
+        throw Exception(QStringLiteral("The record runs from %1 to %2, %3 days, more than the %4 days (100 years) "
+                                       "that can be interpreted. Please check the dates in the data sheet.")
+                            .arg(DateToDMY(timeline.StartDateTime()), DateToDMY(timeline.EndDateTime()))
+                            .arg(CalendarDayCount(timeline))
+                            .arg(MaxInterpretedDays));
     QString errors;
     ForgetStepReferences();
     BuildInitialPseudoDays(record);

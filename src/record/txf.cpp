@@ -3,7 +3,7 @@
 #include "record/txf.h"
 
 #include "foundation/fileio.h"
-#include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -17,14 +17,6 @@ namespace {
 const char RootName[] = "serialspirometryrecords";
 const char RecordName[] = "serialspirometryrecord";
 const char DemographicName[] = "demographic";
-
-// Structural problems go to the sink; with no sink to tell, they raise.
-void Report(IProcessUserMessage *sink, const QString &text)
-{
-    if (!sink)
-        throw EInvalidXML(text);
-    sink->processUserMessage(QString(), text, QString());
-}
 
 QString MissingNodeMessage(const char *name)
 {
@@ -42,6 +34,53 @@ void ParseFile(pugi::xml_document &document, const QString &filename)
         XMLDocumentFromBytes(document, bytes);
     } catch (const EInvalidXML &e) {
         throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
+    }
+}
+
+// Where a text stands: "the reading at 01/02/2003 08:30" and its field "comment/comment" for the
+// item of a timeline, else the path of its field below the record, such as "demographic/firstname".
+void DescribePlace(const pugi::xml_node &element, QString &item, QString &field)
+{
+    QList<pugi::xml_node> chain;
+    for (pugi::xml_node node = element; node.type() == pugi::node_element; node = node.parent())
+        chain.prepend(node);
+    // From the record element's children down.
+    while (!chain.isEmpty() &&
+           (NodeName(chain.first()).compare(QLatin1String(RootName), Qt::CaseInsensitive) == 0 ||
+            NodeName(chain.first()).compare(QLatin1String(RecordName), Qt::CaseInsensitive) == 0))
+        chain.removeFirst();
+    if (chain.size() >= 2 &&
+        NodeName(chain.first()).compare(QLatin1String("timeline"), Qt::CaseInsensitive) == 0) {
+        const pugi::xml_node itemNode = chain.at(1);
+        item = QStringLiteral("the ") + NodeName(itemNode);
+        try {
+            item += QStringLiteral(" at ") +
+                    FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                   ValueAsDateTime(NodeByName(itemNode, QStringLiteral("datetime"))));
+        } catch (const Exception &) {
+            // The item's own reading reports a date it cannot read.
+        }
+        chain = chain.mid(2);
+    }
+    QStringList names;
+    for (const pugi::xml_node &node : chain)
+        names << NodeName(node);
+    field = names.join(u'/');
+}
+
+// Texts that were not UTF-8 are read all the same; the user is told which, and what they now say.
+void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    for (const pugi::xml_node &element : MendTextsNotInUTF8(document)) {
+        QString item, field;
+        DescribePlace(element, item, field);
+        QString place = QStringLiteral("\"%1\"").arg(field);
+        if (!item.isEmpty())
+            place = field.isEmpty() ? item : place + QStringLiteral(" of ") + item;
+        ReportReadProblem(
+            sink, QStringLiteral("Invalid text: The text of %1 is not valid UTF-8. Its unreadable bytes were "
+                                 "read as Windows-1252 characters, giving \"%2\". Please check it.")
+                      .arg(place, ValueAsString(element)));
     }
 }
 
@@ -68,10 +107,11 @@ QString TXFNewerVersionMessage()
 
 // Reading
 
-void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
+void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     ParseFile(document, Filename());
+    ReportMendedTexts(document, sink);
     {
         const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
@@ -79,7 +119,7 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage *sink)
     FinishLoad(sink);
 }
 
-bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage *sink,
+bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage &sink,
                                     bool forceEditable)
 {
     ReadRecordNode(document.document_element(), sink);
@@ -90,7 +130,7 @@ bool TSpirometryRecord::ReadFromTXF(const pugi::xml_document &document, IProcess
     return wasReadOnly;
 }
 
-bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessage *sink,
+bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessage &sink,
                                           bool forceModifiable)
 {
     // Parsed as Unicode throughout, so that no name outside any one code page is lost.
@@ -105,21 +145,22 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
-bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage *sink, bool forceModifiable)
+bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, stream.readAll());
+    ReportMendedTexts(document, sink);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
-void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink)
+void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink)
 {
     const pugi::xml_node record = NodeByName(root, QLatin1String(RecordName));
     if (!record)
-        return Report(sink, MissingNodeMessage(RecordName));
+        return ReportReadProblem(sink, MissingNodeMessage(RecordName));
     const pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
     if (!demographic)
-        return Report(sink, MissingNodeMessage(DemographicName));
+        return ReportReadProblem(sink, MissingNodeMessage(DemographicName));
     Demographic()->ReadFromXML(demographic, sink);
     AllComments()->ReadFromXML(NodeByName(demographic, QStringLiteral("comments")), sink);
     AllOpinions()->ReadFromXML(NodeByName(demographic, QStringLiteral("opinions")), sink);
@@ -131,11 +172,10 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));
     if (!version)
-        return Report(sink, MissingNodeMessage("version"));
+        return ReportReadProblem(sink, MissingNodeMessage("version"));
     if (ValueAsInteger(version) > TXFVersion) {
-        // A notice, not a fault: without a sink to tell, the record still opens, read only.
-        if (sink)
-            sink->processUserMessage(QString(), TXFNewerVersionMessage(), QString());
+        // A notice, not a fault: with no one to tell, the record still opens, read only.
+        ReportReadNotice(sink, TXFNewerVersionMessage());
         setIsReadOnly(true);
     }
 }

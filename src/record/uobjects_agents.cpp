@@ -1,7 +1,7 @@
 #include "record/uobjects_agents.h"
 
 #include "foundation/strings_text.h"
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/xmlvalues.h"
 
 bool TTelvoAgentReadOnly::EqualTo(const TTelvoAgentReadOnly &other, TTelvoAgentEqualType equalType) const
@@ -162,7 +162,7 @@ TTelvoAgentContainer *TTelvoAgentList::getAgent(int i) const
     return static_cast<TTelvoAgentContainer *>(GetContainer(i));
 }
 
-void TTelvoAgentList::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink)
+void TTelvoAgentList::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)

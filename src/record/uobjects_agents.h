@@ -123,7 +123,7 @@ public:
 
     // Appends one agent per "agent" child. Another child is reported to the sink, or raised when
     // there is none, and skipped.
-    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink);
 
 protected:
     // Agents keep the order in which they were added.

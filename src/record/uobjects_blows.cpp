@@ -1,7 +1,7 @@
 #include "record/uobjects_blows.h"
 
 #include "foundation/fileio.h"
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/xmlvalues.h"
 
 #include <cmath>
@@ -189,7 +189,7 @@ void TSpirometryBlow::Copy(const TSpirometryBlowReadOnly &source)
     AssignFrom(source);
 }
 
-void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink,
+void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink,
                                   const QString &context)
 {
     if (const pugi::xml_node quality = NodeByName(node, QStringLiteral("quality")))
@@ -298,7 +298,7 @@ TSpirometryBlowContainer *TSpirometryBlowList::getSpirometryBlow(int i) const
     return static_cast<TSpirometryBlowContainer *>(GetContainer(i));
 }
 
-void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage *sink,
+void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage &sink,
                                       const QString &readingDateText)
 {
     int i = 0;

@@ -76,7 +76,7 @@ public:
     // Reads a "blow" element. Values that do not convert are reported to the sink with the context
     // (the blow's position and the reading's date) and keep their value; a bad quality text or a
     // malformed curve raises. A blow without "values" was written with all values 0.
-    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink, const QString &context);
+    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink, const QString &context);
     // Reads the blow's tags from the day file up to and including "ENDBLOW:".
     void ReadFromDIF(TTextFile &f);
 };
@@ -142,7 +142,7 @@ public:
 
     // Reads every child of the "blows" element as a blow, whatever its name, each added before it is
     // read; the context of blow i is "i at " followed by the reading's date text.
-    void ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage *sink, const QString &readingDateText);
+    void ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage &sink, const QString &readingDateText);
     // Reads the blows of a day-file section whose heading lines have been read, up to "ENDBLOWDATA:".
     void ReadFromDIF(TTextFile &f);
 

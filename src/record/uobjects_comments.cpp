@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -305,7 +306,7 @@ TTelvoCommentContainer *TTelvoCommentList::getComment(int i) const
     return static_cast<TTelvoCommentContainer *>(GetContainer(i));
 }
 
-void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage *sink)
+void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage &sink)
 {
     for (pugi::xml_node child = comments.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
@@ -316,9 +317,7 @@ void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUser
                     "Invalid XML: TTelvoCommentList.ReadFromXML: Invalid node, expecting \"comment\", "
                     "actual: ") +
                 NodeName(child);
-            if (!sink)
-                throw EInvalidXML(message);
-            sink->processUserMessage(QString(), message, QString());
+            ReportReadProblem(sink, message);
         }
         auto container = std::make_unique<TTelvoCommentContainer>();
         container->Editable()->ReadFromXML(child);

@@ -146,7 +146,7 @@ public:
 
     // Appends a comment per child of the "comments" element (none when it is absent). A child of
     // another name is reported to the sink and read as a comment all the same.
-    void ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage &sink);
 
 protected:
     // By start date; the record never sorts its comments.

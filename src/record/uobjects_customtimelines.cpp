@@ -1,6 +1,6 @@
 #include "record/uobjects_customtimelines.h"
 
-#include "record/uobjects_report.h"
+#include "record/readproblems.h"
 #include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
 
@@ -20,7 +20,7 @@ void CheckNamed(const QString &description)
 }
 
 // 0 when missing, or when out of range (reported).
-float FloatOrZero(const pugi::xml_node &node, IProcessUserMessage *sink)
+float FloatOrZero(const pugi::xml_node &node, IProcessUserMessage &sink)
 {
     return node ? HeaderSingle(node, sink).value_or(0.0f) : 0.0f;
 }
@@ -164,7 +164,7 @@ TCustomTimeline *TCustomTimelineList::getCustomTimeline(int i) const
     return getCustomTimelineContainer(i)->Editable();
 }
 
-void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TCustomTimelineListReadOnly *>(FReadOnlyList);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {

@@ -110,7 +110,7 @@ public:
     // Reads the children of a "customtimelines" element. Merging skips a timeline whose description
     // is present already (exactly). A missing colour is the default of the new position. A timeline
     // without a name is given one, and the sink is told.
-    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink);
 
 protected:
     // Custom timelines keep the order in which they were added.

@@ -339,7 +339,7 @@ public:
     void UpdateYourExposureList(const TWorkExposureListReadOnly &list);
 
     // Reads the children of a demographic element; problems go to the sink, bad values raise.
-    void ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage &sink);
 
     // The main settings changed: the solar set follows.
     void InterpretationChanged(TListNotificationType type);
@@ -349,7 +349,7 @@ private:
     template <class T> void Store(T &field, const T &value);
     void AddUnique(TJarnStringList &list, const QString &text);
     void RenameUnique(TJarnStringList &list, int index, const QString &text);
-    void ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage *sink);
+    void ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage &sink);
 };
 
 class TDemographicContainer

@@ -1,8 +1,8 @@
 // The demographic header's XML form: the children of a record's "demographic" element.
 
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/uobjects_demographic.h"
-#include "record/uobjects_report.h"
 #include "record/xmlvalues.h"
 
 namespace {
@@ -22,7 +22,7 @@ void WriteReadingTypeValues(pugi::xml_node parent, const char *name, const TRead
 }
 
 template <class Setter>
-void ReadReadingTypeValues(const pugi::xml_node &element, IProcessUserMessage *sink, Setter set)
+void ReadReadingTypeValues(const pugi::xml_node &element, IProcessUserMessage &sink, Setter set)
 {
     if (!element)
         return;
@@ -70,7 +70,7 @@ QString ChildText(const pugi::xml_node &node, const char *name)
 // Calls read for every child named exactly itemName; any other child is reported and skipped.
 template <class Read>
 void ReadListItems(const pugi::xml_node &list, const char *itemName, const QString &message,
-                   IProcessUserMessage *sink, Read read)
+                   IProcessUserMessage &sink, Read read)
 {
     for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element)
@@ -152,7 +152,7 @@ void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
 
 // TDemographic
 
-void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage *sink)
+void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage &sink)
 {
     const auto child = [&](const char *name) { return NodeByName(demographic, QString::fromLatin1(name)); };
     const auto readText = [&](const char *name, void (TDemographic::*set)(const QString &)) {
@@ -221,7 +221,7 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
         CustomTimelines()->ReadFromXML(node, false, sink);
 }
 
-void TDemographic::ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage *sink)
+void TDemographic::ReadStringLists(const pugi::xml_node &demographic, IProcessUserMessage &sink)
 {
     const auto list = [&](const char *name) { return NodeByName(demographic, QString::fromLatin1(name)); };
     ReadListItems(list("jobs"), "job",

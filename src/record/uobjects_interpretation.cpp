@@ -359,7 +359,7 @@ void TInterpretation::setAsSolar()
         WorkExposures()->getWorkExposure(i)->setIncluded(true);
 }
 
-void TInterpretation::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink)
+void TInterpretation::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink)
 {
     if (const pugi::xml_node linear = NodeByName(node, QStringLiteral("linear")))
         setLinear(StringToT3S(ValueAsString(linear), LinearNotSure, LinearYes, LinearNo));

@@ -270,7 +270,7 @@ public:
 
     // Reads an "interpretation" element through the writers; absent elements leave values as they
     // are, and the work exposures are replaced (an "Unknown Exposure" when none are read).
-    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink);
 
     void RegisterClient(const TListNotificationFunction &client) override
     {

@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -208,7 +209,7 @@ TTelvoOpinionContainer *TTelvoOpinionList::getOpinion(int i) const
     return static_cast<TTelvoOpinionContainer *>(GetContainer(i));
 }
 
-void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage *sink)
+void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage &sink)
 {
     for (pugi::xml_node child = opinions.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
@@ -219,9 +220,7 @@ void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUser
                     "Invalid XML: TTelvoOpinionList.ReadFromXML: Invalid node, expecting \"opinion\", "
                     "actual: ") +
                 NodeName(child);
-            if (!sink)
-                throw EInvalidXML(message);
-            sink->processUserMessage(QString(), message, QString());
+            ReportReadProblem(sink, message);
         }
         auto container = std::make_unique<TTelvoOpinionContainer>();
         container->Editable()->ReadFromXML(child);

@@ -128,7 +128,7 @@ public:
 
     // Appends an opinion per child of the "opinions" element (none when it is absent). A child of
     // another name is reported to the sink and read as an opinion all the same.
-    void ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage &sink);
 
 protected:
     // By date-time, earlier first; the record never sorts its opinions.

@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/recorduserquestions.h"
 
 #include <algorithm>
@@ -58,13 +59,6 @@ QString ReadingStatusText(TDFReadingCommentStatus status)
     default:
         return QStringLiteral("has not been checked");
     }
-}
-
-// Problems mended while a load finishes go to the sink; they never stop the load.
-void ReportMended(IProcessUserMessage *sink, const QString &text)
-{
-    if (sink)
-        sink->processUserMessage(QString(), text, QString());
 }
 
 } // namespace
@@ -449,7 +443,7 @@ void TSpirometryRecord::DeleteWorkExposure(int index)
     }
 }
 
-void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
+void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage &sink)
 {
     TInterpretation &settings = *Demographic()->Interpretation();
     const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
@@ -473,15 +467,16 @@ void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage *sink)
     const TUpdateBracket updates(*Timeline());
     for (int i : mend) {
         TSpirometryStartWork &marker = *Timeline()->getStartWork(i);
-        ReportMended(sink,
-                     QStringLiteral("Invalid work exposure found in file for work period starting at ") +
-                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
-                         QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
+        // Mended, so a notice: it never stops the load.
+        ReportReadNotice(sink,
+                         QStringLiteral("Invalid work exposure found in file for work period starting at ") +
+                             FormatDateTime(QStringLiteral("dd/mm/yyyy"), marker.DateTime()) +
+                             QStringLiteral(". Work Exposure reset to ") + fallback + QLatin1Char('.'));
         marker.setExposureIndex(0);
     }
 }
 
-void TSpirometryRecord::FinishLoad(IProcessUserMessage *sink)
+void TSpirometryRecord::FinishLoad(IProcessUserMessage &sink)
 {
     ValidateWorkExposures(sink);
     const TDemographicReadOnly &header = *DemographicReadOnly();

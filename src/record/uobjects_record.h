@@ -257,26 +257,26 @@ public:
 
     // Reads the file named by Filename inside one update bracket, then finishes the load. A file
     // that cannot be read or is not XML raises; problems of its content go to the sink.
-    void ReadFromTXF(IProcessUserMessage *sink);
+    void ReadFromTXF(IProcessUserMessage &sink);
     // Read one record from a parsed document, a text or a stream, without a bracket and without
     // finishing the load. With force editable the record ends editable and the answer says whether
     // it was read only; otherwise the answer is false.
-    bool ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage *sink, bool forceEditable);
-    bool ReadFromTXFString(const QString &text, IProcessUserMessage *sink, bool forceModifiable);
-    bool ReadFromTXFStream(QIODevice &stream, IProcessUserMessage *sink, bool forceModifiable);
+    bool ReadFromTXF(const pugi::xml_document &document, IProcessUserMessage &sink, bool forceEditable);
+    bool ReadFromTXFString(const QString &text, IProcessUserMessage &sink, bool forceModifiable);
+    bool ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable);
 
     // After a file is read: check the work exposures, recompute the age, clear the flags.
-    void FinishLoad(IProcessUserMessage *sink);
+    void FinishLoad(IProcessUserMessage &sink);
     // Start-work markers whose exposure is not in the settings are reported and set to exposure 0.
-    void ValidateWorkExposures(IProcessUserMessage *sink);
+    void ValidateWorkExposures(IProcessUserMessage &sink);
 
     // Inserts the snippet's readings, event markers or both, moved so that the snippet's start
     // falls on insertAt. Every control element is checked before anything changes.
     void insertXMLRecordsSnippet(const pugi::xml_document &document, bool includeEvents, TDateTime insertAt,
-                                 bool includeReadings, IProcessUserMessage *sink);
+                                 bool includeReadings, IProcessUserMessage &sink);
     // The copied period of a snippet; merges its work exposures into the record's.
     void getClipboardControlData(const pugi::xml_document &document, TDateTime &start, TDateTime &end,
-                                 IProcessUserMessage *sink);
+                                 IProcessUserMessage &sink);
 
     // Change handlers of the parts.
     void AllCommentsChanged(TListNotificationType type);
@@ -285,7 +285,7 @@ public:
     void TimelineChanged(TListNotificationType type);
 
 private:
-    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage *sink);
+    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink);
     void CommentsChanged();
     // The age rule of a load: from the date of birth to the first day, when both make sense.
     void SetAgeAt(TDateTime start);

@@ -52,7 +52,7 @@ void TSpirometryRecordReadOnly::getXMLRecordsSnippet(pugi::xml_document &documen
 }
 
 void TSpirometryRecord::getClipboardControlData(const pugi::xml_document &document, TDateTime &start,
-                                                TDateTime &end, IProcessUserMessage *sink)
+                                                TDateTime &end, IProcessUserMessage &sink)
 {
     const pugi::xml_node control =
         RequiredNode(document.document_element(), "control", MissingControlMessage("control"));
@@ -68,7 +68,7 @@ void TSpirometryRecord::getClipboardControlData(const pugi::xml_document &docume
     const TDateTime readEnd = ValueAsDateTime(endNode);
     TProcessMessageSupress silent;
     TWorkExposureListContainer trial;
-    trial.Editable()->ReadFromXML(exposures, false, &silent);
+    trial.Editable()->ReadFromXML(exposures, false, silent);
     Demographic()->Interpretation()->WorkExposures()->ReadFromXML(exposures, true, sink);
     start = readStart;
     end = readEnd;
@@ -76,7 +76,7 @@ void TSpirometryRecord::getClipboardControlData(const pugi::xml_document &docume
 
 void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &document, bool includeEvents,
                                                 TDateTime insertAt, bool includeReadings,
-                                                IProcessUserMessage *sink)
+                                                IProcessUserMessage &sink)
 {
     const pugi::xml_node root = document.document_element();
     if (!NodeNameIs(root, SnippetRootName))

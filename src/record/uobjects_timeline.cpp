@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -41,6 +42,24 @@ bool InSameHour(TDateTime a, TDateTime b)
 int MinuteOf(TDateTime dt)
 {
     return MillisecondOfDay(dt) / 60000 % 60;
+}
+
+// The date-time to the whole millisecond, exactly as a file's reader makes it of the written text:
+// a marker the tidy moves is then the same after a save and reopen.
+TDateTime WholeMilliseconds(TDateTime dt)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDateTime(dt, year, month, day, hour, minute, second, msec);
+    return EncodeDateTime(year, month, day, hour, minute, second, msec);
+}
+
+// Sets the item's date-time; answers whether it changed.
+bool MoveTo(TSpirometryContainer &item, TDateTime dt)
+{
+    const TDateTime to = WholeMilliseconds(dt);
+    const bool moved = to != item.DateTime();
+    item.setDateTime(to);
+    return moved;
 }
 
 const TelvoEventTypes ReadingEvents = EventTypes({oeReading});
@@ -395,13 +414,8 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
 }
 
 void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
-                                                 const TTimelineXMLNames &names, IProcessUserMessage *sink)
+                                                 const TTimelineXMLNames &names, IProcessUserMessage &sink)
 {
-    auto report = [sink](const QString &message) {
-        if (!sink)
-            throw EInvalidXML(message);
-        sink->processUserMessage(QString(), message, QString());
-    };
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     int i = 0;
@@ -416,12 +430,12 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
             if (!item->ReadFromXML(child, names, sink))
                 continue;
         } catch (const Exception &e) {
-            report(QStringLiteral("Unknown error when reading record ") + number + QStringLiteral(": ") +
-                   e.Message());
+            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") + number +
+                                        QStringLiteral(": ") + e.Message());
             continue;
         }
         if (IsDateBefore1900(item->DateTime())) {
-            report(QStringLiteral("Invalid date (before 1900) in record ") + number);
+            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") + number);
             continue;
         }
         AddItem(item);
@@ -465,6 +479,16 @@ void TSpirometryListElectronicMeter::EndUpdates()
 
 void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
 {
+    // A marker moved past one reading can land in the hour of the reading before it: the rule is
+    // applied until nothing moves, so that opening a saved record never moves a marker again. Each
+    // round moves wake-ups only earlier and bedtimes only later, so the rounds come to an end.
+    while (TidyWakeBedMarkersOnce())
+        DoSort();
+}
+
+bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
+{
+    bool moved = false;
     const TSpirometryListReadOnly &list = Queries();
     const TelvoEventTypes wakeUps = EventTypes({oeWakeUp});
     int w = list.PreviousEvent(wakeUps, -1);
@@ -475,8 +499,8 @@ void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
         TSpirometryContainer *reading = getSpirometry(r);
         if (InSameHour(reading->DateTime(), getSpirometry(w)->DateTime())) {
             if (MinuteOf(reading->DateTime()) == 30)
-                reading->setDateTime(reading->DateTime() + 2 * OneMinute);
-            getSpirometry(w)->setDateTime(reading->DateTime() - OneMinute);
+                moved |= MoveTo(*reading, reading->DateTime() + 2 * OneMinute);
+            moved |= MoveTo(*getSpirometry(w), reading->DateTime() - OneMinute);
         }
         // The next wake-up is looked for before the reading, not before this wake-up.
         w = list.PreviousEvent(wakeUps, r);
@@ -490,11 +514,12 @@ void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
         TSpirometryContainer *reading = getSpirometry(r);
         if (InSameHour(reading->DateTime(), getSpirometry(b)->DateTime())) {
             if (MinuteOf(reading->DateTime()) == 30)
-                reading->setDateTime(reading->DateTime() - 2 * OneMinute);
-            getSpirometry(b)->setDateTime(reading->DateTime() + OneMinute);
+                moved |= MoveTo(*reading, reading->DateTime() - 2 * OneMinute);
+            moved |= MoveTo(*getSpirometry(b), reading->DateTime() + OneMinute);
         }
         b = list.NextEvent(goToBeds, r);
     }
+    return moved;
 }
 
 // TSpirometryList

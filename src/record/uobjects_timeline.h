@@ -131,7 +131,7 @@ public:
     // Reads a "timeline" node. An item that cannot be read or is dated before 1900 is reported to
     // the sink and left out; the rest of the timeline is read.
     void ReadFromXML(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
-                     IProcessUserMessage *sink);
+                     IProcessUserMessage &sink);
 
     // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
     // announces the change.
@@ -156,6 +156,8 @@ private:
     // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after
     // waking (before bed), one minute from the marker.
     void TidyWakeBedMarkers();
+    // One round over the markers; answers whether anything moved.
+    bool TidyWakeBedMarkersOnce();
     TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }
 
     TSpirometryListElectronicMeter *FPartner = nullptr;

@@ -126,7 +126,7 @@ protected:
     virtual void AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
     // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
     virtual bool ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                       IProcessUserMessage *)
+                                       IProcessUserMessage &)
     {
         return true;
     }
@@ -138,7 +138,7 @@ protected:
     void Copy(const TSpirometryItemReadOnly &source);
     // Reads an item node; a node without "datetime" raises EInvalidXML. The date is not checked here.
     // Answers whether the item is kept, as ReadDescendantFromXML.
-    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // The date-time as messages about the item show it.
     QString MessageDate() const;
 
@@ -195,7 +195,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
 
@@ -222,7 +222,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryCustomBase *Base() const { return static_cast<TSpirometryCustomBase *>(FBase); }
 };
 
@@ -302,7 +302,7 @@ protected:
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage *sink) override;
+                               IProcessUserMessage &sink) override;
     TSpirometryReadingBase *Base() const { return static_cast<TSpirometryReadingBase *>(FBase); }
 };
 
@@ -365,7 +365,7 @@ public:
     }
     TelvoEventType ItemType() const { return Locked()->ItemType(); }
     // Reads an item node into the editable view; answers whether the item is kept.
-    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage *sink);
+    bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
 
     // Unchecked: the caller knows the kind.
     TSpirometryReadingContainer *AsReading();

@@ -1,7 +1,7 @@
 #include "record/uobjects_workexposures.h"
 
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/uobjects_report.h"
 #include "record/xmlvalues.h"
 
 TColor DefaultColour(int position)
@@ -174,7 +174,7 @@ bool TWorkExposureList::Included(int index) const
     return getWorkExposure(index)->Included();
 }
 
-void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink)
+void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {

@@ -134,7 +134,7 @@ public:
     // Reads the children of a "workexposures" element. Merging adds only exposures whose description
     // is not present yet (ignoring case), each with the default colour of its new position. An
     // exposure without a name is given one, and the sink is told.
-    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage *sink);
+    void ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink);
 
 protected:
     // Ascending by description, ignoring case.

@@ -1,6 +1,10 @@
 #include "record/xmlvalues.h"
 
+#include "foundation/strings_text.h"
 #include "record/tdfexceptions.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -351,10 +355,115 @@ QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable)
     return writer.Bytes;
 }
 
+namespace {
+
+// Whether the declaration names a single-byte encoding; a byte-order mark overrides it.
+bool DeclaresSingleByteEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return false;
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
+    static const QStringList names = {
+        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),    QStringLiteral("x-cp1252"),
+        QStringLiteral("iso-8859-1"),   QStringLiteral("iso8859-1"), QStringLiteral("iso_8859-1"),
+        QStringLiteral("latin1"),       QStringLiteral("latin-1"),   QStringLiteral("l1"),
+        QStringLiteral("us-ascii"),     QStringLiteral("ascii")};
+    return match.hasMatch() && names.contains(match.captured(1).trimmed().toLower());
+}
+
+// The length of the valid UTF-8 sequence that starts at i, or 0 when there is none.
+qsizetype UTF8SequenceLength(const QByteArray &bytes, qsizetype i)
+{
+    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (qsizetype k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+// The text with its valid UTF-8 kept and every other byte read as a Windows-1252 character; empty
+// when the whole text is valid UTF-8.
+QString MendedText(const QByteArray &bytes)
+{
+    QString text;
+    bool mended = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = UTF8SequenceLength(bytes, i);
+        if (length == 0) {
+            text += Windows1252ToString(bytes.mid(i, 1));
+            mended = true;
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.mid(i, length));
+            i += length;
+        }
+    }
+    return mended ? text : QString();
+}
+
+void MendTexts(pugi::xml_node node, QList<pugi::xml_node> &mended)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            MendTexts(child, mended);
+            continue;
+        }
+        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
+            continue;
+        const QString text = MendedText(QByteArray(child.value()));
+        if (text.isEmpty())
+            continue;
+        child.set_value(text.toUtf8().constData());
+        if (mended.isEmpty() || mended.last() != node)
+            mended.append(node);
+    }
+}
+
+} // namespace
+
+QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
+{
+    QList<pugi::xml_node> mended;
+    MendTexts(document, mended);
+    return mended;
+}
+
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
 {
+    const bool singleByte = DeclaresSingleByteEncoding(bytes);
+    const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
     const pugi::xml_parse_result result =
-        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), XMLParseOptions);
+        document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
+                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!result)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))

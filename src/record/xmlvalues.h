@@ -7,6 +7,7 @@
 #include "foundation/sysutils.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -70,5 +71,11 @@ constexpr unsigned XMLParseOptions = (pugi::parse_default | pugi::parse_ws_pcdat
 // readable with two blanks of indentation. Documents are built without a declaration of their own.
 QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable);
 // Parses the bytes into the document; a text that is not well-formed XML raises EInvalidXML with the
-// parser's description and the offset of the fault.
+// parser's description and the offset of the fault. A byte-order mark decides the encoding first; a
+// declared single-byte encoding (Windows-1252, ISO-8859-1 or ASCII, by any of their names) is
+// honoured, read as Windows-1252 as the Windows program wrote it; anything else is the parser's UTF-8.
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
+// Texts of a parsed document that are not valid UTF-8 are read with their stray bytes taken as
+// Windows-1252 characters, rather than each becoming a replacement character that a save would make
+// for good. Answers the elements whose text was read so, for the reader to tell the user.
+QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document);

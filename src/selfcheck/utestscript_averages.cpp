@@ -2,11 +2,9 @@
 
 #include "analysis/ucalcobjects.h"
 
-QString CheckShiftName(TCheckShift shift)
-{
-    static const char *const names[] = {"rest", "work", "day", "afternoon", "night"};
-    return QLatin1String(names[shift]);
-}
+#include <array>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -86,5 +84,127 @@ bool CheckAverageHour(TCalculationCheck &check)
             CheckHourlyMeansLine(check, ShiftResult<TAveragePefByHourReadOnly>(averages, shift), shift) &&
             result;
     }
+    return result;
+}
+
+namespace {
+
+// "00:30 and 02:30" up to "22:30 and 24:30": the hours with two digits, the last slot ending at 24.
+QString AreaSlotText(int slot)
+{
+    const auto hour = [](int h) { return QStringLiteral("%1:30").arg(h, 2, 10, QLatin1Char('0')); };
+    return hour(2 * slot) + QStringLiteral(" and ") + hour(2 * slot + 2);
+}
+
+// One line of the twelve areas of a shift's curve.
+bool CheckAreasLine(TCalculationCheck &check, const TAveragePefByHourReadOnly &hours, TCheckShift shift)
+{
+    bool result = true;
+    for (int slot = 0; slot < 12; ++slot) {
+        const QString prefix = QStringLiteral("Error: Incorrect Area for ") + AreaSlotText(slot) +
+                               QStringLiteral(" for ") + CheckShiftName(shift) + QStringLiteral(" shift. ");
+        result = CompareReal(check, prefix, hours.getArea(slot)) && result;
+    }
+    check.Expected.NextLine();
+    return result;
+}
+
+// One line of a work shift's total area difference from rest and the twelve differences.
+bool CheckAreaDifferencesLine(TCalculationCheck &check, const TAreaDifferences &areas, TCheckShift shift)
+{
+    const QString name = CheckShiftName(shift);
+    bool result = CompareReal(
+        check, QStringLiteral("Error: Incorrect total area between ") + name + QStringLiteral(" and rest."),
+        areas.TotalArea());
+    for (int slot = 0; slot < 12; ++slot) {
+        const QString prefix = QStringLiteral("Error: Incorrect Area between ") + name +
+                               QStringLiteral(" and rest  for ") + AreaSlotText(slot) + QLatin1Char('.');
+        result = CompareReal(check, prefix, areas.getArea(slot)) && result;
+    }
+    check.Expected.NextLine();
+    return result;
+}
+
+// Reads the eight lines first (rest mean, standard error, lower and upper limit, then the same for
+// work), then compares slot by slot.
+bool CheckErrorBars(TCalculationCheck &check, int slotCount,
+                    const std::function<const TExtendedMaxMinMeanTotalSDReadOnly &(bool work, int slot)> &at)
+{
+    std::vector<std::array<long double, 4>> rest(slotCount), work(slotCount);
+    for (std::vector<std::array<long double, 4>> *lines : {&rest, &work})
+        for (int figure = 0; figure < 4; ++figure) {
+            for (int slot = 0; slot < slotCount; ++slot)
+                (*lines)[slot][figure] = check.Expected.Real();
+            check.Expected.NextLine();
+        }
+    static const char *const names[] = {" mean. ", " Standard error of the mean. ", " lower limit. ",
+                                        " upper limit. "};
+    bool result = true;
+    for (int slot = 0; slot < slotCount; ++slot)
+        for (const bool isWork : {false, true}) {
+            const TExtendedMaxMinMeanTotalSDReadOnly &bar = at(isWork, slot);
+            const long double found[] = {bar.Mean(), bar.SEM(), bar.LowerSEM(), bar.UpperSEM()};
+            const std::array<long double, 4> &expected = isWork ? work[slot] : rest[slot];
+            for (int figure = 0; figure < 4; ++figure) {
+                const QString prefix = QStringLiteral("Error: Incorrect ") + IntToOrdinal(slot + 1) +
+                                       (isWork ? QStringLiteral(" work") : QStringLiteral(" rest")) +
+                                       QLatin1String(names[figure]);
+                result =
+                    check.Compare.CheckExtended(prefix, found[figure], expected[figure], RealTolerance) &&
+                    result;
+            }
+        }
+    return result;
+}
+
+} // namespace
+
+bool CheckAverageHourAreas(TCalculationCheck &check)
+{
+    if (!check.Calculate())
+        return false;
+    const TAveragePefByHourByShiftReadOnly &averages = *check.Score().AverageHour();
+    bool result = true;
+    for (const TCheckShift shift : CheckShifts)
+        result =
+            CheckAreasLine(check, ShiftResult<TAveragePefByHourReadOnly>(averages, shift), shift) && result;
+    for (const TCheckShift shift : WorkShifts)
+        result = CheckAreaDifferencesLine(check, ShiftRestAreas(averages, shift), shift) && result;
+    return result;
+}
+
+bool CheckHourlyErrorBars(TCalculationCheck &check)
+{
+    if (!check.Calculate())
+        return false;
+    const TAveragePefByHourByShiftReadOnly &averages = *check.Score().AverageHour();
+    return CheckErrorBars(check, 12, [&](bool work, int slot) -> const TExtendedMaxMinMeanTotalSDReadOnly & {
+        return work ? *averages.Work()->getPEF(slot) : *averages.Rest()->getPEF(slot);
+    });
+}
+
+bool CheckHourlyFromWakingErrorBars(TCalculationCheck &check)
+{
+    if (!check.Calculate())
+        return false;
+    const TAveragePefByHourFromWakingByShiftReadOnly &averages = *check.Score().AverageHourFromWake();
+    return CheckErrorBars(check, 10, [&](bool work, int slot) -> const TExtendedMaxMinMeanTotalSDReadOnly & {
+        return work ? *averages.Work()->Averages()->getByIndex(slot)
+                    : *averages.Rest()->Averages()->getByIndex(slot);
+    });
+}
+
+bool CheckAvWorkRest(TCalculationCheck &check)
+{
+    if (!check.Calculate())
+        return false;
+    const TShiftData &shifts = *check.Score().AverageShift();
+    bool result = CompareReal(check, QStringLiteral("Error: Incorrect value of whole record mean work PEF. "),
+                              shifts.WorkPef()->Mean());
+    check.Expected.NextLine();
+    result = CompareReal(check, QStringLiteral("Error: Incorrect value of whole record mean rest PEF. "),
+                         shifts.RestPef()->Mean()) &&
+             result;
+    check.Expected.NextLine();
     return result;
 }

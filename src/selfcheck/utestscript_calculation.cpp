@@ -42,32 +42,32 @@ bool TCalculationCheck::GiveUp(const QString &message)
 const std::array<TCalculationCheckEntry, 26> &CalculationChecks()
 {
     static const std::array<TCalculationCheckEntry, 26> checks = {{
-        {"MILLERCORRECT", nullptr},
-        {"NUMBERPREFERENCE", nullptr},
+        {"MILLERCORRECT", CheckMillerCorrect},
+        {"NUMBERPREFERENCE", CheckNumberPreference},
         {"AVERAGEHOUR", CheckAverageHour},
-        {"AVERAGEHOURAREAS", nullptr},
-        {"AVERAGEHOURFROMWAKING", nullptr},
-        {"AVERAGEHOURFROMWAKINGAREAS", nullptr},
-        {"AVERAGEBYDAYOFPERIOD", nullptr},
-        {"DIURNALVARIATION", nullptr},
-        {"QUALITY", nullptr},
-        {"TELVO2SCORE", nullptr},
-        {"AVWORKREST", nullptr},
-        {"WAKINGREADING", nullptr},
-        {"INTERPRETATIONMESSAGE", nullptr},
-        {"INTERPRETATION", nullptr},
-        {"252", nullptr},
-        {"WORKEXPOSURE", nullptr},
-        {"DAYEXCLUDE", nullptr},
-        {"EXTREMEREADINGS", nullptr},
-        {"HOURLYERRORBARS", nullptr},
-        {"HOURLYFROMWAKINGERRORBARS", nullptr},
-        {"SLEEPINGLENGTHS", nullptr},
-        {"WORKINGLENGTHS", nullptr},
-        {"TIMEPOINT", nullptr},
-        {"TIMEPOINTFROMWAKING", nullptr},
-        {"TIMEPOINTV2", nullptr},
-        {"TIMEPOINTV2FROMWAKING", nullptr},
+        {"AVERAGEHOURAREAS", CheckAverageHourAreas},
+        {"AVERAGEHOURFROMWAKING", CheckAverageHourFromWaking},
+        {"AVERAGEHOURFROMWAKINGAREAS", CheckAverageHourFromWakingAreas},
+        {"AVERAGEBYDAYOFPERIOD", CheckAverageByDayOfPeriod},
+        {"DIURNALVARIATION", CheckDiurnalVariation},
+        {"QUALITY", CheckQuality},
+        {"TELVO2SCORE", CheckTelvo2Score},
+        {"AVWORKREST", CheckAvWorkRest},
+        {"WAKINGREADING", CheckWakingReading},
+        {"INTERPRETATIONMESSAGE", CheckInterpretationMessage},
+        {"INTERPRETATION", CheckInterpretation},
+        {"252", CheckTwoFiveTwo},
+        {"WORKEXPOSURE", CheckWorkExposure},
+        {"DAYEXCLUDE", CheckDayExclude},
+        {"EXTREMEREADINGS", CheckExtremeReadings},
+        {"HOURLYERRORBARS", CheckHourlyErrorBars},
+        {"HOURLYFROMWAKINGERRORBARS", CheckHourlyFromWakingErrorBars},
+        {"SLEEPINGLENGTHS", CheckSleepingLengths},
+        {"WORKINGLENGTHS", CheckWorkingLengths},
+        {"TIMEPOINT", CheckTimepoint},
+        {"TIMEPOINTFROMWAKING", CheckTimepointFromWaking},
+        {"TIMEPOINTV2", CheckTimepointV2},
+        {"TIMEPOINTV2FROMWAKING", CheckTimepointV2FromWaking},
     }};
     return checks;
 }
@@ -105,9 +105,6 @@ bool TestCalculation(const QString &word, TCalculationCheck &check)
     if (!entry) {
         check.Compare.Send(QStringLiteral("Error - unknown command"));
         check.Compare.Send(QStringLiteral(" Command found: ") + word);
-    } else if (!entry->Check) {
-        check.Compare.Send(QStringLiteral("Error - the check ") + word +
-                           QStringLiteral(" is not available in this build."));
     } else {
         result = entry->Check(check);
         if (!check.GivenUp())
@@ -127,7 +124,7 @@ bool RunCalculationCheck(const QString &word, const QString &recordFile, const Q
     TExpectedValueFile expected(expectedFile);
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(recordFile);
-    record.Editable()->ReadFromTXF(&results);
+    record.Editable()->ReadFromTXF(results);
     TInterpretationContainer settings;
     settings.Editable()->Copy(*record.Locked()->Demographic()->SolarInterpretation());
     TTestComparisons compare(results);

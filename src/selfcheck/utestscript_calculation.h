@@ -59,7 +59,7 @@ using TCalculationCheckFunction = bool (*)(TCalculationCheck &check);
 struct TCalculationCheckEntry
 {
     const char *Word;
-    // Answers true when every comparison agreed; nullptr for a check this program does not have yet.
+    // Answers true when every comparison agreed.
     TCalculationCheckFunction Check;
 };
 

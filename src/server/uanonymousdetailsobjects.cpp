@@ -2,6 +2,7 @@
 
 #include "foundation/brackets.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
@@ -372,13 +373,13 @@ void TAnonymousPatientDetails::ReadLists(const pugi::xml_node &patient)
     if (const pugi::xml_node jobs = child("jobs"))
         ReadExposedList(jobs, "jobs", "job", *Jobs());
     if (const pugi::xml_node agents = child("agents"))
-        Agents()->ReadFromXML(agents, nullptr);
+        Agents()->ReadFromXML(agents, RaisingSink());
     if (const pugi::xml_node workplaces = child("recordworkplaces"))
         ReadExposedList(workplaces, "recordworkplaces", "workplace", *RecordWorkplaces());
     if (const pugi::xml_node jobs = child("recordjobs"))
         ReadExposedList(jobs, "recordjobs", "job", *RecordJobs());
     if (const pugi::xml_node agents = child("recordagents"))
-        RecordAgents()->ReadFromXML(agents, nullptr);
+        RecordAgents()->ReadFromXML(agents, RaisingSink());
 }
 
 void TAnonymousPatientDetails::RegisterClient(const TListNotificationFunction &client)

@@ -101,7 +101,7 @@ QStringList ListLocalRecordBackups()
 }
 
 std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString &fileName,
-                                                                  IProcessUserMessage *sink)
+                                                                  IProcessUserMessage &sink)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -33,4 +33,4 @@ QStringList ListLocalRecordBackups();
 // Decrypts the backup and reads its record into a new container; problems of the record's content go to
 // the sink. A file that cannot be read, decrypted or parsed raises.
 std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString &fileName,
-                                                                  IProcessUserMessage *sink);
+                                                                  IProcessUserMessage &sink);

@@ -63,7 +63,7 @@ TEST(CalculateTelvo2bScore, ARecordReadBackFromItsFileGivesTheSameFigures)
     TSpirometryRecordContainer opened;
     opened.Editable()->setFilename(filename);
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("open"));
-    opened.Editable()->ReadFromTXF(&sink);
+    opened.Editable()->ReadFromTXF(sink);
 
     const auto before = Calculated(*original);
     const auto after = Calculated(opened);

@@ -40,7 +40,7 @@ protected:
         file.close();
         auto record = std::make_unique<TSpirometryRecordContainer>();
         record->Editable()->setFilename(path);
-        record->Editable()->ReadFromTXF(&Sink);
+        record->Editable()->ReadFromTXF(Sink);
         return record;
     }
 
@@ -183,5 +183,43 @@ TEST_F(DamagedTXF, AWorkExposureWithoutANameIsGivenOne)
                  Exception);
     EXPECT_EQ(header.Interpretation()->WorkExposuresReadOnly()->getWorkExposureReadOnly(1)->Description(),
               "Unknown Exposure");
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+}
+
+// Bytes that were not UTF-8 became replacement characters without a word, made for good by the next
+// save, and a declared single-byte encoding was ignored.
+TEST_F(DamagedTXF, TextsInASingleByteEncodingReadAsTheyWereWritten)
+{
+    const QByteArray body =
+        "<serialspirometryrecords><serialspirometryrecord><version>2</version><demographic>"
+        "<firstname>Zo\xeb</firstname><workplace>\x80 caf\xe9</workplace></demographic>"
+        "</serialspirometryrecord></serialspirometryrecords>";
+    for (const char *encoding : {"windows-1252", "ISO-8859-1", "Latin1", "CP1252"}) {
+        SCOPED_TRACE(encoding);
+        Sink.Messages.clear();
+        const auto record =
+            OpenBytes("<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>" + body);
+        EXPECT_EQ(Sink.Messages, QStringList());
+        EXPECT_EQ(record->Locked()->Demographic()->FirstName(), QStringLiteral("Zoë"));
+        EXPECT_EQ(record->Locked()->Demographic()->Workplace(), QStringLiteral("€ café"));
+        EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+    }
+}
+
+TEST_F(DamagedTXF, TextsThatAreNotUTF8AreReadAndReported)
+{
+    const auto record =
+        Open("<firstname>Zo\xeb</firstname><familyname>\xc5\x81ukasz</familyname>",
+             Reading(8, "<values><pef>450</pef></values><comment><comment>tr\xe8s \xe2\x82\xac "
+                        "bien</comment></comment>"));
+    EXPECT_EQ(Sink.Messages,
+              QStringList(
+                  {"Invalid text: The text of \"demographic/firstname\" is not valid UTF-8. Its unreadable "
+                   "bytes were read as Windows-1252 characters, giving \"Zoë\". Please check it.",
+                   "Invalid text: The text of \"comment/comment\" of the reading at 01/02/2003 08:00 is not "
+                   "valid UTF-8. Its unreadable bytes were read as Windows-1252 characters, giving \"très € "
+                   "bien\". Please check it."}));
+    EXPECT_EQ(record->Locked()->Demographic()->FamilyName(), QStringLiteral("Łukasz"));
+    EXPECT_EQ(record->Locked()->Timeline()->getReadingReadOnly(0)->Comment(), QStringLiteral("très € bien"));
     EXPECT_EQ(SaveAndReopenProblem(*record), QString());
 }

@@ -1,5 +1,6 @@
 #include "record/txf.h"
 
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
@@ -46,7 +47,7 @@ protected:
     {
         auto record = std::make_unique<TSpirometryRecordContainer>();
         record->Editable()->setFilename(Path(name));
-        record->Editable()->ReadFromTXF(&Sink);
+        record->Editable()->ReadFromTXF(Sink);
         return record;
     }
 
@@ -134,7 +135,7 @@ TEST_F(TXFTest, ReadingAFileTellsTheClientsOneBatch)
     record.Editable()->setFilename(Path("r.txf"));
     TRecordingClient client;
     client.Listen(record);
-    record.Editable()->ReadFromTXF(&Sink);
+    record.Editable()->ReadFromTXF(Sink);
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch}));
     EXPECT_EQ(record.Locked()->Timeline()->Count(), 2 * 12);
 }
@@ -240,7 +241,7 @@ TEST_F(TXFTest, NewerVersionOpensFullyButReadOnly)
     // With no sink to tell, the notice is dropped but the record still opens read only.
     TSpirometryRecordContainer silent;
     silent.Editable()->setFilename(Path("new.txf"));
-    silent.Editable()->ReadFromTXF(nullptr);
+    silent.Editable()->ReadFromTXF(RaisingSink());
     EXPECT_EQ(silent.Locked()->Demographic()->FirstName(), "Ann");
     EXPECT_TRUE(silent.Locked()->IsReadOnly());
 }
@@ -250,9 +251,9 @@ TEST_F(TXFTest, ForceEditableAnswersWhetherTheRecordWasReadOnly)
     pugi::xml_document document;
     XMLDocumentFromBytes(document, Document("<version>3</version><demographic/>"));
     TSpirometryRecordContainer record;
-    EXPECT_TRUE(record.Editable()->ReadFromTXF(document, &Sink, true));
+    EXPECT_TRUE(record.Editable()->ReadFromTXF(document, Sink, true));
     EXPECT_FALSE(record.Locked()->IsReadOnly());
-    EXPECT_FALSE(record.Editable()->ReadFromTXF(document, &Sink, false));
+    EXPECT_FALSE(record.Editable()->ReadFromTXF(document, Sink, false));
     EXPECT_TRUE(record.Locked()->IsReadOnly());
 }
 
@@ -303,14 +304,14 @@ TEST_F(TXFTest, UnreadableFilesRaiseAndLeaveTheRecordAlone)
         WriteFile("bad.txf", c.Bytes);
         TSpirometryRecordContainer record;
         record.Editable()->setFilename(Path("bad.txf"));
-        const QString message = RaisedMessage([&] { record.Editable()->ReadFromTXF(&Sink); });
+        const QString message = RaisedMessage([&] { record.Editable()->ReadFromTXF(Sink); });
         EXPECT_TRUE(message.startsWith(c.Message)) << message.toStdString();
         EXPECT_EQ(record.Locked()->Demographic()->FirstName(), "");
         EXPECT_FALSE(record.Locked()->Updating());
     }
     TSpirometryRecordContainer record;
     record.Editable()->setFilename(Path("absent.txf"));
-    EXPECT_THROW(record.Editable()->ReadFromTXF(&Sink), EInOutError);
+    EXPECT_THROW(record.Editable()->ReadFromTXF(Sink), EInOutError);
 }
 
 TEST_F(TXFTest, AnyRootNameIsAccepted)
@@ -328,16 +329,16 @@ TEST_F(TXFTest, StringAndStreamKeepNamesOutsideAnyCodePage)
                        "<demographic><firstname>Zoë</firstname><familyname>Łukasz 李</familyname>"
                        "</demographic></serialspirometryrecord></serialspirometryrecords>");
     TSpirometryRecordContainer fromString;
-    EXPECT_FALSE(fromString.Editable()->ReadFromTXFString(text, &Sink, false));
+    EXPECT_FALSE(fromString.Editable()->ReadFromTXFString(text, Sink, false));
     EXPECT_EQ(fromString.Locked()->Demographic()->PatientName(), QStringLiteral("Zoë Łukasz 李"));
 
     QByteArray bytes = text.toUtf8();
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     TSpirometryRecordContainer fromStream;
-    fromStream.Editable()->ReadFromTXFStream(stream, &Sink, false);
+    fromStream.Editable()->ReadFromTXFStream(stream, Sink, false);
     EXPECT_TRUE(fromStream.Locked()->EqualTo(*fromString.Locked()));
-    EXPECT_THROW(fromStream.Editable()->ReadFromTXFString(QStringLiteral("<a>"), &Sink, false), EInvalidXML);
+    EXPECT_THROW(fromStream.Editable()->ReadFromTXFString(QStringLiteral("<a>"), Sink, false), EInvalidXML);
 }
 
 TEST_F(TXFTest, RemoveIdentifiableNodesLeavesNoneInAnyCase)

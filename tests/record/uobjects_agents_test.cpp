@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_agents.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
@@ -19,7 +20,7 @@ std::unique_ptr<TTelvoAgentContainer> Agent(const char *name, bool confirmed, T3
     return container;
 }
 
-void Read(TTelvoAgentListContainer &list, const char *xml, IProcessUserMessage *sink)
+void Read(TTelvoAgentListContainer &list, const char *xml, IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray(xml));
@@ -104,7 +105,7 @@ TEST(AgentsXML, WrittenAndReadBackEqual)
     pugi::xml_document read;
     XMLDocumentFromBytes(read, bytes);
     TTelvoAgentListContainer target;
-    target.Editable()->ReadFromXML(read.child("demographic").child("agents"), nullptr);
+    target.Editable()->ReadFromXML(read.child("demographic").child("agents"), RaisingSink());
     EXPECT_TRUE(target.Locked()->EqualTo(*source.Locked()));
 }
 
@@ -115,7 +116,7 @@ TEST(AgentsXML, ChildrenOfAnotherNameAreReportedOrRaised)
         "<agent/></agents>";
     TTelvoAgentListContainer list;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    Read(list, xml, &sink);
+    Read(list, xml, sink);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Locked()->getAgentReadOnly(0)->Agent(), QStringLiteral("Y"));
     EXPECT_EQ(list.Locked()->getAgentReadOnly(0)->IgEResult(), tsYes);
@@ -125,7 +126,7 @@ TEST(AgentsXML, ChildrenOfAnotherNameAreReportedOrRaised)
               QStringLiteral("Invalid XML: Invalid node found under \"agents\": Agent"));
 
     TTelvoAgentListContainer unreported;
-    EXPECT_EQ(RaisedMessage([&] { Read(unreported, xml, nullptr); }),
+    EXPECT_EQ(RaisedMessage([&] { Read(unreported, xml, RaisingSink()); }),
               QStringLiteral("Invalid XML: Invalid node found under \"agents\": Agent"));
 }
 
@@ -140,7 +141,8 @@ TEST(AgentsXML, MalformedValuesRaiseAndKeepWhatWasRead)
     };
     for (const TMalformedCase &c : cases) {
         TTelvoAgentListContainer list;
-        EXPECT_EQ(RaisedMessage([&] { Read(list, c.xml, nullptr); }), QLatin1String(c.message)) << c.xml;
+        EXPECT_EQ(RaisedMessage([&] { Read(list, c.xml, RaisingSink()); }), QLatin1String(c.message))
+            << c.xml;
         ASSERT_EQ(list.Count(), 1);
         EXPECT_EQ(list.Locked()->getAgentReadOnly(0)->Agent(), QStringLiteral("A"));
     }

@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_blows.h"
 #include "record/uobjects_timelineitems.h"
@@ -41,7 +42,7 @@ std::string BlowsText(const TSpirometryBlowListReadOnly &list)
 }
 
 // Reads a "blows" element written as text into a new list.
-void ReadBlows(TSpirometryBlowListContainer &list, const std::string &xml, IProcessUserMessage *sink)
+void ReadBlows(TSpirometryBlowListContainer &list, const std::string &xml, IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray::fromStdString(xml));
@@ -164,7 +165,7 @@ TEST(BlowsXML, BlowsWithCurvesReadBackEqual)
     list.Editable()->Add(second);
 
     TSpirometryBlowListContainer read;
-    ReadBlows(read, BlowsText(*list.Locked()), nullptr);
+    ReadBlows(read, BlowsText(*list.Locked()), RaisingSink());
     ASSERT_EQ(read.Count(), 2);
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
 }
@@ -179,7 +180,7 @@ TEST(BlowsXML, ABlowWithoutValuesReadsBackAsZeros)
 
     TSpirometryBlowListContainer read;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    ReadBlows(read, text, &sink);
+    ReadBlows(read, text, sink);
     ASSERT_EQ(read.Count(), 1);
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
     EXPECT_TRUE(sink.UserMessages().isEmpty());
@@ -200,7 +201,7 @@ TEST(BlowsXML, AReadingWhoseBlowMeasuredNothingKeepsItsBlowThroughAFile)
     XMLDocumentFromBytes(file, XMLDocumentToBytes(document, false));
     TSpirometryReadingContainer read;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    read.ReadFromXML(file.child("timeline").child("reading"), {}, &sink);
+    read.ReadFromXML(file.child("timeline").child("reading"), {}, sink);
     EXPECT_TRUE(read.Locked()->EqualTo(*reading.Locked()));
     EXPECT_EQ(read.Locked()->Blows()->Count(), 2);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
@@ -214,7 +215,7 @@ TEST(BlowsXML, EveryChildIsABlowAndBadValuesAreReported)
         read,
         "<blows><blow><Values><PEF>400</PEF></Values></blow><manoeuvre><values><pef>410,5</pef></values>"
         "</manoeuvre><blow><values><pef>420</pef><fev1>abc</fev1><fvc>1e10</fvc></values></blow></blows>",
-        &sink);
+        sink);
     ASSERT_EQ(read.Count(), 3);
     EXPECT_EQ(read.Locked()->getReadOnly(0)->getValue(ortPEF), 400.0f);
     EXPECT_EQ(read.Locked()->getReadOnly(1)->getValue(ortPEF), 410.5f);
@@ -237,7 +238,8 @@ TEST(BlowsXML, MalformedBlowsRaiseOutOfTheReader)
     };
     for (const TMalformedCase &c : cases) {
         TSpirometryBlowListContainer read;
-        EXPECT_EQ(RaisedMessage([&] { ReadBlows(read, c.xml, nullptr); }), QLatin1String(c.message)) << c.xml;
+        EXPECT_EQ(RaisedMessage([&] { ReadBlows(read, c.xml, RaisingSink()); }), QLatin1String(c.message))
+            << c.xml;
         EXPECT_FALSE(read.Locked()->AnyFVLoopAvailable());
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/fileio.h"
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_comments.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
@@ -180,12 +181,12 @@ TEST(Comments, XMLRoundTripAndOmittedFields)
     EXPECT_FALSE(second.child("startdate"));
 
     TTelvoCommentListContainer copy;
-    copy.Editable()->ReadFromXML(document.first_child().child("comments"), nullptr);
+    copy.Editable()->ReadFromXML(document.first_child().child("comments"), RaisingSink());
     EXPECT_TRUE(copy.Locked()->Equal(*comments.Locked()));
     EXPECT_EQ(copy.Locked()->getCommentReadOnly(1)->StartDate(), 0);
 
     // An absent element reads nothing.
-    copy.Editable()->ReadFromXML(pugi::xml_node(), nullptr);
+    copy.Editable()->ReadFromXML(pugi::xml_node(), RaisingSink());
     EXPECT_EQ(copy.Count(), 2);
 }
 
@@ -197,7 +198,7 @@ TEST(Comments, WronglyNamedChildIsReportedAndReadAllTheSame)
                                     "<excludereadings>true</excludereadings></Comment></comments>"));
     TTelvoCommentListContainer comments;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    comments.Editable()->ReadFromXML(document.first_child(), &sink);
+    comments.Editable()->ReadFromXML(document.first_child(), sink);
     ASSERT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(
         sink.UserMessages()[0].MessageText(),
@@ -209,7 +210,7 @@ TEST(Comments, WronglyNamedChildIsReportedAndReadAllTheSame)
 
     pugi::xml_document bad;
     XMLDocumentFromBytes(bad, QByteArray("<comments><comment><deleted>maybe</deleted></comment></comments>"));
-    EXPECT_THROW(comments.Editable()->ReadFromXML(bad.first_child(), &sink), EConvertError);
+    EXPECT_THROW(comments.Editable()->ReadFromXML(bad.first_child(), sink), EConvertError);
 }
 
 TEST(Comments, DayFileBlockRoundTrip)

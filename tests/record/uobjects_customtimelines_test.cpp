@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_customtimelines.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
@@ -24,7 +25,7 @@ std::string Text(const TCustomTimelineListReadOnly &list)
     return XMLDocumentToBytes(document, false).toStdString();
 }
 
-void Read(TCustomTimelineListContainer &list, const std::string &xml, bool merge, IProcessUserMessage *sink)
+void Read(TCustomTimelineListContainer &list, const std::string &xml, bool merge, IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray::fromStdString(xml));
@@ -65,7 +66,7 @@ TEST(CustomTimelinesXML, RangesAreWrittenWithAPointWhateverTheLocale)
                         "0.100000001490116</min><max>2.5</max><colour>65535</colour></customtimeline>"
                         "</customtimelines></demographic>");
     TCustomTimelineListContainer read;
-    Read(read, text, false, nullptr);
+    Read(read, text, false, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(*list.Locked()));
     EXPECT_EQ(read.Locked()->getCustomTimelineReadOnly(0)->Min(), 0.1f);
 }
@@ -86,7 +87,7 @@ TEST(CustomTimelinesXML, MissingValuesTakeDefaults)
          "<customtimelines><customtimeline><name>A</name></customtimeline><customtimeline><min>1,5</min>"
          "</customtimeline><customtimeline><name>Custom timeline 4</name></customtimeline><customtimeline>"
          "<colour>7</colour></customtimeline></customtimelines>",
-         false, &sink);
+         false, sink);
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(sink.Messages,
               QStringList({"Invalid XML: Custom timeline without a name in txf file. It has been "
@@ -109,7 +110,7 @@ TEST(CustomTimelinesXML, MergingSkipsDescriptionsPresentExactly)
          "<customtimelines><customtimeline><name>Cough</name></customtimeline><customtimeline><name>COUGH</"
          "name>"
          "</customtimeline></customtimelines>",
-         true, nullptr);
+         true, RaisingSink());
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Locked()->getCustomTimelineReadOnly(1)->Description(), QStringLiteral("COUGH"));
 }
@@ -121,7 +122,7 @@ TEST(CustomTimelinesXML, BadChildrenAreReportedAndBadValuesRaise)
     Read(
         list,
         "<customtimelines><CustomTimeline/><customtimeline><name>B</name></customtimeline></customtimelines>",
-        false, &sink);
+        false, sink);
     ASSERT_EQ(list.Count(), 1);
     ASSERT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(sink.UserMessages()[0].MessageText(),
@@ -129,7 +130,7 @@ TEST(CustomTimelinesXML, BadChildrenAreReportedAndBadValuesRaise)
     EXPECT_EQ(RaisedMessage([&] {
                   Read(list,
                        "<customtimelines><customtimeline><min>low</min></customtimeline></customtimelines>",
-                       false, &sink);
+                       false, sink);
               }),
               QStringLiteral("Cannot convert value to float"));
     EXPECT_EQ(list.Count(), 1);

@@ -1,5 +1,6 @@
 #include "record/uobjects_demographic.h"
 
+#include "record/readproblems.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
@@ -332,7 +333,7 @@ TEST_F(DemographicTest, XMLRoundTripKeepsEveryWrittenValue)
     EXPECT_EQ(ValueAsString(document.first_child().child("halfscale")), "Not Sure");
     EXPECT_EQ(ValueAsString(document.first_child().child("dob")), "1961-05-17");
     TDemographicContainer read;
-    read.Editable()->ReadFromXML(document.first_child(), nullptr);
+    read.Editable()->ReadFromXML(document.first_child(), RaisingSink());
     EXPECT_TRUE(read.Locked()->EqualTo(Locked()));
     // Equality leaves the custom timelines out; they are read all the same.
     EXPECT_TRUE(read.Locked()->CustomTimelines()->Equal(*Locked().CustomTimelines()));
@@ -349,7 +350,7 @@ TEST_F(DemographicTest, ListItemsOfAnotherNameAreReportedAndSkipped)
                                    "<supplementalinformations><supplementalinformation><name>Pets</name>"
                                    "</supplementalinformation></supplementalinformations></demographic>");
     TRecordingSink sink;
-    Header().ReadFromXML(document.first_child(), &sink);
+    Header().ReadFromXML(document.first_child(), sink);
     EXPECT_EQ(sink.Messages,
               QStringList({"Invalid XML: Only \"job\" nodes allowed under \"jobs\"",
                            "InvalidXML: Only \"treatment\" nodes allowed under \"treatments\""}));
@@ -365,7 +366,7 @@ TEST_F(DemographicTest, ReaderMendsZeroIdentitiesAndIgnoresCaseOfNames)
                          "<demographic><internetrecordid>0</internetrecordid>"
                          "<PosGS>Positive Bronchial Challenge</PosGS><SEX>Male</SEX></demographic>");
     Header().setInternetRecordID(5);
-    Header().ReadFromXML(document.first_child(), nullptr);
+    Header().ReadFromXML(document.first_child(), RaisingSink());
     EXPECT_EQ(Locked().InternetRecordID(), -1);
     EXPECT_EQ(Locked().PosGSReason(), pgsChallenge);
     EXPECT_EQ(Locked().Sex(), tsMale);
@@ -381,7 +382,7 @@ TEST_F(DemographicTest, ReaderRaisesOnBadValues)
         SCOPED_TRACE(text);
         pugi::xml_document document;
         XMLDocumentFromBytes(document, text);
-        EXPECT_THROW(Header().ReadFromXML(document.first_child(), nullptr), Exception);
+        EXPECT_THROW(Header().ReadFromXML(document.first_child(), RaisingSink()), Exception);
     }
 }
 

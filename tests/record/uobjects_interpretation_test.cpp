@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_interpretation.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
@@ -39,7 +40,7 @@ std::string Text(const TInterpretationReadOnly &settings)
     return XMLDocumentToBytes(document, false).toStdString();
 }
 
-void Read(TInterpretation &settings, const char *xml, IProcessUserMessage *sink = nullptr)
+void Read(TInterpretation &settings, const char *xml, IProcessUserMessage &sink = RaisingSink())
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray(xml));
@@ -302,7 +303,7 @@ TEST(InterpretationXML, StoredSettingsReadBackEqual)
     XMLDocumentFromBytes(read, XMLDocumentToBytes(document, false));
     TInterpretationContainer target;
     Recommended(*target.Editable());
-    target.Editable()->ReadFromXML(read.child("demographic").child("interpretation"), nullptr);
+    target.Editable()->ReadFromXML(read.child("demographic").child("interpretation"), RaisingSink());
     EXPECT_TRUE(target.Locked()->EqualTo(*source.Locked()));
     EXPECT_NE(std::string(XMLDocumentToBytes(document, false).constData())
                   .find("<readingtype>fef2575</readingtype>"),
@@ -344,7 +345,7 @@ TEST(InterpretationXML, MalformedValuesRaiseAndKeepWhatWasRead)
 
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
     Read(*container.Editable(), "<interpretation><workexposures><exposure/></workexposures></interpretation>",
-         &sink);
+         sink);
     EXPECT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(container.Locked()->WorkExposures()->Count(), 1);
 }

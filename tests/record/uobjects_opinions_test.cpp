@@ -1,5 +1,6 @@
 #include "foundation/fileio.h"
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/uobjects_opinions.h"
 #include "record/xmlvalues.h"
 
@@ -104,7 +105,7 @@ TEST(Opinions, NewOpinionWritesOnlyDeletedAndReadsBack)
         "<score>50 Percent chance of occupational asthma</score><opinion>Peaks\r\ndrop at work</opinion>"
         "<deleted>false</deleted></opinion></opinions></demographic>");
     TTelvoOpinionListContainer copy;
-    copy.Editable()->ReadFromXML(document.first_child().child("opinions"), nullptr);
+    copy.Editable()->ReadFromXML(document.first_child().child("opinions"), RaisingSink());
     EXPECT_TRUE(copy.Locked()->Equal(*opinions.Locked()));
     EXPECT_EQ(copy.Locked()->getOpinionReadOnly(0)->ExpertScore(), esNone);
 }
@@ -138,7 +139,7 @@ TEST(Opinions, WronglyNamedChildIsReportedAndReadAllTheSame)
                          QByteArray("<opinions><Opinion><deleted>true</deleted></Opinion></opinions>"));
     TTelvoOpinionListContainer opinions;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    opinions.Editable()->ReadFromXML(document.first_child(), &sink);
+    opinions.Editable()->ReadFromXML(document.first_child(), sink);
     ASSERT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(
         sink.UserMessages()[0].MessageText(),

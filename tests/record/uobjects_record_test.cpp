@@ -1,5 +1,6 @@
 #include "record/uobjects_record.h"
 
+#include "record/readproblems.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
@@ -366,7 +367,7 @@ TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
     builder.StartWork(At(0, 8), 0).StartWork(At(1, 8), 3).StartWork(At(2, 8), -1);
     TSpirometryRecordContainer *record = &builder.Record();
     TRecordingSink sink;
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages,
               QStringList({"Invalid work exposure found in file for work period starting at 05/03/2024. Work "
                            "Exposure reset to Unknown Exposure.",
@@ -377,7 +378,7 @@ TEST(RecordParts, InvalidWorkExposuresAreReportedAndReset)
     // With no exposure at all, one is made to fall back on.
     record->Editable()->Demographic()->Interpretation()->WorkExposures()->Clear();
     sink.Messages.clear();
-    record->Editable()->ValidateWorkExposures(&sink);
+    record->Editable()->ValidateWorkExposures(sink);
     EXPECT_EQ(sink.Messages.size(), 3);
     EXPECT_EQ(record->Locked()->Demographic()->Interpretation()->WorkExposures()->Count(), 1);
 }
@@ -386,14 +387,14 @@ TEST(RecordParts, TheAgeRuleNeedsAStartAfterTheBirth)
 {
     auto empty = TRecordBuilder().Body(tsMale, 40, 1.75f).Build();
     empty->Editable()->Demographic()->setDOB(EncodeDate(1980, 6, 1));
-    empty->Editable()->FinishLoad(nullptr);
+    empty->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40); // no timeline: no start to count to
     empty->Editable()->setAgeFromDOBAndStartDate();
     EXPECT_EQ(empty->Locked()->Demographic()->Age(), 40);
 
     auto record = TRecordBuilder().Body(tsMale, 40, 1.75f).Reading(At(0, 8), 450).Build();
     record->Editable()->Demographic()->setDOB(EncodeDate(1980, 3, 5));
-    record->Editable()->FinishLoad(nullptr);
+    record->Editable()->FinishLoad(RaisingSink());
     EXPECT_EQ(record->Locked()->Demographic()->Age(), 43); // the day before the 44th birthday
     EXPECT_FALSE(record->Locked()->Modified());
     record->Editable()->Demographic()->setDOB(EncodeDate(2025, 1, 1));

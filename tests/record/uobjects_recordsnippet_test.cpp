@@ -52,13 +52,13 @@ TEST_F(SnippetTest, PastedItemsKeepTheirPlaceAfterTheSnippetStart)
     EXPECT_EQ(NodeName(document.document_element()), "serialspirometryrecordsnippet");
     TDateTime start = 0, end = 0;
     TSpirometryRecordContainer probe;
-    probe.Editable()->getClipboardControlData(document, start, end, &Sink);
+    probe.Editable()->getClipboardControlData(document, start, end, Sink);
     EXPECT_EQ(start, At(0, 0));
     EXPECT_EQ(end, At(1, 0));
 
     TRecordingClient client;
     client.Listen(*Target);
-    Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink);
+    Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, Sink);
     // The merged exposure, then the items in one bracket.
     EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cDemographic, cBatch}));
 
@@ -75,9 +75,9 @@ TEST_F(SnippetTest, PastedItemsKeepTheirPlaceAfterTheSnippetStart)
 
 TEST_F(SnippetTest, TheFlagsChooseWhatIsCopiedAndWhatIsPasted)
 {
-    Target->Editable()->insertXMLRecordsSnippet(Snippet(), true, At(10, 0), false, &Sink);
+    Target->Editable()->insertXMLRecordsSnippet(Snippet(), true, At(10, 0), false, Sink);
     EXPECT_EQ(Target->Locked()->Timeline()->Count(), 4);
-    Target->Editable()->insertXMLRecordsSnippet(Snippet(false, true), true, At(20, 0), true, &Sink);
+    Target->Editable()->insertXMLRecordsSnippet(Snippet(false, true), true, At(20, 0), true, Sink);
     EXPECT_EQ(Target->Locked()->Timeline()->Count(), 4 + 8);
 }
 
@@ -88,7 +88,7 @@ TEST_F(SnippetTest, AnEmptyPeriodGivesAnEmptyTimelineAndPastesNothing)
     const pugi::xml_node timeline = document.document_element().child("timeline");
     ASSERT_TRUE(timeline);
     EXPECT_FALSE(timeline.first_child());
-    Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink);
+    Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, Sink);
     EXPECT_EQ(Target->Locked()->Timeline()->Count(), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(SnippetTest, AFaultySnippetChangesNothing)
         pugi::xml_document document = Snippet();
         c.Spoil(document.document_element());
         const QString message = RaisedMessage(
-            [&] { Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, &Sink); });
+            [&] { Target->Editable()->insertXMLRecordsSnippet(document, true, At(10, 0), true, Sink); });
         if (!c.Message.isEmpty()) {
             EXPECT_EQ(message, c.Message);
         }

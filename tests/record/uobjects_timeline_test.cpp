@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
@@ -182,12 +183,57 @@ TEST_F(Timeline, MarkerTidyMovesWakeUpsAndBedtimesPastReadingsInTheirHour)
         const TSpirometryListReadOnly &list = *timeline.Locked();
         const int m = list.NextEvent(EventTypes({c.marker}), -1);
         const int r = list.NextEvent(EventTypes({oeReading}), -1);
-        EXPECT_NEAR(list.getSpirometryReadOnly(m)->DateTime(), c.expectedMarker, 1e-9);
-        EXPECT_NEAR(list.getSpirometryReadOnly(r)->DateTime(), c.expectedReading, 1e-9);
+        EXPECT_EQ(list.getSpirometryReadOnly(m)->DateTime(), c.expectedMarker);
+        EXPECT_EQ(list.getSpirometryReadOnly(r)->DateTime(), c.expectedReading);
         // The marker is on the waking (or sleeping) side of the reading after the tidy.
         const bool wakeFirst = c.expectedMarker < c.expectedReading;
         EXPECT_EQ(m < r, wakeFirst);
     }
+}
+
+// The tidy moves a marker to whole milliseconds, exactly the date-time a file's reader makes of the
+// written text: a moved marker was a double that no file gives back, so a record was not EqualTo itself
+// after a save and reopen.
+TEST_F(Timeline, MarkersMoveToDateTimesAFileHoldsExactly)
+{
+    for (int day = 0; day < 400; day += 37) {
+        TSpirometryListContainer timeline;
+        timeline.Editable()->AddEvent(oeWakeUp, At(day, 7, 50));
+        timeline.Editable()->AddReading(At(day, 7, 30, 0, 7), {400}, 0, {ortPEF}, {});
+        timeline.Editable()->AddEvent(oeGoToBed, At(day, 22, 5));
+        timeline.Editable()->AddReading(At(day, 22, 20, 13), {400}, 0, {ortPEF}, {});
+        for (int i = 0; i < 4; ++i) {
+            const TDateTime dt = timeline.Locked()->getSpirometryReadOnly(i)->DateTime();
+            EXPECT_EQ(dt, XMLTextToDateTime(DateTimeToXMLText(dt))) << DateTimeToXMLText(dt).toStdString();
+        }
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(0)->DateTime(), At(day, 7, 31, 0, 7));
+        EXPECT_EQ(timeline.Locked()->getSpirometryReadOnly(3)->DateTime(), At(day, 22, 21, 13));
+    }
+}
+
+// With two readings in the hour before a wake-up, the tidy moved the wake-up past one of them at every
+// load (07:55, then 07:44, then 07:34): it now applies the rule until nothing moves.
+TEST_F(Timeline, OneTidyMovesAMarkerPastEveryReadingOfItsHour)
+{
+    Build({{oeReading, At(0, 7, 35)},
+           {oeReading, At(0, 7, 45)},
+           {oeWakeUp, At(0, 7, 55)},
+           {oeGoToBed, At(0, 22, 5)},
+           {oeReading, At(0, 22, 10)},
+           {oeReading, At(0, 22, 20)}});
+    EXPECT_EQ(Items(), std::vector<TItem>({{oeWakeUp, At(0, 7, 34)},
+                                           {oeReading, At(0, 7, 35)},
+                                           {oeReading, At(0, 7, 45)},
+                                           {oeReading, At(0, 22, 10)},
+                                           {oeReading, At(0, 22, 20)},
+                                           {oeGoToBed, At(0, 22, 21)}}));
+
+    // Read back from its own node, nothing moves.
+    pugi::xml_document document;
+    Locked().AddNodes(document.append_child("serialspirometryrecord"), {});
+    TSpirometryListContainer read;
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), {}, RaisingSink());
+    EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }
 
 TEST_F(Timeline, EventSearches)
@@ -573,7 +619,7 @@ TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
     Locked().AddNodes(document.append_child("record"), names);
     TSpirometryListContainer copy;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    copy.Editable()->ReadFromXML(document.first_child().child("timeline"), names, &sink);
+    copy.Editable()->ReadFromXML(document.first_child().child("timeline"), names, sink);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
     EXPECT_TRUE(copy.Locked()->Equal(Locked()));
 
@@ -597,7 +643,7 @@ TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
                                     "<gotobed><datetime>2024-03-04T22:00:00.000Z</datetime></gotobed>"
                                     "</timeline>"));
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    List().ReadFromXML(document.first_child(), {}, &sink);
+    List().ReadFromXML(document.first_child(), {}, sink);
     ASSERT_EQ(sink.UserMessages().size(), 3);
     EXPECT_EQ(sink.UserMessages()[0].MessageText(), QStringLiteral("Invalid date (before 1900) in record 0"));
     EXPECT_EQ(
@@ -620,7 +666,7 @@ TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
                                     "<wakeup><datetime>2024-03-04T07:50:00.000Z</datetime></wakeup>"
                                     "</timeline>"));
     Listen();
-    List().ReadFromXML(document.first_child(), {}, nullptr);
+    List().ReadFromXML(document.first_child(), {}, RaisingSink());
     EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
     // Sorted and tidied: the wake-up moved before the reading of its hour.
     ASSERT_EQ(Locked().Count(), 3);
@@ -653,7 +699,7 @@ TEST_F(Timeline, LongRecordsAreEditedInOnePass)
     pugi::xml_document document;
     Locked().AddNodes(document.append_child("record"), names);
     TSpirometryListContainer read;
-    read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, nullptr);
+    read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, RaisingSink());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 
     List().InsertDay(first);
@@ -726,7 +772,7 @@ TEST_F(Timeline, AReadingWithEmptyBlowsAndCurvesSurvivesAFile)
 
     TSpirometryListContainer read;
     TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-    read.Editable()->ReadFromXML(record.child("timeline"), {}, &sink);
+    read.Editable()->ReadFromXML(record.child("timeline"), {}, sink);
     EXPECT_TRUE(sink.UserMessages().isEmpty());
     EXPECT_TRUE(read.Locked()->Equal(Locked()));
 }

@@ -1,5 +1,6 @@
 #include "foundation/fileio.h"
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_timelineitems.h"
 #include "record/xmlvalues.h"
@@ -40,7 +41,7 @@ std::unique_ptr<TSpirometryReadingContainer> Reading(TDateTime dt, float pef)
 
 // Writes the item's node under a root and reads it back into a new item of the node's kind.
 std::unique_ptr<TSpirometryContainer> RoundTrip(const TSpirometryItemReadOnly &item,
-                                                IProcessUserMessage *sink, pugi::xml_document &document)
+                                                IProcessUserMessage &sink, pugi::xml_document &document)
 {
     pugi::xml_node root = document.append_child("timeline");
     item.AddNode(root, Names());
@@ -245,7 +246,7 @@ TEST(TimelineItems, EveryKindSurvivesAnXMLRoundTrip)
         SCOPED_TRACE(item->Locked()->XMLNodeName().toStdString());
         TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
         pugi::xml_document document;
-        std::unique_ptr<TSpirometryContainer> copy = RoundTrip(*item->Locked(), &sink, document);
+        std::unique_ptr<TSpirometryContainer> copy = RoundTrip(*item->Locked(), sink, document);
         EXPECT_TRUE(copy->Locked()->EqualTo(*item->Locked()));
         EXPECT_TRUE(sink.UserMessages().isEmpty());
     }
@@ -282,7 +283,7 @@ TEST(TimelineItems, InterpretedReadingKeepsOnlyItsDateTime)
     item.Editable()->setReading(450);
     item.Editable()->setSolarReading(source->Locked());
     pugi::xml_document document;
-    std::unique_ptr<TSpirometryContainer> copy = RoundTrip(*item.Locked(), nullptr, document);
+    std::unique_ptr<TSpirometryContainer> copy = RoundTrip(*item.Locked(), RaisingSink(), document);
     EXPECT_EQ(std::distance(document.first_child().first_child().begin(),
                             document.first_child().first_child().end()),
               1);
@@ -341,7 +342,7 @@ TEST(TimelineItems, ReaderReportsUnknownNamesAndFallsBackToTheFirst)
         const pugi::xml_node node = ParseItem(document, c.xml);
         std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(node));
         TProcessUserMessagesStoreInMemory sink(QStringLiteral("read"));
-        item->ReadFromXML(node, Names(), &sink);
+        item->ReadFromXML(node, Names(), sink);
         ASSERT_EQ(sink.UserMessages().size(), c.message ? 1 : 0);
         if (c.message) {
             EXPECT_EQ(sink.UserMessages()[0].MessageText(), QString::fromUtf8(c.message));
@@ -380,7 +381,7 @@ TEST(TimelineItems, MalformedItemNodesRaise)
         pugi::xml_document document;
         const pugi::xml_node node = ParseItem(document, c.xml);
         std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(NodeName(node));
-        EXPECT_EQ(RaisedMessage([&] { item->ReadFromXML(node, Names(), nullptr); }),
+        EXPECT_EQ(RaisedMessage([&] { item->ReadFromXML(node, Names(), RaisingSink()); }),
                   QString::fromUtf8(c.message));
     }
 }
@@ -392,7 +393,7 @@ TEST(TimelineItems, ReaderAcceptsTheOlderMeterQualityName)
         document, "<reading><datetime>2003-02-01</datetime><meterquality><fev1>No</fev1></meterquality>"
                   "<values><pef>400</pef></values><nblows>4</nblows></reading>");
     TSpirometryReadingContainer reading;
-    reading.ReadFromXML(node, Names(), nullptr);
+    reading.ReadFromXML(node, Names(), RaisingSink());
     EXPECT_EQ(reading.Locked()->getMeterQuality(ortFEV1), tsNo);
     EXPECT_EQ(reading.Locked()->getValue(ortPEF), 400);
     EXPECT_EQ(reading.Locked()->NBlows(), 4);

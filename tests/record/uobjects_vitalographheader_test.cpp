@@ -71,7 +71,7 @@ TEST(VitalographHeader, TravelsWithCopiesOfTheRecordButNeverThroughAFile)
     RemoveEmptyElements(document);
     TSpirometryRecordContainer read;
     TRecordingSink sink;
-    read.Editable()->ReadFromTXFString(QString::fromUtf8(XMLDocumentToBytes(document, false)), &sink, false);
+    read.Editable()->ReadFromTXFString(QString::fromUtf8(XMLDocumentToBytes(document, false)), sink, false);
     EXPECT_TRUE(sink.Messages.isEmpty());
     EXPECT_EQ(read.Locked()->Demographic()->ID(), QStringLiteral("H1"));
     EXPECT_TRUE(read.Locked()->VHeader()->ConvertedFromFilename().isEmpty());

@@ -1,4 +1,5 @@
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-void Read(TWorkExposureListContainer &list, const char *xml, bool merge, IProcessUserMessage *sink)
+void Read(TWorkExposureListContainer &list, const char *xml, bool merge, IProcessUserMessage &sink)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, QByteArray(xml));
@@ -109,7 +110,7 @@ TEST(WorkExposuresXML, WrittenAndReadBackEqual)
         "</interpretation>");
 
     TWorkExposureListContainer read;
-    read.Editable()->ReadFromXML(interpretation.child("workexposures"), false, nullptr);
+    read.Editable()->ReadFromXML(interpretation.child("workexposures"), false, RaisingSink());
     read.Editable()->setComparisonMode(wecAll);
     EXPECT_TRUE(read.Locked()->Equal(*source.Locked()));
 
@@ -126,13 +127,13 @@ TEST(WorkExposuresXML, MissingColoursTakeTheDefaultOfTheirPosition)
          "<workexposures><workexposure><name>A</name></workexposure><workexposure><name>B</name></"
          "workexposure>"
          "<workexposure><NAME>C</NAME><Included>no</Included></workexposure></workexposures>",
-         false, nullptr);
+         false, RaisingSink());
     // Exposures without a name are given one: start-work markers find theirs by its name.
     TRecordingSink sink;
     Read(list,
          "<workexposures><workexposure/><workexposure/><workexposure/><workexposure><colour>7</colour>"
          "</workexposure></workexposures>",
-         false, &sink);
+         false, sink);
     ASSERT_EQ(list.Count(), 7);
     EXPECT_EQ(Descriptions(*list.Locked()).mid(3), QStringList({"Unknown Exposure", "Unknown Exposure 2",
                                                                 "Unknown Exposure 3", "Unknown Exposure 4"}));
@@ -156,7 +157,7 @@ TEST(WorkExposuresXML, MergingAddsOnlyNewDescriptionsWithDefaultColours)
          "<workexposures><workexposure><name>SOLVENT</name><colour>1</colour></"
          "workexposure><workexposure><name>"
          "Dust</name><included>false</included><colour>1</colour></workexposure></workexposures>",
-         true, nullptr);
+         true, RaisingSink());
     EXPECT_EQ(Descriptions(*list.Locked()), (QStringList{QStringLiteral("Solvent"), QStringLiteral("Dust")}));
     EXPECT_EQ(list.Locked()->getWorkExposureReadOnly(0)->Colour(), 12345);
     EXPECT_EQ(list.Locked()->getWorkExposureReadOnly(1)->Colour(), 16744448);
@@ -171,7 +172,7 @@ TEST(WorkExposuresXML, BadChildrenAreReportedAndBadValuesRaise)
          "<workexposures><WorkExposure><name>X</name></WorkExposure><workexposure><name>Y</name></"
          "workexposure>"
          "</workexposures>",
-         false, &sink);
+         false, sink);
     EXPECT_EQ(Descriptions(*list.Locked()), QStringList{QStringLiteral("Y")});
     ASSERT_EQ(sink.UserMessages().size(), 1);
     EXPECT_EQ(sink.UserMessages()[0].MessageText(),
@@ -180,14 +181,14 @@ TEST(WorkExposuresXML, BadChildrenAreReportedAndBadValuesRaise)
     EXPECT_EQ(RaisedMessage([&] {
                   Read(list,
                        "<workexposures><workexposure><colour>red</colour></workexposure></workexposures>",
-                       false, &sink);
+                       false, sink);
               }),
               QStringLiteral("'red' is not a valid integer value"));
     EXPECT_EQ(
         RaisedMessage([&] {
             Read(list,
                  "<workexposures><workexposure><included>maybe</included></workexposure></workexposures>",
-                 false, &sink);
+                 false, sink);
         }),
         QStringLiteral("Cannot convert value to bool"));
     EXPECT_EQ(list.Count(), 1);

@@ -17,10 +17,11 @@
 // Two weeks from Monday: on weekdays wake 06:00, work 08:00-16:00, readings at ten past every even
 // hour from 06:10 to 22:10 (500, but 450 from 10:10 to 14:10), bed 23:00; at weekends wake 08:00 and
 // readings of 520 at the same times.
-inline std::unique_ptr<TSpirometryRecordContainer> TwoWeeksRecord(const QString &file, int days = 14)
+inline std::unique_ptr<TSpirometryRecordContainer> TwoWeeksRecord(const QString &file, int days = 14,
+                                                                  TelvoMeterType meter = omMiniWrightLinear)
 {
     TRecordBuilder builder;
-    builder.File(file).Diary(days, [](TRecordBuilder &record, int day) {
+    builder.File(file).Meter(meter).Diary(days, [](TRecordBuilder &record, int day) {
         const bool work = day % 7 < 5;
         record.Event(oeWakeUp, At(day, work ? 6 : 8));
         if (work)

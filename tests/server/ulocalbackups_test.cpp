@@ -1,5 +1,6 @@
 #include "server/ulocalbackups.h"
 
+#include "record/readproblems.h"
 #include "record/uobjects_record.h"
 #include "server/jarnencryption.h"
 #include "server/ufixedphrases.h"
@@ -94,7 +95,7 @@ TEST_F(LocalBackups, ARecordIsBackedUpUnderItsServerIdAndReadsBackWhole)
     EXPECT_FALSE(Read(Folder() + QStringLiteral("57.teb")).contains("Anna"));
 
     TRecordingSink sink;
-    const auto read = ReadLocalRecordBackup(Folder() + QStringLiteral("57.teb"), &sink);
+    const auto read = ReadLocalRecordBackup(Folder() + QStringLiteral("57.teb"), sink);
     EXPECT_TRUE(sink.Messages.isEmpty());
     EXPECT_TRUE(read->Locked()->EqualTo(*record->Locked()));
     EXPECT_EQ(read->Locked()->Demographic()->FamilyName(), QStringLiteral("Müller"));
@@ -109,7 +110,7 @@ TEST_F(LocalBackups, ASecondBackupReplacesTheFirst)
     const auto later = ServerRecord(57, 4);
     ASSERT_TRUE(SaveLocalRecordBackup(*later->Saveable(), message));
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList(QStringLiteral("57.teb")));
-    const auto read = ReadLocalRecordBackup(Folder() + QStringLiteral("57.teb"), nullptr);
+    const auto read = ReadLocalRecordBackup(Folder() + QStringLiteral("57.teb"), RaisingSink());
     EXPECT_TRUE(read->Locked()->EqualTo(*later->Locked()));
 }
 
@@ -166,8 +167,8 @@ TEST_F(LocalBackups, OnlyBackupFilesAreListedAndAnUnreadableOneRaises)
     }
     EXPECT_EQ(ListLocalRecordBackups(),
               QStringList({Folder() + QStringLiteral("12.teb"), Folder() + QStringLiteral("14.TEB")}));
-    EXPECT_ANY_THROW(ReadLocalRecordBackup(Folder() + QStringLiteral("12.teb"), nullptr));
-    EXPECT_ANY_THROW(ReadLocalRecordBackup(Folder() + QStringLiteral("99.teb"), nullptr));
+    EXPECT_ANY_THROW(ReadLocalRecordBackup(Folder() + QStringLiteral("12.teb"), RaisingSink()));
+    EXPECT_ANY_THROW(ReadLocalRecordBackup(Folder() + QStringLiteral("99.teb"), RaisingSink()));
 
     // Enciphered under another pass phrase, the record does not read.
     QByteArray document = "<serialspirometryrecords><serialspirometryrecord><version>2</version>"
@@ -178,5 +179,5 @@ TEST_F(LocalBackups, OnlyBackupFilesAreListedAndAnUnreadableOneRaises)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     EncryptStream(plain, other, LocalBackupPassPhrase() + "0");
     other.close();
-    EXPECT_ANY_THROW(ReadLocalRecordBackup(other.fileName(), nullptr));
+    EXPECT_ANY_THROW(ReadLocalRecordBackup(other.fileName(), RaisingSink()));
 }

@@ -29,7 +29,7 @@ QString SaveAndReopenProblem(const TSpirometryRecordContainer &record)
     TSpirometryRecordContainer reopened;
     TRecordingSink sink;
     try {
-        reopened.Editable()->ReadFromTXFStream(stream, &sink, false);
+        reopened.Editable()->ReadFromTXFStream(stream, sink, false);
     } catch (const Exception &e) {
         return QStringLiteral("the saved record cannot be opened: ") + e.Message();
     }

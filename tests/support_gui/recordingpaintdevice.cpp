@@ -51,23 +51,6 @@ public:
         if (rectangle == path) {
             const QRectF rect = path.boundingRect();
             drawRects(&rect, 1);
-            return;
-        }
-        // Lines come as paths of moves and lines under some transforms: each segment counts as a line.
-        QPointF from;
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element element = path.elementAt(i);
-            if (element.isCurveTo())
-                return;
-        }
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element element = path.elementAt(i);
-            const QPointF to(element.x, element.y);
-            if (element.isLineTo()) {
-                const QLineF line(from, to);
-                drawLines(&line, 1);
-            }
-            from = to;
         }
     }
 
@@ -109,8 +92,8 @@ public:
             FDevice->Lines.push_back({line, painter()->pen(), clip(), FDevice->Painted++});
             return;
         }
-        FDevice->Polylines.push_back({polygon, closed, painter()->pen(),
-                                      closed ? painter()->brush() : QBrush(), clip(), FDevice->Painted++});
+        FDevice->Polygons.push_back({polygon, painter()->pen(), closed ? painter()->brush() : QBrush(),
+                                     clip(), FDevice->Painted++, closed});
     }
 
     void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
@@ -170,7 +153,7 @@ void TRecordingPaintDevice::Clear()
     Rects.clear();
     Images.clear();
     Lines.clear();
-    Polylines.clear();
+    Polygons.clear();
     Ellipses.clear();
     Painted = 0;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // A paint device that records what is painted on it, in device pixels, for tests of layout and drawing:
 // texts by the top-left corner of their cell and the angle they are turned by, rectangles by their outer
-// edge (pen included), images by their target (paths that are rectangles count as rectangles), lines by
-// their ends (a polyline of two points, or a path of straight segments, counts as lines), polylines and
-// polygons by their points, ellipses by their bounds. Each record keeps the pen, the brush where it fills,
-// and the clip that was in force, null when none.
+// edge (pen included), lines by their ends, polygons and polylines by their corners, ellipses by their
+// bounds, images by their target (paths that are rectangles count as rectangles, polylines of two points
+// as lines). A wide line replayed from a picture arrives as the
+// polygon Qt strokes it into. Each record keeps the pen, the brush where it fills, the clip that was in
+// force (null when none) and its place among everything painted.
 
 #include <QBrush>
 #include <QColor>
@@ -43,15 +44,6 @@ public:
         QPen Pen;
         QBrush Brush;
         QRectF Clip;
-        // The place of the item among everything painted on the device since the last Clear, from 0.
-        int Sequence = 0;
-    };
-    struct TImage
-    {
-        QRectF Target;
-        QSize ImageSize;
-        QRectF Clip;
-        // The place of the item among everything painted on the device since the last Clear, from 0.
         int Sequence = 0;
     };
     struct TLine
@@ -59,19 +51,17 @@ public:
         QLineF Line;
         QPen Pen;
         QRectF Clip;
-        // The place of the item among everything painted on the device since the last Clear, from 0.
         int Sequence = 0;
     };
-    struct TPolyline
+    struct TPolygon
     {
-        QPolygonF Points;
-        // A polygon is closed and filled with the brush; a polyline is neither.
-        bool Closed = false;
+        QPolygonF Polygon;
         QPen Pen;
         QBrush Brush;
         QRectF Clip;
-        // The place of the item among everything painted on the device since the last Clear, from 0.
         int Sequence = 0;
+        // A polyline is open and unfilled.
+        bool Closed = true;
     };
     struct TEllipse
     {
@@ -79,7 +69,13 @@ public:
         QPen Pen;
         QBrush Brush;
         QRectF Clip;
-        // The place of the item among everything painted on the device since the last Clear, from 0.
+        int Sequence = 0;
+    };
+    struct TImage
+    {
+        QRectF Target;
+        QSize ImageSize;
+        QRectF Clip;
         int Sequence = 0;
     };
 
@@ -90,10 +86,11 @@ public:
 
     std::vector<TText> Texts;
     std::vector<TRect> Rects;
-    std::vector<TImage> Images;
     std::vector<TLine> Lines;
-    std::vector<TPolyline> Polylines;
+    std::vector<TPolygon> Polygons;
     std::vector<TEllipse> Ellipses;
+    std::vector<TImage> Images;
+    // How many items have been painted since the last Clear.
     int Painted = 0;
 
     // Forgets everything recorded so far.
