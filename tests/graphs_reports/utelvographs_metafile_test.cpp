@@ -9,7 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
+
+// The lines drawn, with those a picture replays as polylines of two points.
+std::vector<TRecordingPaintDevice::TLine> LinesOf(const TRecordingPaintDevice &device)
+{
+    std::vector<TRecordingPaintDevice::TLine> lines = device.Lines;
+    for (const auto &polygon : device.Polygons)
+        if (!polygon.Closed && polygon.Polygon.size() == 2)
+            lines.push_back({QLineF(polygon.Polygon[0], polygon.Polygon[1]), polygon.Pen, polygon.Clip,
+                             polygon.Sequence});
+    std::sort(lines.begin(), lines.end(),
+              [](const auto &a, const auto &b) { return a.Sequence < b.Sequence; });
+    return lines;
+}
 
 void ExpectSameItems(const TRecordingPaintDevice &direct, const TRecordingPaintDevice &replayed)
 {
@@ -21,13 +36,15 @@ void ExpectSameItems(const TRecordingPaintDevice &direct, const TRecordingPaintD
         EXPECT_NEAR(direct.Texts[i].TopLeft.y(), replayed.Texts[i].TopLeft.y(), 0.5) << i;
         EXPECT_EQ(direct.Texts[i].Angle, replayed.Texts[i].Angle);
     }
-    ASSERT_EQ(direct.Lines.size(), replayed.Lines.size());
-    for (size_t i = 0; i < direct.Lines.size(); ++i) {
-        EXPECT_NEAR(direct.Lines[i].Line.x1(), replayed.Lines[i].Line.x1(), 0.05) << i;
-        EXPECT_NEAR(direct.Lines[i].Line.y1(), replayed.Lines[i].Line.y1(), 0.05) << i;
-        EXPECT_NEAR(direct.Lines[i].Line.x2(), replayed.Lines[i].Line.x2(), 0.05) << i;
-        EXPECT_NEAR(direct.Lines[i].Line.y2(), replayed.Lines[i].Line.y2(), 0.05) << i;
-        EXPECT_EQ(direct.Lines[i].Pen.color(), replayed.Lines[i].Pen.color()) << i;
+    const auto directLines = LinesOf(direct);
+    const auto replayedLines = LinesOf(replayed);
+    ASSERT_EQ(directLines.size(), replayedLines.size());
+    for (size_t i = 0; i < directLines.size(); ++i) {
+        EXPECT_NEAR(directLines[i].Line.x1(), replayedLines[i].Line.x1(), 0.05) << i;
+        EXPECT_NEAR(directLines[i].Line.y1(), replayedLines[i].Line.y1(), 0.05) << i;
+        EXPECT_NEAR(directLines[i].Line.x2(), replayedLines[i].Line.x2(), 0.05) << i;
+        EXPECT_NEAR(directLines[i].Line.y2(), replayedLines[i].Line.y2(), 0.05) << i;
+        EXPECT_EQ(directLines[i].Pen.color(), replayedLines[i].Pen.color()) << i;
     }
     ASSERT_EQ(direct.Rects.size(), replayed.Rects.size());
     for (size_t i = 0; i < direct.Rects.size(); ++i) {

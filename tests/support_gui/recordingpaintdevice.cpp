@@ -86,12 +86,6 @@ public:
         for (int i = 0; i < pointCount; ++i)
             polygon << transform.map(points[i]);
         const bool closed = mode != PolylineMode;
-        // A picture replays a line as a polyline of its two ends.
-        if (!closed && pointCount == 2) {
-            const QLineF line(polygon[0], polygon[1]);
-            FDevice->Lines.push_back({line, painter()->pen(), clip(), FDevice->Painted++});
-            return;
-        }
         FDevice->Polygons.push_back({polygon, painter()->pen(), closed ? painter()->brush() : QBrush(),
                                      clip(), FDevice->Painted++, closed});
     }

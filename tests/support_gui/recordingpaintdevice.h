@@ -2,10 +2,9 @@
 // A paint device that records what is painted on it, in device pixels, for tests of layout and drawing:
 // texts by the top-left corner of their cell and the angle they are turned by, rectangles by their outer
 // edge (pen included), lines by their ends, polygons and polylines by their corners, ellipses by their
-// bounds, images by their target (paths that are rectangles count as rectangles, polylines of two points
-// as lines). A wide line replayed from a picture arrives as the
-// polygon Qt strokes it into. Each record keeps the pen, the brush where it fills, the clip that was in
-// force (null when none) and its place among everything painted.
+// bounds, images by their target (paths that are rectangles count as rectangles). A line replayed from a
+// picture arrives as a polyline of its two ends. Each record keeps the pen, the brush where it fills, the
+// clip that was in force (null when none) and its place among everything painted.
 
 #include <QBrush>
 #include <QColor>
