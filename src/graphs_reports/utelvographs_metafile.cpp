@@ -43,7 +43,8 @@ void TMetafileGraph::RenderToMetafile(TGraphCanvas &mc)
 
 std::shared_ptr<const TJarnReportGraphic> TMetafileGraph::Graphic() const
 {
-    return std::make_shared<TJarnReportPictureGraphic>(FMetafile.Picture, FMetafile.Size);
+    return std::make_shared<TJarnReportPictureGraphic>(FMetafile.Picture, FMetafile.Size, FMetafile.DpiX,
+                                                       FMetafile.DpiY);
 }
 
 void TMetafileGraphSerialPlot::DrawGraph(const QPaintDevice &refdc, const TSpirometryRecordReadOnly *patient,

@@ -82,6 +82,7 @@ TEST(TMetafileGraph, APictureReplayedAtItsOwnDpiIsTheGraphDrawnDirectly)
         EXPECT_EQ(wrapper.Metafile().Size, size);
         EXPECT_EQ(wrapper.Metafile().DpiX, int(dpi));
         EXPECT_EQ(wrapper.Graphic()->Size(), size);
+        EXPECT_EQ(wrapper.Graphic()->LayoutDpiX(), dpi);
 
         TRecordingPaintDevice replayed(QSize(20000, 20000), dpi, dpi);
         {

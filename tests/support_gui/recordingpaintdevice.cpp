@@ -160,6 +160,23 @@ const TRecordingPaintDevice::TText *TRecordingPaintDevice::findText(const QStrin
     return nullptr;
 }
 
+std::vector<QLineF> TRecordingPaintDevice::AllLines() const
+{
+    std::vector<QLineF> lines;
+    for (const TLine &line : Lines)
+        lines.push_back(line.Line);
+    for (const TPolygon &polygon : Polygons) {
+        const QRectF r = polygon.Polygon.boundingRect();
+        if (r.width() >= r.height())
+            lines.emplace_back(r.left() + r.height() / 2, r.center().y(), r.right() - r.height() / 2,
+                               r.center().y());
+        else
+            lines.emplace_back(r.center().x(), r.top() + r.width() / 2, r.center().x(),
+                               r.bottom() - r.width() / 2);
+    }
+    return lines;
+}
+
 int TRecordingPaintDevice::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {

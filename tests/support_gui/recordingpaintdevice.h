@@ -97,6 +97,9 @@ public:
 
     // The first text that reads so, or none.
     const TText *findText(const QString &text) const;
+    // Every straight line drawn: the lines, then the lines that arrived as polygons, taken back from the
+    // outline Qt stroked them into (square caps).
+    std::vector<QLineF> AllLines() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
