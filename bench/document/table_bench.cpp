@@ -3,29 +3,16 @@
 // comment paragraph as wide as the table (cmtTblRmg, which takes extra measuring passes) every ten rows,
 // and rows that may not be cut, so that rows move at the page breaks.
 
+#include "benchprinter.h"
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_tableobject.h"
 #include "document/jarnreportstyles.h"
-#include "document/printtarget.h"
 #include "support/recordingsink.h"
-
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "telvo_document_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
-}
 
 std::unique_ptr<TJarnReportTableFormerCell> Text(const QString &text, int style, int colSpan = 1,
                                                  int rowSpan = 1)
@@ -71,22 +58,16 @@ void BuildTable(TJarnReportDocument &document)
 void BM_LayOutTableAt600Dpi(benchmark::State &state)
 {
     EnsureApplication();
-    QBuffer output;
-    output.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&output);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    TPrintTarget target(writer);
+    TBenchPrinter printer(QPageLayout::Portrait);
     TRecordingSink sink;
     TJarnReportStyleDefault style;
     TJarnReportDocument document;
     BuildTable(document);
-    const QPageLayout setUp(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
-                            QPageLayout::Millimeter);
+    const QPageLayout setUp = printer.SetUp();
     const TJarnReportQtTextMeasurer measurer;
     int pages = 0;
     for (auto _ : state) {
-        TJarnReportPrinterDrawer drawer(target, sink, &measurer);
+        TJarnReportPrinterDrawer drawer(printer.Target(), sink, &measurer);
         drawer.DrawDocument(document, &style, setUp);
         pages = drawer.SequentialPageCount();
     }
