@@ -1,5 +1,6 @@
 // Reading, writing and copying a long record: 2000 days of eight readings and four markers a day.
 
+#include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_record.h"
 #include "support/recordbuilder.h"
 
@@ -76,10 +77,11 @@ void WriteTXF(benchmark::State &state)
 void ReadTXF(benchmark::State &state)
 {
     const qint64 size = SaveSource();
+    TProcessMessageSupress sink;
     for (auto _ : state) {
         TSpirometryRecordContainer record;
         record.Editable()->setFilename(Folder().Path());
-        record.Editable()->ReadFromTXF(nullptr);
+        record.Editable()->ReadFromTXF(sink);
         benchmark::DoNotOptimize(record.Locked()->Timeline()->Count());
     }
     state.SetBytesProcessed(state.iterations() * size);

@@ -124,7 +124,7 @@ void TAveragePefByHourFromWakingReadOnly::Update(const TSpirometryItemReadOnly &
     if (item.ItemType() == oeInterpretedReading) {
         value = item.AsInterpretedReading()->Reading();
     } else if (item.ItemType() == oeCustom) {
-        const auto &custom = dynamic_cast<const TSpirometryCustomReadOnly &>(item);
+        const auto &custom = CheckedCast<TSpirometryCustomReadOnly>(item);
         value = custom.Value();
         customIndex = custom.CustomIndex();
     }
@@ -240,10 +240,8 @@ void TAveragePefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFrom
 
 void TAverageWorkPefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFromWakingReadOnly &source)
 {
-    const auto *work = dynamic_cast<const TAverageWorkPefByHourFromWakingReadOnly *>(&source);
-    if (!work)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    const TAverageWorkPEFByHourFromWakingBase &from = *work->FWorkBase;
+    const TAverageWorkPEFByHourFromWakingBase &from =
+        *CheckedCast<TAverageWorkPefByHourFromWakingReadOnly>(source).FWorkBase;
     static_cast<TTimepointSummary &>(*FWorkBase) = from;
     FWorkBase->FSignificantDrops = from.FSignificantDrops;
     FWorkBase->FSignificantDropsTimepointv2 = from.FSignificantDropsTimepointv2;

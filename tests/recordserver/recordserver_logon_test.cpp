@@ -147,9 +147,9 @@ TEST_F(TStandInShortSessions, ASessionLapsesAfterItsTimeWithoutRequests)
     auto client = LoggedOn(QStringLiteral("s@example.org"));
     std::unique_ptr<ttelvoopenfiles> records;
     std::unique_ptr<ttelvosays> says;
-    // Each request starts the time again.
-    for (int i = 0; i < 3; ++i) {
-        QThread::msleep(500);
+    // Each request starts the time again: four gaps outlast one time-out.
+    for (int i = 0; i < 4; ++i) {
+        QThread::msleep(400);
         EXPECT_TRUE(client->Telvo->searchbycurrentuser(records, says)) << i;
     }
     QThread::msleep(1300);

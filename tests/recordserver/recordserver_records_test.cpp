@@ -66,7 +66,10 @@ TEST_F(TStandInRecords, ANewRecordGetsItsIdsAndIsStoredUnderThem)
     ASSERT_TRUE(client->Save(SampleTxf(3, recordId, patientId))) << client->Says->text.toStdString();
     EXPECT_EQ(client->RecordId, recordId);
     EXPECT_EQ(client->PatientId, patientId);
-    ASSERT_TRUE(client->Save(SampleTxf(1, -1, patientId))) << client->Says->text.toStdString();
+    // The load test's save name does the same.
+    ASSERT_TRUE(client->Telvo->saveserialspirometryrecord(SampleTxf(1, -1, patientId), client->Says,
+                                                          client->RecordId, client->PatientId))
+        << client->Says->text.toStdString();
     EXPECT_NE(client->RecordId, recordId);
     EXPECT_EQ(client->PatientId, patientId);
     ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));

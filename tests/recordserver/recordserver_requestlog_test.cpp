@@ -136,6 +136,15 @@ TEST_F(TStandInRequestLog, AnUnreadableRequestIsAFaultAndTheServerGoesOn)
     EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
 }
 
+TEST_F(TStandInRequestLog, ARequestTooLargeIsCutOffAsItArrives)
+{
+    const TROHttpAnswer answer = Post(Server.SOAPAddress(), QByteArray(64 * 1024 * 1024 + 1024, 'x'), false);
+    EXPECT_FALSE(answer.TransportError.isEmpty());
+    EXPECT_TRUE(Server.Requests().isEmpty());
+    TStandInClient client(Server);
+    EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+}
+
 TEST_F(TStandInRequestLog, ThePagesOfTheConnectionChecker)
 {
     QNetworkAccessManager manager;

@@ -3,6 +3,8 @@
 
 #include "recordserver/standinclient.h"
 
+#include "server/serverfixtures.h"
+
 #include <QElapsedTimer>
 
 using TStandInSwitches = TStandInTest;
@@ -164,4 +166,23 @@ TEST_F(TStandInSwitches, ACommandThatIsNotOneIsRefusedWithItsReason)
     // None of them stays behind to serve a request.
     TStandInClient client(Server);
     EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+}
+
+TEST_F(TStandInSwitches, ADelayedAnswerArrivesLaterThroughTheAsynchronousProxy)
+{
+    TStandInClient client(Server, true);
+    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 600")),
+              QStringLiteral("ok responding delay 600"));
+    const std::shared_ptr<Iservicelogin_Async> proxy =
+        Coservicelogin_Async::Create(client.Message, client.Channel);
+    QElapsedTimer timer;
+    timer.start();
+    proxy->Invoke_responding();
+    EXPECT_TRUE(proxy->Busy());
+    WaitUntil([&] { return timer.elapsed() >= 300; });
+    EXPECT_FALSE(proxy->AnswerReceived());
+    ASSERT_TRUE(WaitUntil([&] { return proxy->AnswerReceived(); }));
+    EXPECT_GE(timer.elapsed(), 600);
+    EXPECT_EQ(proxy->Retrieve_responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_FALSE(proxy->Busy());
 }
