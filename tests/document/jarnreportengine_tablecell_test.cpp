@@ -300,6 +300,34 @@ TEST(TableDrawing, DrawsAParagraphAsWideAsTheTable)
               QStringList({"1 text 0 10 90 20 wheeze at", "1 text 0 30 40 20 work"}));
 }
 
+TEST(TableMeasuring, StopsAfterTenPassesWhenTheTableNeverSettles)
+{
+    // A cell filling its row up to the widest row, alone in its row beside a row span, widens its own
+    // column and with it the widest row, every pass.
+    auto drawer = TTestDrawer::Printer(100000, 1000, OnePixelPerTenthMM);
+    TJarnReportDocument document;
+    TProbeCell *growing = nullptr;
+    TJarnReportTableObject *table = AddFixedTable(
+        document, 2, 2,
+        TableFormerCells(Fixed(100, 10), Fixed(50, 10, 1, 2), Probe(growing, 100, cmtTblRmg), nullptr));
+    drawer->layOut(document);
+    EXPECT_EQ(table->TableCell()->MeasurePassCount(), 9);
+    // The tenth pass measures but commits nothing.
+    EXPECT_EQ(table->TableCell()->ColWidth(0), growing->Widths[growing->Widths.size() - 2]);
+}
+
+TEST(TableMeasuring, NeverBreaksPagesOnScreen)
+{
+    auto drawer = TTestDrawer::Screen(1000, 100);
+    TJarnReportDocument document;
+    AddFixedCell(document, 10, 60);
+    TJarnReportTableObject *table =
+        AddFixedTable(document, 2, 1, TableFormerCells(Fixed(20, 20), Fixed(20, 30)));
+    drawer->layOut(document);
+    EXPECT_EQ(table->TableCell()->RowSpacing(1), 0);
+    EXPECT_EQ(FirstPiece(FixedAt(*table, 1, 0)), "0,0 0,80");
+}
+
 TEST(TableMeasuring, MovesARowThatMayNotSplitToTheNextPageAndCutsOneThatMay)
 {
     // Pages 100 high; the table starts below a block of the height given.

@@ -159,6 +159,11 @@ TEST(TableFormer, BorderRowsAndColumnsSpanTheTableAndFollowItWhenAsked)
     former->AddRow(TableFormerCells(Entry(), nullptr));
     EXPECT_EQ(rule->RowSpan(), 3);
     EXPECT_EQ(Spans(*former), "11|11|11|");
+    // A rule replaced by a plain cell no longer follows the count (nor is it touched once freed).
+    former->setCell(0, 1, nullptr);
+    former->setCell(0, 1, Entry());
+    former->AddRow(TableFormerCells(Entry(), Entry()));
+    EXPECT_EQ(former->getCell(0, 1)->RowSpan(), 1);
 }
 
 TEST(TableFormer, GrowingKeepsThePageSplitFlagsOfTheRowsAndColumnsAlreadyThere)
