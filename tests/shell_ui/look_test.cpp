@@ -1,7 +1,7 @@
 // Record files and pictures for people to look at: the records that a look at the program under Xvfb
 // opens, and the main window with records open. Nothing here is compared.
 
-#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/umde.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 

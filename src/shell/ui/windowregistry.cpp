@@ -1,6 +1,6 @@
 #include "shell/ui/windowregistry.h"
 
-#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/umde.h"
 
 #include <map>
 
@@ -29,6 +29,6 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
     if (found != Factories().end())
         return found->second;
     if (command == TRecordWindowCommand::DataSheet)
-        return [] { return new TfDataSheetStandIn; };
+        return [] { return new TfMDE; };
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The record windows the main window opens by command. Windows of higher targets (the report window of
-// the graphs and reports) are registered by the start-up; until the data sheet arrives its stand-in
-// answers for it.
+// the graphs and reports) are registered by the start-up; the data sheet answers for its command
+// unless another window is registered for it.
 
 #include <functional>
 
