@@ -375,6 +375,12 @@ void TfMDE::StartEditing()
         ShowMessage(QStringLiteral("This record is read only, editing is not allowed."));
         return;
     }
+    // Whether the settings allow editing is known only after the calculation of a fresh binding; the
+    // recheck enters editing itself.
+    if (record && RecalculationPending() && !record->Updating()) {
+        RecordChangedRecheck();
+        return;
+    }
     if (!record || !FSolarInterpretation || FWeek.DisplayMode() != mdedByDateTimeSolar) {
         sbReadOnly->setChecked(true);
         ShowMessage(QStringLiteral("Editing is only allowed if all the work exposures are ticked and none of the "
