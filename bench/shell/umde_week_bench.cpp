@@ -1,7 +1,7 @@
 // The data sheet fills and colours one week on every move through a record, however long the record:
 // these time one move in the middle of a long diary with readings every hour.
-#include "analysis/ucalcobjects.h"
 #include "analysis/syntheticrecord.h"
+#include "analysis/ucalcobjects.h"
 #include "shell/umde_week.h"
 #include "support/recordingsink.h"
 

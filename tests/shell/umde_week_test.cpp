@@ -68,7 +68,8 @@ TEST(MDEWeek, PutsEachReadingInTheRowOfItsNearestHour)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(shown.Week.Cell(c.Row, c.Column).Text, c.Text) << c.Why;
-        EXPECT_EQ(shown.Week.Cell(c.Row, c.Column).Readings.size(), std::string(c.Text).empty() ? 0U : 1U) << c.Why;
+        EXPECT_EQ(shown.Week.Cell(c.Row, c.Column).Readings.size(), std::string(c.Text).empty() ? 0U : 1U)
+            << c.Why;
     }
     EXPECT_EQ(shown.Week.ReadingMarks(1).size(), 1U) << "00:20 of day 1 marks day 0's strip";
     EXPECT_EQ(shown.Week.ReadingMarks(0).size(), 1U);
@@ -97,7 +98,8 @@ TEST(MDEWeek, TwoReadingsOrEventsInOneHourOverlapAndTheHintListsBoth)
     EXPECT_EQ(shown.Week.Cell(11, 0).Text, "430") << "the next reading is shown on its own";
 
     EXPECT_EQ(shown.Week.Cell(5, 0).Picture, mdepSeveralEvents);
-    EXPECT_EQ(shown.Week.EventHint(5, 0).toStdString(), "Wake Up, 4 March 6:00 am\nTaken Medication, 4 March 6:10 am");
+    EXPECT_EQ(shown.Week.EventHint(5, 0).toStdString(),
+              "Wake Up, 4 March 6:00 am\nTaken Medication, 4 March 6:10 am");
     EXPECT_EQ(shown.Week.Cell(21, 0).Picture, mdepGoToBed);
     EXPECT_EQ(shown.Week.Cell(8, 0).Picture, mdepNone);
 }
@@ -224,7 +226,8 @@ TEST(MDEWeek, WorkShiftsTakeTheirExposureColourAndASelectionLightensThem)
     shown.Week.ColourByWorkExposure(shown.Exposures());
     // The shift runs from 08:00 to 16:00: from the 8 am row to the 3 pm row, for a cell belongs to the
     // shift of the first end-work after its hour.
-    for (const auto &[row, colour] : {std::pair{6, MDEWhite}, {7, work}, {11, work}, {14, work}, {15, MDEWhite}})
+    for (const auto &[row, colour] :
+         {std::pair{6, MDEWhite}, {7, work}, {11, work}, {14, work}, {15, MDEWhite}})
         EXPECT_EQ(shown.Week.Cell(row, 1).Colour, colour) << row;
     EXPECT_EQ(shown.Week.Cell(10, 2).Colour, MDEWhite) << "after the record";
 
@@ -297,12 +300,11 @@ TEST(MDEWeek, SelectedColoursAreLightenedOnTheZeroTo240Scale)
         // The hue of a colour between the primaries is rounded to the scale and comes back a step off.
         TColor Back;
     } cases[] = {
-        {0x000000FF, {0, 120, 240}, 0x000000FF},   // red
-        {0x00808000, {120, 60, 240}, 0x00808000},  // teal
-        {0x00C08000, {133, 90, 240}, 0x00BF8200},  // the odd days' blue
-        {0x00FFFFFF, {160, 240, 0}, 0x00FFFFFF},   // white: a grey has no hue
-        {0x00909090, {160, 136, 0}, 0x00909090},
-        {0x00000000, {160, 0, 0}, 0x00000000},
+        {0x000000FF, {0, 120, 240}, 0x000000FF},  // red
+        {0x00808000, {120, 60, 240}, 0x00808000}, // teal
+        {0x00C08000, {133, 90, 240}, 0x00BF8200}, // the odd days' blue
+        {0x00FFFFFF, {160, 240, 0}, 0x00FFFFFF},  // white: a grey has no hue
+        {0x00909090, {160, 136, 0}, 0x00909090},  {0x00000000, {160, 0, 0}, 0x00000000},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ColorRGBToHLS(c.Colour), c.HLS) << std::hex << c.Colour;

@@ -60,6 +60,8 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
     FWeek.setFirstDayDate(Date());
     CreateActions();
     BuildWindow();
+    // The drop-down buttons without entries are hidden before the window first takes its size.
+    UpdateNavigationActions();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old == pnlMain->Editor())
             EditorFocusLeft(now);
@@ -162,7 +164,8 @@ void TfMDE::Recalculate()
     // judgement whether the settings are solar rest on the same settings: an exposure the window did not
     // know yet would otherwise leave its shifts out of the list while editing by position goes on.
     if (const TSpirometryRecordReadOnly *record = RecordL())
-        record->Demographic()->UpdateMyExposurelist(*InterpretationContainer().Editable()->WorkExposuresContainer());
+        record->Demographic()->UpdateMyExposurelist(
+            *InterpretationContainer().Editable()->WorkExposuresContainer());
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::Recalculate();
     const TSpirometryRecordReadOnly *record = RecordL();
     if (!record)
@@ -267,10 +270,12 @@ const std::vector<TMDEDaySpan> &TfMDE::OverlayDays()
     settings.Editable()->setDay(true);
     TProcessMessageInPopup messages;
     try {
-        const std::unique_ptr<TCalculateTelvo2bScore> days = CalculateRecord(record, *settings.Locked(), messages);
+        const std::unique_ptr<TCalculateTelvo2bScore> days =
+            CalculateRecord(record, *settings.Locked(), messages);
         const TPseudoDayListReadOnly &list = *days->PseudoDays();
         for (int d = 0; d < list.Count(); ++d)
-            FOverlayDays.push_back({list.getPseudoDayReadOnly(d)->StartDT(), list.getPseudoDayReadOnly(d)->EndDT()});
+            FOverlayDays.push_back(
+                {list.getPseudoDayReadOnly(d)->StartDT(), list.getPseudoDayReadOnly(d)->EndDT()});
     } catch (const Exception &e) {
         messages.processUserMessage(QStringLiteral("Show Day Interpretation"), e.Message(), QString());
     }
@@ -383,8 +388,9 @@ void TfMDE::StartEditing()
     }
     if (!record || !FSolarInterpretation || FWeek.DisplayMode() != mdedByDateTimeSolar) {
         sbReadOnly->setChecked(true);
-        ShowMessage(QStringLiteral("Editing is only allowed if all the work exposures are ticked and none of the "
-                                   "interpretation items are ticked and if the Patient is not read only."));
+        ShowMessage(
+            QStringLiteral("Editing is only allowed if all the work exposures are ticked and none of the "
+                           "interpretation items are ticked and if the Patient is not read only."));
         return;
     }
     FEditing = tsYes;
@@ -514,11 +520,13 @@ void TfMDE::CommitCell(int row, int column)
     }
     const TDFReadingType type = WindowReadingType();
     float value = static_cast<float>(editor.FloatValue());
-    if (IsFlow(type) && chkx10->isChecked() && ((rblt60->isChecked() && value < 60) || (rblt90->isChecked() && value < 90)))
+    if (IsFlow(type) && chkx10->isChecked() &&
+        ((rblt60->isChecked() && value < 60) || (rblt90->isChecked() && value < 90)))
         value *= 10;
     FEditModified = false;
     if (value >= ReadingLimit) {
-        ShowMessage(QStringLiteral("Readings over ") + QString::number(2147483647) + QStringLiteral("are not allowed"));
+        ShowMessage(QStringLiteral("Readings over ") + QString::number(2147483647) +
+                    QStringLiteral("are not allowed"));
         return;
     }
     if (value == 0)

@@ -97,14 +97,15 @@ QRect TMDEGrid::HourLabelRect(int row, bool right) const
 
 QRect TMDEGrid::CellRect(int row, int column) const
 {
-    return QRect(DayHeaderRect(column).left(), FFirstRowTop + row * (FCellHeight - 1), FCellWidth, FCellHeight);
+    return QRect(DayHeaderRect(column).left(), FFirstRowTop + row * (FCellHeight - 1), FCellWidth,
+                 FCellHeight);
 }
 
 QRect TMDEGrid::PictureRect(int row, int column) const
 {
     const QRect cell = CellRect(row, column);
-    return QRect(cell.right() + 1 + PictureGap, cell.top() + (FCellHeight - MDEPictureSize) / 2, MDEPictureSize,
-                 MDEPictureSize);
+    return QRect(cell.right() + 1 + PictureGap, cell.top() + (FCellHeight - MDEPictureSize) / 2,
+                 MDEPictureSize, MDEPictureSize);
 }
 
 QPoint TMDEGrid::ToContent(const QPoint &viewportPoint) const
@@ -159,7 +160,11 @@ int TMDEGrid::DayHeaderAt(const QPoint &viewportPoint) const
 
 void TMDEGrid::UpdateScrollBars()
 {
-    const QSize visible = viewport()->size();
+    // A grid that fits needs no bars, whatever bars the last size left showing: each narrows the
+    // viewport enough to call for the other.
+    const QSize room = maximumViewportSize();
+    const bool fits = FContentSize.width() <= room.width() && FContentSize.height() <= room.height();
+    const QSize visible = fits ? room : viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, FContentSize.width() - visible.width()));
     horizontalScrollBar()->setPageStep(visible.width());
     horizontalScrollBar()->setSingleStep(FCellHeight);

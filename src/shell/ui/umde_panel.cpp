@@ -78,18 +78,20 @@ void TfMDE::CreateActions()
     actnGoToStart = navigation(QStringLiteral("Go to start"), QStringLiteral("Show first week of data"),
                                QKeySequence(Qt::CTRL | Qt::Key_H), mdenGoToStart,
                                [](TMDEWeek &week) { week.GoToStart(); });
-    actnBackWeek = navigation(QStringLiteral("Go back a week"), QStringLiteral("Show previous week of data"), {},
-                              mdenBackWeek, [](TMDEWeek &week) { week.MoveDays(-MDEDays); });
+    actnBackWeek = navigation(QStringLiteral("Go back a week"), QStringLiteral("Show previous week of data"),
+                              {}, mdenBackWeek, [](TMDEWeek &week) { week.MoveDays(-MDEDays); });
     actnBackDay = navigation(QStringLiteral("Go back a day"), QStringLiteral("Show previous day of data"),
                              QKeySequence(Qt::CTRL | Qt::Key_J), mdenBackDay,
                              [](TMDEWeek &week) { week.MoveDays(-1); });
     actnForwardDay = navigation(QStringLiteral("Go forward a day"), QStringLiteral("Show next day of data"),
                                 QKeySequence(Qt::CTRL | Qt::Key_K), mdenForwardDay,
                                 [](TMDEWeek &week) { week.MoveDays(1); });
-    actnForwardWeek = navigation(QStringLiteral("Go forward a week"), QStringLiteral("Show next week of data"),
-                                 {}, mdenForwardWeek, [](TMDEWeek &week) { week.MoveDays(MDEDays); });
-    actnGoToEnd = navigation(QStringLiteral("Go to end"), QStringLiteral("Show last week of data"),
-                             QKeySequence(Qt::CTRL | Qt::Key_L), mdenGoToEnd, [](TMDEWeek &week) { week.GoToEnd(); });
+    actnForwardWeek =
+        navigation(QStringLiteral("Go forward a week"), QStringLiteral("Show next week of data"), {},
+                   mdenForwardWeek, [](TMDEWeek &week) { week.MoveDays(MDEDays); });
+    actnGoToEnd =
+        navigation(QStringLiteral("Go to end"), QStringLiteral("Show last week of data"),
+                   QKeySequence(Qt::CTRL | Qt::Key_L), mdenGoToEnd, [](TMDEWeek &week) { week.GoToEnd(); });
 
     actnOverlayDay = new QAction(QStringLiteral("Show Day Interpretation"), this);
     actnOverlayDay->setCheckable(true);
@@ -102,7 +104,8 @@ void TfMDE::CreateActions()
     addAction(actnTogglePanel);
 
     pmAll = new QMenu(this);
-    pmAll->addActions({actnGoToStart, actnBackWeek, actnBackDay, actnForwardDay, actnForwardWeek, actnGoToEnd});
+    pmAll->addActions(
+        {actnGoToStart, actnBackWeek, actnBackDay, actnForwardDay, actnForwardWeek, actnGoToEnd});
     pmAll->addSeparator();
     pmAll->addAction(actnOverlayDay);
     pmAdditional = new QMenu(this);
@@ -135,8 +138,8 @@ void TfMDE::BuildWindow()
     pBlowGraphs->OnPaint = [this](QPainter &painter) { PaintBlows(painter); };
     sbBlowGraphs->setWidget(pBlowGraphs);
     sbBlowGraphs->hide();
-    FBlowsBoxWidth = BlowGraphSize + 4 * BlowPageMargin + sbBlowGraphs->verticalScrollBar()->sizeHint().width() +
-                     2 * sbBlowGraphs->frameWidth();
+    FBlowsBoxWidth = BlowGraphSize + 4 * BlowPageMargin +
+                     sbBlowGraphs->verticalScrollBar()->sizeHint().width() + 2 * sbBlowGraphs->frameWidth();
 
     BuildNavigationPanel();
     FNavigationDesignHeight = pnlNavigation->sizeHint().height();
@@ -165,12 +168,14 @@ void TfMDE::BuildNavigationPanel()
     mWorkExposure->setPlainText(QStringLiteral("Normal Exposure"));
     mWorkExposure->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mWorkExposure->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mWorkExposure->setFixedSize(mWorkExposure->fontMetrics().horizontalAdvance(QStringLiteral("Normal Exposure")) + 24,
-                                2 * mWorkExposure->fontMetrics().lineSpacing() + 10);
+    mWorkExposure->setFixedSize(
+        mWorkExposure->fontMetrics().horizontalAdvance(QStringLiteral("Normal Exposure")) + 24,
+        2 * mWorkExposure->fontMetrics().lineSpacing() + 10);
     mWorkExposure->setToolTip(QStringLiteral("Work exposure of the shift"));
     sbWEUP = ArrowButton(Qt::UpArrow, QStringLiteral("Next work exposure"));
     sbWEDOWN = ArrowButton(Qt::DownArrow, QStringLiteral("Previous work exposure"));
-    connect(sbWEUP, &QToolButton::clicked, this, [this] { Run(QStringLiteral("exposure"), [this] { NextExposure(); }); });
+    connect(sbWEUP, &QToolButton::clicked, this,
+            [this] { Run(QStringLiteral("exposure"), [this] { NextExposure(); }); });
     connect(sbWEDOWN, &QToolButton::clicked, this,
             [this] { Run(QStringLiteral("exposure"), [this] { PreviousExposure(); }); });
 
@@ -201,7 +206,8 @@ void TfMDE::BuildNavigationPanel()
     ActionToolBar1 = new QToolBar;
     ActionToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ActionToolBar1->setIconSize(QSize(MDEPictureSize, MDEPictureSize));
-    ActionToolBar1->addActions({actnGoToStart, actnBackWeek, actnBackDay, actnForwardDay, actnForwardWeek, actnGoToEnd});
+    ActionToolBar1->addActions(
+        {actnGoToStart, actnBackWeek, actnBackDay, actnForwardDay, actnForwardWeek, actnGoToEnd});
     tbAdditional = DropDownButton(QStringLiteral("Additional"), pmAdditional);
 
     chkx10 = new QCheckBox(QStringLiteral("x 10"));
@@ -312,7 +318,8 @@ void TfMDE::LayOutContent()
     } else {
         pnlNavigation->hide();
     }
-    sbBlowGraphs->setGeometry(gridWidth, BlowPageMargin, FBlowsBoxWidth, std::max(0, height - 2 * BlowPageMargin));
+    sbBlowGraphs->setGeometry(gridWidth, BlowPageMargin, FBlowsBoxWidth,
+                              std::max(0, height - 2 * BlowPageMargin));
 }
 
 void TfMDE::SizeToContent(bool height)
@@ -321,7 +328,8 @@ void TfMDE::SizeToContent(bool height)
         return;
     const int gridWidth = GridWidth();
     const int width = AnyBlowData() ? gridWidth + FBlowsBoxWidth + BlowPageMargin : gridWidth;
-    const int contentHeight = height ? pnlMain->ContentSize().height() + NavigationHeight() : FContent->height();
+    const int contentHeight =
+        height ? pnlMain->ContentSize().height() + NavigationHeight() : FContent->height();
     // The frame and the title bar are the sub-window's contents margins.
     const QMargins frame = contentsMargins();
     FSizing = true;
