@@ -91,7 +91,8 @@ public:
     // The print dialog on the program's one printer, which every print, preview and page set-up of the
     // child windows share; made on first use. Without a printer (Qt makes none, or it is not valid) the
     // user is told and the answer is nullptr; the next call tries again. A printer to a PDF file is
-    // always there, also without a print system.
+    // always there, also without a print system. Each print opens a dialog of its own on the printer (see
+    // PrintThroughDialog); this one answers whether there is a printer and which.
     QPrintDialog *GetPrintDialog();
     // How the printer is made: a high-resolution QPrinter unless replaced (a maker may answer nullptr).
     using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;

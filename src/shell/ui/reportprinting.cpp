@@ -30,13 +30,15 @@ void RedrawReport(TJarnPrinterReport &report, const TRefreshDocumentCallback &re
     report.Drawer->DrawDocument(*report.Document, report.Style, pageSetup);
 }
 
-bool PrintThroughDialog(QPrintDialog &dialog, TJarnPrinterReport &report, TJarnPageSetup &pageSetup,
-                        const TRefreshDocumentCallback &refresh, bool printSafe, bool reversePrinting)
+bool PrintThroughDialog(QPrinter &printer, QWidget *parent, TJarnPrinterReport &report,
+                        TJarnPageSetup &pageSetup, const TRefreshDocumentCallback &refresh, bool printSafe,
+                        bool reversePrinting)
 {
-    QPrinter &printer = *dialog.printer();
     const int count = std::max(1, report.Drawer->SequentialPageCount());
     // A range chosen for another document means nothing for this one.
     printer.setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(&printer, parent);
+    SetUpPrintDialog(dialog);
     dialog.setMinMax(1, count);
     dialog.setFromTo(1, count);
     if (dialog.exec() != QDialog::Accepted)

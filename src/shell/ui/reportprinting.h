@@ -9,6 +9,8 @@
 #include <functional>
 
 class QPrintDialog;
+class QPrinter;
+class QWidget;
 class TJarnPageSetup;
 class TJarnReportDocument;
 class TJarnReportPrinterDrawer;
@@ -39,10 +41,14 @@ void ShowPrintingProblem(const QString &message);
 void RedrawReport(TJarnPrinterReport &report, const TRefreshDocumentCallback &refresh,
                   const QPageLayout &pageSetup);
 
-// The print dialog over pages 1 to the report's page count (at least 1). Unless the user cancels: the
-// orientation chosen there stays with the window, the report is rebuilt and laid out again for the
-// printer now chosen, and the pages chosen (all of them when no range was) print with the dialog's
-// copies and collation, which the drawer makes itself. False when cancelled or nothing was printed;
-// the report stays laid out either way.
-bool PrintThroughDialog(QPrintDialog &dialog, TJarnPrinterReport &report, TJarnPageSetup &pageSetup,
-                        const TRefreshDocumentCallback &refresh, bool printSafe, bool reversePrinting);
+// The print dialog over pages 1 to the report's page count (at least 1), on the shared printer. Unless
+// the user cancels: the orientation chosen there stays with the window, the report is rebuilt and laid
+// out again for the printer now chosen, and the pages chosen (all of them when no range was) print with
+// the dialog's copies and collation, which the drawer makes itself. False when cancelled or nothing was
+// printed; the report stays laid out either way.
+//
+// Each print opens a dialog of its own: a dialog shown once keeps the paper and orientation it first
+// showed and would put them back on the printer, so one window's landscape would print another's report.
+bool PrintThroughDialog(QPrinter &printer, QWidget *parent, TJarnPrinterReport &report,
+                        TJarnPageSetup &pageSetup, const TRefreshDocumentCallback &refresh, bool printSafe,
+                        bool reversePrinting);

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -146,14 +145,19 @@ void TfCRPreview::SpeedButton1Click()
     bool printed = false;
     try {
         const auto showAgain = qScopeGuard([this] { Previewer->Drawer()->setDrawer(FReport.Drawer); });
-        QPrintDialog dPrint(FPrinter, this);
-        SetUpPrintDialog(dPrint);
+        // The preview's copies are its own: the windows' prints keep what was chosen there.
+        const int windowCopies = FPrinter->copyCount();
+        const bool windowCollate = FPrinter->collateCopies();
+        const auto giveBack = qScopeGuard([&] {
+            FPrintCopies = FPrinter->copyCount();
+            FPrintCollate = FPrinter->collateCopies();
+            FPrinter->setCopyCount(windowCopies);
+            FPrinter->setCollateCopies(windowCollate);
+        });
         FPrinter->setCopyCount(FPrintCopies);
         FPrinter->setCollateCopies(FPrintCollate);
-        printed = PrintThroughDialog(dPrint, FReport, *FPageSetup, DetachingRefresh(), FPrintSafe,
+        printed = PrintThroughDialog(*FPrinter, this, FReport, *FPageSetup, DetachingRefresh(), FPrintSafe,
                                      FReversePrinting);
-        FPrintCopies = FPrinter->copyCount();
-        FPrintCollate = FPrinter->collateCopies();
     } catch (const std::exception &e) {
         ShowPrintingProblem(ExceptionMessage(e));
     }

@@ -52,8 +52,8 @@ bool TJarnMDIChild::PrintDocument(TJarnPrinterReport report, bool printSafe, boo
     if (!PrintingAvailable())
         return false;
     report.Drawer->DrawDocument(*report.Document, report.Style, dPageSetup.Layout());
-    return PrintThroughDialog(*MainPrintDialog(), report, dPageSetup, RefreshCallback(), printSafe,
-                              reversePrinting);
+    return PrintThroughDialog(*MainPrintDialog()->printer(), this, report, dPageSetup, RefreshCallback(),
+                              printSafe, reversePrinting);
 }
 
 bool TJarnMDIChild::PrintDocumentReportingErrors(TJarnPrinterReport report, bool printSafe,
