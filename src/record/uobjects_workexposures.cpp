@@ -111,6 +111,14 @@ int TWorkExposureListReadOnly::IndexOfDescription(const QString &description, in
     return index;
 }
 
+QString TWorkExposureListReadOnly::UnusedUnknownExposureName() const
+{
+    QString description = UnknownExposure;
+    for (int n = 2; IndexOfDescription(description) >= 0; ++n)
+        description = UnknownExposure + u' ' + QString::number(n);
+    return description;
+}
+
 void TWorkExposureListReadOnly::AddNodes(pugi::xml_node parent) const
 {
     if (Count() == 0)
@@ -192,9 +200,7 @@ void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IPro
         if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
             description = ValueAsString(name);
         if (description.isEmpty()) {
-            description = UnknownExposure;
-            for (int n = 2; list->IndexOfDescription(description) >= 0; ++n)
-                description = UnknownExposure + u' ' + QString::number(n);
+            description = list->UnusedUnknownExposureName();
             ReportReadProblem(sink,
                               QStringLiteral("Invalid XML: Work exposure without a name in txf file. It "
                                              "has been named \"%1\".")
