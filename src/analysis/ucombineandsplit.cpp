@@ -124,9 +124,8 @@ void TCombineAndSplitRecords::selectRecordsToCombine(const QString &patientName,
     for (int i = 0; i < records.Count(); ++i) {
         const TSpirometryRecordReadOnly *record = records.getSpirometryRecordReadOnly(i);
         const TDemographicReadOnly &header = *record->DemographicReadOnly();
-        const bool taken = id.isEmpty()
-                               ? header.ID().isEmpty() && AsciiUpper(header.PatientName()) == name
-                               : AsciiUpper(header.ID()) == id;
+        const bool taken = id.isEmpty() ? header.ID().isEmpty() && AsciiUpper(header.PatientName()) == name
+                                        : AsciiUpper(header.ID()) == id;
         if (taken)
             addRecordToCombine(record);
     }
@@ -244,24 +243,28 @@ bool TCombineAndSplitRecords::ConvertsReadings(const TSpirometryRecordReadOnly &
     return false;
 }
 
-void TCombineAndSplitRecords::Linearise(const TSpirometryRecordReadOnly &record, TSpirometryContainer &item) const
+void TCombineAndSplitRecords::Linearise(const TSpirometryRecordReadOnly &record,
+                                        TSpirometryContainer &item) const
 {
     if (item.ItemType() != oeReading)
         return;
     // Only PEF has a correction; the other measures are kept as they were.
     TSpirometryReading &reading = *item.AsReading()->Editable();
-    reading.setValue(ortPEF, static_cast<float>(LineariseMeterReading(record.DemographicReadOnly()->MeterType(),
-                                                                      ortPEF, reading.getValue(ortPEF))));
+    reading.setValue(ortPEF,
+                     static_cast<float>(LineariseMeterReading(record.DemographicReadOnly()->MeterType(),
+                                                              ortPEF, reading.getValue(ortPEF))));
 }
 
 void TCombineAndSplitRecords::AddFurtherRecord(const TSpirometryRecordReadOnly &record)
 {
     CheckEventOrder(record);
     const TSpirometryListReadOnly &combined = *Combined()->TimelineReadOnly();
-    if (DateTimeRangesOverlap(StartOf(record), EndOf(record), combined.StartDateTime(), combined.EndDateTime())) {
+    if (DateTimeRangesOverlap(StartOf(record), EndOf(record), combined.StartDateTime(),
+                              combined.EndDateTime())) {
         FRecordsOverlap = true;
         if (!FIgnoreOverlapping)
-            throw ECombineAndSplitException(QStringLiteral("Dates of files to combine are not allowed to overlap."));
+            throw ECombineAndSplitException(
+                QStringLiteral("Dates of files to combine are not allowed to overlap."));
     }
     MergeDemographic(record);
     Bridge(record);
@@ -354,8 +357,9 @@ void TCombineAndSplitRecords::Bridge(const TSpirometryRecordReadOnly &record)
     // Compared in whole milliseconds: a gap of exactly one day is no gap.
     if (Round(static_cast<long double>(StartOf(record) - end) * MSecsPerDay) <= MSecsPerDayInt)
         return;
-    for (const auto &[type, dt] : {std::pair{oeWakeUp, end + 8 * OneHour}, std::pair{oeDiscontinuity, end + OneHour},
-                                   std::pair{oeGoToBed, StartOf(record) - 8 * OneHour}}) {
+    for (const auto &[type, dt] :
+         {std::pair{oeWakeUp, end + 8 * OneHour}, std::pair{oeDiscontinuity, end + OneHour},
+          std::pair{oeGoToBed, StartOf(record) - 8 * OneHour}}) {
         CombinedRecord().AddEvent(type, dt);
         FBridgeMarkers.emplace_back(type, dt);
     }
@@ -391,14 +395,16 @@ void TCombineAndSplitRecords::CopyCommentsAndOpinions(const TSpirometryRecordRea
                             comment.ExcludeReadings());
     }
     // "/" always: the text is stored and must read the same on any machine.
-    const QString period = FormatDateTime(QStringLiteral("dd/mm/yyyy"), record.TimelineReadOnly()->StartDate()) +
-                           QStringLiteral(" - ") +
-                           FormatDateTime(QStringLiteral("dd/mm/yyyy"), record.TimelineReadOnly()->EndDate()) +
-                           QStringLiteral(" - ");
+    const QString period =
+        FormatDateTime(QStringLiteral("dd/mm/yyyy"), record.TimelineReadOnly()->StartDate()) +
+        QStringLiteral(" - ") +
+        FormatDateTime(QStringLiteral("dd/mm/yyyy"), record.TimelineReadOnly()->EndDate()) +
+        QStringLiteral(" - ");
     const TTelvoOpinionListReadOnly &opinions = *record.Opinions();
     for (int i = 0; i < opinions.Count(); ++i) {
         const TTelvoOpinionReadOnly &opinion = *opinions.getOpinionReadOnly(i);
-        combined.AddOpinion(opinion.UserName(), period + opinion.Opinion(), opinion.ExpertScore(), opinion.DT());
+        combined.AddOpinion(opinion.UserName(), period + opinion.Opinion(), opinion.ExpertScore(),
+                            opinion.DT());
     }
 }
 
@@ -411,8 +417,8 @@ const TCalculateTelvo2bScore *TCombineAndSplitRecords::CombinedData()
     std::unique_ptr<TCalculateTelvo2bScore> calculation;
     QString failure = QStringLiteral("The scores of the combined record could not be calculated.");
     try {
-        calculation =
-            CalculateRecord(*Combined(), *Combined()->DemographicReadOnly()->Interpretation(), FMessageProcessor);
+        calculation = CalculateRecord(*Combined(), *Combined()->DemographicReadOnly()->Interpretation(),
+                                      FMessageProcessor);
     } catch (const Exception &e) {
         failure = e.Message();
     }
@@ -436,9 +442,10 @@ bool TCombineAndSplitRecords::CombinedEventOrderValid() const
     TSpirometryItemReadOnlyObjectListContainer own;
     for (int i = 0; i < timeline.Count(); ++i) {
         const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-        const bool bridge = std::any_of(FBridgeMarkers.begin(), FBridgeMarkers.end(), [item](const auto &marker) {
-            return marker.first == item->ItemType() && marker.second == item->DateTime();
-        });
+        const bool bridge =
+            std::any_of(FBridgeMarkers.begin(), FBridgeMarkers.end(), [item](const auto &marker) {
+                return marker.first == item->ItemType() && marker.second == item->DateTime();
+            });
         if (!bridge)
             own.Editable()->Add(item);
     }
@@ -455,18 +462,21 @@ void TCombineAndSplitRecords::splitAtDiscontinuities()
     TJarnDateRangeList &points = *FSplitPoints.Editable();
     TDateTime start = timeline.StartDateTime() - OneSecond;
     const TelvoEventTypes discontinuities = EventTypes({oeDiscontinuity});
-    for (int d = timeline.NextEvent(discontinuities, -1); d >= 0; d = timeline.NextEvent(discontinuities, d)) {
+    for (int d = timeline.NextEvent(discontinuities, -1); d >= 0;
+         d = timeline.NextEvent(discontinuities, d)) {
         const TDateTime at = timeline.getSpirometryReadOnly(d)->DateTime();
         const int wake = timeline.PreviousEvent(wakeUps, d);
         const int bed = timeline.NextEvent(goToBeds, d);
         if (wake < 0)
-            throw ECombineAndSplitException(QStringLiteral("The discontinuity at %1 has no wake-up before it, so "
-                                                           "the record cannot be split there.")
-                                                .arg(MessageDate(at)));
+            throw ECombineAndSplitException(
+                QStringLiteral("The discontinuity at %1 has no wake-up before it, so "
+                               "the record cannot be split there.")
+                    .arg(MessageDate(at)));
         if (bed < 0)
-            throw ECombineAndSplitException(QStringLiteral("The discontinuity at %1 has no go-to-bed after it, "
-                                                           "so the record cannot be split there.")
-                                                .arg(MessageDate(at)));
+            throw ECombineAndSplitException(
+                QStringLiteral("The discontinuity at %1 has no go-to-bed after it, "
+                               "so the record cannot be split there.")
+                    .arg(MessageDate(at)));
         // A day that was closed before the discontinuity (as before a bridge) is kept whole; a
         // discontinuity within a day leaves that day out.
         const int closed = timeline.PreviousEvent(goToBeds, d);

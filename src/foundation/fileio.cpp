@@ -612,6 +612,14 @@ std::optional<QString> ReadFieldWord(TTextFile &f)
 
 } // namespace
 
+QString WithDecimalPoint(const QString &number)
+{
+    if (number.count(QLatin1Char(',')) != 1 || number.contains(QLatin1Char('.')))
+        return number;
+    QString text = number;
+    return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
 std::optional<int32_t> ReadFieldInteger(TTextFile &f)
 {
     std::optional<QString> word = ReadFieldWord(f);
@@ -629,9 +637,7 @@ std::optional<long double> ReadFieldExtended(TTextFile &f)
     std::optional<QString> word = ReadFieldWord(f);
     if (!word)
         return std::nullopt;
-    // One comma and no point: a decimal comma.
-    if (word->count(QLatin1Char(',')) == 1 && !word->contains(QLatin1Char('.')))
-        word->replace(QLatin1Char(','), QLatin1Char('.'));
+    *word = WithDecimalPoint(*word);
     if (!IsDecimalNumberText(*word, true))
         throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
     if (word->startsWith(QLatin1Char('+')))

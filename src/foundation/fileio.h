@@ -134,6 +134,8 @@ bool IsDecimalNumberText(const QString &text, bool real);
 // separator, as files written on machines of either habit hold.
 std::optional<int32_t> ReadFieldInteger(TTextFile &f);
 std::optional<long double> ReadFieldExtended(TTextFile &f);
+// A number text with a decimal comma (one comma and no point) given a point; any other text as it is.
+QString WithDecimalPoint(const QString &number);
 
 bool WriteText(TTextFile &f, const QString &s);
 bool WriteInteger(TTextFile &f, int64_t n);

@@ -21,7 +21,8 @@ namespace {
 constexpr int DIFVersion = 2;
 
 const QString ItemLineSuffix = QStringLiteral(". This occurred while reading an TDF/TD1 record.");
-const QString DayDataError = QStringLiteral("Unknown error when reading day data from .DIF file. Error reported was: ");
+const QString DayDataError =
+    QStringLiteral("Unknown error when reading day data from .DIF file. Error reported was: ");
 
 // The item read from each line of the readings file that was not blank, in file order, or null where
 // the line gave none. The day file refers to readings by that position, which for a file this program
@@ -84,7 +85,8 @@ TSpirometryContainer *ReadItemLine(TSpirometryRecord &record, TTextFile &f, IPro
     return item ? nullptr : added;
 }
 
-void ReadTDFReadings(TSpirometryRecord &record, TTextFile &f, IProcessUserMessage &sink, TLineItems &lineItems)
+void ReadTDFReadings(TSpirometryRecord &record, TTextFile &f, IProcessUserMessage &sink,
+                     TLineItems &lineItems)
 {
     record.setFilename(TDFNameAfterReading(f.FileName()));
     record.setCheckOverwrite(false);
@@ -222,8 +224,8 @@ void ReadDIFDay(TSpirometryRecord &record, TTextFile &f, IProcessUserMessage &si
 }
 
 // One section of the day file, after its heading line.
-void ReadDIFSection(TSpirometryRecord &record, TTextFile &f, const QString &heading, IProcessUserMessage &sink,
-                    const TLineItems &lineItems, std::vector<int> &excludedDays)
+void ReadDIFSection(TSpirometryRecord &record, TTextFile &f, const QString &heading,
+                    IProcessUserMessage &sink, const TLineItems &lineItems, std::vector<int> &excludedDays)
 {
     if (heading == QLatin1String("RECORDCOMMENT:")) {
         ReadDIFRecordComment(f, sink, lineItems);
@@ -318,9 +320,10 @@ QByteArray DIFBytes(const TSpirometryRecordReadOnly &record, const QString &name
 QString ReadingsFileToWrite(const TSpirometryRecordReadOnly &record)
 {
     if (!IsTDFFileName(record.Filename()))
-        throw ETDFException(QStringLiteral("\"%1\" cannot be saved as an old format Telvo file: its name must "
-                                           "end in .tdf or .td1. Nothing has been saved.")
-                                .arg(record.Filename()));
+        throw ETDFException(
+            QStringLiteral("\"%1\" cannot be saved as an old format Telvo file: its name must "
+                           "end in .tdf or .td1. Nothing has been saved.")
+                .arg(record.Filename()));
     const QString existing = FindFileIgnoringCase(record.Filename());
     return existing.isEmpty() ? record.Filename() : existing;
 }
@@ -329,9 +332,10 @@ void CheckVersion(const TSpirometryRecordReadOnly &record)
 {
     const int version = record.DemographicReadOnly()->DIFFileVersion();
     if (version > DIFVersion)
-        throw Exception(QStringLiteral("This file is from a newer version of Telvo and may only be saved by a "
-                                       "version of Telvo that supports DIF version ") +
-                        QString::number(version) + QStringLiteral(" or higher."));
+        throw Exception(
+            QStringLiteral("This file is from a newer version of Telvo and may only be saved by a "
+                           "version of Telvo that supports DIF version ") +
+            QString::number(version) + QStringLiteral(" or higher."));
 }
 
 void CheckNoCustomValues(const TSpirometryRecordReadOnly &record)

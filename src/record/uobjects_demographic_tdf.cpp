@@ -169,10 +169,10 @@ void TDemographicReadOnly::SaveSupplementalInformationToDIF(TTextFile &f) const
 {
     const TJarnStringListReadOnly &entries = *SupplementalInformationReadOnly();
     for (int i = 0; i < entries.Count(); ++i)
-        for (const QString &line : {QStringLiteral("SUPPINFOSTART:"), QStringLiteral("SUPPINFONAMESTART:"),
-                                    entries.getName(i), QStringLiteral("SUPPINFONAMEEND:"),
-                                    QStringLiteral("SUPPINFOVALUESTART:"), entries.getValue(i),
-                                    QStringLiteral("SUPPINFOVALUEEND:"), QStringLiteral("SUPPINFOEND:")})
+        for (const QString &line :
+             {QStringLiteral("SUPPINFOSTART:"), QStringLiteral("SUPPINFONAMESTART:"), entries.getName(i),
+              QStringLiteral("SUPPINFONAMEEND:"), QStringLiteral("SUPPINFOVALUESTART:"), entries.getValue(i),
+              QStringLiteral("SUPPINFOVALUEEND:"), QStringLiteral("SUPPINFOEND:")})
             WriteLine(f, line);
 }
 
@@ -212,7 +212,8 @@ bool TDemographic::ReadSpecialFromDIF(TTextFile &f, const QString &tag, TDIFSpec
     TInterpretation &settings = *Interpretation();
     const auto is = [&tag](const char *name) { return tag == QLatin1String(name); };
     // Reading types whose tag this is, with the tag's form: "PREDICTEDFEV1:", "FEV1LOWERRANGE:".
-    const auto typeOfTag = [&tag](const QString &prefix, const QString &suffix) -> std::optional<TDFReadingType> {
+    const auto typeOfTag = [&tag](const QString &prefix,
+                                  const QString &suffix) -> std::optional<TDFReadingType> {
         for (int type = 0; type < ReadingTypeCount; ++type)
             if (tag == prefix + TypeName(static_cast<TDFReadingType>(type)) + suffix)
                 return static_cast<TDFReadingType>(type);
@@ -262,9 +263,10 @@ bool TDemographic::ReadSpecialFromDIF(TTextFile &f, const QString &tag, TDIFSpec
         QString description = RestOfLine(f);
         if (description.isEmpty()) {
             description = settings.WorkExposuresReadOnly()->UnusedUnknownExposureName();
-            ReportReadProblem(sink, QStringLiteral("Work exposure without a name in the day file. It has been "
-                                                   "named \"%1\".")
-                                        .arg(description));
+            ReportReadProblem(sink,
+                              QStringLiteral("Work exposure without a name in the day file. It has been "
+                                             "named \"%1\".")
+                                  .arg(description));
         }
         // Kept even when its description repeats an earlier one: start-work markers count on positions.
         TWorkExposureList &exposures = *settings.WorkExposures();
@@ -330,9 +332,11 @@ bool TDemographic::ReadSpecialFromDIF(TTextFile &f, const QString &tag, TDIFSpec
                        typeOfTag(QStringLiteral("PREDICTED"), QStringLiteral(":"));
                    type && *type != ortPEF)
             setPredicteds(*type, CheckedSingle(RequiredExtended(f)));
-        else if (const std::optional<TDFReadingType> lower = typeOfTag(QString(), QStringLiteral("LOWERRANGE:")))
+        else if (const std::optional<TDFReadingType> lower =
+                     typeOfTag(QString(), QStringLiteral("LOWERRANGE:")))
             setLowerLimits(*lower, CheckedSingle(RequiredExtended(f)));
-        else if (const std::optional<TDFReadingType> upper = typeOfTag(QString(), QStringLiteral("UPPERRANGE:")))
+        else if (const std::optional<TDFReadingType> upper =
+                     typeOfTag(QString(), QStringLiteral("UPPERRANGE:")))
             setUpperLimits(*upper, CheckedSingle(RequiredExtended(f)));
         else
             return false;

@@ -214,9 +214,9 @@ class TSpirometryStartWork : public TSpirometryStartWorkReadOnly
 {
 public:
     using TSpirometryItemReadOnly::Copy;
-    using TSpirometryStartWorkReadOnly::ReadDescendantFromTDF;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
+    using TSpirometryStartWorkReadOnly::ReadDescendantFromTDF;
     using TSpirometryStartWorkReadOnly::TSpirometryStartWorkReadOnly;
     void setExposureIndex(int32_t value);
 };
@@ -329,9 +329,9 @@ class TSpirometryReading : public TSpirometryReadingReadOnly
 {
 public:
     using TSpirometryItemReadOnly::Copy;
-    using TSpirometryReadingReadOnly::ReadDescendantFromTDF;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
+    using TSpirometryReadingReadOnly::ReadDescendantFromTDF;
     using TSpirometryReadingReadOnly::TSpirometryReadingReadOnly;
 
     // A value of 2147483647 or more, or not a number, raises and changes nothing.

@@ -78,9 +78,10 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromTDF(TTextFile &f, IProcessUse
             if (!readValue(TDFLineOrder[k]))
                 break;
         } catch (const Exception &e) {
-            ReportReadProblem(sink, QStringLiteral("The %1 value and the values after it of the reading at %2 "
-                                                   "could not be read and have been left at 0: %3")
-                                        .arg(ReadingTypeInfo(TDFLineOrder[k]).Name, MessageDate(), e.Message()));
+            ReportReadProblem(sink,
+                              QStringLiteral("The %1 value and the values after it of the reading at %2 "
+                                             "could not be read and have been left at 0: %3")
+                                  .arg(ReadingTypeInfo(TDFLineOrder[k]).Name, MessageDate(), e.Message()));
             break;
         }
     }

@@ -1,6 +1,5 @@
 #include "selfcheck/utestscript_expected.h"
 
-
 #include <QRegularExpression>
 
 #include <charconv>

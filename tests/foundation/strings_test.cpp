@@ -165,6 +165,7 @@ TEST(StringsNames, SplitFullName)
     };
     const Case cases[] = {{"John Paul Smith ", "John", "Smith", "Paul"},
                           {"  John  Smith", "John", "Smith", ""},
+                          {"Ann Lee", "Ann", "Lee", ""},
                           {"Cher", "Cher", "", ""},
                           {"A B C D", "A", "D", "B C"},
                           {"", "", "", ""}};
