@@ -1,6 +1,7 @@
 // The timeline's operations on records of 250 to 2000 days of twelve items a day: each must grow
 // with the number of items, not with its square.
 
+#include "record/readproblems.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
 
@@ -147,7 +148,7 @@ void WriteAndReadXML(benchmark::State &state)
         pugi::xml_document document;
         timeline.Locked()->AddNodes(document.append_child("record"), names);
         TSpirometryListContainer read;
-        read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, nullptr);
+        read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, RaisingSink());
         benchmark::DoNotOptimize(read.Count());
     }
     state.SetComplexityN(Days(state));

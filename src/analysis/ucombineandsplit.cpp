@@ -454,36 +454,43 @@ bool TCombineAndSplitRecords::CombinedEventOrderValid() const
 
 void TCombineAndSplitRecords::splitAtDiscontinuities()
 {
-    if (!CombinedEventOrderValid())
-        throw ECombineAndSplitException(QStringLiteral("Invalid event order in combined record."));
     const TSpirometryListReadOnly &timeline = *Combined()->TimelineReadOnly();
+    const TelvoEventTypes discontinuities = EventTypes({oeDiscontinuity});
     const TelvoEventTypes wakeUps = EventTypes({oeWakeUp});
     const TelvoEventTypes goToBeds = EventTypes({oeGoToBed});
-    TJarnDateRangeList &points = *FSplitPoints.Editable();
-    TDateTime start = timeline.StartDateTime() - OneSecond;
-    const TelvoEventTypes discontinuities = EventTypes({oeDiscontinuity});
+    // Where a discontinuity cannot be placed is told before anything else.
     for (int d = timeline.NextEvent(discontinuities, -1); d >= 0;
          d = timeline.NextEvent(discontinuities, d)) {
-        const TDateTime at = timeline.getSpirometryReadOnly(d)->DateTime();
+        const QString at = MessageDate(timeline.getSpirometryReadOnly(d)->DateTime());
+        if (timeline.PreviousEvent(wakeUps, d) < 0)
+            throw ECombineAndSplitException(
+                QStringLiteral(
+                    "The discontinuity at %1 has no wake-up before it, so the record cannot be split "
+                    "there.")
+                    .arg(at));
+        if (timeline.NextEvent(goToBeds, d) < 0)
+            throw ECombineAndSplitException(
+                QStringLiteral(
+                    "The discontinuity at %1 has no go-to-bed after it, so the record cannot be split "
+                    "there.")
+                    .arg(at));
+    }
+    if (!CombinedEventOrderValid())
+        throw ECombineAndSplitException(QStringLiteral("Invalid event order in combined record."));
+    TJarnDateRangeList &points = *FSplitPoints.Editable();
+    TDateTime start = timeline.StartDateTime() - OneSecond;
+    for (int d = timeline.NextEvent(discontinuities, -1); d >= 0;
+         d = timeline.NextEvent(discontinuities, d)) {
         const int wake = timeline.PreviousEvent(wakeUps, d);
-        const int bed = timeline.NextEvent(goToBeds, d);
-        if (wake < 0)
-            throw ECombineAndSplitException(
-                QStringLiteral("The discontinuity at %1 has no wake-up before it, so "
-                               "the record cannot be split there.")
-                    .arg(MessageDate(at)));
-        if (bed < 0)
-            throw ECombineAndSplitException(
-                QStringLiteral("The discontinuity at %1 has no go-to-bed after it, "
-                               "so the record cannot be split there.")
-                    .arg(MessageDate(at)));
-        // A day that was closed before the discontinuity (as before a bridge) is kept whole; a
-        // discontinuity within a day leaves that day out.
+        // A day that was closed before the discontinuity (as before a bridge, whose discontinuity comes
+        // before its wake-up) is kept whole; a discontinuity within a day leaves that day out.
         const int closed = timeline.PreviousEvent(goToBeds, d);
         const TDateTime end = closed > wake ? timeline.getSpirometryReadOnly(closed)->DateTime() + OneSecond
                                             : timeline.getSpirometryReadOnly(wake)->DateTime() - OneSecond;
-        points.Add(start, end, QString());
-        start = timeline.getSpirometryReadOnly(bed)->DateTime() + OneSecond;
+        // A bridge right after a day left out closes a period that holds no time at all.
+        if (end > start)
+            points.Add(start, end, QString());
+        start = timeline.getSpirometryReadOnly(timeline.NextEvent(goToBeds, d))->DateTime() + OneSecond;
     }
     points.Add(start, timeline.EndDateTime() + OneSecond, QString());
 }
