@@ -1,7 +1,7 @@
 // The timeline's operations on records of 250 to 2000 days of twelve items a day: each must grow
 // with the number of items, not with its square.
 
-#include "record/readproblems.h"
+#include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
 
@@ -144,11 +144,12 @@ void WriteAndReadXML(benchmark::State &state)
     TSpirometryListContainer timeline;
     Fill(*timeline.Editable(), Days(state));
     const TTimelineXMLNames names{{QStringLiteral("Bakery")}, {}};
+    TProcessMessageSupress sink;
     for (auto _ : state) {
         pugi::xml_document document;
         timeline.Locked()->AddNodes(document.append_child("record"), names);
         TSpirometryListContainer read;
-        read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, RaisingSink());
+        read.Editable()->ReadFromXML(document.first_child().child("timeline"), names, sink);
         benchmark::DoNotOptimize(read.Count());
     }
     state.SetComplexityN(Days(state));

@@ -1,7 +1,7 @@
 // Reading, writing and copying a long record: 2000 days of eight readings and four markers a day.
 
+#include "foundation/uusermessagesuppress.h"
 #include "longrecord.h"
-#include "record/readproblems.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -51,10 +51,11 @@ void WriteTXF(benchmark::State &state)
 void ReadTXF(benchmark::State &state)
 {
     const qint64 size = SaveSource();
+    TProcessMessageSupress sink;
     for (auto _ : state) {
         TSpirometryRecordContainer record;
         record.Editable()->setFilename(Folder().Path());
-        record.Editable()->ReadFromTXF(RaisingSink());
+        record.Editable()->ReadFromTXF(sink);
         benchmark::DoNotOptimize(record.Locked()->Timeline()->Count());
     }
     state.SetBytesProcessed(state.iterations() * size);

@@ -92,8 +92,9 @@ void TCalculateTelvo2bScore::CalculateOstikScores()
         if (!(rest > 0 && work.Mean() > 0))
             return;
         wr = static_cast<float>(rest - work.Mean());
+        // In extended and rounded once, as every other figure.
         if (predicted > 0)
-            ofPredicted = wr * 100 / predicted;
+            ofPredicted = static_cast<float>(static_cast<long double>(wr) * 100 / predicted);
     };
     ostik(*shifts.WorkPef(), FOstikWR, FOstikPredicted);
     ostik(*shifts.DayPef(), FOstikDayWR, FOstikDayPredicted);

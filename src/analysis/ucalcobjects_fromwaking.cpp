@@ -53,19 +53,42 @@ float TAveragePefByHourFromWakingReadOnly::SmoothedMean(int32_t bin) const
 {
     if (bin < 0 || bin >= Count())
         return 0;
-    if (HasReadings(bin, MinimumAreaReadings))
-        return static_cast<float>(Averages()->getByIndex(bin)->Mean());
     int32_t below = bin - 1;
     while (below >= 0 && !HasReadings(below, MinimumAreaReadings))
         --below;
     int32_t above = bin + 1;
     while (above < Count() && !HasReadings(above, MinimumAreaReadings))
         ++above;
+    return SmoothedMean(bin, below, above);
+}
+
+float TAveragePefByHourFromWakingReadOnly::SmoothedMean(int32_t bin, int32_t below, int32_t above) const
+{
+    if (HasReadings(bin, MinimumAreaReadings))
+        return static_cast<float>(Averages()->getByIndex(bin)->Mean());
     if (below < 0 || above >= Count())
         return 0;
     const long double p = Averages()->getByIndex(below)->Mean();
     const long double q = Averages()->getByIndex(above)->Mean();
     return static_cast<float>(p + (q - p) * (bin - below) / (above - below));
+}
+
+std::vector<float> TAveragePefByHourFromWakingReadOnly::SmoothedMeans() const
+{
+    const int32_t n = Count();
+    const auto adequate = [this](int32_t bin) { return HasReadings(bin, MinimumAreaReadings); };
+    // The nearest adequate bin above each bin, found from the top down.
+    std::vector<int32_t> above(static_cast<size_t>(n), n);
+    for (int32_t bin = n - 2; bin >= 0; --bin)
+        above[static_cast<size_t>(bin)] = adequate(bin + 1) ? bin + 1 : above[static_cast<size_t>(bin) + 1];
+    std::vector<float> means(static_cast<size_t>(n));
+    int32_t below = -1;
+    for (int32_t bin = 0; bin < n; ++bin) {
+        means[static_cast<size_t>(bin)] = SmoothedMean(bin, below, above[static_cast<size_t>(bin)]);
+        if (adequate(bin))
+            below = bin;
+    }
+    return means;
 }
 
 void TAveragePefByHourFromWakingReadOnly::Initialise()
@@ -101,7 +124,7 @@ void TAveragePefByHourFromWakingReadOnly::Update(const TSpirometryItemReadOnly &
     if (item.ItemType() == oeInterpretedReading) {
         value = item.AsInterpretedReading()->Reading();
     } else if (item.ItemType() == oeCustom) {
-        const auto &custom = dynamic_cast<const TSpirometryCustomReadOnly &>(item);
+        const auto &custom = CheckedCast<TSpirometryCustomReadOnly>(item);
         value = custom.Value();
         customIndex = custom.CustomIndex();
     }
@@ -160,9 +183,12 @@ void TAveragePefByHourFromWakingReadOnly::Finalise()
             customs.getByIndex(c)->Finalise();
     }
     FBase->FAreas.clear();
+    // All at once: searching outwards from every bin took minutes when a waking typed years early
+    // made tens of thousands of bins.
+    const std::vector<float> means = SmoothedMeans();
     for (int32_t bin = 0; bin + 1 < n; ++bin) {
-        const float a = SmoothedMean(bin);
-        const float c = SmoothedMean(bin + 1);
+        const float a = means[static_cast<size_t>(bin)];
+        const float c = means[static_cast<size_t>(bin) + 1];
         // The strips are kept exactly: the sum of two single-precision means needs more digits.
         FBase->FAreas.append(a != 0 && c != 0 ? static_cast<long double>(a) + c : 0);
     }
@@ -214,10 +240,8 @@ void TAveragePefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFrom
 
 void TAverageWorkPefByHourFromWakingReadOnly::AssignFrom(const TAveragePefByHourFromWakingReadOnly &source)
 {
-    const auto *work = dynamic_cast<const TAverageWorkPefByHourFromWakingReadOnly *>(&source);
-    if (!work)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    const TAverageWorkPEFByHourFromWakingBase &from = *work->FWorkBase;
+    const TAverageWorkPEFByHourFromWakingBase &from =
+        *CheckedCast<TAverageWorkPefByHourFromWakingReadOnly>(source).FWorkBase;
     static_cast<TTimepointSummary &>(*FWorkBase) = from;
     FWorkBase->FSignificantDrops = from.FSignificantDrops;
     FWorkBase->FSignificantDropsTimepointv2 = from.FSignificantDropsTimepointv2;

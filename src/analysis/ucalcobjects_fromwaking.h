@@ -53,11 +53,10 @@ public:
     QList<long double> FRequiredDropsTimepointv2;
 };
 
-class TAveragePefByHourFromWakingReadOnly
+class TAveragePefByHourFromWakingReadOnly : public TAveragePefCurveReadOnly
 {
 public:
     explicit TAveragePefByHourFromWakingReadOnly(TAveragePEFByHourFromWakingBase *base) : FBase(base) {}
-    virtual ~TAveragePefByHourFromWakingReadOnly() = default;
 
     int32_t Count() const { return FBase->FAverages.Count(); }
     TExtendedMaxMinMeanTotalSDListReadOnly *Averages() const { return FBase->FAverages.Locked(); }
@@ -66,19 +65,26 @@ public:
     const QList<long double> &Areas() const { return FBase->FAreas; }
     TIntegerMaxMinModeTotalReadOnly *ModeStartTimes() const { return FBase->FModeStartTimes.Locked(); }
     TIntegerMaxMinModeTotalReadOnly *ModeEndTimes() const { return FBase->FModeEndTimes.Locked(); }
-    float TotalArea() const { return FBase->FTotalArea; }
-    float TotalAreaPerHour() const { return FBase->FTotalAreaPerHour; }
-    int32_t TotalAreaPoints() const { return FBase->FTotalAreaPoints; }
-    int32_t AreaAdequatePoints() const { return FBase->FAreaAdequatePoints; }
-    int32_t StartIndex() const { return FBase->FStartIndex; }
-    int32_t EndIndex() const { return FBase->FEndIndex; }
+    float TotalArea() const final { return FBase->FTotalArea; }
+    float TotalAreaPerHour() const final { return FBase->FTotalAreaPerHour; }
+    int32_t TotalAreaPoints() const final { return FBase->FTotalAreaPoints; }
+    int32_t AreaAdequatePoints() const final { return FBase->FAreaAdequatePoints; }
+    int32_t StartIndex() const final { return FBase->FStartIndex; }
+    int32_t EndIndex() const final { return FBase->FEndIndex; }
     bool ABCPositive() const { return FBase->FTotalAreaPerHour >= cABCPositiveThreshold; }
-    const QList<int32_t> &getContributingDays(int32_t bin) const;
+    const QList<int32_t> &getContributingDays(int32_t bin) const final;
     // A bin with at least the given number of readings; bins outside the list have none.
     bool HasReadings(int32_t bin, int32_t minimum) const;
+    bool Adequate(int32_t bin) const final { return HasReadings(bin, MinimumAreaReadings); }
     // The bin's mean when adequate, else the straight line between the nearest adequate bins
     // below and above; 0 outside the list or without a bin on either side.
-    float SmoothedMean(int32_t bin) const;
+    float SmoothedMean(int32_t bin) const final;
+    int32_t BinCount() const final { return Count(); }
+    double BinStartHours(int32_t bin) const final { return 2.0 * bin; }
+    const TExtendedMaxMinMeanTotalSDReadOnly &BinReadings(int32_t bin) const final
+    {
+        return *Averages()->getByIndex(bin);
+    }
 
 protected:
     virtual void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source);
@@ -96,6 +102,10 @@ protected:
 
 private:
     void GrowTo(int32_t bin, int32_t numberOfCustoms);
+    // The bin's smoothed mean, given the nearest adequate bins below and above it.
+    float SmoothedMean(int32_t bin, int32_t below, int32_t above) const;
+    // The smoothed mean of every bin, in one pass.
+    std::vector<float> SmoothedMeans() const;
 };
 
 class TAveragePefByHourFromWaking : public TAveragePefByHourFromWakingReadOnly

@@ -24,14 +24,13 @@ public:
     TAreaDifferences FNightRestAreas;
 };
 
-class TAveragePefByHourFromWakingByShiftReadOnly
+class TAveragePefByHourFromWakingByShiftReadOnly : public TAveragePefCurvesByShiftReadOnly
 {
 public:
     explicit TAveragePefByHourFromWakingByShiftReadOnly(TAveragePefByHourFromWakingByShiftBase *base)
         : FBase(base)
     {
     }
-    virtual ~TAveragePefByHourFromWakingByShiftReadOnly() = default;
     TAveragePefByHourFromWakingReadOnly *Rest() const { return FBase->FRest.Locked(); }
     TAverageWorkPefByHourFromWakingReadOnly *Work() const { return FBase->FWork.Locked(); }
     TAverageWorkPefByHourFromWakingReadOnly *Day() const { return FBase->FDay.Locked(); }
@@ -58,6 +57,12 @@ public:
     QList<int32_t> RestAnovaGroups(bool excludingWakingReading) const;
 
 protected:
+    TCurves Curves() const final { return {Rest(), Work(), Day(), Afternoon(), Night()}; }
+    TRestAreas AllRestAreas() const final
+    {
+        return {nullptr, WorkRestAreas(), DayRestAreas(), AfternoonRestAreas(), NightRestAreas()};
+    }
+
     TAveragePefByHourFromWakingByShiftBase *FBase;
 };
 

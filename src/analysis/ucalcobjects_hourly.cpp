@@ -224,10 +224,7 @@ float TAverageWorkPefByHourReadOnly::getRequiredDropsTimepointv2(int32_t bin) co
 
 void TAverageWorkPefByHourReadOnly::AssignFrom(const TAveragePefByHourReadOnly &source)
 {
-    const auto *work = dynamic_cast<const TAverageWorkPefByHourReadOnly *>(&source);
-    if (!work)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    const TAverageWorkPefByHourBase &from = *work->FWorkBase;
+    const TAverageWorkPefByHourBase &from = *CheckedCast<TAverageWorkPefByHourReadOnly>(source).FWorkBase;
     static_cast<TTimepointSummary &>(*FWorkBase) = from;
     FWorkBase->FSignificantDrops = from.FSignificantDrops;
     FWorkBase->FSignificantDropsTimepointv2 = from.FSignificantDropsTimepointv2;

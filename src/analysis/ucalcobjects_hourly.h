@@ -8,6 +8,7 @@
 
 #include "analysis/ucalcobjects_areas.h"
 #include "analysis/ucalcobjects_drops.h"
+#include "analysis/ucalcobjects_pefcurve.h"
 #include "foundation/jarnmath.h"
 #include "foundation/jarntypes.h"
 #include "foundation/sysutils.h"
@@ -52,29 +53,31 @@ public:
     std::array<float, HourBinCount> FRequiredDropsTimepointv2{};
 };
 
-class TAveragePefByHourReadOnly
+class TAveragePefByHourReadOnly : public TAveragePefCurveReadOnly
 {
 public:
     explicit TAveragePefByHourReadOnly(TAveragePefByHourBase *base) : FBase(base) {}
-    virtual ~TAveragePefByHourReadOnly() = default;
 
     // Bins outside 0 to 11 (0 to 12 for the areas) raise ERangeError.
     TExtendedMaxMinMeanTotalSDReadOnly *getPEF(int32_t bin) const;
     TExtendedMaxMinMeanTotalSDListReadOnly *getCustoms(int32_t bin) const;
-    const QList<int32_t> &getContributingDays(int32_t bin) const;
+    const QList<int32_t> &getContributingDays(int32_t bin) const final;
     float getArea(int32_t index) const;
-    float TotalArea() const { return FBase->FTotalArea; }
-    float TotalAreaPerHour() const { return FBase->FTotalAreaPerHour; }
-    int32_t TotalAreaPoints() const { return FBase->FTotalAreaPoints; }
-    int32_t AreaAdequatePoints() const { return FBase->FAreaAdequatePoints; }
+    float TotalArea() const final { return FBase->FTotalArea; }
+    float TotalAreaPerHour() const final { return FBase->FTotalAreaPerHour; }
+    int32_t TotalAreaPoints() const final { return FBase->FTotalAreaPoints; }
+    int32_t AreaAdequatePoints() const final { return FBase->FAreaAdequatePoints; }
     // The first and last adequate bins after Finalise (-1 when none); the last is 12 when the
     // span runs round the whole day, so that the strip from bin 11 back to bin 0 counts.
-    int32_t StartIndex() const { return FBase->FStartIndex; }
-    int32_t EndIndex() const { return FBase->FEndIndex; }
-    bool Adequate(int32_t bin) const { return getPEF(bin)->Count() >= MinimumAreaReadings; }
+    int32_t StartIndex() const final { return FBase->FStartIndex; }
+    int32_t EndIndex() const final { return FBase->FEndIndex; }
+    bool Adequate(int32_t bin) const final { return getPEF(bin)->Count() >= MinimumAreaReadings; }
     // The bin's mean when adequate, else the straight line between the nearest adequate bins on
     // either side round the clock; 0 with fewer than two adequate bins.
-    float SmoothedMean(int32_t bin) const;
+    float SmoothedMean(int32_t bin) const final;
+    int32_t BinCount() const final { return HourBinCount; }
+    double BinStartHours(int32_t bin) const final { return HourBinStartHours(bin); }
+    const TExtendedMaxMinMeanTotalSDReadOnly &BinReadings(int32_t bin) const final { return *getPEF(bin); }
 
 protected:
     virtual void AssignFrom(const TAveragePefByHourReadOnly &source);

@@ -36,11 +36,10 @@ public:
     TMeanExtendedByShiftContainer FMeanWakingTimes;
 };
 
-class TAveragePefByHourByShiftReadOnly
+class TAveragePefByHourByShiftReadOnly : public TAveragePefCurvesByShiftReadOnly
 {
 public:
     explicit TAveragePefByHourByShiftReadOnly(TAveragePefByHourByShiftBase *base) : FBase(base) {}
-    virtual ~TAveragePefByHourByShiftReadOnly() = default;
     TAveragePefByHourReadOnly *Rest() const { return FBase->FRest.Locked(); }
     TAverageWorkPefByHourReadOnly *Work() const { return FBase->FWork.Locked(); }
     TAverageWorkPefByHourReadOnly *Day() const { return FBase->FDay.Locked(); }
@@ -65,6 +64,12 @@ public:
     std::array<int32_t, HourBinCount> RestAnovaGroups(bool wholeDay) const;
 
 protected:
+    TCurves Curves() const final { return {Rest(), Work(), Day(), Afternoon(), Night()}; }
+    TRestAreas AllRestAreas() const final
+    {
+        return {nullptr, WorkRestAreas(), DayRestAreas(), AfternoonRestAreas(), NightRestAreas()};
+    }
+
     TAveragePefByHourByShiftBase *FBase;
 };
 

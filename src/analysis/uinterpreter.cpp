@@ -3,6 +3,7 @@
 #include "analysis/uinterpobjects_times.h"
 #include "foundation/dates.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -17,14 +18,20 @@ int CalendarDayCount(const TSpirometryListReadOnly &timeline)
     return CheckedInt32(static_cast<int64_t>(last - first) + 1);
 }
 
-// A random error needs a step above 0 and a range from minus the lower to the upper range that is not
-// inverted: otherwise every reading would get a meaningless error. Empty when the settings will do.
+// A random error needs finite settings, a step above 0 and a range from minus the lower to the upper
+// range that is not inverted: otherwise every reading would get a meaningless error (an infinite one
+// turns every reading into NaN). Empty when the settings will do.
 QString RandomErrorProblem(const TInterpretationReadOnly &settings, const QString &prefix)
 {
-    if (!(settings.RandomErrorAbsoluteStep() > 0))
+    const float step = settings.RandomErrorAbsoluteStep();
+    const float upper = settings.RandomErrorAbsoluteUpperRange();
+    const float lower = settings.RandomErrorAbsoluteLowerRange();
+    if (!std::isfinite(step) || !std::isfinite(upper) || !std::isfinite(lower) ||
+        !std::isfinite(upper + lower))
+        return prefix + QStringLiteral("the step and the ranges must be finite numbers");
+    if (!(step > 0))
         return prefix + QStringLiteral("the step must be greater than 0");
-    const long double width = static_cast<long double>(settings.RandomErrorAbsoluteUpperRange()) +
-                              settings.RandomErrorAbsoluteLowerRange();
+    const long double width = static_cast<long double>(upper) + lower;
     if (width < 0)
         return prefix + QStringLiteral("the upper range must not be below minus the lower range");
     return QString();
@@ -171,6 +178,14 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
 
 void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
+    const TSpirometryListReadOnly &timeline = *record.Timeline;
+    if (timeline.Count() > 0 && CalendarDayCount(timeline) > MaxInterpretedDays)
+        throw Exception(
+            QStringLiteral("The record runs from %1 to %2, %3 days, more than the %4 days (100 years) "
+                           "that can be interpreted. Please check the dates in the data sheet.")
+                .arg(DateToDMY(timeline.StartDateTime()), DateToDMY(timeline.EndDateTime()))
+                .arg(CalendarDayCount(timeline))
+                .arg(MaxInterpretedDays));
     QString errors;
     ForgetStepReferences();
     BuildInitialPseudoDays(record);
@@ -315,7 +330,9 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
     if (settings->Day() && IDay.Interpreter->WakingReadingProblem())
         settings->setDay(false);
 
-    run(ITFT, settings->TFT(), none, [&] { settings->setTFT(false); });
+    run(
+        ITFT, settings->TFT(), [&] { ITFT.CustomTimelines = record.Demographic->CustomTimelines(); },
+        [&] { settings->setTFT(false); });
 }
 
 TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record)

@@ -23,6 +23,11 @@ struct TInterpreterRecord
 // A whole record reads through its timeline, its comments not deleted and its header.
 TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record);
 
+// The longest record the interpreter takes, in calendar days: 100 years, far beyond any real record
+// (a few thousand days at most). A date typed far in the future would otherwise make millions of
+// pseudo-days and take minutes and gigabytes.
+constexpr int MaxInterpretedDays = 36525;
+
 class TInterpreter : public TObject
 {
 public:
@@ -31,6 +36,8 @@ public:
 
     // Copies the settings and weakens what the record cannot support.
     void setInterpretation(const TInterpretationReadOnly &settings, const TInterpreterRecord &record);
+    // A record whose timeline spans more than MaxInterpretedDays is refused with an Exception that says
+    // so and names its first and last dates, for the user to mend in the data sheet.
     void Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages);
     void setInterpretation(const TInterpretationReadOnly &settings, const TSpirometryRecordReadOnly &record)
     {

@@ -336,6 +336,9 @@ void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
 void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
 {
     Copy();
+    // Earlier steps may have left no days, and then no start date to seed from: nothing to curb.
+    if (Out()->Count() == 0)
+        return;
     RandSeed = static_cast<uint32_t>(Trunc(FPseudoDaysOut.Locked()->StartDate()));
     std::vector<int> counts;
     for (int d = 0; d < Out()->Count(); ++d)
@@ -377,7 +380,7 @@ void T252Interpretation::Manipulate(IProcessUserMessage *messages)
 {
     TFTManipulation manipulation;
     TCalculateTelvo2bScore calculation;
-    calculation.Calculate(*PseudoDaysIn, nullptr, messages);
+    calculation.Calculate(*PseudoDaysIn, CustomTimelines, messages);
     if (!calculation.DataValid()) {
         PassThrough();
         return;

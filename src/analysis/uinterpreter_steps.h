@@ -11,6 +11,7 @@
 #include <memory>
 
 class IProcessUserMessage;
+class TCustomTimelineListReadOnly;
 
 TELVO_DECLARE_EXCEPTION(EInterpretationError, ETDFException)
 
@@ -214,6 +215,9 @@ public:
 class T252Interpretation : public TPartialInterpretation
 {
 public:
+    // The record's custom timelines, which its inner calculation needs for the custom values of the
+    // days; none when nullptr.
+    const TCustomTimelineListReadOnly *CustomTimelines = nullptr;
     void Manipulate(IProcessUserMessage *messages) override;
 };
 

@@ -384,9 +384,12 @@ int TKeldraInterpretation::InterpretedReadingsIn(int first, int last) const
     return count;
 }
 
+// The waking reading lies after the start of work when it follows it in the working list: at one time
+// the start of work sorts first, so a waking reading taken as work starts closes the period before and
+// is not taken into this one again.
 TDateTime TKeldraInterpretation::WorkStart(int wake, int startWork, int &first) const
 {
-    if (HasWakingReading(wake) && DateTimeToMs(WakingReadingDT(wake)) > DateTimeToMs(Entry(startWork).DT)) {
+    if (HasWakingReading(wake) && Entry(wake).WakingReadingIndex > Entry(startWork).RecordsIndex) {
         first = Entry(wake).WakingReadingIndex + 1;
         return WakingReadingDT(wake) + OneSecond;
     }

@@ -57,6 +57,8 @@ void TJarnReportDisplayObject::measureObject(TJarnReportWalkState &walk)
     walk.CellPosition = measured.CellPosition;
     walk.CellWidth = measured.CellWidth;
     walk.CellHeight = measured.CellHeight;
+    walk.TotalWidth = measured.TotalWidth;
+    walk.TotalHeight = measured.TotalHeight;
 }
 
 void TJarnReportDisplayObject::drawObject(TJarnReportWalkState &walk)
@@ -273,6 +275,14 @@ void TJarnReportDocument::EndKeepTogether()
             QStringLiteral("EndKeepTogether encountered without corresponding StartKeepTogether."));
     FKeepingTogether = false;
     TJarnReportDocumentObjectList::addChecked(std::move(FKeepTogether));
+}
+
+void TJarnReportDrawDocumentAtPosition::DrawDocument(TJarnReportDocumentObjectList &list)
+{
+    TJarnReportCommandInterpreter interpreter;
+    TJarnReportWalkState walk(FPosition, interpreter);
+    for (int i = 0; i < list.Count(); ++i)
+        list.getByIndex(i)->processObject(walk);
 }
 
 std::unique_ptr<TJarnReportDisplayObject>

@@ -20,7 +20,8 @@
 class TJarnReportPositionerFromLastCell;
 
 // Where the walk over a document stands: the current position, the start and three corners of the last
-// object measured, the place and size its cell was measured at, and the interpreter its commands run in.
+// object measured, the place and size its cell was measured at (and its size with spacings and page
+// jumps), and the interpreter its commands run in.
 struct TJarnReportWalkState
 {
     TJarnReportPosition Current;
@@ -31,6 +32,8 @@ struct TJarnReportWalkState
     TJarnReportPosition CellPosition;
     int CellWidth = 0;
     int CellHeight = 0;
+    int TotalWidth = 0;
+    int TotalHeight = 0;
     TJarnReportCommandInterpreter *Interpreter = nullptr;
 
     // Every position at the start, with an interpreter bound to the start's drawer.
@@ -220,6 +223,15 @@ private:
     TJarnReportHeaderFooter FFooter;
     std::unique_ptr<TJarnReportKeepTogetherObject> FKeepTogether;
     bool FKeepingTogether = false;
+};
+
+// Walks a document list from FPosition: every object positioned, measured and drawn in turn, its commands
+// run by an interpreter bound to the position's drawer.
+class TJarnReportDrawDocumentAtPosition
+{
+public:
+    TJarnReportPosition FPosition;
+    void DrawDocument(TJarnReportDocumentObjectList &list);
 };
 
 // A display object of the cell with a new positioner of the type and modifiers.

@@ -1,9 +1,14 @@
 #include "document/jarnreportengine_drawer.h"
 
 #include "document/jarnreportengine_cells.h"
+#include "document/jarnreportengine_document.h"
 #include "document/jarnreportengine_exceptions.h"
+#include "foundation/uiusermessageprocessor.h"
 
-TJarnReportDrawer::TJarnReportDrawer(const TJarnReportReferenceDevice &device) : FReferenceDevice(device) {}
+TJarnReportDrawer::TJarnReportDrawer(const TJarnReportReferenceDevice &device, IProcessUserMessage *messages)
+    : FReferenceDevice(device), FMessages(messages)
+{
+}
 
 TJarnReportDrawer::~TJarnReportDrawer() = default;
 
@@ -11,6 +16,9 @@ void TJarnReportDrawer::setOrientation(TJarnReportPosition &, TJarnReportOrienta
 
 QString TJarnReportDrawer::ExpandLogicalFields(const QString &text) const
 {
+    // Most texts hold no field, and reading and formatting the clock costs more than looking.
+    if (!text.contains(QLatin1String("{$")))
+        return text;
     return ExpandDateTimeFields(text, Now());
 }
 
@@ -167,17 +175,20 @@ void TJarnReportDrawer::reactivateMostRecentPage()
     page->setStyle(FCurState.Style);
 }
 
+void TJarnReportDrawer::discardPages()
+{
+    FSequentialPages.Clear();
+    FPages.Clear();
+}
+
 TJarnReportPosition TJarnReportDrawer::beginPass(TJarnReportStyle *style, TJarnReportMode mode)
 {
-    FPages.Clear();
-    FSequentialPages.Clear();
+    discardPages();
     FDrawingMode = mode;
     FStyles = style;
     if (FStyles)
         FStyles->CreateStyles(RoundInt(referenceDevice().PixelsPerInchY));
-    FCurState = TJarnReportDrawerState();
-    FSavedStates.clear();
-    FCurTableCells.clear();
+    resetDrawingState();
     FWatermarks.Clear();
     TJarnReportPosition start(this, 0, 0, 0, 0);
     start.activatePage();
@@ -191,4 +202,32 @@ void TJarnReportDrawer::endPass()
     for (TJarnReportPage *page : FPages.PagesInReadingOrder())
         if (!page->CanvasEmpty())
             FSequentialPages.Add(page);
+}
+
+void TJarnReportDrawer::resetDrawingState()
+{
+    FCurState = TJarnReportDrawerState();
+    FSavedStates.clear();
+    FCurTableCells.clear();
+}
+
+void TJarnReportDrawer::layOutDocument(TJarnReportDocumentObjectList &document, TJarnReportStyle *style)
+{
+    FLayoutFailed = false;
+    try {
+        TJarnReportDrawDocumentAtPosition walk;
+        walk.FPosition = beginPass(style, FDrawingMode);
+        walk.DrawDocument(document);
+    } catch (const std::exception &error) {
+        FLayoutFailed = true;
+        const auto *own = dynamic_cast<const Exception *>(&error);
+        const QString message = own ? own->Message() : QString::fromLocal8Bit(error.what());
+        if (FMessages)
+            FMessages->processUserMessage(
+                QString(),
+                QStringLiteral("Unexpected error when drawing the report: Error returned: \"") + message +
+                    u'"',
+                QString());
+    }
+    endPass();
 }

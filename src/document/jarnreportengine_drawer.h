@@ -18,13 +18,17 @@
 #include <memory>
 #include <vector>
 
+class IProcessUserMessage;
 class TJarnReportCell;
+class TJarnReportDocumentObjectList;
 class TJarnReportTableCellBase;
 
 class TJarnReportDrawer
 {
 public:
-    explicit TJarnReportDrawer(const TJarnReportReferenceDevice &device);
+    // A pass that fails tells the messages sink, when there is one; it must outlive the drawer.
+    explicit TJarnReportDrawer(const TJarnReportReferenceDevice &device,
+                               IProcessUserMessage *messages = nullptr);
     virtual ~TJarnReportDrawer();
     TJarnReportDrawer(const TJarnReportDrawer &) = delete;
     TJarnReportDrawer &operator=(const TJarnReportDrawer &) = delete;
@@ -47,6 +51,14 @@ public:
     virtual QString ExpandLogicalFields(const QString &text) const;
     // The size of a control on this drawer's pages; controls take no room on paper.
     virtual int SizeWinControl(int) const { return 0; }
+
+    // One pass over the document in the drawing mode: the grid emptied, the style set made for the
+    // reference device, every object walked from page (0, 0), then the pages with content listed. An error
+    // ends the pass: it goes to the messages sink as "Unexpected error when drawing the report: Error
+    // returned: " with the quoted message, the pages made so far are kept and listed, and the pass
+    // counts as failed until the next one.
+    virtual void layOutDocument(TJarnReportDocumentObjectList &document, TJarnReportStyle *style);
+    bool LayoutFailed() const { return FLayoutFailed; }
 
     TJarnReportStyle *Styles() const { return FStyles; }
     TJarnReportDrawerState &State() { return FCurState; }
@@ -111,6 +123,12 @@ protected:
     // Deactivates every page and lists the pages with content in reading order.
     void endPass();
     void setDrawingMode(TJarnReportMode mode) { FDrawingMode = mode; }
+    // The default style and indentations, no saved states, no tables being measured; the pages stay.
+    void resetDrawingState();
+    // Frees every page; the drawer has no pages with content.
+    void discardPages();
+    void setLayoutFailed(bool failed) { FLayoutFailed = failed; }
+    IProcessUserMessage *Messages() const { return FMessages; }
 
     // The page number and page count while printed headers and footers are drawn.
     int FCurPage = 0;
@@ -122,6 +140,8 @@ private:
     void applyStyle(const TJarnReportPosition &position);
 
     TJarnReportReferenceDevice FReferenceDevice;
+    IProcessUserMessage *FMessages;
+    bool FLayoutFailed = false;
     TJarnReportStyle *FStyles = nullptr;
     TJarnReportWatermarks FWatermarks;
     std::vector<TJarnReportCell *> FCurTableCells;

@@ -2,8 +2,9 @@
 
 #include "document/reportpainting.h"
 
-TJarnReportPictureGraphic::TJarnReportPictureGraphic(const QPicture &picture, const QSize &size)
-    : FPicture(picture), FSize(size)
+TJarnReportPictureGraphic::TJarnReportPictureGraphic(const QPicture &picture, const QSize &size, double dpiX,
+                                                     double dpiY)
+    : FPicture(picture), FSize(size), FDpiX(dpiX), FDpiY(dpiY)
 {
 }
 
@@ -14,7 +15,9 @@ void TJarnReportPictureGraphic::DrawPart(QPainter &painter, const QRect &) const
 
 QRect TJarnReportPageSegment::Bounds() const
 {
-    const QRect painted = Graphic ? Target : Picture.boundingRect().translated(Offset);
+    QRect painted = Graphic ? Target : Picture.boundingRect().translated(Offset);
+    for (const TJarnReportPageText &text : Texts)
+        painted |= text.Area.translated(Offset);
     return Clip.isNull() ? painted : painted.intersected(Clip);
 }
 
@@ -23,10 +26,12 @@ TJarnReportPageContent::TJarnReportPageContent(const QSize &size, double dpiX, d
 {
 }
 
-void TJarnReportPageContent::AddPicture(const QPicture &picture, const QRect &clip)
+void TJarnReportPageContent::AddPicture(const QPicture &picture, const QRect &clip,
+                                        std::vector<TJarnReportPageText> texts)
 {
     TJarnReportPageSegment segment;
     segment.Picture = picture;
+    segment.Texts = std::move(texts);
     segment.Clip = clip;
     FSegments.push_back(std::move(segment));
 }

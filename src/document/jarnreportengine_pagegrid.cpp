@@ -73,6 +73,17 @@ TJarnReportPage *TJarnReportPages::addPage(int column, int row, std::unique_ptr<
     return added;
 }
 
+std::unique_ptr<TJarnReportPage> TJarnReportPages::takePage(int column, int row)
+{
+    const auto found = FPages.find({column, row});
+    if (found == FPages.end())
+        return nullptr;
+    std::unique_ptr<TJarnReportPage> page = std::move(found->second);
+    FPages.erase(found);
+    FPageCacher.Delete(FPageCacher.IndexOf(page.get()));
+    return page;
+}
+
 TJarnReportPage *TJarnReportPages::getPage(int column, int row) const
 {
     const auto found = FPages.find({column, row});

@@ -65,6 +65,9 @@ public:
     // Stores the page at the place and appends it to the cache as the least recent; raises EOutOfMemory
     // beyond MaxPagesPerPass.
     TJarnReportPage *addPage(int column, int row, std::unique_ptr<TJarnReportPage> page);
+    // Hands the page at the place over to the caller and forgets it; none where no page was made. The
+    // grid keeps its size.
+    std::unique_ptr<TJarnReportPage> takePage(int column, int row);
     // None outside the grid or where no page was made.
     TJarnReportPage *getPage(int column, int row) const;
     // Every page, rows from the top, each row from the left.

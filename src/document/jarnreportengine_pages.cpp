@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -28,7 +29,7 @@ TJarnReportPage::TJarnReportPage(const TJarnReportReferenceDevice &device, TJarn
     FPixelsPerCMH = PixelsPerCentimetre(FPixelsPerInchH);
     FPixelsPerCMV = PixelsPerCentimetre(FPixelsPerInchV);
     FFont.PixelsPerInch = RoundInt(FPixelsPerInchV);
-    FQtFont = FFont.QtFont();
+    setQtFont(FFont.QtFont());
     FPen = QtPen(TPenValues());
     FBrush = TJarnReportBrush().QtBrush();
 }
@@ -88,12 +89,17 @@ TJarnReportPageContent TJarnReportPage::replaceContent()
 
 void TJarnReportPage::closeSegment()
 {
-    if (!FCanvas)
+    if (!FCanvas && FSegmentTexts.empty())
         return;
-    FCanvas->end();
-    FCanvas.reset();
-    FContent.AddPicture(*FSegment, FSegmentClip);
-    FSegment.reset();
+    QPicture picture;
+    if (FCanvas) {
+        FCanvas->end();
+        FCanvas.reset();
+        picture = *FSegment;
+        FSegment.reset();
+    }
+    FContent.AddPicture(picture, FSegmentClip, std::move(FSegmentTexts));
+    FSegmentTexts.clear();
 }
 
 void TJarnReportPage::requireActive(const char *operation) const
@@ -106,6 +112,9 @@ void TJarnReportPage::requireActive(const char *operation) const
 QPainter &TJarnReportPage::canvas(const char *operation)
 {
     requireActive(operation);
+    // What is painted after texts must stay on top of them, so it starts a segment of its own.
+    if (!FSegmentTexts.empty())
+        closeSegment();
     if (!FCanvas) {
         auto segment = std::make_unique<QPicture>();
         auto painter = std::make_unique<QPainter>();
@@ -149,7 +158,15 @@ void TJarnReportPage::setFont(const TJarnReportFont &font)
     requireActive("setFont");
     FFont = font;
     FFont.PixelsPerInch = RoundInt(FPixelsPerInchV);
-    FQtFont = FFont.QtFont();
+    setQtFont(FFont.QtFont());
+}
+
+void TJarnReportPage::setQtFont(const QFont &font)
+{
+    FQtFont = font;
+    const QFontMetricsF metrics(font);
+    FTextAscent = metrics.ascent();
+    FTextLineHeight = qCeil(metrics.ascent() + metrics.descent());
     if (FCanvas)
         FCanvas->setFont(FQtFont);
 }
@@ -233,15 +250,16 @@ void TJarnReportPage::TextOut(int x, int y, const QString &text)
 {
     if (FDrawingMode != crmDrawing)
         return;
-    QPainter &painter = canvas("TextOut");
+    requireActive("TextOut");
     FCanvasEmpty = false;
-    if (FBrush.style() != Qt::NoBrush) {
-        const QSize size = TextSize(text);
-        painter.fillRect(QRect(QPoint(x, y), size), FBrush);
-    }
-    painter.setPen(ColorFromTColor(FFont.Color));
-    painter.drawText(QPointF(x, y + QFontMetricsF(FQtFont).ascent()), text);
-    painter.setPen(FPen);
+    if (FBrush.style() != Qt::NoBrush)
+        canvas("TextOut").fillRect(QRect(QPoint(x, y), TextSize(text)), FBrush);
+    if (!FCanvas && FSegmentTexts.empty())
+        FSegmentClip = FClip;
+    // No wider than an em a character.
+    const QRect area(x, y, CheckedMul(static_cast<int>(text.size()), std::max(1, FQtFont.pixelSize())),
+                     FTextLineHeight);
+    FSegmentTexts.push_back({QPointF(x, y + FTextAscent), text, FQtFont, ColorFromTColor(FFont.Color), area});
 }
 
 QSize TJarnReportPage::TextSize(const QString &text) const

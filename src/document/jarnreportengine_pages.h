@@ -123,12 +123,17 @@ private:
     void requireActive(const char *operation) const;
     // The painter of the open segment, opened with the page's clip, font, pen and brush when needed.
     QPainter &canvas(const char *operation);
+    void setQtFont(const QFont &font);
     void addGraphic(const std::shared_ptr<const TJarnReportGraphic> &graphic, const QRect &target);
 
     TJarnReportReferenceDevice FDevice;
     std::unique_ptr<QPicture> FSegment;
     std::unique_ptr<QPainter> FCanvas;
     QRect FSegmentClip;
+    // Texts of the open segment, painted after its picture.
+    std::vector<TJarnReportPageText> FSegmentTexts;
+    qreal FTextAscent = 0;
+    int FTextLineHeight = 0;
     TJarnReportWatermarks FWatermarks;
     bool FCanvasEmpty = true;
     TJarnReportPageMode FPageMode = crpmMetafileNil;

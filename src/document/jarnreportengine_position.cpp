@@ -311,6 +311,14 @@ void TJarnReportPosition::DrawGraphic(int gx, int gy,
     FPage->DrawGraphic(FX - gx, FY - gy, graphic);
 }
 
+void TJarnReportPosition::StretchDrawGraphic(int gx, int gy,
+                                             const std::shared_ptr<const TJarnReportGraphic> &graphic,
+                                             int height, int width) const
+{
+    activatePage();
+    FPage->StretchDrawGraphic(FX - gx, FY - gy, graphic, height, width);
+}
+
 void TJarnReportPosition::DrawBitmapSection(int left, int top, const QImage &bitmap, int destHeight,
                                             int destWidth, int sourceHeight, int sourceWidth) const
 {

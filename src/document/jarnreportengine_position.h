@@ -102,6 +102,8 @@ public:
     // rectangles and bitmaps go to (X, Y).
     void Rectangle(int width, int height) const;
     void DrawGraphic(int gx, int gy, const std::shared_ptr<const TJarnReportGraphic> &graphic) const;
+    void StretchDrawGraphic(int gx, int gy, const std::shared_ptr<const TJarnReportGraphic> &graphic,
+                            int height, int width) const;
     void DrawBitmapSection(int left, int top, const QImage &bitmap, int destHeight, int destWidth,
                            int sourceHeight, int sourceWidth) const;
     void TextOut(int gx, int gy, const QString &text) const;

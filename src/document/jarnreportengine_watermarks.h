@@ -23,6 +23,9 @@ class TJarnReportWatermarkGraphic : public TJarnReportGraphic
 public:
     explicit TJarnReportWatermarkGraphic(const QImage &mask) : FMask(mask) {}
     QSize Size() const override { return FMask.size(); }
+    // Always stretched over a whole page, so its resolution never matters.
+    double LayoutDpiX() const override { return 96; }
+    double LayoutDpiY() const override { return 96; }
     void DrawPart(QPainter &painter, const QRect &part) const override;
 
 private:

@@ -6,8 +6,17 @@
 
 QSize TJarnReportQtTextMeasurer::TextSize(const QFont &font, const QString &text) const
 {
+    // Enough for the words of many reports; a full table starts afresh rather than grow without end.
+    constexpr qsizetype MaxSizes = 100000;
+    const TKey key{font, text};
+    if (const auto found = FSizes.constFind(key); found != FSizes.cend())
+        return *found;
     const QFontMetricsF metrics(font);
-    return {qCeil(metrics.horizontalAdvance(text)), qCeil(metrics.ascent() + metrics.descent())};
+    const QSize size(qCeil(metrics.horizontalAdvance(text)), qCeil(metrics.ascent() + metrics.descent()));
+    if (FSizes.size() >= MaxSizes)
+        FSizes.clear();
+    FSizes.insert(key, size);
+    return size;
 }
 
 int TJarnReportQtTextMeasurer::FontHeight(const QFont &font) const

@@ -78,6 +78,17 @@ void PlayUnscaled(QPainter &painter, const QPicture &picture)
     painter.restore();
 }
 
+void ReplayTexts(QPainter &painter, const std::vector<TJarnReportPageText> &texts)
+{
+    for (const TJarnReportPageText &text : texts) {
+        if (OutsideClip(painter, text.Area))
+            continue;
+        painter.setFont(text.Font);
+        painter.setPen(text.Color);
+        painter.drawText(text.BaseLine, text.Text);
+    }
+}
+
 void ReplayGraphic(QPainter &painter, const TJarnReportPageSegment &segment)
 {
     const QSize size = segment.Graphic->Size();
@@ -128,7 +139,9 @@ void ReplayPage(QPainter &painter, const TJarnReportPageContent &content, const 
             ReplayGraphic(painter, segment);
         } else {
             painter.translate(segment.Offset);
-            PlayUnscaled(painter, segment.Picture);
+            if (!segment.Picture.isNull())
+                PlayUnscaled(painter, segment.Picture);
+            ReplayTexts(painter, segment.Texts);
         }
         painter.restore();
     }

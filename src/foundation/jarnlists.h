@@ -140,16 +140,6 @@ private:
     TJarnList *FParentList = nullptr;
 };
 
-// An object handed in as the wrong family is refused as an invalid cast.
-template <class T> const T &CheckedCast(const TObject &object)
-{
-    const T *typed = dynamic_cast<const T *>(&object);
-    if (!typed)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
-                               .arg(object.ClassName(), ClassNameOf(typeid(T))));
-    return *typed;
-}
-
 // Owns an object's base and both its views. Destroys the read-only view, the editable view, the base.
 class TJarnContainerListObject : public TObject
 {

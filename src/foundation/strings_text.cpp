@@ -190,8 +190,9 @@ void SplitFullName(const QString &fullName, QString &first, QString &last, QStri
     const qsizetype lastBlank = name.lastIndexOf(blank);
     first = name.left(firstBlank).trimmed();
     last = name.mid(lastBlank + 1).trimmed();
-    // Two words have nothing between them (a length below 0 would take the rest of the name).
-    middle = lastBlank > firstBlank ? name.mid(firstBlank + 1, lastBlank - firstBlank - 1).trimmed() : QString();
+    // Two words have no middle: mid with a negative length would hand back the family name.
+    middle =
+        lastBlank > firstBlank ? name.mid(firstBlank + 1, lastBlank - firstBlank - 1).trimmed() : QString();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the few runtime-library services that every unit relies on: the general exception
 // class and its standard descendants, date-times counted in days, banker's rounding and integer
-// arithmetic that raises on overflow.
+// arithmetic that raises on overflow. The code is split by topic: sysutils_arithmetic.cpp,
+// sysutils_dates.cpp, sysutils_format.cpp and sysutils_stringlist.cpp.
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,17 @@ public:
 
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
 QString ClassNameOf(const std::type_info &type);
+
+// The object as a T; an object of another class is refused as the original refuses an invalid "as"
+// cast: EInvalidCast "Invalid class typecast: <its class> is not a <T>".
+template <class T, class TFrom> const T &CheckedCast(const TFrom &object)
+{
+    const T *typed = dynamic_cast<const T *>(&object);
+    if (!typed)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
+                               .arg(ClassNameOf(typeid(object)), ClassNameOf(typeid(T))));
+    return *typed;
+}
 
 // Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.
 int64_t Round(long double value);

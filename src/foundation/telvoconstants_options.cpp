@@ -138,7 +138,7 @@ TKeyNameValues &TKeyNameValuesList::Add(std::unique_ptr<TKeyNameValues> keyNameV
 std::unique_ptr<TObject> TKeyNameValuesList::FCreateObjectAndAssign(const TObject &item) const
 {
     auto copy = std::make_unique<TKeyNameValues>();
-    copy->Copy(dynamic_cast<const TKeyNameValues &>(item));
+    copy->Copy(CheckedCast<TKeyNameValues>(item));
     return copy;
 }
 

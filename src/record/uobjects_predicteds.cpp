@@ -8,13 +8,14 @@ bool IsMale(const TPredictedInputs &inputs)
 }
 
 // The bounds of the Knudson study population, both included: men 58 to 80 inches tall and 18 to 85
-// years old, women 56 to 72 inches and 18 to 88 years.
+// years old, women 56 to 72 inches and 18 to 88 years. The height is kept in single precision, so it is
+// compared with the bounds in single precision: a typed 1.4732 m is just below 1.4732 in extended.
 bool WithinKnudsonLimits(const TPredictedInputs &inputs)
 {
-    const long double h = inputs.Height;
+    const float h = inputs.Height;
     if (IsMale(inputs))
-        return inputs.Age >= 18 && inputs.Age <= 85 && h >= 1.4732L && h <= 2.032L;
-    return inputs.Age >= 18 && inputs.Age <= 88 && h >= 1.4224L && h <= 1.8288L;
+        return inputs.Age >= 18 && inputs.Age <= 85 && h >= 1.4732f && h <= 2.032f;
+    return inputs.Age >= 18 && inputs.Age <= 88 && h >= 1.4224f && h <= 1.8288f;
 }
 
 // Knudson gives flows in litres per second; they are kept per minute.

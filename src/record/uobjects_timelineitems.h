@@ -17,7 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class IProcessUserMessage;
 class TTextFile;
@@ -128,13 +131,11 @@ protected:
 
     virtual TelvoEventType GetItemType() const = 0;
     virtual bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const;
-    virtual void AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
+    // A kind's own elements; none by default.
+    virtual void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const;
     // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
-    virtual bool ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                       IProcessUserMessage &)
-    {
-        return true;
-    }
+    virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                       IProcessUserMessage &sink);
     // Reads the kind's own fields from the rest of a readings-file line, never beyond its end.
     // Answers whether the item is kept.
     virtual bool ReadDescendantFromTDF(TTextFile &, IProcessUserMessage &) { return true; }

@@ -423,6 +423,19 @@ TEST(CalculateTelvo2bScore, OstikNeedsRestAndWorkReadings)
     EXPECT_FLOAT_EQ(calc->OstikDayPredicted(), 0);
 }
 
+// The share of the predicted value is worked out in extended and rounded to single once: 99.9 (as a
+// single, 99.8999939) of 300 is 33.2999992, where rounding the product to single first gives 33.2999954.
+TEST(CalculateTelvo2bScore, OstikShareOfThePredictedIsRoundedOnce)
+{
+    TCalcDays days;
+    days.Days(2, osRest, {500, 500, 500}).Days(2, osDay, {400.1f, 400.1f, 400.1f});
+    days.days.Editable()->setPredicted(300);
+    const auto calc = days.Calculated();
+    EXPECT_EQ(calc->OstikWR(), 99.8999939f);
+    EXPECT_EQ(calc->OstikPredicted(), 33.2999992f);
+    EXPECT_EQ(calc->OstikDayPredicted(), 33.2999992f);
+}
+
 // Rest, rest, work, work, work, rest: three periods; with the work on day shifts the rest before it
 // is 2 days long.
 TEST(CalculateTelvo2bScore, RunsOfDaysFeedThePeriodLengths)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::unique_ptr<TInterpreter> Interpreted(const TRecordBuilder &record)
@@ -221,6 +223,35 @@ TEST(Interpreter, SettingsThatCanOnlyFailAreReportedOnce)
              s->setRandomErrorAbsoluteLowerRange(-10), s->setRandomErrorAbsoluteUpperRange(5);
          },
          random + QStringLiteral("the upper range must not be below minus the lower range"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        // Not a number, or one too large for a single, would turn every reading into NaN or infinity.
+        {"random step infinite",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true),
+                 s->setRandomErrorAbsoluteStep(std::numeric_limits<float>::infinity());
+         },
+         random + QStringLiteral("the step and the ranges must be finite numbers"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        {"random upper range infinite",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(1);
+             s->setRandomErrorAbsoluteUpperRange(std::numeric_limits<float>::infinity());
+         },
+         random + QStringLiteral("the step and the ranges must be finite numbers"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        {"random lower range not a number",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(1);
+             s->setRandomErrorAbsoluteLowerRange(std::numeric_limits<float>::quiet_NaN());
+         },
+         random + QStringLiteral("the step and the ranges must be finite numbers"),
+         [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
+        {"random range too wide",
+         [](TInterpretation *s) {
+             s->setRandomErrorAbsolute(true), s->setRandomErrorAbsoluteStep(1e38f);
+             s->setRandomErrorAbsoluteLowerRange(3e38f), s->setRandomErrorAbsoluteUpperRange(3e38f);
+         },
+         random + QStringLiteral("the step and the ranges must be finite numbers"),
          [](const TInterpretationReadOnly &s) { return s.RandomErrorAbsolute(); }},
         {"curb readings to 0", [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(0); },
          QStringLiteral("Readings can only be curbed to 1 or more a day"),
@@ -552,17 +583,26 @@ TEST(Interpreter, DayStepWithAWakingReadingProblemPassesTheDaysOnAndGoesOff)
     EXPECT_TRUE(interpreter->PseudoDays()->CurrentDayConformity());
 }
 
-TEST(Interpreter, CurbingAnEmptyRecordAtRandomFailsAndGoesOff)
+// With no days, from an empty record or left by the steps before, there is nothing to curb and no start
+// date to seed from: the step passes the no days on and stays on.
+TEST(Interpreter, CurbingAtRandomWithNoDaysPassesThrough)
 {
-    TRecordBuilder record;
-    record.Settings.Editable()->setDay(false);
-    record.Settings.Editable()->setCurbReadingsRandomly(true);
-    record.Settings.Editable()->setCurbReadingsRandomlyAt(2);
-    const auto interpreter = Interpreted(record);
-    EXPECT_FALSE(interpreter->InterpretationReadOnly()->CurbReadingsRandomly());
-    EXPECT_TRUE(interpreter->ErrorMessage().endsWith(QStringLiteral("\r\n")));
-    EXPECT_EQ(interpreter->ErrorMessage().count(QStringLiteral("\r\n")), 1);
-    EXPECT_EQ(interpreter->PseudoDays()->Count(), 0);
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty record" : "every day excluded");
+        TRecordBuilder record;
+        if (!empty) {
+            record.Weeks(1);
+            record.Settings.Editable()->setExcludeDaysWithFewReadings(true);
+            record.Settings.Editable()->setExcludeDaysWithFewReadingsAt(100);
+        }
+        record.Settings.Editable()->setDay(false);
+        record.Settings.Editable()->setCurbReadingsRandomly(true);
+        record.Settings.Editable()->setCurbReadingsRandomlyAt(2);
+        const auto interpreter = Interpreted(record);
+        EXPECT_TRUE(interpreter->InterpretationReadOnly()->CurbReadingsRandomly());
+        EXPECT_EQ(interpreter->ErrorMessage(), QString());
+        EXPECT_EQ(interpreter->PseudoDays()->Count(), 0);
+    }
 }
 
 TEST(Interpreter, TheLastDayKeepsNoInventedWakeUpOrBed)

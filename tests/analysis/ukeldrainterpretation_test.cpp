@@ -631,3 +631,38 @@ TEST(DayInterpretation, PeriodsThatCannotCloseExplainTheMissingWakingReading)
         EXPECT_EQ(note.Explanation, expected[i].text) << i;
     }
 }
+
+TEST(DayInterpretation, AWakingReadingTakenAsWorkStartsIsInOnePeriodOnly)
+{
+    // Work days waking at 06:26 with the waking reading at 07:20:00, the moment work starts: the reading
+    // closes the work period before (rule 4) and the next work period (rules 4 and 7) starts a second
+    // after it. The first work day's waking reading, after a rest day and taken at work, is dropped, so
+    // that day starts with its work.
+    TDiary diary;
+    diary.RestDay(0, 520).RestDay(1, 530);
+    for (int day = 2; day < 5; ++day)
+        diary.Wake(day, 6, 26)
+            .Start(day, 7, 20)
+            .Read(day, 7, 20, 450)
+            .Read(day, 12, 0, 430)
+            .End(day, 16)
+            .Bed(day, 22);
+    diary.RestDay(5, 525).RestDay(6, 535);
+    const TKeldraInterpretation keldra = Interpret(diary);
+    const auto &list = keldra.WorkingList();
+    std::vector<int> uses(list.size(), 0);
+    for (const TDayPeriod &p : keldra.Periods())
+        if (!p.Empty)
+            for (int i = p.First; i <= p.Last; ++i)
+                ++uses[i];
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_TRUE(!list[i].IsReading() || uses[i] <= 1) << DateTimeToDMYHMS(list[i].DT).toStdString();
+    std::vector<TDateTime> workStarts;
+    for (const TDayPeriod &p : keldra.Periods())
+        if (p.Shift == osDay)
+            workStarts.push_back(p.StartDT);
+    ASSERT_EQ(workStarts.size(), 3u);
+    EXPECT_EQ(DateTimeToMs(workStarts[0]), DateTimeToMs(At(2, 7, 20)));
+    for (int w = 1; w < 3; ++w)
+        EXPECT_EQ(DateTimeToMs(workStarts[w]), DateTimeToMs(At(2 + w, 7, 20, 1))) << w;
+}

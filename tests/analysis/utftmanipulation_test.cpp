@@ -1,6 +1,7 @@
 #include "analysis/utftmanipulation.h"
 #include "calcdays.h"
 #include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_customtimelines.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 
@@ -278,4 +279,35 @@ TEST(TFTManipulation, TheInterpretersLastStep)
         EXPECT_EQ(day.TFTPeriodLength(), work ? 6 : 1);
         EXPECT_EQ(day.TFTDaysUsed(), d % 7 == 4 ? 2 : 1);
     }
+}
+
+// The inner calculation of the step knows the record's custom timelines, so a record with custom values
+// is reshaped like any other (without them its custom values fall outside every timeline and the
+// calculation fails).
+TEST(TFTManipulation, TheInterpretersLastStepWithCustomValues)
+{
+    TRecordBuilder record;
+    auto symptoms = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
+    record.Demographic().CustomTimelines()->Add(symptoms);
+    record.Diary(21, [](TRecordBuilder &r, int day) {
+        const bool work = day % 7 < 6;
+        r.Event(oeWakeUp, At(day, 6));
+        if (work)
+            r.StartWork(At(day, 8), 0);
+        for (int h = 6; h <= 22; h += 2)
+            r.Reading(At(day, h, 10), work && h > 8 ? 430 : 500);
+        r.Custom(0, static_cast<float>(day % 5), At(day, 20));
+        if (work)
+            r.Event(oeEndWork, At(day, 16));
+        r.Event(oeGoToBed, At(day, 23));
+    });
+    record.Settings.Editable()->setTFT(true);
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    ASSERT_TRUE(calc->DataValid());
+    EXPECT_EQ(sink.Captions, QStringList());
+    EXPECT_EQ(calc->Interpreter()->ErrorMessage(), QString());
+    EXPECT_TRUE(calc->Interpreter()->InterpretationReadOnly()->TFT());
+    EXPECT_TRUE(calc->PseudoDays()->DayTypes().TFT);
+    EXPECT_EQ(calc->PseudoDays()->Count(), 21);
 }

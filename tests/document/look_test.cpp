@@ -3,8 +3,14 @@
 // The pictures are never compared; the test checks what the PDF says and which fonts it holds.
 
 #include "document/jarnreportcommands.h"
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_containers.h"
+#include "document/jarnreportengine_printerdrawer.h"
+#include "document/jarnreportengine_screendrawer.h"
 #include "document/jarnreportpositioners.h"
+#include "document/printtarget.h"
 #include "document/reportpainting.h"
+#include "support/recordingsink.h"
 #include "support_gui/lookfolder.h"
 #include "testdrawer.h"
 
@@ -49,7 +55,7 @@ std::shared_ptr<TJarnReportPictureGraphic> Graph(int width, int height)
         painter.drawLine(i * width / 10, height - (i * 37 % 100) * height / 120, (i + 1) * width / 10,
                          height - ((i + 1) * 37 % 100) * height / 120);
     painter.end();
-    return std::make_shared<TJarnReportPictureGraphic>(picture, QSize(width, height));
+    return std::make_shared<TJarnReportPictureGraphic>(picture, QSize(width, height), 600, 600);
 }
 
 void AddLine(TJarnReportDocument &document, const QString &text,
@@ -113,6 +119,86 @@ TEST(LookAtAReport, LaidOutAt600DpiOnImageAndPdf)
     EXPECT_TRUE(fonts.contains("LiberationSans-Italic")) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains("DejaVu")) << fonts.toStdString();
     RunTool("pdftoppm", {"-r", "96", "-png", pdf, LookFolder() + "report-pdf96dpi"});
+}
+
+// A report as the builders make one: a title, justified paragraphs, a graph wider than the paper cut
+// across two page columns, a keep-together section, boxes arranged in rows and a footer with page fields.
+void BuildRichReport(TJarnReportDocument &document, int graphWidth, int graphHeight)
+{
+    AddSetStyle(document.Header(), 9);
+    AddParagraph(document.Header(),
+                 QStringLiteral("Telvo - serial peak flow interpretation - printed {$DATE}"), 100, cmtRmg,
+                 crpBelow, {}, true, true);
+    AddSetStyle(document.Footer(), 25);
+    AddParagraph(document.Footer(), QStringLiteral("Page {$PG} of {$PGC}"), 100, cmtRmg, crpBelow, {}, true,
+                 true);
+    AddSetWatermark(document, {Watermark()});
+    AddSetStyle(document, 1);
+    AddTitle(document, QStringLiteral("Occupational asthma interpretation"), 21, crpBelow, {});
+    AddSetStyle(document, 0);
+    const QString text = QStringLiteral(
+        "The worker recorded peak expiratory flow every two hours from waking to sleeping for four weeks, "
+        "at work and on rest days. Readings on work days fall through each shift and recover on rest "
+        "days; the area between the curves of rest and work days is large, and the score of work "
+        "effect reaches the threshold for occupational asthma.");
+    for (int i = 0; i < 3; ++i)
+        AddParagraph(document, text, 100, cmtRmg, crpBelow, {}, true, true);
+    AddMetafile(document, Graph(graphWidth, graphHeight), crpBelow, crpLeftOfPage, true, true, nullptr);
+    document.StartKeepTogether(true, false);
+    AddParagraph(document, QStringLiteral("Conclusion"), 100, cmtRmg, crpBelow, crpLeftOfPage, true, true);
+    AddParagraph(document, text, 100, cmtRmg, crpBelow, {}, true, true);
+    document.EndKeepTogether();
+    AddSetStyle(document, 20);
+    TJarnReportDocumentObjects boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(
+            CreateDisplayObject(CreateRectangleCell(300, 100, true, true, cmtMM10, cmtMM10), crpBelow, {}));
+    AddArrangeHorizontal(document, cmtMM10, 1000, crpBelow, {}, true, true, std::move(boxes));
+}
+
+TEST(LookAtAReport, PrintedByThePrinterDrawerOnA4)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    TRecordingSink sink;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        TPrintTarget target(writer);
+        TJarnReportStyleDefault style;
+        TJarnReportPrinterDrawer drawer(target, sink);
+        TJarnReportDocument document;
+        BuildRichReport(document, 6000, 2400);
+        drawer.DrawDocument(document, &style,
+                            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter));
+        ASSERT_TRUE(drawer.Print(false, -1, -1, 1, false, false));
+    }
+    EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(' ').toStdString();
+    EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("Conclusion"));
+    RunTool("pdftoppm", {"-r", "50", "-png", pdf, LookFolder() + "rich-printed"});
+}
+
+TEST(LookAtAReport, DrawnByTheScreenDrawer)
+{
+    TRecordingSink sink;
+    TJarnReportStyleDefault style;
+    TJarnReportScreenDrawer drawer(TJarnReportReferenceDevice{96, 96, &DefaultTextMeasurer()}, 700, 700,
+                                   sink);
+    TJarnReportDocument document;
+    BuildRichReport(document, 900, 360);
+    drawer.MeasureDocument(document, &style);
+    drawer.DrawDocument(document, &style);
+    ASSERT_EQ(drawer.SequentialPageCount(), 1);
+    const TJarnReportPageContent &content = drawer.getSequentialPage(0)->Content();
+    QImage image(content.Size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ReplayPage(painter, content, QRectF(image.rect()));
+    painter.end();
+    image.save(LookFolder() + QStringLiteral("rich-screen.png"));
+    EXPECT_TRUE(sink.Messages.isEmpty());
 }
 
 } // namespace

@@ -3,27 +3,21 @@
 
 #include "document/pageprnt.h"
 #include "support/qtprinters.h"
+#include "support_gui/pdftext.h"
 
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The text of each page of the PDF, trimmed.
+// The text of each page of the PDF, simplified.
 QStringList PdfPages(const QString &pdf)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {QStringLiteral("pdftotext failed")};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
+    QStringList pages = PdfPageTexts(pdf);
     for (QString &page : pages)
         page = page.simplified();
     return pages;

@@ -29,24 +29,6 @@ std::unique_ptr<TRecordingPaintDevice> Replay(const TPagePrinterPage &page)
     return device;
 }
 
-// The lines on the page, wide ones taken back from the outlines Qt strokes them into (square caps).
-std::vector<QLineF> LinesOf(const TRecordingPaintDevice &device)
-{
-    std::vector<QLineF> lines;
-    for (const auto &line : device.Lines)
-        lines.push_back(line.Line);
-    for (const auto &polygon : device.Polygons) {
-        const QRectF r = polygon.Polygon.boundingRect();
-        if (r.width() >= r.height())
-            lines.emplace_back(r.left() + r.height() / 2, r.center().y(), r.right() - r.height() / 2,
-                               r.center().y());
-        else
-            lines.emplace_back(r.center().x(), r.top() + r.width() / 2, r.center().x(),
-                               r.bottom() - r.width() / 2);
-    }
-    return lines;
-}
-
 QStringList TextsOf(const TRecordingPaintDevice &device)
 {
     QStringList texts;
@@ -343,7 +325,7 @@ TEST_F(PagePrinterTest, DrawsBorderLinesOutsideTheMargins)
     // The usable area runs from (225, 150) for 1800 x 2400 pixels; the lines lie 30 pixels outside it.
     const std::vector<QLineF> expected = {
         {195, 120, 2055, 120}, {195, 2580, 2055, 2580}, {195, 120, 195, 2580}, {2055, 120, 2055, 2580}};
-    EXPECT_EQ(LinesOf(*page), expected);
+    EXPECT_EQ(page->AllLines(), expected);
     ASSERT_FALSE(page->Polygons.empty());
     EXPECT_EQ(page->Polygons.front().Pen.width(), 2) << "two pixels wide at 300 dpi";
 }
@@ -467,7 +449,7 @@ TEST_F(PagePrinterTest, DrawsCellBordersOnlyForColumnsOfPositiveWidth)
         {225, 196, 225, 246}, {525, 196, 525, 246}, {225, 196, 525, 196}, // sides and top
         {225, 246, 525, 246}, {225, 196, 225, 246}, {525, 196, 525, 246}, // bottom and sides again
     };
-    EXPECT_EQ(LinesOf(*page), expected);
+    EXPECT_EQ(page->AllLines(), expected);
     EXPECT_NE(page->findText("b"), nullptr) << "a column without borders still prints";
 }
 
@@ -479,8 +461,8 @@ TEST_F(PagePrinterTest, RecordsWhatIsDrawnOnTheCanvas)
         Printer.Canvas().drawLine(0, 0, 0, 100);
     });
     ASSERT_EQ(Printer.PageCount(), 2);
-    EXPECT_EQ(LinesOf(*Replay(Printer.GetPages(1))), std::vector<QLineF>({{0, 0, 100, 0}}));
-    EXPECT_EQ(LinesOf(*Replay(Printer.GetPages(2))), std::vector<QLineF>({{0, 0, 0, 100}}));
+    EXPECT_EQ(Replay(Printer.GetPages(1))->AllLines(), std::vector<QLineF>({{0, 0, 100, 0}}));
+    EXPECT_EQ(Replay(Printer.GetPages(2))->AllLines(), std::vector<QLineF>({{0, 0, 0, 100}}));
     EXPECT_EQ(Printer.PageNumber(), 2);
     Printer.Clear();
     EXPECT_EQ(Printer.PageCount(), 0);

@@ -185,7 +185,7 @@ TEST(ReplayPage, PlacesTextAndGraphicsByTheTargetScale)
         QPainter painter(&graph);
         painter.drawRect(QRectF(0, 0, 100, 50));
     }
-    page.DrawGraphic(200, 600, std::make_shared<TJarnReportPictureGraphic>(graph, QSize(200, 100)));
+    page.DrawGraphic(200, 600, std::make_shared<TJarnReportPictureGraphic>(graph, QSize(200, 100), 600, 600));
     page.DeactivateCanvas();
 
     TRecordingPaintDevice device(QSize(500, 500), 96, 96);

@@ -1,6 +1,10 @@
 #include "testdrawer.h"
 
 #include "document/jarnreportpositioners.h"
+#include "document/reportpainting.h"
+#include "support_gui/recordingpaintdevice.h"
+
+#include <QPainter>
 
 const TFixedTextMeasurer &FixedMeasurer()
 {
@@ -88,4 +92,44 @@ TFixedCell *AddFixedCell(TJarnReportDocumentObjectList &document, int width, int
     TFixedCell *added = cell.get();
     document.Add(std::move(cell), CreatePositioner(type, modifiers));
     return added;
+}
+
+namespace {
+
+QString Numbers(const QRectF &rect)
+{
+    const QRect r = rect.toRect();
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+QStringList DumpPages(const TJarnReportDrawer &drawer)
+{
+    QStringList lines;
+    for (int i = 0; i < drawer.SequentialPageCount(); ++i) {
+        const TJarnReportPageContent &content = drawer.getSequentialPage(i)->Content();
+        const QString page = QString::number(i + 1);
+        TRecordingPaintDevice device(content.Size(), content.DpiX(), content.DpiY());
+        {
+            QPainter painter(&device);
+            ReplayPage(painter, content, QRectF(QPointF(0, 0), QSizeF(content.Size())));
+        }
+        for (const TRecordingPaintDevice::TText &text : device.Texts) {
+            const QRectF cell(text.TopLeft, QSizeF(FixedMeasurer().TextSize(QFont(), text.Text)));
+            lines << page + QStringLiteral(" text ") + Numbers(cell) + u' ' + text.Text;
+        }
+        for (const TRecordingPaintDevice::TRect &rect : device.Rects)
+            lines << page + QStringLiteral(" rect ") + Numbers(rect.Rect);
+        for (const TJarnReportPageSegment &segment : content.Segments())
+            if (segment.Graphic)
+                lines << page + QStringLiteral(" graphic ") + Numbers(segment.Target) + QStringLiteral(" clip ") +
+                             Numbers(segment.Clip);
+    }
+    return lines;
+}
+
+std::shared_ptr<const TJarnReportGraphic> BlankGraphic(QSize size, double dpi)
+{
+    return std::make_shared<TJarnReportPictureGraphic>(QPicture(), size, dpi, dpi);
 }

@@ -8,6 +8,8 @@
 #include "document/jarnreportstyles.h"
 #include "support_gui/fixedtextmeasurer.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,14 @@ public:
 private:
     std::shared_ptr<const TJarnReportGraphic> FGraphic;
 };
+
+// What the pages with content hold, one line per item, "page kind x y width height text" in page pixels:
+// texts (sized by the fixed metrics), rectangles (pen included) and graphics (their target; the text
+// field gives the clip). Pages count from 1 in reading order.
+QStringList DumpPages(const TJarnReportDrawer &drawer);
+
+// A graphic of the given size laid out at dpi that paints nothing.
+std::shared_ptr<const TJarnReportGraphic> BlankGraphic(QSize size, double dpi);
 
 // Adds a fixed cell placed by the type and modifiers and returns it.
 TFixedCell *AddFixedCell(TJarnReportDocumentObjectList &document, int width, int height,

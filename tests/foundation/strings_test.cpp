@@ -165,7 +165,8 @@ TEST(StringsNames, SplitFullName)
     };
     const Case cases[] = {{"John Paul Smith ", "John", "Smith", "Paul"},
                           {"  John  Smith", "John", "Smith", ""},
-                          {"Ann Lee", "Ann", "Lee", ""},
+                          {"John Smith", "John", "Smith", ""},
+                          {" John Smith ", "John", "Smith", ""},
                           {"Cher", "Cher", "", ""},
                           {"A B C D", "A", "D", "B C"},
                           {"", "", "", ""}};

@@ -101,6 +101,28 @@ TEST(Predicteds, EquationsGiveTheValuesWorkedByHand)
     }
 }
 
+// Heights are typed and kept in single precision: a height typed at a bound is within it, one a
+// millimetre beyond is not.
+TEST(Predicteds, KnudsonHeightBoundsAsTypedAreIncluded)
+{
+    const struct
+    {
+        TSex Sex;
+        float Height;
+        bool Within;
+    } cases[] = {{tsMale, 1.4732f, true},    {tsMale, 2.032f, true},    {tsFemale, 1.4224f, true},
+                 {tsFemale, 1.8288f, true},  {tsMale, 1.4722f, false},  {tsMale, 2.033f, false},
+                 {tsFemale, 1.4214f, false}, {tsFemale, 1.8298f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Height);
+        const TPredictedInputs inputs{c.Sex, 40, c.Height, orUnknown};
+        for (float value :
+             {calculatePredictedFEV3Knudson1983(inputs), calculatePredictedFEF50Knudson1983(inputs),
+              calculatePredictedFEF75Knudson1983(inputs), calculatePredictedFEF2575Knudson1983(inputs)})
+            EXPECT_EQ(value != 0, c.Within);
+    }
+}
+
 TEST(Predicteds, OnlyKnownGroupsOtherThanWhiteAreAdjusted)
 {
     EXPECT_EQ(raceAdjust(orUnknown, 3.5f), 3.5f);

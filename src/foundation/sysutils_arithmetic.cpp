@@ -1,0 +1,55 @@
+// Rounding as the original rounds, and integer arithmetic that raises on overflow.
+
+#include "foundation/sysutils.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+int64_t Round(long double value)
+{
+    const long double rounded = std::nearbyint(value);
+    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    return static_cast<int64_t>(rounded);
+}
+
+int32_t RoundInt(long double value)
+{
+    return CheckedInt32(Round(value));
+}
+
+int64_t Trunc(long double value)
+{
+    const long double cut = std::trunc(value);
+    if (!(cut >= -9223372036854775808.0L && cut < 9223372036854775808.0L))
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    return static_cast<int64_t>(cut);
+}
+
+long double Frac(long double value)
+{
+    return value - std::trunc(value);
+}
+
+int32_t CheckedInt32(int64_t value)
+{
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    return static_cast<int32_t>(value);
+}
+
+int32_t CheckedAdd(int32_t a, int32_t b)
+{
+    return CheckedInt32(static_cast<int64_t>(a) + b);
+}
+
+int32_t CheckedSub(int32_t a, int32_t b)
+{
+    return CheckedInt32(static_cast<int64_t>(a) - b);
+}
+
+int32_t CheckedMul(int32_t a, int32_t b)
+{
+    return CheckedInt32(static_cast<int64_t>(a) * b);
+}

@@ -1,0 +1,215 @@
+#include "recordserver/receivedrecord.h"
+
+#include "foundation/uusermessagesuppress.h"
+#include "record/xmlvalues.h"
+#include "server/uanonymousdetailsobjects.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+const char RootName[] = "serialspirometryrecords";
+const char RecordName[] = "serialspirometryrecord";
+const char DemographicName[] = "demographic";
+
+bool NameIs(const pugi::xml_node &node, const char *name)
+{
+    return NodeName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Every "demographic" element of the document, at any depth: nothing that identifies a patient may hide
+// in a second one.
+void CollectDemographics(const pugi::xml_node &node, std::vector<pugi::xml_node> &found)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (NameIs(child, DemographicName))
+            found.push_back(child);
+        CollectDemographics(child, found);
+    }
+}
+
+QString IdentityRefusal(const pugi::xml_document &document)
+{
+    std::vector<pugi::xml_node> demographics;
+    CollectDemographics(document, demographics);
+    QStringList named;
+    bool workplaceInClear = false;
+    for (const pugi::xml_node &demographic : demographics)
+        for (pugi::xml_node child : demographic.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const QString name = NodeName(child).toLower();
+            if (IdentifyingDemographicElements().contains(name) && !named.contains(name))
+                named << name;
+            if (name == QLatin1String("workplace") && !IsWorkplaceDigest(ValueAsString(child)))
+                workplaceInClear = true;
+        }
+    if (!named.isEmpty())
+        return QStringLiteral(
+                   "The record holds details that identify the patient (%1). This record server keeps "
+                   "anonymous records only.")
+            .arg(named.join(QStringLiteral(", ")));
+    if (workplaceInClear)
+        return QStringLiteral(
+            "The record's workplace is not a digest of 32 hexadecimal digits. This record server "
+            "keeps anonymous records only.");
+    return QString();
+}
+
+int CountRecords(const pugi::xml_node &root)
+{
+    int count = 0;
+    for (pugi::xml_node child : root.children())
+        if (child.type() == pugi::node_element && NameIs(child, RecordName))
+            ++count;
+    return count;
+}
+
+int DayOf(TDateTime dt)
+{
+    return static_cast<int>(std::floor(dt));
+}
+
+// Calendar days that have readings and no start-work marker.
+int RestDaysOf(const TSpirometryListReadOnly &timeline)
+{
+    std::set<int> withReadings;
+    std::set<int> withWork;
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+        if (item->IsReading())
+            withReadings.insert(DayOf(item->DateTime()));
+        else if (item->ItemType() == oeStartWork)
+            withWork.insert(DayOf(item->DateTime()));
+    }
+    int days = 0;
+    for (const int day : withReadings)
+        if (!withWork.count(day))
+            ++days;
+    return days;
+}
+
+// The element under the demographic, made when it is missing.
+pugi::xml_node DemographicChild(pugi::xml_node demographic, const char *name)
+{
+    pugi::xml_node node = NodeByName(demographic, QLatin1String(name));
+    if (!node)
+        node = NodeNew(demographic, name);
+    return node;
+}
+
+void SetText(pugi::xml_node node, const QString &text)
+{
+    node.text().set(text.toUtf8().constData());
+}
+
+bool ContainsFolded(const TJarnStringListReadOnly &list, const QString &name)
+{
+    return list.IndexOf(name, 0, sllCaseInsensitive) >= 0;
+}
+
+bool ContainsAgent(const TTelvoAgentListReadOnly &list, const QString &name)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.getAgentReadOnly(i)->Agent().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const QStringList &IdentifyingDemographicElements()
+{
+    static const QStringList names = {QStringLiteral("patientid"),   QStringLiteral("height"),
+                                      QStringLiteral("firstname"),   QStringLiteral("familyname"),
+                                      QStringLiteral("middlenames"), QStringLiteral("dob")};
+    return names;
+}
+
+bool IsWorkplaceDigest(const QString &workplace)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return workplace.isEmpty() || digest.match(workplace).hasMatch();
+}
+
+QString TReceivedRecord::Read(const QByteArray &txf)
+{
+    try {
+        XMLDocumentFromBytes(FDocument, txf);
+    } catch (const Exception &e) {
+        return QStringLiteral("The record could not be read: %1").arg(e.Message());
+    }
+    const pugi::xml_node root = FDocument.document_element();
+    if (!NameIs(root, RootName))
+        return QStringLiteral("The record could not be read: it is not a \"%1\" document.").arg(RootName);
+    const QString refusal = IdentityRefusal(FDocument);
+    if (!refusal.isEmpty())
+        return refusal;
+    const int records = CountRecords(root);
+    if (records != 1)
+        return QStringLiteral("A save holds one record; this one holds %1.").arg(records);
+    try {
+        // What the program itself reads with a notice (an unknown value, a missing optional element) is
+        // kept as it came: the record stays the client's, the server only reads its facts.
+        TProcessMessageSupress notices;
+        FRecord.Editable()->ReadFromTXF(FDocument, notices, true);
+    } catch (const Exception &e) {
+        return QStringLiteral("The record could not be read: %1").arg(e.Message());
+    }
+    return QString();
+}
+
+void TReceivedRecord::FillFacts(TRecordRow &row) const
+{
+    const TSpirometryRecordReadOnly &record = *FRecord.Locked();
+    const TDemographicReadOnly &header = *record.Demographic();
+    row.StartDate = FRecord.StartDate();
+    row.EndDate = FRecord.EndDate();
+    row.PositiveGoldStandard = header.PosGSReason() != pgsNot;
+    row.NegativeGoldStandard = header.NegGSReason() != ngsNot;
+    row.RestDays = RestDaysOf(*record.Timeline());
+    row.Agents.clear();
+    const TTelvoAgentListReadOnly &agents = *header.AgentsReadOnly();
+    for (int i = 0; i < agents.Count(); ++i)
+        row.Agents << agents.getAgentReadOnly(i)->Agent().toCaseFolded();
+}
+
+QByteArray TReceivedRecord::StoredText(int32_t recordId, int32_t patientId)
+{
+    pugi::xml_node record = NodeByName(FDocument.document_element(), QLatin1String(RecordName));
+    pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
+    SetText(DemographicChild(demographic, "ininternetdatabase"), BooleanToXMLText(true));
+    SetText(DemographicChild(demographic, "internetrecordid"), IntegerToXMLText(recordId));
+    SetText(DemographicChild(demographic, "internetpatientid"), IntegerToXMLText(patientId));
+    return XMLDocumentToBytes(FDocument, false);
+}
+
+void AddJobsAndAgentsOfRecord(const QByteArray &txf, TAnonymousPatientDetails &details)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, txf);
+    TSpirometryRecordContainer record;
+    TProcessMessageSupress notices;
+    record.Editable()->ReadFromTXF(document, notices, true);
+    const TDemographicReadOnly &header = *record.Locked()->Demographic();
+
+    const TJarnStringListReadOnly &jobs = *header.JobsReadOnly();
+    TJarnStringList &recordJobs = *details.RecordJobs();
+    for (int i = 0; i < jobs.Count(); ++i)
+        if (!ContainsFolded(recordJobs, jobs.getByIndex(i)))
+            recordJobs.setBoolObject(recordJobs.Add(jobs.getByIndex(i)), jobs.getBoolObject(i));
+
+    const TTelvoAgentListReadOnly &agents = *header.AgentsReadOnly();
+    for (int i = 0; i < agents.Count(); ++i) {
+        if (ContainsAgent(*details.RecordAgentsReadOnly(), agents.getAgentReadOnly(i)->Agent()))
+            continue;
+        auto copy = std::make_unique<TTelvoAgentContainer>();
+        copy->Editable()->Copy(*agents.getAgentReadOnly(i));
+        details.RecordAgents()->Add(copy);
+    }
+}

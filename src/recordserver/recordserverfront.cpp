@@ -1,0 +1,246 @@
+#include "recordserver/recordserverfront.h"
+
+#include "recordserver/recordservice.h"
+#include "recordserver/recordsessions.h"
+#include "recordserver/requestlog.h"
+#include "recordserver/testswitches.h"
+#include "server/romessage.h"
+#include "server/telvo_intf.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <memory>
+
+struct TRecordServerFront::TExchange
+{
+    THttpReplyOut Reply;
+    QString Format;
+    QString Service;
+    QString Operation;
+    QUuid Client;
+    QString Switch;
+    QJsonObject Parameters;
+};
+
+namespace {
+
+const QByteArray HtmlType = "text/html; charset=utf-8";
+
+THttpReplyOut Reply(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    THttpReplyOut reply;
+    reply.Status = status;
+    reply.ContentType = contentType;
+    reply.Body = body;
+    return reply;
+}
+
+THttpReplyOut HtmlPage(const QString &title, const QString &text)
+{
+    return Reply(
+        200, HtmlType,
+        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                       "<body><h1>%1</h1><p>%2</p></body></html>\n")
+            .arg(title, text)
+            .toUtf8());
+}
+
+THttpReplyOut Page(const THttpRequestIn &request)
+{
+    const auto is = [&](const char *path) {
+        return request.Path.compare(QLatin1String(path), Qt::CaseInsensitive) == 0;
+    };
+    if (is("/"))
+        return HtmlPage(
+            QStringLiteral("Telvo stand-in record server"),
+            QStringLiteral("This server answers Telvo at the address ending in /bin (binary messages) "
+                           "and at the one ending in /SOAP."));
+    if (is("/telvo_server_test_cgi.aspx"))
+        return HtmlPage(QStringLiteral("Telvo Server Test"),
+                        QStringLiteral("The Telvo record server is running."));
+    if (is("/moved")) {
+        THttpReplyOut reply =
+            Reply(302, HtmlType, "<!DOCTYPE html>\n<html><body><a href=\"/\">/</a></body></html>\n");
+        reply.Location = "/";
+        return reply;
+    }
+    return Reply(404, "text/plain; charset=utf-8", "Not found\n");
+}
+
+// What a proxy's log-in page or a firewall's notice looks like in the server's place: old ones write
+// their tags in capitals.
+THttpReplyOut InterceptionPage(int status)
+{
+    return Reply(status, "text/html",
+                 "<HTML><HEAD><TITLE>ACCESS DENIED</TITLE></HEAD><BODY><H1>ACCESS DENIED</H1>"
+                 "<P>THE REQUEST WAS STOPPED ON ITS WAY TO THE SERVER.</P></BODY></HTML>");
+}
+
+bool PathEndsWith(const QString &path, const char *suffix)
+{
+    return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+// "urn:telvo-<service>#<operation>", quotes included: the service, for a SOAP header that names none.
+QString ServiceOfSOAPAction(const QByteArray &action)
+{
+    QString text = QString::fromUtf8(action).trimmed();
+    text.remove(QLatin1Char('"'));
+    const QString prefix = QStringLiteral("urn:telvo-");
+    if (!text.startsWith(prefix))
+        return QString();
+    return text.mid(prefix.size()).section(QLatin1Char('#'), 0, 0);
+}
+
+// The answer's values with one replaced or left out.
+TROValue ReplacedValue(const TROValue &parameters, const QString &name,
+                       const std::optional<TROValue> &replacement)
+{
+    TROValue copy = TROValue::Struct(parameters.Name(), parameters.TypeName());
+    for (const TROValue &item : parameters.Items()) {
+        if (item.Name() != name)
+            copy.Add(item);
+        else if (replacement)
+            copy.Add(*replacement);
+    }
+    return copy;
+}
+
+// Spoils an answer as the switch says: Result left out, or the first Binary (Result when there is none)
+// made unreadable: not base64 in SOAP, a text where bytes belong in the binary format.
+void Spoil(TROMessageContent &answer, TMalformedKind kind, bool binary)
+{
+    if (answer.Kind != TROMessageKind::mkAnswer)
+        return;
+    const QString result = QStringLiteral("Result");
+    if (kind == TMalformedKind::NoResult) {
+        answer.Parameters = ReplacedValue(answer.Parameters, result, std::nullopt);
+        return;
+    }
+    if (kind != TMalformedKind::Base64)
+        return;
+    QString target = result;
+    for (const TROValue &item : answer.Parameters.Items())
+        if (item.Type() == TROValueType::Binary) {
+            target = item.Name();
+            break;
+        }
+    const QString junk = QStringLiteral("@@ not base64 @@");
+    answer.Parameters =
+        ReplacedValue(answer.Parameters, target,
+                      binary ? TROValue::AnsiString(target, junk) : TROValue::Untyped(target, junk, false));
+}
+
+} // namespace
+
+TRecordServerFront::TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
+                                       TTestSwitches *switches, TRequestLog *log)
+    : FService(service), FSessions(sessions), FSwitches(switches), FLog(log)
+{
+}
+
+THttpReplyOut TRecordServerFront::Handle(const THttpRequestIn &request)
+{
+    TExchange exchange;
+    if (request.Method == "POST") {
+        if (PathEndsWith(request.Path, "/bin"))
+            exchange = Message(request, true);
+        else if (PathEndsWith(request.Path, "/soap"))
+            exchange = Message(request, false);
+        else
+            exchange.Reply = Reply(404, "text/plain; charset=utf-8", "Not found\n");
+    } else if (request.Method == "GET") {
+        exchange.Reply = Page(request);
+    } else {
+        exchange.Reply = Reply(405, "text/plain; charset=utf-8", "Method not allowed\n");
+    }
+    Log(request, exchange);
+    return exchange.Reply;
+}
+
+TRecordServerFront::TExchange TRecordServerFront::Message(const THttpRequestIn &request, bool binary)
+{
+    TExchange exchange;
+    std::unique_ptr<IROMessage> format;
+    if (binary)
+        format = std::make_unique<TROBinMessage>();
+    else
+        format = std::make_unique<TROSOAPMessage>();
+    exchange.Format = format->FormatName();
+
+    TROMessageContent content;
+    QString unreadable;
+    try {
+        content = format->Decode(request.Body, TROMessageKind::mkRequest);
+        if (content.Service.isEmpty() && !binary)
+            content.Service = ServiceOfSOAPAction(request.SOAPAction);
+    } catch (const Exception &e) {
+        unreadable = e.Message();
+    }
+    const TROOperationInfo *operation = FindTelvoOperation(content.Service, content.Operation);
+    exchange.Service = content.Service;
+    exchange.Operation = content.Operation;
+    exchange.Client = content.ClientID;
+    if (unreadable.isEmpty())
+        exchange.Parameters = ParametersToJson(content.Parameters, operation);
+
+    std::optional<TTestSwitch> testSwitch;
+    if (FSwitches)
+        testSwitch = FSwitches->Take(unreadable.isEmpty() ? content.Operation : QString());
+    const auto switchIs = [&](TSwitchKind kind) { return testSwitch && testSwitch->Kind == kind; };
+    if (testSwitch)
+        exchange.Switch = testSwitch->Description;
+    if (switchIs(TSwitchKind::Html)) {
+        exchange.Reply = InterceptionPage(testSwitch->Status);
+        return exchange;
+    }
+
+    TROMessageContent answer;
+    if (switchIs(TSwitchKind::Error)) {
+        answer = ROFault(content, testSwitch->Text, testSwitch->Url);
+    } else if (switchIs(TSwitchKind::Expired)) {
+        FSessions.Drop(content.ClientID);
+        answer = TRecordServerService::SessionNotFound(content);
+    } else if (switchIs(TSwitchKind::ResultFalse) && operation && operation->AnswerExpected) {
+        answer = TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url);
+    } else if (!unreadable.isEmpty()) {
+        answer = ROFault(content, QStringLiteral("EROReadError"), unreadable);
+    } else {
+        answer = FService.Handle(content);
+    }
+    if (switchIs(TSwitchKind::Malformed))
+        Spoil(answer, testSwitch->Malformed, binary);
+
+    try {
+        exchange.Reply = Reply(answer.Kind == TROMessageKind::mkFault ? 500 : 200, format->ContentType(),
+                               format->Encode(answer));
+    } catch (const Exception &e) {
+        exchange.Reply = Reply(500, "text/plain; charset=utf-8", e.Message().toUtf8());
+    }
+    if (switchIs(TSwitchKind::Malformed) && testSwitch->Malformed == TMalformedKind::Truncated)
+        exchange.Reply.Body.truncate(exchange.Reply.Body.size() / 2);
+    if (switchIs(TSwitchKind::Delay))
+        exchange.Reply.DelayMs = testSwitch->DelayMs;
+    exchange.Reply.Drop = switchIs(TSwitchKind::Drop);
+    return exchange;
+}
+
+void TRecordServerFront::Log(const THttpRequestIn &request, const TExchange &exchange)
+{
+    if (!FLog)
+        return;
+    QJsonObject entry;
+    entry.insert(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    entry.insert(QStringLiteral("method"), QString::fromLatin1(request.Method));
+    entry.insert(QStringLiteral("path"), request.Path);
+    entry.insert(QStringLiteral("status"), exchange.Reply.Status);
+    entry.insert(QStringLiteral("format"), exchange.Format);
+    entry.insert(QStringLiteral("service"), exchange.Service);
+    entry.insert(QStringLiteral("operation"), exchange.Operation);
+    entry.insert(QStringLiteral("client"), exchange.Client.isNull() ? QString() : exchange.Client.toString());
+    entry.insert(QStringLiteral("switch"), exchange.Switch);
+    entry.insert(QStringLiteral("body"), QString::fromLatin1(request.Body.toBase64()));
+    entry.insert(QStringLiteral("parameters"), exchange.Parameters);
+    FLog->Write(entry);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the stand-in does with one HTTP request, whatever carries it: the pages for the connection
+// checker, the two message formats on their paths, the tests' switches and the request log. The Qt HTTP
+// Server glue (recordserverhttp.h) only hands requests in and writes replies out.
+
+#include <QByteArray>
+#include <QString>
+
+class TRecordServerService;
+class TRecordServerSessions;
+class TRequestLog;
+class TTestSwitches;
+
+struct THttpRequestIn
+{
+    QByteArray Method;
+    // The path of the address, without its query.
+    QString Path;
+    QByteArray ContentType;
+    QByteArray SOAPAction;
+    QByteArray Body;
+};
+
+struct THttpReplyOut
+{
+    // Close the connection with the answer cut off in its first line.
+    bool Drop = false;
+    // Answer this many milliseconds later.
+    int DelayMs = 0;
+    int Status = 200;
+    QByteArray ContentType;
+    // Sent only when not empty.
+    QByteArray Location;
+    QByteArray Body;
+};
+
+class TRecordServerFront
+{
+public:
+    // The switches and the log may be missing; all stay the caller's.
+    TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
+                       TTestSwitches *switches, TRequestLog *log);
+
+    THttpReplyOut Handle(const THttpRequestIn &request);
+
+    // A request with its reply and what the log says of it.
+    struct TExchange;
+
+private:
+    TExchange Message(const THttpRequestIn &request, bool binary);
+    void Log(const THttpRequestIn &request, const TExchange &exchange);
+
+    TRecordServerService &FService;
+    TRecordServerSessions &FSessions;
+    TTestSwitches *FSwitches;
+    TRequestLog *FLog;
+};

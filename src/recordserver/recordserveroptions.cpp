@@ -1,0 +1,139 @@
+#include "recordserver/recordserveroptions.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+QCommandLineOption Option(const QString &name, const QString &description, const QString &value = QString())
+{
+    return value.isEmpty() ? QCommandLineOption(name, description)
+                           : QCommandLineOption(name, description, value);
+}
+
+} // namespace
+
+bool ReadBoundedInteger(const QString &text, int minimum, int maximum, int &number)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        return false;
+    number = value;
+    return true;
+}
+
+QString DefaultRecordServerDatabase()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(folder).filePath(QStringLiteral("Telvo/recordserver/records.sqlite"));
+}
+
+TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, TRecordServerOptions &options,
+                                                  QString &message)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The stand-in Telvo record server: log-on, records, patients' audit details and backups "
+        "of the patient-details file, over HTTP in the SOAP and binary formats."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption database =
+        Option(QStringLiteral("database"),
+               QStringLiteral("The SQLite database file (default: %1).").arg(DefaultRecordServerDatabase()),
+               QStringLiteral("file"));
+    const QCommandLineOption postgresql =
+        Option(QStringLiteral("postgresql"),
+               QStringLiteral("Store in PostgreSQL, reached through the PG* environment variables."));
+    const QCommandLineOption listen =
+        Option(QStringLiteral("listen"),
+               QStringLiteral("The address to listen on (default 127.0.0.1). The server speaks plain HTTP: "
+                              "anything but loopback needs a TLS proxy in front."),
+               QStringLiteral("address"));
+    const QCommandLineOption port =
+        Option(QStringLiteral("port"),
+               QStringLiteral("The port (default %1); 0 takes a free one.").arg(RecordServerDefaultPort),
+               QStringLiteral("port"));
+    const QCommandLineOption registerOnLogon = Option(
+        QStringLiteral("register-on-logon"),
+        QStringLiteral("Make the first log-on of an unknown e-mail address its account (loopback only)."));
+    const QCommandLineOption sessionTimeout =
+        Option(QStringLiteral("session-timeout"),
+               QStringLiteral("Seconds without a request after which a log-on lapses (default 1800)."),
+               QStringLiteral("seconds"));
+    const QCommandLineOption seed =
+        Option(QStringLiteral("seed"),
+               QStringLiteral("Store the accounts, patients, records and backups that the folder's "
+                              "seed.json lists, with their ids, before serving."),
+               QStringLiteral("folder"));
+    const QCommandLineOption testControl =
+        Option(QStringLiteral("test-control"),
+               QStringLiteral("Tests only: read test switches on stdin and end when stdin closes."));
+    const QCommandLineOption requestLog = Option(
+        QStringLiteral("request-log"),
+        QStringLiteral("Tests only: write every request, its body and its values, to the file (JSON lines)."),
+        QStringLiteral("file"));
+    const QCommandLineOption addUser =
+        Option(QStringLiteral("add-user"),
+               QStringLiteral("Store an account for the e-mail address with the password read from stdin, "
+                              "then end."),
+               QStringLiteral("email"));
+    parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, seed, testControl,
+                       requestLog, addUser});
+
+    if (!parser.parse(arguments)) {
+        message = parser.errorText();
+        return TRecordServerCommandLine::Error;
+    }
+    if (parser.isSet(help)) {
+        message = parser.helpText();
+        return TRecordServerCommandLine::ShowHelp;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        message = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        return TRecordServerCommandLine::Error;
+    }
+
+    options.PostgreSQL = parser.isSet(postgresql);
+    if (options.PostgreSQL && parser.isSet(database)) {
+        message = QStringLiteral("--database and --postgresql exclude each other.");
+        return TRecordServerCommandLine::Error;
+    }
+    options.DatabaseFile = parser.isSet(database) ? parser.value(database) : DefaultRecordServerDatabase();
+    if (parser.isSet(listen) && !options.ListenAddress.setAddress(parser.value(listen))) {
+        message = QStringLiteral("Not an IP address: %1").arg(parser.value(listen));
+        return TRecordServerCommandLine::Error;
+    }
+    int number = 0;
+    if (parser.isSet(port)) {
+        if (!ReadBoundedInteger(parser.value(port), 0, 65535, number)) {
+            message = QStringLiteral("Not a port: %1").arg(parser.value(port));
+            return TRecordServerCommandLine::Error;
+        }
+        options.Port = static_cast<quint16>(number);
+    }
+    if (parser.isSet(sessionTimeout)) {
+        if (!ReadBoundedInteger(parser.value(sessionTimeout), 1, 7 * 24 * 3600, number)) {
+            message = QStringLiteral("Not a number of seconds from 1 to 604800: %1")
+                          .arg(parser.value(sessionTimeout));
+            return TRecordServerCommandLine::Error;
+        }
+        options.SessionTimeout = number;
+    }
+    options.RegisterOnLogon = parser.isSet(registerOnLogon);
+    if (options.RegisterOnLogon && !options.ListenAddress.isLoopback()) {
+        message =
+            QStringLiteral("--register-on-logon is for a server on loopback only: anyone who reaches it "
+                           "could make an account.");
+        return TRecordServerCommandLine::Error;
+    }
+    options.SeedFolder = parser.value(seed);
+    options.TestControl = parser.isSet(testControl);
+    options.RequestLogFile = parser.value(requestLog);
+    options.AddUserEmail = parser.value(addUser).trimmed();
+    if (parser.isSet(addUser) && options.AddUserEmail.isEmpty()) {
+        message = QStringLiteral("--add-user needs an e-mail address.");
+        return TRecordServerCommandLine::Error;
+    }
+    return TRecordServerCommandLine::Run;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The stand-in record server's command line.
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+// The port of the stand-in when none is given: the README's address names it.
+constexpr quint16 RecordServerDefaultPort = 8421;
+
+struct TRecordServerOptions
+{
+    // The SQLite file; ignored with PostgreSQL.
+    QString DatabaseFile;
+    // PostgreSQL, reached through libpq's PG* environment variables (PGHOST, PGPORT, PGDATABASE, PGUSER,
+    // PGPASSWORD).
+    bool PostgreSQL = false;
+    QHostAddress ListenAddress = QHostAddress(QHostAddress::LocalHost);
+    // 0 takes a free port.
+    quint16 Port = RecordServerDefaultPort;
+    // The first log-on of an unknown address makes it an account; only while listening on loopback.
+    bool RegisterOnLogon = false;
+    // Seconds without a request after which a log-on session lapses.
+    int SessionTimeout = 1800;
+    QString SeedFolder;
+    // Commands on stdin for the tests; the server ends when stdin closes.
+    bool TestControl = false;
+    QString RequestLogFile;
+    // Not empty: store an account for this address, with the password read from stdin, and end.
+    QString AddUserEmail;
+};
+
+enum class TRecordServerCommandLine
+{
+    Run,
+    ShowHelp, // the message is the help text
+    Error     // the message says what is wrong
+};
+
+// A decimal integer from minimum to maximum into number; false, leaving number, for anything else.
+bool ReadBoundedInteger(const QString &text, int minimum, int maximum, int &number);
+
+// The SQLite file in the user's data folder: "Telvo/recordserver/records.sqlite".
+QString DefaultRecordServerDatabase();
+
+TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, TRecordServerOptions &options,
+                                                  QString &message);

@@ -1,0 +1,551 @@
+#include "recordserver/recordservice.h"
+
+#include "recordserver/patientdata.h"
+#include "recordserver/receivedrecord.h"
+#include "recordserver/recordsessions.h"
+#include "recordserver/recordstore.h"
+#include "server/jarnencryption.h"
+#include "server/roexceptions.h"
+#include "server/telvologonpassphrase.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+const char RecordServerVersion[] = "1.0";
+
+namespace {
+
+// Larger records, backups and details are refused: whatever is stored must still fit an answer that the
+// client accepts (64 MiB), also as base64 in a SOAP message.
+constexpr qsizetype MaxStoredBytes = 32 * 1024 * 1024;
+
+const QString NotOnServerRecord =
+    QStringLiteral("This record is not on the server, or it belongs to another user.");
+const QString NotOnServerPatient =
+    QStringLiteral("This patient is not on the server, or belongs to another user.");
+const QString NotOnServerBackup =
+    QStringLiteral("This backup is not on the server, or it belongs to another user.");
+const QString WrongLogon = QStringLiteral("The e-mail address or the password is not correct.");
+
+const QStringList &TelvoOperationsAnswered()
+{
+    static const QStringList names = {
+        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"),
+        QStringLiteral("saveserialspirometryrecord"),
+        QStringLiteral("searchbycurrentuser"),
+        QStringLiteral("getspirometryrecord"),
+        QStringLiteral("getpatientslastspirometryrecord"),
+        QStringLiteral("backupPersonalDetailsFile"),
+        QStringLiteral("restorePersonalDetailsFile"),
+        QStringLiteral("listPersonalDetailsFileBackupsForUser"),
+        QStringLiteral("getPatientData"),
+        QStringLiteral("setPatientDataUnEncrypted"),
+        QStringLiteral("searchbyuser"),
+        QStringLiteral("searchbynegativegoldstandard"),
+        QStringLiteral("searchbypositivegoldstandard"),
+        QStringLiteral("searchbyagent"),
+        QStringLiteral("getAuditData"),
+    };
+    return names;
+}
+
+bool IsLogonDigestText(const QByteArray &text)
+{
+    static const QRegularExpression digest(QStringLiteral("^([0-9A-F]{2}-){15}[0-9A-F]{2}$"));
+    return digest.match(QString::fromLatin1(text)).hasMatch();
+}
+
+// The digest text that the password travels as, or nothing when it cannot be read.
+std::optional<QByteArray> LogonDigest(const TROValue *password)
+{
+    if (!password)
+        return std::nullopt;
+    const QByteArray encrypted = password->AsBinary();
+    if (encrypted.size() < 24 || encrypted.size() > 4096)
+        return std::nullopt;
+    QBuffer in;
+    in.setData(encrypted);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    DecryptStream(in, out, TelvoLogonPassPhrase());
+    if (!IsLogonDigestText(out.data()))
+        return std::nullopt;
+    return out.data();
+}
+
+std::optional<QByteArray> BinaryParameter(const TROValue &parameters, const char *name)
+{
+    const TROValue *value = parameters.Optional(QString::fromLatin1(name));
+    if (!value)
+        return std::nullopt;
+    return value->AsBinary();
+}
+
+int32_t IntegerParameter(const TROValue &parameters, const char *name)
+{
+    return parameters.Required(QString::fromLatin1(name)).AsInteger();
+}
+
+QString TooLarge(const char *what, qsizetype size)
+{
+    return QStringLiteral("The %1 is too large for this server (%2 MB; at most %3 MB).")
+        .arg(QLatin1String(what))
+        .arg(size / (1024.0 * 1024.0), 0, 'f', 1)
+        .arg(MaxStoredBytes / (1024 * 1024));
+}
+
+TROValue OpenFiles(const QList<TRecordRow> &rows)
+{
+    ttelvoopenfiles files;
+    for (const TRecordRow &row : rows) {
+        ttelvoopenfile *file = files.Add();
+        file->recordid = row.Id;
+        file->startdate = row.StartDate;
+        file->enddate = row.EndDate;
+    }
+    return files.ToValue(QStringLiteral("records"));
+}
+
+QSet<int32_t> DistinctIds(const TROValue *array)
+{
+    QSet<int32_t> ids;
+    if (const std::unique_ptr<integers> values = integers::FromValue(array))
+        for (int i = 0; i < values->Count(); ++i)
+            ids.insert(values->Items(i));
+    return ids;
+}
+
+int DayOf(TDateTime dt)
+{
+    return static_cast<int>(std::floor(dt));
+}
+
+} // namespace
+
+struct TRecordServerService::TOutcome
+{
+    bool Result = true;
+    // The message for the user and its link ("messageforuser", or the log-on's own fields).
+    QString Text;
+    QString Url;
+    // The text of an operation whose Result is text.
+    QString ResultText;
+    // The other values of the answer, by name; those left out take their empty values.
+    std::vector<TROValue> Values;
+    // A fault in place of an answer, when a class is set.
+    QString FaultClass;
+    QString FaultMessage;
+
+    static TOutcome Refused(const QString &text)
+    {
+        TOutcome outcome;
+        outcome.Result = false;
+        outcome.Text = text;
+        return outcome;
+    }
+    static TOutcome Fault(const QString &errorClass, const QString &message)
+    {
+        TOutcome outcome;
+        outcome.FaultClass = errorClass;
+        outcome.FaultMessage = message;
+        return outcome;
+    }
+    // A success that answers the value.
+    static TOutcome Answer(TROValue value)
+    {
+        TOutcome outcome;
+        outcome.Values.push_back(std::move(value));
+        return outcome;
+    }
+};
+
+namespace {
+
+TROValue EmptyValue(const TROParameterInfo &parameter, const QString &text, const QString &url)
+{
+    if (parameter.Type == QLatin1String("ttelvosays")) {
+        ttelvosays says;
+        says.text = text;
+        says.url = url;
+        return says.ToValue(parameter.Name);
+    }
+    if (parameter.Type == QLatin1String("ttelvologininfo")) {
+        ttelvologininfo info;
+        info.messageforuser = text;
+        info.urlforuser = url;
+        return info.ToValue(parameter.Name);
+    }
+    if (parameter.Type == QLatin1String("Integer"))
+        return TROValue::Integer(parameter.Name, -1);
+    if (parameter.Type == QLatin1String("Boolean"))
+        return TROValue::Boolean(parameter.Name, false);
+    if (parameter.Type == QLatin1String("AnsiString"))
+        return TROValue::AnsiString(parameter.Name, QString());
+    // The arrays travel empty.
+    return TROValue::Array(parameter.Name, parameter.Type);
+}
+
+TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperationInfo &operation,
+                              const TRecordServerService::TOutcome &outcome)
+{
+    TROMessageContent answer = ROAnswer(request);
+    for (const TROParameterInfo &parameter : operation.Answer) {
+        if (parameter.Name == QLatin1String("Result")) {
+            answer.Parameters.Add(parameter.Type == QLatin1String("Boolean")
+                                      ? TROValue::Boolean(parameter.Name, outcome.Result)
+                                      : TROValue::AnsiString(parameter.Name, outcome.ResultText));
+            continue;
+        }
+        const auto given =
+            std::find_if(outcome.Values.begin(), outcome.Values.end(),
+                         [&](const TROValue &value) { return value.Name() == parameter.Name; });
+        if (given != outcome.Values.end())
+            answer.Parameters.Add(*given);
+        // A Binary without a value is nothing, and is left out.
+        else if (parameter.Type != QLatin1String("Binary"))
+            answer.Parameters.Add(EmptyValue(parameter, outcome.Text, outcome.Url));
+    }
+    return answer;
+}
+
+} // namespace
+
+TRecordServerService::TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions,
+                                           bool registerOnLogon)
+    : FStore(store), FSessions(sessions), FRegisterOnLogon(registerOnLogon)
+{
+}
+
+TROMessageContent TRecordServerService::Refusal(const TROMessageContent &request,
+                                                const TROOperationInfo &operation, const QString &text,
+                                                const QString &url)
+{
+    TOutcome outcome = TOutcome::Refused(text);
+    outcome.Url = url;
+    outcome.ResultText = text;
+    return BuildAnswer(request, operation, outcome);
+}
+
+TROMessageContent TRecordServerService::SessionNotFound(const TROMessageContent &request)
+{
+    return ROFault(
+        request, QStringLiteral("EROSessionNotFound"),
+        QStringLiteral("Session %1 could not be found").arg(request.ClientID.toString(QUuid::WithBraces)));
+}
+
+TROMessageContent TRecordServerService::Handle(const TROMessageContent &request)
+{
+    const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
+    if (!operation)
+        return ROFault(request, QStringLiteral("EROUnknownOperation"),
+                       QStringLiteral("The service \"%1\" has no operation \"%2\"")
+                           .arg(request.Service, request.Operation));
+    try {
+        const TOutcome outcome = Dispatch(request, *operation);
+        if (outcome.FaultClass == QLatin1String("EROSessionNotFound"))
+            return SessionNotFound(request);
+        if (!outcome.FaultClass.isEmpty())
+            return ROFault(request, outcome.FaultClass, outcome.FaultMessage);
+        return BuildAnswer(request, *operation, outcome);
+    } catch (const EROReadError &e) {
+        return ROFault(request, QStringLiteral("EROReadError"), e.Message());
+    } catch (const ERecordStoreError &e) {
+        return ROFault(request, QStringLiteral("ERecordStoreError"), e.Message());
+    } catch (const Exception &e) {
+        return ROFault(request, QStringLiteral("Exception"), e.Message());
+    } catch (const std::exception &e) {
+        return ROFault(request, QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageContent &request,
+                                                              const TROOperationInfo &operation)
+{
+    const QString &name = operation.Name;
+    const TROValue &parameters = request.Parameters;
+    if (operation.Service == QLatin1String("servicelogin")) {
+        if (name == QLatin1String("login"))
+            return Login(request);
+        if (name == QLatin1String("responding")) {
+            TOutcome outcome;
+            outcome.ResultText =
+                QStringLiteral("Telvo stand-in record server %1").arg(QLatin1String(RecordServerVersion));
+            return outcome;
+        }
+        return TOutcome::Fault(QStringLiteral("ENotSupported"),
+                               QStringLiteral("Operation not supported by this server"));
+    }
+    if (!TelvoOperationsAnswered().contains(name))
+        return TOutcome::Fault(QStringLiteral("ENotSupported"),
+                               QStringLiteral("Operation not supported by this server"));
+    const std::optional<int32_t> user = FSessions.Use(request.ClientID);
+    if (!user)
+        return TOutcome::Fault(QStringLiteral("EROSessionNotFound"), QString());
+
+    if (name == QLatin1String("SaveSerialSpirometryRecordUnEncrypted") ||
+        name == QLatin1String("saveserialspirometryrecord"))
+        return SaveRecord(*user, parameters);
+    if (name.startsWith(QLatin1String("searchby")))
+        return Search(*user, request);
+    if (name == QLatin1String("getspirometryrecord"))
+        return GetRecord(*user, parameters);
+    if (name == QLatin1String("getpatientslastspirometryrecord"))
+        return GetPatientsLastRecord(*user, parameters);
+    if (name == QLatin1String("backupPersonalDetailsFile"))
+        return BackupPersonalDetails(*user, parameters);
+    if (name == QLatin1String("restorePersonalDetailsFile"))
+        return RestorePersonalDetails(*user, parameters);
+    if (name == QLatin1String("listPersonalDetailsFileBackupsForUser"))
+        return ListBackups(*user);
+    if (name == QLatin1String("getPatientData"))
+        return GetPatientData(*user, parameters);
+    if (name == QLatin1String("setPatientDataUnEncrypted"))
+        return SetPatientData(*user, parameters);
+    return GetAuditData(*user, parameters);
+}
+
+TRecordServerService::TOutcome TRecordServerService::Login(const TROMessageContent &request)
+{
+    const TROValue &parameters = request.Parameters;
+    const QString email = parameters.Required(QStringLiteral("email")).AsAnsiString().trimmed();
+    IntegerParameter(parameters, "telvoversion");
+    // A log-on first logs the client off, so a refused one leaves it logged off.
+    FSessions.Drop(request.ClientID);
+    if (email.isEmpty())
+        return TOutcome::Refused(QStringLiteral("Please give your e-mail address."));
+    const std::optional<QByteArray> digest = LogonDigest(parameters.Optional(QStringLiteral("password")));
+    if (!digest)
+        return TOutcome::Refused(
+            QStringLiteral("The password could not be read: this program and the record server "
+                           "do not share the log-on pass phrase."));
+
+    QString message;
+    std::optional<TUserRow> user = FStore.FindUser(email);
+    if (!user && FRegisterOnLogon) {
+        TUserRow made;
+        made.Id = FStore.AddUser(email, HashLogonDigest(*digest));
+        user = made;
+        message = QStringLiteral("This record server has made a new account for %1.").arg(email);
+    } else if (!user || !LogonDigestMatches(*digest, user->Password)) {
+        return TOutcome::Refused(WrongLogon);
+    }
+
+    ttelvologininfo info;
+    info.sessionid = FSessions.Open(request.ClientID, user->Id);
+    info.userid = QString::number(user->Id);
+    info.roles = QStringLiteral("user");
+    info.messageforuser = message;
+    return TOutcome::Answer(info.ToValue(QStringLiteral("logininfo")));
+}
+
+TRecordServerService::TOutcome TRecordServerService::SaveRecord(int32_t userId, const TROValue &parameters)
+{
+    const std::optional<QByteArray> txf = BinaryParameter(parameters, "txf");
+    if (!txf)
+        return TOutcome::Refused(QStringLiteral("No record was sent."));
+    if (txf->size() > MaxStoredBytes)
+        return TOutcome::Refused(TooLarge("record", txf->size()));
+    TReceivedRecord received;
+    const QString refusal = received.Read(*txf);
+    if (!refusal.isEmpty())
+        return TOutcome::Refused(refusal);
+
+    int32_t recordId = received.RequestedRecordId();
+    int32_t patientId = received.RequestedPatientId();
+    if (recordId != -1 && FStore.RecordOwner(recordId) != userId)
+        return TOutcome::Refused(NotOnServerRecord);
+    if (patientId != -1 && !OwnsPatient(userId, patientId))
+        return TOutcome::Refused(NotOnServerPatient);
+
+    TRecordStore::TTransaction transaction(FStore);
+    if (patientId == -1)
+        patientId = FStore.AddPatient(userId);
+    TRecordRow row;
+    row.UserId = userId;
+    row.PatientId = patientId;
+    row.Saved = Now();
+    received.FillFacts(row);
+    if (recordId == -1) {
+        // The id is the database's to choose, and the stored text names it: the row is made first.
+        row.Txf = received.StoredText(-1, patientId);
+        recordId = FStore.AddRecord(row);
+    }
+    row.Id = recordId;
+    row.Txf = received.StoredText(recordId, patientId);
+    FStore.UpdateRecord(row);
+    transaction.Commit();
+
+    TOutcome outcome = TOutcome::Answer(TROValue::Integer(QStringLiteral("replacedrecordid"), recordId));
+    outcome.Values.push_back(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), patientId));
+    return outcome;
+}
+
+TRecordServerService::TOutcome TRecordServerService::Search(int32_t userId, const TROMessageContent &request)
+{
+    const QString &name = request.Operation;
+    const TROValue &parameters = request.Parameters;
+    std::function<bool(const TRecordRow &)> matches = [](const TRecordRow &) { return true; };
+    if (name == QLatin1String("searchbyuser")) {
+        if (IntegerParameter(parameters, "userid") != userId)
+            return TOutcome::Refused(QStringLiteral("You can list your own records only."));
+    } else if (name == QLatin1String("searchbypositivegoldstandard")) {
+        matches = [](const TRecordRow &row) { return row.PositiveGoldStandard; };
+    } else if (name == QLatin1String("searchbynegativegoldstandard")) {
+        const int32_t restDays = IntegerParameter(parameters, "restdaysrequired");
+        if (restDays < 0)
+            return TOutcome::Refused(QStringLiteral("The number of rest days required cannot be negative."));
+        matches = [restDays](const TRecordRow &row) {
+            return row.NegativeGoldStandard && row.RestDays >= restDays;
+        };
+    } else if (name == QLatin1String("searchbyagent")) {
+        const QString agent =
+            parameters.Required(QStringLiteral("agent")).AsAnsiString().trimmed().toCaseFolded();
+        matches = [agent](const TRecordRow &row) { return row.Agents.contains(agent); };
+    }
+    QList<TRecordRow> found;
+    for (const TRecordRow &row : FStore.RecordsOfUser(userId))
+        if (matches(row))
+            found << row;
+    return TOutcome::Answer(OpenFiles(found));
+}
+
+TRecordServerService::TOutcome TRecordServerService::GetRecord(int32_t userId, const TROValue &parameters)
+{
+    const std::optional<TRecordRow> row = FStore.Record(IntegerParameter(parameters, "recordid"));
+    if (!row || row->UserId != userId)
+        return TOutcome::Refused(NotOnServerRecord);
+    return TOutcome::Answer(TROValue::Binary(QStringLiteral("txf"), row->Txf));
+}
+
+TRecordServerService::TOutcome TRecordServerService::GetPatientsLastRecord(int32_t userId,
+                                                                           const TROValue &parameters)
+{
+    const int32_t patientId = IntegerParameter(parameters, "internetpatientid");
+    if (!OwnsPatient(userId, patientId))
+        return TOutcome::Refused(NotOnServerPatient);
+    const QList<TRecordRow> rows = FStore.RecordsOfPatient(patientId, false);
+    if (rows.isEmpty())
+        // The new-record wizard knows these words and stays quiet on them.
+        return TOutcome::Refused(QStringLiteral("This patient has no records."));
+    // The latest: by its last day, then its first, then the later save.
+    const auto latest =
+        std::max_element(rows.begin(), rows.end(), [](const TRecordRow &a, const TRecordRow &b) {
+            return std::tie(a.EndDate, a.StartDate, a.Id) < std::tie(b.EndDate, b.StartDate, b.Id);
+        });
+    const std::optional<TRecordRow> row = FStore.Record(latest->Id);
+    return TOutcome::Answer(TROValue::Binary(QStringLiteral("txf"), row ? row->Txf : QByteArray()));
+}
+
+TRecordServerService::TOutcome TRecordServerService::BackupPersonalDetails(int32_t userId,
+                                                                           const TROValue &parameters)
+{
+    const QString description = parameters.Required(QStringLiteral("description")).AsAnsiString();
+    const std::optional<QByteArray> data = BinaryParameter(parameters, "mangledfile");
+    // Salt and vector alone take 24 bytes: anything shorter is no encrypted file.
+    if (!data || data->size() < 24)
+        return TOutcome::Refused(QStringLiteral("The backup is not an encrypted patient-details file."));
+    if (data->size() > MaxStoredBytes)
+        return TOutcome::Refused(TooLarge("backup", data->size()));
+    TBackupRow row;
+    row.UserId = userId;
+    row.Date = Now();
+    row.Description = description;
+    row.Data = *data;
+    FStore.AddBackup(row);
+    return TOutcome();
+}
+
+TRecordServerService::TOutcome TRecordServerService::RestorePersonalDetails(int32_t userId,
+                                                                            const TROValue &parameters)
+{
+    const std::optional<TBackupRow> row = FStore.Backup(IntegerParameter(parameters, "backupid"));
+    if (!row || row->UserId != userId)
+        return TOutcome::Refused(NotOnServerBackup);
+    return TOutcome::Answer(TROValue::Binary(QStringLiteral("mangledfile"), row->Data));
+}
+
+TRecordServerService::TOutcome TRecordServerService::ListBackups(int32_t userId)
+{
+    ttelvopersonaldetailsfilebackups backups;
+    for (const TBackupRow &row : FStore.BackupsOfUser(userId)) {
+        ttelvopersonaldetailsfilebackup *backup = backups.Add();
+        backup->backupid = row.Id;
+        backup->backupdate = row.Date;
+        backup->backupdescription = row.Description;
+    }
+    return TOutcome::Answer(backups.ToValue(QStringLiteral("backups")));
+}
+
+TRecordServerService::TOutcome TRecordServerService::GetPatientData(int32_t userId,
+                                                                    const TROValue &parameters)
+{
+    const int32_t patientId = IntegerParameter(parameters, "internetpatientid");
+    if (!OwnsPatient(userId, patientId))
+        return TOutcome::Refused(NotOnServerPatient);
+    QList<QByteArray> records;
+    for (const TRecordRow &row : FStore.RecordsOfPatient(patientId, true))
+        records << row.Txf;
+    return TOutcome::Answer(
+        TROValue::Binary(QStringLiteral("patientdata"),
+                         PatientDataAnswer(patientId, FStore.PatientDetails(patientId), records)));
+}
+
+TRecordServerService::TOutcome TRecordServerService::SetPatientData(int32_t userId,
+                                                                    const TROValue &parameters)
+{
+    int32_t patientId = IntegerParameter(parameters, "internetpatientid");
+    const std::optional<QByteArray> data = BinaryParameter(parameters, "patientdata");
+    if (!data)
+        return TOutcome::Refused(QStringLiteral("No patient details were sent."));
+    if (data->size() > MaxStoredBytes)
+        return TOutcome::Refused(TooLarge("patient's audit details", data->size()));
+    if (patientId != -1 && !OwnsPatient(userId, patientId))
+        return TOutcome::Refused(NotOnServerPatient);
+
+    // A refusal rolls back the new patient with the rest.
+    TRecordStore::TTransaction transaction(FStore);
+    if (patientId == -1)
+        patientId = FStore.AddPatient(userId);
+    const TPatientDataCheck check = PatientDataToStore(*data, patientId);
+    if (!check.Refusal.isEmpty())
+        return TOutcome::Refused(check.Refusal);
+    FStore.SetPatientDetails(patientId, check.Stored);
+    transaction.Commit();
+    return TOutcome::Answer(TROValue::Integer(QStringLiteral("returnedinternetpatientid"), patientId));
+}
+
+TRecordServerService::TOutcome TRecordServerService::GetAuditData(int32_t userId, const TROValue &parameters)
+{
+    const QSet<int32_t> recordIds = DistinctIds(parameters.Optional(QStringLiteral("internetrecordids")));
+    const QSet<int32_t> patientIds = DistinctIds(parameters.Optional(QStringLiteral("internetpatientids")));
+    TAuditFigures figures;
+    figures.RecordsSent = static_cast<int>(recordIds.size());
+    figures.PatientsSent = static_cast<int>(patientIds.size());
+    for (const TRecordRow &row : FStore.RecordsOfUser(userId)) {
+        if (!recordIds.contains(row.Id))
+            continue;
+        ++figures.RecordsHeld;
+        // A record without readings or events has no dates and no length.
+        if (row.StartDate > 0) {
+            figures.RecordDays += DayOf(row.EndDate) - DayOf(row.StartDate) + 1;
+            ++figures.RecordsWithDays;
+        }
+    }
+    for (const int32_t patientId : patientIds)
+        if (OwnsPatient(userId, patientId) && FStore.PatientDetails(patientId))
+            ++figures.PatientsWithDetails;
+    return TOutcome::Answer(TROValue::Binary(QStringLiteral("auditdata"), AuditDataDocument(figures)));
+}
+
+bool TRecordServerService::OwnsPatient(int32_t userId, int32_t patientId)
+{
+    return FStore.PatientOwner(patientId) == userId;
+}

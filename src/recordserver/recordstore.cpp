@@ -1,0 +1,386 @@
+#include "recordserver/recordstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <limits>
+
+namespace {
+
+// The tables; %1 declares an id column, %2 a byte column, in the database's own words.
+const char *const TableDefinitions[] = {
+    "CREATE TABLE IF NOT EXISTS users (id %1, email TEXT NOT NULL UNIQUE, salt %2 NOT NULL, "
+    "iterations INTEGER NOT NULL, passwordhash %2 NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS patients (id %1, userid INTEGER NOT NULL REFERENCES users (id), details %2)",
+    "CREATE TABLE IF NOT EXISTS records (id %1, userid INTEGER NOT NULL REFERENCES users (id), "
+    "patientid INTEGER NOT NULL REFERENCES patients (id), txf %2 NOT NULL, startdate DOUBLE PRECISION NOT "
+    "NULL, "
+    "enddate DOUBLE PRECISION NOT NULL, positivegs INTEGER NOT NULL, negativegs INTEGER NOT NULL, "
+    "restdays INTEGER NOT NULL, agents TEXT NOT NULL, saved DOUBLE PRECISION NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS backups (id %1, userid INTEGER NOT NULL REFERENCES users (id), "
+    "backupdate DOUBLE PRECISION NOT NULL, description TEXT NOT NULL, mangledfile %2 NOT NULL)",
+};
+const char *const Tables[] = {"users", "patients", "records", "backups"};
+
+const QString RecordColumns =
+    QStringLiteral("id, userid, patientid, startdate, enddate, positivegs, negativegs, "
+                   "restdays, agents, saved");
+
+QString FoldEmail(const QString &email)
+{
+    return email.trimmed().toCaseFolded();
+}
+
+int32_t ToId(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong id = value.toLongLong(&ok);
+    if (!ok || id < std::numeric_limits<int32_t>::min() || id > std::numeric_limits<int32_t>::max())
+        throw ERecordStoreError(
+            QStringLiteral("The database holds an identifier beyond 32 bits: %1").arg(value.toString()));
+    return static_cast<int32_t>(id);
+}
+
+// A text for a NOT NULL column: the drivers bind a null QString as NULL, an empty one as "".
+QString NotNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString JoinAgents(const QStringList &agents)
+{
+    return NotNull(agents.join(QLatin1Char('\n')));
+}
+
+QStringList SplitAgents(const QString &agents)
+{
+    return agents.isEmpty() ? QStringList() : agents.split(QLatin1Char('\n'));
+}
+
+TRecordRow ReadRecordRow(const QSqlQuery &query, bool withText)
+{
+    TRecordRow row;
+    row.Id = ToId(query.value(0));
+    row.UserId = ToId(query.value(1));
+    row.PatientId = ToId(query.value(2));
+    row.StartDate = query.value(3).toDouble();
+    row.EndDate = query.value(4).toDouble();
+    row.PositiveGoldStandard = query.value(5).toInt() != 0;
+    row.NegativeGoldStandard = query.value(6).toInt() != 0;
+    row.RestDays = query.value(7).toInt();
+    row.Agents = SplitAgents(query.value(8).toString());
+    row.Saved = query.value(9).toDouble();
+    if (withText)
+        row.Txf = query.value(10).toByteArray();
+    return row;
+}
+
+QVariantList RecordValues(const TRecordRow &row)
+{
+    return {row.UserId,
+            row.PatientId,
+            row.Txf,
+            row.StartDate,
+            row.EndDate,
+            row.PositiveGoldStandard ? 1 : 0,
+            row.NegativeGoldStandard ? 1 : 0,
+            row.RestDays,
+            JoinAgents(row.Agents),
+            row.Saved};
+}
+
+const QStringList RecordValueColumns = {QStringLiteral("userid"),     QStringLiteral("patientid"),
+                                        QStringLiteral("txf"),        QStringLiteral("startdate"),
+                                        QStringLiteral("enddate"),    QStringLiteral("positivegs"),
+                                        QStringLiteral("negativegs"), QStringLiteral("restdays"),
+                                        QStringLiteral("agents"),     QStringLiteral("saved")};
+
+} // namespace
+
+std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw ERecordStoreError(QStringLiteral("Cannot make the folder %1").arg(folder));
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+    }
+    std::unique_ptr<TRecordStore> store(new TRecordStore(
+        name, false, QStringLiteral("SQLite file %1").arg(QFileInfo(file).absoluteFilePath())));
+    store->Run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    store->CreateTables();
+    return store;
+}
+
+std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw ERecordStoreError(
+            QStringLiteral("Qt's PostgreSQL driver is missing (package libqt6sql6-psql)."));
+    const QString name = QUuid::createUuid().toString();
+    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    const QString where = QStringLiteral("PostgreSQL database %1 on %2:%3")
+                              .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
+                                   qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
+                                   qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
+    std::unique_ptr<TRecordStore> store(new TRecordStore(name, true, where));
+    store->CreateTables();
+    return store;
+}
+
+TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)
+    : FConnectionName(connectionName), FPostgreSQL(postgresql), FDescription(description)
+{
+    QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
+    if (!database.open()) {
+        const QString error = database.lastError().text();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FConnectionName);
+        throw ERecordStoreError(QStringLiteral("Cannot open the %1: %2").arg(description, error));
+    }
+}
+
+TRecordStore::~TRecordStore()
+{
+    {
+        QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TRecordStore::CreateTables()
+{
+    const QString id = FPostgreSQL ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                   : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString bytes = FPostgreSQL ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    for (const char *definition : TableDefinitions)
+        Run(QString::fromLatin1(definition).arg(id, bytes));
+}
+
+QSqlQuery TRecordStore::Run(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    // PostgreSQL prepares no table definitions: a statement without values runs as it is.
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
+        throw ERecordStoreError(
+            QStringLiteral("The database failed \"%1\": %2").arg(sql, query.lastError().text()));
+    return query;
+}
+
+int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariantList values, int32_t id)
+{
+    if (id != -1) {
+        columns.prepend(QStringLiteral("id"));
+        values.prepend(id);
+    }
+    QStringList places;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        places << QStringLiteral("?");
+    QSqlQuery query =
+        Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))),
+            values);
+    if (!query.next())
+        throw ERecordStoreError(QStringLiteral("The database gave no id for the new row of %1").arg(table));
+    const int32_t newId = ToId(query.value(0));
+    // SQLite keeps the statement open until it is finished, which would hold up the commit.
+    query.finish();
+    return newId;
+}
+
+std::optional<int32_t> TRecordStore::Owner(const QString &table, int32_t id)
+{
+    QSqlQuery query = Run(QStringLiteral("SELECT userid FROM %1 WHERE id = ?").arg(table), {id});
+    if (!query.next())
+        return std::nullopt;
+    return ToId(query.value(0));
+}
+
+std::optional<TUserRow> TRecordStore::FindUser(const QString &email)
+{
+    QSqlQuery query =
+        Run(QStringLiteral("SELECT id, email, salt, iterations, passwordhash FROM users WHERE email = ?"),
+            {FoldEmail(email)});
+    if (!query.next())
+        return std::nullopt;
+    TUserRow user;
+    user.Id = ToId(query.value(0));
+    user.Email = query.value(1).toString();
+    user.Password.Salt = query.value(2).toByteArray();
+    user.Password.Iterations = query.value(3).toInt();
+    user.Password.Hash = query.value(4).toByteArray();
+    return user;
+}
+
+bool TRecordStore::HasUser(int32_t id)
+{
+    return Run(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id}).next();
+}
+
+int32_t TRecordStore::AddUser(const QString &email, const TPasswordHash &password, int32_t id)
+{
+    return Insert(QStringLiteral("users"),
+                  {QStringLiteral("email"), QStringLiteral("salt"), QStringLiteral("iterations"),
+                   QStringLiteral("passwordhash")},
+                  {FoldEmail(email), password.Salt, password.Iterations, password.Hash}, id);
+}
+
+void TRecordStore::SetPassword(int32_t userId, const TPasswordHash &password)
+{
+    Run(QStringLiteral("UPDATE users SET salt = ?, iterations = ?, passwordhash = ? WHERE id = ?"),
+        {password.Salt, password.Iterations, password.Hash, userId});
+}
+
+int32_t TRecordStore::AddPatient(int32_t userId, int32_t id)
+{
+    return Insert(QStringLiteral("patients"), {QStringLiteral("userid")}, {userId}, id);
+}
+
+std::optional<int32_t> TRecordStore::PatientOwner(int32_t patientId)
+{
+    return Owner(QStringLiteral("patients"), patientId);
+}
+
+std::optional<QByteArray> TRecordStore::PatientDetails(int32_t patientId)
+{
+    QSqlQuery query = Run(QStringLiteral("SELECT details FROM patients WHERE id = ?"), {patientId});
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toByteArray();
+}
+
+void TRecordStore::SetPatientDetails(int32_t patientId, const QByteArray &details)
+{
+    Run(QStringLiteral("UPDATE patients SET details = ? WHERE id = ?"), {details, patientId});
+}
+
+std::optional<int32_t> TRecordStore::RecordOwner(int32_t recordId)
+{
+    return Owner(QStringLiteral("records"), recordId);
+}
+
+int32_t TRecordStore::AddRecord(const TRecordRow &row)
+{
+    return Insert(QStringLiteral("records"), RecordValueColumns, RecordValues(row), row.Id);
+}
+
+void TRecordStore::UpdateRecord(const TRecordRow &row)
+{
+    QStringList assignments;
+    for (const QString &column : RecordValueColumns)
+        assignments << column + QStringLiteral(" = ?");
+    QVariantList values = RecordValues(row);
+    values << row.Id;
+    Run(QStringLiteral("UPDATE records SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+        values);
+}
+
+QList<TRecordRow> TRecordStore::Records(const QString &where, int32_t key, bool withText)
+{
+    QSqlQuery query = Run(QStringLiteral("SELECT %1%2 FROM records WHERE %3 = ? ORDER BY id")
+                              .arg(RecordColumns, withText ? QStringLiteral(", txf") : QString(), where),
+                          {key});
+    QList<TRecordRow> rows;
+    while (query.next())
+        rows << ReadRecordRow(query, withText);
+    return rows;
+}
+
+std::optional<TRecordRow> TRecordStore::Record(int32_t recordId)
+{
+    const QList<TRecordRow> rows = Records(QStringLiteral("id"), recordId, true);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<TRecordRow> TRecordStore::RecordsOfUser(int32_t userId)
+{
+    return Records(QStringLiteral("userid"), userId, false);
+}
+
+QList<TRecordRow> TRecordStore::RecordsOfPatient(int32_t patientId, bool withText)
+{
+    return Records(QStringLiteral("patientid"), patientId, withText);
+}
+
+int32_t TRecordStore::AddBackup(const TBackupRow &row)
+{
+    return Insert(QStringLiteral("backups"),
+                  {QStringLiteral("userid"), QStringLiteral("backupdate"), QStringLiteral("description"),
+                   QStringLiteral("mangledfile")},
+                  {row.UserId, row.Date, NotNull(row.Description), row.Data}, row.Id);
+}
+
+std::optional<TBackupRow> TRecordStore::Backup(int32_t backupId)
+{
+    QSqlQuery query = Run(
+        QStringLiteral("SELECT id, userid, backupdate, description, mangledfile FROM backups WHERE id = ?"),
+        {backupId});
+    if (!query.next())
+        return std::nullopt;
+    return TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
+                      query.value(3).toString(), query.value(4).toByteArray()};
+}
+
+QList<TBackupRow> TRecordStore::BackupsOfUser(int32_t userId)
+{
+    QSqlQuery query =
+        Run(QStringLiteral(
+                "SELECT id, userid, backupdate, description FROM backups WHERE userid = ? ORDER BY id"),
+            {userId});
+    QList<TBackupRow> rows;
+    while (query.next())
+        rows << TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
+                           query.value(3).toString(), QByteArray()};
+    return rows;
+}
+
+void TRecordStore::ContinueIdsAfterGivenOnes()
+{
+    // SQLite's AUTOINCREMENT follows the largest id by itself; PostgreSQL's identity does not.
+    if (!FPostgreSQL)
+        return;
+    for (const char *table : Tables)
+        Run(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                           "(SELECT COALESCE(MAX(id), 0) + 1 FROM %1), false)")
+                .arg(QLatin1String(table)));
+}
+
+TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)
+{
+    QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
+    if (!database.transaction())
+        throw ERecordStoreError(
+            QStringLiteral("Cannot begin a transaction: %1").arg(database.lastError().text()));
+    FOpen = true;
+}
+
+TRecordStore::TTransaction::~TTransaction()
+{
+    if (FOpen)
+        QSqlDatabase::database(FStore.FConnectionName, false).rollback();
+}
+
+void TRecordStore::TTransaction::Commit()
+{
+    QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
+    if (!database.commit())
+        throw ERecordStoreError(QStringLiteral("Cannot commit: %1").arg(database.lastError().text()));
+    FOpen = false;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Where the stand-in keeps its data: the tables users, patients, records and backups, in an SQLite file or
+// in PostgreSQL through the same SQL (only the id and byte columns are declared differently). Log-on
+// sessions live in memory, not here.
+//
+// Every failure of the database raises ERecordStoreError with the driver's words. Identifiers are 32-bit:
+// a row whose id would not fit is refused.
+
+#include "foundation/sysutils.h"
+#include "recordserver/accountpasswords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+
+TELVO_DECLARE_EXCEPTION(ERecordStoreError, Exception)
+
+struct TUserRow
+{
+    int32_t Id = -1;
+    // Case-folded.
+    QString Email;
+    TPasswordHash Password;
+};
+
+// A record and what the searches need of it, read from it when it was stored.
+struct TRecordRow
+{
+    int32_t Id = -1;
+    int32_t UserId = -1;
+    int32_t PatientId = -1;
+    // The stored XML record; empty in lists.
+    QByteArray Txf;
+    TDateTime StartDate = 0;
+    TDateTime EndDate = 0;
+    bool PositiveGoldStandard = false;
+    bool NegativeGoldStandard = false;
+    // Calendar days with readings and no start-work marker.
+    int RestDays = 0;
+    // The agents' names, case-folded.
+    QStringList Agents;
+    TDateTime Saved = 0;
+};
+
+struct TBackupRow
+{
+    int32_t Id = -1;
+    int32_t UserId = -1;
+    TDateTime Date = 0;
+    QString Description;
+    // The encrypted patient-details file; empty in lists.
+    QByteArray Data;
+};
+
+class TRecordStore
+{
+public:
+    static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file);
+    // Reached through libpq's PG* environment variables.
+    static std::unique_ptr<TRecordStore> OpenPostgreSQL();
+    ~TRecordStore();
+    TRecordStore(const TRecordStore &) = delete;
+    TRecordStore &operator=(const TRecordStore &) = delete;
+
+    // For the start-up line: which database this is.
+    const QString &Description() const { return FDescription; }
+    bool IsPostgreSQL() const { return FPostgreSQL; }
+
+    // The address is compared case-folded.
+    std::optional<TUserRow> FindUser(const QString &email);
+    bool HasUser(int32_t id);
+    // An id of -1 lets the database choose one.
+    int32_t AddUser(const QString &email, const TPasswordHash &password, int32_t id = -1);
+    void SetPassword(int32_t userId, const TPasswordHash &password);
+
+    int32_t AddPatient(int32_t userId, int32_t id = -1);
+    std::optional<int32_t> PatientOwner(int32_t patientId);
+    // Nothing for a patient without details.
+    std::optional<QByteArray> PatientDetails(int32_t patientId);
+    void SetPatientDetails(int32_t patientId, const QByteArray &details);
+
+    std::optional<int32_t> RecordOwner(int32_t recordId);
+    // Stores the row under its id, or under a new one when its id is -1; answers the id.
+    int32_t AddRecord(const TRecordRow &row);
+    // Replaces every column of the record with the row's id.
+    void UpdateRecord(const TRecordRow &row);
+    std::optional<TRecordRow> Record(int32_t recordId);
+    // In id order, without their texts.
+    QList<TRecordRow> RecordsOfUser(int32_t userId);
+    QList<TRecordRow> RecordsOfPatient(int32_t patientId, bool withText);
+
+    int32_t AddBackup(const TBackupRow &row);
+    std::optional<TBackupRow> Backup(int32_t backupId);
+    // In id order, without their data.
+    QList<TBackupRow> BackupsOfUser(int32_t userId);
+
+    // After rows were stored under given ids: the ids chosen later continue after the largest.
+    void ContinueIdsAfterGivenOnes();
+
+    // One transaction: committed by Commit, rolled back when it ends without.
+    class TTransaction
+    {
+    public:
+        explicit TTransaction(TRecordStore &store);
+        ~TTransaction();
+        void Commit();
+
+    private:
+        TRecordStore &FStore;
+        bool FOpen = false;
+    };
+
+private:
+    TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
+    void CreateTables();
+    // Runs one statement with its values bound in order; raises on failure.
+    QSqlQuery Run(const QString &sql, const QVariantList &values = {});
+    // An INSERT … RETURNING id, with the id given when it is not -1.
+    int32_t Insert(const QString &table, QStringList columns, QVariantList values, int32_t id);
+    std::optional<int32_t> Owner(const QString &table, int32_t id);
+    QList<TRecordRow> Records(const QString &where, int32_t key, bool withText);
+
+    QString FConnectionName;
+    bool FPostgreSQL;
+    QString FDescription;
+};

@@ -1,0 +1,123 @@
+// Layouts kept as data: each case lays a small document out with fixed text metrics on printer pages and
+// compares what the pages hold with tests/data/document/layouts/<case>.txt ("page kind x y width height
+// text", one item a line). TELVO_UPDATE_GOLDEN=1 writes the files anew from the current layout, for
+// review in the change.
+
+#include "document/jarnreportcommands.h"
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_containers.h"
+#include "support/qtprinters.h"
+#include "testdrawer.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// At 254 dpi a tenth of a millimetre is one pixel; characters are 10 pixels wide, lines 20 high.
+constexpr double OnePixelPerTenthMM = 254;
+
+struct TGoldenCase
+{
+    const char *Name;
+    int PageWidth;
+    int PageHeight;
+    std::function<void(TJarnReportDocument &)> Build;
+};
+
+void AddRule(TJarnReportDocument &document, int height)
+{
+    AddRectangle(document, 100, height, crpBelow, {}, true, true, cmtRmg, cmtPxls);
+}
+
+const TGoldenCase GoldenCases[] = {
+    {"title", 600, 400,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 1);
+         AddTitle(document, QStringLiteral("Occupational asthma"), 21, crpBelow, {});
+         AddSetStyle(document, 16);
+         AddParagraph(document, QStringLiteral("Work-related score 3.4"), 100, cmtRmg, crpBelow, {}, true,
+                      true);
+     }},
+    {"justified_paragraph_across_pages", 200, 70,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 16);
+         document.Add(CreateSetTextAlignment(craJustify));
+         AddParagraph(
+             document,
+             QStringLiteral("Readings were taken every two hours while awake for four weeks, at work "
+                            "and at rest, and the mean of each day was plotted."),
+             100, cmtRmg, crpBelow, {}, true, true);
+     }},
+    {"keep_together_moved", 300, 100,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 16);
+         AddRule(document, 50);
+         document.StartKeepTogether(true, false);
+         AddParagraph(document, QStringLiteral("These stay together"), 100, cmtRmg, crpBelow, {}, true, true);
+         AddRule(document, 40);
+         document.EndKeepTogether();
+     }},
+    {"graphic_across_page_columns", 100, 200,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 16);
+         AddMetafile(document, BlankGraphic(QSize(150, 80), OnePixelPerTenthMM), crpBelow, {}, true, true,
+                     nullptr);
+     }},
+    {"arrange_horizontal_three_in_rows", 1000, 500,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 16);
+         AddSetSpacings(document, 0, 0, 0, 0, false, false, false, false);
+         TJarnReportDocumentObjects members;
+         for (int i = 0; i < 3; ++i)
+             members.push_back(CreateDisplayObject(CreateRectangleCell(120, 30, true, true, cmtPxls, cmtPxls),
+                                                   crpBelow, {}));
+         AddArrangeHorizontal(document, cmtPxls, 300, crpBelow, {}, true, true, std::move(members));
+     }},
+};
+
+QString GoldenPath(const char *name)
+{
+    return QStringLiteral(TELVO_TEST_DATA "/document/layouts/%1.txt").arg(QLatin1String(name));
+}
+
+QStringList ReadGolden(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("cannot read ") + path};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(u'#'))
+            lines << line;
+    return lines;
+}
+
+void WriteGolden(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        << path.toStdString();
+    file.write("# page kind x y width height text\n");
+    file.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
+TEST(GoldenLayouts, MatchTheLayoutsKeptAsData)
+{
+    const bool update = qEnvironmentVariableIsSet("TELVO_UPDATE_GOLDEN");
+    for (const TGoldenCase &golden : GoldenCases) {
+        auto drawer = TTestDrawer::Printer(golden.PageWidth, golden.PageHeight, OnePixelPerTenthMM);
+        TJarnReportDocument document;
+        golden.Build(document);
+        drawer->layOut(document);
+        const QStringList actual = DumpPages(*drawer);
+        if (update)
+            WriteGolden(GoldenPath(golden.Name), actual);
+        EXPECT_EQ(actual, ReadGolden(GoldenPath(golden.Name))) << golden.Name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Saving, fetching and searching records: the ids, the identity refusal, ownership, the searches.
+
+#include "recordserver/standinclient.h"
+
+#include "support/recordingsink.h"
+
+using TStandInRecords = TStandInTest;
+
+namespace {
+
+std::unique_ptr<TSpirometryRecordContainer> ReadTxf(const Binary &txf)
+{
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    QByteArray bytes = txf.value_or(QByteArray());
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    TRecordingSink notices;
+    record->Editable()->ReadFromTXFStream(stream, notices, true);
+    return record;
+}
+
+// The txf with an element added under the node the path names (each step by name, any letter case).
+QByteArray WithElement(const QByteArray &txf, const QStringList &path, const char *name, const char *text)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, txf);
+    pugi::xml_node node = document.document_element();
+    for (const QString &step : path)
+        node = NodeByName(node, step);
+    node.append_child(name).text().set(text);
+    return XMLDocumentToBytes(document, false);
+}
+
+const QStringList Demographic = {QStringLiteral("serialspirometryrecord"), QStringLiteral("demographic")};
+
+} // namespace
+
+TEST_F(TStandInRecords, ANewRecordGetsItsIdsAndIsStoredUnderThem)
+{
+    auto client = LoggedOn(QStringLiteral("r@example.org"));
+    ASSERT_TRUE(client->Save(SampleTxf(2))) << client->Says->text.toStdString();
+    EXPECT_EQ(client->Says->text, QString());
+    const int32_t recordId = client->RecordId;
+    const int32_t patientId = client->PatientId;
+    EXPECT_GT(recordId, 0);
+    EXPECT_GT(patientId, 0);
+
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->getspirometryrecord(recordId, txf, says));
+    const auto stored = ReadTxf(txf);
+    EXPECT_EQ(stored->InternetRecordID(), recordId);
+    EXPECT_EQ(stored->InternetPatientID(), patientId);
+    EXPECT_TRUE(stored->InInternetDatabase());
+    EXPECT_EQ(stored->Locked()->Demographic()->Workplace(), WorkplaceDigest(QStringLiteral("Acme Ltd")));
+    EXPECT_EQ(stored->Locked()->Timeline()->Count(), SampleRecord(2)->Locked()->Timeline()->Count());
+
+    // Listed with its first and last day.
+    std::unique_ptr<ttelvoopenfiles> records;
+    ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
+    ASSERT_EQ(TStandInClient::Ids(records.get()), QList<int32_t>{recordId});
+    EXPECT_EQ(records->Items(0)->startdate, DateOf(At(0, 0)));
+    EXPECT_EQ(records->Items(0)->enddate, DateOf(At(13, 0)));
+
+    // Saved again under its ids, it replaces itself; a new record of the patient joins it.
+    ASSERT_TRUE(client->Save(SampleTxf(3, recordId, patientId))) << client->Says->text.toStdString();
+    EXPECT_EQ(client->RecordId, recordId);
+    EXPECT_EQ(client->PatientId, patientId);
+    // The load test's save name does the same.
+    ASSERT_TRUE(client->Telvo->saveserialspirometryrecord(SampleTxf(1, -1, patientId), client->Says,
+                                                          client->RecordId, client->PatientId))
+        << client->Says->text.toStdString();
+    EXPECT_NE(client->RecordId, recordId);
+    EXPECT_EQ(client->PatientId, patientId);
+    ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()), (QList<int32_t>{recordId, client->RecordId}));
+    EXPECT_EQ(records->Items(0)->enddate, DateOf(At(20, 0)));
+}
+
+TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsStored)
+{
+    auto client = LoggedOn(QStringLiteral("id@example.org"), true);
+    const QByteArray txf = SampleTxf();
+    const QString identifies =
+        QStringLiteral("The record holds details that identify the patient (%1). This record "
+                       "server keeps anonymous records only.");
+    struct TCase
+    {
+        const char *What;
+        QByteArray Txf;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"patient id", WithElement(txf, Demographic, "patientid", "H123"), identifies.arg("patientid")},
+        {"height", WithElement(txf, Demographic, "height", "1.7"), identifies.arg("height")},
+        {"first name in capitals", WithElement(txf, Demographic, "FirstName", "Ann"),
+         identifies.arg("firstname")},
+        {"family name", WithElement(txf, Demographic, "familyname", "Lee"), identifies.arg("familyname")},
+        {"middle names", WithElement(txf, Demographic, "middlenames", "Jo"), identifies.arg("middlenames")},
+        {"date of birth", WithElement(txf, Demographic, "dob", "1970-01-01"), identifies.arg("dob")},
+        {"a demographic hidden deeper",
+         WithElement(WithElement(txf, {"serialspirometryrecord", "timeline"}, "demographic", ""),
+                     {"serialspirometryrecord", "timeline", "demographic"}, "dob", "1970"),
+         identifies.arg("dob")},
+        {"workplace in clear",
+         QByteArray(txf).replace(WorkplaceDigest(QStringLiteral("Acme Ltd")).toLatin1(), "Acme Ltd"),
+         QStringLiteral(
+             "The record's workplace is not a digest of 32 hexadecimal digits. This record server keeps "
+             "anonymous records only.")},
+        {"two records", WithElement(txf, {}, "serialspirometryrecord", ""),
+         QStringLiteral("A save holds one record; this one holds 2.")},
+        {"another document", "<serialspirometryrecord/>",
+         QStringLiteral("The record could not be read: it is not a \"serialspirometryrecords\" document.")},
+    };
+    for (const TCase &c : cases) {
+        EXPECT_FALSE(client->Save(c.Txf)) << c.What;
+        ASSERT_TRUE(client->Says) << c.What;
+        EXPECT_EQ(client->Says->text, c.Message) << c.What;
+        EXPECT_EQ(client->RecordId, -1) << c.What;
+    }
+    EXPECT_FALSE(client->Save(QByteArray("<serialspirometryrecords><")));
+    EXPECT_TRUE(client->Says->text.startsWith(QStringLiteral("The record could not be read: ")))
+        << client->Says->text.toStdString();
+    EXPECT_FALSE(client->Telvo->SaveSerialSpirometryRecordUnEncrypted(std::nullopt, client->Says,
+                                                                      client->RecordId, client->PatientId));
+    EXPECT_EQ(client->Says->text, QStringLiteral("No record was sent."));
+
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(records->Count(), 0);
+}
+
+TEST_F(TStandInRecords, AUserSeesOnlyTheirOwnRecordsPatientsAndBackups)
+{
+    auto owner = LoggedOn(QStringLiteral("owner@example.org"));
+    auto other = LoggedOn(QStringLiteral("other@example.org"), true);
+    ASSERT_TRUE(owner->Save(SampleTxf()));
+    const int32_t recordId = owner->RecordId;
+    const int32_t patientId = owner->PatientId;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(owner->Telvo->backupPersonalDetailsFile(QStringLiteral("mine"), QByteArray(40, 'e'), says));
+    std::unique_ptr<ttelvopersonaldetailsfilebackups> backups;
+    ASSERT_TRUE(owner->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
+    const int32_t backupId = backups->Items(0)->backupid;
+    Binary before;
+    ASSERT_TRUE(owner->Telvo->getspirometryrecord(recordId, before, says));
+
+    const QString notRecord =
+        QStringLiteral("This record is not on the server, or it belongs to another user.");
+    const QString notPatient =
+        QStringLiteral("This patient is not on the server, or belongs to another user.");
+    Binary data;
+    int32_t id = 0;
+    EXPECT_FALSE(other->Telvo->getspirometryrecord(recordId, data, says));
+    EXPECT_EQ(says->text, notRecord);
+    EXPECT_FALSE(data);
+    EXPECT_FALSE(other->Save(SampleTxf(1, recordId, patientId)));
+    EXPECT_EQ(other->Says->text, notRecord);
+    EXPECT_FALSE(other->Save(SampleTxf(1, -1, patientId)));
+    EXPECT_EQ(other->Says->text, notPatient);
+    EXPECT_FALSE(other->Telvo->getpatientslastspirometryrecord(patientId, data, says));
+    EXPECT_EQ(says->text, notPatient);
+    EXPECT_FALSE(other->Telvo->getPatientData(patientId, data, says));
+    EXPECT_EQ(says->text, notPatient);
+    EXPECT_FALSE(
+        other->Telvo->setPatientDataUnEncrypted(patientId, QByteArray("<anonymousdetails/>"), says, id));
+    EXPECT_EQ(says->text, notPatient);
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(other->Telvo->restorePersonalDetailsFile(backupId, data, says));
+    EXPECT_EQ(says->text, QStringLiteral("This backup is not on the server, or it belongs to another user."));
+    ASSERT_TRUE(other->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
+    EXPECT_EQ(backups->Count(), 0);
+
+    std::unique_ptr<ttelvoopenfiles> records;
+    ASSERT_TRUE(other->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(records->Count(), 0);
+    EXPECT_FALSE(other->Telvo->searchbyuser(owner->Info->userid.toInt(), records, says));
+    EXPECT_EQ(says->text, QStringLiteral("You can list your own records only."));
+    EXPECT_TRUE(other->Telvo->searchbyuser(other->Info->userid.toInt(), records, says));
+    ASSERT_TRUE(owner->Telvo->searchbyuser(owner->Info->userid.toInt(), records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()), QList<int32_t>{recordId});
+
+    // What the owner holds is untouched.
+    Binary after;
+    ASSERT_TRUE(owner->Telvo->getspirometryrecord(recordId, after, says));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(TStandInRecords, ThePatientsLatestRecordIsTheOneThatEndsLast)
+{
+    auto client = LoggedOn(QStringLiteral("latest@example.org"));
+    ASSERT_TRUE(client->Save(SampleTxf(3)));
+    const int32_t longest = client->RecordId;
+    const int32_t patientId = client->PatientId;
+    ASSERT_TRUE(client->Save(SampleTxf(1, -1, patientId)));
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->getpatientslastspirometryrecord(patientId, txf, says));
+    EXPECT_EQ(ReadTxf(txf)->InternetRecordID(), longest);
+
+    // A patient with details and no record: the wizard knows the words and stays quiet on them.
+    int32_t detailsOnly = 0;
+    ASSERT_TRUE(client->Telvo->setPatientDataUnEncrypted(
+        -1,
+        QByteArray(
+            "<anonymousdetails><version>3</version><patients><patient/></patients></anonymousdetails>"),
+        says, detailsOnly));
+    EXPECT_FALSE(client->Telvo->getpatientslastspirometryrecord(detailsOnly, txf, says));
+    EXPECT_EQ(says->text, QStringLiteral("This patient has no records."));
+    EXPECT_FALSE(txf);
+}
+
+TEST_F(TStandInRecords, TheSearchesByGoldStandardAndAgent)
+{
+    auto client = LoggedOn(QStringLiteral("search@example.org"), true);
+    const auto save = [&](int weeks, const std::function<void(TDemographic &)> &change) {
+        EXPECT_TRUE(client->Save(SampleTxf(weeks, -1, -1, change))) << client->Says->text.toStdString();
+        return client->RecordId;
+    };
+    const int32_t positive = save(1, [](TDemographic &h) {
+        h.setPosGSReason(pgsChallenge);
+        h.AddAgent(QStringLiteral("Isocyanates"));
+    });
+    // Two weeks have four weekend days with readings and no work; one week two.
+    const int32_t negativeFour = save(2, [](TDemographic &h) { h.setNegGSReason(ngsRelocated); });
+    const int32_t negativeTwo = save(1, [](TDemographic &h) { h.setNegGSReason(ngsNegUnknown); });
+    const int32_t flour = save(2, [](TDemographic &h) { h.AddAgent(QStringLiteral("Flour")); });
+
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->searchbypositivegoldstandard(records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()), QList<int32_t>{positive});
+    const std::pair<int, QList<int32_t>> negatives[] = {{0, {negativeFour, negativeTwo}},
+                                                        {2, {negativeFour, negativeTwo}},
+                                                        {3, {negativeFour}},
+                                                        {4, {negativeFour}},
+                                                        {5, {}}};
+    for (const auto &[restDays, expected] : negatives) {
+        ASSERT_TRUE(client->Telvo->searchbynegativegoldstandard(restDays, records, says)) << restDays;
+        EXPECT_EQ(TStandInClient::Ids(records.get()), expected) << restDays;
+    }
+    EXPECT_FALSE(client->Telvo->searchbynegativegoldstandard(-1, records, says));
+    EXPECT_EQ(says->text, QStringLiteral("The number of rest days required cannot be negative."));
+    const std::pair<QString, QList<int32_t>> agents[] = {{QStringLiteral("isocyanates"), {positive}},
+                                                         {QStringLiteral(" ISOCYANATES"), {positive}},
+                                                         {QStringLiteral("Flour"), {flour}},
+                                                         {QStringLiteral("Latex"), {}},
+                                                         {QString(), {}}};
+    for (const auto &[agent, expected] : agents) {
+        ASSERT_TRUE(client->Telvo->searchbyagent(agent, records, says)) << agent.toStdString();
+        EXPECT_EQ(TStandInClient::Ids(records.get()), expected) << agent.toStdString();
+    }
+}

@@ -1,0 +1,181 @@
+#pragma once
+// What the stand-in record server's tests share: a fixture that starts a server for each test and asks
+// it to end cleanly, a client with an identity (and so a log-on) of its own talking through the
+// protocol core's synchronous proxies, and records as the program sends them.
+
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
+#include "server/jarnencryption.h"
+#include "server/rochannel.h"
+#include "server/roexceptions.h"
+#include "server/telvo_intf.h"
+#include "server/telvologonpassphrase.h"
+#include "support/qtprinters.h"
+#include "support/recordbuilder.h"
+#include "support/recordserverprocess.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+
+// The password as "login" sends it: its digest text encrypted under the pass phrase.
+inline QByteArray EncryptedPassword(const QString &password,
+                                    const QByteArray &passPhrase = TelvoLogonPassPhrase())
+{
+    QByteArray digest = TelvoLogonPasswordDigest(password);
+    QBuffer plain(&digest);
+    plain.open(QIODevice::ReadOnly);
+    QBuffer encrypted;
+    encrypted.open(QIODevice::ReadWrite);
+    EncryptStream(plain, encrypted, passPhrase);
+    return encrypted.data();
+}
+
+// A workplace as the program sends it: the MD5 digest of its ASCII text in 32 upper-case hex digits.
+inline QString WorkplaceDigest(const QString &workplace)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(workplace.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+// The "txf" of a record as the program saves it to the server: the workplace as its digest, without the
+// identifying elements and without empty elements.
+inline QByteArray AnonymousTxf(const TSpirometryRecordContainer &record)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("serialspirometryrecords");
+    record.Saveable()->AddNodes(root);
+    TSpirometryRecordReadOnly::RemoveIdentifiableNodes(document);
+    RemoveEmptyElements(root);
+    if (pugi::xml_node workplace =
+            NodeByName(NodeByName(NodeByName(root, QStringLiteral("serialspirometryrecord")),
+                                  QStringLiteral("demographic")),
+                       QStringLiteral("workplace")))
+        workplace.text().set(WorkplaceDigest(ValueAsString(workplace)).toUtf8().constData());
+    return XMLDocumentToBytes(document, false);
+}
+
+// A record of the days given (work on weekdays), named and placed at a workplace, with the server ids
+// it is saved under (-1: new).
+inline std::unique_ptr<TSpirometryRecordContainer> SampleRecord(int weeks = 1, int recordId = -1,
+                                                                int patientId = -1)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H123"));
+    builder.Weeks(weeks);
+    TDemographic &header = builder.Demographic();
+    header.setWorkplace(QStringLiteral("Acme Ltd"));
+    header.setInternetRecordID(recordId);
+    header.setInternetPatientID(patientId);
+    return builder.Build();
+}
+
+inline QByteArray SampleTxf(int weeks = 1, int recordId = -1, int patientId = -1,
+                            const std::function<void(TDemographic &)> &change = {})
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = SampleRecord(weeks, recordId, patientId);
+    if (change)
+        change(*record->Editable()->Demographic());
+    return AnonymousTxf(*record);
+}
+
+// A client of the stand-in: its own identity, so its own log-on session, in the format asked for.
+class TStandInClient
+{
+public:
+    TStandInClient(const TRecordServerProcess &server, bool binary = false)
+    {
+        if (binary)
+            Message = std::make_shared<TROBinMessage>();
+        else
+            Message = std::make_shared<TROSOAPMessage>();
+        Message->setClientID(QUuid::createUuid());
+        auto channel = std::make_shared<TROHTTPChannel>();
+        channel->setTargetURL(binary ? server.BinaryAddress() : server.SOAPAddress());
+        Channel = channel;
+        Login = std::make_unique<Tservicelogin_Proxy>(Message, Channel);
+        Telvo = std::make_unique<Tservicetelvo_Proxy>(Message, Channel);
+    }
+
+    // Answers Result; the log-on's structure stays in Info.
+    bool LogOn(const QString &email, const QString &password)
+    {
+        return Login->login(email, EncryptedPassword(password), 2, Info);
+    }
+
+    // Saves the "txf"; answers Result, with the ids and message in the fields below.
+    bool Save(const QByteArray &txf)
+    {
+        return Telvo->SaveSerialSpirometryRecordUnEncrypted(txf, Says, RecordId, PatientId);
+    }
+
+    // The ids of the records found by a search.
+    static QList<int32_t> Ids(const ttelvoopenfiles *records)
+    {
+        QList<int32_t> ids;
+        for (int i = 0; records && i < records->Count(); ++i)
+            ids << records->Items(i)->recordid;
+        return ids;
+    }
+
+    std::shared_ptr<IROMessage> Message;
+    std::shared_ptr<TROHTTPChannel> Channel;
+    std::unique_ptr<Tservicelogin_Proxy> Login;
+    std::unique_ptr<Tservicetelvo_Proxy> Telvo;
+    std::unique_ptr<ttelvologininfo> Info;
+    std::unique_ptr<ttelvosays> Says;
+    int32_t RecordId = 0;
+    int32_t PatientId = 0;
+};
+
+// The message of the exception the action raises, with its class in front.
+inline QString Raised(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EROServerException &e) {
+        return QStringLiteral("EROServerException(%1): %2").arg(e.ErrorClass(), e.Message());
+    } catch (const EROSessionNotFound &e) {
+        return QStringLiteral("EROSessionNotFound: ") + e.Message();
+    } catch (const enotauthenticated &e) {
+        return QStringLiteral("enotauthenticated: ") + e.Message();
+    } catch (const EROTransportError &e) {
+        return QStringLiteral("EROTransportError: ") + e.Message();
+    } catch (const EROReadError &e) {
+        return QStringLiteral("EROReadError: ") + e.Message();
+    } catch (const Exception &e) {
+        return QStringLiteral("Exception: ") + e.Message();
+    }
+    return QStringLiteral("(nothing raised)");
+}
+
+// Starts a server for each test with the arguments given, and expects a clean end.
+class TStandInTest : public ::testing::Test
+{
+protected:
+    virtual QStringList Arguments() const { return {QStringLiteral("--register-on-logon")}; }
+
+    void SetUp() override { ASSERT_TRUE(Server.Start(Arguments())) << Server.Error().toStdString(); }
+    void TearDown() override
+    {
+        if (Server.Running()) {
+            EXPECT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString();
+        }
+    }
+
+    // A client logged on as a new account.
+    std::unique_ptr<TStandInClient> LoggedOn(const QString &email, bool binary = false)
+    {
+        auto client = std::make_unique<TStandInClient>(Server, binary);
+        EXPECT_TRUE(client->LogOn(email, QStringLiteral("secret"))) << email.toStdString();
+        return client;
+    }
+
+    TRecordServerProcess Server;
+};

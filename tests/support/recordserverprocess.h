@@ -1,0 +1,72 @@
+#pragma once
+// The stand-in record server, started for one test: its own free port, its own SQLite database and
+// request log in a temporary folder, and the test switches on its stdin. Tests run in parallel, each
+// with its own server; a server whose test dies ends when its stdin closes.
+//
+//   TRecordServerProcess server;
+//   ASSERT_TRUE(server.Start({"--register-on-logon"})) << server.Error();
+//   channel->setTargetURL(server.SOAPAddress());
+//   server.Command("2 getspirometryrecord delay 500");   // see recordserver/testswitches.h
+//   for (const QJsonObject &request : server.Requests()) ...
+//   EXPECT_EQ(0, server.Stop()) << server.ErrorOutput();   // a clean end: no sanitizer report
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TRecordServerProcess
+{
+public:
+    TRecordServerProcess() = default;
+    ~TRecordServerProcess();
+    TRecordServerProcess(const TRecordServerProcess &) = delete;
+    TRecordServerProcess &operator=(const TRecordServerProcess &) = delete;
+
+    // The telvo-record-server executable of this build.
+    static QString Executable();
+
+    // Starts it with "--port 0 --test-control --request-log" and a database file in its folder (unless
+    // the arguments say --database or --postgresql), then the arguments; waits for its address. False,
+    // with the reason in Error, when it does not come up.
+    bool Start(const QStringList &arguments = {});
+    // Ends it by its process id (SIGTERM, then SIGKILL after 10 s) and answers its exit code: 0 for a
+    // clean end; -1 when it was not running.
+    int Stop();
+    bool Running() const { return FProcess.state() != QProcess::NotRunning; }
+
+    const QString &Error() const { return FError; }
+    // "http://127.0.0.1:PORT/bin", the address the program is configured with.
+    const QString &BinaryAddress() const { return FBinaryAddress; }
+    // The binary address with its last three letters replaced by "SOAP".
+    QString SOAPAddress() const;
+    // The address of a page, such as "/" or "/moved".
+    QString PageAddress(const QString &path) const;
+    const QString &DatabaseFile() const { return FDatabaseFile; }
+
+    // Sends one test-control command and waits for its acknowledgement: the line "ok …" or "error …",
+    // or an empty text when none came.
+    QString Command(const QString &line);
+    // The request log's entries, in order.
+    QList<QJsonObject> Requests() const;
+    // What the server wrote to stderr so far.
+    QString ErrorOutput();
+
+    // Stores an account in the database, as "telvo-record-server --add-user" does with the password on
+    // stdin; the server may be running.
+    bool AddUser(const QString &email, const QString &password);
+
+private:
+    QString ReadLine(int milliseconds);
+
+    QTemporaryDir FFolder;
+    QProcess FProcess;
+    QString FError;
+    QString FBinaryAddress;
+    QString FDatabaseFile;
+    QString FRequestLog;
+    QStringList FArguments;
+    QByteArray FErrorOutput;
+};
