@@ -10,9 +10,6 @@ namespace {
 
 constexpr int64_t MSecsPerDayInt = 86400000;
 
-constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
-                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
-
 // Only the letters a to z change.
 QString AsciiUpper(const QString &text)
 {
