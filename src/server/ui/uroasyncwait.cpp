@@ -122,7 +122,8 @@ bool Tfroasyncwait::WaitFor(IROAsyncInterface &waited, QWidget *parentform)
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(CentredOn(screen->availableGeometry()));
     // The answer is handled by the form's own event loop, never inside the network's signal.
-    waited.setOnAnswerReceived([this] { QMetaObject::invokeMethod(this, &Tfroasyncwait::EndWait, Qt::QueuedConnection); });
+    waited.setOnAnswerReceived(
+        [this] { QMetaObject::invokeMethod(this, &Tfroasyncwait::EndWait, Qt::QueuedConnection); });
     OpenWaits().push_back(this);
     exec();
     std::erase(OpenWaits(), this);
