@@ -11,7 +11,11 @@
 #include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/uftelvoserverconnectionchecker.h"
+#include "server/ui/uroasyncwait.h"
+#include "server/utelvoservercallasync.h"
 
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -78,7 +82,13 @@ public:
 class TWiredProcess : public TProcessWiring
 {
 public:
-    TWiredProcess() { Randomize(); }
+    TWiredProcess()
+    {
+        Randomize();
+        // The wait form's progress line follows the binary channel only: requests over SOAP leave it as
+        // it was.
+        FServerEndpoints.ROChannel()->setOnProgress(ShowTransferProgressOnWaitForm);
+    }
     QMainWindow &MainWindow() override { return FMainWindow.Window; }
 
 private:
@@ -96,6 +106,11 @@ private:
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
+    TWaitFormServerWait FServerWait;
+    const TRegistration<ITelvoServerWait> FServerWaitRegistration{RegisterTelvoServerWait, &FServerWait};
+    TConnectionCheckerWindow FConnectionChecker{FProgramOptions};
+    const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
+                                                                           &FConnectionChecker};
     TMainWindow FMainWindow;
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, FMainWindow.Foot};
 };
