@@ -101,7 +101,8 @@ Tfroasyncwait::Tfroasyncwait(QWidget *parent)
     Timer3->setSingleShot(true);
     Timer3->setInterval(5000);
     connect(Timer3, &QTimer::timeout, this, &Tfroasyncwait::Timer3Timer);
-    resize(DesignWidth, DesignHeight);
+    // Centred by its design size, but never seen at it: the form grows only as the wait goes on.
+    resize(DesignWidth, 1);
 }
 
 Tfroasyncwait::~Tfroasyncwait()
