@@ -8,7 +8,7 @@
 #include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "foundation_ui/windowtesting.h"
+#include "support_ui/windowtesting.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
