@@ -16,9 +16,11 @@
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
+#include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
+#include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
@@ -92,6 +94,19 @@ public:
     TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
 };
 
+// The main window's server actions follow the log-on state.
+class TLoginInfoListener
+{
+public:
+    explicit TLoginInfoListener(TMainForm &window)
+    {
+        SetOnLoginInfoChanged([&window] { window.ScheduleActionUpdate(); });
+    }
+    ~TLoginInfoListener() { SetOnLoginInfoChanged(nullptr); }
+    TLoginInfoListener(const TLoginInfoListener &) = delete;
+    TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -145,9 +160,15 @@ private:
     const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
                                                                            &FConnectionChecker};
 
+    // The log-on is the first of the server's roads; opening, creating and saving records stay local
+    // until theirs arrive.
+    TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
+    const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
+    const TLoginInfoListener FLoginInfoListener{FMainForm};
 };
 
 } // namespace

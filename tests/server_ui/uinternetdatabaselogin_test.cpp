@@ -139,9 +139,12 @@ TEST_F(TLogOnDialogTest, AnUnreachableServerAndTheLink)
     dialog->bcancel->click();
 }
 
-// The entry shows the dialog modally and hands back what was typed and whether the log-on succeeded.
-TEST_F(TLogOnDialogTest, TheEntryHandsBackWhatWasTyped)
+// The shell's log-on road shows the dialog modally, keeps what was typed and tells whether the user is
+// logged on.
+TEST_F(TLogOnDialogTest, TheLogOnRoadKeepsWhatWasTyped)
 {
+    TTelvoServerLogOnRoad road(*Options);
+    EXPECT_FALSE(road.LoggedOn());
     Options->UserEmail = Email;
     WhenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);
@@ -149,9 +152,18 @@ TEST_F(TLogOnDialogTest, TheEntryHandsBackWhatWasTyped)
         QTest::keyClicks(dialog->edtpassword, Password);
         QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
     });
-    const TLogOnResult result = ShowLogOnDialog(*Options);
-    EXPECT_TRUE(result.LoggedOn);
-    EXPECT_EQ(result.EmailAddress, Email);
-    EXPECT_EQ(result.Password, Password);
-    EXPECT_NE(LoginInfo(), nullptr);
+    road.LogOn();
+    EXPECT_TRUE(road.LoggedOn());
+    EXPECT_EQ(road.EmailAddress(), Email);
+    EXPECT_EQ(road.Password(), Password);
+
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edtpassword, QStringLiteral("typo"));
+        dialog->bcancel->click();
+    });
+    road.LogOn();
+    EXPECT_TRUE(road.LoggedOn()) << "a cancelled dialog leaves the log-on as it was";
+    EXPECT_EQ(road.Password(), QStringLiteral("typo"));
 }

@@ -97,13 +97,16 @@ void Tfinternetdatabaselogin::Label3Click()
         OpenHelpAddress(FOptions->TelvoWebSiteURL());
 }
 
-TLogOnResult ShowLogOnDialog(TProgramOptions &options)
+bool TTelvoServerLogOnRoad::LoggedOn() const
+{
+    return LoginInfo() != nullptr;
+}
+
+void TTelvoServerLogOnRoad::LogOn()
 {
     const TCachedForm<Tfinternetdatabaselogin> dialog = TJarnForm::CreateForm<Tfinternetdatabaselogin>();
-    dialog->setOptions(&options);
-    TLogOnResult result;
-    result.LoggedOn = dialog->exec() == QDialog::Accepted;
-    result.EmailAddress = dialog->EmailAddress();
-    result.Password = dialog->Password();
-    return result;
+    dialog->setOptions(&FOptions);
+    dialog->exec();
+    FEmailAddress = dialog->EmailAddress();
+    FPassword = dialog->Password();
 }

@@ -4,6 +4,7 @@
 // user is logged off and may try again or cancel.
 
 #include "foundation/ui/ujarnform.h"
+#include "shell/serverroads.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,13 +43,23 @@ private:
     TProgramOptions *FOptions = nullptr;
 };
 
-// What the user typed in the log-on dialog, and whether the log-on succeeded.
-struct TLogOnResult
+// The log-on road of the shell: the log-on dialog, taken from the form cache and shown modally. The
+// start-up registers it.
+class TTelvoServerLogOnRoad : public ITelvoServerLogOn
 {
-    bool LoggedOn = false;
-    QString EmailAddress;
-    QString Password;
-};
+public:
+    // The options must outlive the road.
+    explicit TTelvoServerLogOnRoad(TProgramOptions &options) : FOptions(options) {}
 
-// Shows the log-on dialog modally, taken from the form cache.
-TLogOnResult ShowLogOnDialog(TProgramOptions &options);
+    bool LoggedOn() const override;
+    void LogOn() override;
+
+    // What was typed at the last log-on, whatever its result.
+    const QString &EmailAddress() const { return FEmailAddress; }
+    const QString &Password() const { return FPassword; }
+
+private:
+    TProgramOptions &FOptions;
+    QString FEmailAddress;
+    QString FPassword;
+};
