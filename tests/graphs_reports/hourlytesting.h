@@ -67,13 +67,19 @@ template <class THours> auto WorkCurveOf(const THours &hours, TCurveGroup group)
     }
 }
 
-// Makes a graph of the record as a TBase, with its calculation as the main and the second one.
+// Makes a graph of the record as a TBase, with its calculation as the main and, where the graph keeps
+// one, the second calculation.
 template <class TGraph, class TBase>
 std::function<std::unique_ptr<TBase>()> GraphOf(const TCalculatedRecord &r)
 {
     return [&r]() -> std::unique_ptr<TBase> {
         auto graph = std::make_unique<TGraph>();
-        graph->setVariables(&r.Record.View(), r.Calc.get(), nullptr, r.Calc.get());
+        if constexpr (requires {
+                          graph->setVariables(&r.Record.View(), r.Calc.get(), nullptr, r.Calc.get());
+                      })
+            graph->setVariables(&r.Record.View(), r.Calc.get(), nullptr, r.Calc.get());
+        else
+            graph->setVariables(&r.Record.View(), r.Calc.get(), nullptr);
         return graph;
     };
 }

@@ -527,40 +527,45 @@ TEST(TGraphAverageHourRestWork, DrawsCustomTimelinesOnAFixedScaleAndListsThemUnd
 TEST(TGraphAverageHourRestWork, WritesItsABCScoreAndLegendLine)
 {
     const TCalculatedRecord r(Diary(cEveryShift));
-    TRecordingCanvas c(96);
-    TGraphAverageHourRestDay graph;
-    graph.setVariables(&r.Record.View(), r.Calc.get(), nullptr, r.Calc.get());
-    graph.DrawGraph(0, 0, c.Canvas);
     const float abc = r.Calc->AverageHour()->DayRestAreas()->TotalAreaPerHour();
     ASSERT_NE(abc, 0);
-    const int y0 = graph.YToPixel(graph.MinY());
-    const auto *score = c.Device.findText(
-        QStringLiteral("ABC score: %1 PEF (L/Min)/hour").arg(FormatReadingValue(ortPEF, abc)));
-    ASSERT_NE(score, nullptr);
-    EXPECT_EQ(score->TopLeft, QPointF(graph.CategoryLeft(0) + 2, y0 + 1 + 4 * 21 + 3));
-    // The areas of the bins that have one, under their labels.
-    const auto areas = TextsAt(c.Device, y0 + 1 + 3 * 21 + 1);
-    int expected = 0;
-    for (int bin = 0; bin < HourBinCount; ++bin)
-        expected += graph.AnyArea(bin) ? 1 : 0;
-    EXPECT_EQ(static_cast<int>(areas.size()), expected);
-    // The legend, centred as one line and written in pieces.
     const QString lead = QStringLiteral("Time of Day, Number of Readings And Areas (");
-    const auto legend = TextsAt(c.Device, y0 + 6 * 21);
-    ASSERT_EQ(legend.size(), 5U);
-    const int x = graph.PlotLeft() +
-                  (graph.XScaleWidth() - 10 * static_cast<int>((lead + "Day Shift X) (Rest X)").size())) / 2;
-    const int d = 21 / 5;
-    EXPECT_EQ(legend[0].Text, lead);
-    EXPECT_EQ(legend[0].TopLeft.x(), x);
-    EXPECT_EQ(legend[1].Text, QStringLiteral("Day Shift"));
-    EXPECT_TRUE(SameColour(legend[1].Color, cAverageHourShiftColour));
-    EXPECT_EQ(legend[2].Text, QStringLiteral(") ("));
-    EXPECT_EQ(legend[2].TopLeft.x(), x + 10 * lead.size() + 100 + 3 * d);
-    EXPECT_EQ(legend[3].Text, QStringLiteral("Rest"));
-    EXPECT_TRUE(SameColour(legend[3].Color, cAverageHourRestColour));
-    EXPECT_EQ(legend[4].Text, QStringLiteral(")"));
-    EXPECT_EQ(legend[4].TopLeft.x(), legend[3].TopLeft.x() + 50 + 3 * d);
+    const int legendWidth = 10 * static_cast<int>((lead + "Day Shift X) (Rest X)").size());
+    // At 96 dpi the fixed metrics make the legend wider than the plot: it starts at the graph's left edge.
+    for (const double dpi : {96.0, 300.0}) {
+        SCOPED_TRACE(dpi);
+        TRecordingCanvas c(dpi);
+        TGraphAverageHourRestDay graph;
+        graph.setVariables(&r.Record.View(), r.Calc.get(), nullptr, r.Calc.get());
+        graph.DrawGraph(0, 0, c.Canvas);
+        const int y0 = graph.YToPixel(graph.MinY());
+        const auto *score = c.Device.findText(
+            QStringLiteral("ABC score: %1 PEF (L/Min)/hour").arg(FormatReadingValue(ortPEF, abc)));
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(score->TopLeft, QPointF(graph.CategoryLeft(0) + 2, y0 + 1 + 4 * 21 + 3));
+        // The areas of the bins that have one, under their labels.
+        const auto areas = TextsAt(c.Device, y0 + 1 + 3 * 21 + 1);
+        int expected = 0;
+        for (int bin = 0; bin < HourBinCount; ++bin)
+            expected += graph.AnyArea(bin) ? 1 : 0;
+        EXPECT_EQ(static_cast<int>(areas.size()), expected);
+        // The legend, centred as one line and written in pieces.
+        const auto legend = TextsAt(c.Device, y0 + 6 * 21);
+        ASSERT_EQ(legend.size(), 5U);
+        const int x = std::max(0, graph.PlotLeft() + (graph.XScaleWidth() - legendWidth) / 2);
+        EXPECT_EQ(x == 0, dpi == 96.0);
+        const int d = 21 / 5;
+        EXPECT_EQ(legend[0].Text, lead);
+        EXPECT_EQ(legend[0].TopLeft.x(), x);
+        EXPECT_EQ(legend[1].Text, QStringLiteral("Day Shift"));
+        EXPECT_TRUE(SameColour(legend[1].Color, cAverageHourShiftColour));
+        EXPECT_EQ(legend[2].Text, QStringLiteral(") ("));
+        EXPECT_EQ(legend[2].TopLeft.x(), x + 10 * lead.size() + 100 + 3 * d);
+        EXPECT_EQ(legend[3].Text, QStringLiteral("Rest"));
+        EXPECT_TRUE(SameColour(legend[3].Color, cAverageHourRestColour));
+        EXPECT_EQ(legend[4].Text, QStringLiteral(")"));
+        EXPECT_EQ(legend[4].TopLeft.x(), legend[3].TopLeft.x() + 50 + 3 * d);
+    }
 }
 
 TEST(TGraphAverageHourRestWork, TellsWhetherItHasWorkAndRestData)
