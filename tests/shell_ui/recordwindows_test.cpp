@@ -170,7 +170,7 @@ TEST_F(RecordWindowTest, AWindowWhoseSettingsCannotBeUsedTakesTheInterpretersAnd
     EXPECT_EQ(Messages.Texts.size(), shown + 1);
 }
 
-TEST_F(RecordWindowTest, RecordWindowsFollowTheCurrentRecordAndCloseWithTheirRecord)
+TEST_F(RecordWindowTest, RecordWindowsFollowTheCurrentRecordAndAWindowClosedByTheUserHearsNoMore)
 {
     TSpirometryRecordContainer *ann = Open(WeekRecord("Ann"));
     TSpirometryRecordContainer *bob = Open(WeekRecord("Bob", 10));

@@ -42,7 +42,9 @@ void Tfrecordlist::setRecords(const std::vector<TSpirometryRecordContainer *> &r
             patients->setCurrentRow(patients->count() - 1);
     }
     const int itemHeight = patients->count() ? patients->sizeHintForRow(0) : 0;
-    setFixedSize(width, std::min(patients->count() * itemHeight + 4, MaximumHeight));
+    // Room for the list's frame, so that a short list shows without a scroll bar.
+    const int frame = std::max(4, 2 * patients->frameWidth() + 2);
+    setFixedSize(width, std::min(patients->count() * itemHeight + frame, MaximumHeight));
     if (patients->currentItem())
         patients->scrollToItem(patients->currentItem());
 }
