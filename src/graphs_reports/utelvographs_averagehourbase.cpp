@@ -295,8 +295,10 @@ void TGraphAverageHourBase::DrawLegendLine(int y, const QString &lead)
     const int h = FFontHeight;
     const int d = h / 5;
     const QString whole = lead + FShiftText + QStringLiteral(" X) (Rest X)");
-    // A legend wider than the plot starts at the graph's left edge, not outside the graph.
-    int x = std::max(CentredTextStart(PlotLeft(), PlotRight(), whole), static_cast<int>(FOffsetX));
+    // A legend wider than the plot is moved back inside the graph rather than cut off at either edge.
+    const int right = static_cast<int>(FOffsetX) + GraphWidth() - canvas.TextWidth(whole);
+    int x = std::max(std::min(CentredTextStart(PlotLeft(), PlotRight(), whole), right),
+                     static_cast<int>(FOffsetX));
     const int markTop = y + RoundInt((h - 2 * d) / 2.0L);
     canvas.setFontColor(0);
     canvas.TextOut(x, y, lead);
