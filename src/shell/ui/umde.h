@@ -16,6 +16,7 @@
 
 #include "foundation/jarntypes.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+#include "shell/umde_editing.h"
 #include "shell/umde_week.h"
 
 #include <QPrinter>
@@ -25,6 +26,7 @@
 class IReadingBlowsReport;
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QRadioButton;
@@ -36,6 +38,7 @@ class TJarnPanel;
 class TMDEGrid;
 class TPagePrinter;
 class TRecordBridge;
+class TSpirometryList;
 
 class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
 {
@@ -139,6 +142,30 @@ public:
     QAction *actnGoToEnd;
     QAction *actnOverlayDay;
     QAction *actnTogglePanel;
+    // The editing actions of the menus.
+    QAction *actnInsHour;
+    QAction *actnDelHour;
+    QAction *actnInsDay;
+    QAction *actnDelDay;
+    QAction *actnInsyear;
+    QAction *actnDelYear;
+    QAction *actnSetStartDate;
+    QAction *actnDistributeEvents;
+    QAction *actnTidyEvents;
+    QAction *actnNextInvalidEvent;
+    QAction *actnDiscontinuity;
+    QAction *actnNextExtremeValue;
+    QAction *actnReadingComment;
+
+    // Steps the cell's day event: the events that may follow the day's last one, then none.
+    void CycleCellEvent(int row, int column);
+    // A mark of a day strip dropped at a new date-time: its item moves there, unless the move is refused.
+    void MarkDropped(TDateTime dt, TObject *item);
+    // The selected time range; both 0 without one.
+    TDateTime SelStartDT() const { return FSelStartDT; }
+    TDateTime SelEndDT() const { return FSelEndDT; }
+    bool HasSelection() const { return FHasSelection; }
+    void ClearSelection();
 
 protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.
@@ -153,6 +180,26 @@ protected:
 
 private:
     void CreateActions();
+    void CreateEditingActions();
+    void UpdateEditingActions();
+    // The keys of the cell being edited; true when the window took the key.
+    bool EditorKeyPress(QKeyEvent *key);
+    // A shortcut of the window or the main window goes to its action, not to the cell's text.
+    bool IsWindowShortcut(const QKeyEvent *key) const;
+    void MoveFocus(const TMDEKeyMove &move);
+    void ExtendSelection(TDateTime cellDateTime);
+    // Editing may change the record now: positions are refreshed when the record changed since.
+    bool ReadyToEdit();
+    // The shown list is the record's timeline item for item, so that positions in it address the timeline.
+    bool ListIsTimeline() const;
+    void AtFocusedCell(void (TSpirometryList::*operation)(TDateTime));
+    void InsertDiscontinuity();
+    void GoToNextInvalidEvent();
+    void GoToNextExtremeValue();
+    void DistributeEvents();
+    void TidyEvents();
+    // Puts the record's value of the cell back in the editor.
+    void ShowRecordedValue(int row, int column);
     void BuildWindow();
     void BuildNavigationPanel();
     // Runs a handler of the window's own: nothing it raises leaves the event loop.
@@ -212,6 +259,10 @@ private:
     bool FEditModified = false;
     TDateTime FSelStartDT = 0;
     TDateTime FSelEndDT = 0;
+    TDateTime FSelPivotDT = 0;
+    bool FKeyboardSelecting = false;
+    bool FHasSelection = false;
+    bool FValidEventOrder = true;
     TMDECellPlace FCurrentCell;
     bool FCellFocused = false;
     int FCurrentHourReadingIndex = 0;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -144,6 +145,7 @@ void TfMDE::BuildWindow()
     BuildNavigationPanel();
     FNavigationDesignHeight = pnlNavigation->sizeHint().height();
     setWidget(FContent);
+    pnlMain->Editor()->installEventFilter(this);
     for (QWidget *watched : {FContent, pnlMain->viewport(), sbBlowGraphs->viewport(), pnlNavigation}) {
         watched->setMouseTracking(true);
         watched->installEventFilter(this);
@@ -389,6 +391,17 @@ void TfMDE::PeekPanel(bool show)
 
 bool TfMDE::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == pnlMain->Editor() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The cell's text editing claims keys that the window's and the main window's actions need.
+        if (event->type() == QEvent::ShortcutOverride && IsWindowShortcut(key)) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && EditorKeyPress(key))
+            return true;
+    }
     if (watched == FContent && event->type() == QEvent::Resize)
         LayOutContent();
     if (event->type() == QEvent::MouseMove && !actnTogglePanel->isChecked()) {
