@@ -3,15 +3,21 @@
 
 #include "shell/ui/datetimeindicator.h"
 #include "shell/ui/umde.h"
+#include "shell/ui/umde_clipboarddialogs.h"
 #include "shell/ui/umde_grid.h"
+#include "shell/ui/urecordclipboard.h"
 #include "shellwindowtesting.h"
 
 #include "foundation/ui/integeredit.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +281,98 @@ TEST_F(DataSheetEditingTest, EditingIsRefusedWhileTheWindowsSettingsLeaveReading
     ASSERT_FALSE(boxes.Asked.isEmpty());
     EXPECT_TRUE(boxes.Asked.last().Text.startsWith("Editing is only allowed"))
         << boxes.Asked.last().Text.toStdString();
+}
+
+// Selects from the cell down by the rows given, as Shift and Down do.
+void SelectDown(TfMDE *sheet, int row, int column, int rows)
+{
+    sheet->FocusCell(row, column);
+    for (int i = 0; i < rows; ++i)
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down, Qt::ShiftModifier);
+}
+
+TEST_F(DataSheetEditingTest, WithoutASelectionTheClipboardKeysWorkOnTheCellsText)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "450");
+    EXPECT_FALSE(ClipboardHoldsRecordSnippet());
+
+    // Delete with a selection asks; cancelling changes nothing, not even the cell's text.
+    SelectDown(sheet, 7, 0, 2);
+    ASSERT_TRUE(sheet->HasSelection());
+    const QString typed = sheet->pnlMain->Editor()->text();
+    WhenModal([](QWidget *modal) {
+        auto *remove = qobject_cast<TfCutRemoveSpace *>(modal);
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(remove->windowTitle(), "Remove");
+        remove->reject();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"}));
+    EXPECT_EQ(sheet->pnlMain->Editor()->text(), typed);
+}
+
+TEST_F(DataSheetEditingTest, ACutThatMovesCellsBackClosesTheGapAndItsPasteOpensOne)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    // 8 am to 10 am: from 07:30 to 10:30.
+    SelectDown(sheet, 7, 0, 2);
+    WhenModal([](QWidget *modal) {
+        auto *remove = qobject_cast<TfCutRemoveSpace *>(modal);
+        ASSERT_TRUE(remove);
+        remove->rbBackward->setChecked(true);
+        remove->accept();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_X, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450"}));
+    EXPECT_EQ(Events(), QStringList({"06:00:00 1", "20:00:00 4"})) << "bed three hours earlier";
+    ASSERT_TRUE(ClipboardHoldsRecordSnippet());
+    EXPECT_FALSE(sheet->HasSelection());
+
+    // Pasted at 9 am with the cells moved forward, readings only. The offscreen platform does not give
+    // the main window back its activation when the dialog closes.
+    QApplication::setActiveWindow(Window.get());
+    sheet->FocusCell(8, 0);
+    ASSERT_TRUE(sheet->EditCommandEnabled(TfMDE::ecPaste));
+    WhenModal([](QWidget *modal) {
+        auto *insert = qobject_cast<TfInsertPasteSpace *>(modal);
+        ASSERT_TRUE(insert);
+        EXPECT_TRUE(insert->rbForward->isChecked());
+        insert->rbreadings->setChecked(true);
+        insert->accept();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "10:10 460", "10:20 470"}));
+    EXPECT_EQ(Events(), QStringList({"06:00:00 1", "23:00:00 4"}));
+}
+
+TEST_F(DataSheetEditingTest, ASnippetTheRecordRefusesLeavesItUnchanged)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    pugi::xml_document document;
+    Record->Locked()->getXMLRecordsSnippet(document, true, At(0, 0), At(1, 0), true);
+    document.document_element().set_name("serialspirometryrecord");
+    PutRecordSnippetOnClipboard(document);
+    const QStringList readings = Readings(), events = Events();
+    sheet->FocusCell(8, 0);
+    WhenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text,
+              "Unable to open the clipboard, it has probably been locked by another program.");
+    EXPECT_EQ(Readings(), readings);
+    EXPECT_EQ(Events(), events);
 }
 
 } // namespace

@@ -61,6 +61,7 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
     FWeek.setFirstDayDate(Date());
     CreateActions();
     CreateEditingActions();
+    CreateClipboardActions();
     BuildWindow();
     // The drop-down buttons without entries are hidden before the window first takes its size.
     UpdateNavigationActions();

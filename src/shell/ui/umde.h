@@ -167,6 +167,22 @@ public:
     bool HasSelection() const { return FHasSelection; }
     void ClearSelection();
 
+    // Cut, copy, paste and delete over the selection and at the focused cell. The sheet decides first:
+    // what it declines (false) goes to the focused cell's own text.
+    enum TEditCommand
+    {
+        ecCut,
+        ecCopy,
+        ecPaste,
+        ecDelete
+    };
+    bool EditCommandEnabled(TEditCommand command) const;
+    bool ExecuteEditCommand(TEditCommand command);
+    QAction *actnCut;
+    QAction *actnCopy;
+    QAction *actnPaste;
+    QAction *actnDelete;
+
 protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.
     void RequestShowMessage() override;
@@ -181,6 +197,9 @@ protected:
 private:
     void CreateActions();
     void CreateEditingActions();
+    void CreateClipboardActions();
+    // Deletes the chosen kinds of the selection, and closes the gap when asked, in the open bracket.
+    void RemoveSelection(bool events, bool readings, bool moveBack);
     void UpdateEditingActions();
     // The keys of the cell being edited; true when the window took the key.
     bool EditorKeyPress(QKeyEvent *key);

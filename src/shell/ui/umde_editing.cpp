@@ -207,9 +207,12 @@ bool TfMDE::EditorKeyPress(QKeyEvent *key)
     TMDECellPlace cell;
     if (!FocusedCell(cell))
         return false;
+    const int code = key->key();
+    // A modifier pressed on its own is the start of a shortcut (Ctrl+C over the selection, say).
+    if (code == Qt::Key_Control || code == Qt::Key_Shift || code == Qt::Key_Alt || code == Qt::Key_Meta)
+        return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
-    const int code = key->key();
     if ((code == Qt::Key_Return || code == Qt::Key_Enter) ||
         (code == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier))) {
         Run(QStringLiteral("cell"), [&] {
