@@ -5,9 +5,11 @@
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_clipboarddialogs.h"
 #include "shell/ui/umde_grid.h"
+#include "shell/ui/umde_meterimports.h"
 #include "shell/ui/urecordclipboard.h"
 #include "shellwindowtesting.h"
 
+#include "foundation/brackets.h"
 #include "foundation/ui/integeredit.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QMimeData>
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRadioButton>
 #include <pugixml.hpp>
 
@@ -373,6 +376,27 @@ TEST_F(DataSheetEditingTest, ASnippetTheRecordRefusesLeavesItUnchanged)
               "Unable to open the clipboard, it has probably been locked by another program.");
     EXPECT_EQ(Readings(), readings);
     EXPECT_EQ(Events(), events);
+}
+
+TEST_F(DataSheetEditingTest, AnImportRunsOnceRegisteredAndShowsWhatItImported)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->pmImportReadings->actions().size(), 4);
+    EXPECT_FALSE(sheet->actnImportAsma1->isEnabled()) << "no meter subsystem yet";
+    RegisterMeterImport(TMeterImport::Asma1, [](TSpirometryRecord &record) {
+        const TUpdateBracket updates(record);
+        record.AddReading({500}, At(30, 8), {ortPEF});
+        return At(30, 8);
+    });
+    sheet->Refresh();
+    Settle();
+    ASSERT_TRUE(sheet->actnImportAsma1->isEnabled());
+    sheet->actnImportAsma1->trigger();
+    Settle();
+    RegisterMeterImport(TMeterImport::Asma1, {});
+    EXPECT_EQ(Readings().last(), "08:00 500");
+    EXPECT_EQ(sheet->FirstDayDate(), At(30, 0));
 }
 
 } // namespace

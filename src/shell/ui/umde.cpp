@@ -62,6 +62,7 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
     CreateActions();
     CreateEditingActions();
     CreateClipboardActions();
+    CreateImportActions();
     BuildWindow();
     // The drop-down buttons without entries are hidden before the window first takes its size.
     UpdateNavigationActions();
@@ -235,6 +236,9 @@ void TfMDE::RedrawGrid()
     lblYear->setText(FWeek.YearText());
     UpdateNavigationActions();
     UpdateEditingActions();
+    // The parts of the panel shown in this mode decide the window's width too.
+    if (FShown && RecordL())
+        SizeToContent(false);
     pnlMain->viewport()->update();
 }
 
@@ -321,6 +325,7 @@ void TfMDE::UpdateNavigationActions()
     const bool any = RecordL() && !FWeek.Empty();
     actnGoToStart->setEnabled(any);
     actnGoToEnd->setEnabled(any);
+    UpdateImportActions();
     ToolButton1->setVisible(!pmImportReadings->isEmpty());
     tbAdditional->setVisible(!pmAdditional->isEmpty());
 }
@@ -476,6 +481,7 @@ void TfMDE::FocusCell(int row, int column)
     ShowCell(cell);
     ShowWorkExposure();
     UpdateEditingActions();
+    UpdateImportActions();
 }
 
 void TfMDE::EditorFocusLeft(QWidget *now)

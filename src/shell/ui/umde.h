@@ -178,6 +178,11 @@ public:
     };
     bool EditCommandEnabled(TEditCommand command) const;
     bool ExecuteEditCommand(TEditCommand command);
+    // The meter imports of "Import Readings".
+    QAction *actnImportEMW1;
+    QAction *actnImportMWD;
+    QAction *actnImportAsma1;
+    QAction *actnImportSmartRaveVuri;
     QAction *actnCut;
     QAction *actnCopy;
     QAction *actnPaste;
@@ -198,6 +203,8 @@ private:
     void CreateActions();
     void CreateEditingActions();
     void CreateClipboardActions();
+    void CreateImportActions();
+    void UpdateImportActions();
     // Deletes the chosen kinds of the selection, and closes the gap when asked, in the open bracket.
     void RemoveSelection(bool events, bool readings, bool moveBack);
     void UpdateEditingActions();
