@@ -2,7 +2,7 @@
 // The base of every child window of the main window: a sub-window of the main window's MDI area that
 // frees itself when closed, with a help page opened by F1 and a flag that says whether it prints.
 // Page set-up, printing and print preview of a report document come with the printing of record
-// windows; DoPrint and DoPrintPreview are where they go.
+// windows; DoPrint, DoPrintPreview and DoPrintSetup are where they go.
 
 #include <QMdiSubWindow>
 #include <QString>
@@ -26,6 +26,7 @@ public:
     void setCanPrint(bool canPrint) { FCanPrint = canPrint; }
     virtual void DoPrint() {}
     virtual void DoPrintPreview() {}
+    virtual void DoPrintSetup() {}
 
     // Draws itself again, for instance after the options changed.
     virtual void Refresh() {}
