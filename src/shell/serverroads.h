@@ -59,7 +59,8 @@ public:
 
     // Writes the personal details of one server record into another of the same patient; the client's
     // own fields, so without a client nothing is copied.
-    virtual void CopyPersonalDetails(const TSpirometryRecordContainer & /*from*/, TSpirometryRecordContainer & /*to*/)
+    virtual void CopyPersonalDetails(const TSpirometryRecordContainer & /*from*/,
+                                     TSpirometryRecordContainer & /*to*/)
     {
     }
 

@@ -133,7 +133,7 @@ void TMainForm::CreateBars()
     stripLayout->setContentsMargins(2, 2, 2, 2);
     tbMain = new QToolBar(strip);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     pCurrentPatient = new QLabel(strip);
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->hide();

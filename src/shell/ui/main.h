@@ -43,10 +43,7 @@ class TRecordPanel;
 class TfCurrentSerialSpirometryRecordMDI;
 class Tfrecordlist;
 
-class TMainForm : public TJarnMDIFrame,
-                  public IMainForm,
-                  public IOpenRecordsClient,
-                  public TMainFormActions
+class TMainForm : public TJarnMDIFrame, public IMainForm, public IOpenRecordsClient, public TMainFormActions
 {
     Q_OBJECT
 

@@ -33,7 +33,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -79,6 +81,25 @@ QList<QKeySequence> CtrlAltKeys(Qt::Key key)
     return {QKeySequence(Qt::CTRL | Qt::ALT | key), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | key)};
 }
 
+// A tool-bar picture for a command that has no standard one: its letters on a tile.
+QIcon LetterIcon(const QString &letters)
+{
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(60, 90, 140));
+    painter.setBrush(QColor(225, 235, 250));
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(letters.size() > 1 ? 10 : 13);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 50, 90));
+    painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letters);
+    return QIcon(picture);
+}
+
 } // namespace
 
 // Actions, menus and bars
@@ -92,7 +113,8 @@ QAction *TMainForm::MakeAction(QAction *TMainFormActions::*field, const char *na
     action->setShortcuts(shortcuts);
     // Shortcuts work while the action is on no visible menu.
     addAction(action);
-    connect(action, &QAction::triggered, this, [this, action, work = std::move(work)] { Dispatch(action, work); });
+    connect(action, &QAction::triggered, this,
+            [this, action, work = std::move(work)] { Dispatch(action, work); });
     this->*field = action;
     rule.Action = action;
     FActionRules.push_back(std::move(rule));
@@ -126,11 +148,15 @@ void TMainForm::CreateActions()
     const auto recordWindow = [this, current](TRecordWindowCommand c) {
         return [this, current, c] { return current() && RecordWindowRegistered(c); };
     };
-    const auto showWindow = [this](TRecordWindowCommand c) { return [this, c] { ShowRecordWindowAction(c); }; };
+    const auto showWindow = [this](TRecordWindowCommand c) {
+        return [this, c] { ShowRecordWindowAction(c); };
+    };
     const auto standardEdit = [](TStandardEdit e) {
         return [e] { return StandardEditEnabled(QApplication::focusWidget(), e); };
     };
-    const auto doEdit = [](TStandardEdit e) { return [e] { DoStandardEdit(QApplication::focusWidget(), e); }; };
+    const auto doEdit = [](TStandardEdit e) {
+        return [e] { DoStandardEdit(QApplication::focusWidget(), e); };
+    };
     const auto roadsCall = [](void (ITelvoServerRoads::*call)()) {
         return [call] {
             if (ITelvoServerRoads *server = TelvoServerRoads())
@@ -141,39 +167,46 @@ void TMainForm::CreateActions()
                          bool separatorBefore = false) {
         return TActionRule{nullptr, menu, toolBar, separatorBefore, std::move(shown), std::move(enabled)};
     };
-    const auto member = [this](void (TMainForm::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    const auto member = [this](void (TMainForm::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
 
     // File
-    MakeAction(&A::actnNew, "actnNew", QStringLiteral("&New Record on File"), {}, rule(file, true, Never, Always),
-               nothing);
+    MakeAction(&A::actnNew, "actnNew", QStringLiteral("&New Record on File"), {},
+               rule(file, true, Never, Always), nothing);
     MakeAction(&A::actnNewEPR, "actnNewEPR", QStringLiteral("Ne&w EPR Record"), {},
                rule(file, true, Never, command(TMainCommand::NewEPR)), run(TMainCommand::NewEPR));
     // Opening and creating records take the server's road only once it has arrived.
     MakeAction(&A::actnNewInternetRecord, "actnNewInternetRecord", QStringLiteral("New Record"),
-               Keys(Qt::CTRL | Qt::Key_N), rule(file, true, Always, [roads, loggedOn] { return !roads() || loggedOn(); }),
+               Keys(Qt::CTRL | Qt::Key_N),
+               rule(file, true, Always, [roads, loggedOn] { return !roads() || loggedOn(); }),
                member(&TMainForm::actnNewInternetRecordExecute));
-    MakeAction(&A::actnOpen, "actnOpen", QStringLiteral("&Open from file"), {}, rule(file, true, Never, Always),
-               nothing);
-    MakeAction(&A::actnopeninternet, "actnopeninternet", QStringLiteral("Open"), Keys(Qt::CTRL | Qt::Key_O),
-               rule(file, true, Always,
-                    [roads, loggedOn] { return (!roads() || loggedOn()) && !UsingEPR(); }),
-               member(&TMainForm::actnopeninternetExecute));
-    MakeAction(&A::actnOpenAnyFromInternet, "actnOpenAnyFromInternet", QStringLiteral("Open any Fro&m Telvo Server"),
-               {}, rule(file, false, Never, Always), nothing);
+    MakeAction(&A::actnOpen, "actnOpen", QStringLiteral("&Open from file"), {},
+               rule(file, true, Never, Always), nothing);
+    MakeAction(
+        &A::actnopeninternet, "actnopeninternet", QStringLiteral("Open"), Keys(Qt::CTRL | Qt::Key_O),
+        rule(file, true, Always, [roads, loggedOn] { return (!roads() || loggedOn()) && !UsingEPR(); }),
+        member(&TMainForm::actnopeninternetExecute));
+    MakeAction(&A::actnOpenAnyFromInternet, "actnOpenAnyFromInternet",
+               QStringLiteral("Open any Fro&m Telvo Server"), {}, rule(file, false, Never, Always), nothing);
     MakeAction(&A::actnOpenEPR, "actnOpenEPR", QStringLiteral("Open &From EPR"), {},
                rule(file, true, Never, command(TMainCommand::OpenEPR)), run(TMainCommand::OpenEPR));
     MakeAction(&A::actnClose, "actnClose", QStringLiteral("&Close"), {},
-               rule(file, false, Always, [current, children] { return current() || children() > 0; }, true),
+               rule(
+                   file, false, Always, [current, children] { return current() || children() > 0; }, true),
                member(&TMainForm::actnCloseExecute));
     MakeAction(&A::actnCloseAll, "actnCloseAll", QStringLiteral("Clos&e All"), {},
                rule(file, false, Always, [current, children] { return current() || children() > 0; }),
                member(&TMainForm::actnCloseAllExecute));
     MakeAction(&A::actnEPR, "actnEPR", QStringLiteral("Add &Historical Record to EPR"), {},
                rule(file, false, Never, command(TMainCommand::AddToEPR)), run(TMainCommand::AddToEPR));
-    MakeAction(&A::actnSave, "actnSave", QStringLiteral("&Save"), Keys(Qt::CTRL | Qt::Key_S),
-               rule(file, true, Always, [this] { return FCurrentRecord && IsSavableChanged(*FCurrentRecord); }, true),
-               member(&TMainForm::SaveFile));
-    MakeAction(&A::actnSaveAs, "actnSaveAs", QStringLiteral("Save &As"), {}, rule(file, false, Never, Always), nothing);
+    MakeAction(
+        &A::actnSave, "actnSave", QStringLiteral("&Save"), Keys(Qt::CTRL | Qt::Key_S),
+        rule(
+            file, true, Always, [this] { return FCurrentRecord && IsSavableChanged(*FCurrentRecord); }, true),
+        member(&TMainForm::SaveFile));
+    MakeAction(&A::actnSaveAs, "actnSaveAs", QStringLiteral("Save &As"), {}, rule(file, false, Never, Always),
+               nothing);
     MakeAction(&A::actnSaveNewEPR, "actnSaveNewEPR", QStringLiteral("Save as New EPR Recor&d"), {},
                rule(file, false, Never, command(TMainCommand::SaveNewEPR)), run(TMainCommand::SaveNewEPR));
     MakeAction(&A::actnSaveAll, "actnSaveAll", QStringLiteral("Save A&ll"), {},
@@ -187,22 +220,24 @@ void TMainForm::CreateActions()
                         return loggedOn() && FCurrentRecord && !FCurrentRecord->Locked()->IsReadOnly();
                     }),
                member(&TMainForm::actnSaveToInternetExecute));
-    MakeAction(&A::actnsavealltointernet, "actnsavealltointernet", QStringLiteral("Save All To Telvo Server"), {},
-               rule(file, false, ResearchMode, [current, loggedOn] { return loggedOn() && current(); }),
+    MakeAction(&A::actnsavealltointernet, "actnsavealltointernet", QStringLiteral("Save All To Telvo Server"),
+               {}, rule(file, false, ResearchMode, [current, loggedOn] { return loggedOn() && current(); }),
                member(&TMainForm::actnsavealltointernetExecute));
     MakeAction(&A::actnSaveToDifferentInternetPatient, "actnSaveToDifferentInternetPatient",
                QStringLiteral("Save to Different Patient"), {},
                rule(file, false, Always,
                     [this, loggedOn, command] {
-                        return loggedOn() && FCurrentRecord && FCurrentRecord->Locked()->Demographic()->InInternetDatabase() &&
+                        return loggedOn() && FCurrentRecord &&
+                               FCurrentRecord->Locked()->Demographic()->InInternetDatabase() &&
                                !FCurrentRecord->Locked()->IsReadOnly() &&
                                command(TMainCommand::SaveToDifferentInternetPatient)();
                     }),
                run(TMainCommand::SaveToDifferentInternetPatient));
     // Shown whenever there is a server to log on to.
     MakeAction(&A::actninternetlogin, "actninternetlogin", QStringLiteral("Lo&g On to the Telvo Server"), {},
-               rule(file, false, [] { return TelvoServerLogOn() != nullptr; },
-                    [] { return TelvoServerLogOn() != nullptr; }, true),
+               rule(
+                   file, false, [] { return TelvoServerLogOn() != nullptr; },
+                   [] { return TelvoServerLogOn() != nullptr; }, true),
                member(&TMainForm::actninternetloginExecute));
     MakeAction(&A::actnPrintSetup, "actnPrintSetup", QStringLiteral("Pr&int Setup"), {},
                rule(file, false, Always, prints, true), [this] {
@@ -229,32 +264,40 @@ void TMainForm::CreateActions()
                rule(edit, true, Always, standardEdit(TStandardEdit::Copy)), doEdit(TStandardEdit::Copy));
     MakeAction(&A::EditPaste1, "EditPaste1", QStringLiteral("&Paste"), Keys(Qt::CTRL | Qt::Key_V),
                rule(edit, true, Always, standardEdit(TStandardEdit::Paste)), doEdit(TStandardEdit::Paste));
-    MakeAction(&A::EditDelete1, "EditDelete1", QStringLiteral("&Delete"), Keys(QKeyCombination(Qt::Key_Delete)),
+    MakeAction(&A::EditDelete1, "EditDelete1", QStringLiteral("&Delete"),
+               Keys(QKeyCombination(Qt::Key_Delete)),
                rule(edit, false, Always, standardEdit(TStandardEdit::Delete)), doEdit(TStandardEdit::Delete));
     MakeAction(&A::actnChooseInterpretation, "actnChooseInterpretation",
                QStringLiteral("C&hoose \"Interpretation\""), {},
-               rule(edit, true, Always, [this] { return actnChooseInterpretationEnabled(); }, true),
+               rule(
+                   edit, true, Always, [this] { return actnChooseInterpretationEnabled(); }, true),
                member(&TMainForm::actnChooseInterpretationExecute));
     MakeAction(&A::actnAddComment, "actnAddComment", QStringLiteral("Add &Exclusion / Comment"), {},
-               rule(edit, false, AdvancedMode, [this] { return CurrentEditable() && RecordCommentDialogs() != nullptr; }),
+               rule(edit, false, AdvancedMode,
+                    [this] { return CurrentEditable() && RecordCommentDialogs() != nullptr; }),
                [this] { AddComment(); });
     MakeAction(&A::actnAddOpinion, "actnAddOpinion", QStringLiteral("Add Op&inion"), {},
-               rule(edit, false, AdvancedMode, [this] { return CurrentEditable() && RecordCommentDialogs() != nullptr; }),
+               rule(edit, false, AdvancedMode,
+                    [this] { return CurrentEditable() && RecordCommentDialogs() != nullptr; }),
                [this] { AddOpinion(); });
-    MakeAction(&A::actnSupplementalInfo, "actnSupplementalInfo", QStringLiteral("&Supplemental Information"), {},
-               rule(edit, false, ResearchMode,
-                    [this, command] { return CurrentEditable() && command(TMainCommand::SupplementalInfo)(); }),
-               run(TMainCommand::SupplementalInfo));
+    MakeAction(
+        &A::actnSupplementalInfo, "actnSupplementalInfo", QStringLiteral("&Supplemental Information"), {},
+        rule(edit, false, ResearchMode,
+             [this, command] { return CurrentEditable() && command(TMainCommand::SupplementalInfo)(); }),
+        run(TMainCommand::SupplementalInfo));
     MakeAction(&A::actnOptions, "actnOptions", QStringLiteral("&Options"), {},
-               rule(edit, false, Always, [] { return bool(MainFormDialogs().Options); }, true),
+               rule(
+                   edit, false, Always, [] { return bool(MainFormDialogs().Options); }, true),
                member(&TMainForm::actnOptionsExecute));
 
     // View
-    MakeAction(&A::actnHeaderData, "actnHeaderData", QStringLiteral("&Patient Demographics"),
-               Keys(Qt::CTRL | Qt::Key_D),
-               rule(view, true, Always, [current] { return current() && MainFormDialogs().PatientDemographics; }),
-               member(&TMainForm::actnHeaderDataExecute));
-    MakeAction(&A::actnNewDataSheet, "actnNewDataSheet", QStringLiteral("Data &Sheet"), Keys(Qt::CTRL | Qt::Key_E),
+    MakeAction(
+        &A::actnHeaderData, "actnHeaderData", QStringLiteral("&Patient Demographics"),
+        Keys(Qt::CTRL | Qt::Key_D),
+        rule(view, true, Always, [current] { return current() && MainFormDialogs().PatientDemographics; }),
+        member(&TMainForm::actnHeaderDataExecute));
+    MakeAction(&A::actnNewDataSheet, "actnNewDataSheet", QStringLiteral("Data &Sheet"),
+               Keys(Qt::CTRL | Qt::Key_E),
                rule(view, true, Always, recordWindow(TRecordWindowCommand::DataSheet)),
                member(&TMainForm::actnNewDataSheetExecute));
     MakeAction(&A::actnReport, "actnReport", QStringLiteral("Telvo &Report"), Keys(Qt::CTRL | Qt::Key_R),
@@ -263,19 +306,24 @@ void TMainForm::CreateActions()
     MakeAction(&A::actnCombinedReport, "actnCombinedReport", QStringLiteral("Telvo Combined Report"), {},
                rule(view, false, Always, recordWindow(TRecordWindowCommand::CombinedReport)),
                showWindow(TRecordWindowCommand::CombinedReport));
-    MakeAction(&A::actnViewClinicalAuditData, "actnViewClinicalAuditData", QStringLiteral("Telvo Audit Patient Data"),
-               Keys(Qt::CTRL | Qt::Key_A), rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }, true),
+    MakeAction(&A::actnViewClinicalAuditData, "actnViewClinicalAuditData",
+               QStringLiteral("Telvo Audit Patient Data"), Keys(Qt::CTRL | Qt::Key_A),
+               rule(
+                   view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }, true),
                member(&TMainForm::actnViewClinicalAuditDataExecute));
-    MakeAction(&A::actnPatientZozovaReport, "actnPatientZozovaReport", QStringLiteral("Telvo A&udit Patient Report"),
-               Keys(Qt::CTRL | Qt::Key_F), rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
+    MakeAction(&A::actnPatientZozovaReport, "actnPatientZozovaReport",
+               QStringLiteral("Telvo A&udit Patient Report"), Keys(Qt::CTRL | Qt::Key_F),
+               rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
                roadsCall(&ITelvoServerRoads::ShowAuditPatientReport));
     MakeAction(&A::actnUserZozovaReport, "actnUserZozovaReport", QStringLiteral("Telvo Audi&t Center Report"),
-               CtrlAltKeys(Qt::Key_F), rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
+               CtrlAltKeys(Qt::Key_F),
+               rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
                roadsCall(&ITelvoServerRoads::ShowAuditCentreReport));
     MakeAction(&A::actnDailyPef, "actnDailyPef", QStringLiteral("&Daily Graph"), {},
                rule(view, false, AdvancedMode, recordWindow(TRecordWindowCommand::DailyGraph), true),
                showWindow(TRecordWindowCommand::DailyGraph));
-    MakeAction(&A::actnInterpretationInfo, "actnInterpretationInfo", QStringLiteral("&Interpretation Information"), {},
+    MakeAction(&A::actnInterpretationInfo, "actnInterpretationInfo",
+               QStringLiteral("&Interpretation Information"), {},
                rule(view, false, AdvancedMode, recordWindow(TRecordWindowCommand::InterpretationInfo)),
                showWindow(TRecordWindowCommand::InterpretationInfo));
     MakeAction(&A::actnSerialPlot, "actnSerialPlot", QStringLiteral("S&erial Plot"), {},
@@ -290,7 +338,8 @@ void TMainForm::CreateActions()
     MakeAction(&A::actnAverageWorkplace, "actnAverageWorkplace", QStringLiteral("Dai&ly Workplace Graph"), {},
                rule(view, false, ResearchMode,
                     [this, moreRecords] {
-                        return moreRecords() && RecordWindowRegistered(TRecordWindowCommand::AverageWorkplace);
+                        return moreRecords() &&
+                               RecordWindowRegistered(TRecordWindowCommand::AverageWorkplace);
                     }),
                showWindow(TRecordWindowCommand::AverageWorkplace));
     MakeAction(&A::actnMaxSpace, "actnMaxSpace", QStringLiteral("&Full Screen"), {},
@@ -298,8 +347,9 @@ void TMainForm::CreateActions()
     actnMaxSpace->setCheckable(true);
 
     // Tools
-    MakeAction(&A::actnBackupPersonalDetails, "actnBackupPersonalDetails", QStringLiteral("Bac&kup Patient Details"),
-               {}, rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
+    MakeAction(&A::actnBackupPersonalDetails, "actnBackupPersonalDetails",
+               QStringLiteral("Bac&kup Patient Details"), {},
+               rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
                roadsCall(&ITelvoServerRoads::BackupPersonalDetails));
     MakeAction(&A::actnRestorePersonalDetailsFile, "actnRestorePersonalDetailsFile",
                QStringLiteral("Rest&ore Patient Details"), {},
@@ -309,12 +359,14 @@ void TMainForm::CreateActions()
                rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
                roadsCall(&ITelvoServerRoads::SaveLocalBackups));
     MakeAction(&A::actnSetEvents, "actnSetEvents", QStringLiteral("&Add standard event times"), {},
-               rule(tools, false, Always, [this] { return AnyEditableRecords(); }, true),
+               rule(
+                   tools, false, Always, [this] { return AnyEditableRecords(); }, true),
                member(&TMainForm::actnSetEventsExecute));
-    MakeAction(&A::actnManyRecordEntry, "actnManyRecordEntry", QStringLiteral("Many Pati&ent Header Data Entry"), {},
-               rule(tools, false, ResearchMode,
-                    [moreRecords, command] { return moreRecords() && command(TMainCommand::ManyRecordEntry)(); }),
-               run(TMainCommand::ManyRecordEntry));
+    MakeAction(
+        &A::actnManyRecordEntry, "actnManyRecordEntry", QStringLiteral("Many Pati&ent Header Data Entry"), {},
+        rule(tools, false, ResearchMode,
+             [moreRecords, command] { return moreRecords() && command(TMainCommand::ManyRecordEntry)(); }),
+        run(TMainCommand::ManyRecordEntry));
     const auto researchCommand = [this, current, command, run](QAction *A::*field, const char *name,
                                                                const QString &caption, TMainCommand c,
                                                                std::function<bool()> needs) {
@@ -328,8 +380,8 @@ void TMainForm::CreateActions()
     researchCommand(&A::actnAnonymise, "actnAnonymise", QStringLiteral("A&nonymise All Patients"),
                     TMainCommand::Anonymise, [this] { return AnyEditableRecords(); });
     researchCommand(&A::actnListDemographics, "actnListDemographics",
-                    QStringLiteral("E&xport All Open Patients to CSV (for Excel)"), TMainCommand::ListDemographics,
-                    current);
+                    QStringLiteral("E&xport All Open Patients to CSV (for Excel)"),
+                    TMainCommand::ListDemographics, current);
     researchCommand(&A::actnImportSuppInfo, "actnImportSuppInfo",
                     QStringLiteral("Import &Supplemental Information from CSV"), TMainCommand::ImportSuppInfo,
                     Always);
@@ -348,8 +400,8 @@ void TMainForm::CreateActions()
     MakeAction(&A::actn2110v2, "actn2110v2", QStringLiteral("Create Vitalograph 2110 v&2 Database"), {},
                rule(tools, false, ResearchMode, current), [] { ShowMessage(NoLongerSupported); });
     actn2110v2->setToolTip(QStringLiteral("Convert files to a vitalograph database, version 2."));
-    MakeAction(&A::actnRunTestScript, "actnRunTestScript", QStringLiteral("Run &Test Script"), CtrlAltKeys(Qt::Key_T),
-               rule(tools, false, ResearchMode, command(TMainCommand::RunTestScript)),
+    MakeAction(&A::actnRunTestScript, "actnRunTestScript", QStringLiteral("Run &Test Script"),
+               CtrlAltKeys(Qt::Key_T), rule(tools, false, ResearchMode, command(TMainCommand::RunTestScript)),
                run(TMainCommand::RunTestScript));
     const auto spreadsheet = [current] {
         const TProgramOptions *options = RegisteredProgramOptions();
@@ -366,36 +418,44 @@ void TMainForm::CreateActions()
                     QStringLiteral("Test Open And Save Telvo Server Re&cords"),
                     TMainCommand::TestOpenAndSaveInternetRecords, loggedOn);
     researchCommand(&A::actnLoadTestInternetDatabase, "actnLoadTestInternetDatabase",
-                    QStringLiteral("Load Test Telvo Server"), TMainCommand::LoadTestInternetDatabase, loggedOn);
-    MakeAction(&A::actnSaveTelvo2BetaFiles, "actnSaveTelvo2BetaFiles", QStringLiteral("Save old Telvo 2 Beta &Files"),
-               {}, rule(tools, false, loggedOn, command(TMainCommand::SaveTelvo2BetaFiles), true),
+                    QStringLiteral("Load Test Telvo Server"), TMainCommand::LoadTestInternetDatabase,
+                    loggedOn);
+    MakeAction(&A::actnSaveTelvo2BetaFiles, "actnSaveTelvo2BetaFiles",
+               QStringLiteral("Save old Telvo 2 Beta &Files"), {},
+               rule(tools, false, loggedOn, command(TMainCommand::SaveTelvo2BetaFiles), true),
                run(TMainCommand::SaveTelvo2BetaFiles));
-    MakeAction(&A::actnFixLostInternetRecord, "actnFixLostInternetRecord", QStringLiteral("Fix Lost Internet Record"),
-               {}, rule(tools, false, [] { return UsingEPR(); },
-                        [this] { return FCurrentRecord && FCurrentRecord->Locked()->Demographic()->InInternetDatabase(); }),
+    MakeAction(&A::actnFixLostInternetRecord, "actnFixLostInternetRecord",
+               QStringLiteral("Fix Lost Internet Record"), {},
+               rule(
+                   tools, false, [] { return UsingEPR(); },
+                   [this] {
+                       return FCurrentRecord && FCurrentRecord->Locked()->Demographic()->InInternetDatabase();
+                   }),
                member(&TMainForm::actnFixLostInternetRecordExecute));
-    MakeAction(&A::actnExportPatientDetails, "actnExportPatientDetails", QStringLiteral("Export Pat&ient Details"), {},
-               rule(tools, false, Always, roads, true), member(&TMainForm::actnExportPatientDetailsExecute));
+    MakeAction(&A::actnExportPatientDetails, "actnExportPatientDetails",
+               QStringLiteral("Export Pat&ient Details"), {}, rule(tools, false, Always, roads, true),
+               member(&TMainForm::actnExportPatientDetailsExecute));
     MakeAction(&A::actnExportPatientDetailsOpenRecords, "actnExportPatientDetailsOpenRecords",
                QStringLiteral("Export Patient Details for all Open Records"), {},
                rule(tools, false, Always, [current, roads] { return current() && roads(); }),
                roadsCall(&ITelvoServerRoads::ExportPatientDetailsOfOpenRecords));
-    MakeAction(&A::actnImportPatientDetails, "actnImportPatientDetails", QStringLiteral("I&mport Patient Details"), {},
-               rule(tools, false, Always, roads), member(&TMainForm::actnImportPatientDetailsExecute));
+    MakeAction(&A::actnImportPatientDetails, "actnImportPatientDetails",
+               QStringLiteral("I&mport Patient Details"), {}, rule(tools, false, Always, roads),
+               member(&TMainForm::actnImportPatientDetailsExecute));
     MakeAction(&A::actnRemovePatientsAndRecords, "actnRemovePatientsAndRecords",
                QStringLiteral("Delete Patients / Records"), {}, rule(tools, false, Always, roads),
                member(&TMainForm::actnRemovePatientsAndRecordsExecute));
-    MakeAction(&A::actnShutdownTelvoServer, "actnShutdownTelvoServer", QStringLiteral("Shutdown Telvo Server"), {},
-               rule(tools, false, Never, ResearchMode), nothing);
+    MakeAction(&A::actnShutdownTelvoServer, "actnShutdownTelvoServer",
+               QStringLiteral("Shutdown Telvo Server"), {}, rule(tools, false, Never, ResearchMode), nothing);
     MakeAction(&A::actnTelvoServerConnectionChecker, "actnTelvoServerConnectionChecker",
                QStringLiteral("Connection Checker"), {}, rule(tools, false, ResearchMode, Always, true),
                [] { ShowConnectionChecker(); });
-    researchCommand(&A::actnQueryServerAlive, "actnQueryServerAlive", QStringLiteral("C&heck Telvo Server is Online"),
-                    TMainCommand::QueryServerAlive, Always);
+    researchCommand(&A::actnQueryServerAlive, "actnQueryServerAlive",
+                    QStringLiteral("C&heck Telvo Server is Online"), TMainCommand::QueryServerAlive, Always);
 
     // Window
-    MakeAction(&A::actnCascade, "actnCascade", QStringLiteral("&Cascade"), {}, rule(window, false, Always, activeChild),
-               [this] { mdiArea->cascadeSubWindows(); });
+    MakeAction(&A::actnCascade, "actnCascade", QStringLiteral("&Cascade"), {},
+               rule(window, false, Always, activeChild), [this] { mdiArea->cascadeSubWindows(); });
     MakeAction(&A::actnTileVertical, "actnTileVertical", QStringLiteral("Tile &Vertical"), {},
                rule(window, false, Always, [children] { return children() > 1; }),
                [this] { TileChildren(Qt::Vertical); });
@@ -409,7 +469,8 @@ void TMainForm::CreateActions()
                rule(window, false, Always, [children] { return children() > 0; }),
                member(&TMainForm::actnArrangeIconsExecute));
     MakeAction(&A::actnPrevious, "actnPrevious", QStringLiteral("&Previous"), Keys(Qt::CTRL | Qt::Key_U),
-               rule(window, false, Always, [children] { return children() > 1; }, true),
+               rule(
+                   window, false, Always, [children] { return children() > 1; }, true),
                member(&TMainForm::actnPreviousExecute));
     MakeAction(&A::actnNext, "actnNext", QStringLiteral("&Next"), Keys(Qt::CTRL | Qt::Key_I),
                rule(window, false, Always, [children] { return children() > 1; }),
@@ -422,8 +483,8 @@ void TMainForm::CreateActions()
     };
     MakeAction(&A::actnMinimise, "actnMinimise", QStringLiteral("&Minimise"), {},
                rule(window, false, Always, activeChild, true), onActive(&QMdiSubWindow::showMinimized));
-    MakeAction(&A::actnRestore, "actnRestore", QStringLiteral("&Restore"), {}, rule(window, false, activeChild, Always),
-               onActive(&QMdiSubWindow::showNormal));
+    MakeAction(&A::actnRestore, "actnRestore", QStringLiteral("&Restore"), {},
+               rule(window, false, activeChild, Always), onActive(&QMdiSubWindow::showNormal));
     MakeAction(&A::actnMaximise, "actnMaximise", QStringLiteral("Maximi&se"), {},
                rule(window, false, Always, activeChild), onActive(&QMdiSubWindow::showMaximized));
     MakeAction(&A::actnCloseWindow, "actnCloseWindow", QStringLiteral("Cl&ose"), {},
@@ -432,11 +493,14 @@ void TMainForm::CreateActions()
                        child->close();
                });
     MakeAction(&A::actnMinimiseApp, "actnMinimiseApp", QStringLiteral("M&inimise Application"),
-               Keys(Qt::CTRL | Qt::Key_F9), rule(window, false, Always, Always, true), [this] { showMinimized(); });
+               Keys(Qt::CTRL | Qt::Key_F9), rule(window, false, Always, Always, true),
+               [this] { showMinimized(); });
     MakeAction(&A::actnMaximiseApp, "actnMaximiseApp", QStringLiteral("Ma&ximise Application"),
-               Keys(Qt::CTRL | Qt::Key_F10), rule(window, false, Always, Always), [this] { showMaximized(); });
-    MakeAction(&A::actnMaximiseAllScreens, "actnMaximiseAllScreens", QStringLiteral("Maximis&e across all screens"),
-               {}, rule(window, false, Always, Always), member(&TMainForm::actnMaximiseAllScreensExecute));
+               Keys(Qt::CTRL | Qt::Key_F10), rule(window, false, Always, Always),
+               [this] { showMaximized(); });
+    MakeAction(&A::actnMaximiseAllScreens, "actnMaximiseAllScreens",
+               QStringLiteral("Maximis&e across all screens"), {}, rule(window, false, Always, Always),
+               member(&TMainForm::actnMaximiseAllScreensExecute));
 
     // Help
     MakeAction(&A::actnHelp, "actnHelp", QStringLiteral("&Contents"), Keys(QKeyCombination(Qt::Key_F1)),
@@ -445,17 +509,20 @@ void TMainForm::CreateActions()
                rule(help, false, Always, command(TMainCommand::About)), run(TMainCommand::About));
     MakeAction(&A::actnWebsiteHome, "actnWebsiteHome", QStringLiteral("Telvo Website - &Home"), {},
                rule(help, false, Always, Always, true), [this] { OpenWebPage(QString()); });
-    MakeAction(&A::actnWebsiteTelvo, "actnWebsiteTelvo", QStringLiteral("Telvo Website - &Telvo program section"), {},
+    MakeAction(&A::actnWebsiteTelvo, "actnWebsiteTelvo",
+               QStringLiteral("Telvo Website - &Telvo program section"), {},
                rule(help, false, Always, Always), [this] { OpenWebPage(QStringLiteral("/telvo.aspx")); });
-    MakeAction(&A::actnWebsiteOA, "actnWebsiteOA", QStringLiteral("Telvo Website - Occupational asthma section"), {},
-               rule(help, false, Always, Always), [this] { OpenWebPage(QStringLiteral("/specialists.aspx")); });
+    MakeAction(
+        &A::actnWebsiteOA, "actnWebsiteOA", QStringLiteral("Telvo Website - Occupational asthma section"), {},
+        rule(help, false, Always, Always), [this] { OpenWebPage(QStringLiteral("/specialists.aspx")); });
 
     // The tool bar alone
     MakeAction(&A::actnPreviousRecord, "actnPreviousRecord", QStringLiteral("Previous Patient"),
                Keys(Qt::CTRL | Qt::Key_Q), rule(none, true, Always, moreRecords),
                member(&TMainForm::actnPreviousRecordExecute));
-    MakeAction(&A::actnNextRecord, "actnNextRecord", QStringLiteral("Next Patient"), Keys(Qt::CTRL | Qt::Key_W),
-               rule(none, true, Always, moreRecords), member(&TMainForm::actnNextRecordExecute));
+    MakeAction(&A::actnNextRecord, "actnNextRecord", QStringLiteral("Next Patient"),
+               Keys(Qt::CTRL | Qt::Key_W), rule(none, true, Always, moreRecords),
+               member(&TMainForm::actnNextRecordExecute));
 
     // On no bar
     const auto inDatabase = [this](bool extracted) {
@@ -477,9 +544,12 @@ void TMainForm::CreateActions()
     MakeAction(&A::actnInfectionTest, "actnInfectionTest", QStringLiteral("Infection Pattern Test"), {},
                rule(none, false, ResearchMode, command(TMainCommand::InfectionTest)),
                run(TMainCommand::InfectionTest));
-    MakeAction(&A::actnResearchSpreadsheet, "actnResearchSpreadsheet", QStringLiteral("Research Spreadsheet"), {},
+    MakeAction(&A::actnResearchSpreadsheet, "actnResearchSpreadsheet", QStringLiteral("Research Spreadsheet"),
+               {},
                rule(none, false, ResearchMode,
-                    [spreadsheet, command] { return spreadsheet() && command(TMainCommand::ResearchSpreadsheet)(); }),
+                    [spreadsheet, command] {
+                        return spreadsheet() && command(TMainCommand::ResearchSpreadsheet)();
+                    }),
                run(TMainCommand::ResearchSpreadsheet));
     MakeAction(&A::Action1, "Action1", QStringLiteral("actnuiepr"), CtrlAltKeys(Qt::Key_E),
                rule(none, false, Always, Always), [] { EPRUserInterface = !EPRUserInterface; });
@@ -488,21 +558,49 @@ void TMainForm::CreateActions()
     MakeAction(&A::actnChoosepatient, "actnChoosepatient", QStringLiteral("Choose Patient"), {},
                rule(none, false, Always, moreRecords), member(&TMainForm::actnChoosepatientExecute));
     MakeAction(&A::actnImportAsma1, "actnImportAsma1", QStringLiteral("Import Readings From Asma1"), {},
-               rule(none, false, Always, [current, command] { return current() && command(TMainCommand::ImportAsma1)(); }),
+               rule(none, false, Always,
+                    [current, command] { return current() && command(TMainCommand::ImportAsma1)(); }),
                run(TMainCommand::ImportAsma1));
     MakeAction(&A::actnCreateExceptionToTestEurekaLog, "actnCreateExceptionToTestEurekaLog",
                QStringLiteral("actnCreateExceptionToTestEurekaLog"), CtrlAltKeys(Qt::Key_L),
                rule(none, false, Always, Always), [] {
-                   throw Exception(
-                       QStringLiteral("This is a test exception to make sure that EurekaLog is working properly"));
+                   throw Exception(QStringLiteral(
+                       "This is a test exception to make sure that EurekaLog is working properly"));
                });
-    MakeAction(&A::actnCustomDebug, "actnCustomDebug", QStringLiteral("actnCustomDebug"), CtrlAltKeys(Qt::Key_D),
-               rule(none, false, Always, command(TMainCommand::CustomDebug)), run(TMainCommand::CustomDebug));
+    MakeAction(&A::actnCustomDebug, "actnCustomDebug", QStringLiteral("actnCustomDebug"),
+               CtrlAltKeys(Qt::Key_D), rule(none, false, Always, command(TMainCommand::CustomDebug)),
+               run(TMainCommand::CustomDebug));
 
-    for (QAction *action : {actnNewInternetRecord, actnopeninternet, actnSave, actnPrintPreview, actnPrint,
-                            actnNewDataSheet, actnReport, actnHeaderData, actnHelp, actnPreviousRecord,
-                            actnNextRecord})
-        action->setToolTip(action->text().remove(QLatin1Char('&')));
+    const QList<std::pair<QAction *, QStyle::StandardPixmap>> standard{
+        {actnNewInternetRecord, QStyle::SP_FileIcon},
+        {actnopeninternet, QStyle::SP_DialogOpenButton},
+        {actnSave, QStyle::SP_DialogSaveButton},
+        {actnPrintPreview, QStyle::SP_FileDialogContentsView},
+        {actnNewDataSheet, QStyle::SP_FileDialogDetailedView},
+        {actnReport, QStyle::SP_FileDialogInfoView},
+        {actnHelp, QStyle::SP_MessageBoxQuestion},
+        {actnPreviousRecord, QStyle::SP_ArrowLeft},
+        {actnNextRecord, QStyle::SP_ArrowRight}};
+    for (const auto &[action, pixmap] : standard)
+        action->setIcon(style()->standardIcon(pixmap));
+    const QList<std::pair<QAction *, QString>> lettered{{actnNewEPR, "NE"},
+                                                        {actnNew, "NF"},
+                                                        {actnOpen, "OF"},
+                                                        {actnOpenEPR, "OE"},
+                                                        {actnPrint, "P"},
+                                                        {EditCut1, "Ct"},
+                                                        {EditCopy1, "Cp"},
+                                                        {EditPaste1, "Pa"},
+                                                        {actnChooseInterpretation, "I"},
+                                                        {actnHeaderData, "PD"},
+                                                        {actnViewClinicalAuditData, "AD"},
+                                                        {actnPatientZozovaReport, "AP"},
+                                                        {actnUserZozovaReport, "AC"}};
+    for (const auto &[action, letters] : lettered)
+        action->setIcon(LetterIcon(letters));
+    for (const TActionRule &rule : FActionRules)
+        if (rule.ToolBar)
+            rule.Action->setToolTip(rule.Action->text().remove(QLatin1Char('&')));
 }
 
 void TMainForm::CreateMenus()
@@ -825,7 +923,8 @@ bool TMainForm::actnChooseInterpretationEnabled() const
 {
     if (!FCurrentRecord || !MainFormDialogs().InterpretationMode)
         return false;
-    if (const auto *window = qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI *>(ActiveChild()))
+    if (const auto *window =
+            qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI *>(ActiveChild()))
         return window->AllowUserChangeOfInterpretation();
     return !FCurrentRecord->Locked()->IsReadOnly();
 }
@@ -915,9 +1014,7 @@ void TMainForm::actnMaxSpaceExecute()
             window->MaximiseUsableArea(on);
 }
 
-void TMainForm::actnSetEventsExecute()
-{
-}
+void TMainForm::actnSetEventsExecute() {}
 
 void TMainForm::actnFixLostInternetRecordExecute()
 {
