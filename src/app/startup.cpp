@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "foundation/busycursor.h"
+#include "foundation/fileio.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
 #include "foundation/mainformservices.h"
 #include "foundation/sysutils.h"
@@ -15,6 +16,7 @@
 #include "record/recorduserquestions.h"
 #include "server/telvoserverendpoints.h"
 #include "shell/crashhandler.h"
+#include "shell/recordfileconverters.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
@@ -88,6 +90,26 @@ public:
     TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
 };
 
+// The older record format, read by the record model, for the open-record set while the process is wired.
+class TOldFormatReader
+{
+public:
+    TOldFormatReader()
+    {
+        RecordFileConverters().OldFormat = [](const QString &fileName, bool linear, IProcessUserMessage &sink,
+                                              TReadRecords &records) {
+            TTextFile file;
+            OpenTextForRead(file, fileName);
+            auto record = std::make_unique<TSpirometryRecordContainer>();
+            record->Editable()->ReadFromTDF(file, sink, linear);
+            records.push_back(std::move(record));
+        };
+    }
+    ~TOldFormatReader() { RecordFileConverters().OldFormat = {}; }
+    TOldFormatReader(const TOldFormatReader &) = delete;
+    TOldFormatReader &operator=(const TOldFormatReader &) = delete;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -129,6 +151,7 @@ private:
     const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
                                                                            &FRecordQuestions};
     const TCrashNoticeBox FCrashNotice;
+    const TOldFormatReader FOldFormatReader;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};

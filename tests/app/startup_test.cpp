@@ -7,9 +7,11 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "shell/crashhandler.h"
+#include "shell/recordfileconverters.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
@@ -52,8 +54,16 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_FALSE(process->MainWindow().isVisible());
         EXPECT_EQ(process->MainWindow().windowTitle(), "Telvo February 2020");
         TelvoOptions().setHideComplexScores(false);
+        // The open-record set reads the older format through the record model.
+        TRecordingSink sink;
+        TReadRecords records;
+        RecordFileConverters().OldFormat(QStringLiteral(TELVO_TEST_DATA "/tdf/full.tdf"), false, sink,
+                                         records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->PatientName(), QStringLiteral("Ann May Lee"));
     }
     // Unwired: the null window is back, and the options were saved.
+    EXPECT_FALSE(RecordFileConverters().OldFormat);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_GT(ExpectStoredTexts({{"Options/Analysis/HideComplexScores", "No"}}), 0);
