@@ -14,9 +14,15 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/uftelvoserverconnectionchecker.h"
+#include "server/ui/uinternetdatabaselogin.h"
+#include "server/ui/uroasyncwait.h"
+#include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
 #include "shell/recordfileconverters.h"
+#include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
@@ -90,6 +96,19 @@ public:
     TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
 };
 
+// The main window's server actions follow the log-on state.
+class TLoginInfoListener
+{
+public:
+    explicit TLoginInfoListener(TMainForm &window)
+    {
+        SetOnLoginInfoChanged([&window] { window.ScheduleActionUpdate(); });
+    }
+    ~TLoginInfoListener() { SetOnLoginInfoChanged(nullptr); }
+    TLoginInfoListener(const TLoginInfoListener &) = delete;
+    TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
+};
+
 // The older record format, read by the record model, for the open-record set while the process is wired.
 class TOldFormatReader
 {
@@ -117,6 +136,9 @@ public:
     explicit TWiredProcess(const QStringList &arguments)
     {
         Randomize();
+        // The wait form's progress line follows the binary channel only: requests over SOAP leave it as
+        // it was.
+        FServerEndpoints.ROChannel()->setOnProgress(ShowTransferProgressOnWaitForm);
         FMainForm.RegisterWithFileController();
         FMainForm.OpenCommandLineFiles(arguments);
         if (!FProgramOptions.DefaultDirectory.isEmpty() && QDir(FProgramOptions.DefaultDirectory).exists())
@@ -155,10 +177,21 @@ private:
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
+    TWaitFormServerWait FServerWait;
+    const TRegistration<ITelvoServerWait> FServerWaitRegistration{RegisterTelvoServerWait, &FServerWait};
+    TConnectionCheckerWindow FConnectionChecker{FProgramOptions};
+    const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
+                                                                           &FConnectionChecker};
+
+    // The log-on is the first of the server's roads; opening, creating and saving records stay local
+    // until theirs arrive.
+    TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
+    const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
+    const TLoginInfoListener FLoginInfoListener{FMainForm};
 };
 
 } // namespace
