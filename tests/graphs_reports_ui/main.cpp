@@ -1,14 +1,8 @@
-// The graph and report windows' tests run inside one application object, offscreen.
+// The graph and report windows' tests run with an application object on the offscreen platform.
 
-#include <QApplication>
+#include "support_ui/windowtestmain.h"
 
-#include <gtest/gtest.h>
-
-int main(int argc, char *argv[])
+int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunWindowTests(argc, argv);
 }
