@@ -67,7 +67,7 @@ void SaveChart(const TDrawMaxMinMeanGraphToMetaFile &chart, int dpi, const QStri
 
 TEST(Look, TheDailyChartOfAFixtureRecord)
 {
-    for (const float predicted : {560.0F, 0.0F}) {
+    for (const float predicted : {530.0F, 0.0F}) {
         const TCalculatedRecord r([&](TRecordBuilder &record) { FixtureRecord(record, predicted); },
                                   [](TInterpretation &settings) { settings.setExcludeRanges(true); });
         ASSERT_TRUE(r.Calc->DataValid());
