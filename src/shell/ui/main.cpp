@@ -38,6 +38,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
