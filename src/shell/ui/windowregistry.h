@@ -10,7 +10,9 @@ class TfCurrentSerialSpirometryRecordMDI;
 enum class TRecordWindowCommand
 {
     DataSheet,
-    Report
+    Report,
+    Opinions,
+    Comments
 };
 
 // Makes a new window; the main window binds it to the current record and shows it.
