@@ -18,6 +18,7 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
@@ -78,13 +79,13 @@ class TRecordWindowRegistrations
 public:
     TRecordWindowRegistrations()
     {
-        RegisterRecordWindow(TRecordWindowCommand::Opinions, [] { return new TfViewOpinions; });
-        RegisterRecordWindow(TRecordWindowCommand::Comments, [] { return new TfViewComments; });
+        RegisterRecordWindow(TRecordWindowCommand::ViewOpinions, [] { return new TfViewOpinions; });
+        RegisterRecordWindow(TRecordWindowCommand::ViewComments, [] { return new TfViewComments; });
     }
     ~TRecordWindowRegistrations()
     {
         for (const TRecordWindowCommand command :
-             {TRecordWindowCommand::Opinions, TRecordWindowCommand::Comments})
+             {TRecordWindowCommand::ViewOpinions, TRecordWindowCommand::ViewComments})
             RegisterRecordWindow(command, {});
     }
     TRecordWindowRegistrations(const TRecordWindowRegistrations &) = delete;
@@ -153,6 +154,22 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// Registers the command's handler for its lifetime.
+class TMainCommandRegistration
+{
+public:
+    TMainCommandRegistration(TMainCommand command, TMainCommandHandler handler) : FCommand(command)
+    {
+        RegisterMainCommand(command, std::move(handler));
+    }
+    ~TMainCommandRegistration() { RegisterMainCommand(FCommand, {}); }
+    TMainCommandRegistration(const TMainCommandRegistration &) = delete;
+    TMainCommandRegistration &operator=(const TMainCommandRegistration &) = delete;
+
+private:
+    TMainCommand FCommand;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -215,6 +232,9 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+
+    const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
+                                                  [](TMainForm &window) { RunTestScriptAction(&window); }};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};
