@@ -2,6 +2,8 @@
 // opens, and the main window with records open. Nothing here is compared.
 
 #include "record/uobjects_workexposures.h"
+#include "shell/ui/ufeprselectvalue.h"
+#include "shell/ui/ufragents.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/umde.h"
@@ -91,6 +93,11 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
             qobject_cast<QDialog *>(exposure)->reject();
         });
         dialog->actnAddWorkExposure->trigger();
+        WhenModal([](QWidget *agent) {
+            agent->grab().save(LookFolder() + QStringLiteral("agent-dialog.png"));
+            qobject_cast<QDialog *>(agent)->reject();
+        });
+        dialog->frAgents->actnAddNewAgent->trigger();
         dialog->reject();
     });
     EditHeaderData(*record, QStringLiteral("look"));
@@ -109,4 +116,12 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
     });
     form->ShowModal();
     EXPECT_FALSE(record->Locked()->Modified());
+
+    WhenModal([](QWidget *picker) {
+        picker->grab().save(LookFolder() + QStringLiteral("epr-value-dialog.png"));
+        qobject_cast<QDialog *>(picker)->reject();
+    });
+    QString value;
+    ChooseEPRValue({QStringLiteral("Bakery"), QStringLiteral("Paint shop")}, QStringLiteral("Workplace"),
+                   value);
 }
