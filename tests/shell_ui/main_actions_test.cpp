@@ -1,14 +1,19 @@
 #include "shell/crashhandler.h"
 #include "shell/serverroads.h"
 #include "shell/ui/main.h"
+#include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/windowregistry.h"
 #include "shellwindowtesting.h"
 
 #include "foundation/telvoconstants.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -153,4 +158,40 @@ TEST_F(MainWindowTest, AShortcutIsJudgedWhenItsKeyIsPressedNotWhenTheStatesWereL
     Open(WeekRecord("Ann"));
     QTest::keyClick(Window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Window->MDIArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, AddStandardEventTimesAsksItsOptionsAndAddsToTheCurrentRecord)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    Open(WeekRecord("Bob", 10));
+    Window->setCurrentRecord(record);
+    Patients.SetEventsInfo.EndWork = EncodeTime(6, 0, 0, 0) + 1;
+    Settle();
+    WhenModal([](QWidget *form) {
+        auto *dialog = qobject_cast<TfSetEventOptions *>(form);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Add Standard Event Times");
+        EXPECT_EQ(dialog->dtpEnd->time(), QTime(6, 0)) << "the clock time of a time moved on by a day";
+        EXPECT_TRUE(dialog->rbdaysofweek->isChecked());
+        dialog->cbEndWork->setChecked(true);
+        dialog->rbsequence->setChecked(true);
+        dialog->nework->setValue(1);
+        dialog->nerest->setValue(6);
+        dialog->accept();
+    });
+    ASSERT_TRUE(Window->actnSetEvents->isEnabled());
+    Window->actnSetEvents->trigger();
+    EXPECT_EQ(Questions.Notices, QStringList{"Finished adding events"});
+    EXPECT_EQ(Patients.SetEventsInfo.WorkDayMethod, wdmConsecutive);
+    int ends = 0;
+    for (int i = 0; i < record->Locked()->Timeline()->Count(); ++i)
+        ends += record->Locked()->Timeline()->getSpirometryReadOnly(i)->ItemType() == oeEndWork;
+    EXPECT_EQ(ends, 1) << "one work day in the pattern of a week";
+    EXPECT_EQ(MillisecondOfDay(record->Locked()
+                                   ->Timeline()
+                                   ->getSpirometryReadOnly(
+                                       record->Locked()->Timeline()->NextEvent(EventTypes({oeEndWork}), -1))
+                                   ->DateTime()),
+              6 * 3600000 + 60000);
+    EXPECT_FALSE(Window->GetRecord(1)->Locked()->Modified()) << "the other record is left alone";
 }
