@@ -4,9 +4,11 @@
 #include "record/uobjects_workexposures.h"
 #include "shell/ui/ufeprselectvalue.h"
 #include "shell/ui/ufragents.h"
+#include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/umde.h"
+#include "shell/umultipletdfs.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 
@@ -124,4 +126,17 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
     QString value;
     ChooseEPRValue({QStringLiteral("Bakery"), QStringLiteral("Paint shop")}, QStringLiteral("Workplace"),
                    value);
+}
+
+TEST_F(MainWindowTest, LookAtTheStandardEventTimesDialog)
+{
+    const TCachedForm<TfSetEventOptions> form = TJarnForm::CreateForm<TfSetEventOptions>();
+    form->setFormFromOptions(TSetEventsOptions());
+    form->show();
+    for (int tab = 0; tab < form->pcOptions->count(); ++tab) {
+        form->pcOptions->setCurrentIndex(tab);
+        Settle();
+        form->grab().save(LookFolder() + QStringLiteral("set-event-options-%1.png").arg(tab));
+    }
+    EXPECT_EQ(form->pcOptions->count(), 6);
 }
