@@ -59,6 +59,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The window's own log-on after it shows would set the endpoints too.
+        Window->taftershow->stop();
         TelvoOptions().SetDefault();
     }
     void TearDown() override
