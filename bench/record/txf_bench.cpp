@@ -27,8 +27,9 @@ std::unique_ptr<TSpirometryRecordContainer> LongRecord()
         for (int h = 6; h <= 20; h += 2) {
             const bool work = h > 8 && h < 16;
             const float pef = static_cast<float>((work ? 430 : 500) + day % 17);
-            record.Editable().AddReading({pef, pef / 140}, date + h * OneHour + 10 * OneMinute,
-                                         {ortPEF, ortFEV1});
+            // Six significant digits, as the file keeps them: the record reads back as it was built.
+            const float fev1 = QString::number(pef / 140, 'g', 6).toFloat();
+            record.Editable().AddReading({pef, fev1}, date + h * OneHour + 10 * OneMinute, {ortPEF, ortFEV1});
         }
         record.Event(oeEndWork, date + 16 * OneHour).Event(oeGoToBed, date + 23 * OneHour);
     });
