@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 // Days since 1899-12-30; the whole part is the date, the fraction the time of day.
@@ -70,8 +71,8 @@ public:
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
 QString ClassNameOf(const std::type_info &type);
 
-// The object as a T; an object of another class is refused as the original refuses an invalid "as"
-// cast: EInvalidCast "Invalid class typecast: <its class> is not a <T>".
+// The object as a T; an object of another class is refused as an invalid cast: EInvalidCast
+// "Invalid class typecast: <its class> is not a <T>".
 template <class T, class TFrom> const T &CheckedCast(const TFrom &object)
 {
     const T *typed = dynamic_cast<const T *>(&object);
@@ -79,6 +80,10 @@ template <class T, class TFrom> const T &CheckedCast(const TFrom &object)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
                                .arg(ClassNameOf(typeid(object)), ClassNameOf(typeid(T))));
     return *typed;
+}
+template <class T, class TFrom> T &CheckedCast(TFrom &object)
+{
+    return const_cast<T &>(CheckedCast<T>(std::as_const(object)));
 }
 
 // Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.
