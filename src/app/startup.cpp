@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include "app/recordcommentdialogs.h"
+#include "graphs_reports/ui/ufviewcomments.h"
+#include "graphs_reports/ui/ufviewopinions.h"
+
 #include "foundation/busycursor.h"
 #include "foundation/fileio.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
@@ -14,6 +18,7 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
@@ -27,6 +32,7 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
+#include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
 #include <QDir>
@@ -65,6 +71,25 @@ public:
 
 private:
     TProgramInformation &FStore;
+};
+
+// The record windows of the graphs and reports, which the main window opens by command.
+class TRecordWindowRegistrations
+{
+public:
+    TRecordWindowRegistrations()
+    {
+        RegisterRecordWindow(TRecordWindowCommand::ViewOpinions, [] { return new TfViewOpinions; });
+        RegisterRecordWindow(TRecordWindowCommand::ViewComments, [] { return new TfViewComments; });
+    }
+    ~TRecordWindowRegistrations()
+    {
+        for (const TRecordWindowCommand command :
+             {TRecordWindowCommand::ViewOpinions, TRecordWindowCommand::ViewComments})
+            RegisterRecordWindow(command, {});
+    }
+    TRecordWindowRegistrations(const TRecordWindowRegistrations &) = delete;
+    TRecordWindowRegistrations &operator=(const TRecordWindowRegistrations &) = delete;
 };
 
 // The record model's notices and OK/Cancel questions, as plain message boxes.
@@ -129,6 +154,22 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// Registers the command's handler for its lifetime.
+class TMainCommandRegistration
+{
+public:
+    TMainCommandRegistration(TMainCommand command, TMainCommandHandler handler) : FCommand(command)
+    {
+        RegisterMainCommand(command, std::move(handler));
+    }
+    ~TMainCommandRegistration() { RegisterMainCommand(FCommand, {}); }
+    TMainCommandRegistration(const TMainCommandRegistration &) = delete;
+    TMainCommandRegistration &operator=(const TMainCommandRegistration &) = delete;
+
+private:
+    TMainCommand FCommand;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -172,6 +213,10 @@ private:
     TRecordQuestionBoxes FRecordQuestions;
     const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
                                                                            &FRecordQuestions};
+    TRecordCommentDialogs FCommentDialogs;
+    const TRegistration<IRecordCommentDialogs> FCommentDialogsRegistration{RegisterRecordCommentDialogs,
+                                                                           &FCommentDialogs};
+    const TRecordWindowRegistrations FRecordWindows;
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
     TTelvoServerEndpoints FServerEndpoints;
@@ -187,6 +232,9 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+
+    const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
+                                                  [](TMainForm &window) { RunTestScriptAction(&window); }};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};

@@ -284,6 +284,7 @@ QWidget *TfHeaderDataEntry::MakePatientInfoPage()
     neHeight->setMaximumWidth(60);
 
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(FieldLabel(QStringLiteral("First &Name"), edtFirstName), edtFirstName);
     form->addRow(FieldLabel(QStringLiteral("Middle Names"), edtMiddleNames), edtMiddleNames);
     form->addRow(FieldLabel(QStringLiteral("Family Name"), edtFamilyName), edtFamilyName);
