@@ -2,12 +2,12 @@
 // opens, and the main window with records open. Nothing here is compared.
 
 #include "record/uobjects_workexposures.h"
-#include "shell/ui/udatasheetstandin.h"
 #include "shell/ui/ufeprselectvalue.h"
 #include "shell/ui/ufragents.h"
 #include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
+#include "shell/ui/umde.h"
 #include "shell/umultipletdfs.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
@@ -43,12 +43,19 @@ TEST_F(MainWindowTest, LookAtTheMainWindowWithRecordsOpen)
     LookRecord("Bob", "Day", 3, files[1])->Saveable()->SaveToXMLNoOverwriteCheck();
     LookRecord("Cy", "Moss", 2, files[2])->Saveable()->SaveToXMLNoOverwriteCheck();
 
+    // A record of about 2000 days, to feel how the data sheet moves through a long one.
+    TRecordBuilder longRecord;
+    longRecord.Patient("Dee", "Long", "DL0042").Weeks(286).File(folder + "Dee Long.TXF");
+    longRecord.Record().Saveable()->SaveToXMLNoOverwriteCheck();
+
     Window->resize(1000, 700);
     Window->DstOpenFiles(files);
-    Window->ShowDataSheet();
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
     Settle();
     Window->grab().save(LookFolder() + QStringLiteral("main-window-records-open.png"));
     EXPECT_EQ(Window->getNumRecords(), 3);
+    ASSERT_TRUE(sheet);
+    sheet->grab().save(LookFolder() + QStringLiteral("data-sheet.png"));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "shell/ui/main.h"
 
+#include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/mainformfoot.h"
@@ -9,7 +10,8 @@
 #include "shell/main_server.h"
 #include "shell/serverroads.h"
 #include "shell/ui/ucontroller_picker.h"
-#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/umde.h"
+#include "shell/ui/umde_grid.h"
 #include "shell/ui/ufrecordlist.h"
 #include "shell/ui/urecordpanel.h"
 #include "shellwindowtesting.h"
@@ -141,15 +143,14 @@ TEST_F(MainWindowTest, AValueStillBeingTypedCountsAsAChangeWhenTheProgramCloses)
 {
     TScriptedMessageBoxes boxes;
     Open(WeekRecord("Ann"));
-    auto *sheet = qobject_cast<TfDataSheetStandIn *>(Window->ShowDataSheet());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
     ASSERT_TRUE(sheet);
     Settle();
-    ASSERT_GT(sheet->Items->rowCount(), 0);
-    // Row 0 is the first waking; row 1 the first reading.
-    sheet->Items->setCurrentCell(1, 3);
-    sheet->Items->editItem(sheet->Items->item(1, 3));
+    ASSERT_EQ(sheet->Editing(), tsYes) << "a record that may change opens for editing";
+    // The first day's waking reading at 06:10 is in the 6 am row.
+    sheet->FocusCell(5, 0);
     QWidget *editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor->parentWidget() == sheet->Items->viewport());
+    ASSERT_EQ(editor, sheet->pnlMain->Editor());
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "390");
     EXPECT_FALSE(Window->GetCurrentRecord()->Locked()->Modified()) << "not taken yet";
@@ -300,15 +301,18 @@ TEST_F(MainWindowTest, LocalModeOpensANewRecordInTheDataSheetAndItsFirstSaveAsks
 
     QTest::keyClick(Window.get(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(Window->getNumRecords(), 1);
-    auto *sheet = qobject_cast<TfDataSheetStandIn *>(Window->ActiveChild());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ActiveChild());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->SerialSpirometryRecord(), Window->GetCurrentRecord());
-    EXPECT_FALSE(sheet->ReadOnly());
+    EXPECT_EQ(sheet->Editing(), tsYes);
     Settle();
-    sheet->NewReadingValue->setText("455");
-    QTest::mouseClick(sheet->AddReadingButton, Qt::LeftButton);
+    // A reading typed into the 10 am row of the first day, taken as the focus moves on.
+    sheet->FocusCell(9, 0);
+    QTest::keyClicks(sheet->pnlMain->Editor(), "455");
+    sheet->FocusCell(10, 0);
     Settle();
-    EXPECT_EQ(sheet->Items->rowCount(), 1);
+    ASSERT_EQ(Window->GetCurrentRecord()->Locked()->Timeline()->Count(), 1);
+    EXPECT_EQ(sheet->Week().Cell(9, 0).Text, "455");
     Window->UpdateActions();
     ASSERT_TRUE(Window->actnSave->isEnabled());
 

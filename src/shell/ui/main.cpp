@@ -22,7 +22,7 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
-#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/umde.h"
 #include "shell/ui/ufrecordlist.h"
 #include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/urecordpanel.h"
@@ -210,6 +210,8 @@ void TMainForm::SetEnabled(bool enabled)
 void TMainForm::Dispatch(QAction *action, const std::function<void()> &work)
 {
     try {
+        // Every action finds what is being typed in a data sheet already in its record.
+        CommitPendingEdits();
         work();
     } catch (...) {
         const QString name =
@@ -477,7 +479,7 @@ void TMainForm::OpenNewRecord(std::unique_ptr<TSpirometryRecordContainer> record
     FController.NotifyClientsOpenRecordsChanged();
     TfCurrentSerialSpirometryRecordMDI *sheet = ShowDataSheet();
     setCurrentRecord(added);
-    if (auto *dataSheet = qobject_cast<TfDataSheetStandIn *>(sheet)) {
+    if (auto *dataSheet = qobject_cast<TfMDE *>(sheet)) {
         dataSheet->setReadOnly(false);
         dataSheet->ScrollTo(date);
     }
@@ -508,12 +510,17 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
 
 // Closing
 
-bool TMainForm::QuerySaveAndCloseAll()
+void TMainForm::CommitPendingEdits()
 {
-    // Closing the main window asks no child window: a value being typed is taken first.
     for (QMdiSubWindow *child : mdiArea->subWindowList())
         if (auto *window = qobject_cast<TJarnMDIChild *>(child))
             window->CommitPendingEdit();
+}
+
+bool TMainForm::QuerySaveAndCloseAll()
+{
+    // Closing the main window asks no child window: a value being typed is taken first.
+    CommitPendingEdits();
     if (AnySavableChanged(FController)) {
         TMessageBoxRequest question{SaveRecordsCaption, SaveRecordsQuestion,
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};

@@ -119,6 +119,8 @@ public:
     {
         return ShowRecordWindow(TRecordWindowCommand::DataSheet);
     }
+    // Puts what is being typed in the child windows into their records.
+    void CommitPendingEdits();
     // Asks before changed records are lost, saves them when told to, and closes every record: false
     // keeps everything open.
     bool QuerySaveAndCloseAll();

@@ -27,6 +27,8 @@ public:
 protected:
     void RequestShowMessage() override;
     void Recalculate() override;
+    // The window's own settings, for a descendant that keeps them in step with its record.
+    TInterpretationContainer &InterpretationContainer() { return FInterpretation; }
 
 private:
     TInterpretationContainer FInterpretation;

@@ -1,9 +1,9 @@
 #include "shell/ui/windowregistry.h"
 
 #include "foundation/ui/ujarnform.h"
-#include "shell/ui/udatasheetstandin.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
+#include "shell/ui/umde.h"
 
 #include <map>
 
@@ -43,7 +43,7 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
     if (found != Factories().end())
         return found->second;
     if (command == TRecordWindowCommand::DataSheet)
-        return [] { return new TfDataSheetStandIn; };
+        return [] { return new TfMDE; };
     return {};
 }
 

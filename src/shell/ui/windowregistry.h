@@ -1,7 +1,7 @@
 #pragma once
 // The windows, dialogs and commands of higher targets that the main window reaches. The start-up
 // registers them as their subsystems arrive; an action whose window or command is not registered stays
-// disabled. Until the data sheet arrives its stand-in answers for it.
+// disabled. The data sheet answers for its command unless another window is registered for it.
 
 #include <QString>
 

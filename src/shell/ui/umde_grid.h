@@ -1,0 +1,97 @@
+#pragma once
+// The data sheet's grid as the user sees it: the corner and day header labels, the hour labels on both
+// sides, 168 cells in rows that overlap by one pixel, each with its event picture beside it, and the
+// reading and event strips of every day column. It paints what a TMDEWeek holds on the viewport of a
+// scroll area, so that a window smaller than the grid scrolls it. One in-place editor is moved to the
+// cell that has the focus while the sheet is being edited.
+//
+// Positions are given in the grid's own (content) coordinates, from its top-left corner whatever the
+// scrolling; the viewport shows them shifted by the scroll bars.
+
+#include "shell/umde_week.h"
+
+#include <QAbstractScrollArea>
+
+#include <array>
+#include <functional>
+
+class TDateTimeIndicator;
+class TNumericEdit;
+
+class TMDEGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    // The week stays its window's and outlives the grid.
+    explicit TMDEGrid(const TMDEWeek &week, QWidget *parent = nullptr);
+
+    // The layout, measured once from the grid's font.
+    int CellWidth() const { return FCellWidth; }
+    int CellHeight() const { return FCellHeight; }
+    int DateWidth() const { return FDateWidth; }
+    QRect CornerRect() const;
+    QRect DayHeaderRect(int column) const;
+    QRect HourLabelRect(int row, bool right) const;
+    QRect CellRect(int row, int column) const;
+    QRect PictureRect(int row, int column) const;
+    // The width and height of the whole grid.
+    QSize ContentSize() const { return FContentSize; }
+
+    // What lies under a point of the viewport.
+    QPoint ToContent(const QPoint &viewportPoint) const;
+    QPoint ToViewport(const QPoint &contentPoint) const;
+    bool CellAt(const QPoint &viewportPoint, TMDECellPlace &cell) const;
+    bool PictureAt(const QPoint &viewportPoint, TMDECellPlace &cell) const;
+    // -1 when the point is on no day header.
+    int DayHeaderAt(const QPoint &viewportPoint) const;
+
+    TDateTimeIndicator *ReadingStrip(int column) const { return FReadingStrips.at(column); }
+    TDateTimeIndicator *EventStrip(int column) const { return FEventStrips.at(column); }
+
+    // The in-place editor, shown over the cell it edits.
+    TNumericEdit *Editor() const { return FEditor; }
+    // The cell the editor stands on; false while it is hidden.
+    bool EditorCell(TMDECellPlace &cell) const;
+    // Puts the editor on the cell, in the cell's colour and font, or hides it (nullptr).
+    void PlaceEditor(const TMDECellPlace *cell);
+    // Brings the cell into view.
+    void EnsureVisible(const TMDECellPlace &cell);
+
+    // The hint for a point of the grid (content coordinates); empty for none.
+    std::function<QString(const QPoint &contentPoint)> OnHint;
+
+signals:
+    // A left or right press on a cell or on an event picture, or elsewhere on the grid.
+    void cellPressed(int row, int column, Qt::MouseButton button);
+    void picturePressed(int row, int column, Qt::MouseButton button);
+    void gridPressed(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void MeasureLayout();
+    void UpdateScrollBars();
+    // The strips and the editor follow the scrolling.
+    void PlaceChildren();
+    void PaintCell(QPainter &painter, int row, int column);
+
+    const TMDEWeek &FWeek;
+    int FCornerWidth = 0;
+    int FLabelHeight = 0;
+    int FDateWidth = 0;
+    int FCellWidth = 0;
+    int FCellHeight = 0;
+    int FFirstRowTop = 0;
+    QSize FContentSize;
+    std::array<TDateTimeIndicator *, MDEDays> FReadingStrips{};
+    std::array<TDateTimeIndicator *, MDEDays> FEventStrips{};
+    TNumericEdit *FEditor;
+    TMDECellPlace FEditorCell;
+    bool FEditorPlaced = false;
+};
