@@ -4,18 +4,15 @@
 // The counter peak_rss_MB is the process's peak resident memory so far; run one benchmark at a time
 // (--benchmark_filter) to read it for that benchmark alone.
 
+#include "benchprinter.h"
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_screendrawer.h"
 #include "document/jarnreportstyles.h"
-#include "document/printtarget.h"
 #include "support/recordingsink.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPolygonF>
 
 #include <benchmark/benchmark.h>
@@ -23,16 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Fonts need an application object.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "telvo_document_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
-}
 
 double PeakMegabytes()
 {
@@ -112,24 +99,18 @@ void Report(benchmark::State &state, const TRecordingSink &sink, int pages)
 void BM_LayOutForLandscapePrinterAt600Dpi(benchmark::State &state)
 {
     EnsureApplication();
-    QBuffer output;
-    output.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&output);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-    TPrintTarget target(writer);
+    TBenchPrinter printer(QPageLayout::Landscape);
     TRecordingSink sink;
     TJarnReportStyleDefault style;
     TJarnReportDocument document;
     BuildReport(document, DailyChart(600));
-    const QPageLayout setUp(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(20, 15, 20, 15),
-                            QPageLayout::Millimeter);
+    const QPageLayout setUp = printer.SetUp();
     auto measurer = std::make_unique<TJarnReportQtTextMeasurer>();
     int pages = 0;
     for (auto _ : state) {
         if (state.range(0))
             measurer = std::make_unique<TJarnReportQtTextMeasurer>();
-        TJarnReportPrinterDrawer drawer(target, sink, measurer.get());
+        TJarnReportPrinterDrawer drawer(printer.Target(), sink, measurer.get());
         drawer.DrawDocument(document, &style, setUp);
         pages = drawer.SequentialPageCount();
     }

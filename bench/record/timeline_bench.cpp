@@ -5,6 +5,8 @@
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
 
+#include <pugixml.hpp>
+
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -1,14 +1,13 @@
+#include "shell/ui/main.h"
 #include "app/startup.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "app/telvoapplication.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    TTelvoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvo February 2020"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telvo February 2020"));
-    const std::unique_ptr<TProcessWiring> process = WireProcess();
-    process->MainWindow().show();
+    const std::unique_ptr<TProcessWiring> process = WireProcess(QApplication::arguments());
+    process->MainWindow().showMaximized();
     return application.exec();
 }

@@ -6,15 +6,22 @@
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/formcaching.h"
-#include "foundation/ui/mainformfoot.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/overridecursor.h"
 #include "foundation/ui/ushowmessageandurl.h"
+#include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "record/recorduserquestions.h"
 #include "server/telvoserverendpoints.h"
+#include "shell/crashhandler.h"
+#include "shell/shellquestions.h"
+#include "shell/ucontroller.h"
+#include "shell/ui/main.h"
+#include "shell/ui/shelldialogs.h"
+#include "shell/umultipletdfs.h"
 
-#include <QMainWindow>
-#include <QVBoxLayout>
+#include <QDir>
 
 namespace {
 
@@ -52,57 +59,88 @@ private:
     TProgramInformation &FStore;
 };
 
-// The main window until the application shell brings its own: an empty frame with the foot that
-// shows hints and wait bars.
-class TMainWindow
+// The record model's notices and OK/Cancel questions, as plain message boxes.
+class TRecordQuestionBoxes : public IRecordUserQuestions
 {
 public:
-    TMainWindow()
+    void ShowNotice(const QString &text) override { ShowMessage(text); }
+    bool AskOKCancel(const QString &text) override
     {
-        Window.setWindowTitle(QStringLiteral("Telvo February 2020"));
-        auto *central = new QWidget(&Window);
-        auto *layout = new QVBoxLayout(central);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch();
-        Foot = new TMainFormFoot(central);
-        layout->addWidget(Foot);
-        Window.setCentralWidget(central);
-        Window.resize(1024, 768);
+        return ApplicationMessageBox(text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+               QMessageBox::Ok;
     }
-
-    QMainWindow Window;
-    TMainFormFoot *Foot;
 };
 
-// Members are made in the order of start-up and go in reverse.
+// The crash handler tells the user in a message box for as long as the process is wired.
+class TCrashNoticeBox
+{
+public:
+    TCrashNoticeBox()
+    {
+        RegisterCrashNotice([](const QString &text) {
+            TMessageBoxRequest notice{ApplicationTitle(), text, QMessageBox::Ok};
+            notice.Icon = QMessageBox::Critical;
+            CaptionedMessageBox(notice);
+        });
+    }
+    ~TCrashNoticeBox() { RegisterCrashNotice({}); }
+    TCrashNoticeBox(const TCrashNoticeBox &) = delete;
+    TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
+};
+
+// Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
 public:
-    TWiredProcess() { Randomize(); }
-    QMainWindow &MainWindow() override { return FMainWindow.Window; }
+    explicit TWiredProcess(const QStringList &arguments)
+    {
+        Randomize();
+        FMainForm.RegisterWithFileController();
+        FMainForm.OpenCommandLineFiles(arguments);
+        if (!FProgramOptions.DefaultDirectory.isEmpty() && QDir(FProgramOptions.DefaultDirectory).exists())
+            QDir::setCurrent(FProgramOptions.DefaultDirectory);
+        TProcessMessageInPopup eprMessages;
+        FProgramOptions.getEPROptionsFromDatabase(eprMessages);
+    }
+    TMainForm &MainWindow() override { return FMainForm; }
+    TFileController &FileController() override { return FController; }
+    TPatients &Patients() override { return FPatients; }
+    TProgramOptions &ProgramOptions() override { return FProgramOptions; }
 
 private:
     // The cached dialogs go before the application.
     const TFormCacheLifetime FFormCache;
     TProgramInformation FStore;
-    const TAnalysisOptionsLifetime FAnalysisOptions{FStore};
     TProgramOptions FProgramOptions{FStore};
+    const TRegistration<TProgramOptions> FProgramOptionsRegistration{RegisterProgramOptions,
+                                                                     &FProgramOptions};
+    // The open-record set; the analysis options are read once it exists.
+    TPatients FPatients;
+    const TAnalysisOptionsLifetime FAnalysisOptions{FStore};
 
     TMessageAndUrlDialog FMessageAndUrlDialog;
     const TRegistration<IMessageAndUrlDialog> FMessageAndUrlRegistration{RegisterMessageAndUrlDialog,
                                                                          &FMessageAndUrlDialog};
     TOverrideBusyCursor FBusyCursor;
     const TRegistration<IBusyCursor> FBusyCursorRegistration{RegisterBusyCursor, &FBusyCursor};
+    TShellDialogs FShellDialogs;
+    const TRegistration<IShellQuestions> FShellDialogsRegistration{RegisterShellQuestions, &FShellDialogs};
+    TRecordQuestionBoxes FRecordQuestions;
+    const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
+                                                                           &FRecordQuestions};
+    const TCrashNoticeBox FCrashNotice;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
-    TMainWindow FMainWindow;
-    const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, FMainWindow.Foot};
+
+    TFileController FController{FPatients};
+    TMainForm FMainForm{FController, FPatients, FStore};
+    const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
 };
 
 } // namespace
 
-std::unique_ptr<TProcessWiring> WireProcess()
+std::unique_ptr<TProcessWiring> WireProcess(const QStringList &arguments)
 {
-    return std::make_unique<TWiredProcess>();
+    return std::make_unique<TWiredProcess>(arguments);
 }

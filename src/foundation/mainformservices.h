@@ -28,3 +28,14 @@ IMainForm &MainForm();
 void SetMainFormHint(const QString &text);
 // nullptr when both wait bars are busy or no window is registered: callers must cope with it.
 IWaitBar *GetSingleWaitBar();
+
+// Disables the main window (which then shows the busy cursor) for its lifetime, also when the work
+// raises.
+class TMainFormDisabled
+{
+public:
+    TMainFormDisabled() { MainForm().SetEnabled(false); }
+    ~TMainFormDisabled() { MainForm().SetEnabled(true); }
+    TMainFormDisabled(const TMainFormDisabled &) = delete;
+    TMainFormDisabled &operator=(const TMainFormDisabled &) = delete;
+};

@@ -14,6 +14,13 @@
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FWhat(FMessage.toStdString()) {}
 
+QString ExceptionMessage(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 QString TObject::ClassName() const
 {
     return ClassNameOf(typeid(*this));

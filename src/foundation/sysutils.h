@@ -43,6 +43,9 @@ private:
         using Parent::Parent;                                                                                \
     };
 
+// The message of any error: an Exception's own, otherwise what() in the local encoding.
+QString ExceptionMessage(const std::exception &e);
+
 TELVO_DECLARE_EXCEPTION(EConvertError, Exception)
 TELVO_DECLARE_EXCEPTION(EIntOverflow, Exception)
 TELVO_DECLARE_EXCEPTION(ERangeError, Exception)

@@ -37,6 +37,9 @@ enum TDFReadingType
     ortPIF
 };
 constexpr int ReadingTypeCount = 10;
+// Every reading type, in the order of the enumeration.
+constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
+                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
 // A set of reading types, indexed by TDFReadingType.
 using TDFReadingTypes = std::bitset<ReadingTypeCount>;
 

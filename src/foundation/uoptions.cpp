@@ -7,6 +7,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uregistry.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -30,6 +31,7 @@ const QString DefaultDemographicConnectionString =
 
 TSpreadsheetProgramMaker Excel97Maker = nullptr;
 IEPRDatabase *EPRDatabase = nullptr;
+TProgramOptions *ProgramOptionsOfTheRun = nullptr;
 
 // Runs one read; a value that cannot be read or converted leaves its field alone.
 template <typename Read> void Guarded(Read read)
@@ -45,12 +47,23 @@ QString DocumentsFolder()
     return AddTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+// The extensions are compared ignoring letter case: a record saved as "Telvo1.txf" takes the name
+// "Telvo1" as surely as "Telvo1.TXF" would.
 bool AnyRecordFileExists(const QString &folder, const QString &prefix, int index)
 {
-    const QString stem = AddTrailingBackslash(folder) + prefix + QString::number(index);
-    for (const char *ext : {".TDF", ".TD1", ".TXF"})
-        if (FileExistsFollowingLinks(stem + QLatin1String(ext)))
-            return true;
+    const QString stem = prefix + QString::number(index);
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({stem + QStringLiteral(".*")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        if (!name.startsWith(stem))
+            continue;
+        const QString ext = name.mid(stem.size());
+        for (const char *recordExt : {".TDF", ".TD1", ".TXF"})
+            if (ext.compare(QLatin1String(recordExt), Qt::CaseInsensitive) == 0 &&
+                FileExistsFollowingLinks(dir.filePath(name)))
+                return true;
+    }
     return false;
 }
 
@@ -59,16 +72,6 @@ void Tell(IProcessUserMessage &messages, const QString &text)
 {
     messages.processUserMessage(QString(), text, QString());
 }
-
-// Disables the main window while the EPR is read, also when reading fails.
-class TMainFormDisabled
-{
-public:
-    TMainFormDisabled() { MainForm().SetEnabled(false); }
-    ~TMainFormDisabled() { MainForm().SetEnabled(true); }
-    TMainFormDisabled(const TMainFormDisabled &) = delete;
-    TMainFormDisabled &operator=(const TMainFormDisabled &) = delete;
-};
 
 } // namespace
 
@@ -258,4 +261,14 @@ void TProgramOptions::ReadDemographic(IEPRDatabase &database, IProcessUserMessag
                  "Cannot connect to the Demographic database, please check the connection string. ") +
                  e.Message());
     }
+}
+
+void RegisterProgramOptions(TProgramOptions *options)
+{
+    ProgramOptionsOfTheRun = options;
+}
+
+TProgramOptions *RegisteredProgramOptions()
+{
+    return ProgramOptionsOfTheRun;
 }

@@ -118,3 +118,8 @@ private:
     QString FInternetWebServiceURL;
     QString FZozovaNotificationRegion;
 };
+
+// The options of the run, which the start-up makes and registers; nullptr before, and in tests that
+// register none. Not owned.
+void RegisterProgramOptions(TProgramOptions *options);
+TProgramOptions *RegisteredProgramOptions();

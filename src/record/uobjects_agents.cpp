@@ -2,7 +2,6 @@
 
 #include "foundation/strings_text.h"
 #include "record/readproblems.h"
-#include "record/xmlvalues.h"
 
 bool TTelvoAgentReadOnly::EqualTo(const TTelvoAgentReadOnly &other, TTelvoAgentEqualType equalType) const
 {
@@ -24,15 +23,6 @@ QString TTelvoAgentReadOnly::Description() const
                         (IgEResult() == tsYes ? QStringLiteral("+ve") : QStringLiteral("-ve"))
                   : QString());
     return Agent() + JoinTextList(QStringLiteral(" ("), QStringLiteral(")"), QStringLiteral(", "), parts);
-}
-
-void TTelvoAgentReadOnly::AddNodes(pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, "agent");
-    WriteString(node, "name", Agent());
-    WriteBool(node, "confirmed", Confirmed());
-    WriteString(node, "igeresult", T3SToXMLText(IgEResult()));
-    WriteString(node, "challengeresult", ChallengeResultToString(ChallengeResult()));
 }
 
 void TTelvoAgentReadOnly::AssignFrom(const TJarnAccessListObject &source)
@@ -80,17 +70,6 @@ void TTelvoAgent::Copy(const TTelvoAgentReadOnly &source)
 {
     const TEditBracket edit(*this);
     AssignFrom(source);
-}
-
-void TTelvoAgent::ReadFromXML(const pugi::xml_node &node)
-{
-    setAgent(ValueAsString(NodeByName(node, QStringLiteral("name"))));
-    if (const pugi::xml_node confirmed = NodeByName(node, QStringLiteral("confirmed")))
-        setConfirmed(ValueAsBool(confirmed));
-    if (const pugi::xml_node ige = NodeByName(node, QStringLiteral("IgEResult")))
-        setIgEResult(XMLTextToT3S(ValueAsString(ige)));
-    if (const pugi::xml_node challenge = NodeByName(node, QStringLiteral("ChallengeResult")))
-        setChallengeResult(StringToChallengeResult(ValueAsString(challenge)));
 }
 
 TTelvoAgentContainer::TTelvoAgentContainer() : TJarnContainerListObjectOf(std::make_unique<TTelvoAgentBase>())
@@ -150,31 +129,7 @@ QString TTelvoAgentListReadOnly::AgentCommaText() const
     return descriptions.join(QStringLiteral(", "));
 }
 
-void TTelvoAgentListReadOnly::AddNodes(const char *elementName, pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, elementName);
-    for (int i = 0; i < Count(); ++i)
-        getAgentReadOnly(i)->AddNodes(node);
-}
-
 TTelvoAgentContainer *TTelvoAgentList::getAgent(int i) const
 {
     return static_cast<TTelvoAgentContainer *>(GetContainer(i));
-}
-
-void TTelvoAgentList::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "agent")) {
-            ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid node found under \"agents\": ") +
-                                        NodeName(child));
-            continue;
-        }
-        auto container = std::make_unique<TTelvoAgentContainer>();
-        TTelvoAgent *agent = container->Editable();
-        Add(container);
-        agent->ReadFromXML(child);
-    }
 }

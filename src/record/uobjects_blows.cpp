@@ -8,22 +8,6 @@
 
 namespace {
 
-constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
-                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
-
-// "pef", "fev1" ...: the element names of the values.
-QString ValueNodeName(TDFReadingType type)
-{
-    return ReadingTypeInfo(type).Name.toLower();
-}
-
-// "Pef", "Fev1" ...: the names in conversion messages.
-QString ValueLabel(TDFReadingType type)
-{
-    const QString &name = ReadingTypeInfo(type).Name;
-    return name.left(1) + name.mid(1).toLower();
-}
-
 // "BDPEF:", "BDFEV1:" ...: the tags of the values in the day file.
 QString DIFValueTag(TDFReadingType type)
 {
@@ -67,13 +51,6 @@ bool EqualCurves(const TSpirometryGraphReadOnly *a, const TSpirometryGraphReadOn
     return a->EqualTo(*b);
 }
 
-std::unique_ptr<TSpirometryGraphContainer> ReadCurve(const pugi::xml_node &element)
-{
-    auto curve = std::make_unique<TSpirometryGraphContainer>();
-    curve->ReadFromXML(element);
-    return curve;
-}
-
 } // namespace
 
 void CheckReadingValue(float value)
@@ -106,21 +83,6 @@ bool TSpirometryBlowReadOnly::EqualTo(const TSpirometryBlowReadOnly &other) cons
         if (getValue(type) != other.getValue(type))
             return false;
     return EqualCurves(FVLoop(), other.FVLoop()) && EqualCurves(VTGraph(), other.VTGraph());
-}
-
-void TSpirometryBlowReadOnly::AddNode(pugi::xml_node parent) const
-{
-    pugi::xml_node blow = NodeNew(parent, "blow");
-    WriteString(blow, "quality", T3SToXMLText(Good()));
-    pugi::xml_node values = NodeNew(blow, "values");
-    for (TDFReadingType type : AllReadingTypes)
-        if (getValue(type) != 0)
-            WriteString(values, ValueNodeName(type).toUtf8().constData(),
-                        FormatReadingValue(type, getValue(type)));
-    if (FVLoop())
-        FVLoop()->AddNode(NodeNew(blow, "fvloop"));
-    if (VTGraph())
-        VTGraph()->AddNode(NodeNew(blow, "vtgraph"));
 }
 
 void TSpirometryBlowReadOnly::SaveToDIF(TTextFile &f) const
@@ -189,33 +151,6 @@ void TSpirometryBlow::Copy(const TSpirometryBlowReadOnly &source)
     AssignFrom(source);
 }
 
-void TSpirometryBlow::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink,
-                                  const QString &context)
-{
-    if (const pugi::xml_node quality = NodeByName(node, QStringLiteral("quality")))
-        setGood(XMLTextToT3S(ValueAsString(quality)));
-    // A blow whose values were all 0 has no "values" element: its empty element was not written.
-    const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
-    for (TDFReadingType type : AllReadingTypes) {
-        const pugi::xml_node value = NodeByName(values, ValueNodeName(type));
-        if (!values)
-            setValue(type, 0);
-        if (!value)
-            continue;
-        const QString text = ValueAsString(value);
-        try {
-            setValue(type, XMLTextToSingle(text));
-        } catch (const Exception &) {
-            ReportReadProblem(sink, QStringLiteral("Cannot convert %1 reading (%2) for blow %3")
-                                        .arg(ValueLabel(type), text, context));
-        }
-    }
-    if (const pugi::xml_node loop = NodeByName(node, QStringLiteral("fvloop")))
-        setFVLoop(ReadCurve(loop));
-    if (const pugi::xml_node graph = NodeByName(node, QStringLiteral("vtgraph")))
-        setVTGraph(ReadCurve(graph));
-}
-
 void TSpirometryBlow::ReadFromDIF(TTextFile &f)
 {
     while (!f.Eof()) {
@@ -262,12 +197,6 @@ const TSpirometryBlowReadOnly *TSpirometryBlowListReadOnly::getReadOnly(int i) c
     return static_cast<const TSpirometryBlowReadOnly *>(GetItem(i));
 }
 
-void TSpirometryBlowListReadOnly::AddNode(pugi::xml_node parent) const
-{
-    for (int i = 0; i < Count(); ++i)
-        getReadOnly(i)->AddNode(parent);
-}
-
 void TSpirometryBlowListReadOnly::SaveToDIF(TTextFile &f, int index) const
 {
     WriteDIFLine(f, QStringLiteral("BLOWDATA:"));
@@ -296,21 +225,6 @@ bool TSpirometryBlowListReadOnly::AnyVTGraphAvailable() const
 TSpirometryBlowContainer *TSpirometryBlowList::getSpirometryBlow(int i) const
 {
     return static_cast<TSpirometryBlowContainer *>(GetContainer(i));
-}
-
-void TSpirometryBlowList::ReadFromXML(const pugi::xml_node &blows, IProcessUserMessage &sink,
-                                      const QString &readingDateText)
-{
-    int i = 0;
-    for (pugi::xml_node child = blows.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        auto container = std::make_unique<TSpirometryBlowContainer>();
-        TSpirometryBlow *blow = container->Editable();
-        Add(container);
-        blow->ReadFromXML(child, sink, QString::number(i) + QStringLiteral(" at ") + readingDateText);
-        ++i;
-    }
 }
 
 void TSpirometryBlowList::ReadFromDIF(TTextFile &f)

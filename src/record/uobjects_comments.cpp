@@ -4,7 +4,6 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/xmlvalues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,21 +51,6 @@ void TTelvoCommentReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FComment = other.Comment();
     FBase->FDeleted = other.Deleted();
     FBase->FExcludeReadings = other.ExcludeReadings();
-}
-
-void TTelvoCommentReadOnly::AddNode(pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, "comment");
-    if (StartDate() != 0)
-        WriteDateTime(node, "startdate", StartDate());
-    if (EndDate() != 0)
-        WriteDateTime(node, "enddate", EndDate());
-    if (!UserName().isEmpty())
-        WriteString(node, "username", UserName());
-    if (!Comment().isEmpty())
-        WriteString(node, "comment", Comment());
-    WriteBool(node, "deleted", Deleted());
-    WriteBool(node, "excludereadings", ExcludeReadings());
 }
 
 void TTelvoCommentReadOnly::SaveToDIF(TTextFile &f) const
@@ -128,22 +112,6 @@ void TTelvoComment::Copy(const TTelvoCommentReadOnly &source)
 {
     const TEditBracket edit(*this);
     AssignFrom(source);
-}
-
-void TTelvoComment::ReadFromXML(const pugi::xml_node &node)
-{
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("startdate")))
-        setStartDate(ValueAsDateTime(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("enddate")))
-        setEndDate(ValueAsDateTime(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("username")))
-        setUserName(ValueAsString(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("comment")))
-        setComment(ValueAsString(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("deleted")))
-        setDeleted(ValueAsBool(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("excludereadings")))
-        setExcludeReadings(ValueAsBool(child));
 }
 
 void TTelvoComment::ReadFromDIF(TTextFile &f)
@@ -292,37 +260,9 @@ bool TTelvoCommentListReadOnly::Excluded(int &startat, TDateTime dt) const
     return false;
 }
 
-void TTelvoCommentListReadOnly::AddNodes(pugi::xml_node parent) const
-{
-    if (Count() == 0)
-        return;
-    pugi::xml_node comments = NodeNew(parent, "comments");
-    for (int i = 0; i < Count(); ++i)
-        getCommentReadOnly(i)->AddNode(comments);
-}
-
 TTelvoCommentContainer *TTelvoCommentList::getComment(int i) const
 {
     return static_cast<TTelvoCommentContainer *>(GetContainer(i));
-}
-
-void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage &sink)
-{
-    for (pugi::xml_node child = comments.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "comment")) {
-            const QString message =
-                QStringLiteral(
-                    "Invalid XML: TTelvoCommentList.ReadFromXML: Invalid node, expecting \"comment\", "
-                    "actual: ") +
-                NodeName(child);
-            ReportReadProblem(sink, message);
-        }
-        auto container = std::make_unique<TTelvoCommentContainer>();
-        container->Editable()->ReadFromXML(child);
-        Add(container);
-    }
 }
 
 void TTelvoCommentList::DoSort()

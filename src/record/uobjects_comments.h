@@ -10,7 +10,10 @@
 
 #include <vector>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class IProcessUserMessage;
 class TTextFile;

@@ -6,45 +6,12 @@
 
 #include <functional>
 
-namespace {
-
-// Point values: general format with at most four significant digits, always with a point.
-QString PointText(float value)
+QString CurvePointText(float value)
 {
     return QString::asprintf("%.4g", static_cast<double>(value));
 }
 
-void WritePoints(pugi::xml_node parent, const char *listName, const char *pointName, int count,
-                 const std::function<float(int)> &value)
-{
-    pugi::xml_node list = NodeNew(parent, listName);
-    for (int i = 0; i < count; ++i)
-        WriteString(list, pointName, PointText(value(i)));
-}
-
-// The values of the list element's children, each of which must be named exactly as given. A list
-// without points has no element in the file, so a missing list reads as no points.
-std::vector<float> ReadPoints(const pugi::xml_node &list, const char *pointName,
-                              const QString &invalidNodeMessage)
-{
-    std::vector<float> values;
-    for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, pointName))
-            throw EInvalidXML(invalidNodeMessage + NodeName(child));
-        values.push_back(ValueAsSingle(child));
-    }
-    return values;
-}
-
-pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, const QString &missingMessage)
-{
-    const pugi::xml_node node = NodeByName(parent, QString::fromLatin1(name));
-    if (!node)
-        throw EInvalidXML(missingMessage);
-    return node;
-}
+namespace {
 
 void WriteDIFLine(TTextFile &f, const QString &line)
 {
@@ -137,19 +104,14 @@ void TSpirometryGraphBase::SetDataPointY(int i, float y)
     FYVals[static_cast<size_t>(i)] = y;
 }
 
-void TSpirometryGraphBase::ReadYValues(const pugi::xml_node &values, const QString &invalidNodeMessage)
-{
-    FYVals = ReadPoints(values, "y", invalidNodeMessage);
-}
-
 void TSpirometryGraphFixedSpacing::SaveToDIF(TTextFile &f) const
 {
     WriteDIFLine(f, QStringLiteral("FIXEDSPACEGRAPH:"));
-    WriteDIFLine(f, QStringLiteral("FSGFIRSTX:") + PointText(FFirstX));
-    WriteDIFLine(f, QStringLiteral("FSGSPACING:") + PointText(FSpacing));
+    WriteDIFLine(f, QStringLiteral("FSGFIRSTX:") + CurvePointText(FFirstX));
+    WriteDIFLine(f, QStringLiteral("FSGSPACING:") + CurvePointText(FSpacing));
     WriteDIFLine(f, QStringLiteral("FSGDATA:"));
     for (float y : FYVals)
-        WriteDIFLine(f, PointText(y));
+        WriteDIFLine(f, CurvePointText(y));
     WriteDIFLine(f, QStringLiteral("FSGENDDATA:"));
     WriteDIFLine(f, QStringLiteral("ENDANYGRAPH:"));
 }
@@ -163,26 +125,6 @@ void TSpirometryGraphFixedSpacing::ReadDIFTag(TTextFile &f, const QString &tag)
     f.ReadLine();
     if (tag == QLatin1String("FSGDATA:"))
         FYVals = ReadDIFData(f, QStringLiteral("FSGENDDATA:"));
-}
-
-void TSpirometryGraphFixedSpacing::AddNode(pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, "fixedspace");
-    WriteFloat(node, "firstx", FFirstX);
-    WriteFloat(node, "spacingx", FSpacing);
-    WritePoints(node, "yvalues", "y", GetNumDataPoints(), [this](int i) { return GetDataPointY(i); });
-}
-
-void TSpirometryGraphFixedSpacing::ReadFromXML(const pugi::xml_node &element)
-{
-    const pugi::xml_node firstX = RequiredNode(
-        element, "firstx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No firstx node"));
-    const pugi::xml_node spacing = RequiredNode(
-        element, "spacingx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No spacingx node"));
-    FFirstX = ValueAsSingle(firstX);
-    FSpacing = ValueAsSingle(spacing);
-    ReadYValues(NodeByName(element, QStringLiteral("yvalues")),
-                QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: invalid node found in values - "));
 }
 
 float TSpirometryGraphFixedSpacing::GetDataPointX(int i) const
@@ -223,8 +165,8 @@ void TSpirometryGraphXY::SaveToDIF(TTextFile &f) const
     WriteDIFLine(f, QStringLiteral("XYGRAPH:"));
     WriteDIFLine(f, QStringLiteral("XYGDATA:"));
     for (int i = 0; i < GetNumDataPoints(); ++i) {
-        WriteDIFLine(f, PointText(GetDataPointX(i)));
-        WriteDIFLine(f, PointText(GetDataPointY(i)));
+        WriteDIFLine(f, CurvePointText(GetDataPointX(i)));
+        WriteDIFLine(f, CurvePointText(GetDataPointY(i)));
     }
     WriteDIFLine(f, QStringLiteral("XYGENDDATA:"));
     WriteDIFLine(f, QStringLiteral("ENDANYGRAPH:"));
@@ -243,21 +185,6 @@ void TSpirometryGraphXY::ReadDIFTag(TTextFile &f, const QString &tag)
         FXVals[static_cast<size_t>(i)] = values[static_cast<size_t>(2 * i)];
         FYVals[static_cast<size_t>(i)] = values[static_cast<size_t>(2 * i + 1)];
     }
-}
-
-void TSpirometryGraphXY::AddNode(pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, "xy");
-    WritePoints(node, "xvalues", "x", GetNumDataPoints(), [this](int i) { return GetDataPointX(i); });
-    WritePoints(node, "yvalues", "y", GetNumDataPoints(), [this](int i) { return GetDataPointY(i); });
-}
-
-void TSpirometryGraphXY::ReadFromXML(const pugi::xml_node &element)
-{
-    FXVals = ReadPoints(NodeByName(element, QStringLiteral("xvalues")), "x",
-                        QStringLiteral("TXYReadingGraph.ReadFromXML: invalid node found in xvalues - "));
-    ReadYValues(NodeByName(element, QStringLiteral("yvalues")),
-                QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: invalid node found in yvalues - "));
 }
 
 float TSpirometryGraphXY::GetDataPointX(int i) const
@@ -353,17 +280,6 @@ TSpirometryGraphContainer::TSpirometryGraphContainer() : TJarnContainerListObjec
 TSpirometryGraphContainer::TSpirometryGraphContainer(std::unique_ptr<TSpirometryGraphBase> curve)
     : TJarnContainerListObjectOf(std::move(curve))
 {
-}
-
-void TSpirometryGraphContainer::ReadFromXML(const pugi::xml_node &element)
-{
-    const pugi::xml_node graph =
-        element.find_child([](const pugi::xml_node &child) { return child.type() == pugi::node_element; });
-    if (!graph)
-        throw EInvalidXML(QStringLiteral("TReadingGraph.ReadFromXML: no graph node"));
-    std::unique_ptr<TSpirometryGraphBase> curve = TSpirometryGraphBase::FactoryCreate(NodeName(graph));
-    curve->ReadFromXML(graph);
-    SetCurve(std::move(curve));
 }
 
 void TSpirometryGraphContainer::ReadFromDIF(TTextFile &f)

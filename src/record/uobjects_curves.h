@@ -9,9 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class TTextFile;
+
+// A point of a curve as its files write it: general format with at most four significant digits,
+// always with a point.
+QString CurvePointText(float value);
 
 // The abstract curve. Reading or writing a point outside 0 <= i < GetNumDataPoints raises
 // "Index out of bounds".
@@ -111,7 +118,7 @@ public:
     QString GraphKind() const { return Curve().GraphKind(); }
     // Same number of points and every x and y equal; the kinds need not agree.
     bool EqualTo(const TSpirometryGraphReadOnly &other) const;
-    void AddNode(pugi::xml_node parent) const { Curve().AddNode(parent); }
+    void AddNode(pugi::xml_node parent) const;
     void SaveToDIF(TTextFile &f) const { Curve().SaveToDIF(f); }
     void AssignFrom(const TJarnAccessListObject &source) override;
     // The curve itself; raises when a reader has not made one yet.

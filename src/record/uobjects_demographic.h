@@ -16,10 +16,13 @@
 #include "record/uobjects_interpretation.h"
 #include "record/uobjects_predicteds.h"
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <memory>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class IProcessUserMessage;
 

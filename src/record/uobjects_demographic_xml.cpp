@@ -1,8 +1,9 @@
 // The demographic header's XML form: the children of a record's "demographic" element.
 
+#include "record/uobjects_demographic.h"
+
 #include "foundation/uiusermessageprocessor.h"
 #include "record/readproblems.h"
-#include "record/uobjects_demographic.h"
 #include "record/xmlvalues.h"
 
 namespace {

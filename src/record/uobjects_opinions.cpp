@@ -4,7 +4,6 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/xmlvalues.h"
 
 namespace {
 
@@ -39,20 +38,6 @@ void TTelvoOpinionReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FDeleted = other.Deleted();
     FBase->FDT = other.DT();
     FBase->FExpertScore = other.ExpertScore();
-}
-
-void TTelvoOpinionReadOnly::AddNode(pugi::xml_node parent) const
-{
-    pugi::xml_node node = NodeNew(parent, "opinion");
-    if (DT() != 0)
-        WriteDateTime(node, "date", DT());
-    if (!UserName().isEmpty())
-        WriteString(node, "username", UserName());
-    if (ExpertScore() != esNone)
-        WriteString(node, "score", ExpertScoreDescription());
-    if (!Opinion().isEmpty())
-        WriteString(node, "opinion", Opinion());
-    WriteBool(node, "deleted", Deleted());
 }
 
 void TTelvoOpinionReadOnly::SaveToDIF(TTextFile &f) const
@@ -104,20 +89,6 @@ void TTelvoOpinion::Copy(const TTelvoOpinionReadOnly &source)
 {
     const TEditBracket edit(*this);
     AssignFrom(source);
-}
-
-void TTelvoOpinion::ReadFromXML(const pugi::xml_node &node)
-{
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("date")))
-        setDT(ValueAsDateTime(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("username")))
-        setUserName(ValueAsString(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("score")))
-        setExpertScore(StringToExpertScore(ValueAsString(child)));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("opinion")))
-        setOpinion(ValueAsString(child));
-    if (const pugi::xml_node child = NodeByName(node, QStringLiteral("deleted")))
-        setDeleted(ValueAsBool(child));
 }
 
 void TTelvoOpinion::ReadFromDIF(TTextFile &f)
@@ -195,37 +166,9 @@ TExpertScore TTelvoOpinionListReadOnly::MostPositive() const
     return most;
 }
 
-void TTelvoOpinionListReadOnly::AddNodes(pugi::xml_node parent) const
-{
-    if (Count() == 0)
-        return;
-    pugi::xml_node opinions = NodeNew(parent, "opinions");
-    for (int i = 0; i < Count(); ++i)
-        getOpinionReadOnly(i)->AddNode(opinions);
-}
-
 TTelvoOpinionContainer *TTelvoOpinionList::getOpinion(int i) const
 {
     return static_cast<TTelvoOpinionContainer *>(GetContainer(i));
-}
-
-void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage &sink)
-{
-    for (pugi::xml_node child = opinions.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "opinion")) {
-            const QString message =
-                QStringLiteral(
-                    "Invalid XML: TTelvoOpinionList.ReadFromXML: Invalid node, expecting \"opinion\", "
-                    "actual: ") +
-                NodeName(child);
-            ReportReadProblem(sink, message);
-        }
-        auto container = std::make_unique<TTelvoOpinionContainer>();
-        container->Editable()->ReadFromXML(child);
-        Add(container);
-    }
 }
 
 void TTelvoOpinionList::DoSort()

@@ -316,6 +316,12 @@ public:
     }
     // Raises "This record is read only." for a read-only record.
     TSpirometryRecord *Editable() const;
+    // The editable view even of a read-only record, for the steps that prepare a record just read (its
+    // EPR record id, the loading options) before anyone sees it; the caller puts back the flags.
+    TSpirometryRecord *EditableIgnoringReadOnly() const
+    {
+        return static_cast<TSpirometryRecord *>(FEditable.get());
+    }
     // Raises "This record cannot be saved." unless the record may be saved.
     TSpirometryRecordSaveable *Saveable() const;
 

@@ -4,7 +4,6 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/xmlvalues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,13 +359,6 @@ TDFReadingTypes TSpirometryListReadOnly::ReadingTypesAvailable() const
     return types;
 }
 
-void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const
-{
-    pugi::xml_node timeline = NodeNew(parent, "timeline");
-    for (int i = 0; i < Count(); ++i)
-        getSpirometryReadOnly(i)->AddNode(timeline, names);
-}
-
 // TSpirometryListElectronicMeter
 
 TSpirometryContainer *TSpirometryListElectronicMeter::getSpirometry(int i) const
@@ -411,35 +403,6 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
     item->Editable()->setCustomIndex(CustomIndex);
     item->Editable()->setValue(Value);
     AddItem(item);
-}
-
-void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
-                                                 const TTimelineXMLNames &names, IProcessUserMessage &sink)
-{
-    // One bracket for the whole read: the list sorts and tidies once, not after every item.
-    const TUpdateBracket updates(*this);
-    int i = 0;
-    for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const QString number = QString::number(i++);
-        std::unique_ptr<TSpirometryContainer> item;
-        try {
-            // An element of unknown name is one bad item like any other: the rest is still read.
-            item = TSpirometryContainer::FactoryCreate(NodeName(child));
-            if (!item->ReadFromXML(child, names, sink))
-                continue;
-        } catch (const Exception &e) {
-            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") + number +
-                                        QStringLiteral(": ") + e.Message());
-            continue;
-        }
-        if (IsDateBefore1900(item->DateTime())) {
-            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") + number);
-            continue;
-        }
-        AddItem(item);
-    }
 }
 
 void TSpirometryListElectronicMeter::DoSort()

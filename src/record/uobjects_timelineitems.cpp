@@ -6,13 +6,9 @@
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-constexpr TDFReadingType AllReadingTypes[] = {ortPEF,   ortFEV1,  ortFEV3,  ortFEV6,    ortFVC,
-                                              ortFEF25, ortFEF50, ortFEF75, ortFEF2575, ortPIF};
 
 // Indexed by TelvoEventType.
 const char *const NodeNames[] = {nullptr,      "wakeup",  "startwork",          "endwork",       "gotobed",
@@ -32,30 +28,6 @@ bool IsKind(int type)
 Exception NotAnEventMarker(TelvoEventType type)
 {
     return ETDFException(QStringLiteral("Not an event marker: ") + QString::number(type));
-}
-
-// "pef", "fev1" ...: the element names of the reading types, made once.
-const std::array<QString, ReadingTypeCount> &TypeNodeNames()
-{
-    static const std::array<QString, ReadingTypeCount> names = [] {
-        std::array<QString, ReadingTypeCount> result;
-        for (TDFReadingType type : AllReadingTypes)
-            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower();
-        return result;
-    }();
-    return names;
-}
-
-QByteArray TypeNodeName(TDFReadingType type)
-{
-    return TypeNodeNames().at(static_cast<size_t>(type)).toUtf8();
-}
-
-QString DescriptionAt(const QStringList &descriptions, int32_t index)
-{
-    if (index < 0 || index >= descriptions.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return descriptions.at(index);
 }
 
 } // namespace
@@ -149,13 +121,6 @@ void TSpirometryItemReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FDateTime = CheckedCast<TSpirometryItemReadOnly>(source).DateTime();
 }
 
-void TSpirometryItemReadOnly::AddNode(pugi::xml_node parent, const TTimelineXMLNames &names) const
-{
-    pugi::xml_node node = NodeNew(parent, XMLNodeName().toUtf8().constData());
-    WriteDateTime(node, "datetime", DateTime());
-    AddDescendantNodes(node, names);
-}
-
 void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
 {
     if (source.ItemType() != ItemType())
@@ -163,16 +128,6 @@ void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
             QStringLiteral("Invalid class typecast: %1 is not a %2").arg(source.ClassName(), ClassName()));
     const TEditBracket edit(*this);
     AssignFrom(source);
-}
-
-bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                          IProcessUserMessage &sink)
-{
-    const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
-    if (!dateTime)
-        throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
-    FBase->FDateTime = ValueAsDateTime(dateTime);
-    return ReadDescendantFromXML(node, names, sink);
 }
 
 QString TSpirometryItemReadOnly::MessageDate() const
@@ -193,38 +148,6 @@ bool TSpirometryStartWorkReadOnly::DescendantEqualTo(const TSpirometryItemReadOn
 {
     return TSpirometryEventReadOnly::DescendantEqualTo(other) &&
            ExposureIndex() == other.AsStartWork()->ExposureIndex();
-}
-
-void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
-                                                      const TTimelineXMLNames &names) const
-{
-    WriteString(node, "exposure", DescriptionAt(names.WorkExposures, ExposureIndex()));
-}
-
-bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
-                                                         const TTimelineXMLNames &names,
-                                                         IProcessUserMessage &sink)
-{
-    auto *self = static_cast<TSpirometryStartWork *>(this);
-    const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
-    if (!exposure) {
-        ReportReadProblem(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
-                                    QStringLiteral(" at ") + MessageDate() +
-                                    QStringLiteral(" in txf file. The first work exposure will be used"));
-        self->setExposureIndex(0);
-        return true;
-    }
-    const QString text = ValueAsString(exposure);
-    int index = -1;
-    for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
-        if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            index = i;
-    if (index < 0)
-        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
-                                    QStringLiteral(" in txf file at ") + MessageDate() +
-                                    QStringLiteral(". The first work exposure will be used"));
-    self->setExposureIndex(index < 0 ? 0 : index);
-    return true;
 }
 
 void TSpirometryStartWork::setExposureIndex(int32_t value)
@@ -250,62 +173,6 @@ bool TSpirometryCustomReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly 
     const auto &custom = static_cast<const TSpirometryCustomReadOnly &>(other);
     return TSpirometryItemReadOnly::DescendantEqualTo(other) && CustomIndex() == custom.CustomIndex() &&
            Value() == custom.Value();
-}
-
-void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const
-{
-    WriteString(node, "name", DescriptionAt(names.CustomTimelines, CustomIndex()));
-    WriteFloat(node, "value", Value());
-}
-
-bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
-                                                      const TTimelineXMLNames &names,
-                                                      IProcessUserMessage &sink)
-{
-    auto *self = static_cast<TSpirometryCustom *>(this);
-    // The first type of custom data that a value without its own would go with does not exist.
-    if (names.CustomTimelines.isEmpty()) {
-        ReportReadProblem(sink, QStringLiteral("Invalid XML: No custom timeline for the custom value at ") +
-                                    MessageDate() +
-                                    QStringLiteral(" in txf file. The value has been left out."));
-        return false;
-    }
-    const pugi::xml_node name = NodeByName(node, QStringLiteral("name"));
-    if (!name) {
-        // Without its timeline the value means nothing: it is not read.
-        ReportReadProblem(
-            sink, QStringLiteral("InvalidXML: Name node missing under ") + XMLNodeName() +
-                      QStringLiteral(" at ") + MessageDate() +
-                      QStringLiteral(" in txf file. This will be put with the first type of custom data"));
-        self->setCustomIndex(0);
-        return true;
-    }
-    const QString text = ValueAsString(name);
-    const int index = names.CustomTimelines.indexOf(text);
-    if (index < 0)
-        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Name Node ") + text +
-                                    QStringLiteral(" in txf file at ") + MessageDate() +
-                                    QStringLiteral(".  This will be put with the first type of custom data"));
-    self->setCustomIndex(index < 0 ? 0 : index);
-
-    const pugi::xml_node value = NodeByName(node, QStringLiteral("value"));
-    if (!value) {
-        ReportReadProblem(sink, QStringLiteral("InvalidXML: Value node missing under ") + XMLNodeName() +
-                                    QStringLiteral(" at ") + MessageDate() +
-                                    QStringLiteral(" in txf file. A value of zero will be used."));
-        self->setValue(0);
-        return true;
-    }
-    float number = 0;
-    try {
-        number = ValueAsSingle(value);
-    } catch (const EConvertError &) {
-        ReportReadProblem(sink, QStringLiteral("InvalidXML: Cannot convert \"value\" to a number under") +
-                                    XMLNodeName() + QStringLiteral(" at ") + MessageDate() +
-                                    QStringLiteral(" in txf file. A value of zero will be used."));
-    }
-    self->setValue(number);
-    return true;
 }
 
 void TSpirometryCustom::setCustomIndex(int32_t value)
@@ -390,69 +257,6 @@ bool TSpirometryReadingReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly
             return false;
     return Blows()->Equal(*reading.Blows()) && Comment() == reading.Comment() &&
            UserName() == reading.UserName() && Status() == reading.Status() && NBlows() == reading.NBlows();
-}
-
-void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &) const
-{
-    if (NBlows() != 0)
-        WriteInteger(node, "nblows", NBlows());
-    pugi::xml_node qualities = NodeNew(node, "qualitycriteria");
-    for (TDFReadingType type : AllReadingTypes)
-        if (getMeterQuality(type) != tsNotSure)
-            WriteString(qualities, TypeNodeName(type).constData(), T3SToXMLText(getMeterQuality(type)));
-    pugi::xml_node values = NodeNew(node, "values");
-    for (TDFReadingType type : AllReadingTypes)
-        if (type == ortPEF || getValue(type) != 0)
-            WriteFloat(values, TypeNodeName(type).constData(), getValue(type));
-    if (SaveComment()) {
-        pugi::xml_node comment = NodeNew(node, "comment");
-        if (!UserName().isEmpty())
-            WriteString(comment, "username", UserName());
-        if (!Comment().isEmpty())
-            WriteString(comment, "comment", Comment());
-        WriteString(comment, "status", ReadingCommentStatusToString(Status()));
-    }
-    Blows()->AddNode(NodeNew(node, "blows"));
-}
-
-bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
-                                                       IProcessUserMessage &sink)
-{
-    auto *self = static_cast<TSpirometryReading *>(this);
-    if (const pugi::xml_node nblows = NodeByName(node, QStringLiteral("nblows"))) {
-        const int32_t count = ValueAsInteger(nblows);
-        if (count < 0 || count > 255)
-            throw ERangeError(QStringLiteral("Range check error"));
-        self->setNBlows(static_cast<uint8_t>(count));
-    }
-    // The writer names the element "qualitycriteria"; "meterquality" is read as well.
-    pugi::xml_node qualities = NodeByName(node, QStringLiteral("qualitycriteria"));
-    if (!qualities)
-        qualities = NodeByName(node, QStringLiteral("meterquality"));
-    if (qualities)
-        for (TDFReadingType type : AllReadingTypes)
-            if (const pugi::xml_node quality =
-                    NodeByName(qualities, TypeNodeNames().at(static_cast<size_t>(type))))
-                self->setMeterQuality(type, XMLTextToT3S(ValueAsString(quality)));
-
-    const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
-    if (!values)
-        throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
-    for (TDFReadingType type : AllReadingTypes)
-        if (const pugi::xml_node value = NodeByName(values, TypeNodeNames().at(static_cast<size_t>(type))))
-            self->setValue(type, ValueAsSingle(value));
-
-    if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
-        if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
-            Base()->FUserName = ValueAsString(userName);
-        if (const pugi::xml_node text = NodeByName(comment, QStringLiteral("comment")))
-            Base()->FComment = ValueAsString(text);
-        if (const pugi::xml_node status = NodeByName(comment, QStringLiteral("status")))
-            Base()->FStatus = StringToReadingCommentStatus(ValueAsString(status));
-    }
-    if (const pugi::xml_node blows = NodeByName(node, QStringLiteral("blows")))
-        self->Blows()->ReadFromXML(blows, sink, MessageDate());
-    return true;
 }
 
 void TSpirometryReading::setValue(TDFReadingType type, float value)
@@ -630,12 +434,6 @@ void TSpirometryContainer::setDateTime(TDateTime value)
         throw Exception(QStringLiteral("Dates before 1900 are not allowed"));
     const TEditBracket edit(*Editable());
     static_cast<TSpirometryItemBase *>(FBase.get())->FDateTime = value;
-}
-
-bool TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                       IProcessUserMessage &sink)
-{
-    return Editable()->ReadFromXML(node, names, sink);
 }
 
 TSpirometryReadingContainer *TSpirometryContainer::AsReading()

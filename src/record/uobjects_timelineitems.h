@@ -17,7 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class IProcessUserMessage;
 class TTextFile;
@@ -123,13 +126,11 @@ protected:
 
     virtual TelvoEventType GetItemType() const = 0;
     virtual bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const;
-    virtual void AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
+    // A kind's own elements; none by default.
+    virtual void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const;
     // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
-    virtual bool ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                       IProcessUserMessage &)
-    {
-        return true;
-    }
+    virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
+                                       IProcessUserMessage &sink);
 
     // Operations of the editable views, made public there.
     // A plain store for readers and builders, before the item is in a list.

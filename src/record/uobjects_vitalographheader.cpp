@@ -1,7 +1,5 @@
 #include "record/uobjects_vitalographheader.h"
 
-void TReadOnlyVitalographHeader::AddNodes(pugi::xml_node) const {}
-
 void TVitalographHeader::Copy(const TReadOnlyVitalographHeader &source)
 {
     FConvertedFromFilename = source.ConvertedFromFilename();

@@ -5,7 +5,10 @@
 
 #include <QString>
 
-#include <pugixml.hpp>
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
 
 class TReadOnlyVitalographHeader
 {

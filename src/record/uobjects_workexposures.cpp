@@ -2,7 +2,6 @@
 
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
-#include "record/xmlvalues.h"
 
 TColor DefaultColour(int position)
 {
@@ -111,20 +110,6 @@ int TWorkExposureListReadOnly::IndexOfDescription(const QString &description, in
     return index;
 }
 
-void TWorkExposureListReadOnly::AddNodes(pugi::xml_node parent) const
-{
-    if (Count() == 0)
-        return;
-    pugi::xml_node list = NodeNew(parent, "workexposures");
-    for (int i = 0; i < Count(); ++i) {
-        const TWorkExposureReadOnly *exposure = getWorkExposureReadOnly(i);
-        pugi::xml_node node = NodeNew(list, "workexposure");
-        WriteString(node, "name", exposure->Description());
-        WriteBool(node, "included", exposure->Included());
-        WriteInteger(node, "colour", exposure->Colour());
-    }
-}
-
 TWorkExposureContainer *TWorkExposureList::getWorkExposureContainer(int i) const
 {
     return static_cast<TWorkExposureContainer *>(GetContainer(i));
@@ -172,43 +157,6 @@ bool TWorkExposureList::Included(int index) const
     if (index < 0 || index >= Count())
         return false;
     return getWorkExposure(index)->Included();
-}
-
-void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
-{
-    const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "workexposure")) {
-            ReportReadProblem(
-                sink,
-                QStringLiteral("Invalid XML: Only \"workexposure\" nodes allowed under \"workexposures\""));
-            continue;
-        }
-        QString description;
-        bool included = true;
-        TColor colour = DefaultColour(Count());
-        if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
-            description = ValueAsString(name);
-        if (description.isEmpty()) {
-            description = UnknownExposure;
-            for (int n = 2; list->IndexOfDescription(description) >= 0; ++n)
-                description = UnknownExposure + u' ' + QString::number(n);
-            ReportReadProblem(sink,
-                              QStringLiteral("Invalid XML: Work exposure without a name in txf file. It "
-                                             "has been named \"%1\".")
-                                  .arg(description));
-        }
-        if (const pugi::xml_node flag = NodeByName(child, QStringLiteral("included")))
-            included = ValueAsBool(flag);
-        if (const pugi::xml_node value = NodeByName(child, QStringLiteral("colour")))
-            colour = ValueAsInteger(value);
-        if (!merge)
-            Add(description, included, colour);
-        else if (list->IndexOfDescription(description, 0) == -1)
-            Add(description, included, DefaultColour(Count()));
-    }
 }
 
 namespace {

@@ -18,7 +18,13 @@ TTelvoServerEndpoints::TTelvoServerEndpoints()
     FROSOAPChannel->setTargetURL(DesignTimeAddress);
 }
 
-TTelvoServerEndpoints::~TTelvoServerEndpoints() = default;
+TTelvoServerEndpoints::~TTelvoServerEndpoints()
+{
+    // The channels' network managers must go with the endpoints, before the application object: the
+    // locator lets go of them when they are still its pairs.
+    if (TTelvoServerServiceLocator::MessageChannelBin() == FROChannel)
+        TTelvoServerServiceLocator::LoadConfiguration(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 void TTelvoServerEndpoints::setEndpoints(const QString &binaryAddress, const QString &soapAddress)
 {

@@ -17,6 +17,7 @@ public:
     // Both channels point at the local test address until the first configuration; both messages run
     // the shell's HTML guard on every answer, as every message does.
     TTelvoServerEndpoints();
+    // Empties the locator when it still holds these pairs.
     ~TTelvoServerEndpoints() override;
 
     // Sets both addresses and loads the locator: the SOAP pair is the default pair.

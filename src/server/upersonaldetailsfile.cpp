@@ -35,13 +35,6 @@ void Report(IProcessUserMessage &sink, const QString &caption, const QString &te
     sink.processUserMessage(caption, text, HelpPageUrl(helpPage));
 }
 
-QString MessageOf(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&e))
-        return own->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The text, a blank line and the file named.
 QString NamingTheFile(const QString &text, const QString &fileName)
 {
@@ -120,8 +113,8 @@ void WriteListDocument(TInternetPersonalDetailsList &list, QIODevice &stream)
 void ReportListSaveFailure(IProcessUserMessage &sink, const std::exception &e, const QString &fileName)
 {
     Report(sink, CouldNotSaveCaption,
-           QStringLiteral("Unexpected Error: ") + MessageOf(e) + QStringLiteral("when saving \"") + fileName +
-               QLatin1Char('"'),
+           QStringLiteral("Unexpected Error: ") + ExceptionMessage(e) + QStringLiteral("when saving \"") +
+               fileName + QLatin1Char('"'),
            HelpSaving);
 }
 
@@ -150,7 +143,7 @@ ReadList(pugi::xml_document &document, IProcessUserMessage &sink, const QString 
     } catch (const std::exception &e) {
         Report(sink, caption,
                QStringLiteral("Problem reading from the patient details file. Message returned: ") +
-                   MessageOf(e),
+                   ExceptionMessage(e),
                HelpReading);
         return nullptr;
     }
@@ -227,23 +220,28 @@ std::unique_ptr<pugi::xml_document> OpenPersonalDetailsFile(const QString &fileN
     return LoadPersonalDetailsDocument(file, fileName, sink);
 }
 
+void ParsePersonalDetailsDocument(pugi::xml_document &document, const QByteArray &bytes)
+{
+    const QByteArray text = XMLBytesAsUTF8(bytes);
+    const pugi::xml_parse_result result = document.load_buffer(
+        text.constData(), static_cast<size_t>(text.size()), XMLParseOptions, pugi::encoding_utf8);
+    if (!result)
+        throw EInvalidXML(QStringLiteral("%1 at offset %2")
+                              .arg(QString::fromUtf8(result.description()))
+                              .arg(result.offset));
+}
+
 std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
                                                                 IProcessUserMessage &sink)
 {
     auto document = std::make_unique<pugi::xml_document>();
     try {
         const TBusyCursor busy;
-        const QByteArray bytes = XMLBytesAsUTF8(stream.readAll());
-        const pugi::xml_parse_result result = document->load_buffer(
-            bytes.constData(), static_cast<size_t>(bytes.size()), XMLParseOptions, pugi::encoding_utf8);
-        if (!result)
-            throw EInvalidXML(QStringLiteral("%1 at offset %2")
-                                  .arg(QString::fromUtf8(result.description()))
-                                  .arg(result.offset));
+        ParsePersonalDetailsDocument(*document, stream.readAll());
     } catch (const std::exception &e) {
         Report(sink, QStringLiteral("Could not open the patient details"),
                QStringLiteral("Error opening patient details file: ") + fileName +
-                   QStringLiteral(". Message returned: ") + MessageOf(e),
+                   QStringLiteral(". Message returned: ") + ExceptionMessage(e),
                HelpReading);
         return nullptr;
     }
@@ -326,7 +324,7 @@ bool ReadPersonalDetails(pugi::xml_document &document, TInternetPersonalDetails 
     } catch (const std::exception &e) {
         Report(sink, QStringLiteral("Could not open the patien details"),
                QStringLiteral("Problem reading from the patient details file. Message returned: ") +
-                   MessageOf(e),
+                   ExceptionMessage(e),
                HelpReading);
         return false;
     }
@@ -380,7 +378,8 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
         SavePersonalDetailsDocument(replacement, *document);
         CommitSaveFile(replacement);
     } catch (const std::exception &e) {
-        Report(sink, CouldNotSaveCaption, QStringLiteral("Unexpected Error: ") + MessageOf(e), HelpSaving);
+        Report(sink, CouldNotSaveCaption, QStringLiteral("Unexpected Error: ") + ExceptionMessage(e),
+               HelpSaving);
         return false;
     }
     if (!existed)

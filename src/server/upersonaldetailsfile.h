@@ -9,6 +9,7 @@
 // old one that replaces it only once it is complete: a crash or a full disk leaves the old file as it
 // was. The file is the user's alone (mode 0600).
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,9 @@ bool CheckPersonalDetailsHash(const TInternetPersonalDetails &details, const QSt
 // The file's document, or nothing when it cannot be opened, parsed or accepted.
 std::unique_ptr<pugi::xml_document> OpenPersonalDetailsFile(const QString &fileName,
                                                             IProcessUserMessage &sink);
+// Parses the bytes of a patient-details document, in whatever encoding they are, into the document;
+// raises EInvalidXML or EConvertError when they cannot be read. No check of the content.
+void ParsePersonalDetailsDocument(pugi::xml_document &document, const QByteArray &bytes);
 // The document of the stream's remaining bytes in whatever encoding they are (the file name is for the
 // messages), or nothing when they cannot be parsed or the document is refused.
 std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,

@@ -146,12 +146,27 @@ QString TextOrPlaceholder(const QString &text, const QString &placeholder)
 
 } // namespace
 
-QString PersonalDetailsDigest(const QString &text)
+namespace {
+
+// MD5 of the text's ASCII bytes, every character above 127 a "?".
+QByteArray AsciiMD5(const QString &text)
 {
     QByteArray ascii;
     for (const char32_t c : text.toUcs4())
         ascii += c > 127 ? '?' : static_cast<char>(c);
-    return BytesToHex(QCryptographicHash::hash(ascii, QCryptographicHash::Md5));
+    return QCryptographicHash::hash(ascii, QCryptographicHash::Md5);
+}
+
+} // namespace
+
+QString PersonalDetailsDigest(const QString &text)
+{
+    return BytesToHex(AsciiMD5(text));
+}
+
+QString WorkplaceDigest(const QString &text)
+{
+    return QString::fromLatin1(AsciiMD5(text).toHex().toUpper());
 }
 
 void StorePersonalDetailsDocumentDigest(pugi::xml_document &document)

@@ -182,5 +182,8 @@ public:
 // The digest of a text: MD5 of its ASCII bytes (every character above 127 a "?"), as 47 characters of
 // upper-case hexadecimal byte pairs joined by "-".
 QString PersonalDetailsDigest(const QString &text);
+// The only form in which a workplace reaches the record server: MD5 of its ASCII bytes (every character
+// above 127 a "?") as 32 upper-case hexadecimal digits. An empty workplace has a digest too.
+QString WorkplaceDigest(const QString &text);
 // Stores the digest of the whole document in the root's "hash", the root's last element.
 void StorePersonalDetailsDocumentDigest(pugi::xml_document &document);

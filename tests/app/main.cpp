@@ -1,12 +1,16 @@
-// The start-up test wires the process inside one application object, offscreen.
+// The start-up tests wire the process inside the program's own application object, offscreen, titled
+// as the executable titles it.
 
-#include <QApplication>
+#include "app/telvoapplication.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TTelvoApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Telvo February 2020"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

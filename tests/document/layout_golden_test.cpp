@@ -6,6 +6,7 @@
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_containers.h"
+#include "document/jarnreportengine_tableobject.h"
 #include "support/qtprinters.h"
 #include "testdrawer.h"
 
@@ -31,6 +32,36 @@ struct TGoldenCase
 void AddRule(TJarnReportDocument &document, int height)
 {
     AddRectangle(document, 100, height, crpBelow, {}, true, true, cmtRmg, cmtPxls);
+}
+
+std::unique_ptr<TJarnReportTableFormerCell> Text(const char *text, int style, int colSpan = 1,
+                                                 int rowSpan = 1, TJarnReportTableCellOptions options = {})
+{
+    return CreateTextTableCell(QString::fromLatin1(text), style, colSpan, rowSpan, false, false, nullptr,
+                               options);
+}
+
+// A table of diurnal variations: a label column, a grey rule column spanning every row, a heading over
+// two rows and three columns, a grey rule row under the headings, and a grey band down the means.
+void AddVariationTable(TJarnReportDocument &document)
+{
+    TJarnReportTableFormer former;
+    former.setColumns(5);
+    former.AddRow(TableFormerCells(Text("", 17, 1, 2),
+                                   CreateVerticalSpacerTableFormerCell(21, 1, true, false),
+                                   Text("By Predicted", 17, 3), nullptr, nullptr));
+    former.AddRow(TableFormerCells(nullptr, nullptr, Text("Min", 17), Text("Mean", 17), Text("Max", 17)));
+    former.AddBorderRow(21, true);
+    const TJarnReportTableCellOptions band = tcoPaintAll | tcoClearBrush;
+    former.AddRow(TableFormerCells(Text("Whole Record", 17), nullptr, Text("12", 17),
+                                   Text("15", 20, 1, 1, band), Text("18", 17)));
+    former.AddRow(TableFormerCells(Text("Work Days", 17), nullptr, Text("9", 17), Text("14", 20, 1, 1, band),
+                                   Text("21", 17)));
+    former.setRowsWithHeader(3);
+    former.setAllowSplitDown(true);
+    TJarnReportTableObject *table =
+        AddTableObject(QStringLiteral("Diurnal Variation"), document, crpBelow, {}, former);
+    AddTableHeaderTitle(*table, QStringLiteral("Diurnal Variation"), 11, crpBelow, {});
 }
 
 const TGoldenCase GoldenCases[] = {
@@ -76,6 +107,12 @@ const TGoldenCase GoldenCases[] = {
              members.push_back(CreateDisplayObject(CreateRectangleCell(120, 30, true, true, cmtPxls, cmtPxls),
                                                    crpBelow, {}));
          AddArrangeHorizontal(document, cmtPxls, 300, crpBelow, {}, true, true, std::move(members));
+     }},
+    {"table_with_spans_rules_and_header", 600, 400,
+     [](TJarnReportDocument &document) {
+         AddSetStyle(document, 16);
+         AddVariationTable(document);
+         AddParagraph(document, QStringLiteral("After the table"), 100, cmtRmg, crpBelow, {}, true, true);
      }},
 };
 

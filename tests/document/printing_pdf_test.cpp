@@ -5,6 +5,7 @@
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_printerdrawer.h"
+#include "document/jarnreportengine_tableobject.h"
 #include "document/jarnreportstyles.h"
 #include "document/printtarget.h"
 #include "support/qtprinters.h"
@@ -178,6 +179,87 @@ TEST(PrintingToPdf, AFailedLayoutWritesNoPage)
         QStringList(
             "Unexpected error when drawing the report: Error returned: \"List index out of bounds (99)\""));
     EXPECT_FALSE(QFileInfo::exists(pdf)) << "no job was started";
+}
+
+std::unique_ptr<TJarnReportTableFormerCell> TableText(const QString &text, int style, int colSpan = 1)
+{
+    return CreateTextTableCell(text, style, colSpan, 1, false, false, nullptr, {});
+}
+
+// A table of 150 readings under a title kept with its column headings, and every 30 rows a week heading
+// and a note as wide as the table; on A4 at 600 dpi it runs over three pages.
+void BuildReadingsTable(TJarnReportDocument &document)
+{
+    AddSetStyle(document, 1);
+    TJarnReportTableFormer former;
+    former.setColumns(4);
+    former.AddRow(TableFormerCells(TableText("Reading", 19), TableText("Time", 19), TableText("PEF", 19),
+                                   TableText("Comment", 19)));
+    former.AddBorderRow(21, true);
+    for (int i = 1; i <= 150; ++i) {
+        if (i % 30 == 1) {
+            former.AddRow(TableFormerCells(TableText(QStringLiteral("Week %1").arg(i / 30 + 1), 18, 4),
+                                           nullptr, nullptr, nullptr));
+            former.AddRow(TableFormerCells(
+                CreateParagraphTableCell(QStringLiteral("Worked the day shift at the bakery; wheeze after "
+                                                        "handling flour, salbutamol taken twice."),
+                                         100, 0, cmtTblRmg, 4, 1, true, true, nullptr, {}),
+                nullptr, nullptr, nullptr));
+        }
+        former.AddRow(
+            TableFormerCells(TableText(QStringLiteral("Row %1").arg(i), 17),
+                             TableText(QStringLiteral("%1:00").arg(6 + i % 16, 2, 10, QChar(u'0')), 17),
+                             TableText(QString::number(400 + (i * 37) % 120), 17),
+                             TableText(i % 7 == 0 ? QStringLiteral("at work") : QString(), 17)));
+    }
+    former.setRowsWithHeader(2);
+    former.setAllowSplitDown(true);
+    TJarnReportTableObject *table =
+        AddTableObject(QStringLiteral("Readings"), document, crpBelow, {}, former);
+    AddTableHeaderTitle(*table, QStringLiteral("Serial peak flow readings"), 10, crpBelow, {});
+}
+
+TEST(PrintingToPdf, ATableRunsOverPagesInOrderWithItsHeaderOnce)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("table.pdf");
+    const TPrintedReport printed = PrintToPdf(pdf, BuildReadingsTable, -1, -1, 1, false, false);
+    ASSERT_TRUE(printed.Printed);
+    EXPECT_TRUE(printed.Sink.Messages.isEmpty()) << printed.Sink.Messages.join(' ').toStdString();
+    RunTool("pdftoppm", {"-r", "80", "-png", pdf, LookFolder() + "printed-table"});
+
+    const QStringList pages = PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 3) << pages.join(u'\f').toStdString();
+    EXPECT_TRUE(pages[0].contains("Serial peak flow readings"));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression("Reading +Time +PEF +Comment")));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FALSE(pages[i].contains("Serial peak flow readings")) << "the header is not repeated";
+        EXPECT_FALSE(pages[i].contains("Comment")) << i;
+    }
+    // Every row once, in order, each on one line with its own values.
+    static const QRegularExpression row(QStringLiteral("Row (\\d+) +(\\d\\d):00 +(\\d+)"));
+    QList<int> rows;
+    for (int page = 0; page < 3; ++page) {
+        auto matches = row.globalMatch(pages[page]);
+        int onPage = 0;
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const int i = match.captured(1).toInt();
+            EXPECT_EQ(match.captured(2).toInt(), 6 + i % 16) << i;
+            EXPECT_EQ(match.captured(3).toInt(), 400 + (i * 37) % 120) << i;
+            rows << i;
+            ++onPage;
+        }
+        EXPECT_GT(onPage, 20) << "page " << page + 1;
+    }
+    QList<int> expected;
+    for (int i = 1; i <= 150; ++i)
+        expected << i;
+    EXPECT_EQ(rows, expected);
+    const QString all = pages.join(u'\n');
+    for (int week = 1; week <= 5; ++week)
+        EXPECT_EQ(all.count(QStringLiteral("Week %1").arg(week)), 1) << week;
+    EXPECT_EQ(all.count(QStringLiteral("bakery;")), 5);
 }
 
 } // namespace

@@ -233,6 +233,22 @@ TEST_F(ProgramOptionsTest, AutomaticNamesSkipEveryRecordFileThatExists)
     EXPECT_EQ(TProgramOptions::GenAutoTDFTD1TXFFilenameIndex(databaseFolder + "/Telvo Files", "A"), 1);
 }
 
+TEST_F(ProgramOptionsTest, AutomaticNamesCompareTheExtensionIgnoringCaseAndTheStemExactly)
+{
+    // A record file is saved with ".txf" on this system: its number is taken all the same.
+    QTemporaryDir folder;
+    TProgramInformation store;
+    TProgramOptions options(store);
+    options.DefaultDirectory = folder.path() + "/";
+    options.FilePrefix = "Rec";
+    Touch(folder.filePath("Rec1.txf"));
+    Touch(folder.filePath("Rec2.Td1"));
+    Touch(folder.filePath("rec3.TXF"));
+    Touch(folder.filePath("Rec3.xml"));
+    Touch(folder.filePath("Rec3.txf.bak"));
+    EXPECT_EQ(options.AutoGenereateFilename(".TXF"), folder.filePath("Rec3.TXF"));
+}
+
 namespace {
 
 class TFakeEPRDatabase : public IEPRDatabase

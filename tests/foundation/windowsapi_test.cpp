@@ -1,6 +1,7 @@
 #include "foundation/windowsapi.h"
 
 #include "foundation/fileio.h"
+#include "support/scopedenvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,37 +15,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
-
-// Sets an environment variable for the life of the object and puts the old value back.
-class TEnvironmentVariable
-{
-public:
-    TEnvironmentVariable(const char *name, const QByteArray &value)
-        : FName(name), FWasSet(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvironmentVariable()
-    {
-        if (FWasSet)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    bool FWasSet;
-    QByteArray FOld;
-};
-
-} // namespace
-
 TEST(GetDomainUserName, IsTheHostAndTheEffectiveUserFromThePasswordDatabase)
 {
     // Whatever $USER claims, the account is the one the process runs as.
-    const TEnvironmentVariable user("USER", "somebody-else");
+    const TScopedEnvironmentVariable user("USER", "somebody-else");
     QString name;
     QString domain;
     ASSERT_TRUE(GetUserAndDomainNames(name, domain));
@@ -57,9 +31,9 @@ TEST(SpecialFolders, FollowTheUsersFoldersUnderTheirXdgHome)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const TEnvironmentVariable homeVariable("HOME", home.path().toLocal8Bit());
-    const TEnvironmentVariable config("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    const TEnvironmentVariable data("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    const TScopedEnvironmentVariable homeVariable("HOME", home.path().toLocal8Bit());
+    const TScopedEnvironmentVariable config("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    const TScopedEnvironmentVariable data("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     ASSERT_TRUE(QDir(home.path()).mkpath("config"));
     QFile dirs(home.path() + "/config/user-dirs.dirs");
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));

@@ -4,7 +4,7 @@
 #include "foundation/ui/jarnsysutils_listsavers.h"
 #include "foundation/ui/multilinecombobox.h"
 #include "foundation/ui/multilineitemdelegate.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QAbstractItemView>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "foundation/ui/linklabel.h"
 #include "foundation/ui/mainformfoot.h"
 #include "foundation/ui/threads.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QLabel>
 #include <QLineEdit>

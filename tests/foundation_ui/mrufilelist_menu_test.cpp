@@ -3,7 +3,7 @@
 #include "foundation/mrufilelist.h"
 #include "foundation/uregistry.h"
 #include "support/settingsfolder.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -9,7 +9,7 @@
 #include "foundation/ui/uoconfirm.h"
 #include "foundation/ui/utreeview.h"
 #include "foundation/ui/wizardstep.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -369,4 +369,33 @@ TEST(TBrowseFolder, ChoosesAFolderOrLeavesTheDirectoryOnCancel)
     ASSERT_TRUE(browse.Execute());
     EXPECT_EQ(browse.Directory, folder.path());
     EXPECT_EQ(browse.SelectedDirectory, folder.path());
+}
+
+TEST(CaptionedMessageBox, EscapeAndTheCloseButtonAnswerCancelOnAYesNoBoxThatAsksForIt)
+{
+    struct Case
+    {
+        bool EscapeAnswersCancel;
+        bool CloseBox; // close the box rather than press Escape
+        QMessageBox::StandardButton Expected;
+    };
+    const Case cases[] = {
+        {false, false, QMessageBox::No},
+        {true, false, QMessageBox::Cancel},
+        {true, true, QMessageBox::Cancel},
+    };
+    for (const Case &c : cases) {
+        WhenModal([&c](QWidget *box) {
+            EXPECT_EQ(box->findChildren<QPushButton *>().size() - (c.EscapeAnswersCancel ? 1 : 0), 2)
+                << "only Yes and No show";
+            if (c.CloseBox)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        TMessageBoxRequest request{QStringLiteral("Save records before closing?"), QStringLiteral("Save?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+        request.EscapeAnswersCancel = c.EscapeAnswersCancel;
+        EXPECT_EQ(CaptionedMessageBox(request), c.Expected) << c.EscapeAnswersCancel << c.CloseBox;
+    }
 }

@@ -1,7 +1,7 @@
 #include "foundation/ui/formcaching.h"
 #include "foundation/ui/ujarnform.h"
 
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QAction>
 #include <QApplication>

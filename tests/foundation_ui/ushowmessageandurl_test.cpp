@@ -3,7 +3,7 @@
 #include "foundation/connectionchecker.h"
 #include "foundation/ui/jarnpanel.h"
 #include "foundation/ui/linklabel.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QGuiApplication>
 #include <QLabel>

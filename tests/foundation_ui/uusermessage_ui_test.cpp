@@ -5,7 +5,7 @@
 #include "foundation/ui/threads.h"
 #include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "foundation/ui/uyesnocancelall_dialog.h"
 
-#include "windowtesting.h"
+#include "support_ui/windowtesting.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,12 +10,12 @@
 #include "server/roexceptions.h"
 #include "server/telvo_intf.h"
 #include "server/telvologonpassphrase.h"
+#include "server/upersonaldetailsobjects.h"
 #include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 #include "support/recordserverprocess.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -35,13 +35,6 @@ inline QByteArray EncryptedPassword(const QString &password,
     encrypted.open(QIODevice::ReadWrite);
     EncryptStream(plain, encrypted, passPhrase);
     return encrypted.data();
-}
-
-// A workplace as the program sends it: the MD5 digest of its ASCII text in 32 upper-case hex digits.
-inline QString WorkplaceDigest(const QString &workplace)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(workplace.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 // The "txf" of a record as the program saves it to the server: the workplace as its digest, without the

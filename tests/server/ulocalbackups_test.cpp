@@ -8,6 +8,7 @@
 #include "support/fulldisk.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
+#include "support/scopedenvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -58,25 +59,11 @@ std::unique_ptr<TSpirometryRecordContainer> ServerRecord(int recordId, int days)
 class LocalBackups : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FData.isValid());
-        FHadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        FOldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FData.path()));
-    }
-    void TearDown() override
-    {
-        if (FHadDataHome)
-            qputenv("XDG_DATA_HOME", FOldDataHome);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(FData.isValid()); }
     QString Folder() const { return FData.path() + QStringLiteral("/Telvo/"); }
 
     QTemporaryDir FData;
-    QByteArray FOldDataHome;
-    bool FHadDataHome = false;
+    TScopedEnvironmentVariable FDataHome{"XDG_DATA_HOME", QFile::encodeName(FData.path())};
 };
 
 } // namespace

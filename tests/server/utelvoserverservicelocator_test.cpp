@@ -112,6 +112,24 @@ TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItW
     ClearLocator();
 }
 
+// Endpoints that go take their pairs out of the locator, so that no channel outlives the application;
+// endpoints that were replaced leave the new pairs alone.
+TEST(ServiceLocator, EndpointsThatGoEmptyTheLocator)
+{
+    const QString binary = QStringLiteral("http://host.example/bin");
+    const QString soap = QStringLiteral("http://host.example/SOAP");
+    auto current = std::make_unique<TTelvoServerEndpoints>();
+    {
+        TTelvoServerEndpoints replaced;
+        replaced.setEndpoints(binary, soap);
+        current->setEndpoints(binary, soap);
+    }
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannelBin(), current->ROChannel());
+    current.reset();
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageChannelBin(), nullptr);
+    EXPECT_EQ(TTelvoServerServiceLocator::MessageFormat(), nullptr);
+}
+
 TEST(ServiceLocator, ACallThatIsRunningKeepsItsPairWhenTheLocatorIsReconfigured)
 {
     auto channel = std::make_shared<TRecordingChannel>();

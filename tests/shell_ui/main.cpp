@@ -1,18 +1,8 @@
-// The shell's window tests run with an application object on the offscreen platform.
+// The window tests run with an application object on the offscreen platform.
 
-#include "foundation/ui/formcaching.h"
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
+#include "support_ui/windowtestmain.h"
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Telvo February 2020"));
-    const TFormCacheLifetime formCache;
-    return RUN_ALL_TESTS();
+    return RunWindowTests(argc, argv);
 }

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextItem>
+#include <QtMath>
+
+#include <cmath>
 
 class TRecordingPaintEngine : public QPaintEngine
 {
@@ -27,7 +30,8 @@ public:
                 const qreal half = pen.widthF() / 2;
                 outer.adjust(-half, -half, half, half);
             }
-            FDevice->Rects.push_back({transform.mapRect(outer), pen, painter()->brush(), clip()});
+            FDevice->Rects.push_back(
+                {transform.mapRect(outer), pen, painter()->brush(), clip(), FDevice->Painted++});
         }
     }
 
@@ -37,34 +41,6 @@ public:
             const QRectF rect(rects[i]);
             drawRects(&rect, 1);
         }
-    }
-
-    void drawLines(const QLineF *lines, int lineCount) override
-    {
-        const QTransform transform = painter()->combinedTransform();
-        for (int i = 0; i < lineCount; ++i)
-            FDevice->Lines.push_back({transform.map(lines[i]), painter()->pen(), clip()});
-    }
-
-    void drawLines(const QLine *lines, int lineCount) override
-    {
-        for (int i = 0; i < lineCount; ++i) {
-            const QLineF line(lines[i]);
-            drawLines(&line, 1);
-        }
-    }
-
-    void drawPolygon(const QPointF *points, int pointCount, PolygonDrawMode) override
-    {
-        const QPolygonF polygon(QList<QPointF>(points, points + pointCount));
-        FDevice->Polygons.push_back(
-            {painter()->combinedTransform().map(polygon), painter()->pen(), painter()->brush(), clip()});
-    }
-
-    void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
-    {
-        const QList<QPointF> pointsF(points, points + pointCount);
-        drawPolygon(pointsF.data(), pointCount, mode);
     }
 
     // Qt hands some rectangles over as paths (a pen under a scale, a clip); those count as rectangles.
@@ -80,18 +56,66 @@ public:
 
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override
     {
-        const QPointF top = painter()->combinedTransform().map(QPointF(p.x(), p.y() - textItem.ascent()));
-        FDevice->Texts.push_back({top, textItem.text(), textItem.font(), painter()->pen().color(), clip()});
+        const QTransform transform = painter()->combinedTransform();
+        const QPointF top = transform.map(QPointF(p.x(), p.y() - textItem.ascent()));
+        const QPointF along = transform.map(QPointF(1, 0)) - transform.map(QPointF(0, 0));
+        const qreal angle = qRound(qRadiansToDegrees(std::atan2(along.y(), along.x())) * 1000) / 1000.0;
+        FDevice->Texts.push_back({top, textItem.text(), textItem.font(), painter()->pen().color(), clip(),
+                                  FDevice->Painted++, angle});
     }
+
+    void drawLines(const QLineF *lines, int lineCount) override
+    {
+        const QTransform transform = painter()->combinedTransform();
+        for (int i = 0; i < lineCount; ++i)
+            FDevice->Lines.push_back({transform.map(lines[i]), painter()->pen(), clip(), FDevice->Painted++});
+    }
+
+    void drawLines(const QLine *lines, int lineCount) override
+    {
+        for (int i = 0; i < lineCount; ++i) {
+            const QLineF line(lines[i]);
+            drawLines(&line, 1);
+        }
+    }
+
+    void drawPolygon(const QPointF *points, int pointCount, PolygonDrawMode mode) override
+    {
+        const QTransform transform = painter()->combinedTransform();
+        QPolygonF polygon;
+        for (int i = 0; i < pointCount; ++i)
+            polygon << transform.map(points[i]);
+        const bool closed = mode != PolylineMode;
+        FDevice->Polygons.push_back({polygon, painter()->pen(), closed ? painter()->brush() : QBrush(),
+                                     clip(), FDevice->Painted++, closed});
+    }
+
+    void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < pointCount; ++i)
+            polygon << QPointF(points[i]);
+        drawPolygon(polygon.constData(), pointCount, mode);
+    }
+
+    void drawEllipse(const QRectF &rect) override
+    {
+        FDevice->Ellipses.push_back({painter()->combinedTransform().mapRect(rect), painter()->pen(),
+                                     painter()->brush(), clip(), FDevice->Painted++});
+    }
+
+    void drawEllipse(const QRect &rect) override { drawEllipse(QRectF(rect)); }
 
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
     {
-        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), pm.size(), clip()});
+        FDevice->Images.push_back(
+            {painter()->combinedTransform().mapRect(r), pm.size(), clip(), FDevice->Painted++});
     }
 
     void drawImage(const QRectF &r, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
     {
-        FDevice->Images.push_back({painter()->combinedTransform().mapRect(r), image.size(), clip()});
+        FDevice->Images.push_back(
+            {painter()->combinedTransform().mapRect(r), image.size(), clip(), FDevice->Painted++});
     }
 
 private:
@@ -115,6 +139,17 @@ TRecordingPaintDevice::~TRecordingPaintDevice() = default;
 QPaintEngine *TRecordingPaintDevice::paintEngine() const
 {
     return FEngine.get();
+}
+
+void TRecordingPaintDevice::Clear()
+{
+    Texts.clear();
+    Rects.clear();
+    Images.clear();
+    Lines.clear();
+    Polygons.clear();
+    Ellipses.clear();
+    Painted = 0;
 }
 
 const TRecordingPaintDevice::TText *TRecordingPaintDevice::findText(const QString &text) const

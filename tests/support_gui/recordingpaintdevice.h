@@ -1,9 +1,10 @@
 #pragma once
 // A paint device that records what is painted on it, in device pixels, for tests of layout and drawing:
-// texts by the top-left corner of their cell, rectangles by their outer edge (pen included), lines by their
-// ends, polygons by their corners, images by their target (paths that are rectangles count as rectangles).
-// A wide line replayed from a picture arrives as the polygon Qt strokes it into. Each record keeps the clip
-// that was in force, null when none.
+// texts by the top-left corner of their cell and the angle they are turned by, rectangles by their outer
+// edge (pen included), lines by their ends, polygons and polylines by their corners, ellipses by their
+// bounds, images by their target (paths that are rectangles count as rectangles). A line replayed from a
+// picture arrives as a polyline of its two ends. Each record keeps the pen, the brush where it fills, the
+// clip that was in force (null when none) and its place among everything painted.
 
 #include <QBrush>
 #include <QColor>
@@ -31,6 +32,10 @@ public:
         QFont Font;
         QColor Color;
         QRectF Clip;
+        // The place of the item among everything painted on the device since the last Clear, from 0.
+        int Sequence = 0;
+        // Degrees clockwise on the device: -90 for text that reads upwards.
+        qreal Angle = 0;
     };
     struct TRect
     {
@@ -38,12 +43,14 @@ public:
         QPen Pen;
         QBrush Brush;
         QRectF Clip;
+        int Sequence = 0;
     };
     struct TLine
     {
         QLineF Line;
         QPen Pen;
         QRectF Clip;
+        int Sequence = 0;
     };
     struct TPolygon
     {
@@ -51,12 +58,24 @@ public:
         QPen Pen;
         QBrush Brush;
         QRectF Clip;
+        int Sequence = 0;
+        // A polyline is open and unfilled.
+        bool Closed = true;
+    };
+    struct TEllipse
+    {
+        QRectF Rect;
+        QPen Pen;
+        QBrush Brush;
+        QRectF Clip;
+        int Sequence = 0;
     };
     struct TImage
     {
         QRectF Target;
         QSize ImageSize;
         QRectF Clip;
+        int Sequence = 0;
     };
 
     explicit TRecordingPaintDevice(const QSize &size = QSize(1000, 1000), double dpiX = 96, double dpiY = 96);
@@ -68,7 +87,13 @@ public:
     std::vector<TRect> Rects;
     std::vector<TLine> Lines;
     std::vector<TPolygon> Polygons;
+    std::vector<TEllipse> Ellipses;
     std::vector<TImage> Images;
+    // How many items have been painted since the last Clear.
+    int Painted = 0;
+
+    // Forgets everything recorded so far.
+    void Clear();
 
     // The first text that reads so, or none.
     const TText *findText(const QString &text) const;

@@ -1,17 +1,24 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace {
 
 QMessageBox::StandardButton ShowQMessageBox(const TMessageBoxRequest &request)
 {
-    QMessageBox box(QMessageBox::NoIcon, request.Caption, request.Text, request.Buttons,
+    QMessageBox box(request.Icon, request.Caption, request.Text, request.Buttons,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     if (request.DefaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.DefaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    if (request.EscapeAnswersCancel && !(request.Buttons & QMessageBox::Cancel)) {
+        QPushButton *escape = box.addButton(QMessageBox::Cancel);
+        escape->hide();
+        box.setEscapeButton(escape);
+    }
+    box.exec();
+    return box.standardButton(box.clickedButton());
 }
 
 TMessageBoxFunction &MessageBoxFunction()
@@ -32,13 +39,17 @@ QString ApplicationTitle()
     return QApplication::applicationDisplayName();
 }
 
+QMessageBox::StandardButton CaptionedMessageBox(const TMessageBoxRequest &request)
+{
+    const TMessageBoxFunction &function = MessageBoxFunction();
+    return function ? function(request) : ShowQMessageBox(request);
+}
+
 QMessageBox::StandardButton CaptionedMessageBox(const QString &caption, const QString &text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
-    const TMessageBoxRequest request{caption, text, buttons, defaultButton};
-    const TMessageBoxFunction &function = MessageBoxFunction();
-    return function ? function(request) : ShowQMessageBox(request);
+    return CaptionedMessageBox(TMessageBoxRequest{caption, text, buttons, defaultButton});
 }
 
 QMessageBox::StandardButton ApplicationMessageBox(const QString &text, QMessageBox::StandardButtons buttons,

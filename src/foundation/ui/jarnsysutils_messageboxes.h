@@ -14,6 +14,10 @@ struct TMessageBoxRequest
     QString Text;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
     QMessageBox::StandardButton DefaultButton = QMessageBox::NoButton;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    // Escape and the box's close button answer Cancel, even without a Cancel button (Qt would answer
+    // No on a Yes/No box).
+    bool EscapeAnswersCancel = false;
 };
 
 // Answers with the button pressed.
@@ -25,6 +29,7 @@ void SetMessageBoxFunction(TMessageBoxFunction function);
 QString ApplicationTitle();
 
 // Main thread only.
+QMessageBox::StandardButton CaptionedMessageBox(const TMessageBoxRequest &request);
 QMessageBox::StandardButton
 CaptionedMessageBox(const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

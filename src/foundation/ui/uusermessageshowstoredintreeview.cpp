@@ -21,6 +21,14 @@ void AddLines(QTreeWidget &tree, QTreeWidgetItem *parent, const TMessageTreeNode
         AddLines(tree, item, child);
 }
 
+void AddExpandedLines(QTreeWidget &tree, QTreeWidgetItem *parent, const TMessageTreeNode &node)
+{
+    QTreeWidgetItem *item = AddNode(tree, parent, node.Text);
+    for (const TMessageTreeNode &child : node.Children)
+        AddExpandedLines(tree, item, child);
+    item->setExpanded(!node.Children.isEmpty());
+}
+
 // The node of a store: its own lines first, then the node of each sub-report, which come last.
 void AddStore(QTreeWidget &tree, QTreeWidgetItem *parent, const IStoreUserMessages &store,
               const TMessageTreeNode &node)
@@ -41,4 +49,9 @@ void ShowStoredMessagesInTreeView(QTreeWidget &tree, QTreeWidgetItem *parent, co
     AddStore(tree, parent, store, StoredMessagesTree(store));
     if (parent)
         parent->setExpanded(true);
+}
+
+void ShowMessageTreeInTreeView(QTreeWidget &tree, QTreeWidgetItem *parent, const TMessageTreeNode &node)
+{
+    AddExpandedLines(tree, parent, node);
 }

@@ -2,6 +2,7 @@
 // Shows a store of messages, with all of its sub-reports, as nodes of a tree view.
 
 class IStoreUserMessages;
+struct TMessageTreeNode;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -9,3 +10,7 @@ class QTreeWidgetItem;
 // parent and every node of a store.
 void ShowStoredMessagesInTreeView(QTreeWidget &tree, QTreeWidgetItem *parent,
                                   const IStoreUserMessages &store);
+
+// Adds the lines under the parent node (nullptr: at the top level), every line that has lines below it
+// expanded.
+void ShowMessageTreeInTreeView(QTreeWidget &tree, QTreeWidgetItem *parent, const TMessageTreeNode &node);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,6 +24,13 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << "{ ";
+    for (const QString &text : texts)
+        *out << '"' << text.toStdString() << "\" ";
+    *out << '}';
 }
 
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds

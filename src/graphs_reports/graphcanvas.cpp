@@ -1,0 +1,236 @@
+#include "graphs_reports/graphcanvas.h"
+
+#include "document/jarnreporttextmeasurer.h"
+#include "document/reportpainting.h"
+#include "foundation/gui/jarnsysutils_drawing.h"
+#include "foundation/sysutils.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace {
+
+// A new canvas's font, as a fresh device context gives it: 8 points at the device's resolution.
+QFont DefaultFont(const QPaintDevice &reference)
+{
+    return ReportFont(QStringLiteral("Arial"), 8, reference.logicalDpiY());
+}
+
+qreal Ascent(const QFont &font, const QPaintDevice &reference)
+{
+    // QFontMetricsF takes a non-const device only to read its resolution.
+    return QFontMetricsF(font, const_cast<QPaintDevice *>(&reference)).ascent();
+}
+
+} // namespace
+
+QRect GdiRect(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
+
+TGraphCanvas::TGraphCanvas(const QPaintDevice &reference) : TGraphCanvas(reference, DefaultTextMeasurer()) {}
+
+TGraphCanvas::TGraphCanvas(const QPaintDevice &reference, const IJarnReportTextMeasurer &measurer)
+    : FReference(reference), FMeasurer(measurer), FFont(DefaultFont(reference))
+{
+}
+
+TGraphCanvas::TGraphCanvas(QPainter &painter, const QPaintDevice &reference)
+    : TGraphCanvas(painter, reference, DefaultTextMeasurer())
+{
+}
+
+TGraphCanvas::TGraphCanvas(QPainter &painter, const QPaintDevice &reference,
+                           const IJarnReportTextMeasurer &measurer)
+    : FPainter(&painter), FReference(reference), FMeasurer(measurer), FFont(DefaultFont(reference))
+{
+    // Graphs are drawn pixel for pixel, as on the platform they were written for.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    ApplyPen();
+    ApplyBrush();
+    painter.setFont(FFont);
+}
+
+int TGraphCanvas::LogPixelsX() const
+{
+    return FReference.logicalDpiX();
+}
+
+int TGraphCanvas::LogPixelsY() const
+{
+    return FReference.logicalDpiY();
+}
+
+void TGraphCanvas::setFont(const QFont &font)
+{
+    FFont = font;
+    if (FPainter)
+        FPainter->setFont(FFont);
+}
+
+int TGraphCanvas::FontHeight() const
+{
+    // The font's own size, which the graphs step down pixel by pixel; measured metrics may not follow it.
+    if (FFont.pixelSize() > 0)
+        return FFont.pixelSize();
+    return RoundInt(FFont.pointSizeF() * LogPixelsY() / 72.0L);
+}
+
+void TGraphCanvas::setFontHeight(int pixels)
+{
+    // Qt refuses a size of 0; the graphs never go below 1 pixel.
+    QFont font = FFont;
+    font.setPixelSize(std::max(1, pixels));
+    setFont(font);
+}
+
+void TGraphCanvas::FitFontToWidth(const QString &text, int maxWidth)
+{
+    QFont font = FFont;
+    ::FitFontToWidth(font, &FReference, text, maxWidth);
+    setFont(font);
+}
+
+void TGraphCanvas::setPen(const TPenValues &pen)
+{
+    FPen = pen;
+    FPenClear = false;
+    ApplyPen();
+}
+
+void TGraphCanvas::setPenClear(bool clear)
+{
+    FPenClear = clear;
+    ApplyPen();
+}
+
+void TGraphCanvas::setBrush(const TBrushValues &brush)
+{
+    FBrush = brush;
+    ApplyBrush();
+}
+
+void TGraphCanvas::ApplyPen() const
+{
+    if (!FPainter)
+        return;
+    if (FPenClear) {
+        FPainter->setPen(Qt::NoPen);
+        return;
+    }
+    // The platform's pens: round ends and joins, one pixel at least.
+    QPen pen(TColorToQColor(FPen.Color));
+    pen.setWidth(std::max(1, FPen.Width));
+    pen.setStyle(FPen.Style == psDot ? Qt::DotLine : Qt::SolidLine);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    FPainter->setPen(pen);
+}
+
+void TGraphCanvas::ApplyBrush() const
+{
+    if (!FPainter)
+        return;
+    if (FBrush.Style == bsClear)
+        FPainter->setBrush(Qt::NoBrush);
+    else
+        FPainter->setBrush(TColorToQColor(FBrush.Color));
+}
+
+int TGraphCanvas::TextWidth(const QString &text) const
+{
+    return FMeasurer.TextSize(FFont, text).width();
+}
+
+int TGraphCanvas::TextHeight(const QString &text) const
+{
+    return FMeasurer.TextSize(FFont, text).height();
+}
+
+QPainter &TGraphCanvas::Painting(const char *operation) const
+{
+    if (!FPainter)
+        throw Exception(QStringLiteral("A measuring canvas cannot draw (%1)").arg(QLatin1String(operation)));
+    return *FPainter;
+}
+
+void TGraphCanvas::TextOut(int x, int y, const QString &text)
+{
+    QPainter &painter = Painting("TextOut");
+    painter.save();
+    painter.setPen(TColorToQColor(FFontColor));
+    painter.drawText(QPointF(x, y + Ascent(FFont, FReference)), text);
+    painter.restore();
+}
+
+void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
+{
+    QPainter &painter = Painting("TextOut");
+    painter.save();
+    painter.setPen(TColorToQColor(FFontColor));
+    // Turned a quarter left about its position: the text reads upwards and the top of its cell faces
+    // left, so the cell lies between x and x + its height.
+    painter.translate(x, y);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, Ascent(FFont, FReference)), text);
+    painter.restore();
+}
+
+void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    QPainter &painter = Painting("Rectangle");
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
+    // The pen runs along the inside, so the rectangle covers exactly its pixels; one no wider than the
+    // pen is all pen.
+    const qreal pen = FPenClear ? 0 : painter.pen().widthF();
+    if (pen > 0 && (width <= pen || height <= pen)) {
+        const QColor colour = painter.pen().color();
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRect(QRectF(left, top, width, height));
+        painter.restore();
+        return;
+    }
+    painter.drawRect(QRectF(left + pen / 2, top + pen / 2, width - pen, height - pen));
+}
+
+void TGraphCanvas::MoveTo(int x, int y)
+{
+    FPenPos = QPoint(x, y);
+}
+
+void TGraphCanvas::LineTo(int x, int y)
+{
+    QPainter &painter = Painting("LineTo");
+    if (!FPenClear)
+        painter.drawLine(FPenPos, QPoint(x, y));
+    FPenPos = QPoint(x, y);
+}
+
+void TGraphCanvas::ClipBegin(const QRect &rect)
+{
+    QPainter &painter = Painting("ClipRect");
+    painter.save();
+    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    ++FClipDepth;
+}
+
+void TGraphCanvas::ClipEnd()
+{
+    if (FClipDepth == 0)
+        return;
+    --FClipDepth;
+    // The saved state also holds pen, brush and font: put the canvas's own back after it.
+    FPainter->restore();
+    ApplyPen();
+    ApplyBrush();
+    FPainter->setFont(FFont);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The canvas a graph measures and draws on: a painter (none while only measuring) and the reference
+// device whose resolution and text metrics decide every size. Text is measured through the measurer,
+// never against the device being painted: a QPicture reports the primary screen's dpi, not the printer's
+// it is recorded for.
+//
+// Coordinates are those of the graphs' arithmetic, in pixels of the reference device:
+// - a text position is the top-left corner of its cell; TextHeight is ascent + descent;
+// - a rectangle (l, t, r, b) covers columns l to r - 1 and rows t to b - 1, its pen inside that area;
+// - vertical text reads upwards from its position and occupies x to x + its height.
+// Pens and brushes are the stored values (colours 0x00BBGGRR); a clear pen or brush paints nothing.
+
+#include "foundation/telvoconstants.h"
+
+#include <QFont>
+#include <QRect>
+
+class IJarnReportTextMeasurer;
+class QPaintDevice;
+class QPainter;
+
+// The GDI rectangle (l, t, r, b) as a Qt rectangle of the same pixels.
+QRect GdiRect(int left, int top, int right, int bottom);
+
+class TGraphCanvas
+{
+public:
+    // Measures only: drawing raises.
+    explicit TGraphCanvas(const QPaintDevice &reference);
+    TGraphCanvas(const QPaintDevice &reference, const IJarnReportTextMeasurer &measurer);
+    // Draws with the painter, measuring for the reference device (often the painter's own device).
+    TGraphCanvas(QPainter &painter, const QPaintDevice &reference);
+    TGraphCanvas(QPainter &painter, const QPaintDevice &reference, const IJarnReportTextMeasurer &measurer);
+
+    // LOGPIXELSX and LOGPIXELSY of the reference device.
+    int LogPixelsX() const;
+    int LogPixelsY() const;
+    const QPaintDevice &Reference() const { return FReference; }
+    // Null while only measuring.
+    QPainter *Painter() const { return FPainter; }
+
+    const QFont &Font() const { return FFont; }
+    void setFont(const QFont &font);
+    TColor FontColor() const { return FFontColor; }
+    void setFontColor(TColor color) { FFontColor = color; }
+    // The font's size in pixels of the reference device (its em, not its line height).
+    int FontHeight() const;
+    void setFontHeight(int pixels);
+    // The tallest font, from 1 pixel, in which the text fits the width, measured on the reference device.
+    void FitFontToWidth(const QString &text, int maxWidth);
+
+    const TPenValues &Pen() const { return FPen; }
+    bool PenClear() const { return FPenClear; }
+    void setPen(const TPenValues &pen);
+    void setPenClear(bool clear);
+    const TBrushValues &Brush() const { return FBrush; }
+    void setBrush(const TBrushValues &brush);
+
+    int TextWidth(const QString &text) const;
+    int TextHeight(const QString &text) const;
+
+    void TextOut(int x, int y, const QString &text);
+    void VerticalTextOut(int x, int y, const QString &text);
+    // Outline in the pen, filled with the brush.
+    void Rectangle(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    int PenX() const { return FPenPos.x(); }
+    int PenY() const { return FPenPos.y(); }
+
+    // Everything painted from now on stays inside the rectangle (device pixels), within the clip already
+    // in force; ClipEnd restores the clip before it. Pairs nest.
+    void ClipBegin(const QRect &rect);
+    void ClipEnd();
+
+private:
+    QPainter &Painting(const char *operation) const;
+    void ApplyPen() const;
+    void ApplyBrush() const;
+
+    QPainter *FPainter = nullptr;
+    const QPaintDevice &FReference;
+    const IJarnReportTextMeasurer &FMeasurer;
+    QFont FFont;
+    TColor FFontColor = 0;
+    TPenValues FPen;
+    bool FPenClear = false;
+    TBrushValues FBrush;
+    QPoint FPenPos;
+    int FClipDepth = 0;
+};

@@ -1,0 +1,59 @@
+// The XML forms of uobjects_workexposures.h.
+
+#include "record/uobjects_workexposures.h"
+
+#include "record/readproblems.h"
+#include "record/xmlvalues.h"
+
+#include <pugixml.hpp>
+
+void TWorkExposureListReadOnly::AddNodes(pugi::xml_node parent) const
+{
+    if (Count() == 0)
+        return;
+    pugi::xml_node list = NodeNew(parent, "workexposures");
+    for (int i = 0; i < Count(); ++i) {
+        const TWorkExposureReadOnly *exposure = getWorkExposureReadOnly(i);
+        pugi::xml_node node = NodeNew(list, "workexposure");
+        WriteString(node, "name", exposure->Description());
+        WriteBool(node, "included", exposure->Included());
+        WriteInteger(node, "colour", exposure->Colour());
+    }
+}
+
+void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
+{
+    const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(child, "workexposure")) {
+            ReportReadProblem(
+                sink,
+                QStringLiteral("Invalid XML: Only \"workexposure\" nodes allowed under \"workexposures\""));
+            continue;
+        }
+        QString description;
+        bool included = true;
+        TColor colour = DefaultColour(Count());
+        if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
+            description = ValueAsString(name);
+        if (description.isEmpty()) {
+            description = UnknownExposure;
+            for (int n = 2; list->IndexOfDescription(description) >= 0; ++n)
+                description = UnknownExposure + u' ' + QString::number(n);
+            ReportReadProblem(sink,
+                              QStringLiteral("Invalid XML: Work exposure without a name in txf file. It "
+                                             "has been named \"%1\".")
+                                  .arg(description));
+        }
+        if (const pugi::xml_node flag = NodeByName(child, QStringLiteral("included")))
+            included = ValueAsBool(flag);
+        if (const pugi::xml_node value = NodeByName(child, QStringLiteral("colour")))
+            colour = ValueAsInteger(value);
+        if (!merge)
+            Add(description, included, colour);
+        else if (list->IndexOfDescription(description, 0) == -1)
+            Add(description, included, DefaultColour(Count()));
+    }
+}

@@ -1,0 +1,250 @@
+#include "server/utelvoservercallasync.h"
+
+#include "foundation/connectionchecker.h"
+#include "foundation/helppages.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "server/roexceptions.h"
+#include "server/telvo_intf.h"
+#include "shell/main_server.h"
+
+#include <QEventLoop>
+#include <QtDebug>
+
+const QString ForgottenLogonMessage = QStringLiteral(
+    "The server has forgotten your login details. It autmatically does this after half an hour or so of "
+    "inactivity as a security measure\r\n\r\nPlease log on (use \"File - Log on to the Telvo Server\"), try "
+    "again and then everything will be alright.");
+
+const QString InterceptedMessage = QStringLiteral(
+    "Telvo thinks that communication with the Telvo Server has been intercepted. This is almost certainly a "
+    "firewall blocking access to the Telvo Server. The HTML page returned is shown below. This is likely to "
+    "be hard to read with funny \"<html>\" type stuff in. It is meant to be shown in your web browser "
+    "(internet explorer or similar) where it would be easier to read. Telvo doesn't show it in your web "
+    "browser as a security measure in case it is malicious.\r\n\r\n");
+
+namespace {
+
+constexpr int NoConnectionHelpPage = 4458;
+constexpr int ForgottenLogonHelpPage = 4460;
+
+TEventLoopServerWait EventLoopWait;
+ITelvoServerWait *RegisteredWait = nullptr;
+
+std::unique_ptr<ttelvologininfo> &LoginInfoField()
+{
+    static std::unique_ptr<ttelvologininfo> info;
+    return info;
+}
+
+std::function<void()> &LoginInfoListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Runs the step and then, whatever it raised, the last step; an error of the step goes on after it.
+template <typename Step, typename Last> void WithLastStep(Step step, Last last)
+{
+    try {
+        step();
+    } catch (...) {
+        last();
+        throw;
+    }
+    last();
+}
+
+} // namespace
+
+std::shared_ptr<IROAsyncInterface>
+TServiceAuthenticationProxy::createProxy(std::shared_ptr<IROMessage> messageformat,
+                                         std::shared_ptr<IROTransportChannel> messagechannel)
+{
+    return Coservicelogin_Async::Create(std::move(messageformat), std::move(messagechannel));
+}
+
+std::shared_ptr<IROAsyncInterface>
+TServiceTelvoProxy::createProxy(std::shared_ptr<IROMessage> messageformat,
+                                std::shared_ptr<IROTransportChannel> messagechannel)
+{
+    return Coservicetelvo_Async::Create(std::move(messageformat), std::move(messagechannel));
+}
+
+bool TTelvoServerProcessMessage::processRequest(IProcessUserMessage &)
+{
+    return true;
+}
+
+void TTelvoServerProcessMessage::processFailedRequest(IProcessUserMessage &) {}
+
+void TTelvoServerProcessMessage::freeRequestVariables()
+{
+    FUserMessage.reset();
+}
+
+void RegisterTelvoServerWait(ITelvoServerWait *wait)
+{
+    RegisteredWait = wait;
+}
+
+ITelvoServerWait &TelvoServerWait()
+{
+    return RegisteredWait ? *RegisteredWait : EventLoopWait;
+}
+
+bool TEventLoopServerWait::WaitForAnswer(IROAsyncInterface &proxy, QObject *)
+{
+    if (!proxy.AnswerReceived() && proxy.Busy()) {
+        QEventLoop loop;
+        proxy.setOnAnswerReceived([&loop] { loop.quit(); });
+        loop.exec();
+        proxy.setOnAnswerReceived(nullptr);
+    }
+    return proxy.AnswerReceived();
+}
+
+void TEventLoopServerWait::ShowError(const QString &message)
+{
+    qWarning().noquote() << message;
+}
+
+TTelvoServerAsyncCall::TTelvoServerAsyncCall(IProcessUserMessage &usermessageprocessor,
+                                             std::shared_ptr<IROMessage> messageformat,
+                                             std::shared_ptr<IROTransportChannel> messagechannel,
+                                             std::shared_ptr<ITelvoServerProcessMessage> messageprocessor,
+                                             std::shared_ptr<ITelvoServerCreateProxy> MessageService)
+    : FMessageFormat(std::move(messageformat)), FMessageChannel(std::move(messagechannel)),
+      FMessageProcessor(std::move(messageprocessor)), FUserMessageProcessor(usermessageprocessor),
+      FMessageService(std::move(MessageService))
+{
+}
+
+TTelvoServerAsyncCall::~TTelvoServerAsyncCall() = default;
+
+void TTelvoServerAsyncCall::callMessage(QObject *parentform)
+{
+    FWasCallSuccessful = false;
+    FSuccessMessageProcessed = false;
+    try {
+        proxy = FMessageService->createProxy(FMessageFormat, FMessageChannel);
+        if (!FMessageProcessor->invokeRequest(FUserMessageProcessor, *proxy)) {
+            proxy.reset();
+            return;
+        }
+    } catch (const std::exception &e) {
+        proxy.reset();
+        try {
+            FUserMessageProcessor.processUserMessage(FMessageProcessor->failureCaption(),
+                                                     QStringLiteral("Unexpected Error: ") + MessageOf(e),
+                                                     FMessageProcessor->failureUrlSendRequest());
+        } catch (const std::exception &sinkError) {
+            TelvoServerWait().ShowError(MessageOf(sinkError));
+        }
+        return;
+    }
+    WaitForAsyncAnswer(parentform);
+}
+
+void TTelvoServerAsyncCall::WaitForAsyncAnswer(QObject *parentform)
+{
+    // The proxy is kept alive by a copy of its own: the handler drops the runner's.
+    const std::shared_ptr<IROAsyncInterface> waited = proxy;
+    bool arrived = false;
+    try {
+        arrived = TelvoServerWait().WaitForAnswer(*waited, parentform);
+    } catch (const std::exception &) {
+        // A wait that cannot be shown ends as one without an answer.
+        arrived = false;
+    }
+    try {
+        answerReceived(arrived ? waited.get() : nullptr);
+    } catch (const std::exception &e) {
+        TelvoServerWait().ShowError(MessageOf(e));
+    }
+    proxy.reset();
+}
+
+void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
+{
+    FSuccessMessageProcessed = false;
+    FWasCallSuccessful = false;
+    bool failed = false;
+    QString failureText;
+    QString failureLink;
+    if (!arrived) {
+        failed = true;
+        failureText = CannotCommunicateWithServerMessage;
+        failureLink = HelpPageUrl(NoConnectionHelpPage);
+    } else {
+        try {
+            FWasCallSuccessful = FMessageProcessor->retrieveRequest(*arrived);
+        } catch (const EROSessionNotFound &) {
+            failed = true;
+            failureText = ForgottenLogonMessage;
+            failureLink = HelpPageUrl(ForgottenLogonHelpPage);
+        } catch (const ETelvoServerCallReturnsHTML &e) {
+            failed = true;
+            failureText = InterceptedMessage + e.Message();
+        } catch (const std::exception &e) {
+            failed = true;
+            failureText = QStringLiteral("Unexpected Error: ") + MessageOf(e);
+            failureLink = FMessageProcessor->failureUrlReceiveRequest();
+        }
+    }
+    proxy.reset();
+
+    IProcessUserMessage &sink = FUserMessageProcessor;
+    WithLastStep(
+        [&] {
+            if (failed) {
+                FWasCallSuccessful = false;
+                sink.processUserMessage(FMessageProcessor->failureCaption(), failureText, failureLink);
+                FMessageProcessor->processFailedRequest(sink);
+            } else if (FWasCallSuccessful) {
+                FWasCallSuccessful = false;
+                FWasCallSuccessful = FMessageProcessor->processRequest(sink);
+            } else {
+                const ttelvosays *says = FMessageProcessor->getUserMessage();
+                sink.processUserMessage(FMessageProcessor->failureCaption(), says ? says->text : QString(),
+                                        says ? says->url : QString());
+                FMessageProcessor->processFailedRequest(sink);
+            }
+            if (FWasCallSuccessful) {
+                const ttelvosays *says = FMessageProcessor->getUserMessage();
+                FSuccessMessageProcessed = says && !says->text.isEmpty();
+                if (FSuccessMessageProcessed)
+                    sink.processUserMessage(FMessageProcessor->successCaption(), says->text, says->url);
+            }
+        },
+        [&] { FMessageProcessor->freeRequestVariables(); });
+}
+
+const ttelvologininfo *LoginInfo()
+{
+    return LoginInfoField().get();
+}
+
+void SetLoginInfo(std::unique_ptr<ttelvologininfo> info)
+{
+    const bool changed = LoginInfoField() || info;
+    LoginInfoField() = std::move(info);
+    if (changed && LoginInfoListener())
+        LoginInfoListener()();
+}
+
+void ClearLoginInfo()
+{
+    SetLoginInfo(nullptr);
+}
+
+void SetOnLoginInfoChanged(std::function<void()> listener)
+{
+    LoginInfoListener() = std::move(listener);
+}

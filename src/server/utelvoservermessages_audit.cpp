@@ -1,0 +1,220 @@
+#include "server/utelvoservermessages_audit.h"
+
+#include "foundation/brackets.h"
+#include "record/xmlvalues.h"
+#include "server/uanonymousdetailsobjects.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_telvo.h"
+
+#include <pugixml.hpp>
+
+namespace {
+
+const QString InvalidFormatMessage = QStringLiteral("Invalid XML Format for anonymous patient details.");
+
+void SetText(pugi::xml_node node, const QString &text)
+{
+    node.text().set(text.toUtf8().constData());
+}
+
+// Replaces every workplace of the written patient by its digest: the patient's own (written even when
+// empty, as the digest of nothing) and the name of each record workplace.
+void DigestWorkplaces(pugi::xml_node patient, const TAnonymousPatientDetailsReadOnly &details)
+{
+    const QString digest = WorkplaceDigest(details.Workplace());
+    if (pugi::xml_node workplace = NodeByName(patient, QStringLiteral("workplace")))
+        SetText(workplace, digest);
+    else
+        WriteString(patient, "workplace", digest);
+    const pugi::xml_node records = NodeByName(patient, QStringLiteral("recordworkplaces"));
+    for (pugi::xml_node entry = records.first_child(); entry; entry = entry.next_sibling())
+        if (pugi::xml_node name = NodeByName(entry, QStringLiteral("name")))
+            SetText(name, WorkplaceDigest(ValueAsString(name)));
+}
+
+integers IntegersOf(const QList<int32_t> &ids)
+{
+    integers array;
+    for (const int32_t id : ids)
+        array.Add(id);
+    return array;
+}
+
+} // namespace
+
+// TCallOpenPatientAnonymousDetails
+
+TCallOpenPatientAnonymousDetails::TCallOpenPatientAnonymousDetails(
+    TAnonymousPatientDetailsContainer &AnonymousDetails, TInternetPersonalDetails &personaldetails,
+    const TInternetPersonalDetailsList *personaldetailslist)
+    : FAnonymousDetails(AnonymousDetails), FPersonalDetails(personaldetails),
+      FPersonalDetailsList(personaldetailslist)
+{
+}
+
+bool TCallOpenPatientAnonymousDetails::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+{
+    TelvoService(proxy).Invoke_getPatientData(FPersonalDetails.InternetPatientId);
+    return true;
+}
+
+bool TCallOpenPatientAnonymousDetails::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_getPatientData(FAnonymousDetailsStream, FUserMessage);
+}
+
+bool TCallOpenPatientAnonymousDetails::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    TAnonymousPatientDetails &details = *FAnonymousDetails.Editable();
+    // The details' clients hear of the opening once, at its end.
+    const TEditBracket edit(details);
+    details.setDefaults();
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, FAnonymousDetailsStream.value_or(QByteArray()));
+
+    // What only this computer knows comes first: the server's record workplaces are appended after it.
+    try {
+        if (FPersonalDetailsList)
+            FPersonalDetailsList->writeAllRecordsWorkplacesToZozovaAudit(FPersonalDetails.InternetPatientId,
+                                                                         *details.RecordWorkplaces());
+    } catch (const std::exception &e) {
+        UserMessageProcessor.processUserMessage(
+            successCaption(),
+            QStringLiteral("Could not update the patient details for this record. Telvo does not expect to "
+                           "show this message outside of testing. Error returned: ") +
+                ExceptionMessage(e),
+            QString());
+    }
+    if (CheckPersonalDetailsHash(FPersonalDetails, failureCaption(), failureUrlReceiveRequest(),
+                                 UserMessageProcessor))
+        return false;
+    if (CheckAnonymousDetailsVersion(document, failureCaption(), failureUrlReceiveRequest(),
+                                     UserMessageProcessor))
+        return false;
+    const pugi::xml_node patient = NodeByName(
+        NodeByName(document.document_element(), QStringLiteral("patients")), QStringLiteral("patient"));
+    if (!patient) {
+        UserMessageProcessor.processUserMessage(failureCaption(), InvalidFormatMessage,
+                                                failureUrlReceiveRequest());
+        return false;
+    }
+    details.ReadFromXML(patient);
+    details.setDatabasePatientID(FPersonalDetails.InternetPatientId);
+    // The server holds only the workplace's digest.
+    FPersonalDetails.writeToZozovaAudit(details);
+    return true;
+}
+
+void TCallOpenPatientAnonymousDetails::freeRequestVariables()
+{
+    TTelvoServerProcessMessage::freeRequestVariables();
+    FAnonymousDetailsStream.reset();
+}
+
+// TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails
+
+TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails::
+    TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails(
+        TAnonymousPatientDetailsContainer &AnonymousDetails, TInternetPersonalDetails &personaldetails,
+        const QString &PersonalDetailsFile)
+    : TCallOpenPatientAnonymousDetails(AnonymousDetails, personaldetails, nullptr),
+      FPersonalDetailsFile(PersonalDetailsFile)
+{
+}
+
+bool TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails::processRequest(
+    IProcessUserMessage &UserMessageProcessor)
+{
+    const std::unique_ptr<TInternetPersonalDetailsList> list =
+        LoadPersonalDetailsList(FPersonalDetailsFile, UserMessageProcessor);
+    if (!list)
+        return false;
+    FPersonalDetailsList = list.get();
+    bool result = false;
+    try {
+        result = TCallOpenPatientAnonymousDetails::processRequest(UserMessageProcessor);
+    } catch (...) {
+        FPersonalDetailsList = nullptr;
+        throw;
+    }
+    FPersonalDetailsList = nullptr;
+    return result;
+}
+
+// TCallSavePatientAnonymousDetails
+
+TCallSavePatientAnonymousDetails::TCallSavePatientAnonymousDetails(
+    TAnonymousPatientDetailsContainer &AnonymousDetails, TInternetPersonalDetails &personaldetails,
+    const QString &PersonalDetailsFile)
+    : FAnonymousDetails(AnonymousDetails), FPersonalDetails(personaldetails),
+      FPersonalDetailsFile(PersonalDetailsFile)
+{
+}
+
+bool TCallSavePatientAnonymousDetails::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+{
+    const TAnonymousPatientDetailsReadOnly &details = *FAnonymousDetails.Locked();
+    pugi::xml_document document;
+    NewAnonymousDetailsDocument(document);
+    pugi::xml_node patient =
+        NodeNew(NodeByName(document.document_element(), QStringLiteral("patients")), "patient");
+    details.AddNodes(patient);
+    // The digests go into the document, never into the details: they are not changed, and their
+    // clients are told nothing.
+    DigestWorkplaces(patient, details);
+    TelvoService(proxy).Invoke_setPatientDataUnEncrypted(details.DatabasePatientId(),
+                                                         XMLDocumentToBytes(document, false));
+    return true;
+}
+
+bool TCallSavePatientAnonymousDetails::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_setPatientDataUnEncrypted(FUserMessage, FReturnedInternetPatientId);
+}
+
+bool TCallSavePatientAnonymousDetails::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    FPersonalDetails.InternetPatientId = FReturnedInternetPatientId;
+    FAnonymousDetails.Editable()->setDatabasePatientID(FReturnedInternetPatientId);
+    return SavePersonalDetailsFile(
+        FPersonalDetails, FPersonalDetailsFile, UserMessageProcessor,
+        QStringLiteral(
+            "The anonymous details have been successfully saved to the Telvo Server, but the patient "
+            "details could not be saved"),
+        QStringLiteral("Cannot save audit / clinical details"));
+}
+
+// TCallGetAuditDetails
+
+TCallGetAuditDetails::TCallGetAuditDetails(const QList<int32_t> &internetrecordids,
+                                           const QList<int32_t> &internetpatientids,
+                                           pugi::xml_document &auditdata)
+    : FInternetRecordIds(internetrecordids), FInternetPatientIds(internetpatientids), FAuditData(auditdata)
+{
+}
+
+bool TCallGetAuditDetails::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+{
+    const integers recordIds = IntegersOf(FInternetRecordIds);
+    const integers patientIds = IntegersOf(FInternetPatientIds);
+    TelvoService(proxy).Invoke_getAuditData(&recordIds, &patientIds);
+    return true;
+}
+
+bool TCallGetAuditDetails::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_getAuditData(FUserMessage, FAuditDataStream);
+}
+
+bool TCallGetAuditDetails::processRequest(IProcessUserMessage &)
+{
+    XMLDocumentFromBytes(FAuditData, FAuditDataStream.value_or(QByteArray()));
+    return true;
+}
+
+void TCallGetAuditDetails::freeRequestVariables()
+{
+    TTelvoServerProcessMessage::freeRequestVariables();
+    FAuditDataStream.reset();
+}

@@ -1,0 +1,192 @@
+#include "server/utelvoservermessages_records.h"
+
+#include "foundation/brackets.h"
+#include "foundation/helppages.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
+#include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_telvo.h"
+
+#include <QBuffer>
+
+#include <pugixml.hpp>
+
+const QString IdentifyingCommentsMessage = QStringLiteral(
+    "The comments and / or opinions contain details that could be used to identify the patient (the "
+    "patient's name or ID). The Telvo database is anonymous. Please remove these details and save again.");
+
+namespace {
+
+constexpr int IdentifyingCommentsHelpPage = 4456;
+constexpr int LocalBackupHelpPage = 4678;
+
+// Reads the record in the answer into the record; a text that is not XML raises.
+void ReadRecordAnswer(const Binary &answer, TSpirometryRecord &record, IProcessUserMessage &sink,
+                      bool forceEditable)
+{
+    QByteArray bytes = answer.value_or(QByteArray());
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    record.ReadFromTXFStream(stream, sink, forceEditable);
+}
+
+// The record as the server may hold it: its XML with the workplace as its digest, without the
+// identifying elements and without empty elements. The digest goes into the document, not into the
+// record, which therefore is neither changed nor told of anything.
+QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("serialspirometryrecords");
+    record.Saveable()->AddNodes(root);
+    TSpirometryRecordReadOnly::RemoveIdentifiableNodes(document);
+    RemoveEmptyElements(root);
+    const pugi::xml_node demographic =
+        NodeByName(NodeByName(root, QStringLiteral("serialspirometryrecord")), QStringLiteral("demographic"));
+    const QString digest = WorkplaceDigest(record.Locked()->Demographic()->Workplace());
+    // An empty workplace is written as no element at all; its digest travels all the same.
+    if (pugi::xml_node workplace = NodeByName(demographic, QStringLiteral("workplace")))
+        workplace.text().set(digest.toUtf8().constData());
+    else
+        WriteString(demographic, "workplace", digest);
+    return XMLDocumentToBytes(document, false);
+}
+
+} // namespace
+
+// TCallOpenSpirometryRecord
+
+TCallOpenSpirometryRecord::TCallOpenSpirometryRecord(TInternetPersonalDetails &RecordToOpen,
+                                                     TSpirometryRecordContainer &SpirometryRecord)
+    : FSpirometryRecord(SpirometryRecord), FRecordToOpen(RecordToOpen)
+{
+}
+
+bool TCallOpenSpirometryRecord::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+{
+    TelvoService(proxy).Invoke_getspirometryrecord(FRecordToOpen.InternetRecordId);
+    return true;
+}
+
+bool TCallOpenSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_getspirometryrecord(FSpirometryRecordStream, FUserMessage);
+}
+
+bool TCallOpenSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    // The editable view is taken before reading: a record stored read only, or made read only by its
+    // entry, is still completed.
+    TSpirometryRecord &record = *FSpirometryRecord.Editable();
+    ReadRecordAnswer(FSpirometryRecordStream, record, UserMessageProcessor, false);
+    FRecordToOpen.writeToSpirometryRecord(record);
+    TDemographic &header = *record.Demographic();
+    header.setInInternetDatabase(true);
+    header.setInternetRecordID(FRecordToOpen.InternetRecordId);
+    record.setModified(false);
+    return true;
+}
+
+void TCallOpenSpirometryRecord::freeRequestVariables()
+{
+    TTelvoServerProcessMessage::freeRequestVariables();
+    FSpirometryRecordStream.reset();
+}
+
+// TCallOpenPatientsLatestSpirometryRecord
+
+TCallOpenPatientsLatestSpirometryRecord::TCallOpenPatientsLatestSpirometryRecord(
+    int32_t InternetPatientId, TSpirometryRecordContainer &SpirometryRecord)
+    : FSpirometryRecord(SpirometryRecord), FInternetPatientId(InternetPatientId)
+{
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+{
+    TelvoService(proxy).Invoke_getpatientslastspirometryrecord(FInternetPatientId);
+    return true;
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_getpatientslastspirometryrecord(FSpirometryRecordStream,
+                                                                        FUserMessage);
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    ReadRecordAnswer(FSpirometryRecordStream, *FSpirometryRecord.Editable(), UserMessageProcessor, true);
+    return true;
+}
+
+void TCallOpenPatientsLatestSpirometryRecord::freeRequestVariables()
+{
+    TTelvoServerProcessMessage::freeRequestVariables();
+    FSpirometryRecordStream.reset();
+}
+
+// TCallSaveSpirometryRecord
+
+TCallSaveSpirometryRecord::TCallSaveSpirometryRecord(TSpirometryRecordContainer &SpirometryRecord,
+                                                     const QString &PersonalDetailsFile)
+    : FSpirometryRecord(SpirometryRecord), FPersonalDetailsFile(PersonalDetailsFile)
+{
+}
+
+bool TCallSaveSpirometryRecord::invokeRequest(IProcessUserMessage &UserMessageProcessor,
+                                              IROAsyncInterface &proxy)
+{
+    if (!FSpirometryRecord.Locked()->checkForPersonalDetails()) {
+        UserMessageProcessor.processUserMessage(failureCaption(), IdentifyingCommentsMessage,
+                                                HelpPageUrl(IdentifyingCommentsHelpPage));
+        return false;
+    }
+    TelvoService(proxy).Invoke_SaveSerialSpirometryRecordUnEncrypted(AnonymousRecordText(FSpirometryRecord));
+    return true;
+}
+
+bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
+{
+    return TelvoService(proxy).Retrieve_SaveSerialSpirometryRecordUnEncrypted(
+        FUserMessage, FReturnedInternetRecordId, FReturnedInternetPatientId);
+}
+
+bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    TSpirometryRecord &record = *FSpirometryRecord.Editable();
+    {
+        // The record's clients hear of the new identifiers once.
+        const TUpdateBracket<TSpirometryRecord> updates(record);
+        TDemographic &header = *record.Demographic();
+        header.setInternetRecordID(FReturnedInternetRecordId);
+        header.setInternetPatientID(FReturnedInternetPatientId);
+        header.setInInternetDatabase(true);
+    }
+    if (!SaveRecordPersonalDetails(
+            record, FPersonalDetailsFile, UserMessageProcessor,
+            QStringLiteral(
+                "The anonymous parts of the record have been saved to the Telvo Server successfully but "
+                "the patient details could not be saved"),
+            QStringLiteral("Cannot save record")))
+        return false;
+    record.setModified(false);
+    DeleteLocalRecordBackup(record);
+    return true;
+}
+
+// TCallSaveSpirometryRecordWithLocalBackup
+
+void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    if (FSpirometryRecord.InternetRecordID() < 0)
+        return;
+    QString message;
+    const bool backedUp = SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message);
+    UserMessageProcessor.processUserMessage(failureCaption(), message, HelpPageUrl(LocalBackupHelpPage));
+    const bool stored = SaveRecordPersonalDetailsToFile(*FSpirometryRecord.Locked(), FPersonalDetailsFile,
+                                                        UserMessageProcessor);
+    // Its changes are safe only once they are in the backup: without it the record stays changed, so
+    // that closing it asks to save it again.
+    FSpirometryRecord.Editable()->setModified(!(backedUp && stored));
+}

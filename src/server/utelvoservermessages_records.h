@@ -1,0 +1,116 @@
+#pragma once
+// Opening records from the record server and saving them to it. Each call runs through
+// TTelvoServerAsyncCall with the proxy factory TServiceTelvoProxy.
+//
+// The server holds records without their patients: a save refuses a record whose comments or opinions
+// name the patient, sends the workplace only as its digest and leaves out every identifying element,
+// and keeps the identity on this computer by storing the identifiers the server returns in the
+// patient-details file; an opening puts the identity back from that file.
+//
+// Ownership: the record containers and the patient-details entry are the caller's and must outlive the
+// call; the answer's bytes are the call's, from the retrieve until freeRequestVariables.
+
+#include "foundation/helppages.h"
+#include "server/telvo_intf.h"
+#include "server/utelvoservercallasync.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class TInternetPersonalDetails;
+class TSpirometryRecordContainer;
+
+// Fetches one record by its server id into the caller's empty container and puts back what the server
+// does not hold: the patient's identity and the record's workplace from the record's entry of the
+// patient-details file (a read-only flag of either the patient or the record entry makes the record read
+// only). The record then belongs to the server under that id and is unchanged.
+class TCallOpenSpirometryRecord : public TTelvoServerProcessMessage
+{
+public:
+    TCallOpenSpirometryRecord(TInternetPersonalDetails &RecordToOpen,
+                              TSpirometryRecordContainer &SpirometryRecord);
+
+    bool invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsyncInterface &proxy) override;
+    bool retrieveRequest(IROAsyncInterface &proxy) override;
+    // A "txf" that is not XML raises, and the runner shows the error.
+    bool processRequest(IProcessUserMessage &UserMessageProcessor) override;
+    void freeRequestVariables() override;
+    QString failureUrlSendRequest() override { return HelpPageUrl(4476); }
+    QString failureUrlReceiveRequest() override { return HelpPageUrl(4461); }
+    QString failureCaption() override { return QStringLiteral("Failed to open record"); }
+    QString successCaption() override { return QStringLiteral("Record opened successfully"); }
+
+private:
+    Binary FSpirometryRecordStream;
+    TSpirometryRecordContainer &FSpirometryRecord;
+    TInternetPersonalDetails &FRecordToOpen;
+};
+
+// Fetches a server patient's most recent record, as the template of a new record: it arrives editable,
+// as the server holds it (no names, the workplace a digest), and nothing is put back.
+class TCallOpenPatientsLatestSpirometryRecord : public TTelvoServerProcessMessage
+{
+public:
+    TCallOpenPatientsLatestSpirometryRecord(int32_t InternetPatientId,
+                                            TSpirometryRecordContainer &SpirometryRecord);
+
+    bool invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsyncInterface &proxy) override;
+    bool retrieveRequest(IROAsyncInterface &proxy) override;
+    bool processRequest(IProcessUserMessage &UserMessageProcessor) override;
+    void freeRequestVariables() override;
+    QString failureUrlSendRequest() override { return QString(); }
+    QString failureUrlReceiveRequest() override { return QString(); }
+    QString failureCaption() override { return QStringLiteral("Could not open patient's last record"); }
+    QString successCaption() override { return QStringLiteral("Opened patient's last record successfully"); }
+
+private:
+    Binary FSpirometryRecordStream;
+    TSpirometryRecordContainer &FSpirometryRecord;
+    int32_t FInternetPatientId;
+};
+
+// Sends a changed record to the server, anonymously, and stores the identifiers the server gave it in
+// the patient-details file. Only once they are stored is the record unchanged and its local backup
+// deleted. The record in memory keeps its workplace and every identifying value throughout.
+class TCallSaveSpirometryRecord : public TTelvoServerProcessMessage
+{
+public:
+    // The patient-details file is the one the program options name.
+    TCallSaveSpirometryRecord(TSpirometryRecordContainer &SpirometryRecord,
+                              const QString &PersonalDetailsFile);
+
+    // Refuses, sending nothing, a record whose comments, opinions or reading comments name the patient.
+    // A record that may not be saved raises.
+    bool invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsyncInterface &proxy) override;
+    bool retrieveRequest(IROAsyncInterface &proxy) override;
+    bool processRequest(IProcessUserMessage &UserMessageProcessor) override;
+    QString failureUrlSendRequest() override { return HelpPageUrl(4457); }
+    QString failureUrlReceiveRequest() override { return HelpPageUrl(4459); }
+    QString failureCaption() override { return QStringLiteral("Failed to save record"); }
+    QString successCaption() override { return QStringLiteral("Record saved successfully"); }
+
+    int32_t ReturnedInternetRecordId() const { return FReturnedInternetRecordId; }
+    int32_t ReturnedInternetPatientId() const { return FReturnedInternetPatientId; }
+
+protected:
+    TSpirometryRecordContainer &FSpirometryRecord;
+    QString FPersonalDetailsFile;
+    int32_t FReturnedInternetPatientId = -1;
+    int32_t FReturnedInternetRecordId = -1;
+};
+
+// The save the program's save road uses: when the answer fails in any way and the record is already on
+// the server, the whole record is written to its encrypted local backup, the user is told so, and the
+// record's details are stored in the patient-details file. The record then counts as saved only when
+// both the backup and the details were written; otherwise it stays changed, so that its changes are
+// never only in memory while it counts as saved. A record never saved to the server gets no backup.
+class TCallSaveSpirometryRecordWithLocalBackup : public TCallSaveSpirometryRecord
+{
+public:
+    using TCallSaveSpirometryRecord::TCallSaveSpirometryRecord;
+    void processFailedRequest(IProcessUserMessage &UserMessageProcessor) override;
+};
+
+// The text of the refusal of a record whose comments or opinions name the patient.
+extern const QString IdentifyingCommentsMessage;

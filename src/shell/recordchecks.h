@@ -1,0 +1,60 @@
+#pragma once
+// The checks a record window runs on its record after each calculation, and the text that tells the
+// user what is wrong. A failed check is a state of the window (its graphs and reports show nothing),
+// never an error: the text is shown once per change.
+
+#include "record/uobjects_interpretation.h"
+
+#include <QString>
+#include <QStringList>
+
+class TSpirometryRecordReadOnly;
+struct TSharedCalculation;
+
+class TRecordChecks
+{
+public:
+    // The two checks that protect graphs and reports from records whose drawing would take very long;
+    // the data sheet switches them off.
+    bool FCheckReadingRange = true;
+    bool FCheckNumberOfDays = true;
+
+    // Takes the flags from a calculation of the record with the window's settings.
+    void Run(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+             const TSharedCalculation &calculation);
+    // There are data, valid, from a valid interpretation, in a plausible range, of fewer than 2000 days.
+    bool AllChecksPass() const;
+    // The problems, each part after a blank line: the steps the interpreter switched off, the event
+    // order, the number of days, the range of readings, the calculation's messages, and no data.
+    QString DescribeProblems(bool ignoreEventOrder, bool ignoreNoData) const;
+
+    bool FAnyData = false;
+    bool FValidEventOrder = false;
+    bool FDataValid = false;
+    bool FAllOk = false;
+    bool FInterpAsRequested = false;
+    bool FWakingReadingProblem = false;
+    bool FRestWakingReadingProblem = false;
+    bool FWorkWakingReadingProblem = false;
+    bool FValidInterpretation = false;
+    bool FAcceptableReadingRange = false;
+    bool FAcceptableNumberofDays = false;
+    // The calculation's own messages, and the reason when it raised.
+    QStringList FCalculationErrors;
+
+private:
+    QString FInterpreterMessage;
+    int FDayCount = 0;
+    TDFReadingType FReadingType = ortPEF;
+    long double FMinReading = 0;
+    long double FMaxReading = 0;
+};
+
+// The number of interpreted days from which a record is too long to show.
+constexpr int MaximumRecordDays = 2000;
+
+// Readings of the type from minimum to maximum span at most 100 major units of the type (2000 l/min of
+// PEF, 10 l of FEV1).
+bool AcceptableReadingRange(TDFReadingType type, long double minimum, long double maximum);
+// What the problem text says of a range that is not acceptable.
+QString ReadingRangeProblem(TDFReadingType type, long double minimum, long double maximum);

@@ -1,0 +1,74 @@
+#pragma once
+// The record-server client as the shell sees it, and the shared patient-change notifier. The server
+// client registers both at start-up. Without a server client, or with an empty server address in the
+// options, the program runs in local mode: no log-on, the server's actions disabled, records opened
+// from and saved to local record files.
+
+#include "foundation/sysutils.h"
+
+#include <QList>
+#include <QString>
+
+class IProcessUserMessage;
+
+class ITelvoServerRoads
+{
+public:
+    virtual ~ITelvoServerRoads() = default;
+
+    // Log-on details of a successful log-on are held.
+    virtual bool LoggedOn() const = 0;
+    // The log-on dialog, then the offer to upload local backups after a successful log-on.
+    virtual void LogOn() = 0;
+
+    // The options' patient-details file can be opened, and it exists (or the user agrees to create it);
+    // problems are reported to the sink (the question is the client's own).
+    virtual bool CanOpenPersonalDetailsFile(IProcessUserMessage &sink) = 0;
+    virtual bool PersonalDetailsFileExists(IProcessUserMessage &sink) = 0;
+    virtual bool ConfirmCreatePersonalDetailsFile() = 0;
+
+    // The open-from-server dialog and the batch that opens the chosen records into the controller's
+    // records in use: answers the server record ids chosen (none when cancelled).
+    virtual QList<int> OpenRecords() = 0;
+    // The start date the user gave in the new-record wizard during the last first save.
+    virtual TDateTime NewRecordStartDate() const = 0;
+
+    // The patient-details file and the backups of records whose save failed.
+    virtual void BackupPersonalDetails() = 0;
+    virtual void RestorePersonalDetails() = 0;
+    virtual void SaveLocalBackups() = 0;
+    virtual void ImportPatientDetails() = 0;
+    virtual void ExportPatientDetails() = 0;
+    virtual void ExportPatientDetailsOfOpenRecords() = 0;
+    virtual void DeletePatientsAndRecords() = 0;
+
+    // The audit windows of the surveillance scheme.
+    virtual void ShowAuditPatientData(int internetPatientId) = 0;
+    virtual void ShowAuditPatientReport() = 0;
+    virtual void ShowAuditCentreReport() = 0;
+};
+
+// Not owned; nullptr removes the client, which puts the program in local mode.
+void RegisterTelvoServerRoads(ITelvoServerRoads *roads);
+// nullptr in local mode.
+ITelvoServerRoads *TelvoServerRoads();
+// Without a server client, or with registered options that name no server address, records are local
+// only.
+bool LocalMode();
+
+// The shared current server patient (-1: none), which the patient windows follow. The server client
+// registers its notifier; until then a null one stands in whose patient is always -1.
+class IPatientChangeNotifier
+{
+public:
+    virtual ~IPatientChangeNotifier() = default;
+    virtual int InternetPatientId() const = 0;
+    // Announces the server patient to follow; -1 does nothing.
+    virtual void newPatient(int internetPatientId) = 0;
+    // The current patient's identifying details in words, for the patient panel.
+    virtual QString DescribePatient() const = 0;
+};
+
+// Not owned; nullptr puts the null notifier back.
+void RegisterPatientChangeNotifier(IPatientChangeNotifier *notifier);
+IPatientChangeNotifier &PatientChangeNotifier();

@@ -1,0 +1,63 @@
+#include "shell/sharedcalculations.h"
+
+#include "shell/uusermessageaddtostringlist.h"
+
+std::shared_ptr<const TSharedCalculation>
+TSharedCalculations::Calculate(const TSpirometryRecordContainer &record,
+                               const TInterpretationReadOnly &settings)
+{
+    // Inside an open bracket the record has changed without saying so yet: nothing is shared then.
+    if (record.Locked()->Updating())
+        return Run(record, settings);
+    auto found = FRecords.find(&record);
+    if (found == FRecords.end()) {
+        found = FRecords.emplace(&record, TRecordCalculations{}).first;
+        found->second.Subscription = record.Locked()->RegisterClient(this);
+    }
+    std::vector<std::weak_ptr<const TSharedCalculation>> &calculations = found->second.Calculations;
+    std::erase_if(calculations, [](const auto &calculation) { return calculation.expired(); });
+    for (const auto &watched : calculations) {
+        std::shared_ptr<const TSharedCalculation> calculation = watched.lock();
+        if (calculation && calculation->Settings.Locked()->EqualTo(settings))
+            return calculation;
+    }
+    std::shared_ptr<const TSharedCalculation> calculation = Run(record, settings);
+    calculations.push_back(calculation);
+    return calculation;
+}
+
+std::shared_ptr<const TSharedCalculation> TSharedCalculations::Run(const TSpirometryRecordContainer &record,
+                                                                   const TInterpretationReadOnly &settings)
+{
+    auto calculation = std::make_shared<TSharedCalculation>();
+    calculation->Settings.Editable()->Copy(settings);
+    ++FCalculationCount;
+    TProcessMessageInStrings sink(calculation->Messages, QString());
+    try {
+        calculation->Data = CalculateRecord(*record.Locked(), settings, sink);
+    } catch (const Exception &e) {
+        calculation->Error = e.Message();
+    } catch (const std::exception &e) {
+        calculation->Error = QString::fromLocal8Bit(e.what());
+    }
+    if (!calculation->Error.isEmpty())
+        calculation->Data.reset();
+    return calculation;
+}
+
+void TSharedCalculations::RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change)
+{
+    const auto found = FRecords.find(record);
+    if (found == FRecords.end())
+        return;
+    if (change == cClosing)
+        FRecords.erase(found);
+    else
+        found->second.Calculations.clear();
+}
+
+TSharedCalculations &SharedCalculations()
+{
+    static TSharedCalculations calculations;
+    return calculations;
+}

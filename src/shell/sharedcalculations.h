@@ -1,0 +1,58 @@
+#pragma once
+// The calculations of the record windows. A window asks for the calculation of its record with its
+// interpretation settings; windows that ask the same of the same record, before the record changes
+// again, share one calculation, so that a change to a record costs one calculation per set of
+// settings however many windows show it.
+//
+// Ownership: the windows own their calculations (shared); the cache only watches them, and forgets
+// every calculation of a record as soon as the record changes or closes, because an interpreted
+// reading refers to the record's own reading and is valid only until the record's next change.
+
+#include "analysis/ucalcobjects.h"
+#include "record/uobjects_interpretation.h"
+#include "record/uobjects_record.h"
+
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// One calculation of a record: nullptr when the calculation raised, with the reason in Error.
+struct TSharedCalculation
+{
+    std::unique_ptr<TCalculateTelvo2bScore> Data;
+    // What the calculation reported to its sink, one line each.
+    QStringList Messages;
+    QString Error;
+    // The settings asked for.
+    TInterpretationContainer Settings;
+};
+
+class TSharedCalculations : private ISerialSpirometryRecordClient
+{
+public:
+    // The calculation of the record with the settings: one shared with an earlier caller that asked the
+    // same since the record last changed, else a new one. Never raises.
+    std::shared_ptr<const TSharedCalculation> Calculate(const TSpirometryRecordContainer &record,
+                                                        const TInterpretationReadOnly &settings);
+    // How many calculations ran, for the benchmarks.
+    int CalculationCount() const { return FCalculationCount; }
+
+private:
+    struct TRecordCalculations
+    {
+        TRecordSubscription Subscription;
+        std::vector<std::weak_ptr<const TSharedCalculation>> Calculations;
+    };
+    void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override;
+    std::shared_ptr<const TSharedCalculation> Run(const TSpirometryRecordContainer &record,
+                                                  const TInterpretationReadOnly &settings);
+
+    std::map<const TSpirometryRecordContainer *, TRecordCalculations> FRecords;
+    int FCalculationCount = 0;
+};
+
+// The cache of the process. It holds only watching references, so its end with the process frees
+// nothing of the program's.
+TSharedCalculations &SharedCalculations();

@@ -1,0 +1,864 @@
+#include "shell/ui/main.h"
+
+#include "foundation/brackets.h"
+#include "foundation/dates.h"
+#include "foundation/helppages.h"
+#include "foundation/jarntypedlists.h"
+#include "foundation/mrufilelist.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/mainformfoot.h"
+#include "foundation/ui/mrufilelist_menu.h"
+#include "foundation/ui/utreeview.h"
+#include "foundation/ui/uusermessageshowinpopupwindow.h"
+#include "foundation/ui/uusermessageshowstoredintreeview.h"
+#include "foundation/uoptions.h"
+#include "foundation/uusermessagestoreinmemory_tree.h"
+#include "record/uobjects_interpretation.h"
+#include "shell/commentdialogs.h"
+#include "shell/crashhandler.h"
+#include "shell/main_server.h"
+#include "shell/recordbridge.h"
+#include "shell/serverroads.h"
+#include "shell/ucontroller.h"
+#include "shell/ui/shelldialogs.h"
+#include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/ufrecordlist.h"
+#include "shell/ui/urecordpanel.h"
+#include "shell/umultipletdfs.h"
+#include "shell/usaveroad.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SaveRecordsCaption = QStringLiteral("Save records before closing?");
+// Two blanks after "you", as the program has always asked.
+const QString SaveRecordsQuestion = QStringLiteral(
+    "You have records open that have not been saved yet, do you  to save these before closing?");
+
+TfCurrentSerialSpirometryRecordMDI *RecordWindow(QMdiSubWindow *child)
+{
+    return qobject_cast<TfCurrentSerialSpirometryRecordMDI *>(child);
+}
+
+const char *CommandProperty = "telvoRecordWindowCommand";
+
+QString RecordsLoaded(int n)
+{
+    if (n == 0)
+        return QStringLiteral("No records loaded.");
+    if (n == 1)
+        return QStringLiteral("1 record loaded.");
+    return QString::number(n) + QStringLiteral(" records loaded.");
+}
+
+} // namespace
+
+TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramInformation &store,
+                     QWidget *parent)
+    : TJarnMDIFrame(parent), FController(controller), FPatients(patients),
+      FMRUList(std::make_unique<TMRUFileList>(store))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QApplication::applicationDisplayName());
+    setHelpUrl(HelpPageUrl(4482));
+    FMRUMenu = new TMRUFileListMenu(*FMRUList, this);
+    FController.setPicker(&FPicker);
+    CreateActions();
+    CreateMenus();
+    CreateBars();
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { ScheduleActionUpdate(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleActionUpdate(); });
+    connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && FRecordPopup)
+            FRecordPopup->close();
+    });
+    FActionUpdate.setSingleShot(true);
+    FActionUpdate.setInterval(0);
+    connect(&FActionUpdate, &QTimer::timeout, this, &TMainForm::UpdateActions);
+    FPatients.FileClosed = [this](const QString &fileName) { FMRUMenu->FileClosed(fileName); };
+    connect(FMRUMenu, &TMRUFileListMenu::MRUFileClicked, this,
+            [this](const QString &fileName) { Dispatch(nullptr, [&] { OpenFile(fileName); }); });
+    connect(FMRUMenu, &TMRUFileListMenu::MRUFilesClicked, this,
+            [this](const QStringList &fileNames) { Dispatch(nullptr, [&] { DstOpenFiles(fileNames); }); });
+    // Once the window is on screen and the event loop runs.
+    taftershow = new QTimer(this);
+    taftershow->setSingleShot(true);
+    taftershow->setInterval(50);
+    connect(taftershow, &QTimer::timeout, this, &TMainForm::aftershow);
+    taftershow->start();
+    resize(1024, 768);
+    UpdateActions();
+}
+
+TMainForm::~TMainForm()
+{
+    // The widgets going below change the focus: nothing may reach this half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(mdiArea, nullptr, this, nullptr);
+    FActionUpdate.stop();
+    FPatients.FileClosed = nullptr;
+    FController.setPicker(nullptr);
+    if (FRegistered)
+        FController.UnregisterClient(this);
+    FRecordPopup.reset();
+}
+
+// Actions, menus and bars
+
+QAction *TMainForm::MakeAction(const QString &caption, const QKeySequence &shortcut,
+                               void (TMainForm::*handler)())
+{
+    auto *action = new QAction(caption, this);
+    action->setShortcut(shortcut);
+    // Shortcuts work while the action is on no visible menu.
+    addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { Dispatch(action, [this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void TMainForm::CreateActions()
+{
+    actnNewInternetRecord = MakeAction(QStringLiteral("New Record"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                       &TMainForm::actnNewInternetRecordExecute);
+    actnopeninternet = MakeAction(QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                                  &TMainForm::actnopeninternetExecute);
+    actnClose = MakeAction(QStringLiteral("&Close"), {}, &TMainForm::actnCloseExecute);
+    actnCloseAll = MakeAction(QStringLiteral("Clos&e All"), {}, &TMainForm::actnCloseAllExecute);
+    actnSave = MakeAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveFile);
+    actnSaveAll = MakeAction(QStringLiteral("Save A&ll"), {}, &TMainForm::actnSaveAllExecute);
+    actninternetlogin =
+        MakeAction(QStringLiteral("Lo&g On to the Telvo Server"), {}, &TMainForm::actninternetloginExecute);
+    actnExit =
+        MakeAction(QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::actnExitExecute);
+    actnNewDataSheet = MakeAction(QStringLiteral("Data &Sheet"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                  &TMainForm::actnNewDataSheetExecute);
+    actnPrevious = MakeAction(QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                              &TMainForm::actnPreviousExecute);
+    actnNext =
+        MakeAction(QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actnNextExecute);
+    actnChoosepatient =
+        MakeAction(QStringLiteral("Choose Patient"), {}, &TMainForm::actnChoosepatientExecute);
+    actnHelp = MakeAction(QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1), &TMainForm::actnHelpExecute);
+    actnNewInternetRecord->setToolTip(QStringLiteral("New Record"));
+    actnopeninternet->setToolTip(QStringLiteral("Open"));
+    actnSave->setToolTip(QStringLiteral("Save"));
+    actnNewDataSheet->setToolTip(QStringLiteral("Data Sheet"));
+}
+
+void TMainForm::CreateMenus()
+{
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->addAction(actnNewInternetRecord);
+    FileMenu->addAction(actnopeninternet);
+    // The recent files, hidden as they have always been.
+    ReopenMenu = FileMenu->addMenu(QStringLiteral("&Reopen"));
+    ReopenMenu->menuAction()->setVisible(false);
+    FMRUMenu->setActionClient(ReopenMenu);
+    FileMenu->addAction(actnClose);
+    FileMenu->addAction(actnCloseAll);
+    FileMenu->addSeparator();
+    FileMenu->addAction(actnSave);
+    FileMenu->addAction(actnSaveAll);
+    FileMenu->addSeparator();
+    FileMenu->addAction(actninternetlogin);
+    FileMenu->addSeparator();
+    FileMenu->addAction(actnExit);
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(actnNewDataSheet);
+    WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
+    connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::BuildWindowMenu);
+    BuildWindowMenu();
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(actnHelp);
+    for (QMenu *menu : {FileMenu, view, WindowMenu, help})
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+}
+
+void TMainForm::BuildWindowMenu()
+{
+    WindowMenu->clear();
+    WindowMenu->addAction(actnPrevious);
+    WindowMenu->addAction(actnNext);
+    const QList<QMdiSubWindow *> children = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (!children.isEmpty())
+        WindowMenu->addSeparator();
+    int number = 1;
+    for (QMdiSubWindow *child : children) {
+        QAction *item =
+            WindowMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(child == ActiveChild());
+        connect(item, &QAction::triggered, this, [this, child = QPointer<QMdiSubWindow>(child)] {
+            if (child)
+                ShowChild(child);
+        });
+    }
+}
+
+void TMainForm::CreateBars()
+{
+    // The strip under the menu: the tool bar, then the record panel (or the patient panel).
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("tjarn"));
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(2, 2, 2, 2);
+    tbMain = new QToolBar(strip);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *action : {actnNewInternetRecord, actnopeninternet, actnSave, actnNewDataSheet})
+        tbMain->addAction(action);
+    pCurrentPatient = new QLabel(strip);
+    pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
+    pCurrentPatient->hide();
+    pcurrentrecord = new TRecordPanel(strip);
+    pcurrentrecord->setObjectName(QStringLiteral("pcurrentrecord"));
+    connect(pcurrentrecord, &TRecordPanel::clicked, this, [this] {
+        if (FPopupJustClosed)
+            return;
+        UpdateActions();
+        if (actnChoosepatient->isEnabled())
+            actnChoosepatient->trigger();
+    });
+    stripLayout->addWidget(tbMain);
+    stripLayout->addWidget(pcurrentrecord, 1);
+    stripLayout->addWidget(pCurrentPatient, 1);
+
+    // The foot: wait bars and hint line, then the help, reading and interpretation panels.
+    auto *foot = new QWidget(this);
+    auto *footLayout = new QHBoxLayout(foot);
+    footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->setSpacing(2);
+    Foot = new TMainFormFoot(foot);
+    pf1forhelp = new TRecordPanel(foot);
+    pf1forhelp->setObjectName(QStringLiteral("pf1forhelp"));
+    pf1forhelp->setText(QStringLiteral("F1 - Help"));
+    connect(static_cast<TRecordPanel *>(pf1forhelp), &TRecordPanel::clicked, this, [this] { HelpClick(); });
+    pReading = new TRecordPanel(foot);
+    pReading->setObjectName(QStringLiteral("pReading"));
+    pReading->setMinimumWidth(56);
+    pInterpretation = new TRecordPanel(foot);
+    pInterpretation->setObjectName(QStringLiteral("pInterpretation"));
+    pInterpretation->setMinimumWidth(160);
+    footLayout->addWidget(Foot, 1);
+    for (QLabel *panel : {pf1forhelp, pReading, pInterpretation}) {
+        panel->setFixedHeight(20);
+        footLayout->addWidget(panel, 0, Qt::AlignBottom);
+    }
+    Foot->pHint->setFixedHeight(20);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(mdiArea, 1);
+    layout->addWidget(foot);
+    setCentralWidget(central);
+}
+
+// What the core asks of the main window
+
+void TMainForm::SetHint(const QString &text)
+{
+    Foot->SetHint(text);
+    Foot->pHint->repaint();
+}
+
+IWaitBar *TMainForm::getSingleWaitBar()
+{
+    return Foot->getSingleWaitBar();
+}
+
+void TMainForm::SetEnabled(bool enabled)
+{
+    Foot->SetEnabled(enabled);
+}
+
+// The action dispatcher
+
+void TMainForm::Dispatch(QAction *action, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        const QString name =
+            action ? action->text().remove(QLatin1Char('&')) : QStringLiteral("a recent file");
+        HandleUnhandledException(QStringLiteral("the action \"") + name + QLatin1Char('"'));
+    }
+    ScheduleActionUpdate();
+}
+
+// Open records and the current record
+
+void TMainForm::RegisterWithFileController()
+{
+    if (FRegistered)
+        return;
+    FRegistered = true;
+    FController.RegisterClient(this);
+}
+
+int TMainForm::getNumRecords() const
+{
+    return int(FController.AllRecords().size());
+}
+
+TSpirometryRecordContainer *TMainForm::GetRecord(int index) const
+{
+    return FController.getAllRecord(index);
+}
+
+TSpirometryRecordContainer *TMainForm::GetRecord(const QString &fileStub) const
+{
+    const int index = FController.IndexOfFilename(fileStub);
+    return index < 0 ? nullptr : FController.getAllRecord(index);
+}
+
+int TMainForm::getCurrentRecordIndex() const
+{
+    return FCurrentRecord ? FController.IndexOfRecord(FCurrentRecord) : -1;
+}
+
+void TMainForm::setCurrentRecord(int index)
+{
+    setCurrentRecord(FController.getAllRecord(index));
+}
+
+void TMainForm::setCurrentRecord(TSpirometryRecordContainer *record)
+{
+    FCurrentRecord = record;
+    FollowCurrentRecord();
+    CurrentRecordChanged();
+}
+
+void TMainForm::FollowCurrentRecord()
+{
+    if (FCurrentBridge && FCurrentBridge->Record() == FCurrentRecord)
+        return;
+    if (FCurrentBridge) {
+        FCurrentBridge->disconnect(this);
+        FCurrentBridge->deleteLater();
+        FCurrentBridge = nullptr;
+    }
+    if (!FCurrentRecord)
+        return;
+    FCurrentBridge = new TRecordBridge(*FCurrentRecord, this);
+    // A record freed by any road stops being current before its memory goes.
+    connect(FCurrentBridge, &TRecordBridge::closing, this, [this] {
+        FCurrentRecord = nullptr;
+        RefreshRecordPanel();
+        ScheduleActionUpdate();
+    });
+    connect(FCurrentBridge, &TRecordBridge::changed, this, [this] {
+        RefreshRecordPanel();
+        ScheduleActionUpdate();
+    });
+}
+
+void TMainForm::CurrentRecordChanged()
+{
+    RefreshRecordPanel();
+    for (QMdiSubWindow *child : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(child))
+            window->SetSerialSpirometryRecord(FCurrentRecord);
+    PatientChangeNotifier().newPatient(FCurrentRecord ? FCurrentRecord->InternetPatientID() : -1);
+    ScheduleActionUpdate();
+}
+
+void TMainForm::CheckCurrentRecord()
+{
+    if (!FCurrentRecord || FController.IndexOfRecord(FCurrentRecord) < 0) {
+        FCurrentRecord = nullptr;
+        FollowCurrentRecord();
+        FLastRecordIndex = std::max(FLastRecordIndex, 0);
+        const int count = getNumRecords();
+        if (FLastRecordIndex < count)
+            setCurrentRecord(FLastRecordIndex);
+        else if (count > 0)
+            setCurrentRecord(count - 1);
+    }
+    RefreshRecordPanel();
+}
+
+void TMainForm::OpenRecordsChanged()
+{
+    // The pop-up lists records that may have gone.
+    if (FRecordPopup)
+        FRecordPopup->close();
+    CheckCurrentRecord();
+    ScheduleActionUpdate();
+}
+
+void TMainForm::OneRecordChanged(TSpirometryRecordContainer *)
+{
+    CheckCurrentRecord();
+    ScheduleActionUpdate();
+}
+
+void TMainForm::RefreshRecordPanel()
+{
+    const QString text =
+        FCurrentRecord ? QStringLiteral(" Record: ") + FCurrentRecord->Description() : QString();
+    pcurrentrecord->setText(text);
+    pcurrentrecord->setToolTip(text);
+}
+
+void TMainForm::RefreshChildren()
+{
+    for (QMdiSubWindow *child : mdiArea->subWindowList())
+        if (auto *window = qobject_cast<TJarnMDIChild *>(child))
+            window->Refresh();
+}
+
+bool TMainForm::AnyEditableRecords() const
+{
+    for (const TSpirometryRecordContainer *record : FController.AllRecords())
+        if (!record->Locked()->IsReadOnly())
+            return true;
+    return false;
+}
+
+int TMainForm::GetActiveChildInternetPatientId() const
+{
+    if (QMdiSubWindow *active = ActiveChild()) {
+        const TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(active);
+        return window && window->SerialSpirometryRecord()
+                   ? window->SerialSpirometryRecord()->InternetPatientID()
+                   : -1;
+    }
+    return FCurrentRecord ? FCurrentRecord->InternetPatientID() : -1;
+}
+
+int TMainForm::UsableClientHeight() const
+{
+    return mdiArea->height();
+}
+
+void TMainForm::ShowHelp()
+{
+    if (auto *child = qobject_cast<TJarnMDIChild *>(ActiveChild()))
+        child->HelpClick();
+    else
+        OpenHelpUrl();
+}
+
+// Comments and opinions
+
+void TMainForm::AddComment()
+{
+    TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(ActiveChild());
+    TSpirometryRecordContainer *record = window ? window->SerialSpirometryRecord() : FCurrentRecord;
+    IRecordCommentDialogs *dialogs = RecordCommentDialogs();
+    if (!record || !dialogs)
+        return;
+    TJarnDateRangeListContainer ranges;
+    if (window) {
+        window->SuggestDateRanges(*ranges.Editable());
+    } else {
+        ranges.Editable()->Add(record->StartDateTime(), record->EndDateTime(),
+                               QStringLiteral("Whole Record (") +
+                                   DateRangeToText(true, true, QStringLiteral("mmmm"), QStringLiteral("yyyy"),
+                                                   record->StartDateTime(), record->EndDateTime()) +
+                                   QLatin1Char(')'));
+    }
+    TProgramOptions *options = RegisteredProgramOptions();
+    TCommentAnswer answer;
+    answer.UserName = options ? options->UserName : QString();
+    if (!dialogs->AskComment(*record, *ranges.Locked(), answer))
+        return;
+    record->Editable()->AddComment(answer.UserName, answer.Comment, answer.Start, answer.End,
+                                   answer.ExcludeReadings);
+    if (options)
+        options->UserName = answer.UserName;
+}
+
+void TMainForm::AddOpinion()
+{
+    IRecordCommentDialogs *dialogs = RecordCommentDialogs();
+    if (!FCurrentRecord || !dialogs)
+        return;
+    TProgramOptions *options = RegisteredProgramOptions();
+    TOpinionAnswer answer;
+    answer.UserName = options ? options->UserName : QString();
+    const bool ok = dialogs->AskOpinion(*FCurrentRecord, answer);
+    // The user name is kept after Cancel too.
+    if (options)
+        options->UserName = answer.UserName;
+    if (ok)
+        FCurrentRecord->Editable()->AddOpinion(answer.UserName, answer.Opinion, answer.Verdict, 0);
+}
+
+// Opening records
+
+void TMainForm::OpenFiles(const QStringList &fileNames, TOpenRecordList &target,
+                          const QList<int> *eprRecordIds, const TTelvoLoadingOptions &options)
+{
+    const int before = target.Count();
+    TMessageTreeNode nodes;
+    const bool loaded = FPatients.AddFromFilenames(fileNames, nodes, eprRecordIds, options, target);
+    // Counted also after a failure, so that the records that did open are shown.
+    const int n = target.Count() - before;
+    ReportLoading(loaded, n, nodes);
+    if (n > 0) {
+        for (TSpirometryRecordContainer *record : FController.AllRecords()) {
+            if (fileNames.contains(record->Locked()->Filename())) {
+                setCurrentRecord(record);
+                ShowRecordWindow(TRecordWindowCommand::Report);
+                break;
+            }
+        }
+    }
+}
+
+void TMainForm::DstOpenFiles(const QStringList &fileNames)
+{
+    OpenFiles(fileNames, FController.DstList(), nullptr, {});
+}
+
+void TMainForm::OpenFile(const QString &fileName)
+{
+    const int before = FController.DestCount();
+    TMessageTreeNode nodes;
+    const bool loaded = FPatients.AddFromFilename(fileName, nodes, -1, {}, FController.DstList());
+    ReportLoading(loaded, FController.DestCount() - before, nodes);
+}
+
+void TMainForm::ReportLoading(bool loaded, int n, const TMessageTreeNode &nodes)
+{
+    if (loaded) {
+        SetHint(RecordsLoaded(n));
+    } else {
+        TCachedForm<TFrmTreeView> results = TJarnForm::CreateForm<TFrmTreeView>();
+        results->setWindowTitle(QStringLiteral("Results of Operation ..."));
+        results->Items->clear();
+        ShowMessageTreeInTreeView(*results->Items, nullptr, nodes);
+        results->exec();
+    }
+    FController.NotifyClientsOpenRecordsChanged();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::OpenNewRecord(std::unique_ptr<TSpirometryRecordContainer> record, TDateTime date)
+{
+    TSpirometryRecordContainer *added = record.get();
+    FController.AddToDst(std::move(record));
+    FController.NotifyClientsOpenRecordsChanged();
+    TfCurrentSerialSpirometryRecordMDI *sheet = ShowDataSheet();
+    setCurrentRecord(added);
+    if (auto *dataSheet = qobject_cast<TfDataSheetStandIn *>(sheet)) {
+        dataSheet->setReadOnly(false);
+        dataSheet->ScrollTo(date);
+    }
+}
+
+TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCommand command)
+{
+    TProcessMessageInPopup popup;
+    if (!FController.CheckNoTotal(popup))
+        return nullptr;
+    for (QMdiSubWindow *child : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (child->property(CommandProperty).toInt() == int(command) + 1) {
+            ShowChild(child);
+            return RecordWindow(child);
+        }
+    }
+    const TRecordWindowFactory factory = RecordWindowFactory(command);
+    if (!factory)
+        return nullptr;
+    TfCurrentSerialSpirometryRecordMDI *window = factory();
+    window->setProperty(CommandProperty, int(command) + 1);
+    mdiArea->addSubWindow(window);
+    window->SetSerialSpirometryRecord(FCurrentRecord);
+    window->show();
+    mdiArea->setActiveSubWindow(window);
+    return window;
+}
+
+// Closing
+
+bool TMainForm::QuerySaveAndCloseAll()
+{
+    // Closing the main window asks no child window: a value being typed is taken first.
+    for (QMdiSubWindow *child : mdiArea->subWindowList())
+        if (auto *window = qobject_cast<TJarnMDIChild *>(child))
+            window->CommitPendingEdit();
+    if (AnySavableChanged(FController)) {
+        TMessageBoxRequest question{SaveRecordsCaption, SaveRecordsQuestion,
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+        question.Icon = QMessageBox::Warning;
+        // Escape and the box's close button keep the program open, as Cancel would.
+        question.EscapeAnswersCancel = true;
+        const QMessageBox::StandardButton answer = CaptionedMessageBox(question);
+        if (answer == QMessageBox::Yes) {
+            actnSaveAllExecute();
+            if (AnySavableChanged(FController))
+                return false;
+        } else if (answer != QMessageBox::No) {
+            return false;
+        }
+    }
+    FController.CloseAllNoCloseQuery();
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = false;
+    Dispatch(actnExit, [&] { mayClose = QuerySaveAndCloseAll(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    if (FRegistered) {
+        FController.UnregisterClient(this);
+        FRegistered = false;
+    }
+    PatientChangeNotifier().newPatient(GetActiveChildInternetPatientId());
+    event->accept();
+}
+
+// The after-show timer
+
+void TMainForm::aftershow()
+{
+    taftershow->stop();
+    UpdateActions();
+    ITelvoServerRoads *server = TelvoServerRoads();
+    if (!server)
+        return;
+    if (const TProgramOptions *options = RegisteredProgramOptions()) {
+        TProcessMessageInPopup popup;
+        setInternetWebServiceUrl(options->InternetWebServiceURL(), popup);
+    }
+    actninternetlogin->trigger();
+}
+
+// Action states
+
+void TMainForm::ScheduleActionUpdate()
+{
+    FActionUpdate.start();
+}
+
+void TMainForm::UpdateActions()
+{
+    ITelvoServerRoads *server = TelvoServerRoads();
+    const bool loggedOn = server && server->LoggedOn();
+    const bool local = !server;
+    const int childCount = int(mdiArea->subWindowList().size());
+    const int recordCount = getNumRecords();
+    actnNewInternetRecord->setEnabled(local || loggedOn);
+    actnopeninternet->setEnabled(local || loggedOn);
+    actnClose->setEnabled(FCurrentRecord || childCount > 0);
+    actnCloseAll->setEnabled(FCurrentRecord || childCount > 0);
+    actnSave->setEnabled(FCurrentRecord && IsSavableChanged(*FCurrentRecord));
+    actnSaveAll->setEnabled(AnySavableChanged(FController));
+    actninternetlogin->setVisible(!local);
+    actninternetlogin->setEnabled(!local);
+    actnNewDataSheet->setEnabled(FCurrentRecord != nullptr);
+    actnPrevious->setEnabled(childCount > 1);
+    actnNext->setEnabled(childCount > 1);
+    actnChoosepatient->setEnabled(recordCount > 1);
+    pcurrentrecord->setClickable(recordCount > 1);
+    UpdateStatusBar();
+}
+
+void TMainForm::UpdateStatusBar()
+{
+    if (!FCurrentRecord) {
+        for (QLabel *panel : {pInterpretation, pReading}) {
+            panel->clear();
+            panel->setToolTip(QString());
+            panel->setStyleSheet(QString());
+        }
+        return;
+    }
+    const TDemographicReadOnly &demographic = *FCurrentRecord->Locked()->Demographic();
+    const auto *window = qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI *>(ActiveChild());
+    const bool ownSettings = window && window->SerialSpirometryRecord() == FCurrentRecord;
+    const TInterpretationReadOnly &settings =
+        ownSettings ? window->GetInterpretation() : *demographic.Interpretation();
+    QString text;
+    if (demographic.IsSolarInterpretation(settings))
+        text = QStringLiteral("No Interpretation");
+    else if (settings.AsReccomended())
+        text = QStringLiteral("Interpretation as Recommended");
+    else
+        text = QStringLiteral("Custom Interpretation");
+    pInterpretation->setText(text);
+    pInterpretation->setToolTip(settings.Description());
+    const bool red = ownSettings ? window->HighlightInterpretation() : !settings.AsReccomended();
+    pInterpretation->setStyleSheet(red ? QStringLiteral("color: red") : QString());
+    pReading->setText(demographic.ReadingTypeDescription());
+    pReading->setToolTip(demographic.ReadingTypeTitle());
+}
+
+// Action handlers
+
+void TMainForm::actnNewInternetRecordExecute()
+{
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    record->Editable()->Demographic()->setMeterType(omMiniWrightNonLinear);
+    ITelvoServerRoads *server = TelvoServerRoads();
+    if (!server) {
+        // Local mode: the record's first save asks its file name.
+        record->Editable()->setModified(false);
+        OpenNewRecord(std::move(record), Date());
+        return;
+    }
+    TProcessMessageInPopup popup;
+    if (!server->CanOpenPersonalDetailsFile(popup))
+        return;
+    record->Editable()->Demographic()->setInInternetDatabase(true);
+    if (SaveRecord(*record, true))
+        OpenNewRecord(std::move(record), server->NewRecordStartDate());
+}
+
+void TMainForm::actnopeninternetExecute()
+{
+    if (ITelvoServerRoads *server = TelvoServerRoads()) {
+        const QList<int> ids = server->OpenRecords();
+        if (ids.isEmpty())
+            return;
+        for (TSpirometryRecordContainer *record : FController.AllRecords()) {
+            if (ids.contains(record->InternetRecordID())) {
+                setCurrentRecord(record);
+                ShowRecordWindow(TRecordWindowCommand::Report);
+                return;
+            }
+        }
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("TDF"));
+    const TProgramOptions *options = RegisteredProgramOptions();
+    if (options && !options->DefaultDirectory.isEmpty())
+        dialog.setDirectory(options->DefaultDirectory);
+    dialog.setNameFilters({
+        FileDialogFilter(QStringLiteral("All Telvo Compatible Files"),
+                         {"TXF", "DB", "WK1", "MDB", "PK1", "CSV"}),
+        FileDialogFilter(QStringLiteral("Telvo Data Files"), {"TXF"}),
+        FileDialogFilter(QStringLiteral("Piko 1 Exported Text Files"), {"PK1"}),
+        FileDialogFilter(QStringLiteral("Vitalograph Database Files"), {"DB"}),
+        FileDialogFilter(QStringLiteral("Micro Medical Files"), {"WK1"}),
+        FileDialogFilter(QStringLiteral("EasyOne NIOSH Database files"), {"MDB"}),
+        FileDialogFilter(QStringLiteral("MicroMedical Spida 5 files"), {"MDB"}),
+        FileDialogFilter(QStringLiteral("Mini Wright Digital Files"), {"CSV"}),
+        QStringLiteral("All Files (*)"),
+        FileDialogFilter(QStringLiteral("Old Format Telvo Files"), {"TDF", "TD1"}),
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    DstOpenFiles(dialog.selectedFiles());
+}
+
+void TMainForm::actnCloseExecute()
+{
+    QMdiSubWindow *active = ActiveChild();
+    if (!active || RecordWindow(active)) {
+        if (!FCurrentRecord)
+            return;
+        FLastRecordIndex = getCurrentRecordIndex();
+        TUpdateBracket holdRecentFiles(*FMRUMenu);
+        FController.CloseRecord(FCurrentRecord);
+    } else {
+        active->close();
+    }
+}
+
+void TMainForm::actnCloseAllExecute()
+{
+    if (!QuerySaveAndCloseAll())
+        return;
+    mdiArea->closeAllSubWindows();
+}
+
+void TMainForm::SaveFile()
+{
+    if (FCurrentRecord)
+        SaveRecord(*FCurrentRecord, false);
+}
+
+void TMainForm::actnSaveAllExecute()
+{
+    if (ITelvoServerRoads *server = TelvoServerRoads()) {
+        TProcessMessageInPopup popup;
+        if (!server->CanOpenPersonalDetailsFile(popup) || !server->ConfirmCreatePersonalDetailsFile())
+            return;
+    }
+    SaveRoad().SaveAll(FController);
+}
+
+void TMainForm::actninternetloginExecute()
+{
+    if (ITelvoServerRoads *server = TelvoServerRoads())
+        server->LogOn();
+}
+
+void TMainForm::actnExitExecute()
+{
+    close();
+}
+
+void TMainForm::actnNewDataSheetExecute()
+{
+    ShowDataSheet();
+}
+
+void TMainForm::actnPreviousExecute()
+{
+    PreviousChild();
+}
+
+void TMainForm::actnNextExecute()
+{
+    NextChild();
+}
+
+void TMainForm::actnChoosepatientExecute()
+{
+    if (FRecordPopup) {
+        FRecordPopup.reset();
+        return;
+    }
+    FRecordPopup = TJarnForm::CreateForm<Tfrecordlist>();
+    Tfrecordlist &popup = *FRecordPopup;
+    popup.setRecords(FController.AllRecords(), FCurrentRecord, pcurrentrecord->width());
+    popup.OnSelect = [this](TSpirometryRecordContainer *record) { setCurrentRecord(record); };
+    popup.move(pcurrentrecord->mapToGlobal(QPoint(0, pcurrentrecord->height())));
+    // The form comes from the cache: its earlier uses were connected too.
+    disconnect(&popup, &QDialog::finished, this, nullptr);
+    connect(&popup, &QDialog::finished, this, [this] {
+        // A click on the record panel that closed the pop-up must not open it again.
+        FPopupJustClosed = true;
+        QTimer::singleShot(0, this, [this] {
+            FPopupJustClosed = false;
+            FRecordPopup.reset();
+        });
+    });
+    popup.show();
+    popup.patients->setFocus();
+}
+
+void TMainForm::actnHelpExecute()
+{
+    HelpClick();
+}

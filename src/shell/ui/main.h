@@ -1,0 +1,190 @@
+#pragma once
+// The program's one main window. It keeps one of the open records current and every record window on
+// it, shows the current record in its record panel, the state of the interpretation in force in its
+// status bar, its hint line and four wait bars at its foot, and asks before unsaved records are lost
+// when it closes. Its actions are dispatched through one handler that hands any exception to the
+// crash handler.
+//
+// The controller owns the records: the window keeps a pointer to the current one, dropped when the
+// record leaves the controller's lists or says that it closes. Child windows belong to the MDI area.
+
+#include "record/uobjects_record.h"
+#include "shell/ui/ucontroller_picker.h"
+#include "shell/ui/ujarnmdiframe.h"
+#include "shell/ui/windowregistry.h"
+
+#include "foundation/mainformservices.h"
+#include "foundation/ui/ujarnform.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TFileController;
+struct TMessageTreeNode;
+class TMainFormFoot;
+class TMRUFileList;
+class TMRUFileListMenu;
+class TOpenRecordList;
+class TPatients;
+class TProgramInformation;
+class TRecordBridge;
+class TRecordPanel;
+class TfCurrentSerialSpirometryRecordMDI;
+class Tfrecordlist;
+
+class TMainForm : public TJarnMDIFrame, public IMainForm, public IOpenRecordsClient
+{
+    Q_OBJECT
+
+public:
+    // The controller, the open-record set and the store outlive the window.
+    TMainForm(TFileController &controller, TPatients &patients, TProgramInformation &store,
+              QWidget *parent = nullptr);
+    // Writes the recent-files list.
+    ~TMainForm() override;
+
+    // What the core asks of the main window.
+    void SetHint(const QString &text) override;
+    IWaitBar *getSingleWaitBar() override;
+    void SetEnabled(bool enabled) override;
+
+    // Becomes the controller's client, which tells it of the open records at once.
+    void RegisterWithFileController();
+    // File names given on the command line are not opened.
+    void OpenCommandLineFiles(const QStringList &) {}
+
+    TSpirometryRecordContainer *GetCurrentRecord() const { return FCurrentRecord; }
+    bool IsCurrentRecord() const { return FCurrentRecord != nullptr; }
+    int getNumRecords() const;
+    TSpirometryRecordContainer *GetRecord(int index) const;
+    // The first open record whose file name, without folder and extension, is the stub exactly.
+    TSpirometryRecordContainer *GetRecord(const QString &fileStub) const;
+    // -1 without a current record.
+    int getCurrentRecordIndex() const;
+    void setCurrentRecord(int index);
+    // Makes the record current and every record window show it.
+    void setCurrentRecord(TSpirometryRecordContainer *record);
+    // After the open records changed: a current record that is no longer open gives its place to the
+    // record at the remembered index (or the last one).
+    void CheckCurrentRecord();
+    // Every child window draws itself again.
+    void RefreshChildren();
+    bool AnyEditableRecords() const;
+    // The server patient of the active window, else of the current record; -1 for none.
+    int GetActiveChildInternetPatientId() const;
+    // A comment or an opinion for the active record window's record, or the current record, through the
+    // comment dialogs when they are there.
+    void AddComment();
+    void AddOpinion();
+    int UsableClientHeight() const override;
+    void ShowHelp() override;
+
+    // Opens the files into the target list and reports how many records were loaded; the first record
+    // opened becomes current and its report window opens.
+    void OpenFiles(const QStringList &fileNames, TOpenRecordList &target, const QList<int> *eprRecordIds,
+                   const TTelvoLoadingOptions &options);
+    void DstOpenFiles(const QStringList &fileNames);
+    void OpenFile(const QString &fileName);
+    // Takes a record just made into the records in use, makes it current and shows it in the data
+    // sheet, editable, at the date.
+    void OpenNewRecord(std::unique_ptr<TSpirometryRecordContainer> record, TDateTime date);
+    // The window of the command: the one open, brought to the front, or a new one on the current record.
+    // nullptr without an open record or a registered window.
+    TfCurrentSerialSpirometryRecordMDI *ShowRecordWindow(TRecordWindowCommand command);
+    TfCurrentSerialSpirometryRecordMDI *ShowDataSheet()
+    {
+        return ShowRecordWindow(TRecordWindowCommand::DataSheet);
+    }
+    // Asks before changed records are lost, saves them when told to, and closes every record: false
+    // keeps everything open.
+    bool QuerySaveAndCloseAll();
+    // The actions' states and the status bar follow in the next turn of the event loop.
+    void ScheduleActionUpdate();
+    void UpdateActions();
+
+    // Runs an action's work; an exception goes to the crash handler.
+    void Dispatch(QAction *action, const std::function<void()> &work);
+
+    QAction *actnNewInternetRecord;
+    QAction *actnopeninternet;
+    QAction *actnClose;
+    QAction *actnCloseAll;
+    QAction *actnSave;
+    QAction *actnSaveAll;
+    QAction *actninternetlogin;
+    QAction *actnExit;
+    QAction *actnNewDataSheet;
+    QAction *actnPrevious;
+    QAction *actnNext;
+    QAction *actnChoosepatient;
+    QAction *actnHelp;
+
+    QMenu *FileMenu;
+    QMenu *ReopenMenu;
+    QMenu *WindowMenu;
+    QToolBar *tbMain;
+    TRecordPanel *pcurrentrecord;
+    QLabel *pCurrentPatient;
+    TMainFormFoot *Foot;
+    QLabel *pf1forhelp;
+    QLabel *pReading;
+    QLabel *pInterpretation;
+    QTimer *taftershow;
+    TMRUFileList *MRUlist() const { return FMRUList.get(); }
+    // The pop-up of records while it shows.
+    Tfrecordlist *RecordPopup() const { return FRecordPopup.get(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void OpenRecordsChanged() override;
+    void OneRecordChanged(TSpirometryRecordContainer *record) override;
+    void CurrentRecordChanged();
+    void RefreshRecordPanel();
+    void UpdateStatusBar();
+    void FollowCurrentRecord();
+    void aftershow();
+    // The number of records loaded in the hint line, or the messages of a failure in their dialog; then
+    // the clients hear of the records and the window comes forward.
+    void ReportLoading(bool loaded, int n, const TMessageTreeNode &nodes);
+    void CreateActions();
+    void CreateMenus();
+    void CreateBars();
+    QAction *MakeAction(const QString &caption, const QKeySequence &shortcut, void (TMainForm::*handler)());
+    void BuildWindowMenu();
+
+    void actnNewInternetRecordExecute();
+    void actnopeninternetExecute();
+    void actnCloseExecute();
+    void actnCloseAllExecute();
+    void SaveFile();
+    void actnSaveAllExecute();
+    void actninternetloginExecute();
+    void actnExitExecute();
+    void actnNewDataSheetExecute();
+    void actnPreviousExecute();
+    void actnNextExecute();
+    void actnChoosepatientExecute();
+    void actnHelpExecute();
+
+    TFileController &FController;
+    TPatients &FPatients;
+    TSpirometryRecordContainer *FCurrentRecord = nullptr;
+    TRecordBridge *FCurrentBridge = nullptr;
+    int FLastRecordIndex = 0;
+    bool FRegistered = false;
+    std::unique_ptr<TMRUFileList> FMRUList;
+    TMRUFileListMenu *FMRUMenu;
+    QTimer FActionUpdate;
+    TCachedForm<Tfrecordlist> FRecordPopup;
+    TRecordPickerDialog FPicker;
+    bool FPopupJustClosed = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The dialogs behind the shell core's questions: the Yes/No/Cancel/All dialog, the shared save dialog of
+// record files, pop-up messages and plain message boxes. The start-up registers them.
+
+#include "foundation/ui/uyesnocancelall_dialog.h"
+#include "shell/shellquestions.h"
+
+class TShellDialogs : public IShellQuestions
+{
+public:
+    IYesNoCancelAllQuestion &YesNoCancelAll() override { return FAsker; }
+    bool AskRecordFileName(QString &fileName) override;
+    std::unique_ptr<IProcessUserMessage> NewPopupSink() override;
+    void ShowNotice(const QString &text) override;
+
+private:
+    TYesNoCancelAllDialogAsker FAsker;
+};
+
+// The filter of a file dialog for the extensions, in capitals and in small letters, since names on this
+// system keep their letter case: "Telvo Files (*.TXF *.txf)".
+QString FileDialogFilter(const QString &description, const QStringList &extensions);

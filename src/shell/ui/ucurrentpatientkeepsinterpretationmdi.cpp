@@ -1,0 +1,37 @@
+#include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+
+#include "analysis/ucalcobjects.h"
+#include "record/uobjects_record.h"
+
+void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::copyInterpretation(TInterpretation &target) const
+{
+    if (!FClosing)
+        target.Copy(*FInterpretation.Locked());
+}
+
+void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::setInterpretation(
+    const TInterpretationReadOnly &settings)
+{
+    if (FClosing)
+        return;
+    FInterpretation.Editable()->Copy(settings);
+    AdjustInterpretation(FInterpretation);
+    RecordChangedRecheck();
+}
+
+void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RequestShowMessage()
+{
+    TfCurrentSerialSpirometryRecordMDI::RequestShowMessage();
+    if (const TSpirometryRecordReadOnly *record = RecordL())
+        FInterpretation.Editable()->Copy(*record->Demographic()->Interpretation());
+}
+
+void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::Recalculate()
+{
+    TfCurrentSerialSpirometryRecordMDI::Recalculate();
+    const TCalculateTelvo2bScore *data = Data();
+    // Later recalculations ask for what can be done.
+    if (!FChecks.FInterpAsRequested && data && data->Interpreter())
+        FInterpretation.Editable()->Copy(*data->Interpreter()->InterpretationReadOnly());
+    FChecks.FValidInterpretation = true;
+}

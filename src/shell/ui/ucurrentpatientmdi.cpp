@@ -1,0 +1,182 @@
+#include "shell/ui/ucurrentpatientmdi.h"
+
+#include "foundation/dates.h"
+#include "foundation/helppages.h"
+#include "foundation/jarntypedlists.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ushowmessageandurl.h"
+#include "record/uobjects_record.h"
+#include "shell/recordbridge.h"
+#include "shell/sharedcalculations.h"
+
+#include <QMdiArea>
+#include <QTimer>
+
+TfCurrentSerialSpirometryRecordMDI::TfCurrentSerialSpirometryRecordMDI(QWidget *parent)
+    : TFIKnowsMDIChild(parent)
+{
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            &TfCurrentSerialSpirometryRecordMDI::StateChanged);
+}
+
+TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI() = default;
+
+TSpirometryRecord *TfCurrentSerialSpirometryRecordMDI::RecordE() const
+{
+    return FPatient ? FPatient->Editable() : nullptr;
+}
+
+const TSpirometryRecordReadOnly *TfCurrentSerialSpirometryRecordMDI::RecordL() const
+{
+    return FPatient ? FPatient->Locked() : nullptr;
+}
+
+const TCalculateTelvo2bScore *TfCurrentSerialSpirometryRecordMDI::Data() const
+{
+    return FData ? FData->Data.get() : nullptr;
+}
+
+void TfCurrentSerialSpirometryRecordMDI::SetSerialSpirometryRecord(TSpirometryRecordContainer *record)
+{
+    if (FClosing || record == FPatient)
+        return;
+    Bind(record);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record)
+{
+    if (FBridge) {
+        // The old bridge may be the one telling us something right now: it goes when the turn ends.
+        FBridge->disconnect(this);
+        FBridge->deleteLater();
+        FBridge = nullptr;
+    }
+    FData.reset();
+    FPatient = record;
+    RequestShowMessage();
+    if (!record)
+        return;
+    FBridge = new TRecordBridge(*record, this);
+    for (auto signal : {&TRecordBridge::demographicChanged, &TRecordBridge::timelineChanged,
+                        &TRecordBridge::commentChanged, &TRecordBridge::batchChanged})
+        connect(FBridge, signal, this, &TfCurrentSerialSpirometryRecordMDI::RecordChanging);
+    connect(FBridge, &TRecordBridge::changed, this,
+            &TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced);
+    connect(FBridge, &TRecordBridge::closing, this, &TfCurrentSerialSpirometryRecordMDI::RecordClosing);
+    // Registering told the bridge of one batch; its change arrives in the next turn.
+    FRecheckPending = true;
+}
+
+void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
+{
+    // The calculation refers to the record's readings as they were.
+    FData.reset();
+    FRecheckPending = true;
+}
+
+bool TfCurrentSerialSpirometryRecordMDI::CanRecalculateNow() const
+{
+    return !FClosing && FPatient && isVisible() && !isMinimized();
+}
+
+void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
+{
+    FRecheckPending = true;
+    if (CanRecalculateNow())
+        RecordChangedRecheck();
+}
+
+void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
+{
+    FData.reset();
+    FPatient = nullptr;
+    FRecheckPending = false;
+    FClosing = true;
+    close();
+}
+
+void TfCurrentSerialSpirometryRecordMDI::StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
+{
+    if ((oldState & Qt::WindowMinimized) && !(newState & Qt::WindowMinimized) && FRecheckPending &&
+        CanRecalculateNow())
+        RecordChangedRecheck();
+    // Shown when the window becomes the active one, after the activation has settled.
+    if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
+        QTimer::singleShot(0, this, [this] { ShowRecordProblems(true); });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::showEvent(QShowEvent *event)
+{
+    TFIKnowsMDIChild::showEvent(event);
+    if (FRecheckPending && CanRecalculateNow())
+        QTimer::singleShot(0, this, [this] {
+            if (FRecheckPending && CanRecalculateNow())
+                RecordChangedRecheck();
+        });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::Refresh()
+{
+    if (!FClosing && FPatient)
+        RecordChangedRecheck();
+}
+
+void TfCurrentSerialSpirometryRecordMDI::RequestShowMessage()
+{
+    FShowMessage = true;
+}
+
+void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
+{
+    if (FClosing)
+        return;
+    FRecheckPending = false;
+    FShowMessage = true;
+    Recalculate();
+    AfterRecalculate();
+    ShowRecordProblems(false);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::Recalculate()
+{
+    if (!FPatient)
+        return;
+    FData = SharedCalculations().Calculate(*FPatient, GetInterpretation());
+    FChecks.Run(*FPatient->Locked(), GetInterpretation(), *FData);
+    FChecks.FAllOk = AllChecksPass();
+}
+
+const TInterpretationReadOnly &TfCurrentSerialSpirometryRecordMDI::GetInterpretation() const
+{
+    return *FPatient->Locked()->Demographic()->Interpretation();
+}
+
+void TfCurrentSerialSpirometryRecordMDI::SuggestDateRanges(TJarnDateRangeList &ranges) const
+{
+    if (!FPatient)
+        return;
+    ranges.Add(FPatient->StartDate(), FPatient->EndDate(),
+               QStringLiteral("Whole Record (") +
+                   DateRangeToText(true, true, QStringLiteral("mmmm"), QStringLiteral("yyyy"),
+                                   FPatient->StartDate(), FPatient->EndDate()) +
+                   QLatin1Char(')'));
+}
+
+QString TfCurrentSerialSpirometryRecordMDI::DescribeProblems() const
+{
+    return FChecks.DescribeProblems(FIgnoreEventOrder, FIgnoreNoData);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
+{
+    const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
+    if (FSupressWarnings || !(active || force) || (FChecks.FAllOk && FChecks.FInterpAsRequested) ||
+        !FShowMessage)
+        return;
+    if (!FPatient || FRecheckPending)
+        return;
+    FShowMessage = false;
+    const QString text = DescribeProblems();
+    if (!text.isEmpty())
+        ShowMessageAndUrl(ApplicationTitle(), text, HelpPageUrl(4518), false);
+}

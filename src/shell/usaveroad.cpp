@@ -1,0 +1,150 @@
+#include "shell/usaveroad.h"
+
+#include "foundation/brackets.h"
+#include "foundation/mainformservices.h"
+#include "foundation/uiusermessageprocessor.h"
+#include "foundation/uoptions.h"
+#include "record/uobjects_record.h"
+#include "shell/serverroads.h"
+#include "shell/shellquestions.h"
+#include "shell/ucontroller.h"
+#include "shell/usavelocalrecord.h"
+
+namespace {
+
+const QString CannotSaveRecord = QStringLiteral("Cannot Save Record");
+
+TLocalSaveRoad LocalRoad;
+ISaveRoad *RegisteredRoad = nullptr;
+
+void ReportUnexpected(IProcessUserMessage &sink, const QString &message)
+{
+    sink.processUserMessage(CannotSaveRecord, QStringLiteral("Unexpected Error: ") + message, QString());
+}
+
+} // namespace
+
+void RegisterSaveRoad(ISaveRoad *road)
+{
+    RegisteredRoad = road;
+}
+
+ISaveRoad &SaveRoad()
+{
+    return RegisteredRoad ? *RegisteredRoad : LocalRoad;
+}
+
+bool TLocalSaveRoad::SaveRecordToDatabases(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
+                                           bool isNew)
+{
+    SaveCancelled = false;
+    if (!record.Locked()->Modified())
+        return false;
+    bool result = true;
+    if (record.InInternetDatabase()) {
+        // The server road is the record-server client's; without it the record cannot go anywhere.
+        record.Editable()->setModified(true);
+        sink.processUserMessage(CannotSaveRecord,
+                                QStringLiteral("This record needs to be saved to the Telvo Server and the "
+                                               "program is not connected to a Telvo Server"),
+                                QString());
+        result = false;
+    }
+    if (!SaveCancelled && record.Locked()->Demographic()->InEPRDatabase()) {
+        record.Editable()->setModified(true);
+        sink.processUserMessage(
+            CannotSaveRecord,
+            QStringLiteral("This record needs to be saved to the EPR and the program is not in EPR mode"),
+            QString());
+        result = false;
+    }
+    if (!record.InInternetDatabase() && !record.Locked()->Demographic()->InEPRDatabase() && !isNew) {
+        const bool went = SaveRecordToTXFFile(record);
+        SaveCancelled = !went;
+        result = result && went;
+    }
+    return result;
+}
+
+bool TLocalSaveRoad::SaveRecordToDatabasesLocked(TSpirometryRecordContainer &record,
+                                                 IProcessUserMessage &sink, bool isNew)
+{
+    try {
+        TSpirometryRecord &editable = *record.Editable();
+        bool saved = false;
+        bool modified = false;
+        {
+            TUpdateBracket updates(editable);
+            saved = SaveRecordToDatabases(record, sink, isNew);
+            modified = record.Locked()->Modified();
+        }
+        // The bracket's own announcement marks the record changed: put back what the save left.
+        editable.setModified(modified);
+        return saved;
+    } catch (const Exception &e) {
+        ReportUnexpected(sink, e.Message());
+    } catch (const std::exception &e) {
+        ReportUnexpected(sink, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TLocalSaveRoad::SaveAll(TFileController &controller)
+{
+    int saved = 0;
+    int triedToSave = 0;
+    // A copy: a save may rename a record, which sorts the controller's lists again.
+    const std::vector<TSpirometryRecordContainer *> records = controller.AllRecords();
+    {
+        TMainFormDisabled hourglass;
+        for (TSpirometryRecordContainer *record : records) {
+            if (!record->Locked()->Modified())
+                continue;
+            ++triedToSave;
+            const std::unique_ptr<IProcessUserMessage> sink = ShellQuestions().NewPopupSink();
+            SaveRecordToDatabasesLocked(*record, *sink, false);
+            if (!record->Locked()->Modified())
+                ++saved;
+        }
+    }
+    ShellQuestions().ShowNotice(QString::number(saved) + QStringLiteral(" records saved out of ") +
+                                QString::number(triedToSave) + QStringLiteral(" modified records"));
+}
+
+bool IsSavableChanged(const TSpirometryRecordContainer &record)
+{
+    const TSpirometryRecordReadOnly &view = *record.Locked();
+    const TProgramOptions *options = RegisteredProgramOptions();
+    const bool eprInUse = options && options->UsingEPR();
+    return view.Modified() && !view.IsReadOnly() && (eprInUse || !view.Demographic()->InEPRDatabase());
+}
+
+bool AnySavableChanged(const TFileController &controller)
+{
+    for (const TSpirometryRecordContainer *record : controller.AllRecords())
+        if (IsSavableChanged(*record))
+            return true;
+    return false;
+}
+
+bool SaveRecord(TSpirometryRecordContainer &record, bool isNew)
+{
+    if (record.InInternetDatabase()) {
+        if (ITelvoServerRoads *server = TelvoServerRoads()) {
+            const std::unique_ptr<IProcessUserMessage> sink = ShellQuestions().NewPopupSink();
+            if (!server->CanOpenPersonalDetailsFile(*sink))
+                return false;
+            if (!isNew && !server->ConfirmCreatePersonalDetailsFile())
+                return false;
+        }
+    }
+    bool saved = false;
+    {
+        TMainFormDisabled hourglass;
+        const std::unique_ptr<IProcessUserMessage> sink = ShellQuestions().NewPopupSink();
+        saved = SaveRoad().SaveRecordToDatabasesLocked(record, *sink, isNew);
+    }
+    if (saved && !record.Locked()->Modified())
+        SetMainFormHint(QStringLiteral("Record saved successfully"));
+    return saved;
+}

@@ -1,0 +1,407 @@
+#include "server/utelvoservermessages_records.h"
+
+#include "foundation/helppages.h"
+#include "foundation/sysutils.h"
+#include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
+#include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "servercallsfixture.h"
+#include "support/recordbuilder.h"
+
+#include <QDir>
+
+#include <pugixml.hpp>
+
+namespace {
+
+const QString SaveFailure = QStringLiteral("Failed to save record");
+const QString BackupWritten = QStringLiteral(
+    "A backup of the record has been created on your computer and can be saved next time you can connect to "
+    "the Telvo Server. If anyone else opens this file in the meantime they will not be able to see your "
+    "changes. Any changes that others make will be overwritten when you save it. Please communicate this to "
+    "any colleagues that have access to the file");
+const QString AcmeDigest = QStringLiteral("2FEDC1EA960F132EF77CF31CDF4E3649");
+// Every identifying value of the patient, as the tests look for them in what was sent.
+const QStringList Identity = {QStringLiteral("Annabel"), QStringLiteral("Marguerite"),
+                              QStringLiteral("Fitzwilliam"), QStringLiteral("QX7731")};
+
+// A changed record of a patient with every identifying value and the workplace "Acme Ltd".
+std::unique_ptr<TSpirometryRecordContainer> PatientRecord()
+{
+    TRecordBuilder builder;
+    builder.Patient(Identity[0], Identity[2], Identity[3]).Body(tsFemale, 44, 165).Days(3);
+    builder.Comment(QStringLiteral("Coughing at the bakery"), At(0, 9), At(0, 10));
+    builder.Demographic().setMiddleNames(Identity[1]);
+    builder.Demographic().setDOB(EncodeDate(1980, 5, 17));
+    builder.Demographic().setWorkplace(QStringLiteral("Acme Ltd"));
+    auto record = builder.Build();
+    record->Editable()->setModified(true);
+    return record;
+}
+
+// Counts what a record tells its clients after registering.
+struct TChangeCounter : ISerialSpirometryRecordClient
+{
+    void RecordChanged(TSpirometryRecordContainer *, TRecordChangeType) override { ++Told; }
+    int Told = 0;
+};
+
+// Every element of the tree has text, an attribute or a child element.
+bool HasEmptyElement(const pugi::xml_node &node)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!child.first_child() && !child.first_attribute())
+            return true;
+        if (HasEmptyElement(child))
+            return true;
+    }
+    return false;
+}
+
+class TRecordCallsTest : public TServerCallsTest
+{
+protected:
+    // Saves the record with the program's save; its messages go to the sink.
+    bool Save(TSpirometryRecordContainer &record, TRecordingSink &sink)
+    {
+        return Run(std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(record, PersonalDetailsFile()),
+                   sink);
+    }
+    // A record saved to the server once, then changed again.
+    std::unique_ptr<TSpirometryRecordContainer> SavedAndChangedRecord()
+    {
+        auto record = PatientRecord();
+        TRecordingSink sink;
+        EXPECT_TRUE(Save(*record, sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Better on holiday"),
+                                       At(1, 9), At(1, 10), false);
+        EXPECT_TRUE(record->Locked()->Modified());
+        return record;
+    }
+    QString BackupOf(const TSpirometryRecordContainer &record) const
+    {
+        return LocalRecordBackupFileName(record.InternetRecordID());
+    }
+};
+
+} // namespace
+
+// The first save of a record: nothing that identifies the patient leaves, the workplace goes as its
+// digest, the identifiers the server gave come back into the header and the patient-details file, and
+// the record in memory is as it was, unchanged and told once (of the new identifiers).
+TEST_F(TRecordCallsTest, SavingANewRecordSendsNothingThatIdentifiesThePatient)
+{
+    auto record = PatientRecord();
+    TChangeCounter counter;
+    const TRecordSubscription subscription = record->Locked()->RegisterClient(&counter);
+    counter.Told = 0;
+    TRecordingSink sink;
+    auto call = std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, PersonalDetailsFile());
+
+    ASSERT_TRUE(Run(call, sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
+
+    const QList<QJsonObject> saves = Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    ASSERT_EQ(saves.size(), 1);
+    const QByteArray txf = BinaryParameter(saves[0], "txf");
+    for (const QString &value : Identity) {
+        EXPECT_FALSE(QString::fromUtf8(Body(saves[0])).contains(value, Qt::CaseInsensitive))
+            << value.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(txf).contains(value, Qt::CaseInsensitive)) << value.toStdString();
+    }
+    pugi::xml_document sent;
+    XMLDocumentFromBytes(sent, txf);
+    const pugi::xml_node demographic =
+        NodeByName(NodeByName(sent.document_element(), QStringLiteral("serialspirometryrecord")),
+                   QStringLiteral("demographic"));
+    ASSERT_TRUE(demographic);
+    for (const char *name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
+        EXPECT_FALSE(NodeByName(demographic, QLatin1String(name))) << name;
+    EXPECT_FALSE(HasEmptyElement(sent));
+    EXPECT_EQ(ValueAsString(NodeByName(demographic, QStringLiteral("workplace"))), AcmeDigest);
+    EXPECT_TRUE(txf.contains("Coughing at the bakery"));
+
+    // The record as it was, under the server's identifiers, saved.
+    const TDemographicReadOnly &header = *record->Locked()->Demographic();
+    EXPECT_EQ(header.Workplace(), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(header.FamilyName(), Identity[2]);
+    EXPECT_EQ(header.InternetRecordID(), call->ReturnedInternetRecordId());
+    EXPECT_EQ(header.InternetPatientID(), call->ReturnedInternetPatientId());
+    EXPECT_GE(header.InternetRecordID(), 0);
+    EXPECT_TRUE(header.InInternetDatabase());
+    EXPECT_FALSE(record->Locked()->Modified());
+    EXPECT_EQ(counter.Told, 1);
+
+    TInternetPersonalDetails stored;
+    stored.InternetRecordId = header.InternetRecordID();
+    TRecordingSink fileSink;
+    ASSERT_TRUE(LoadPersonalDetails(stored, PersonalDetailsFile(), fileSink));
+    EXPECT_EQ(stored.InternetPatientId, header.InternetPatientID());
+    EXPECT_EQ(stored.FamilyName, Identity[2]);
+    EXPECT_EQ(stored.workplace, QStringLiteral("Acme Ltd"));
+    // The file was new: the user is told where it is, and of nothing else.
+    EXPECT_EQ(sink.Captions, QStringList{"New patient details file created"});
+    EXPECT_TRUE(QDir(DataFolder() + QStringLiteral("/Telvo")).entryList({QStringLiteral("*.teb")}).isEmpty());
+}
+
+// The digest is of the workplace's ASCII bytes: an accented letter counts as "?", and an empty workplace
+// is digested too.
+TEST(WorkplaceDigest, IsOfTheAsciiBytes)
+{
+    EXPECT_EQ(WorkplaceDigest(QStringLiteral("Acme Ltd")), AcmeDigest);
+    EXPECT_EQ(WorkplaceDigest(QStringLiteral("Caf\u00e9 Rouge")),
+              WorkplaceDigest(QStringLiteral("Caf? Rouge")));
+    EXPECT_EQ(WorkplaceDigest(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+}
+
+// A record without a workplace still sends the digest of nothing, and keeps having no workplace.
+TEST_F(TRecordCallsTest, AnEmptyWorkplaceIsSentAsItsDigest)
+{
+    auto record = PatientRecord();
+    record->Editable()->Demographic()->setWorkplace(QString());
+    TRecordingSink sink;
+    ASSERT_TRUE(Save(*record, sink));
+    pugi::xml_document sent;
+    XMLDocumentFromBytes(
+        sent, BinaryParameter(Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"))[0], "txf"));
+    const pugi::xml_node demographic =
+        NodeByName(NodeByName(sent.document_element(), QStringLiteral("serialspirometryrecord")),
+                   QStringLiteral("demographic"));
+    EXPECT_EQ(ValueAsString(NodeByName(demographic, QStringLiteral("workplace"))),
+              QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_TRUE(record->Locked()->Demographic()->Workplace().isEmpty());
+}
+
+// A comment, opinion or reading comment that names the patient, in any letter case, is refused with one
+// message before anything is sent; the record keeps its changes.
+TEST_F(TRecordCallsTest, ARecordWhoseCommentsNameThePatientIsNotSent)
+{
+    const qsizetype logged = Server.Requests().size();
+    auto record = PatientRecord();
+    record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("MRS FITZWILLIAM felt worse"),
+                                   At(1, 9), At(1, 10), false);
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(*record, sink));
+    EXPECT_EQ(sink.Captions, QStringList{SaveFailure});
+    EXPECT_EQ(sink.Messages, QStringList{IdentifyingCommentsMessage});
+    EXPECT_EQ(sink.Urls, QStringList{HelpPageUrl(4456)});
+    EXPECT_EQ(Server.Requests().size(), logged);
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_EQ(record->InternetRecordID(), -1);
+}
+
+// A save of a record already on the server that fails in any way: the runner's message, then the backup's;
+// the backup holds the whole changed record; its details are stored, so the record counts as saved.
+// The next successful save deletes the backup.
+TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
+{
+    struct Row
+    {
+        const char *command;
+        QString firstMessage; // a text ending in "..." is matched by its beginning
+    };
+    const Row rows[] = {
+        {"drop", QStringLiteral("Unexpected Error: ...")},
+        {"expired", ForgottenLogonMessage},
+        {"resultfalse \"The database is full\"", QStringLiteral("The database is full")},
+        {"html 200", InterceptedMessage + QStringLiteral("...")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        LogOn();
+        auto record = SavedAndChangedRecord();
+        ASSERT_EQ(Server.Command(QString::fromLatin1(row.command)).left(2), QStringLiteral("ok"));
+        TRecordingSink sink;
+        EXPECT_FALSE(Save(*record, sink));
+
+        ASSERT_EQ(sink.Captions, (QStringList{SaveFailure, SaveFailure}));
+        if (row.firstMessage.endsWith(QLatin1String("...")))
+            EXPECT_TRUE(sink.Messages[0].startsWith(row.firstMessage.chopped(3)))
+                << sink.Messages[0].toStdString();
+        else
+            EXPECT_EQ(sink.Messages[0], row.firstMessage);
+        EXPECT_EQ(sink.Messages[1], BackupWritten);
+        EXPECT_EQ(sink.Urls[1], HelpPageUrl(4678));
+        EXPECT_FALSE(record->Locked()->Modified());
+
+        TRecordingSink readSink;
+        const auto backup = ReadLocalRecordBackup(BackupOf(*record), readSink);
+        EXPECT_EQ(backup->Locked()->Comments()->Count(), 2);
+        EXPECT_EQ(backup->Locked()->Demographic()->FamilyName(), Identity[2]);
+        EXPECT_EQ(backup->Locked()->Demographic()->Workplace(), QStringLiteral("Acme Ltd"));
+        EXPECT_EQ(record->Locked()->Demographic()->Workplace(), QStringLiteral("Acme Ltd"));
+
+        LogOn();
+        record->Editable()->setModified(true);
+        TRecordingSink again;
+        EXPECT_TRUE(Save(*record, again)) << again.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(BackupOf(*record)));
+    }
+}
+
+// The backup cannot be written: the record's changes are nowhere but in memory, so it stays changed
+// although its details were stored.
+TEST_F(TRecordCallsTest, AFailedSaveWithoutABackupKeepsTheRecordChanged)
+{
+    auto record = SavedAndChangedRecord();
+    QFile blocker(DataFolder() + QStringLiteral("/Telvo"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_EQ(Server.Command(QStringLiteral("resultfalse Refused")),
+              QStringLiteral("ok resultfalse Refused"));
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(*record, sink));
+    ASSERT_EQ(sink.Captions, (QStringList{SaveFailure, SaveFailure}));
+    EXPECT_TRUE(sink.Messages[1].startsWith(
+        QStringLiteral("Could not create a backup of the record on your computer. Unexpected error: ")));
+    EXPECT_TRUE(record->Locked()->Modified());
+}
+
+// A record never saved to the server gets no backup and stays changed: only the runner's message.
+TEST_F(TRecordCallsTest, AFailedFirstSaveWritesNoBackup)
+{
+    auto record = PatientRecord();
+    ASSERT_EQ(Server.Command(QStringLiteral("drop")), QStringLiteral("ok drop"));
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(*record, sink));
+    EXPECT_EQ(sink.Captions, QStringList{SaveFailure});
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_EQ(record->InternetRecordID(), -1);
+    EXPECT_FALSE(QDir(DataFolder() + QStringLiteral("/Telvo")).exists());
+    EXPECT_FALSE(QFile::exists(PersonalDetailsFile()));
+}
+
+// Saved on the server, but the identifiers cannot be stored here: the record stays changed and its
+// earlier backup stays too.
+TEST_F(TRecordCallsTest, ASaveWhoseDetailsCannotBeStoredKeepsTheRecordChangedAndItsBackup)
+{
+    auto record = SavedAndChangedRecord();
+    ASSERT_EQ(Server.Command(QStringLiteral("resultfalse Refused")),
+              QStringLiteral("ok resultfalse Refused"));
+    TRecordingSink failed;
+    EXPECT_FALSE(Save(*record, failed));
+    ASSERT_TRUE(QFile::exists(BackupOf(*record)));
+
+    record->Editable()->setModified(true);
+    TRecordingSink sink;
+    EXPECT_FALSE(Run(std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(
+                         *record, DataFolder() + QStringLiteral("/missing/folder/details.tpd")),
+                     sink));
+    EXPECT_EQ(sink.Captions, QStringList{"Cannot save record"});
+    EXPECT_TRUE(sink.Messages[0].startsWith(QStringLiteral(
+        "The anonymous parts of the record have been saved to the Telvo Server successfully but "
+        "the patient details could not be saved")));
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_TRUE(QFile::exists(BackupOf(*record)));
+}
+
+// Opening puts back what the server does not hold, from the record's entry of the patient-details file;
+// a read-only flag of either entry makes the record read only; the record opens unchanged.
+TEST_F(TRecordCallsTest, OpeningARecordPutsTheIdentityBack)
+{
+    auto saved = PatientRecord();
+    TRecordingSink saveSink;
+    ASSERT_TRUE(Save(*saved, saveSink));
+    const int recordId = saved->InternetRecordID();
+
+    struct Row
+    {
+        const char *name;
+        bool readOnlyRecord, readOnlyPatient;
+    };
+    for (const Row &row : {Row{"editable", false, false}, Row{"record read only", true, false},
+                           Row{"patient read only", false, true}}) {
+        SCOPED_TRACE(row.name);
+        TInternetPersonalDetails entry;
+        entry.InternetRecordId = recordId;
+        TRecordingSink fileSink;
+        ASSERT_TRUE(LoadPersonalDetails(entry, PersonalDetailsFile(), fileSink));
+        entry.ReadOnlyRecord = row.readOnlyRecord;
+        entry.ReadOnlyPatient = row.readOnlyPatient;
+
+        TSpirometryRecordContainer opened;
+        TRecordingSink sink;
+        ASSERT_TRUE(Run(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), sink))
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Parameters(Requests(QStringLiteral("getspirometryrecord")).constLast())["recordid"].toInt(),
+                  recordId);
+
+        const TDemographicReadOnly &header = *opened.Locked()->Demographic();
+        EXPECT_EQ(header.FirstName(), Identity[0]);
+        EXPECT_EQ(header.MiddleNames(), Identity[1]);
+        EXPECT_EQ(header.FamilyName(), Identity[2]);
+        EXPECT_EQ(header.ID(), Identity[3]);
+        EXPECT_EQ(header.DOB(), EncodeDate(1980, 5, 17));
+        EXPECT_EQ(header.Workplace(), QStringLiteral("Acme Ltd"));
+        EXPECT_TRUE(header.InInternetDatabase());
+        EXPECT_EQ(header.InternetRecordID(), recordId);
+        EXPECT_EQ(header.InternetPatientID(), saved->InternetPatientID());
+        EXPECT_EQ(opened.Locked()->Comments()->Count(), 1);
+        EXPECT_EQ(opened.Locked()->Timeline()->Count(), saved->Locked()->Timeline()->Count());
+        EXPECT_EQ(opened.Locked()->IsReadOnly(), row.readOnlyRecord || row.readOnlyPatient);
+        EXPECT_FALSE(opened.Locked()->Modified());
+    }
+}
+
+// The latest record of a patient is a template: editable, without names, its workplace the digest.
+TEST_F(TRecordCallsTest, ThePatientsLatestRecordArrivesEditableWithoutNames)
+{
+    auto saved = PatientRecord();
+    TRecordingSink saveSink;
+    ASSERT_TRUE(Save(*saved, saveSink));
+
+    TSpirometryRecordContainer latest;
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(
+        std::make_shared<TCallOpenPatientsLatestSpirometryRecord>(saved->InternetPatientID(), latest), sink));
+    const TDemographicReadOnly &header = *latest.Locked()->Demographic();
+    EXPECT_TRUE(header.FirstName().isEmpty());
+    EXPECT_TRUE(header.FamilyName().isEmpty());
+    EXPECT_TRUE(header.ID().isEmpty());
+    EXPECT_EQ(header.Workplace(), AcmeDigest);
+    EXPECT_FALSE(latest.Locked()->IsReadOnly());
+
+    // Stored by a newer program, hence read only: still editable as a template.
+    pugi::xml_document newer;
+    XMLDocumentFromBytes(
+        newer, BinaryParameter(Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"))[0], "txf"));
+    NodeByName(NodeByName(newer.document_element(), QStringLiteral("serialspirometryrecord")),
+               QStringLiteral("version"))
+        .text()
+        .set("99");
+    TSpirometryRecordContainer fromNewer;
+    TRecordingSink newerSink;
+    ASSERT_TRUE(RunCanned(
+        std::make_shared<TCallOpenPatientsLatestSpirometryRecord>(5, fromNewer), newerSink,
+        QStringLiteral("getpatientslastspirometryrecord"),
+        {TROValue::Binary(QStringLiteral("txf"), XMLDocumentToBytes(newer, false)), ServerSays({})}));
+    EXPECT_FALSE(fromNewer.Locked()->IsReadOnly());
+}
+
+// A "txf" that is not XML: the error is shown, the call fails, the container is as it was; a server
+// message after a success is shown under the success caption.
+TEST_F(TRecordCallsTest, AMalformedRecordFailsWithoutACrash)
+{
+    TInternetPersonalDetails entry;
+    entry.InternetRecordId = 12;
+    TSpirometryRecordContainer opened;
+    TRecordingSink sink;
+    EXPECT_FALSE(RunCanned(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), sink,
+                           QStringLiteral("getspirometryrecord"),
+                           {TROValue::Binary(QStringLiteral("txf"), "<serialspirometryrecords><serialspiro"),
+                            ServerSays(QStringLiteral("Here it is"))}));
+    EXPECT_TRUE(sink.Messages.isEmpty());
+    ASSERT_EQ(Wait.Errors.size(), 1);
+    EXPECT_TRUE(Wait.Errors[0].startsWith(QStringLiteral("Invalid XML"))) << Wait.Errors[0].toStdString();
+    EXPECT_EQ(opened.Locked()->Timeline()->Count(), 0);
+    EXPECT_EQ(opened.InternetRecordID(), -1);
+
+    TSpirometryRecordContainer missing;
+    EXPECT_FALSE(RunCanned(std::make_shared<TCallOpenSpirometryRecord>(entry, missing), sink,
+                           QStringLiteral("getspirometryrecord"), {ServerSays({})}));
+    EXPECT_EQ(Wait.Errors.size(), 2);
+}

@@ -1,0 +1,180 @@
+#include "server/utelvoservermessages.h"
+
+#include "foundation/uoptions.h"
+#include "foundation/uregistry.h"
+#include "server/jarnencryption.h"
+#include "server/rochannel.h"
+#include "server/romessage.h"
+#include "server/telvo_intf.h"
+#include "server/telvologonpassphrase.h"
+#include "serverfixtures.h"
+#include "support/recordingsink.h"
+#include "support/recordserverprocess.h"
+#include "support/settingsfolder.h"
+
+#include <QBuffer>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Email = QStringLiteral("ann@example.org");
+const QString Password = QStringLiteral("Secret 1");
+
+QByteArray Decrypted(const QByteArray &sent)
+{
+    QByteArray encrypted = sent;
+    QBuffer in(&encrypted);
+    in.open(QIODevice::ReadOnly);
+    QBuffer plain;
+    plain.open(QIODevice::ReadWrite);
+    DecryptStream(in, plain, TelvoLogonPassPhrase());
+    return plain.data();
+}
+
+class TLogOnTest : public TSettingsFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        ASSERT_TRUE(Server.Start({QStringLiteral("--register-on-logon")})) << Server.Error().toStdString();
+        ASSERT_TRUE(Server.AddUser(Email, Password));
+        Channel->setTargetURL(Server.SOAPAddress());
+        Format->setClientID(QUuid::createUuid());
+    }
+    void TearDown() override
+    {
+        ClearLoginInfo();
+        SetOnLoginInfoChanged(nullptr);
+        EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
+        TSettingsFolderTest::TearDown();
+    }
+
+    // Runs a log-on and answers whether it was successful; its messages go to Sink.
+    bool LogOn(const QString &email, const QString &password, TProgramOptions *options = nullptr)
+    {
+        TTelvoServerAsyncCall runner(
+            Sink, Format, Channel, std::make_shared<TCallLogin>(email, password, TelvoClientVersion, options),
+            std::make_shared<TServiceAuthenticationProxy>());
+        runner.callMessage(nullptr);
+        return runner.WasCallSuccessfull();
+    }
+
+    // The password bytes of the last request logged.
+    QByteArray LastPassword() const
+    {
+        return QByteArray::fromBase64(
+            Server.Requests().constLast()["parameters"].toObject()["password"].toString().toLatin1());
+    }
+
+    TRecordServerProcess Server;
+    std::shared_ptr<TROHTTPChannel> Channel = std::make_shared<TROHTTPChannel>();
+    std::shared_ptr<TROSOAPMessage> Format = std::make_shared<TROSOAPMessage>();
+    TRecordingSink Sink;
+};
+
+} // namespace
+
+// A log-on sends the address, version 2 and the password's digest text encrypted (71 bytes, different
+// each time); the answer becomes the log-on state, and the address is remembered before anything is
+// sent.
+TEST_F(TLogOnTest, ASuccessfulLogOnKeepsTheAnswerAndRemembersTheAddress)
+{
+    TProgramInformation store;
+    TProgramOptions options(store);
+    int changes = 0;
+    SetOnLoginInfoChanged([&] { ++changes; });
+
+    ASSERT_TRUE(LogOn(Email, Password, &options));
+    EXPECT_TRUE(Sink.Messages.isEmpty()) << Sink.Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(LoginInfo(), nullptr);
+    EXPECT_FALSE(LoginInfo()->sessionid.isEmpty());
+    EXPECT_EQ(options.UserEmail, Email);
+    EXPECT_EQ(changes, 1);
+
+    const QJsonObject request = Server.Requests().constLast();
+    EXPECT_EQ(request["operation"].toString(), QStringLiteral("login"));
+    EXPECT_EQ(request["parameters"].toObject()["email"].toString(), Email);
+    EXPECT_EQ(request["parameters"].toObject()["telvoversion"].toInt(), 2);
+    const QByteArray first = LastPassword();
+    EXPECT_EQ(first.size(), 71);
+    EXPECT_EQ(Decrypted(first), TelvoLogonPasswordDigest(Password));
+
+    // The same password again: other bytes, the same digest; the new answer replaces the old.
+    const QString firstSession = LoginInfo()->sessionid;
+    ASSERT_TRUE(LogOn(Email, Password, &options));
+    EXPECT_NE(LastPassword(), first);
+    EXPECT_EQ(Decrypted(LastPassword()), TelvoLogonPasswordDigest(Password));
+    ASSERT_NE(LoginInfo(), nullptr);
+    EXPECT_NE(LoginInfo()->sessionid, firstSession);
+}
+
+// The digest covers the password's UTF-16 bytes: an empty password is the digest of no bytes, and one
+// beyond Latin-1 is not narrowed first.
+TEST_F(TLogOnTest, PasswordsAreDigestedFromTheirUtf16Bytes)
+{
+    ASSERT_TRUE(LogOn(QStringLiteral("empty@example.org"), QString()));
+    EXPECT_EQ(Decrypted(LastPassword()), QByteArray("D4-1D-8C-D9-8F-00-B2-04-E9-80-09-98-EC-F8-42-7E"));
+    const QString wide = QStringLiteral("\u0141\u00f3d\u017a \u20ac5");
+    ASSERT_TRUE(LogOn(QStringLiteral("wide@example.org"), wide));
+    EXPECT_EQ(Decrypted(LastPassword()), TelvoLogonPasswordDigest(wide));
+    EXPECT_NE(TelvoLogonPasswordDigest(wide), TelvoLogonPasswordDigest(QString::fromLatin1(wide.toLatin1())));
+}
+
+// A refused log-on reports the server's text under "Could not log in", and leaves the structure the
+// server sent with it in the log-on state (the dialog clears it); a later failure on the wire logs off
+// as soon as the answer is read.
+TEST_F(TLogOnTest, ARefusedLogOnAndALostAnswerLogOff)
+{
+    ASSERT_TRUE(LogOn(Email, Password));
+    ASSERT_NE(LoginInfo(), nullptr);
+
+    TProgramInformation store;
+    TProgramOptions options(store);
+    EXPECT_FALSE(LogOn(Email, QStringLiteral("wrong"), &options));
+    EXPECT_EQ(Sink.Captions, QStringList{"Could not log in"});
+    ASSERT_EQ(Sink.Messages.size(), 1);
+    EXPECT_FALSE(Sink.Messages[0].isEmpty());
+    ASSERT_NE(LoginInfo(), nullptr);
+    EXPECT_EQ(LoginInfo()->messageforuser, Sink.Messages[0]);
+    EXPECT_TRUE(LoginInfo()->sessionid.isEmpty());
+    EXPECT_EQ(options.UserEmail, Email);
+
+    ASSERT_TRUE(LogOn(Email, Password));
+    ASSERT_EQ(Server.Command(QStringLiteral("drop")), QStringLiteral("ok drop"));
+    EXPECT_FALSE(LogOn(Email, Password));
+    EXPECT_EQ(LoginInfo(), nullptr);
+    EXPECT_TRUE(Sink.Messages.constLast().startsWith(QStringLiteral("Unexpected Error: ")));
+    EXPECT_EQ(Sink.Urls.constLast(), QString());
+}
+
+// The liveness check: the server's text is reported as "Telvo Server Online"; an empty text is a
+// success all the same, reported by nobody.
+TEST_F(TLogOnTest, TheLivenessCheckPassesOnAnyAnswer)
+{
+    TTelvoServerAsyncCall runner(Sink, Format, Channel, std::make_shared<TCallCheckServerOnline>(),
+                                 std::make_shared<TServiceAuthenticationProxy>());
+    runner.callMessage(nullptr);
+    EXPECT_TRUE(runner.WasCallSuccessfull());
+    EXPECT_TRUE(runner.SuccessMessageProcessed());
+    EXPECT_EQ(Sink.Captions, QStringList{"Telvo Server Online"});
+    EXPECT_EQ(Sink.Messages, QStringList{"Telvo stand-in record server 1.0"});
+
+    auto canned = std::make_shared<TRecordingChannel>();
+    TROMessageContent answer =
+        ROAnswer(RORequest(Format->ClientID(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+    answer.Parameters.Add(TROValue::AnsiString(QStringLiteral("Result"), QString()));
+    canned->AnswerWith(Format->Encode(answer));
+    TRecordingSink quiet;
+    TTelvoServerAsyncCall silent(quiet, Format, canned, std::make_shared<TCallCheckServerOnline>(),
+                                 std::make_shared<TServiceAuthenticationProxy>());
+    QTimer::singleShot(0, [&] { canned->Deliver(); });
+    silent.callMessage(nullptr);
+    EXPECT_TRUE(silent.WasCallSuccessfull());
+    EXPECT_FALSE(silent.SuccessMessageProcessed());
+    EXPECT_TRUE(quiet.Messages.isEmpty());
+}

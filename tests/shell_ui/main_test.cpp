@@ -1,0 +1,424 @@
+#include "shell/ui/main.h"
+
+#include "foundation/ui/jarnlistbox.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/mainformfoot.h"
+#include "foundation/ui/ushowmessageandurl.h"
+#include "shell/commentdialogs.h"
+#include "shell/crashhandler.h"
+#include "shell/main_server.h"
+#include "shell/serverroads.h"
+#include "shell/ui/ucontroller_picker.h"
+#include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/ufrecordlist.h"
+#include "shell/ui/urecordpanel.h"
+#include "shellwindowtesting.h"
+#include "support/recordingsink.h"
+
+#include "foundation/jarntypedlists.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOne)
+{
+    for (const char *name : {"Ann", "Bob", "Cy", "Di", "Ed"})
+        Open(WeekRecord(QString::fromLatin1(name)));
+    ASSERT_EQ(Window->getNumRecords(), 5);
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 0) << "opening with none current takes the remembered index 0";
+
+    Window->setCurrentRecord(2);
+    TSpirometryRecordContainer *third = Window->GetRecord(3);
+    Settle();
+    Window->actnClose->trigger();
+    EXPECT_EQ(Window->getNumRecords(), 4);
+    EXPECT_EQ(Window->GetCurrentRecord(), third);
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 2);
+
+    Window->setCurrentRecord(3);
+    TSpirometryRecordContainer *newLast = Window->GetRecord(2);
+    Settle();
+    Window->actnClose->trigger();
+    EXPECT_EQ(Window->GetCurrentRecord(), newLast);
+    EXPECT_EQ(Window->pcurrentrecord->text(), " Record: " + newLast->Description());
+
+    Controller->CloseAllNoCloseQuery();
+    EXPECT_EQ(Window->GetCurrentRecord(), nullptr);
+    EXPECT_EQ(Window->pcurrentrecord->text(), QString());
+}
+
+TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)
+{
+    for (const char *name : {"Ann", "Bob"})
+        WeekRecord(QString::fromLatin1(name), 0, Path(QString::fromLatin1(name) + ".TXF"))
+            ->Saveable()
+            ->SaveToXMLNoOverwriteCheck();
+    Window->DstOpenFiles({Path("Bob.TXF"), Path("Ann.TXF")});
+    EXPECT_EQ(Window->Foot->pHint->text(), "2 records loaded.");
+    EXPECT_EQ(Window->getNumRecords(), 2);
+    ASSERT_TRUE(Window->GetCurrentRecord());
+    EXPECT_EQ(Window->GetCurrentRecord()->Locked()->Filename(), Path("Ann.TXF"))
+        << "first in the controller's order";
+
+    // A failure shows the results instead.
+    WhenModal([](QWidget *results) {
+        EXPECT_EQ(results->windowTitle(), "Results of Operation ...");
+        static_cast<QDialog *>(results)->accept();
+    });
+    Window->DstOpenFiles({Path("Ann.TXF"), Path("missing.TXF")});
+    EXPECT_EQ(Window->getNumRecords(), 2);
+}
+
+namespace {
+
+// A changed record the closing question has to ask about.
+void Change(TSpirometryRecordContainer &record)
+{
+    record.Editable()->AddEvent(oeMedication, At(1, 9));
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheCloseQuestionAnsweredNoClosesAndLosesTheChanges)
+{
+    TScriptedMessageBoxes boxes;
+    Change(*Open(WeekRecord("Ann", 0, Path("Ann.TXF"))));
+    boxes.Answers = {QMessageBox::No};
+    EXPECT_TRUE(Window->close());
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Caption, "Save records before closing?");
+    EXPECT_EQ(boxes.Asked[0].Text,
+              "You have records open that have not been saved yet, do you  to save these before closing?");
+    EXPECT_EQ(boxes.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(boxes.Asked[0].EscapeAnswersCancel);
+    EXPECT_EQ(Controller->TotalCount(), 0);
+    EXPECT_TRUE(Questions.Asker.Asked.isEmpty()) << "no question per record";
+    EXPECT_FALSE(QFile::exists(Path("Ann.TXF")));
+}
+
+TEST_F(MainWindowTest, TheCloseQuestionAnsweredYesSavesAndClosesOnlyWhenEverythingWasSaved)
+{
+    TScriptedMessageBoxes boxes;
+    Change(*Open(WeekRecord("Ann", 0, Path("Ann.TXF"))));
+    TSpirometryRecordContainer *unnamed = Open(WeekRecord("Bob"));
+    Change(*unnamed);
+    // The unnamed record's file-name dialog is cancelled: the program stays open.
+    boxes.Answers = {QMessageBox::Yes};
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Controller->TotalCount(), 2);
+    EXPECT_TRUE(QFile::exists(Path("Ann.TXF")));
+    EXPECT_EQ(Questions.Notices, QStringList{"1 records saved out of 2 modified records"});
+
+    boxes.Answers = {QMessageBox::Yes};
+    Questions.FileNames = {Path("Bob.txf")};
+    EXPECT_TRUE(Window->close());
+    EXPECT_TRUE(QFile::exists(Path("Bob.txf")));
+    EXPECT_EQ(Controller->TotalCount(), 0);
+}
+
+TEST_F(MainWindowTest, EscapeOnTheCloseQuestionKeepsTheProgramOpen)
+{
+    Change(*Open(WeekRecord("Ann")));
+    WhenModal([](QWidget *box) {
+        EXPECT_EQ(box->windowTitle(), "Save records before closing?");
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Controller->TotalCount(), 1);
+}
+
+TEST_F(MainWindowTest, AValueStillBeingTypedCountsAsAChangeWhenTheProgramCloses)
+{
+    TScriptedMessageBoxes boxes;
+    Open(WeekRecord("Ann"));
+    auto *sheet = qobject_cast<TfDataSheetStandIn *>(Window->ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    Settle();
+    ASSERT_GT(sheet->Items->rowCount(), 0);
+    // Row 0 is the first waking; row 1 the first reading.
+    sheet->Items->setCurrentCell(1, 3);
+    sheet->Items->editItem(sheet->Items->item(1, 3));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor->parentWidget() == sheet->Items->viewport());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "390");
+    EXPECT_FALSE(Window->GetCurrentRecord()->Locked()->Modified()) << "not taken yet";
+
+    boxes.Answers = {QMessageBox::No};
+    EXPECT_TRUE(Window->close());
+    EXPECT_EQ(boxes.Asked.size(), 1) << "the typed value made the record changed";
+}
+
+TEST_F(MainWindowTest, ClosingWithNothingChangedAsksNothing)
+{
+    TScriptedMessageBoxes boxes;
+    Open(WeekRecord("Ann"));
+    EXPECT_TRUE(Window->close());
+    EXPECT_TRUE(boxes.Asked.isEmpty());
+    EXPECT_EQ(Controller->TotalCount(), 0);
+}
+
+TEST_F(MainWindowTest, CyclesThroughTheChildWindowsInTheOrderFirstNoticed)
+{
+    auto child = [this](const char *title) {
+        auto *window = new TJarnMDIChild;
+        window->setWindowTitle(QString::fromLatin1(title));
+        window->setWidget(new QLabel(QString::fromLatin1(title)));
+        Window->MDIArea()->addSubWindow(window);
+        window->show();
+        return window;
+    };
+    TJarnMDIChild *a = child("A");
+    TJarnMDIChild *b = child("B");
+    TJarnMDIChild *c = child("C");
+    Settle();
+    Window->ShowChild(b);
+    Window->actnPrevious->trigger();
+    EXPECT_EQ(Window->ActiveChild(), c);
+    Window->ShowChild(b);
+    Window->actnNext->trigger();
+    EXPECT_EQ(Window->ActiveChild(), a);
+    Window->ShowChild(c);
+    Window->actnPrevious->trigger();
+    EXPECT_EQ(Window->ActiveChild(), a);
+    Window->actnNext->trigger();
+    EXPECT_EQ(Window->ActiveChild(), c) << "from the first back to the last";
+
+    // A closed child drops out; a new one comes last, even when raised in between.
+    b->close();
+    TJarnMDIChild *d = child("D");
+    Window->ShowChild(a);
+    Settle();
+    EXPECT_EQ(Window->MDIChildList(), (QList<QMdiSubWindow *>{a, c, d}));
+    Window->ShowChild(d);
+    Window->actnPrevious->trigger();
+    EXPECT_EQ(Window->ActiveChild(), a);
+}
+
+TEST_F(MainWindowTest, ARecordClosedInsideItsBracketClosesItsWindows)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    const QPointer<TfCurrentSerialSpirometryRecordMDI> sheet = Window->ShowDataSheet();
+    ASSERT_TRUE(sheet);
+    Settle();
+    // Left open on purpose: the record goes with its bracket open, and without a change to ask about.
+    record->Editable()->BeginUpdates();
+    EXPECT_TRUE(Controller->CloseRecord(record));
+    EXPECT_EQ(Window->GetCurrentRecord(), nullptr);
+    Settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(Window->MDIArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheRecordPopUpListsTheRecordsAndMakesTheChosenOneCurrent)
+{
+    for (int i = 0; i < 30; ++i)
+        Open(WeekRecord(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'))));
+    Window->UpdateActions();
+    ASSERT_TRUE(Window->actnChoosepatient->isEnabled());
+    QTest::mouseClick(Window->pcurrentrecord, Qt::LeftButton);
+    Tfrecordlist *popup = Window->RecordPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_EQ(popup->height(), 240) << "30 records scroll in 240 pixels";
+    EXPECT_EQ(popup->patients->count(), 30);
+    EXPECT_EQ(popup->patients->currentRow(), Window->getCurrentRecordIndex());
+    QTest::mouseClick(popup->patients->viewport(), Qt::LeftButton, {},
+                      popup->patients->visualItemRect(popup->patients->item(3)).center());
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 3);
+    Settle();
+    EXPECT_EQ(Window->RecordPopup(), nullptr);
+}
+
+namespace {
+
+class TScriptedCommentDialogs : public IRecordCommentDialogs
+{
+public:
+    TScriptedCommentDialogs() { RegisterRecordCommentDialogs(this); }
+    ~TScriptedCommentDialogs() override { RegisterRecordCommentDialogs(nullptr); }
+    bool AskComment(const TSpirometryRecordContainer &, const TJarnDateRangeListReadOnly &suggestions,
+                    TCommentAnswer &answer) override
+    {
+        Suggestions = suggestions.Count();
+        OfferedName = answer.UserName;
+        answer.UserName = QStringLiteral("dr new");
+        answer.Comment = QStringLiteral("Holiday");
+        return OK;
+    }
+    bool AskOpinion(const TSpirometryRecordContainer &, TOpinionAnswer &answer) override
+    {
+        OfferedName = answer.UserName;
+        answer.UserName = QStringLiteral("dr new");
+        answer.Opinion = QStringLiteral("Occupational asthma");
+        return OK;
+    }
+    bool OK = false;
+    int Suggestions = 0;
+    QString OfferedName;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ACancelledOpinionKeepsItsUserNameAndACancelledCommentDoesNot)
+{
+    TScriptedCommentDialogs dialogs;
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    Options->UserName = QStringLiteral("dr old");
+    Window->AddComment();
+    EXPECT_EQ(dialogs.OfferedName, "dr old");
+    EXPECT_EQ(dialogs.Suggestions, 1) << "the whole record";
+    EXPECT_EQ(Options->UserName, "dr old");
+    Window->AddOpinion();
+    EXPECT_EQ(Options->UserName, "dr new");
+    EXPECT_EQ(record->Locked()->AllComments()->Count() + record->Locked()->AllOpinions()->Count(), 0);
+
+    dialogs.OK = true;
+    Window->AddComment();
+    Window->AddOpinion();
+    EXPECT_EQ(record->Locked()->Comments()->Count(), 1);
+    EXPECT_EQ(record->Locked()->Opinions()->Count(), 1);
+}
+
+TEST_F(MainWindowTest, LocalModeOpensANewRecordInTheDataSheetAndItsFirstSaveAsksAName)
+{
+    Window->UpdateActions();
+    EXPECT_TRUE(LocalMode());
+    EXPECT_FALSE(Window->actninternetlogin->isVisible());
+    EXPECT_TRUE(Window->actnNewInternetRecord->isEnabled());
+    EXPECT_TRUE(Window->actnopeninternet->isEnabled());
+    EXPECT_FALSE(Window->actnSave->isEnabled());
+
+    QTest::keyClick(Window.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Window->getNumRecords(), 1);
+    auto *sheet = qobject_cast<TfDataSheetStandIn *>(Window->ActiveChild());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->SerialSpirometryRecord(), Window->GetCurrentRecord());
+    EXPECT_FALSE(sheet->ReadOnly());
+    Settle();
+    sheet->NewReadingValue->setText("455");
+    QTest::mouseClick(sheet->AddReadingButton, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(sheet->Items->rowCount(), 1);
+    Window->UpdateActions();
+    ASSERT_TRUE(Window->actnSave->isEnabled());
+
+    Questions.FileNames = {Path("new.TXF")};
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Questions.FileNameAsks, QStringList{Path("A1.txf")});
+    EXPECT_TRUE(QFile::exists(Path("new.TXF")));
+    EXPECT_EQ(Window->Foot->pHint->text(), "Record saved successfully");
+}
+
+namespace {
+
+class TFakeServer : public ITelvoServerRoads, public ITelvoServerEndpoints
+{
+public:
+    TFakeServer()
+    {
+        RegisterTelvoServerRoads(this);
+        RegisterTelvoServerEndpoints(this);
+    }
+    ~TFakeServer() override
+    {
+        RegisterTelvoServerRoads(nullptr);
+        RegisterTelvoServerEndpoints(nullptr);
+    }
+    bool LoggedOn() const override { return false; }
+    void LogOn() override
+    {
+        ++LogOns;
+        throw Exception(QStringLiteral("the log-on failed unexpectedly"));
+    }
+    bool CanOpenPersonalDetailsFile(IProcessUserMessage &) override { return true; }
+    bool PersonalDetailsFileExists(IProcessUserMessage &) override { return true; }
+    bool ConfirmCreatePersonalDetailsFile() override { return true; }
+    QList<int> OpenRecords() override { return {}; }
+    TDateTime NewRecordStartDate() const override { return 0; }
+    void BackupPersonalDetails() override {}
+    void RestorePersonalDetails() override {}
+    void SaveLocalBackups() override {}
+    void ImportPatientDetails() override {}
+    void ExportPatientDetails() override {}
+    void ExportPatientDetailsOfOpenRecords() override {}
+    void DeletePatientsAndRecords() override {}
+    void ShowAuditPatientData(int) override {}
+    void ShowAuditPatientReport() override {}
+    void ShowAuditCentreReport() override {}
+    void setEndpoints(const QString &binary, const QString &soap) override { Endpoints << binary << soap; }
+
+    int LogOns = 0;
+    QStringList Endpoints;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, WithAServerTheAfterShowTimerSetsTheEndpointsAndLogsOnThroughTheDispatcher)
+{
+    TFakeServer server;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", Folder.path().toLocal8Bit());
+    QStringList crashes;
+    RegisterCrashNotice([&](const QString &text) { crashes << text; });
+    Options->setInternetWebServiceURL(QStringLiteral("http://server.example/x/bin"));
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->actninternetlogin->isVisible());
+    EXPECT_FALSE(Window->actnopeninternet->isEnabled()) << "not logged on";
+    Window->taftershow->start();
+    QTest::qWait(150);
+    RegisterCrashNotice({});
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(server.Endpoints, (QStringList{"http://server.example/x/bin", "http://server.example/x/SOAP"}));
+    EXPECT_EQ(server.LogOns, 1);
+    ASSERT_EQ(crashes.size(), 1) << "the exception reached the crash handler, not the event loop";
+    EXPECT_TRUE(crashes[0].contains("the log-on failed unexpectedly"));
+    EXPECT_TRUE(Window->isVisible());
+
+    // An empty address is local mode, whatever is registered.
+    Options->setInternetWebServiceURL(QString());
+    EXPECT_TRUE(LocalMode());
+}
+
+TEST_F(MainWindowTest, ThePickerMovesRecordsBetweenItsListsAndWantsOneInUse)
+{
+    Open(WeekRecord("Ann"));
+    Open(WeekRecord("Bob", 10));
+    Open(WeekRecord("Cy", 20));
+    Controller->MoveAll(Controller->DstList(), Controller->SrcList());
+    WhenModal([this](QWidget *form) {
+        auto *picker = qobject_cast<TfFileControllerPicker *>(form);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->windowTitle(), "Please select files to add events to");
+        EXPECT_EQ(picker->YesLabel->text(), "Add events to these files");
+        EXPECT_EQ(picker->SrcList->count(), 3);
+        WhenModal([](QWidget *message) {
+            auto *dialog = qobject_cast<Tfshowmessageandurl *>(message);
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(dialog->lmessage->text().startsWith("You have not selected any files"));
+            static_cast<QDialog *>(message)->accept();
+        });
+        QTest::mouseClick(picker->btnOK, Qt::LeftButton);
+        EXPECT_TRUE(picker->isVisible()) << "OK needs a record in use";
+        picker->SrcList->item(1)->setSelected(true);
+        picker->SrcList->item(2)->setSelected(true);
+        picker->actnOneRight->trigger();
+        EXPECT_EQ(picker->DstList->count(), 2);
+        EXPECT_EQ(picker->SrcList->currentRow(), 0) << "the first selected index, kept within the list";
+        EXPECT_EQ(Controller->DestCount(), 2);
+        QTest::mouseClick(picker->btnOK, Qt::LeftButton);
+    });
+    TRecordingSink sink;
+    EXPECT_TRUE(Controller->ShowModal("Please select files to add events to", "Add events to these files",
+                                      "Don't add events to these files", sink));
+    EXPECT_EQ(Controller->DestRecords().size(), 2u);
+}
