@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "foundation/busycursor.h"
+#include "foundation/fileio.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
 #include "foundation/mainformservices.h"
 #include "foundation/sysutils.h"
@@ -13,8 +14,15 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/uftelvoserverconnectionchecker.h"
+#include "server/ui/uinternetdatabaselogin.h"
+#include "server/ui/uroasyncwait.h"
+#include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
+#include "shell/recordfileconverters.h"
+#include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
@@ -88,6 +96,39 @@ public:
     TCrashNoticeBox &operator=(const TCrashNoticeBox &) = delete;
 };
 
+// The main window's server actions follow the log-on state.
+class TLoginInfoListener
+{
+public:
+    explicit TLoginInfoListener(TMainForm &window)
+    {
+        SetOnLoginInfoChanged([&window] { window.ScheduleActionUpdate(); });
+    }
+    ~TLoginInfoListener() { SetOnLoginInfoChanged(nullptr); }
+    TLoginInfoListener(const TLoginInfoListener &) = delete;
+    TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
+};
+
+// The older record format, read by the record model, for the open-record set while the process is wired.
+class TOldFormatReader
+{
+public:
+    TOldFormatReader()
+    {
+        RecordFileConverters().OldFormat = [](const QString &fileName, bool linear, IProcessUserMessage &sink,
+                                              TReadRecords &records) {
+            TTextFile file;
+            OpenTextForRead(file, fileName);
+            auto record = std::make_unique<TSpirometryRecordContainer>();
+            record->Editable()->ReadFromTDF(file, sink, linear);
+            records.push_back(std::move(record));
+        };
+    }
+    ~TOldFormatReader() { RecordFileConverters().OldFormat = {}; }
+    TOldFormatReader(const TOldFormatReader &) = delete;
+    TOldFormatReader &operator=(const TOldFormatReader &) = delete;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -95,6 +136,9 @@ public:
     explicit TWiredProcess(const QStringList &arguments)
     {
         Randomize();
+        // The wait form's progress line follows the binary channel only: requests over SOAP leave it as
+        // it was.
+        FServerEndpoints.ROChannel()->setOnProgress(ShowTransferProgressOnWaitForm);
         FMainForm.RegisterWithFileController();
         FMainForm.OpenCommandLineFiles(arguments);
         if (!FProgramOptions.DefaultDirectory.isEmpty() && QDir(FProgramOptions.DefaultDirectory).exists())
@@ -129,13 +173,25 @@ private:
     const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
                                                                            &FRecordQuestions};
     const TCrashNoticeBox FCrashNotice;
+    const TOldFormatReader FOldFormatReader;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
+    TWaitFormServerWait FServerWait;
+    const TRegistration<ITelvoServerWait> FServerWaitRegistration{RegisterTelvoServerWait, &FServerWait};
+    TConnectionCheckerWindow FConnectionChecker{FProgramOptions};
+    const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
+                                                                           &FConnectionChecker};
+
+    // The log-on is the first of the server's roads; opening, creating and saving records stay local
+    // until theirs arrive.
+    TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
+    const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
+    const TLoginInfoListener FLoginInfoListener{FMainForm};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/fileio.h"
 
 #include "foundation/dates.h"
+#include "foundation/strings_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <unistd.h>
 
@@ -113,11 +115,28 @@ void TTextFile::OpenRead(const QString &name)
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open file for reading"));
-    FContent = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(QStringLiteral("Cannot read file"));
+    FContent = Windows1252ToString(bytes);
     FPosition = 0;
     FReading = true;
+}
+
+void TTextFile::OpenWriteToMemory(const QString &name)
+{
+    Close();
+    FName = name;
+    FWritten.clear();
+    FToMemory = true;
+}
+
+void TTextFile::Seek(qsizetype position)
+{
+    CheckReading();
+    if (position < 0 || position > FContent.size())
+        Fail(QStringLiteral("Seek beyond end of file"));
+    FPosition = position;
 }
 
 void TTextFile::OpenWrite(const QString &name)
@@ -140,6 +159,7 @@ void TTextFile::OpenWrite(const QString &name)
 void TTextFile::Close()
 {
     FReading = false;
+    FToMemory = false;
     FContent.clear();
     FPosition = 0;
     if (!FOutput)
@@ -169,7 +189,7 @@ QChar TTextFile::PeekChar() const
 {
     if (Eof())
         Fail(QStringLiteral("Read beyond end of file"));
-    return QLatin1Char(FContent.at(FPosition));
+    return FContent.at(FPosition);
 }
 
 QChar TTextFile::ReadChar()
@@ -189,12 +209,46 @@ QString TTextFile::ReadLine()
     return line;
 }
 
+namespace {
+
+// The first character of the text that Windows-1252 has no byte for (a pair of code units for one
+// beyond the basic plane).
+QString FirstCharacterWithoutByte(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        bool lossless = false;
+        TextToAnsi(text.mid(i, length), &lossless);
+        if (!lossless)
+            return text.mid(i, length);
+        i += length - 1;
+    }
+    return QString();
+}
+
+} // namespace
+
 void TTextFile::Write(const QString &text)
 {
-    if (!FOutput)
+    if (!FOutput && !FToMemory)
         Fail(QStringLiteral("File not open for writing"));
+    bool lossless = false;
+    const QByteArray bytes = TextToAnsi(text, &lossless);
+    if (!lossless) {
+        // The file is abandoned: a later Close has nothing to commit.
+        if (FOutput)
+            FOutput->cancelWriting();
+        FOutput.reset();
+        throw EInOutError(QStringLiteral("Cannot write \"%1\" to \"%2\": the character \"%3\" cannot be "
+                                         "kept in this kind of file. Please change the text.")
+                              .arg(text.trimmed(), FName, FirstCharacterWithoutByte(text)));
+    }
+    if (FToMemory) {
+        FWritten += bytes;
+        return;
+    }
     try {
-        WriteSaveFile(*FOutput, text.toLatin1());
+        WriteSaveFile(*FOutput, bytes);
     } catch (const EInOutError &) {
         // The file is abandoned: a later Close has nothing to commit.
         FOutput.reset();
@@ -397,6 +451,24 @@ TDateTime ReadDateTime(TTextFile &f)
     return date + ReadTime(f);
 }
 
+bool TryReadDateTime(TTextFile &f, TDateTime &value)
+{
+    int parts[6] = {};
+    try {
+        for (int &part : parts)
+            part = ReadDatePart(f);
+    } catch (const Exception &) {
+        return false;
+    }
+    const int year = parts[2] < 100 ? parts[2] + 1900 : parts[2];
+    TDateTime date = 0, time = 0;
+    if (!YearInRange(year) || !TryEncodeDate(year, parts[1], parts[0], date) ||
+        !TryEncodeTime(parts[3], parts[4], parts[5], 0, time))
+        return false;
+    value = date + time;
+    return true;
+}
+
 QString ReadLine(TTextFile &f)
 {
     return f.ReadLine();
@@ -521,6 +593,56 @@ bool IsDecimalNumberText(const QString &text, bool real)
             return false;
     }
     return i == text.size();
+}
+
+namespace {
+
+// The characters of one field: blanks and tabs skipped up to it, the line end never crossed.
+std::optional<QString> ReadFieldWord(TTextFile &f)
+{
+    while (!f.Eoln() && (f.PeekChar() == QLatin1Char(' ') || f.PeekChar() == QLatin1Char('\t')))
+        f.ReadChar();
+    if (f.Eoln())
+        return std::nullopt;
+    QString word;
+    while (!f.Eoln() && f.PeekChar() > QLatin1Char(' '))
+        word += f.ReadChar();
+    return word;
+}
+
+} // namespace
+
+QString WithDecimalPoint(const QString &number)
+{
+    if (number.count(QLatin1Char(',')) != 1 || number.contains(QLatin1Char('.')))
+        return number;
+    QString text = number;
+    return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+std::optional<int32_t> ReadFieldInteger(TTextFile &f)
+{
+    std::optional<QString> word = ReadFieldWord(f);
+    if (!word)
+        return std::nullopt;
+    if (!IsDecimalNumberText(*word, false))
+        throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    if (word->startsWith(QLatin1Char('+')))
+        word->remove(0, 1);
+    return NumberFromText<int32_t>(f, *word);
+}
+
+std::optional<long double> ReadFieldExtended(TTextFile &f)
+{
+    std::optional<QString> word = ReadFieldWord(f);
+    if (!word)
+        return std::nullopt;
+    *word = WithDecimalPoint(*word);
+    if (!IsDecimalNumberText(*word, true))
+        throw EInOutError(QStringLiteral("Invalid numeric input: ") + f.FileName());
+    if (word->startsWith(QLatin1Char('+')))
+        word->remove(0, 1);
+    return NumberFromText<long double>(f, *word);
 }
 
 int32_t ReadTextInteger(TTextFile &f)
@@ -679,6 +801,42 @@ qsizetype ExtensionDot(const QString &name)
 }
 
 } // namespace
+
+void SaveFilesTogether(const QStringList &names, const QList<QByteArray> &contents)
+{
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    const auto fail = [&files](const QSaveFile &file, const QString &reason) {
+        for (const std::unique_ptr<QSaveFile> &other : files)
+            other->cancelWriting();
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), reason));
+    };
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        files.push_back(std::make_unique<QSaveFile>(names.at(i)));
+        QSaveFile &file = *files.back();
+        if (!file.open(QIODevice::WriteOnly))
+            fail(file, file.errorString());
+        QString reason;
+        if (!WriteAllBytes(file, contents.at(i)) || !FlushToDisk(file, reason))
+            fail(file, reason.isEmpty() ? ReasonOf(file) : reason);
+    }
+    // Every file is whole on the disk: what is left is the renames.
+    for (const std::unique_ptr<QSaveFile> &file : files)
+        if (!file->commit())
+            fail(*file, ReasonOf(*file));
+}
+
+QString FindFileIgnoringCase(const QString &path)
+{
+    if (FileExistsFollowingLinks(path))
+        return path;
+    const QString folder = path.left(path.lastIndexOf(PathDelimiter) + 1);
+    const QString name = FilePart(path);
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + entry;
+    return QString();
+}
 
 void ListFilesWithExtension(QStringList &list, const QString &folder, const QString &ext)
 {

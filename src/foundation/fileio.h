@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QFileDevice;
 class QSaveFile;
@@ -34,9 +35,11 @@ void WriteSaveFile(QSaveFile &file, const QByteArray &bytes);
 void CommitSaveFile(QSaveFile &file);
 
 // A text file open for reading or for writing, with end-of-line and end-of-file tests and character
-// reads. Bytes are Latin-1 characters both ways, as the Windows program's files hold one byte per
-// character. A file being written goes to a temporary file that replaces the named one only when
-// Close succeeds, so a failed or abandoned write never leaves a half-written file.
+// reads. The files hold one byte per character in the Windows ANSI code page (Windows-1252), as the
+// Windows program wrote them. A text with a character that code page lacks is refused with
+// EInOutError before any of it is written, never turned into "?". A file being written goes to a
+// temporary file that replaces the named one only when Close succeeds, so a failed or abandoned write
+// never leaves a half-written file.
 class TTextFile
 {
 public:
@@ -47,9 +50,18 @@ public:
 
     void OpenRead(const QString &name);
     void OpenWrite(const QString &name);
+    // Writes go to memory, for a caller that replaces its files only once all of them are made; the
+    // name is the one messages give.
+    void OpenWriteToMemory(const QString &name);
+    // What was written to memory.
+    const QByteArray &WrittenBytes() const { return FWritten; }
     // Ends reading, or commits what was written; raises EInOutError when the commit fails.
     void Close();
     const QString &FileName() const { return FName; }
+
+    // Where reading stands, in characters from the start, and a return to such a place.
+    qsizetype Position() const { return FPosition; }
+    void Seek(qsizetype position);
 
     // Reading: true when no character is left; Eoln also when the next character ends a line.
     bool Eof() const;
@@ -67,9 +79,11 @@ private:
     [[noreturn]] void Fail(const QString &what) const;
 
     QString FName;
-    QByteArray FContent;
+    QString FContent;
     qsizetype FPosition = 0;
     bool FReading = false;
+    bool FToMemory = false;
+    QByteArray FWritten;
     std::unique_ptr<QSaveFile> FOutput;
 };
 
@@ -88,6 +102,9 @@ TDateTime ReadDate(TTextFile &f);
 // Hour, minute and second; a part out of range gives 0.
 TDateTime ReadTime(TTextFile &f);
 TDateTime ReadDateTime(TTextFile &f);
+// A date and a time as ReadDateTime reads them, from the current line; false when a part cannot be
+// read or is out of range (such as month 13, 31 February or hour 24), rather than some other moment.
+bool TryReadDateTime(TTextFile &f, TDateTime &value);
 QString ReadLine(TTextFile &f);
 void ReadNextLine(TTextFile &f);
 // One character, or a null character when the line has ended.
@@ -110,6 +127,15 @@ long double ReadTextExtended(TTextFile &f);
 // Whether the whole text is one number as those reads take it: a sign, digits and, for a real, a
 // fraction after "." and an exponent ("-12", "412.5", "1.5E-3", ".25"); no blanks.
 bool IsDecimalNumberText(const QString &text, bool real);
+// Numbers of one field on the current line, for files whose lines are records: blanks and tabs are
+// skipped but never a line end, so a short line cannot take its numbers from the next one. Nothing
+// when the line has ended; otherwise the characters up to the next blank or line end must form the
+// number, else EInOutError "Invalid numeric input: <file>". A real takes "." or "," as its decimal
+// separator, as files written on machines of either habit hold.
+std::optional<int32_t> ReadFieldInteger(TTextFile &f);
+std::optional<long double> ReadFieldExtended(TTextFile &f);
+// A number text with a decimal comma (one comma and no point) given a point; any other text as it is.
+QString WithDecimalPoint(const QString &number);
 
 bool WriteText(TTextFile &f, const QString &s);
 bool WriteInteger(TTextFile &f, int64_t n);
@@ -130,7 +156,15 @@ bool WriteLineBreak(TTextFile &f);
 bool WriteComma(TTextFile &f);
 bool WriteSpace(TTextFile &f);
 
+// Writes each file beside its old one and replaces the old ones only once every one of them is whole
+// on the disk, so that files that belong together are not left from two different saves. A failure
+// raises EInOutError; up to the renames at the end it leaves every old file as it was.
+void SaveFilesTogether(const QStringList &names, const QList<QByteArray> &contents);
+
 // Paths use "/" as their folder delimiter; the names keep the original's wording.
+// The file of that path when it exists, else one in the same folder whose name differs from it only
+// in letter case (files that came from Windows); empty when there is neither.
+QString FindFileIgnoringCase(const QString &path);
 void ListFilesWithExtension(QStringList &list, const QString &folder, const QString &ext);
 void ListFilesMatching(QStringList &list, const QString &folder, const QString &pattern, const QString &ext);
 bool IsDirectory(const QString &path);

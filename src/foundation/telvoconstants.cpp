@@ -632,6 +632,11 @@ TNegGSReason TDFCodeToNegGSReason(int code)
     return OrdinalCode<TNegGSReason, 8>(code);
 }
 
+TDFReadingType TDFCodeToReadingType(int code)
+{
+    return OrdinalCode<TDFReadingType, ReadingTypeCount>(code);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Races and meters.
 

@@ -326,6 +326,8 @@ int PosGSReasonToTDFCode(TPosGSReason reason);
 TPosGSReason TDFCodeToPosGSReason(int code);
 int NegGSReasonToTDFCode(TNegGSReason reason);
 TNegGSReason TDFCodeToNegGSReason(int code);
+// The reading type of its ordinal, 0 to 9.
+TDFReadingType TDFCodeToReadingType(int code);
 
 // ---------------------------------------------------------------------------------------------
 // Races and meters.

@@ -23,6 +23,9 @@ const QString InternetPath = QStringLiteral("Options\\Internet");
 const QString DatabaseOrganisation = QStringLiteral("ROZOROD");
 
 const QString DefaultWebServiceURL = QStringLiteral("https://www.telvo.example/cgi-bin/telvoserver.exe/BIN");
+const QString DefaultInternetTestSiteURL = QStringLiteral("https://www.example.com/");
+// The home page of the stand-in record server as "tools/record-server" starts it.
+const QString DefaultTelvoWebSiteURL = QStringLiteral("http://127.0.0.1:8421/");
 // No user or password: the site's connection string supplies them.
 const QString DefaultEPRConnectionString =
     QStringLiteral("Persist Security Info=True;Initial Catalog=ravevuri;Data Source=eprserver");
@@ -113,6 +116,8 @@ void TProgramOptions::SetDefault()
     FEPRRootPath.clear();
     FInternetPersonalDetailsFilename = DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
     FInternetWebServiceURL = DefaultWebServiceURL;
+    FInternetTestSiteURL = DefaultInternetTestSiteURL;
+    FTelvoWebSiteURL = DefaultTelvoWebSiteURL;
     FZozovaNotificationRegion.clear();
 }
 
@@ -140,6 +145,8 @@ void TProgramOptions::Load()
     Guarded([&] { FUseEPR = store.LoadBoolean(EPRPath, "Use", FUseEPR); });
     loadText(InternetPath, "personaldetailsfilename", FInternetPersonalDetailsFilename);
     loadText(InternetPath, "webserviceurl", FInternetWebServiceURL);
+    loadText(InternetPath, "internettestsiteurl", FInternetTestSiteURL);
+    loadText(InternetPath, "websiteurl", FTelvoWebSiteURL);
     loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);
 
     TProgramInformation database(DatabaseOrganisation, QString());
@@ -164,6 +171,8 @@ bool TProgramOptions::Save()
     saved =
         store.SaveString(InternetPath, "personaldetailsfilename", FInternetPersonalDetailsFilename) && saved;
     saved = store.SaveString(InternetPath, "webserviceurl", FInternetWebServiceURL) && saved;
+    saved = store.SaveString(InternetPath, "internettestsiteurl", FInternetTestSiteURL) && saved;
+    saved = store.SaveString(InternetPath, "websiteurl", FTelvoWebSiteURL) && saved;
     saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
     return saved;
 }

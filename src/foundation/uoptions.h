@@ -87,6 +87,12 @@ public:
     void setInternetPersonalDetailsFilename(const QString &name) { FInternetPersonalDetailsFilename = name; }
     const QString &InternetWebServiceURL() const { return FInternetWebServiceURL; }
     void setInternetWebServiceURL(const QString &url) { FInternetWebServiceURL = url; }
+    // The connection checker's two web sites: a well-known public one, which tells whether the internet can
+    // be reached at all, and the system's own.
+    const QString &InternetTestSiteURL() const { return FInternetTestSiteURL; }
+    void setInternetTestSiteURL(const QString &url) { FInternetTestSiteURL = url; }
+    const QString &TelvoWebSiteURL() const { return FTelvoWebSiteURL; }
+    void setTelvoWebSiteURL(const QString &url) { FTelvoWebSiteURL = url; }
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
     void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
 
@@ -116,6 +122,8 @@ private:
     QString FEPRRootPath;
     QString FInternetPersonalDetailsFilename;
     QString FInternetWebServiceURL;
+    QString FInternetTestSiteURL;
+    QString FTelvoWebSiteURL;
     QString FZozovaNotificationRegion;
 };
 

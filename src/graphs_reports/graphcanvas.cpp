@@ -202,6 +202,19 @@ void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
     painter.drawRect(QRectF(left + pen / 2, top + pen / 2, width - pen, height - pen));
 }
 
+void TGraphCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    QPainter &painter = Painting("Ellipse");
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
+    // As the rectangle: the pen runs along the inside of the bounds.
+    const qreal pen = FPenClear ? 0 : painter.pen().widthF();
+    painter.drawEllipse(QRectF(left + pen / 2, top + pen / 2, std::max<qreal>(0, width - pen),
+                               std::max<qreal>(0, height - pen)));
+}
+
 void TGraphCanvas::MoveTo(int x, int y)
 {
     FPenPos = QPoint(x, y);

@@ -22,6 +22,12 @@ class QPainter;
 // The GDI rectangle (l, t, r, b) as a Qt rectangle of the same pixels.
 QRect GdiRect(int left, int top, int right, int bottom);
 
+// A colour from its red, green and blue parts, as stored: 0x00BBGGRR.
+constexpr TColor RGBColour(int red, int green, int blue)
+{
+    return red | (green << 8) | (blue << 16);
+}
+
 class TGraphCanvas
 {
 public:
@@ -63,6 +69,13 @@ public:
     void VerticalTextOut(int x, int y, const QString &text);
     // Outline in the pen, filled with the brush.
     void Rectangle(int left, int top, int right, int bottom);
+    // The rectangle of the pixels a GdiRect covers.
+    void Rectangle(const QRect &rect)
+    {
+        Rectangle(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    }
+    // The ellipse inside the rectangle (l, t, r, b), outlined in the pen and filled with the brush.
+    void Ellipse(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     int PenX() const { return FPenPos.x(); }

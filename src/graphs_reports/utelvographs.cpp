@@ -581,10 +581,17 @@ void TRaveVuriPatientCategoryXValueYGraph::setVariables(const TSpirometryRecordR
     FWatermark = watermark;
 }
 
-void TRaveVuriPatientCategoryXValueYGraph::CalculateSizes()
+void TRaveVuriPatientCategoryXValueYGraph::CheckData() const
 {
     if (!FPatient || !FData || !FData->PseudoDays())
         throw Exception(QStringLiteral("%1 has no record to draw").arg(ClassName()));
+    if (!FData->DataValid())
+        throw Exception(QStringLiteral("%1 cannot draw a calculation that failed").arg(ClassName()));
+}
+
+void TRaveVuriPatientCategoryXValueYGraph::CalculateSizes()
+{
+    CheckData();
     TTelvoCategoryXValueYGraph::CalculateSizes();
     FScale = FPatient->Demographic()->HalfScale() == tsYes ? 0.5F : 1.0F;
     FStepY = static_cast<float>(ReadingTypeInfo(FData->PseudoDays()->ReadingType()).MajorUnit);

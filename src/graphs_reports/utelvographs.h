@@ -170,7 +170,8 @@ public:
 
     int PlotLeft() const;
     int PlotRight() const;
-    int PlotTop() const;
+    // A graph with a strip above its plot moves the plot's top down; the bottom and the value map follow.
+    virtual int PlotTop() const;
     int PlotBottom() const;
     int YToPixel(long double v) const;
     int CategoryLeft(int i) const;
@@ -236,6 +237,9 @@ public:
 
 protected:
     void CalculateSizes() override;
+    // Raises unless a record and a calculation that succeeded are set: a failed calculation has no
+    // figures to show.
+    void CheckData() const;
 
     const TSpirometryRecordReadOnly *FPatient = nullptr; // not owned
     const TCalculateTelvo2bScore *FData = nullptr;       // not owned

@@ -13,7 +13,13 @@
 
 class IJarnReportTextMeasurer;
 class TCalculateTelvo2bScore;
+class TGraphAverageHourFromWaking;
+class TGraphAverageHourFromWakingRestWE;
+class TGraphAverageHourRestWE;
+class TGraphAverageHourRestWork;
 class TGraphFlowVolumeLoops;
+class TGraphNthDayOfPeriod;
+class TGraphNumberPreference;
 class TGraphSerialPlot;
 class TGraphVolumeTimes;
 class TJarnReportGraphic;
@@ -71,6 +77,12 @@ using TMetafileFlowVolumeLoops = TMetafileGraphOf<TGraphFlowVolumeLoops>;
 using TMetafileVolumeTimes = TMetafileGraphOf<TGraphVolumeTimes>;
 using TMetafileGraphTelvoCategoryXValueY = TMetafileGraphOf<TTelvoCategoryXValueYGraph>;
 using TMetafileGraphPFPCategoryXValueY = TMetafileGraphOf<TRaveVuriPatientCategoryXValueYGraph>;
+using TMetafileGraphAverageHour = TMetafileGraphOf<TGraphAverageHourRestWork>;
+using TMetafileGraphAverageHourWE = TMetafileGraphOf<TGraphAverageHourRestWE>;
+using TMetafileGraphAverageHourFromWake = TMetafileGraphOf<TGraphAverageHourFromWaking>;
+using TMetafileGraphAverageHourFromWakeWE = TMetafileGraphOf<TGraphAverageHourFromWakingRestWE>;
+using TMetafileGraphNthDayOfPeriod = TMetafileGraphOf<TGraphNthDayOfPeriod>;
+using TMetafileGraphNumberPreference = TMetafileGraphOf<TGraphNumberPreference>;
 
 class TMetafileGraphSerialPlot : public TMetafileGraphOf<TGraphSerialPlot>
 {
@@ -90,3 +102,5 @@ template <class TWrapper> class TMetafileGraphListOf : public TVerySimpleListOf<
 };
 using TMetafileGraphList = TMetafileGraphListOf<TMetafileGraph>;
 using TMetafileGraphSerialPlotList = TMetafileGraphListOf<TMetafileGraphSerialPlot>;
+using TMetafileGraphAverageHourWEList = TMetafileGraphListOf<TMetafileGraphAverageHourWE>;
+using TMetafileGraphAverageHourFromWakeWEList = TMetafileGraphListOf<TMetafileGraphAverageHourFromWakeWE>;

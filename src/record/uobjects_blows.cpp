@@ -165,7 +165,8 @@ void TSpirometryBlow::ReadFromDIF(TTextFile &f)
         }
         for (TDFReadingType type : AllReadingTypes)
             if (tag == DIFValueTag(type))
-                setValue(type, CheckedSingle(ReadLineExtended(f)));
+                if (const std::optional<long double> value = ReadFieldExtended(f))
+                    setValue(type, CheckedSingle(*value));
         f.ReadLine();
         if (tag == QLatin1String("ENDBLOW:"))
             break;

@@ -23,7 +23,7 @@ void WriteDIFLine(TTextFile &f, const QString &line)
 float DIFLineValue(const QString &line)
 {
     try {
-        return XMLTextToSingle(line);
+        return XMLTextToSingle(WithDecimalPoint(line));
     } catch (const EConvertError &) {
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(line));
     }
@@ -119,9 +119,9 @@ void TSpirometryGraphFixedSpacing::SaveToDIF(TTextFile &f) const
 void TSpirometryGraphFixedSpacing::ReadDIFTag(TTextFile &f, const QString &tag)
 {
     if (tag == QLatin1String("FSGFIRSTX:"))
-        FFirstX = CheckedSingle(ReadLineExtended(f));
+        FFirstX = CheckedSingle(ReadFieldExtended(f).value_or(0));
     else if (tag == QLatin1String("FSGSPACING:"))
-        FSpacing = CheckedSingle(ReadLineExtended(f));
+        FSpacing = CheckedSingle(ReadFieldExtended(f).value_or(0));
     f.ReadLine();
     if (tag == QLatin1String("FSGDATA:"))
         FYVals = ReadDIFData(f, QStringLiteral("FSGENDDATA:"));

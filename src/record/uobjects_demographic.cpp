@@ -439,6 +439,15 @@ void TDemographic::setDOB(TDateTime value)
     FBase->FDOBEntered = true;
 }
 
+void TDemographic::ClearDOB()
+{
+    if (FBase->FDOB == UnknownDate && !FBase->FDOBEntered)
+        return;
+    const TEditBracket edit(*this);
+    FBase->FDOB = UnknownDate;
+    FBase->FDOBEntered = false;
+}
+
 void TDemographic::setAge(int value)
 {
     Store(FBase->FAge, value);

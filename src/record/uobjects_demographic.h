@@ -25,6 +25,7 @@ class xml_node;
 } // namespace pugi
 
 class IProcessUserMessage;
+class TTextFile;
 
 using TReadingTypeValues = std::array<float, ReadingTypeCount>;
 
@@ -228,6 +229,16 @@ public:
     // Appends the header's children to the demographic element of a record document.
     void AddNodes(pugi::xml_node demographic) const;
 
+    // The older format. The header line of the readings file from the ID on: the ID in a field of 15
+    // characters, the predicted PEF as a whole number, "0" and the patient's name. An ID longer than
+    // its field raises, as the file could not give it back.
+    void SaveToTDF(TTextFile &f) const;
+    // The day file's SPECIAL block, without its first and last lines; the file name is written for
+    // information only.
+    void SaveSpecialToDIF(TTextFile &f, const QString &filename) const;
+    // One block per supplemental entry, in list order.
+    void SaveSupplementalInformationToDIF(TTextFile &f) const;
+
 protected:
     void ApplyBasicModeInterpretation() const;
 
@@ -253,6 +264,8 @@ public:
     void setFamilyName(const QString &value);
     // Also marks the date of birth as entered.
     void setDOB(TDateTime value);
+    // Back to no date of birth: the unknown date, not entered.
+    void ClearDOB();
     void setAge(int value);
     void setSex(TSex value);
     void setRace(TPredictedRace value);
@@ -343,6 +356,26 @@ public:
 
     // Reads the children of a demographic element; problems go to the sink, bad values raise.
     void ReadFromXML(const pugi::xml_node &demographic, IProcessUserMessage &sink);
+
+    // The older format. Reads the whole header line of a readings file, its two dates included,
+    // never beyond its end; dates that cannot be read are reported and the rest is still read.
+    bool ReadHeaderFromTDF(TTextFile &f, IProcessUserMessage &sink);
+    // What the SPECIAL tags read so far say about the tags that follow them.
+    struct TDIFSpecialState
+    {
+        bool LastAgentAdded = false; // the last "AGENTS:" line gave an agent
+        bool LastJobAdded = false;
+        bool AnyWorkExposure = false;
+    };
+    // Reads the value of one tag of the SPECIAL block from the rest of its line, and the rest of the
+    // line. Answers false, reading nothing, for a tag that is not the header's. A value that cannot
+    // be read raises.
+    bool ReadSpecialFromDIF(TTextFile &f, const QString &tag, TDIFSpecialState &state,
+                            IProcessUserMessage &sink);
+    // Reads one block, just after its "SUPPINFOSTART:" line, and adds its entry.
+    void ReadSupplementalInformationFromDIF(TTextFile &f);
+    // The version of the day file the header was read from or written to; a plain store.
+    void setDIFFileVersion(int value) { FBase->FDIFFileVersion = value; }
 
     // The main settings changed: the solar set follows.
     void InterpretationChanged(TListNotificationType type);

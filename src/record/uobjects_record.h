@@ -19,6 +19,7 @@
 
 class QIODevice;
 class IProcessUserMessage;
+class TTextFile;
 class TSpirometryRecordContainer;
 
 enum TRecordChangeType
@@ -265,6 +266,16 @@ public:
     bool ReadFromTXFString(const QString &text, IProcessUserMessage &sink, bool forceModifiable);
     bool ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable);
 
+    // The older format. Reads the file named by Filename, a ".td1" file being of a linear meter, and
+    // its day file. A file that cannot be opened raises; problems of the content go to the sink.
+    void ReadFromTDF(IProcessUserMessage &sink);
+    // Reads an open readings file and the day file beside it, then finishes the load. Filename becomes
+    // the readings file's name, a ".td1" extension turned into ".tdf" in the same letter case.
+    void ReadFromTDF(TTextFile &f, IProcessUserMessage &sink, bool linear);
+    // Each day (an index from the timeline's first day) that an old day file marked excluded becomes a
+    // comment that excludes that whole day's readings.
+    void convertOldFormatDayData(const std::vector<int> &excludedDays);
+
     // After a file is read: check the work exposures, recompute the age, clear the flags.
     void FinishLoad(IProcessUserMessage &sink);
     // Start-work markers whose exposure is not in the settings are reported and set to exposure 0.
@@ -302,6 +313,16 @@ public:
     bool SaveToXMLNoOverwriteCheck();
     // Appends one "serialspirometryrecord" element to the parent.
     void AddNodes(pugi::xml_node parent) const;
+
+    // The older format, written to Filename (which must end in ".tdf" or ".td1") and its day file,
+    // each to the file of that name in any letter case when one exists. Everything that would stop
+    // the save (a day file of a newer version, values of custom timelines, a text the files cannot
+    // hold) is found before any file is touched, and the old pair is replaced only once both new
+    // files are whole. Makes a missing folder; clears CheckOverwrite and Modified. Answers true.
+    bool SaveToTDFNoOverwriteCheck();
+    // The readings file alone, and the day file alone.
+    void SaveToTDF();
+    void SaveToDIF();
 };
 
 class TSpirometryRecordContainer : public TJarnContainerListObject

@@ -120,6 +120,11 @@ public:
     void AssignFrom(const TJarnAccessListObject &source) override;
     // Appends the item's node: its kind's name holding "datetime" and the kind's own children.
     void AddNode(pugi::xml_node parent, const TTimelineXMLNames &names) const;
+    // The item's line of the older readings file, without its line end: the date-time, the kind's
+    // code and the kind's own fields. A custom value has no code and raises ERangeError.
+    virtual void SaveToTDF(TTextFile &f) const;
+    // The line of the reduced form, which keeps PEF alone.
+    virtual void SaveToOriginalTDF(TTextFile &f) const;
 
 protected:
     friend class TSpirometryContainer;
@@ -131,6 +136,9 @@ protected:
     // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
     virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                        IProcessUserMessage &sink);
+    // Reads the kind's own fields from the rest of a readings-file line, never beyond its end.
+    // Answers whether the item is kept.
+    virtual bool ReadDescendantFromTDF(TTextFile &, IProcessUserMessage &) { return true; }
 
     // Operations of the editable views, made public there.
     // A plain store for readers and builders, before the item is in a list.
@@ -169,6 +177,7 @@ template <TelvoEventType Kind> class TSpirometryMarker : public TSpirometryMarke
 public:
     using TSpirometryMarkerReadOnly<Kind>::TSpirometryMarkerReadOnly;
     using TSpirometryItemReadOnly::Copy;
+    using TSpirometryItemReadOnly::ReadDescendantFromTDF;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
 };
@@ -190,6 +199,7 @@ public:
     explicit TSpirometryStartWorkReadOnly(TSpirometryStartWorkBase *base) : TSpirometryEventReadOnly(base) {}
     int32_t ExposureIndex() const { return Base()->FExposureIndex; }
     void AssignFrom(const TJarnAccessListObject &source) override;
+    void SaveToTDF(TTextFile &f) const override;
 
 protected:
     TelvoEventType GetItemType() const override { return oeStartWork; }
@@ -197,6 +207,7 @@ protected:
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                IProcessUserMessage &sink) override;
+    bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
 
@@ -206,6 +217,7 @@ public:
     using TSpirometryItemReadOnly::Copy;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
+    using TSpirometryStartWorkReadOnly::ReadDescendantFromTDF;
     using TSpirometryStartWorkReadOnly::TSpirometryStartWorkReadOnly;
     void setExposureIndex(int32_t value);
 };
@@ -232,6 +244,7 @@ class TSpirometryCustom : public TSpirometryCustomReadOnly
 public:
     using TSpirometryCustomReadOnly::TSpirometryCustomReadOnly;
     using TSpirometryItemReadOnly::Copy;
+    using TSpirometryItemReadOnly::ReadDescendantFromTDF;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
     void setCustomIndex(int32_t value);
@@ -264,6 +277,7 @@ class TSpirometryInterpretedReading : public TSpirometryInterpretedReadingReadOn
 public:
     using TSpirometryInterpretedReadingReadOnly::TSpirometryInterpretedReadingReadOnly;
     using TSpirometryItemReadOnly::Copy;
+    using TSpirometryItemReadOnly::ReadDescendantFromTDF;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
     // Plain stores, no edit bracket.
@@ -293,6 +307,8 @@ public:
     // The reading's review block of the day file (when SaveComment holds), then its blows' section;
     // index is the reading's place in the timeline.
     void SaveCommentToDIF(TTextFile &f, int index) const;
+    void SaveToTDF(TTextFile &f) const override;
+    void SaveToOriginalTDF(TTextFile &f) const override;
 
     void AssignFrom(const TJarnAccessListObject &source) override;
     // The blow list's changes become edits of this reading.
@@ -304,6 +320,9 @@ protected:
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                IProcessUserMessage &sink) override;
+    // The ten values in the line's order; a bad PEF raises, a bad later value is reported and the
+    // values after it stay 0.
+    bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
     TSpirometryReadingBase *Base() const { return static_cast<TSpirometryReadingBase *>(FBase); }
 };
 
@@ -313,6 +332,7 @@ public:
     using TSpirometryItemReadOnly::Copy;
     using TSpirometryItemReadOnly::ReadFromXML;
     using TSpirometryItemReadOnly::setDateTime;
+    using TSpirometryReadingReadOnly::ReadDescendantFromTDF;
     using TSpirometryReadingReadOnly::TSpirometryReadingReadOnly;
 
     // A value of 2147483647 or more, or not a number, raises and changes nothing.
@@ -367,6 +387,8 @@ public:
     TelvoEventType ItemType() const { return Locked()->ItemType(); }
     // Reads an item node into the editable view; answers whether the item is kept.
     bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
+    // Reads the kind's fields from the rest of a readings-file line; answers whether the item is kept.
+    bool ReadFromTDF(TTextFile &f, IProcessUserMessage &sink);
 
     // Unchecked: the caller knows the kind.
     TSpirometryReadingContainer *AsReading();

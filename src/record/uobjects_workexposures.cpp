@@ -110,6 +110,14 @@ int TWorkExposureListReadOnly::IndexOfDescription(const QString &description, in
     return index;
 }
 
+QString TWorkExposureListReadOnly::UnusedUnknownExposureName() const
+{
+    QString description = UnknownExposure;
+    for (int n = 2; IndexOfDescription(description) >= 0; ++n)
+        description = UnknownExposure + u' ' + QString::number(n);
+    return description;
+}
+
 TWorkExposureContainer *TWorkExposureList::getWorkExposureContainer(int i) const
 {
     return static_cast<TWorkExposureContainer *>(GetContainer(i));

@@ -105,6 +105,9 @@ public:
     }
     // By description, ignoring case, whatever the comparison mode.
     int IndexOfDescription(const QString &description, int firstIndex = 0) const;
+    // The name a reader gives an exposure that came without one: "Unknown Exposure", or with the
+    // first number from 2 that makes it new.
+    QString UnusedUnknownExposureName() const;
     // Writes a "workexposures" element; nothing for an empty list.
     void AddNodes(pugi::xml_node parent) const;
 

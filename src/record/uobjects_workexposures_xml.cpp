@@ -39,9 +39,7 @@ void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IPro
         if (const pugi::xml_node name = NodeByName(child, QStringLiteral("name")))
             description = ValueAsString(name);
         if (description.isEmpty()) {
-            description = UnknownExposure;
-            for (int n = 2; list->IndexOfDescription(description) >= 0; ++n)
-                description = UnknownExposure + u' ' + QString::number(n);
+            description = list->UnusedUnknownExposureName();
             ReportReadProblem(sink,
                               QStringLiteral("Invalid XML: Work exposure without a name in txf file. It "
                                              "has been named \"%1\".")

@@ -1,7 +1,5 @@
 #include "selfcheck/utestscript_expected.h"
 
-#include "foundation/strings_text.h"
-
 #include <QRegularExpression>
 
 #include <charconv>
@@ -101,7 +99,7 @@ QString TExpectedValueFile::RestOfLine()
     QString line;
     while (!FFile.Eoln())
         line += FFile.ReadChar();
-    return Windows1252ToString(line.toLatin1());
+    return line;
 }
 
 TDateTime TExpectedValueFile::DateTime()

@@ -13,8 +13,15 @@ public:
 };
 
 ITelvoServerRoads *RegisteredRoads = nullptr;
+ITelvoServerLogOn *RegisteredLogOn = nullptr;
 TNullPatientChangeNotifier NullNotifier;
 IPatientChangeNotifier *RegisteredNotifier = nullptr;
+
+bool NoServerAddress()
+{
+    const TProgramOptions *options = RegisteredProgramOptions();
+    return options && options->InternetWebServiceURL().trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -28,12 +35,19 @@ ITelvoServerRoads *TelvoServerRoads()
     return LocalMode() ? nullptr : RegisteredRoads;
 }
 
+void RegisterTelvoServerLogOn(ITelvoServerLogOn *logOn)
+{
+    RegisteredLogOn = logOn;
+}
+
+ITelvoServerLogOn *TelvoServerLogOn()
+{
+    return NoServerAddress() ? nullptr : RegisteredLogOn;
+}
+
 bool LocalMode()
 {
-    if (!RegisteredRoads)
-        return true;
-    const TProgramOptions *options = RegisteredProgramOptions();
-    return options && options->InternetWebServiceURL().trimmed().isEmpty();
+    return !RegisteredRoads || NoServerAddress();
 }
 
 void RegisterPatientChangeNotifier(IPatientChangeNotifier *notifier)

@@ -1,8 +1,8 @@
 #pragma once
 // The record-server client as the shell sees it, and the shared patient-change notifier. The server
-// client registers both at start-up. Without a server client, or with an empty server address in the
-// options, the program runs in local mode: no log-on, the server's actions disabled, records opened
-// from and saved to local record files.
+// client registers them at start-up. Each road is a plug point of its own, so that an action takes the
+// server's road only once that road has arrived: with the log-on alone registered, opening, creating and
+// saving records stay on the local roads. With an empty server address in the options no road is taken.
 
 #include "foundation/sysutils.h"
 
@@ -11,15 +11,29 @@
 
 class IProcessUserMessage;
 
-class ITelvoServerRoads
+// The log-on to the record server.
+class ITelvoServerLogOn
 {
 public:
-    virtual ~ITelvoServerRoads() = default;
+    virtual ~ITelvoServerLogOn() = default;
 
     // Log-on details of a successful log-on are held.
     virtual bool LoggedOn() const = 0;
     // The log-on dialog, then the offer to upload local backups after a successful log-on.
     virtual void LogOn() = 0;
+};
+
+// Not owned; nullptr removes it, which hides the log-on.
+void RegisterTelvoServerLogOn(ITelvoServerLogOn *logOn);
+// nullptr without a registered log-on, or with registered options that name no server address.
+ITelvoServerLogOn *TelvoServerLogOn();
+
+// Opening, creating and saving server records, the patient-details file, the backups and the audit
+// windows.
+class ITelvoServerRoads
+{
+public:
+    virtual ~ITelvoServerRoads() = default;
 
     // The options' patient-details file can be opened, and it exists (or the user agrees to create it);
     // problems are reported to the sink (the question is the client's own).

@@ -107,11 +107,12 @@ void ReadOldFormat(const QString &fileName, bool linear, IProcessUserMessage &si
 
 void ReadDIF(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records)
 {
-    const QString tdf = ChangeExtension(fileName, QStringLiteral(".TDF"));
-    const QString td1 = ChangeExtension(fileName, QStringLiteral(".TD1"));
-    if (FileExistsFollowingLinks(tdf))
+    // The files come from Windows: their extensions may be in any letter case.
+    const QString tdf = FindFileIgnoringCase(ChangeExtension(fileName, QStringLiteral(".TDF")));
+    const QString td1 = FindFileIgnoringCase(ChangeExtension(fileName, QStringLiteral(".TD1")));
+    if (!tdf.isEmpty())
         ReadOldFormat(tdf, false, sink, records);
-    else if (FileExistsFollowingLinks(td1))
+    else if (!td1.isEmpty())
         ReadOldFormat(td1, true, sink, records);
     else
         Fail(sink, QStringLiteral("No corresponding TDF file for this DIF file."));

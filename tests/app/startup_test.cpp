@@ -4,15 +4,25 @@
 #include "foundation/mrufilelist.h"
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
+#include "foundation/ui/mainformfoot.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "server/ui/uinternetdatabaselogin.h"
+#include "server/ui/uroasyncwait.h"
+#include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
+#include "shell/recordfileconverters.h"
+#include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "support/recordbuilder.h"
+#include "support/recordingsink.h"
+#include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +32,18 @@ namespace {
 class StartUpTest : public TSettingsFolderTest
 {
 protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        // No record server unless a test names one: the after-show timer would log on.
+        ServerAddress(QString());
+    }
+    static void ServerAddress(const QString &address)
+    {
+        TProgramInformation store;
+        ASSERT_TRUE(
+            store.SaveString(QStringLiteral("Options\\Internet"), QStringLiteral("webserviceurl"), address));
+    }
     QString WriteRecord(const QString &name)
     {
         TRecordBuilder builder;
@@ -51,12 +73,57 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_EQ(RegisteredProgramOptions(), &process->ProgramOptions());
         EXPECT_FALSE(process->MainWindow().isVisible());
         EXPECT_EQ(process->MainWindow().windowTitle(), "Telvo February 2020");
+        // Requests to the record server wait in the wait form.
+        EXPECT_NE(dynamic_cast<TWaitFormServerWait *>(&TelvoServerWait()), nullptr);
+        EXPECT_TRUE(LocalMode());
         TelvoOptions().setHideComplexScores(false);
+        // The open-record set reads the older format through the record model.
+        TRecordingSink sink;
+        TReadRecords records;
+        RecordFileConverters().OldFormat(QStringLiteral(TELVO_TEST_DATA "/tdf/full.tdf"), false, sink,
+                                         records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->PatientName(), QStringLiteral("Ann May Lee"));
     }
     // Unwired: the null window is back, and the options were saved.
+    EXPECT_FALSE(RecordFileConverters().OldFormat);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
+    EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
+    EXPECT_EQ(TelvoServerLogOn(), nullptr);
     EXPECT_GT(ExpectStoredTexts({{"Options/Analysis/HideComplexScores", "No"}}), 0);
+}
+
+// With a server configured, the after-show timer points the endpoints at it and runs the log-on, the
+// server's only road so far: records stay on the local roads.
+TEST_F(StartUpTest, TheStartLogsOnToTheConfiguredServer)
+{
+    TRecordServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.AddUser(QStringLiteral("ann@example.org"), QStringLiteral("Secret 1")));
+    ServerAddress(server.BinaryAddress());
+    {
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        process->ProgramOptions().UserEmail = QStringLiteral("ann@example.org");
+        EXPECT_NE(TelvoServerLogOn(), nullptr);
+        EXPECT_TRUE(LocalMode());
+        bool asked = false;
+        WhenModal([&](QWidget *modal) {
+            asked = qobject_cast<Tfinternetdatabaselogin *>(modal) != nullptr;
+            ASSERT_TRUE(asked);
+            QTest::keyClicks(modal->focusWidget(), QStringLiteral("Secret 1"));
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        });
+        process->MainWindow().show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked && LoginInfo() != nullptr; }, 20000));
+        EXPECT_EQ(process->MainWindow().Foot->pHint->text(), QStringLiteral("Login Successful"));
+        EXPECT_EQ(server.Requests().constLast()["path"].toString(), QStringLiteral("/SOAP"));
+        process->MainWindow().UpdateActions();
+        EXPECT_TRUE(process->MainWindow().actnopeninternet->isEnabled());
+        EXPECT_TRUE(process->MainWindow().close());
+    }
+    ClearLoginInfo();
+    EXPECT_EQ(0, server.Stop()) << server.ErrorOutput().toStdString();
 }
 
 TEST_F(StartUpTest, FileNamesOnTheCommandLineOpenNothing)

@@ -494,3 +494,117 @@ TEST_F(FileIOTest, ListsDeletesAndTestsFiles)
     EXPECT_FALSE(QFile::exists(readOnly));
     EXPECT_FALSE(DeleteFileForced(readOnly));
 }
+
+// Numbers of one field never reach into the next line, and take a decimal comma as a point.
+TEST_F(FileIOTest, NumberFieldsKeepToTheirLine)
+{
+    TTextFile f;
+    OpenOn(f, "12 \t3,25 \r\n7 1.5E2 +4 \r\nx1 1,234.5\r\n");
+    EXPECT_EQ(ReadFieldInteger(f), 12);
+    EXPECT_EQ(ReadFieldExtended(f), 3.25L);
+    EXPECT_EQ(ReadFieldExtended(f), std::nullopt);
+    EXPECT_EQ(ReadFieldInteger(f), std::nullopt);
+    ReadNextLine(f);
+    EXPECT_EQ(ReadFieldInteger(f), 7);
+    EXPECT_EQ(ReadFieldExtended(f), 150.0L);
+    EXPECT_EQ(ReadFieldInteger(f), 4);
+    ReadNextLine(f);
+    EXPECT_THROW(ReadFieldInteger(f), EInOutError);
+    EXPECT_THROW(ReadFieldExtended(f), EInOutError);
+    EXPECT_TRUE(f.Eoln());
+    EXPECT_EQ(WithDecimalPoint(QStringLiteral("-0,5")), QStringLiteral("-0.5"));
+    EXPECT_EQ(WithDecimalPoint(QStringLiteral("1,234,5")), QStringLiteral("1,234,5"));
+}
+
+// A date and a time of six parts, refused rather than made another moment when a part is out of range.
+TEST_F(FileIOTest, DateTimesOutOfRangeAreRefused)
+{
+    const struct
+    {
+        const char *text;
+        bool read;
+        TDateTime value;
+    } cases[] = {{"01 02 2003 08 30 15", true, EncodeDateTime(2003, 2, 1, 8, 30, 15, 0)},
+                 {"1/2/99 23:59:59", true, EncodeDateTime(1999, 2, 1, 23, 59, 59, 0)},
+                 {"31 02 2003 08 30 00", false, 0},
+                 {"01 13 2003 08 30 00", false, 0},
+                 {"00 00 0000 08 30 00", false, 0},
+                 {"01 02 2003 24 00 00", false, 0},
+                 {"01 02 2003 08 60 00", false, 0},
+                 {"01 02 2003 08", false, 0},
+                 {"no date", false, 0}};
+    for (const auto &c : cases) {
+        TTextFile f;
+        OpenOn(f, QByteArray(c.text) + "\r\n05");
+        TDateTime value = -1;
+        EXPECT_EQ(TryReadDateTime(f, value), c.read) << c.text;
+        if (c.read)
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+// Text files are in the Windows ANSI code page; a character it lacks is refused and nothing is written.
+TEST_F(FileIOTest, TextsAreInTheWindowsCodePage)
+{
+    TTextFile f;
+    OpenOn(f, "\x80 caf\xe9 \x93quoted\x94\r\n");
+    EXPECT_EQ(ReadLine(f), QStringLiteral("€ café “quoted”"));
+    EXPECT_EQ(Written([](TTextFile &out) { WriteText(out, QStringLiteral("€ café")); }),
+              QByteArray("\x80 caf\xe9"));
+
+    const QString name = PathOf(QStringLiteral("output.txt"));
+    const QByteArray old = ContentOf(name);
+    TTextFile out;
+    OpenTextForWrite(out, name);
+    WriteText(out, QStringLiteral("first line"));
+    try {
+        WriteText(out, QStringLiteral("Łukasz 😀"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Cannot write \"Łukasz 😀\" to \"%1\": the character \"Ł\" cannot be "
+                                 "kept in this kind of file. Please change the text.")
+                      .arg(name));
+    }
+    out.Close();
+    EXPECT_EQ(ContentOf(name), old);
+
+    out.OpenWriteToMemory(name);
+    WriteText(out, QStringLiteral("in memory €"));
+    EXPECT_EQ(out.WrittenBytes(), QByteArray("in memory \x80"));
+    EXPECT_THROW(WriteText(out, QStringLiteral("😀")), EInOutError);
+}
+
+// Files saved together replace their old selves only when every one of them is whole.
+TEST_F(FileIOTest, FilesSavedTogether)
+{
+    const QString a = PathOf(QStringLiteral("a.tdf")), b = PathOf(QStringLiteral("a.dif"));
+    SaveFilesTogether({a, b}, {"old readings", "old day"});
+    EXPECT_EQ(ContentOf(a), QByteArray("old readings"));
+    EXPECT_EQ(ContentOf(b), QByteArray("old day"));
+    {
+        const TFileSizeLimit limit(4096);
+        EXPECT_THROW(SaveFilesTogether({a, b}, {"new readings", QByteArray(8192, 'x')}), EInOutError);
+    }
+    EXPECT_EQ(ContentOf(a), QByteArray("old readings"));
+    EXPECT_EQ(ContentOf(b), QByteArray("old day"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("a.dif"), QStringLiteral("a.tdf")}));
+    EXPECT_THROW(SaveFilesTogether({a, Dir.path()}, {"new readings", "x"}), EInOutError);
+    EXPECT_EQ(ContentOf(a), QByteArray("old readings"));
+}
+
+// A file named in another letter case is found, the name of that exact case first.
+TEST_F(FileIOTest, FilesFoundIgnoringLetterCase)
+{
+    for (const char *name : {"Ann.DIF", "ann.dif", "bob.Dif"}) {
+        QFile file(PathOf(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir().mkdir(PathOf(QStringLiteral("cat.dif")));
+    EXPECT_EQ(FindFileIgnoringCase(PathOf(QStringLiteral("ann.dif"))), PathOf(QStringLiteral("ann.dif")));
+    EXPECT_EQ(FindFileIgnoringCase(PathOf(QStringLiteral("ANN.DIF"))), PathOf(QStringLiteral("Ann.DIF")));
+    EXPECT_EQ(FindFileIgnoringCase(PathOf(QStringLiteral("BOB.DIF"))), PathOf(QStringLiteral("bob.Dif")));
+    EXPECT_EQ(FindFileIgnoringCase(PathOf(QStringLiteral("cat.dif"))), QString());
+    EXPECT_EQ(FindFileIgnoringCase(PathOf(QStringLiteral("none.dif"))), QString());
+}

@@ -46,6 +46,8 @@ TEST_F(ProgramOptionsTest, AFreshUserGetsTheDefaults)
     EXPECT_EQ(options.InternetPersonalDetailsFilename(), documents + "telvopatientdetails.tpd");
     EXPECT_TRUE(options.InternetWebServiceURL().startsWith("https://"));
     EXPECT_TRUE(options.InternetWebServiceURL().endsWith("/cgi-bin/telvoserver.exe/BIN"));
+    EXPECT_EQ(options.InternetTestSiteURL(), "https://www.example.com/");
+    EXPECT_EQ(options.TelvoWebSiteURL(), "http://127.0.0.1:8421/");
     EXPECT_FALSE(options.DatabasePresent);
     EXPECT_FALSE(options.UseEPR());
     EXPECT_FALSE(options.UsingEPR());
@@ -75,6 +77,8 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
         options.setUseEPR(true);
         options.setInternetPersonalDetailsFilename("/data/details.tpd");
         options.setInternetWebServiceURL("https://server.example/BIN");
+        options.setInternetTestSiteURL("https://public.example/");
+        options.setTelvoWebSiteURL("https://telvo.example/");
         options.setZozovaNotificationRegion("North");
     }
     EXPECT_EQ(store.LoadString("Options\\Versions", "Excel", ""), "Excel 97");
@@ -96,6 +100,8 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
     EXPECT_FALSE(options.UsingEPR());
     EXPECT_EQ(options.InternetPersonalDetailsFilename(), "/data/details.tpd");
     EXPECT_EQ(options.InternetWebServiceURL(), "https://server.example/BIN");
+    EXPECT_EQ(options.InternetTestSiteURL(), "https://public.example/");
+    EXPECT_EQ(options.TelvoWebSiteURL(), "https://telvo.example/");
     EXPECT_EQ(options.ZozovaNotificationRegion(), "North");
     EXPECT_THROW(options.CreateExcelComObject(), Exception) << "no spreadsheet program on this system";
 }
@@ -115,6 +121,8 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         options.setDemographicConnectionString("Data Source=y");
         options.setInternetPersonalDetailsFilename("/data/details.tpd");
         options.setInternetWebServiceURL("https://server.example/BIN");
+        options.setInternetTestSiteURL("https://public.example/");
+        options.setTelvoWebSiteURL("https://telvo.example/");
         options.setZozovaNotificationRegion("North");
     }
     const qsizetype keys = ExpectStoredTexts({
@@ -129,10 +137,12 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         {"Options/EPR/DemographicConnectionString", "Data Source=y"},
         {"Options/Internet/personaldetailsfilename", "/data/details.tpd"},
         {"Options/Internet/webserviceurl", "https://server.example/BIN"},
+        {"Options/Internet/internettestsiteurl", "https://public.example/"},
+        {"Options/Internet/websiteurl", "https://telvo.example/"},
         {"Options/Internet/notificationregion", "North"},
     });
     EXPECT_EQ(store.LoadInteger("Options\\EPR", "Use", -1), 0) << "a number, not a text";
-    EXPECT_EQ(keys, 13) << "every row but the database folder, which is never written";
+    EXPECT_EQ(keys, 15) << "every row but the database folder, which is never written";
 
     TProgramOptions none(store);
     EXPECT_EQ(none.ExcelVersion, efNone) << "an unknown version reads as none";

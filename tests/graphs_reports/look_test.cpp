@@ -6,9 +6,9 @@
 #include "graphs_reports/utelvographs_lungfunction.h"
 #include "graphs_reports/utelvographs_metafile.h"
 #include "graphs_reports/utelvographs_serialplot.h"
+#include "lookpictures.h"
 #include "record/uobjects_blows.h"
 #include "record/uobjects_curves.h"
-#include "support_gui/lookfolder.h"
 #include "support_gui/referenceimage.h"
 #include "workplacefixture.h"
 
@@ -19,22 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Renders the wrapper for a device of the resolution and saves its picture replayed onto a white image.
-void Save(TMetafileGraph &wrapper, const QImage &reference, const QString &name)
-{
-    const QSize size = wrapper.Metafile().Size;
-    ASSERT_FALSE(size.isEmpty()) << name.toStdString();
-    QImage image(size, QImage::Format_RGB32);
-    image.setDotsPerMeterX(reference.dotsPerMeterX());
-    image.setDotsPerMeterY(reference.dotsPerMeterY());
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        ReplayPicture(painter, wrapper.Metafile().Picture, QSizeF(size), QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    EXPECT_TRUE(image.save(LookFolder() + name + QStringLiteral(".png"))) << name.toStdString();
-}
 
 std::unique_ptr<TSpirometryGraphContainer> Curve(int points, const std::function<QPointF(double)> &at)
 {

@@ -81,6 +81,8 @@ TEST_F(OpenRecordSetTest, ChoosesTheReaderByTheUpperCasedExtension)
     WriteFile(Path("both.TDF"), "");
     WriteFile(Path("both.TD1"), "");
     WriteFile(Path("lonely.DIF"), "");
+    WriteFile(Path("case.dif"), "");
+    WriteFile(Path("case.Td1"), "");
     WriteFile(Path("sheet.wk1"), "");
     WriteFile(Path("db.MDB"), "");
     WriteFile(Path("MySessions.CSV"), "");
@@ -151,12 +153,13 @@ TEST_F(OpenRecordSetTest, ChoosesTheReaderByTheUpperCasedExtension)
     };
     Controller.CloseAllNoCloseQuery();
     EXPECT_EQ(Open(Path("both.DIF")), QStringList{oldFormat});
+    EXPECT_EQ(Open(Path("case.dif")), QStringList{oldFormat});
     EXPECT_EQ(Open(Path("db.MDB")), QStringList{});
     EXPECT_EQ(Open(Path("MySessions.CSV")), QStringList{});
     EXPECT_EQ(Open(Path("readings.csv")), (QStringList{cannotConvert, "(error)"}));
-    EXPECT_EQ(calls,
-              (QStringList{"both.TDF nonlinear", "EasyOne", "Spida5", "MyDemographic.csv MySessions.CSV"}));
-    EXPECT_EQ(Controller.DestCount(), 3);
+    EXPECT_EQ(calls, (QStringList{"both.TDF nonlinear", "case.Td1 linear", "EasyOne", "Spida5",
+                                  "MyDemographic.csv MySessions.CSV"}));
+    EXPECT_EQ(Controller.DestCount(), 4);
 }
 
 TEST_F(OpenRecordSetTest, OpensManyFilesBehindTheWaitBarAndReportsUnderEachFileName)

@@ -1,12 +1,17 @@
 // Record files and pictures for people to look at: the records that a look at the program under Xvfb
 // opens, and the main window with records open. Nothing here is compared.
 
+#include "record/uobjects_workexposures.h"
 #include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/uheaderdataentry.h"
+#include "shell/ui/uinterpretationmode.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMdiArea>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +45,61 @@ TEST_F(MainWindowTest, LookAtTheMainWindowWithRecordsOpen)
     Settle();
     Window->grab().save(LookFolder() + QStringLiteral("main-window-records-open.png"));
     EXPECT_EQ(Window->getNumRecords(), 3);
+}
+
+namespace {
+
+// Grabs every page of the dialog's page control into look/<stem>-<page>.png.
+void GrabPages(QTabWidget &pages, const QString &stem)
+{
+    for (int i = 0; i < pages.count(); ++i) {
+        pages.setCurrentIndex(i);
+        QApplication::processEvents();
+        pages.window()->grab().save(LookFolder() + stem + QStringLiteral("-%1.png").arg(i));
+    }
+}
+
+} // namespace
+
+TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
+{
+    TRecordBuilder builder;
+    builder.Patient("Ann", "Lee", "AL0042").Body(tsFemale, 45, 1.68f).Weeks(2);
+    TDemographic &header = builder.Demographic();
+    header.AddTreatment(QStringLiteral("Inhaled Steroids"));
+    header.AddJob(QStringLiteral("Baker"));
+    header.AddAgent(QStringLiteral("Flour"));
+    header.AddWorkExposure(QStringLiteral("Bakery"), true, DefaultColour(1));
+    header.setWorkplace(QStringLiteral("Bread Ltd"));
+    auto record = builder.Build();
+    QString exposureShown;
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfHeaderDataEntry *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        // The pages hidden outside the research mode are shown here too, to be looked at.
+        dialog->pcData->setTabVisible(4, true);
+        GrabPages(*dialog->pcData, QStringLiteral("header-dialog"));
+        WhenModal([](QWidget *exposure) {
+            exposure->grab().save(LookFolder() + QStringLiteral("work-exposure-dialog.png"));
+            qobject_cast<QDialog *>(exposure)->reject();
+        });
+        dialog->actnAddWorkExposure->trigger();
+        dialog->reject();
+    });
+    EditHeaderData(*record, QStringLiteral("look"));
+
+    TCachedForm<TfInterpretationMode> form = TJarnForm::CreateForm<TfInterpretationMode>();
+    form->setInterpretation(*builder.Settings.Locked());
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfInterpretationMode *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 1; i < 4; ++i)
+            dialog->PageControl1->setTabVisible(i, true);
+        dialog->padvancedmode->show();
+        dialog->padvancedmode2->show();
+        GrabPages(*dialog->PageControl1, QStringLiteral("interpretation-dialog"));
+        dialog->reject();
+    });
+    form->ShowModal();
+    EXPECT_FALSE(record->Locked()->Modified());
 }

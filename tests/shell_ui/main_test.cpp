@@ -321,17 +321,17 @@ TEST_F(MainWindowTest, LocalModeOpensANewRecordInTheDataSheetAndItsFirstSaveAsks
 
 namespace {
 
-class TFakeServer : public ITelvoServerRoads, public ITelvoServerEndpoints
+class TFakeServer : public ITelvoServerLogOn, public ITelvoServerEndpoints
 {
 public:
     TFakeServer()
     {
-        RegisterTelvoServerRoads(this);
+        RegisterTelvoServerLogOn(this);
         RegisterTelvoServerEndpoints(this);
     }
     ~TFakeServer() override
     {
-        RegisterTelvoServerRoads(nullptr);
+        RegisterTelvoServerLogOn(nullptr);
         RegisterTelvoServerEndpoints(nullptr);
     }
     bool LoggedOn() const override { return false; }
@@ -340,6 +340,17 @@ public:
         ++LogOns;
         throw Exception(QStringLiteral("the log-on failed unexpectedly"));
     }
+    void setEndpoints(const QString &binary, const QString &soap) override { Endpoints << binary << soap; }
+
+    int LogOns = 0;
+    QStringList Endpoints;
+};
+
+class TFakeRoads : public ITelvoServerRoads
+{
+public:
+    TFakeRoads() { RegisterTelvoServerRoads(this); }
+    ~TFakeRoads() override { RegisterTelvoServerRoads(nullptr); }
     bool CanOpenPersonalDetailsFile(IProcessUserMessage &) override { return true; }
     bool PersonalDetailsFileExists(IProcessUserMessage &) override { return true; }
     bool ConfirmCreatePersonalDetailsFile() override { return true; }
@@ -355,10 +366,6 @@ public:
     void ShowAuditPatientData(int) override {}
     void ShowAuditPatientReport() override {}
     void ShowAuditCentreReport() override {}
-    void setEndpoints(const QString &binary, const QString &soap) override { Endpoints << binary << soap; }
-
-    int LogOns = 0;
-    QStringList Endpoints;
 };
 
 } // namespace
@@ -373,7 +380,15 @@ TEST_F(MainWindowTest, WithAServerTheAfterShowTimerSetsTheEndpointsAndLogsOnThro
     Options->setInternetWebServiceURL(QStringLiteral("http://server.example/x/bin"));
     Window->UpdateActions();
     EXPECT_TRUE(Window->actninternetlogin->isVisible());
-    EXPECT_FALSE(Window->actnopeninternet->isEnabled()) << "not logged on";
+    // With the log-on alone, records are still opened and created on the local roads.
+    EXPECT_TRUE(Window->actnopeninternet->isEnabled());
+    EXPECT_TRUE(Window->actnNewInternetRecord->isEnabled());
+    {
+        TFakeRoads roads;
+        Window->UpdateActions();
+        EXPECT_FALSE(Window->actnopeninternet->isEnabled()) << "the server's road, not logged on";
+        EXPECT_FALSE(Window->actnNewInternetRecord->isEnabled());
+    }
     Window->taftershow->start();
     QTest::qWait(150);
     RegisterCrashNotice({});
@@ -387,6 +402,7 @@ TEST_F(MainWindowTest, WithAServerTheAfterShowTimerSetsTheEndpointsAndLogsOnThro
     // An empty address is local mode, whatever is registered.
     Options->setInternetWebServiceURL(QString());
     EXPECT_TRUE(LocalMode());
+    EXPECT_EQ(TelvoServerLogOn(), nullptr);
 }
 
 TEST_F(MainWindowTest, ThePickerMovesRecordsBetweenItsListsAndWantsOneInUse)

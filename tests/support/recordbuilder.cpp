@@ -96,9 +96,10 @@ TRecordBuilder &TRecordBuilder::Diary(int days, const std::function<void(TRecord
     return *this;
 }
 
-TRecordBuilder &TRecordBuilder::Days(int days)
+TRecordBuilder &TRecordBuilder::Days(int days, int firstDay)
 {
-    return Diary(days, [](TRecordBuilder &record, int day) {
+    return Diary(days, [firstDay](TRecordBuilder &record, int index) {
+        const int day = firstDay + index;
         record.Event(oeWakeUp, At(day, 6)).StartWork(At(day, 8), 0);
         for (int h = 6; h <= 20; h += 2)
             record.Reading(At(day, h, 10), h > 8 && h < 16 ? 430 : 500);

@@ -41,8 +41,8 @@ public:
     // sorts once.
     TRecordBuilder &Diary(int days, const std::function<void(TRecordBuilder &, int day)> &addDay);
     // Every day: wake 06:00, work 08:00-16:00 on exposure 0, bed 23:00, readings every two hours from
-    // 06:10 to 20:10, 430 at work and 500 otherwise.
-    TRecordBuilder &Days(int days);
+    // 06:10 to 20:10, 430 at work and 500 otherwise; the first day is At's day firstDay.
+    TRecordBuilder &Days(int days, int firstDay = 0);
     // Wake 06:00, readings every two hours from 06:10 to 22:10, bed 23:00; work on weekdays from 08:00
     // to 16:00 (or the hours given, ending by 23:00) on exposure 0, with readings of 430 after work
     // starts and 500 otherwise.

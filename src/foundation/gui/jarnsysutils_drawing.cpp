@@ -20,6 +20,12 @@ QColor TColorToQColor(TColor colour)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
+TColor QColorToTColor(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return TColor(rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16));
+}
+
 namespace {
 
 int TextWidth(const QFont &font, const QPaintDevice *device, const QString &text)

@@ -15,6 +15,8 @@ class QString;
 
 // A colour of the stored values, 0x00BBGGRR (red in the low byte), as Qt's colour.
 QColor TColorToQColor(TColor colour);
+// And back; the alpha is dropped.
+TColor QColorToTColor(const QColor &colour);
 
 // The tallest a fitted font grows, in pixels of the device.
 constexpr int MaximumFittedFontHeight = 1000;

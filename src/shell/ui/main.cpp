@@ -38,6 +38,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -639,8 +641,7 @@ void TMainForm::aftershow()
 {
     taftershow->stop();
     UpdateActions();
-    ITelvoServerRoads *server = TelvoServerRoads();
-    if (!server)
+    if (!TelvoServerLogOn())
         return;
     if (const TProgramOptions *options = RegisteredProgramOptions()) {
         TProcessMessageInPopup popup;
@@ -658,9 +659,10 @@ void TMainForm::ScheduleActionUpdate()
 
 void TMainForm::UpdateActions()
 {
-    ITelvoServerRoads *server = TelvoServerRoads();
-    const bool loggedOn = server && server->LoggedOn();
-    const bool local = !server;
+    ITelvoServerLogOn *logOn = TelvoServerLogOn();
+    const bool loggedOn = logOn && logOn->LoggedOn();
+    // Opening and creating records take the server's road only once it has arrived.
+    const bool local = !TelvoServerRoads();
     const int childCount = int(mdiArea->subWindowList().size());
     const int recordCount = getNumRecords();
     actnNewInternetRecord->setEnabled(local || loggedOn);
@@ -669,8 +671,8 @@ void TMainForm::UpdateActions()
     actnCloseAll->setEnabled(FCurrentRecord || childCount > 0);
     actnSave->setEnabled(FCurrentRecord && IsSavableChanged(*FCurrentRecord));
     actnSaveAll->setEnabled(AnySavableChanged(FController));
-    actninternetlogin->setVisible(!local);
-    actninternetlogin->setEnabled(!local);
+    actninternetlogin->setVisible(logOn != nullptr);
+    actninternetlogin->setEnabled(logOn != nullptr);
     actnNewDataSheet->setEnabled(FCurrentRecord != nullptr);
     actnPrevious->setEnabled(childCount > 1);
     actnNext->setEnabled(childCount > 1);
@@ -809,8 +811,8 @@ void TMainForm::actnSaveAllExecute()
 
 void TMainForm::actninternetloginExecute()
 {
-    if (ITelvoServerRoads *server = TelvoServerRoads())
-        server->LogOn();
+    if (ITelvoServerLogOn *logOn = TelvoServerLogOn())
+        logOn->LogOn();
 }
 
 void TMainForm::actnExitExecute()

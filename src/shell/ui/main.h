@@ -25,6 +25,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrintDialog;
+class QPrinter;
 class QToolBar;
 class TFileController;
 struct TMessageTreeNode;
@@ -85,6 +87,16 @@ public:
     void AddOpinion();
     int UsableClientHeight() const override;
     void ShowHelp() override;
+
+    // The print dialog on the program's one printer, which every print, preview and page set-up of the
+    // child windows share; made on first use. Without a printer (Qt makes none, or it is not valid) the
+    // user is told and the answer is nullptr; the next call tries again. A printer to a PDF file is
+    // always there, also without a print system. Each print opens a dialog of its own on the printer (see
+    // PrintThroughDialog); this one answers whether there is a printer and which.
+    QPrintDialog *GetPrintDialog();
+    // How the printer is made: a high-resolution QPrinter unless replaced (a maker may answer nullptr).
+    using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+    void setPrinterMaker(TPrinterMaker maker) { FPrinterMaker = std::move(maker); }
 
     // Opens the files into the target list and reports how many records were loaded; the first record
     // opened becomes current and its report window opens.
@@ -187,4 +199,8 @@ private:
     TCachedForm<Tfrecordlist> FRecordPopup;
     TRecordPickerDialog FPicker;
     bool FPopupJustClosed = false;
+    TPrinterMaker FPrinterMaker;
+    std::unique_ptr<QPrinter> FPrinter;
+    // Goes before the printer it works on.
+    std::unique_ptr<QPrintDialog> FPrintDialog;
 };

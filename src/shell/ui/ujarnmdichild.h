@@ -1,13 +1,17 @@
 #pragma once
 // The base of every child window of the main window: a sub-window of the main window's MDI area that
-// frees itself when closed, with a help page opened by F1 and a flag that says whether it prints.
-// Page set-up, printing and print preview of a report document come with the printing of record
-// windows; DoPrint and DoPrintPreview are where they go.
+// frees itself when closed, with a help page opened by F1, a flag that says whether it prints, and the
+// page set-up, printing and print preview of report documents through the main window's shared print
+// dialog.
+
+#include "shell/ui/jarnpagesetup.h"
+#include "shell/ui/reportprinting.h"
 
 #include <QMdiSubWindow>
 #include <QString>
 
 class QAction;
+class QPrintDialog;
 
 class TJarnMDIChild : public QMdiSubWindow
 {
@@ -24,8 +28,29 @@ public:
     // The main window enables Print, Print Preview and Print Setup only for a window that prints.
     bool CanPrint() const { return FCanPrint; }
     void setCanPrint(bool canPrint) { FCanPrint = canPrint; }
-    virtual void DoPrint() {}
-    virtual void DoPrintPreview() {}
+    // The base readies the printer (PrintingAvailable). A window that prints overrides them: it starts
+    // with PrintingAvailable, builds its report only when that answers true, and hands it to
+    // PrintDocumentReportingErrors or PreviewDocument.
+    virtual void DoPrint();
+    virtual void DoPrintPreview();
+    // The page set-up dialog for this window's reports, when there is a printer.
+    void DoPrintSetup();
+    // Rebuilds the window's report for the page set-up and the printer as it now is, and hands back its
+    // drawer, document and style; the base leaves the report as it is. Printing calls it after the print
+    // dialog, the preview after a change of page set-up.
+    virtual void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report);
+
+    // The orientation the window's reports start in (portrait unless set); it becomes the window's own
+    // at its first print, preview or page set-up.
+    void setDefaultOrientation(QPageLayout::Orientation orientation)
+    {
+        dPageSetup.setDefaultOrientation(orientation);
+    }
+    // The main window's print dialog, whose printer the window's drawers print on; nullptr after telling
+    // the user when there is no printer, and without a main window.
+    static QPrintDialog *MainPrintDialog();
+    // Whether there is a printer; when there is, the window's orientation is put on it.
+    bool PrintingAvailable();
 
     // Draws itself again, for instance after the options changed.
     virtual void Refresh() {}
@@ -40,12 +65,29 @@ public:
     bool Closing() const { return FClosing; }
     void DoClose();
 
+    // The window's margins and orientation, which its reports are laid out with.
+    TJarnPageSetup dPageSetup;
+
 protected:
+    // Lays the report out for the printer, offers its pages in the print dialog, rebuilds it for the
+    // printer chosen (RedrawJarnReport), lays it out again and prints the pages chosen with the copies and
+    // collation chosen. Nothing without a printer; a cancelled dialog prints nothing and leaves the report
+    // laid out. Answers whether pages were printed. Errors propagate.
+    bool PrintDocument(TJarnPrinterReport report, bool printSafe, bool reversePrinting);
+    // PrintDocument, with an error shown as a printing problem; the window stays usable.
+    bool PrintDocumentReportingErrors(TJarnPrinterReport report, bool printSafe, bool reversePrinting);
+    // Lays the report out for the printer and shows it in the "Print Preview" form, which may rebuild it
+    // (RedrawJarnReport) after a change of page set-up and print it. An error is shown as a printing
+    // problem.
+    void PreviewDocument(TJarnPrinterReport report, bool printSafe, bool reversePrinting);
+
     void closeEvent(QCloseEvent *event) override;
 
     bool FClosing = false;
 
 private:
+    TRefreshDocumentCallback RefreshCallback();
+
     QString FHelpUrl;
     bool FCanPrint = false;
     QAction *actnHelp;

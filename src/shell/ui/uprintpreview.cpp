@@ -1,16 +1,14 @@
 #include "shell/ui/uprintpreview.h"
 
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
+#include "shell/ui/previewtoolbar.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,32 +22,16 @@ TPrintPreviewFrm::TPrintPreviewFrm(QWidget *parent) : TJarnForm(parent)
 {
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto button = [&](const QString &text, const QString &hint) {
-        QAction *action = ToolBar->addAction(text);
-        // A tool button would drop the dots of "Setup ...".
-        action->setIconText(text);
-        action->setToolTip(hint);
-        return action;
-    };
-    PrintBtn = button(QStringLiteral("Print"), QStringLiteral("Print"));
-    PrintSetupBtn = button(QStringLiteral("Setup ..."), QStringLiteral("Print Setup"));
-    ToolBar->addSeparator();
-    FirstBtn = button(QStringLiteral("|<"), QStringLiteral("First Page"));
-    PreviousBtn = button(QStringLiteral("<"), QStringLiteral("Previous Page"));
-    NextBtn = button(QStringLiteral(">"), QStringLiteral("Next Page"));
-    LastBtn = button(QStringLiteral(">|"), QStringLiteral("Last Page"));
-    ToolBar->addSeparator();
-    ZoomCombo = new QComboBox(ToolBar);
-    ZoomCombo->addItems({QStringLiteral("500%"), QStringLiteral("200%"), QStringLiteral("150%"),
-                         QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"),
-                         QStringLiteral("25%"), QStringLiteral("10%"), QStringLiteral("Page Width"),
-                         QStringLiteral("Page Height"), QStringLiteral("Whole Page")});
-    ZoomCombo->setToolTip(QStringLiteral("Set the Zoom at which the preview is displayed"));
-    ToolBar->addWidget(ZoomCombo);
-    ToolBar->addSeparator();
-    CloseBtn = button(QStringLiteral("&Close"), QStringLiteral("Exit the preview"));
+    auto *toolBar = new TPreviewToolBar(this);
+    ToolBar = toolBar;
+    PrintBtn = toolBar->PrintBtn;
+    PrintSetupBtn = toolBar->PrintSetupBtn;
+    FirstBtn = toolBar->FirstBtn;
+    PreviousBtn = toolBar->PreviousBtn;
+    NextBtn = toolBar->NextBtn;
+    LastBtn = toolBar->LastBtn;
+    ZoomCombo = toolBar->ZoomCombo;
+    CloseBtn = toolBar->CloseBtn;
 
     PagePrinter = new TPagePrinterPreview(this);
     PagePrinter->setGradientBackground(false);
@@ -102,10 +84,7 @@ int TPrintPreviewFrm::ShowModal(TPagePrinterDrawer drawer)
     }
     RecordPages();
     PagePrinter->ZoomToFit();
-    // The whole screen also where no window manager maximises windows.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    MaximiseOnScreen(*this);
     return exec();
 }
 
@@ -126,15 +105,21 @@ void TPrintPreviewFrm::RecordPages()
 
 void TPrintPreviewFrm::ZoomComboChange()
 {
-    const QString choice = ZoomCombo->currentText();
-    if (choice == QLatin1String("Whole Page"))
+    int percent = 0;
+    switch (ZoomChoice(ZoomCombo->currentText(), percent)) {
+    case TPreviewZoomChoice::WholePage:
         PagePrinter->ZoomToFit();
-    else if (choice == QLatin1String("Page Width"))
+        break;
+    case TPreviewZoomChoice::PageWidth:
         PagePrinter->ZoomToWidth();
-    else if (choice == QLatin1String("Page Height"))
+        break;
+    case TPreviewZoomChoice::PageHeight:
         PagePrinter->ZoomToHeight();
-    else
-        PagePrinter->setZoomPercent(choice.chopped(1).toInt());
+        break;
+    case TPreviewZoomChoice::Percentage:
+        PagePrinter->setZoomPercent(percent);
+        break;
+    }
 }
 
 void TPrintPreviewFrm::resizeEvent(QResizeEvent *event)

@@ -1,0 +1,65 @@
+#pragma once
+// The log-on dialog: the user's e-mail address and password, and the log-on to the record server while
+// the dialog stays open. It closes with OK only when the server accepted the log-on; after a failure the
+// user is logged off and may try again or cancel.
+
+#include "foundation/ui/ujarnform.h"
+#include "shell/serverroads.h"
+
+class QLabel;
+class QLineEdit;
+class TLinkLabel;
+class TProgramOptions;
+
+class Tfinternetdatabaselogin : public TJarnForm
+{
+    Q_OBJECT
+
+public:
+    explicit Tfinternetdatabaselogin(QWidget *parent = nullptr);
+
+    // Where the address is remembered and the web site is found; must outlive the dialog's use.
+    void setOptions(TProgramOptions *options) { FOptions = options; }
+
+    QString EmailAddress() const;
+    QString Password() const;
+
+    QLabel *Label1;
+    QLineEdit *edtemail;
+    QLabel *Label2;
+    QLineEdit *edtpassword;
+    TLinkLabel *Label3;
+    QPushButton *Login;
+    QPushButton *bcancel;
+    QPushButton *bhelp;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void LoginClick();
+    void Label3Click();
+
+    TProgramOptions *FOptions = nullptr;
+};
+
+// The log-on road of the shell: the log-on dialog, taken from the form cache and shown modally. The
+// start-up registers it.
+class TTelvoServerLogOnRoad : public ITelvoServerLogOn
+{
+public:
+    // The options must outlive the road.
+    explicit TTelvoServerLogOnRoad(TProgramOptions &options) : FOptions(options) {}
+
+    bool LoggedOn() const override;
+    void LogOn() override;
+
+    // What was typed at the last log-on, whatever its result.
+    const QString &EmailAddress() const { return FEmailAddress; }
+    const QString &Password() const { return FPassword; }
+
+private:
+    TProgramOptions &FOptions;
+    QString FEmailAddress;
+    QString FPassword;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// Asks for one line of text in a small modal box captioned with the application's title.
+
+#include <QString>
+
+// True when the user confirmed; value holds the text shown at first and, after OK, the answer.
+bool InputQuery(const QString &prompt, QString &value);

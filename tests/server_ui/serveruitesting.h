@@ -1,0 +1,86 @@
+#pragma once
+// What the server windows' tests share: a stand-in record server for each test with the program's
+// endpoints pointed at it, the wait form behind every request, the options in a settings folder of the
+// test's own, a main window that keeps its hint, and the message-and-link dialog answered and written
+// down.
+
+#include "foundation/mainformservices.h"
+#include "foundation/ui/ushowmessageandurl.h"
+#include "foundation/uoptions.h"
+#include "foundation/uregistry.h"
+#include "support_ui/windowtesting.h"
+#include "server/telvoserverendpoints.h"
+#include "server/ui/uroasyncwait.h"
+#include "server/utelvoservercallasync.h"
+#include "support/recordserverprocess.h"
+#include "support/settingsfolder.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+class THintMainForm : public IMainForm
+{
+public:
+    void SetHint(const QString &text) override { Hint = text; }
+    IWaitBar *getSingleWaitBar() override { return nullptr; }
+    void SetEnabled(bool) override {}
+    QString Hint;
+};
+
+class TServerWindowTest : public TSettingsFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+        Endpoints = std::make_unique<TTelvoServerEndpoints>();
+        Endpoints->setEndpoints(Server.BinaryAddress(), Server.SOAPAddress());
+        Store = std::make_unique<TProgramInformation>();
+        Options = std::make_unique<TProgramOptions>(*Store);
+        RegisterTelvoServerWait(&Wait);
+        RegisterMainForm(&MainWindow);
+    }
+    void TearDown() override
+    {
+        RegisterMainForm(nullptr);
+        RegisterTelvoServerWait(nullptr);
+        ClearLoginInfo();
+        Options.reset();
+        Store.reset();
+        Endpoints.reset();
+        EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
+        TSettingsFolderTest::TearDown();
+    }
+
+    // Answers the next message-and-link dialog with OK and writes down its caption and text. The wait
+    // form, modal itself, comes first and is passed over.
+    void AnswerNextMessage()
+    {
+        auto *look = new QTimer;
+        auto *waited = new QElapsedTimer;
+        waited->start();
+        look->setInterval(5);
+        QObject::connect(look, &QTimer::timeout, [this, look, waited] {
+            auto *dialog = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget());
+            if (!dialog && waited->elapsed() < 20000)
+                return;
+            look->stop();
+            look->deleteLater();
+            delete waited;
+            ASSERT_NE(dialog, nullptr) << "no message was shown";
+            Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
+            dialog->OK->click();
+        });
+        look->start();
+    }
+
+    TRecordServerProcess Server;
+    std::unique_ptr<TTelvoServerEndpoints> Endpoints;
+    std::unique_ptr<TProgramInformation> Store;
+    std::unique_ptr<TProgramOptions> Options;
+    TWaitFormServerWait Wait;
+    THintMainForm MainWindow;
+    QStringList Shown;
+};

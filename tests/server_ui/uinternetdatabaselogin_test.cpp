@@ -1,0 +1,169 @@
+#include "server/ui/uinternetdatabaselogin.h"
+
+#include "foundation/helppages.h"
+#include "foundation/ui/linklabel.h"
+#include "serveruitesting.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Email = QStringLiteral("ann@example.org");
+const QString Password = QStringLiteral("Secret 1");
+
+class TLogOnDialogTest : public TServerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TServerWindowTest::SetUp();
+        ASSERT_TRUE(Server.AddUser(Email, Password));
+    }
+
+    // The dialog from the cache, shown without a modal loop of its own, with the address and password
+    // typed.
+    TCachedForm<Tfinternetdatabaselogin> ShowDialog(const QString &email, const QString &password)
+    {
+        auto dialog = TJarnForm::CreateForm<Tfinternetdatabaselogin>();
+        dialog->setOptions(Options.get());
+        dialog->show();
+        dialog->edtemail->setText(email);
+        dialog->edtpassword->setText(password);
+        return dialog;
+    }
+};
+
+} // namespace
+
+// Every show empties the password, also of a dialog taken again from the cache, and puts the remembered
+// address in with the focus on the password; without one the focus is on the address.
+TEST_F(TLogOnDialogTest, EachShowStartsFromTheRememberedAddress)
+{
+    Tfinternetdatabaselogin *first = nullptr;
+    {
+        auto dialog = ShowDialog(QStringLiteral("typed@example.org"), QStringLiteral("typed"));
+        first = dialog.get();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+        EXPECT_EQ(dialog->HelpUrl(), HelpPageUrl(4488));
+        EXPECT_EQ(dialog->edtpassword->echoMode(), QLineEdit::Password);
+        dialog->bcancel->click();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
+    for (const QString &remembered : {QString(), Email}) {
+        Options->UserEmail = remembered;
+        auto dialog = TJarnForm::CreateForm<Tfinternetdatabaselogin>();
+        EXPECT_EQ(dialog.get(), first) << "the cache hands the same dialog out again";
+        dialog->setOptions(Options.get());
+        dialog->show();
+        EXPECT_EQ(dialog->edtemail->text(), remembered);
+        EXPECT_TRUE(dialog->edtpassword->text().isEmpty());
+        EXPECT_EQ(dialog->focusWidget(), remembered.isEmpty() ? dialog->edtemail : dialog->edtpassword);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+// A log-on the server accepts closes the dialog with OK, keeps the log-on, says so in the hint line and
+// remembers the address; nothing else is shown.
+TEST_F(TLogOnDialogTest, ASuccessfulLogOnClosesWithOK)
+{
+    auto dialog = ShowDialog(Email, Password);
+    dialog->Login->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_NE(LoginInfo(), nullptr);
+    EXPECT_EQ(MainWindow.Hint, QStringLiteral("Login Successful"));
+    EXPECT_EQ(Options->UserEmail, Email);
+    EXPECT_EQ(dialog->EmailAddress(), Email);
+    EXPECT_EQ(dialog->Password(), Password);
+    EXPECT_TRUE(Shown.isEmpty());
+}
+
+// A refused log-on shows the server's refusal once, keeps the dialog open with what was typed, logs off
+// a user who was logged on and still remembers the address; Cancel then answers Cancel. Empty fields
+// go to the server as they are.
+TEST_F(TLogOnDialogTest, AFailedLogOnStaysOpenAndLogsOff)
+{
+    {
+        auto first = ShowDialog(Email, Password);
+        first->Login->click();
+        ASSERT_NE(LoginInfo(), nullptr);
+    }
+    auto dialog = ShowDialog(QStringLiteral("other@example.org"), QStringLiteral("wrong"));
+    AnswerNextMessage();
+    dialog->Login->click();
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Could not log in: "))) << Shown[0].toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->edtemail->text(), QStringLiteral("other@example.org"));
+    EXPECT_EQ(dialog->edtpassword->text(), QStringLiteral("wrong"));
+    EXPECT_EQ(LoginInfo(), nullptr);
+    EXPECT_EQ(Options->UserEmail, QStringLiteral("other@example.org"));
+
+    dialog->edtemail->clear();
+    dialog->edtpassword->clear();
+    AnswerNextMessage();
+    dialog->Login->click();
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_EQ(Shown[1], QStringLiteral("Could not log in: Please give your e-mail address."));
+    EXPECT_EQ(Server.Requests().constLast()["operation"].toString(), QStringLiteral("login"));
+
+    dialog->bcancel->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(LoginInfo(), nullptr);
+}
+
+// A server that cannot be reached is reported by the runner with the log-on's caption; the user stays
+// logged off. The link opens the web site.
+TEST_F(TLogOnDialogTest, AnUnreachableServerAndTheLink)
+{
+    ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
+    auto dialog = ShowDialog(Email, Password);
+    AnswerNextMessage();
+    dialog->Login->click();
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(
+        QStringLiteral("Could not log in: Unexpected Error: Communication with the Telvo Server failed: ")))
+        << Shown[0].toStdString();
+    EXPECT_EQ(LoginInfo(), nullptr);
+
+    TOpenedAddresses opened;
+    Options->setTelvoWebSiteURL(QStringLiteral("https://telvo.example/"));
+    QTest::mouseClick(dialog->Label3, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(opened.Opened, QList<QUrl>{QUrl(QStringLiteral("https://telvo.example/"))});
+    dialog->bcancel->click();
+}
+
+// The shell's log-on road shows the dialog modally, keeps what was typed and tells whether the user is
+// logged on.
+TEST_F(TLogOnDialogTest, TheLogOnRoadKeepsWhatWasTyped)
+{
+    TTelvoServerLogOnRoad road(*Options);
+    EXPECT_FALSE(road.LoggedOn());
+    Options->UserEmail = Email;
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edtpassword, Password);
+        QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
+    });
+    road.LogOn();
+    EXPECT_TRUE(road.LoggedOn());
+    EXPECT_EQ(road.EmailAddress(), Email);
+    EXPECT_EQ(road.Password(), Password);
+
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edtpassword, QStringLiteral("typo"));
+        dialog->bcancel->click();
+    });
+    road.LogOn();
+    EXPECT_TRUE(road.LoggedOn()) << "a cancelled dialog leaves the log-on as it was";
+    EXPECT_EQ(road.Password(), QStringLiteral("typo"));
+}

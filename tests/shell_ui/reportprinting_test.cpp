@@ -1,0 +1,460 @@
+// Printing and previewing a report document from a child window: the shared print dialog, the page range,
+// the rebuild for the printer chosen, copies and collation, each window's own orientation, and the
+// "Print Preview" form's zoom, pages, page set-up and printing. The printer is a PDF file read back with
+// pdftotext and pdfinfo.
+
+#include "document/jarnreportcommands.h"
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_printerdrawer.h"
+#include "document/jarnreportstyles.h"
+#include "document/printtarget.h"
+#include "shell/ui/jarnreportpreviewcomponent.h"
+#include "shell/ui/ufcrpreview.h"
+#include "shell/ui/ujarnmdichild.h"
+#include "shellwindowtesting.h"
+#include "support/recordingsink.h"
+#include "support_gui/lookfolder.h"
+#include "support_gui/pdftext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// A window whose report has a page for each of its pages, each naming itself ("Body page 3"). The rebuild
+// makes a new drawer and document of RebuiltPages pages named "Rebuilt page".
+class TReportWindow : public TJarnMDIChild
+{
+public:
+    explicit TReportWindow(int pages) : Pages(pages), RebuiltPages(pages) { setCanPrint(true); }
+
+    void DoPrint() override
+    {
+        if (Build(Pages, QStringLiteral("Body")))
+            PrintDocumentReportingErrors(Report(), false, false);
+    }
+    void DoPrintPreview() override
+    {
+        if (Build(Pages, QStringLiteral("Body")))
+            PreviewDocument(Report(), false, false);
+    }
+    void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report) override
+    {
+        ++Rebuilds;
+        RebuiltWith = pageSetup;
+        if (FailRebuild)
+            throw std::runtime_error("the printer is out of paper");
+        Build(RebuiltPages, QStringLiteral("Rebuilt"));
+        report = Report();
+    }
+    // The report laid out as the window's printing does it, without a dialog.
+    bool LayOut()
+    {
+        if (!Build(Pages, QStringLiteral("Body")))
+            return false;
+        Drawer->DrawDocument(*Document, &Style, dPageSetup.Layout());
+        return true;
+    }
+
+    int Pages;
+    int RebuiltPages;
+    int Rebuilds = 0;
+    QPageLayout RebuiltWith;
+    bool FailRebuild = false;
+    std::unique_ptr<TJarnReportPrinterDrawer> Drawer;
+    std::unique_ptr<TJarnReportDocument> Document;
+
+private:
+    bool Build(int pages, const QString &name)
+    {
+        if (!PrintingAvailable())
+            return false;
+        Target = std::make_unique<TPrintTarget>(*MainPrintDialog()->printer());
+        Drawer = std::make_unique<TJarnReportPrinterDrawer>(*Target, Sink);
+        Document = std::make_unique<TJarnReportDocument>();
+        AddSetStyle(Document->Footer(), 25);
+        AddParagraph(Document->Footer(), QStringLiteral("Page {$PG} of {$PGC}"), 100, cmtRmg, crpBelow, {},
+                     true, true);
+        AddSetStyle(*Document, 16);
+        for (int page = 1; page <= pages; ++page)
+            AddParagraph(*Document, QStringLiteral("%1 page %2").arg(name).arg(page), 100, cmtRmg, crpBelow,
+                         page > 1 ? TJarnReportChangePositionTypes(crpPageDown)
+                                  : TJarnReportChangePositionTypes(),
+                         true, true);
+        return true;
+    }
+    TJarnPrinterReport Report() { return {Drawer.get(), Document.get(), &Style}; }
+
+    TRecordingSink Sink;
+    TJarnReportStyleDefault Style;
+    std::unique_ptr<TPrintTarget> Target;
+};
+
+template <class W> W *Child(QWidget *dialog, const char *name)
+{
+    auto *child = dialog->findChild<W *>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+// The print dialog's answer: the file printed to, the pages from and to (0: all pages), the copies and
+// the collation.
+void ChoosePages(QWidget *dialog, const QString &pdf, int from, int to, int copies = 1, bool collate = true)
+{
+    Child<QLineEdit>(dialog, "filename")->setText(pdf);
+    if (from > 0) {
+        Child<QRadioButton>(dialog, "printRange")->setChecked(true);
+        Child<QSpinBox>(dialog, "from")->setValue(from);
+        Child<QSpinBox>(dialog, "to")->setValue(to);
+    } else {
+        Child<QRadioButton>(dialog, "printAll")->setChecked(true);
+    }
+    Child<QSpinBox>(dialog, "copies")->setValue(copies);
+    Child<QCheckBox>(dialog, "collate")->setChecked(collate);
+    qobject_cast<QDialog *>(dialog)->accept();
+}
+
+// The number each printed page names ("Body page 3" gives 3), in order.
+QString PrintedPages(const QString &pdf)
+{
+    static const QRegularExpression named(QStringLiteral("(Body|Rebuilt) page (\\d)"));
+    QString pages;
+    for (const QString &text : PdfPageTexts(pdf)) {
+        const QRegularExpressionMatch match = named.match(text);
+        pages += match.hasMatch() ? match.captured(2) : QStringLiteral("?");
+    }
+    return pages;
+}
+
+// "P" or "L" for each page of the file, from its size.
+QString Orientations(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "99", pdf});
+    process.waitForFinished(30000);
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
+    QString shapes;
+    auto matches = size.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        shapes += match.captured(1).toDouble() > match.captured(2).toDouble() ? u'L' : u'P';
+    }
+    return shapes;
+}
+
+class ReportPrintingTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Window->setPrinterMaker([] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            return printer;
+        });
+    }
+    TReportWindow *Add(int pages, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+    {
+        auto *window = new TReportWindow(pages);
+        window->setWidget(new QWidget);
+        window->setDefaultOrientation(orientation);
+        Window->MDIArea()->addSubWindow(window);
+        window->show();
+        return window;
+    }
+
+    TScriptedMessageBoxes Boxes;
+};
+
+} // namespace
+
+TEST_F(ReportPrintingTest, ThePrintDialogIsMadeOnceAndAMissingPrinterIsSaidEachTime)
+{
+    TReportWindow *window = Add(2);
+    Window->setPrinterMaker([] { return std::unique_ptr<QPrinter>(); });
+    Boxes.Answers = {QMessageBox::Ok, QMessageBox::Ok};
+    EXPECT_EQ(Window->GetPrintDialog(), nullptr);
+    window->DoPrint();
+    EXPECT_EQ(window->Drawer, nullptr) << "nothing is built without a printer";
+    ASSERT_EQ(Boxes.Asked.size(), 2);
+    EXPECT_EQ(Boxes.Asked[1].Text, "Print options not available - have you set up a default printer?");
+
+    // The program's own printer: a high-resolution one, also without a print system.
+    Window->setPrinterMaker({});
+    QPrintDialog *dialog = Window->GetPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Window->GetPrintDialog(), dialog);
+    EXPECT_GE(dialog->printer()->resolution(), 600);
+    EXPECT_EQ(Boxes.Asked.size(), 2);
+}
+
+TEST_F(ReportPrintingTest, PrintsTheChosenPagesOfTheReportRebuiltForThePrinterWithCopiesAndCollationOnce)
+{
+    const struct
+    {
+        int From, To, Copies;
+        bool Collate;
+        const char *Printed;
+    } cases[] = {
+        {0, 0, 1, true, "12345"},
+        {2, 3, 2, true, "2323"},
+        {2, 3, 2, false, "2233"},
+        {5, 5, 3, true, "555"},
+    };
+    TReportWindow *window = Add(5);
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Printed);
+        const QString pdf = Path(QStringLiteral("report%1.pdf").arg(++round));
+        WhenModal([&](QWidget *dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(dialog);
+            ASSERT_NE(print, nullptr);
+            EXPECT_EQ(print->minPage(), 1);
+            EXPECT_EQ(print->maxPage(), 5);
+            EXPECT_EQ(print->fromPage(), 1);
+            EXPECT_EQ(print->toPage(), 5);
+            EXPECT_EQ(window->Drawer->SequentialPageCount(), 5) << "laid out before the dialog";
+            EXPECT_EQ(window->Rebuilds, round - 1) << "rebuilt only after the dialog";
+            ChoosePages(dialog, pdf, c.From, c.To, c.Copies, c.Collate);
+        });
+        window->DoPrint();
+        EXPECT_EQ(window->Rebuilds, round);
+        EXPECT_EQ(window->RebuiltWith.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
+        EXPECT_EQ(PrintedPages(pdf), c.Printed);
+        EXPECT_TRUE(PdfPageTexts(pdf)[0].contains("Rebuilt page")) << "the rebuilt report prints";
+    }
+    EXPECT_TRUE(Boxes.Asked.isEmpty());
+}
+
+TEST_F(ReportPrintingTest, ACancelledDialogPrintsNothingAndLeavesTheReportLaidOut)
+{
+    TReportWindow *window = Add(3);
+    const QString pdf = Path(QStringLiteral("cancelled.pdf"));
+    WhenModal([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    window->DoPrint();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(window->Rebuilds, 0);
+    ASSERT_NE(window->Drawer, nullptr);
+    EXPECT_EQ(window->Drawer->SequentialPageCount(), 3);
+    EXPECT_EQ(window->Drawer->getPrinterSequentialPage(2)->PageIndex(), 3) << "headers and footers drawn";
+}
+
+TEST_F(ReportPrintingTest, AFailedPrintIsShownAndTheWindowPrintsAfterwards)
+{
+    TReportWindow *window = Add(2);
+    window->FailRebuild = true;
+    Boxes.Answers = {QMessageBox::Ok};
+    WhenModal([&](QWidget *dialog) { ChoosePages(dialog, Path("failed.pdf"), 0, 0); });
+    window->DoPrint();
+    ASSERT_EQ(Boxes.Asked.size(), 1);
+    EXPECT_EQ(Boxes.Asked[0].Text, "There seems to be a problem printing right now, please try again later. "
+                                   "Message returned: the printer is out of paper");
+
+    window->FailRebuild = false;
+    const QString pdf = Path(QStringLiteral("again.pdf"));
+    WhenModal([&](QWidget *dialog) { ChoosePages(dialog, pdf, 0, 0); });
+    window->DoPrint();
+    EXPECT_EQ(PrintedPages(pdf), "12");
+}
+
+TEST_F(ReportPrintingTest, EachWindowPrintsInItsOwnOrientationAndKeepsTheUsersChoice)
+{
+    TReportWindow *wide = Add(1, QPageLayout::Landscape);
+    TReportWindow *tall = Add(1);
+    const auto print = [&](TReportWindow *window, const QString &name) {
+        const QString pdf = Path(name);
+        WhenModal([&](QWidget *dialog) { ChoosePages(dialog, pdf, 0, 0); });
+        window->DoPrint();
+        return Orientations(pdf);
+    };
+    EXPECT_EQ(print(tall, "tall1.pdf"), "P");
+    EXPECT_EQ(print(wide, "wide1.pdf"), "L");
+    EXPECT_EQ(print(tall, "tall2.pdf"), "P") << "the landscape window's default does not leak";
+
+    // The user turns the portrait window's page; the other window keeps its own.
+    WhenModal([](QWidget *dialog) {
+        Child<QRadioButton>(dialog, "landscape")->click();
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    tall->DoPrintSetup();
+    EXPECT_EQ(print(tall, "tall3.pdf"), "L");
+    WhenModal([](QWidget *dialog) {
+        Child<QRadioButton>(dialog, "portrait")->click();
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    wide->DoPrintSetup();
+    EXPECT_EQ(print(wide, "wide2.pdf"), "P");
+    EXPECT_EQ(print(tall, "tall4.pdf"), "L");
+}
+
+TEST_F(ReportPrintingTest, ThePreviewFramesThePageAndZoomsOnThePagesOwnSize)
+{
+    TReportWindow *window = Add(2);
+    ASSERT_TRUE(window->LayOut());
+    TCRPreview scroll;
+    scroll.show();
+    TJarnReportPrintPreview &preview = *scroll.Drawer();
+    preview.setDrawer(window->Drawer.get());
+    EXPECT_EQ(preview.FrameWidth(), 46);
+    EXPECT_EQ(preview.FrameHeight(), 46);
+    const QRect paper = Window->GetPrintDialog()->printer()->paperRect(QPrinter::DevicePixel).toRect();
+    EXPECT_EQ(preview.PageWidth(), paper.width()) << "page area plus margins";
+    EXPECT_EQ(preview.PageHeight(), paper.height());
+
+    preview.setZoomPercent(75);
+    EXPECT_EQ(preview.width(), static_cast<int>(std::trunc(0.75 * preview.PageWidth())) + 46);
+
+    preview.setZoomType(cztPage);
+    scroll.resize(1200, 500);
+    const QSize wide = scroll.viewport()->size();
+    // The zoomed page is truncated to whole pixels.
+    EXPECT_NEAR(preview.height(), wide.height(), 1) << "a wide window fits the height";
+    EXPECT_LT(preview.width(), wide.width());
+    EXPECT_NEAR(preview.x(), (wide.width() - preview.width()) / 2, 1) << "centred";
+    scroll.resize(400, 1000);
+    const QSize tall = scroll.viewport()->size();
+    EXPECT_NEAR(preview.width(), tall.width(), 1) << "a tall window fits the width";
+    EXPECT_LT(preview.height(), tall.height() - 1);
+
+    // Far larger than the window: only what shows is painted.
+    preview.setZoomPercent(500);
+    scroll.grab();
+    EXPECT_GT(preview.width(), 10000);
+    EXPECT_LE(preview.OffscreenBitmap().width(), scroll.viewport()->width() * scroll.devicePixelRatio());
+    EXPECT_LE(preview.OffscreenBitmap().height(), scroll.viewport()->height() * scroll.devicePixelRatio());
+    preview.setDrawer(nullptr);
+}
+
+TEST_F(ReportPrintingTest, ThePreviewPaintsPaperBorderOutlineAndShadow)
+{
+    TReportWindow *window = Add(1);
+    ASSERT_TRUE(window->LayOut());
+    TCRPreview scroll;
+    scroll.resize(300, 400);
+    TJarnReportPrintPreview &preview = *scroll.Drawer();
+    preview.setBorderColor(Qt::green);
+    preview.setShadowColor(Qt::blue);
+    preview.setDrawer(window->Drawer.get());
+    QImage image(preview.size(), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    preview.PaintPage(painter);
+    painter.end();
+    const int W = image.width();
+    const int H = image.height();
+    const struct
+    {
+        QPoint At;
+        QColor Color;
+    } pixels[] = {
+        {{0, 0}, Qt::green},         {{19, H / 2}, Qt::green},     {{20, 20}, Qt::black},
+        {{21, 21}, Qt::white},       {{W - 25, H / 2}, Qt::black}, {{W - 22, H / 2}, Qt::blue},
+        {{W - 22, 22}, Qt::green},   {{W / 2, H - 22}, Qt::blue},  {{22, H - 22}, Qt::green},
+        {{W - 1, H - 1}, Qt::green},
+    };
+    for (const auto &pixel : pixels)
+        EXPECT_EQ(image.pixelColor(pixel.At), pixel.Color) << pixel.At.x() << "," << pixel.At.y();
+    preview.setDrawer(nullptr);
+}
+
+TEST_F(ReportPrintingTest, ThePreviewMovesBetweenPagesAndShowsThePagesRebuiltAfterAPageSetUpChange)
+{
+    TReportWindow *window = Add(5);
+    window->RebuiltPages = 3;
+    WhenModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfCRPreview *>(modal);
+        ASSERT_NE(form, nullptr);
+        TJarnReportPrintPreview &preview = *form->Previewer->Drawer();
+        EXPECT_EQ(form->windowTitle(), "Print Preview");
+        EXPECT_EQ(form->ZoomCombo->currentText(), "Whole Page");
+        EXPECT_EQ(form->ZoomCombo->count(), 11);
+        EXPECT_EQ(preview.PageCount(), 5);
+        form->grab().save(LookFolder() + QStringLiteral("report-preview-wholepage.png"));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QApplication::processEvents();
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               LookFolder() + QStringLiteral("report-preview-screen.png")});
+        }
+
+        form->ZoomCombo->setCurrentText(QStringLiteral("200%"));
+        const struct
+        {
+            QAction *Button;
+            int Page;
+        } moves[] = {{form->PreviousBtn, 0}, {form->NextBtn, 1}, {form->LastBtn, 4}, {form->FirstBtn, 0}};
+        for (const auto &move : moves) {
+            move.Button->trigger();
+            EXPECT_EQ(preview.PageNumber(), move.Page) << move.Button->toolTip().toStdString();
+        }
+        form->LastBtn->trigger();
+        QScrollBar &down = *form->Previewer->verticalScrollBar();
+        down.setValue(300);
+        form->NextBtn->trigger();
+        EXPECT_EQ(preview.PageNumber(), 4);
+        EXPECT_EQ(down.value(), 300) << "the last page stays where it was scrolled";
+        form->PreviousBtn->trigger();
+        EXPECT_EQ(down.value(), 0) << "another page starts at its top";
+        form->grab().save(LookFolder() + QStringLiteral("report-preview-200.png"));
+
+        WhenModal([](QWidget *setup) {
+            Child<QDoubleSpinBox>(setup, "leftMargin")->setValue(40);
+            qobject_cast<QDialog *>(setup)->accept();
+        });
+        form->SpeedButton3->trigger();
+        EXPECT_EQ(window->Rebuilds, 1);
+        EXPECT_NEAR(window->RebuiltWith.margins(QPageLayout::Millimeter).left(), 40, 0.01);
+        EXPECT_EQ(preview.Drawer(), window->Drawer.get()) << "the rebuilt report shows";
+        EXPECT_EQ(preview.PageCount(), 3);
+        EXPECT_EQ(preview.PageNumber(), 2) << "the page shown clamps to the new report";
+        form->SpeedButton2->trigger();
+    });
+    window->DoPrintPreview();
+    EXPECT_EQ(window->dPageSetup.Layout().margins(QPageLayout::Millimeter).left(), 40)
+        << "the window keeps the page set-up";
+    EXPECT_TRUE(Boxes.Asked.isEmpty());
+}
+
+TEST_F(ReportPrintingTest, PrintingFromThePreviewPrintsTheChosenPagesAndClosesIt)
+{
+    TReportWindow *window = Add(5);
+    const QString pdf = Path(QStringLiteral("preview.pdf"));
+    QPointer<QWidget> shown;
+    WhenModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfCRPreview *>(modal);
+        ASSERT_NE(form, nullptr);
+        shown = form;
+        WhenModal([&](QWidget *dialog) {
+            EXPECT_EQ(qobject_cast<QPrintDialog *>(dialog)->maxPage(), 5);
+            ChoosePages(dialog, pdf, 2, 3);
+        });
+        form->SpeedButton1->trigger();
+    });
+    window->DoPrintPreview();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(window->Rebuilds, 1);
+    EXPECT_EQ(PrintedPages(pdf), "23");
+    EXPECT_EQ(Orientations(pdf), "PP");
+    QFile::remove(LookFolder() + QStringLiteral("report-preview-printed.pdf"));
+    QFile::copy(pdf, LookFolder() + QStringLiteral("report-preview-printed.pdf"));
+}
