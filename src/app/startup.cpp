@@ -14,6 +14,7 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
@@ -27,6 +28,7 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
+#include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
 #include <QDir>
@@ -129,6 +131,22 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// Registers the command's handler for its lifetime.
+class TMainCommandRegistration
+{
+public:
+    TMainCommandRegistration(TMainCommand command, TMainCommandHandler handler) : FCommand(command)
+    {
+        RegisterMainCommand(command, std::move(handler));
+    }
+    ~TMainCommandRegistration() { RegisterMainCommand(FCommand, {}); }
+    TMainCommandRegistration(const TMainCommandRegistration &) = delete;
+    TMainCommandRegistration &operator=(const TMainCommandRegistration &) = delete;
+
+private:
+    TMainCommand FCommand;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -187,6 +205,9 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+
+    const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
+                                                  [](TMainForm &window) { RunTestScriptAction(&window); }};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};

@@ -148,6 +148,30 @@ TEST(TfrAgents, ColumnsShowConfirmationIgEAndChallenge)
     EXPECT_EQ(row(0)[0], QStringLiteral("Isocyanate"));
 }
 
+TEST(TfrAgents, AnAgentListedTwiceIsShownOnceAndTheRowsStillReachTheirOwnAgents)
+{
+    TRecordBuilder builder;
+    builder.Days(1);
+    TDemographic &header = builder.Demographic();
+    header.AddAgent(QStringLiteral("Flour"));
+    // Older files may hold a name twice; the model's own Add refuses that, so it goes in directly.
+    auto twice = std::make_unique<TTelvoAgentContainer>();
+    twice->Editable()->setAgent(QStringLiteral("Flour"));
+    header.Agents()->Add(twice);
+    header.AddAgent(QStringLiteral("Isocyanate"));
+    auto record = builder.Build();
+
+    TfrAgents frame;
+    frame.setAgents(record->Editable()->Demographic()->AgentsContainer());
+    ASSERT_EQ(frame.lvagents->topLevelItemCount(), 2);
+    frame.lvagents->setCurrentItem(frame.lvagents->topLevelItem(1));
+    frame.actnDeleteAgent->trigger();
+    const TTelvoAgentListReadOnly &agents = *record->Locked()->Demographic()->Agents();
+    ASSERT_EQ(agents.Count(), 2);
+    EXPECT_EQ(agents.getAgentReadOnly(0)->Agent(), QStringLiteral("Flour"));
+    EXPECT_EQ(agents.getAgentReadOnly(1)->Agent(), QStringLiteral("Flour"));
+}
+
 TEST(Tfeprselectvalue, OkNeedsAChosenValueOrANewOne)
 {
     QString value;

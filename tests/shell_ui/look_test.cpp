@@ -3,6 +3,8 @@
 
 #include "record/uobjects_workexposures.h"
 #include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/ufeprselectvalue.h"
+#include "shell/ui/ufragents.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shellwindowtesting.h"
@@ -84,6 +86,11 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
             qobject_cast<QDialog *>(exposure)->reject();
         });
         dialog->actnAddWorkExposure->trigger();
+        WhenModal([](QWidget *agent) {
+            agent->grab().save(LookFolder() + QStringLiteral("agent-dialog.png"));
+            qobject_cast<QDialog *>(agent)->reject();
+        });
+        dialog->frAgents->actnAddNewAgent->trigger();
         dialog->reject();
     });
     EditHeaderData(*record, QStringLiteral("look"));
@@ -102,4 +109,12 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
     });
     form->ShowModal();
     EXPECT_FALSE(record->Locked()->Modified());
+
+    WhenModal([](QWidget *picker) {
+        picker->grab().save(LookFolder() + QStringLiteral("epr-value-dialog.png"));
+        qobject_cast<QDialog *>(picker)->reject();
+    });
+    QString value;
+    ChooseEPRValue({QStringLiteral("Bakery"), QStringLiteral("Paint shop")}, QStringLiteral("Workplace"),
+                   value);
 }

@@ -62,7 +62,9 @@ TfTelvoServerConnectionChecker::TfTelvoServerConnectionChecker(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PageControl1->addTab(tsStatus, tr("Status"));
     PageControl1->setGeometry(8, 8, 438, 270);
-    lcurrentoperation->setGeometry(16, 16, 400, 20);
+    // Two lines: the closing words run wider than the page in bold.
+    lcurrentoperation->setGeometry(16, 10, 400, 36);
+    lcurrentoperation->setWordWrap(true);
     QFont bold = lcurrentoperation->font();
     bold.setBold(true);
     lcurrentoperation->setFont(bold);

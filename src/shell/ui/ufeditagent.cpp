@@ -39,6 +39,7 @@ Tfeditagent::Tfeditagent(QWidget *parent)
     setHelpUrl(HelpPageUrl(AgentHelpPage));
 
     auto *fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     fields->addRow(QStringLiteral("Agent Name"), edtAgent);
     fields->addRow(cbconfirmed);
     fields->addRow(QStringLiteral("Specific IgE to the agent?"), cbIge);
@@ -54,6 +55,7 @@ Tfeditagent::Tfeditagent(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
+    resize(480, 160);
 }
 
 int Tfeditagent::ShowModal(TTelvoAgentContainer &agent)

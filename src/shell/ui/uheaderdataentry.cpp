@@ -148,14 +148,6 @@ void SetIndexInRange(QComboBox &box, int index)
     box.setCurrentIndex(index >= 0 && index < box.count() ? index : -1);
 }
 
-// A label whose "&" letter moves the focus to the control.
-QLabel *BuddyLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QLabel *Note(const QString &text)
 {
     auto *note = new QLabel(text);
@@ -195,7 +187,6 @@ TfHeaderDataEntry::TfHeaderDataEntry(QWidget *parent)
       actnRenameTreatment(new QAction(QStringLiteral("Rename"), this)),
       actnRemoveTreatment(new QAction(QStringLiteral("Remove"), this)),
       cbHalfScale(Named(new QCheckBox(QStringLiteral("Show graphs at half normal scale")), "cbHalfScale")),
-      lblInstruction(new QLabel(QStringLiteral("Patient Instruction"))),
       cbExposures(NewList("cbExposures", {QStringLiteral("Unknown"), QStringLiteral("None"),
                                           QStringLiteral("Original"), QStringLiteral("Increased"),
                                           QStringLiteral("Decreased"), QStringLiteral("Unchanged")})),
@@ -293,16 +284,17 @@ QWidget *TfHeaderDataEntry::MakePatientInfoPage()
     neHeight->setMaximumWidth(60);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("First &Name"), edtFirstName);
-    form->addRow(QStringLiteral("Middle Names"), edtMiddleNames);
-    form->addRow(QStringLiteral("Family Name"), edtFamilyName);
-    form->addRow(QStringLiteral("Patient &ID"), PatientID);
-    form->addRow(QStringLiteral("Date of Birth"), dtpDOB);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(FieldLabel(QStringLiteral("First &Name"), edtFirstName), edtFirstName);
+    form->addRow(FieldLabel(QStringLiteral("Middle Names"), edtMiddleNames), edtMiddleNames);
+    form->addRow(FieldLabel(QStringLiteral("Family Name"), edtFamilyName), edtFamilyName);
+    form->addRow(FieldLabel(QStringLiteral("Patient &ID"), PatientID), PatientID);
+    form->addRow(FieldLabel(QStringLiteral("Date of Birth"), dtpDOB), dtpDOB);
     form->addRow(QString(), lblDOBFuture);
-    form->addRow(QStringLiteral("Age"), neAge);
-    form->addRow(QStringLiteral("Height (m)"), neHeight);
-    form->addRow(QStringLiteral("Race"), cbRace);
-    form->addRow(QStringLiteral("Sex"), cbSex);
+    form->addRow(FieldLabel(QStringLiteral("Age"), neAge), neAge);
+    form->addRow(FieldLabel(QStringLiteral("Height (m)"), neHeight), neHeight);
+    form->addRow(FieldLabel(QStringLiteral("Race"), cbRace), cbRace);
+    form->addRow(FieldLabel(QStringLiteral("Sex"), cbSex), cbSex);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);
     layout->addWidget(btnCalculate2, 0, Qt::AlignRight);
@@ -339,18 +331,19 @@ QWidget *TfHeaderDataEntry::MakeRecordInfoPage()
                                        QStringLiteral("Treatment:"), QStringLiteral("Treatment: "));
 
     auto *grid = new QGridLayout(page);
-    grid->addWidget(BuddyLabel(QStringLiteral("Meter &Type"), cbMeterType), 0, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Meter &Type"), cbMeterType), 0, 0);
     grid->addWidget(cbMeterType, 0, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("&Meter Name (if Other)"), edtMeterName), 1, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("&Meter Name (if Other)"), edtMeterName), 1, 0);
     grid->addWidget(edtMeterName, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Treatments")), 2, 0, Qt::AlignTop);
+    grid->addWidget(FieldLabel(QStringLiteral("Treatments"), clbTreatments), 2, 0, Qt::AlignTop);
     grid->addLayout(treatments, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Confounding factors")), 3, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Confounding factors"), cbConfound), 3, 0);
     grid->addWidget(cbConfound, 3, 1);
     grid->addWidget(cbHalfScale, 4, 1);
+    lblInstruction = FieldLabel(QStringLiteral("Patient Instruction"), cbInstruction);
     grid->addWidget(lblInstruction, 5, 0);
     grid->addWidget(cbInstruction, 5, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Level of Exposure")), 6, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Level of Exposure"), cbExposures), 6, 0);
     grid->addWidget(cbExposures, 6, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
@@ -384,14 +377,14 @@ QWidget *TfHeaderDataEntry::MakeWorkplacePage()
     exposures->addLayout(exposureButtons);
 
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Workplace")));
+    layout->addWidget(FieldLabel(QStringLiteral("Workplace"), edtWorkplace));
     layout->addLayout(workplace);
-    layout->addWidget(new QLabel(QStringLiteral("Work Exposures")));
+    layout->addWidget(FieldLabel(QStringLiteral("Work Exposures"), clbWorkExposures));
     layout->addLayout(exposures, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Agents")));
+    layout->addWidget(FieldLabel(QStringLiteral("Agents"), frAgents));
     layout->addWidget(frAgents, 1);
     auto *jobsCaption = new QHBoxLayout;
-    jobsCaption->addWidget(new QLabel(QStringLiteral("Jobs")));
+    jobsCaption->addWidget(FieldLabel(QStringLiteral("Jobs"), frJobs));
     jobsCaption->addWidget(new QLabel(QStringLiteral("(tick if exposed)")));
     jobsCaption->addStretch();
     layout->addLayout(jobsCaption);
@@ -410,22 +403,23 @@ QWidget *TfHeaderDataEntry::MakeReadingsPage()
 
     padvancedmode = new QWidget;
     auto *advanced = new QFormLayout(padvancedmode);
-    advanced->addRow(QStringLiteral("Reading Type"), cbReadingTypes);
+    advanced->addRow(FieldLabel(QStringLiteral("Reading Type"), cbReadingTypes), cbReadingTypes);
 
     pbasicmode = new QWidget;
     auto *basic = new QHBoxLayout(pbasicmode);
-    basic->addWidget(new QLabel(QStringLiteral("Predicted Value")));
+    basic->addWidget(FieldLabel(QStringLiteral("Predicted Value"), nePredicted));
     basic->addWidget(nePredicted);
     basic->addWidget(btnCalculate);
     basic->addStretch();
 
     padvancedmode2 = new QWidget;
     auto *ranges = new QGridLayout(padvancedmode2);
-    ranges->addWidget(new QLabel(QStringLiteral("Acceptable Range")), 0, 0);
+    ranges->addWidget(FieldLabel(QStringLiteral("Acceptable Range"), neLowerRange), 0, 0);
     ranges->addWidget(neLowerRange, 0, 1);
     ranges->addWidget(new QLabel(QStringLiteral("to")), 0, 2);
     ranges->addWidget(neUpperRange, 0, 3);
-    ranges->addWidget(Note(QStringLiteral("Or leave blank to use the 95% Confidence Interval")), 1, 0, 1, 4);
+    lbl95 = Note(QStringLiteral("Or leave blank to use the 95% Confidence Interval"));
+    ranges->addWidget(lbl95, 1, 0, 1, 4);
     ranges->addWidget(neLower95, 2, 1);
     ranges->addWidget(new QLabel(QStringLiteral("to")), 2, 2);
     ranges->addWidget(neUpper95, 2, 3);
@@ -493,11 +487,11 @@ QWidget *TfHeaderDataEntry::MakeFurtherUsePage()
                      QStringLiteral("Development Set:"), QStringLiteral("Set: "));
 
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Positive Gold Standard")), 0, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Positive Gold Standard"), cbPosGS), 0, 0);
     grid->addWidget(cbPosGS, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Negative Gold Standard")), 1, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Negative Gold Standard"), cbNegGS), 1, 0);
     grid->addWidget(cbNegGS, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Development Sets")), 2, 0, Qt::AlignTop);
+    grid->addWidget(FieldLabel(QStringLiteral("Development Sets"), clbDevSets), 2, 0, Qt::AlignTop);
     grid->addLayout(sets, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
@@ -538,7 +532,7 @@ int TfHeaderDataEntry::ShowModal(TSpirometryRecordContainer &record)
 void TfHeaderDataEntry::showEvent(QShowEvent *event)
 {
     TJarnForm::showEvent(event);
-    FormShow();
+    Guarded([this] { FormShow(); });
 }
 
 void TfHeaderDataEntry::FormShow()
@@ -570,6 +564,14 @@ void TfHeaderDataEntry::actnSaveExecute()
 {
     ControlsToRecord(FOurPatient.get());
     accept();
+}
+
+QLabel *TfHeaderDataEntry::FieldLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    FFieldLabels.append(label);
+    return label;
 }
 
 void TfHeaderDataEntry::Guarded(const std::function<void()> &work)

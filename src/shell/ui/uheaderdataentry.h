@@ -107,6 +107,8 @@ public:
     TNumericEdit *neUpperRange;
     TNumericEdit *neLower95;
     TNumericEdit *neUpper95;
+    // "Or leave blank to use the 95% Confidence Interval", above the two edits.
+    QLabel *lbl95 = nullptr;
 
     TMultiLineComboBox *cbPosGS;
     TMultiLineComboBox *cbNegGS;
@@ -142,6 +144,8 @@ protected:
     // The date picker's date: 0 when it shows "unknown".
     TDateTime PickerDate() const;
 
+    // The label of every field, in page order, for the dialogs that reword them.
+    QList<QLabel *> FFieldLabels;
     std::unique_ptr<TSpirometryRecordContainer> FOurPatient;
     TSpirometryRecordContainer *FOriginalPatient = nullptr;
     QString FName;
@@ -161,6 +165,8 @@ private:
     QLayout *MakeNameList(TJarnListBox &list, QToolButton *add, const QList<QAction *> &actions,
                           const QString &prompt, const QString &duplicatePrefix);
     void FormShow();
+    // A field's label, which moves the focus to the field and is listed in FFieldLabels.
+    QLabel *FieldLabel(const QString &text, QWidget *buddy);
     void actnSaveUpdate();
     void cbMeterTypeClick();
     void cbReadingTypesSelect();

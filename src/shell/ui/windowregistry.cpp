@@ -6,21 +6,32 @@
 
 namespace {
 
+// The registries hold only functions, which free nothing of the program's when the process ends.
 std::map<TRecordWindowCommand, TRecordWindowFactory> &Factories()
 {
-    // Holds only functions, which free nothing of the program's when the process ends.
     static std::map<TRecordWindowCommand, TRecordWindowFactory> factories;
     return factories;
+}
+
+std::map<TMainCommand, TMainCommandHandler> &Commands()
+{
+    static std::map<TMainCommand, TMainCommandHandler> commands;
+    return commands;
+}
+
+template <class TKey, class TValue> void Register(std::map<TKey, TValue> &map, TKey key, TValue value)
+{
+    if (value)
+        map[key] = std::move(value);
+    else
+        map.erase(key);
 }
 
 } // namespace
 
 void RegisterRecordWindow(TRecordWindowCommand command, TRecordWindowFactory factory)
 {
-    if (factory)
-        Factories()[command] = std::move(factory);
-    else
-        Factories().erase(command);
+    Register(Factories(), command, std::move(factory));
 }
 
 TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
@@ -31,4 +42,21 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
     if (command == TRecordWindowCommand::DataSheet)
         return [] { return new TfDataSheetStandIn; };
     return {};
+}
+
+void RegisterMainCommand(TMainCommand command, TMainCommandHandler handler)
+{
+    Register(Commands(), command, std::move(handler));
+}
+
+TMainCommandHandler MainCommand(TMainCommand command)
+{
+    const auto found = Commands().find(command);
+    return found != Commands().end() ? found->second : TMainCommandHandler();
+}
+
+TMainFormDialogs &MainFormDialogs()
+{
+    static TMainFormDialogs dialogs;
+    return dialogs;
 }
