@@ -652,6 +652,8 @@ void TTelvoReportGenerator::AddPatientDetails(bool anyBefore)
         interpretation = QStringLiteral("No \"interpretation\"");
     row(QStringLiteral("\"Interpretation\""), interpretation, true);
 
+    if (anyBefore)
+        AddSetOrientation(*FDocument, poPortrait);
     AddSetStyle(*FDocument, 1);
     TJarnReportTableObject *table =
         AddTableObject(QStringLiteral("Patient Details"), *FDocument, crpBelow, {}, former);
@@ -660,9 +662,6 @@ void TTelvoReportGenerator::AddPatientDetails(bool anyBefore)
                                   : TJarnReportChangePositionTypes());
     if (HalfScale())
         table->AddToHeader(CreateSetWatermark(HalfScaleBitmaps()));
-    if (anyBefore) {
-        // The orientation goes before the table so that its page is portrait.
-    }
 }
 
 void TTelvoReportGenerator::AddDataAnalysis()
