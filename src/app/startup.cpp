@@ -13,6 +13,7 @@
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "graphs_reports/ui/graphwindows_registration.h"
 #include "record/recorduserquestions.h"
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
@@ -189,6 +190,7 @@ private:
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
 
     TFileController FController{FPatients};
+    const TGraphWindowsRegistration FGraphWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};

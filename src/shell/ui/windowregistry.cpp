@@ -13,6 +13,12 @@ std::map<TRecordWindowCommand, TRecordWindowFactory> &Factories()
     return factories;
 }
 
+std::map<TRecordWindowCommand, TChildWindowFactory> &ChildFactories()
+{
+    static std::map<TRecordWindowCommand, TChildWindowFactory> factories;
+    return factories;
+}
+
 } // namespace
 
 void RegisterRecordWindow(TRecordWindowCommand command, TRecordWindowFactory factory)
@@ -31,4 +37,18 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
     if (command == TRecordWindowCommand::DataSheet)
         return [] { return new TfDataSheetStandIn; };
     return {};
+}
+
+void RegisterChildWindow(TRecordWindowCommand command, TChildWindowFactory factory)
+{
+    if (factory)
+        ChildFactories()[command] = std::move(factory);
+    else
+        ChildFactories().erase(command);
+}
+
+TChildWindowFactory ChildWindowFactory(TRecordWindowCommand command)
+{
+    const auto found = ChildFactories().find(command);
+    return found != ChildFactories().end() ? found->second : TChildWindowFactory();
 }
