@@ -15,6 +15,7 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
@@ -28,6 +29,7 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
+#include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
 #include <QDir>
@@ -130,6 +132,22 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// Registers the command's handler for its lifetime.
+class TMainCommandRegistration
+{
+public:
+    TMainCommandRegistration(TMainCommand command, TMainCommandHandler handler) : FCommand(command)
+    {
+        RegisterMainCommand(command, std::move(handler));
+    }
+    ~TMainCommandRegistration() { RegisterMainCommand(FCommand, {}); }
+    TMainCommandRegistration(const TMainCommandRegistration &) = delete;
+    TMainCommandRegistration &operator=(const TMainCommandRegistration &) = delete;
+
+private:
+    TMainCommand FCommand;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -188,6 +206,9 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+
+    const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
+                                                  [](TMainForm &window) { RunTestScriptAction(&window); }};
 
     TFileController FController{FPatients};
     const TGraphWindowsRegistration FGraphWindows{FController};

@@ -3,10 +3,11 @@
 // from the settings store), the random seed, the cached forms, the open-record set, the open-records
 // controller and the main window, and every registration through which a lower layer reaches a higher
 // one: the main window, the message-and-link dialog, the busy cursor, the shell's questions, the record
-// model's questions, the crash notice, the record server's endpoints, the wait form behind its requests
-// and the connection checker. The executable and its start-up tests both call WireProcess. A subsystem
-// that brings a registration of its own adds it here and nowhere else: the record-server client's roads,
-// the EPR database, the spreadsheet program and the file converters when their windows and layers arrive.
+// model's questions, the crash notice, the record server's endpoints, the wait form behind its requests,
+// the connection checker and the main window's test-script runner. The executable and its start-up
+// tests both call WireProcess. A subsystem that brings a registration of its own adds it here and
+// nowhere else: the record-server client's roads, the EPR database, the spreadsheet program, the file
+// converters and the main window's windows and commands when their windows and layers arrive.
 //
 // Ownership is explicit: the wired process owns every service, made in the order of start-up and
 // released in reverse, the options written last; nothing relies on static destruction. File names given

@@ -10,6 +10,7 @@
 #include <QString>
 
 class IProcessUserMessage;
+class TSpirometryRecordContainer;
 
 // The log-on to the record server.
 class ITelvoServerLogOn
@@ -55,6 +56,13 @@ public:
     virtual void ExportPatientDetails() = 0;
     virtual void ExportPatientDetailsOfOpenRecords() = 0;
     virtual void DeletePatientsAndRecords() = 0;
+
+    // Writes the personal details of one server record into another of the same patient; the client's
+    // own fields, so without a client nothing is copied.
+    virtual void CopyPersonalDetails(const TSpirometryRecordContainer & /*from*/,
+                                     TSpirometryRecordContainer & /*to*/)
+    {
+    }
 
     // The audit windows of the surveillance scheme.
     virtual void ShowAuditPatientData(int internetPatientId) = 0;

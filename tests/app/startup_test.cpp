@@ -7,6 +7,7 @@
 #include "foundation/ui/mainformfoot.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "selfcheck/ui/utestscript_run.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
@@ -15,6 +16,7 @@
 #include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "shell/ui/windowregistry.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
@@ -174,4 +176,25 @@ TEST_F(StartUpTest, AnExceptionLeavingAnEventHandlerReachesTheCrashHandler)
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains("raised in a timer"));
     EXPECT_TRUE(process->MainWindow().close());
+}
+
+TEST_F(StartUpTest, CtrlAltTRunsTheTestScriptRunnerWhileTheProcessIsWired)
+{
+    int asked = 0;
+    SetTestScriptChooser([&](QWidget *) {
+        ++asked;
+        return QString();
+    });
+    {
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        TMainForm &window = process->MainWindow();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        EXPECT_EQ(asked, 2);
+        window.close();
+    }
+    EXPECT_FALSE(MainCommand(TMainCommand::RunTestScript));
+    SetTestScriptChooser({});
 }

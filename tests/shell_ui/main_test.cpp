@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, LocalModeOpensANewRecordInTheDataSheetAndItsFirstSaveAsks
 {
     Window->UpdateActions();
     EXPECT_TRUE(LocalMode());
-    EXPECT_FALSE(Window->actninternetlogin->isVisible());
+    EXPECT_FALSE(Window->IsShown(Window->actninternetlogin));
     EXPECT_TRUE(Window->actnNewInternetRecord->isEnabled());
     EXPECT_TRUE(Window->actnopeninternet->isEnabled());
     EXPECT_FALSE(Window->actnSave->isEnabled());
@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, WithAServerTheAfterShowTimerSetsTheEndpointsAndLogsOnThro
     RegisterCrashNotice([&](const QString &text) { crashes << text; });
     Options->setInternetWebServiceURL(QStringLiteral("http://server.example/x/bin"));
     Window->UpdateActions();
-    EXPECT_TRUE(Window->actninternetlogin->isVisible());
+    EXPECT_TRUE(Window->IsShown(Window->actninternetlogin));
     // With the log-on alone, records are still opened and created on the local roads.
     EXPECT_TRUE(Window->actnopeninternet->isEnabled());
     EXPECT_TRUE(Window->actnNewInternetRecord->isEnabled());

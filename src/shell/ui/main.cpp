@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -84,6 +85,8 @@ TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramI
     CreateBars();
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { ScheduleActionUpdate(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleActionUpdate(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleActionUpdate(); });
+    qApp->installEventFilter(this);
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && FRecordPopup)
             FRecordPopup->close();
@@ -109,7 +112,9 @@ TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramI
 TMainForm::~TMainForm()
 {
     // The widgets going below change the focus: nothing may reach this half-destroyed window.
+    qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     disconnect(mdiArea, nullptr, this, nullptr);
     FActionUpdate.stop();
     FPatients.FileClosed = nullptr;
@@ -117,99 +122,6 @@ TMainForm::~TMainForm()
     if (FRegistered)
         FController.UnregisterClient(this);
     FRecordPopup.reset();
-}
-
-// Actions, menus and bars
-
-QAction *TMainForm::MakeAction(const QString &caption, const QKeySequence &shortcut,
-                               void (TMainForm::*handler)())
-{
-    auto *action = new QAction(caption, this);
-    action->setShortcut(shortcut);
-    // Shortcuts work while the action is on no visible menu.
-    addAction(action);
-    connect(action, &QAction::triggered, this,
-            [this, action, handler] { Dispatch(action, [this, handler] { (this->*handler)(); }); });
-    return action;
-}
-
-void TMainForm::CreateActions()
-{
-    actnNewInternetRecord = MakeAction(QStringLiteral("New Record"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                                       &TMainForm::actnNewInternetRecordExecute);
-    actnopeninternet = MakeAction(QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                                  &TMainForm::actnopeninternetExecute);
-    actnClose = MakeAction(QStringLiteral("&Close"), {}, &TMainForm::actnCloseExecute);
-    actnCloseAll = MakeAction(QStringLiteral("Clos&e All"), {}, &TMainForm::actnCloseAllExecute);
-    actnSave = MakeAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveFile);
-    actnSaveAll = MakeAction(QStringLiteral("Save A&ll"), {}, &TMainForm::actnSaveAllExecute);
-    actninternetlogin =
-        MakeAction(QStringLiteral("Lo&g On to the Telvo Server"), {}, &TMainForm::actninternetloginExecute);
-    actnExit =
-        MakeAction(QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::actnExitExecute);
-    actnNewDataSheet = MakeAction(QStringLiteral("Data &Sheet"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                  &TMainForm::actnNewDataSheetExecute);
-    actnPrevious = MakeAction(QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_U),
-                              &TMainForm::actnPreviousExecute);
-    actnNext =
-        MakeAction(QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actnNextExecute);
-    actnChoosepatient =
-        MakeAction(QStringLiteral("Choose Patient"), {}, &TMainForm::actnChoosepatientExecute);
-    actnHelp = MakeAction(QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1), &TMainForm::actnHelpExecute);
-    actnNewInternetRecord->setToolTip(QStringLiteral("New Record"));
-    actnopeninternet->setToolTip(QStringLiteral("Open"));
-    actnSave->setToolTip(QStringLiteral("Save"));
-    actnNewDataSheet->setToolTip(QStringLiteral("Data Sheet"));
-}
-
-void TMainForm::CreateMenus()
-{
-    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    FileMenu->addAction(actnNewInternetRecord);
-    FileMenu->addAction(actnopeninternet);
-    // The recent files, hidden as they have always been.
-    ReopenMenu = FileMenu->addMenu(QStringLiteral("&Reopen"));
-    ReopenMenu->menuAction()->setVisible(false);
-    FMRUMenu->setActionClient(ReopenMenu);
-    FileMenu->addAction(actnClose);
-    FileMenu->addAction(actnCloseAll);
-    FileMenu->addSeparator();
-    FileMenu->addAction(actnSave);
-    FileMenu->addAction(actnSaveAll);
-    FileMenu->addSeparator();
-    FileMenu->addAction(actninternetlogin);
-    FileMenu->addSeparator();
-    FileMenu->addAction(actnExit);
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(actnNewDataSheet);
-    WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
-    connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::BuildWindowMenu);
-    BuildWindowMenu();
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(actnHelp);
-    for (QMenu *menu : {FileMenu, view, WindowMenu, help})
-        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
-}
-
-void TMainForm::BuildWindowMenu()
-{
-    WindowMenu->clear();
-    WindowMenu->addAction(actnPrevious);
-    WindowMenu->addAction(actnNext);
-    const QList<QMdiSubWindow *> children = mdiArea->subWindowList(QMdiArea::CreationOrder);
-    if (!children.isEmpty())
-        WindowMenu->addSeparator();
-    int number = 1;
-    for (QMdiSubWindow *child : children) {
-        QAction *item =
-            WindowMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
-        item->setCheckable(true);
-        item->setChecked(child == ActiveChild());
-        connect(item, &QAction::triggered, this, [this, child = QPointer<QMdiSubWindow>(child)] {
-            if (child)
-                ShowChild(child);
-        });
-    }
 }
 
 void TMainForm::CreateBars()
@@ -221,9 +133,7 @@ void TMainForm::CreateBars()
     stripLayout->setContentsMargins(2, 2, 2, 2);
     tbMain = new QToolBar(strip);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction *action : {actnNewInternetRecord, actnopeninternet, actnSave, actnNewDataSheet})
-        tbMain->addAction(action);
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     pCurrentPatient = new QLabel(strip);
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->hide();
@@ -236,6 +146,7 @@ void TMainForm::CreateBars()
         if (actnChoosepatient->isEnabled())
             actnChoosepatient->trigger();
     });
+    FillToolBar();
     stripLayout->addWidget(tbMain);
     stripLayout->addWidget(pcurrentrecord, 1);
     stripLayout->addWidget(pCurrentPatient, 1);
@@ -581,8 +492,17 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
         }
     }
     const TRecordWindowFactory factory = RecordWindowFactory(command);
-    if (!factory)
+    if (!factory) {
+        // A window over all the open records follows them itself.
+        if (const TChildWindowFactory childFactory = ChildWindowFactory(command)) {
+            TJarnMDIChild *child = childFactory();
+            child->setProperty(CommandProperty, int(command) + 1);
+            mdiArea->addSubWindow(child);
+            child->show();
+            mdiArea->setActiveSubWindow(child);
+        }
         return nullptr;
+    }
     TfCurrentSerialSpirometryRecordMDI *window = factory();
     window->setProperty(CommandProperty, int(command) + 1);
     mdiArea->addSubWindow(window);
@@ -657,30 +577,6 @@ void TMainForm::ScheduleActionUpdate()
     FActionUpdate.start();
 }
 
-void TMainForm::UpdateActions()
-{
-    ITelvoServerLogOn *logOn = TelvoServerLogOn();
-    const bool loggedOn = logOn && logOn->LoggedOn();
-    // Opening and creating records take the server's road only once it has arrived.
-    const bool local = !TelvoServerRoads();
-    const int childCount = int(mdiArea->subWindowList().size());
-    const int recordCount = getNumRecords();
-    actnNewInternetRecord->setEnabled(local || loggedOn);
-    actnopeninternet->setEnabled(local || loggedOn);
-    actnClose->setEnabled(FCurrentRecord || childCount > 0);
-    actnCloseAll->setEnabled(FCurrentRecord || childCount > 0);
-    actnSave->setEnabled(FCurrentRecord && IsSavableChanged(*FCurrentRecord));
-    actnSaveAll->setEnabled(AnySavableChanged(FController));
-    actninternetlogin->setVisible(logOn != nullptr);
-    actninternetlogin->setEnabled(logOn != nullptr);
-    actnNewDataSheet->setEnabled(FCurrentRecord != nullptr);
-    actnPrevious->setEnabled(childCount > 1);
-    actnNext->setEnabled(childCount > 1);
-    actnChoosepatient->setEnabled(recordCount > 1);
-    pcurrentrecord->setClickable(recordCount > 1);
-    UpdateStatusBar();
-}
-
 void TMainForm::UpdateStatusBar()
 {
     if (!FCurrentRecord) {
@@ -709,158 +605,4 @@ void TMainForm::UpdateStatusBar()
     pInterpretation->setStyleSheet(red ? QStringLiteral("color: red") : QString());
     pReading->setText(demographic.ReadingTypeDescription());
     pReading->setToolTip(demographic.ReadingTypeTitle());
-}
-
-// Action handlers
-
-void TMainForm::actnNewInternetRecordExecute()
-{
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    record->Editable()->Demographic()->setMeterType(omMiniWrightNonLinear);
-    ITelvoServerRoads *server = TelvoServerRoads();
-    if (!server) {
-        // Local mode: the record's first save asks its file name.
-        record->Editable()->setModified(false);
-        OpenNewRecord(std::move(record), Date());
-        return;
-    }
-    TProcessMessageInPopup popup;
-    if (!server->CanOpenPersonalDetailsFile(popup))
-        return;
-    record->Editable()->Demographic()->setInInternetDatabase(true);
-    if (SaveRecord(*record, true))
-        OpenNewRecord(std::move(record), server->NewRecordStartDate());
-}
-
-void TMainForm::actnopeninternetExecute()
-{
-    if (ITelvoServerRoads *server = TelvoServerRoads()) {
-        const QList<int> ids = server->OpenRecords();
-        if (ids.isEmpty())
-            return;
-        for (TSpirometryRecordContainer *record : FController.AllRecords()) {
-            if (ids.contains(record->InternetRecordID())) {
-                setCurrentRecord(record);
-                ShowRecordWindow(TRecordWindowCommand::Report);
-                return;
-            }
-        }
-        return;
-    }
-    QFileDialog dialog(this, QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setDefaultSuffix(QStringLiteral("TDF"));
-    const TProgramOptions *options = RegisteredProgramOptions();
-    if (options && !options->DefaultDirectory.isEmpty())
-        dialog.setDirectory(options->DefaultDirectory);
-    dialog.setNameFilters({
-        FileDialogFilter(QStringLiteral("All Telvo Compatible Files"),
-                         {"TXF", "DB", "WK1", "MDB", "PK1", "CSV"}),
-        FileDialogFilter(QStringLiteral("Telvo Data Files"), {"TXF"}),
-        FileDialogFilter(QStringLiteral("Piko 1 Exported Text Files"), {"PK1"}),
-        FileDialogFilter(QStringLiteral("Vitalograph Database Files"), {"DB"}),
-        FileDialogFilter(QStringLiteral("Micro Medical Files"), {"WK1"}),
-        FileDialogFilter(QStringLiteral("EasyOne NIOSH Database files"), {"MDB"}),
-        FileDialogFilter(QStringLiteral("MicroMedical Spida 5 files"), {"MDB"}),
-        FileDialogFilter(QStringLiteral("Mini Wright Digital Files"), {"CSV"}),
-        QStringLiteral("All Files (*)"),
-        FileDialogFilter(QStringLiteral("Old Format Telvo Files"), {"TDF", "TD1"}),
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    DstOpenFiles(dialog.selectedFiles());
-}
-
-void TMainForm::actnCloseExecute()
-{
-    QMdiSubWindow *active = ActiveChild();
-    if (!active || RecordWindow(active)) {
-        if (!FCurrentRecord)
-            return;
-        FLastRecordIndex = getCurrentRecordIndex();
-        TUpdateBracket holdRecentFiles(*FMRUMenu);
-        FController.CloseRecord(FCurrentRecord);
-    } else {
-        active->close();
-    }
-}
-
-void TMainForm::actnCloseAllExecute()
-{
-    if (!QuerySaveAndCloseAll())
-        return;
-    mdiArea->closeAllSubWindows();
-}
-
-void TMainForm::SaveFile()
-{
-    if (FCurrentRecord)
-        SaveRecord(*FCurrentRecord, false);
-}
-
-void TMainForm::actnSaveAllExecute()
-{
-    if (ITelvoServerRoads *server = TelvoServerRoads()) {
-        TProcessMessageInPopup popup;
-        if (!server->CanOpenPersonalDetailsFile(popup) || !server->ConfirmCreatePersonalDetailsFile())
-            return;
-    }
-    SaveRoad().SaveAll(FController);
-}
-
-void TMainForm::actninternetloginExecute()
-{
-    if (ITelvoServerLogOn *logOn = TelvoServerLogOn())
-        logOn->LogOn();
-}
-
-void TMainForm::actnExitExecute()
-{
-    close();
-}
-
-void TMainForm::actnNewDataSheetExecute()
-{
-    ShowDataSheet();
-}
-
-void TMainForm::actnPreviousExecute()
-{
-    PreviousChild();
-}
-
-void TMainForm::actnNextExecute()
-{
-    NextChild();
-}
-
-void TMainForm::actnChoosepatientExecute()
-{
-    if (FRecordPopup) {
-        FRecordPopup.reset();
-        return;
-    }
-    FRecordPopup = TJarnForm::CreateForm<Tfrecordlist>();
-    Tfrecordlist &popup = *FRecordPopup;
-    popup.setRecords(FController.AllRecords(), FCurrentRecord, pcurrentrecord->width());
-    popup.OnSelect = [this](TSpirometryRecordContainer *record) { setCurrentRecord(record); };
-    popup.move(pcurrentrecord->mapToGlobal(QPoint(0, pcurrentrecord->height())));
-    // The form comes from the cache: its earlier uses were connected too.
-    disconnect(&popup, &QDialog::finished, this, nullptr);
-    connect(&popup, &QDialog::finished, this, [this] {
-        // A click on the record panel that closed the pop-up must not open it again.
-        FPopupJustClosed = true;
-        QTimer::singleShot(0, this, [this] {
-            FPopupJustClosed = false;
-            FRecordPopup.reset();
-        });
-    });
-    popup.show();
-    popup.patients->setFocus();
-}
-
-void TMainForm::actnHelpExecute()
-{
-    HelpClick();
 }

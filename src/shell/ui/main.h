@@ -9,6 +9,7 @@
 // record leaves the controller's lists or says that it closes. Child windows belong to the MDI area.
 
 #include "record/uobjects_record.h"
+#include "shell/ui/main_actions.h"
 #include "shell/ui/ucontroller_picker.h"
 #include "shell/ui/ujarnmdiframe.h"
 #include "shell/ui/windowregistry.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -41,7 +43,7 @@ class TRecordPanel;
 class TfCurrentSerialSpirometryRecordMDI;
 class Tfrecordlist;
 
-class TMainForm : public TJarnMDIFrame, public IMainForm, public IOpenRecordsClient
+class TMainForm : public TJarnMDIFrame, public IMainForm, public IOpenRecordsClient, public TMainFormActions
 {
     Q_OBJECT
 
@@ -85,6 +87,9 @@ public:
     // comment dialogs when they are there.
     void AddComment();
     void AddOpinion();
+    // After the patient demographics changed: the current server record's personal details go to every
+    // open server record of the same patient.
+    void EnforcePatientDetailsConsistencyInOpenInternetFiles();
     int UsableClientHeight() const override;
     void ShowHelp() override;
 
@@ -124,23 +129,18 @@ public:
     // Runs an action's work; an exception goes to the crash handler.
     void Dispatch(QAction *action, const std::function<void()> &work);
 
-    QAction *actnNewInternetRecord;
-    QAction *actnopeninternet;
-    QAction *actnClose;
-    QAction *actnCloseAll;
-    QAction *actnSave;
-    QAction *actnSaveAll;
-    QAction *actninternetlogin;
-    QAction *actnExit;
-    QAction *actnNewDataSheet;
-    QAction *actnPrevious;
-    QAction *actnNext;
-    QAction *actnChoosepatient;
-    QAction *actnHelp;
+    // Whether the action's rule puts it on its menu or the tool bar, as of the last update.
+    bool IsShown(const QAction *action) const;
+    // The window's side-by-side (vertical) and stacked (horizontal) tiling of the child windows.
+    void TileChildren(Qt::Orientation orientation);
 
     QMenu *FileMenu;
     QMenu *ReopenMenu;
+    QMenu *EditMenu;
+    QMenu *ViewMenu;
+    QMenu *ToolsMenu;
     QMenu *WindowMenu;
+    QMenu *HelpMenu;
     QToolBar *tbMain;
     TRecordPanel *pcurrentrecord;
     QLabel *pCurrentPatient;
@@ -155,6 +155,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A shortcut's action is judged afresh as its key is pressed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void OpenRecordsChanged() override;
@@ -167,11 +169,33 @@ private:
     // The number of records loaded in the hint line, or the messages of a failure in their dialog; then
     // the clients hear of the records and the window comes forward.
     void ReportLoading(bool loaded, int n, const TMessageTreeNode &nodes);
+    // An action's place and rules.
+    struct TActionRule
+    {
+        QAction *Action;
+        QMenu *TMainForm::*Menu;
+        bool ToolBar;
+        bool SeparatorBefore;
+        std::function<bool()> Shown;
+        std::function<bool()> Enabled;
+        bool IsShown = false;
+    };
     void CreateActions();
     void CreateMenus();
     void CreateBars();
-    QAction *MakeAction(const QString &caption, const QKeySequence &shortcut, void (TMainForm::*handler)());
+    QAction *MakeAction(QAction *TMainFormActions::*field, const char *name, const QString &caption,
+                        const QList<QKeySequence> &shortcuts, TActionRule rule, std::function<void()> work);
+    void UpdateAction(TActionRule &rule);
+    void FillMenu(QMenu *TMainForm::*menu);
+    void FillToolBar();
     void BuildWindowMenu();
+    // The window of the command on the current record, maximised in full-screen mode.
+    void ShowRecordWindowAction(TRecordWindowCommand command);
+    void RunMainCommand(TMainCommand command);
+    bool RecordWindowRegistered(TRecordWindowCommand command) const;
+    bool LoggedOn() const;
+    // The current record or the active child's record, editable.
+    bool CurrentEditable() const;
 
     void actnNewInternetRecordExecute();
     void actnopeninternetExecute();
@@ -186,6 +210,25 @@ private:
     void actnNextExecute();
     void actnChoosepatientExecute();
     void actnHelpExecute();
+    void actnSaveToInternetExecute();
+    void actnsavealltointernetExecute();
+    void actnChooseInterpretationExecute();
+    bool actnChooseInterpretationEnabled() const;
+    void actnHeaderDataExecute();
+    void actnOptionsExecute();
+    void actnViewClinicalAuditDataExecute();
+    void actnMaxSpaceExecute();
+    void actnSetEventsExecute();
+    void actnFixLostInternetRecordExecute();
+    void actnExportPatientDetailsExecute();
+    void actnImportPatientDetailsExecute();
+    void actnRemovePatientsAndRecordsExecute();
+    void actnMinimiseAllExecute();
+    void actnArrangeIconsExecute();
+    void actnMaximiseAllScreensExecute();
+    void actnPreviousRecordExecute();
+    void actnNextRecordExecute();
+    void OpenWebPage(const QString &page);
 
     TFileController &FController;
     TPatients &FPatients;
@@ -196,6 +239,10 @@ private:
     std::unique_ptr<TMRUFileList> FMRUList;
     TMRUFileListMenu *FMRUMenu;
     QTimer FActionUpdate;
+    std::vector<TActionRule> FActionRules;
+    QList<QAction *> FToolBarShown;
+    // The status strip's height before full-screen mode took it away.
+    int StatusBarDH = 0;
     TCachedForm<Tfrecordlist> FRecordPopup;
     TRecordPickerDialog FPicker;
     bool FPopupJustClosed = false;

@@ -6,9 +6,9 @@
 
 namespace {
 
+// The registries hold only functions, which free nothing of the program's when the process ends.
 std::map<TRecordWindowCommand, TRecordWindowFactory> &Factories()
 {
-    // Holds only functions, which free nothing of the program's when the process ends.
     static std::map<TRecordWindowCommand, TRecordWindowFactory> factories;
     return factories;
 }
@@ -19,14 +19,25 @@ std::map<TRecordWindowCommand, TChildWindowFactory> &ChildFactories()
     return factories;
 }
 
+std::map<TMainCommand, TMainCommandHandler> &Commands()
+{
+    static std::map<TMainCommand, TMainCommandHandler> commands;
+    return commands;
+}
+
+template <class TKey, class TValue> void Register(std::map<TKey, TValue> &map, TKey key, TValue value)
+{
+    if (value)
+        map[key] = std::move(value);
+    else
+        map.erase(key);
+}
+
 } // namespace
 
 void RegisterRecordWindow(TRecordWindowCommand command, TRecordWindowFactory factory)
 {
-    if (factory)
-        Factories()[command] = std::move(factory);
-    else
-        Factories().erase(command);
+    Register(Factories(), command, std::move(factory));
 }
 
 TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
@@ -41,14 +52,28 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
 
 void RegisterChildWindow(TRecordWindowCommand command, TChildWindowFactory factory)
 {
-    if (factory)
-        ChildFactories()[command] = std::move(factory);
-    else
-        ChildFactories().erase(command);
+    Register(ChildFactories(), command, std::move(factory));
 }
 
 TChildWindowFactory ChildWindowFactory(TRecordWindowCommand command)
 {
     const auto found = ChildFactories().find(command);
     return found != ChildFactories().end() ? found->second : TChildWindowFactory();
+}
+
+void RegisterMainCommand(TMainCommand command, TMainCommandHandler handler)
+{
+    Register(Commands(), command, std::move(handler));
+}
+
+TMainCommandHandler MainCommand(TMainCommand command)
+{
+    const auto found = Commands().find(command);
+    return found != Commands().end() ? found->second : TMainCommandHandler();
+}
+
+TMainFormDialogs &MainFormDialogs()
+{
+    static TMainFormDialogs dialogs;
+    return dialogs;
 }

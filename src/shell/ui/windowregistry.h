@@ -1,11 +1,16 @@
 #pragma once
-// The record windows the main window opens by command. Windows of higher targets (the report window of
-// the graphs and reports) are registered by the start-up; until the data sheet arrives its stand-in
-// answers for it.
+// The windows, dialogs and commands of higher targets that the main window reaches. The start-up
+// registers them as their subsystems arrive; an action whose window or command is not registered stays
+// disabled. Until the data sheet arrives its stand-in answers for it.
+
+#include <QString>
 
 #include <functional>
 
+class TInterpretation;
 class TJarnMDIChild;
+class TMainForm;
+class TSpirometryRecordContainer;
 class TfCurrentSerialSpirometryRecordMDI;
 
 enum class TRecordWindowCommand
@@ -36,3 +41,58 @@ using TChildWindowFactory = std::function<TJarnMDIChild *()>;
 void RegisterChildWindow(TRecordWindowCommand command, TChildWindowFactory factory);
 // Empty when no window is registered for the command.
 TChildWindowFactory ChildWindowFactory(TRecordWindowCommand command);
+
+// Commands whose whole work belongs to another subsystem: the main window only runs them.
+enum class TMainCommand
+{
+    RunTestScript,
+    About,
+    SupplementalInfo,
+    ImportSuppInfo,
+    ImportAsma1,
+    ManyRecordEntry,
+    InterpretAll,
+    Anonymise,
+    TidyStartEnd,
+    ListDemographics,
+    ListBlowDataSequential2,
+    ListBlowDataSequential,
+    ListBlowDataTabulated,
+    PrePostShift,
+    InfectionTest,
+    ResearchSpreadsheet,
+    CustomDebug,
+    TestOpenAndSaveAnonymousDetails,
+    TestOpenAndSaveInternetRecords,
+    LoadTestInternetDatabase,
+    SaveTelvo2BetaFiles,
+    SaveToDifferentInternetPatient,
+    QueryServerAlive,
+    NewEPR,
+    OpenEPR,
+    AddToEPR,
+    SaveNewEPR,
+    AddDatabase,
+    UpdateDatabase
+};
+
+using TMainCommandHandler = std::function<void(TMainForm &window)>;
+// An empty handler removes the command.
+void RegisterMainCommand(TMainCommand command, TMainCommandHandler handler);
+// Empty when the command is not registered.
+TMainCommandHandler MainCommand(TMainCommand command);
+
+// The dialogs around which the main window does work of its own.
+struct TMainFormDialogs
+{
+    // The interpretation-mode dialog showing the settings; true for OK, with the dialog's values read
+    // back into them.
+    std::function<bool(TInterpretation &settings)> InterpretationMode;
+    // The patient demographics dialog for the record, offering the user name; true for OK.
+    std::function<bool(TSpirometryRecordContainer &record, const QString &userName)> PatientDemographics;
+    // The options dialog; true for OK.
+    std::function<bool()> Options;
+};
+
+// The start-up fills it; an empty function leaves its action disabled.
+TMainFormDialogs &MainFormDialogs();
