@@ -8,6 +8,7 @@
 #include "graphs_reports/utelvographs_serialplot.h"
 
 #include <QPagedPaintDevice>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -26,6 +27,17 @@ TJarnReportReferenceDevice ScreenDevice(int pixelsPerInch)
 }
 
 } // namespace
+
+QString FormatFloat(const QString &format, long double value)
+{
+    static const QRegularExpression spec(QStringLiteral("^%(-?)(\\d*)\\.(\\d+)f$"));
+    const QRegularExpressionMatch match = spec.match(format);
+    if (!match.hasMatch())
+        throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+    const QString text = FormatFixed(value, match.captured(3).toInt());
+    const int width = match.captured(2).toInt();
+    return match.captured(1).isEmpty() ? text.rightJustified(width) : text.leftJustified(width);
+}
 
 std::vector<std::pair<int, int>> SerialPlotDayRanges(int pseudoDayCount, int daysPerGraph)
 {
@@ -134,9 +146,9 @@ std::unique_ptr<TGraphSerialPlot> TSerialPlotScreen::CreateGraph()
     return std::make_unique<TGraphSerialPlot>();
 }
 
-void TSerialPlotPrinter::UpdateReport(TPrintTarget &printer, const QPageLayout &pageSetup, bool usePageScaling,
-                                      int graphsPerPageHeight, int daysPerPageWidth, int daysPerGraph,
-                                      float cmPerReadingInterval, float cmPerDay,
+void TSerialPlotPrinter::UpdateReport(TPrintTarget &printer, const QPageLayout &pageSetup,
+                                      bool usePageScaling, int graphsPerPageHeight, int daysPerPageWidth,
+                                      int daysPerGraph, float cmPerReadingInterval, float cmPerDay,
                                       const TCalculateTelvo2bScore *calculation,
                                       const TSpirometryRecordReadOnly *record, IProcessUserMessage &messages)
 {
@@ -150,9 +162,8 @@ void TSerialPlotPrinter::UpdateReport(TPrintTarget &printer, const QPageLayout &
         return;
     }
     const QSize page = Drawer()->getDrawablePageSize(*FDocument, FStyle.get(), pageSetup);
-    const TSerialPlotPageScaling scaling =
-        SerialPlotPageScaling(page, printer.PixelsPerInchX(), printer.PixelsPerInchY(), FGraphsPerPage,
-                              daysPerPageWidth);
+    const TSerialPlotPageScaling scaling = SerialPlotPageScaling(
+        page, printer.PixelsPerInchX(), printer.PixelsPerInchY(), FGraphsPerPage, daysPerPageWidth);
     BuildSerialPlots(printer.Device(), record, true, scaling.GraphHeight, scaling.DaysPerGraph,
                      cmPerReadingInterval, scaling.CMsPerDay, calculation);
 }
@@ -188,14 +199,16 @@ void TAverageWorkplaceReport::BuildReport(const QPaintDevice &refdc, const TAver
 {
     FreeReport();
     FDrawer = CreateDrawer();
-    FGraphDrawer = std::make_unique<TMetafileGraphAverageWorkplace>(std::make_unique<TAverageWorkplaceGraph>());
+    FGraphDrawer =
+        std::make_unique<TMetafileGraphAverageWorkplace>(std::make_unique<TAverageWorkplaceGraph>());
     FGraphDrawer->Drawer()->setVariables(&workplace);
     FGraphDrawer->DrawGraph(refdc);
     AddSetSpacings(*FDocument, 0, 0, 0, 0, false, false, false, false);
     AddMetafile(*FDocument, FGraphDrawer->Graphic(), crpBelow, {}, true, true, nullptr);
 }
 
-void TAverageWorkplaceScreenReport::UpdateReport(const QPaintDevice &refCanvas, const TAverageWorkplace &workplace,
+void TAverageWorkplaceScreenReport::UpdateReport(const QPaintDevice &refCanvas,
+                                                 const TAverageWorkplace &workplace,
                                                  IProcessUserMessage &messages)
 {
     FreeReport();
@@ -224,7 +237,8 @@ std::unique_ptr<TJarnReportDrawer> TAverageWorkplaceScreenReport::CreateDrawer()
 }
 
 void TAverageWorkplacePrinterReport::UpdateReport(TPrintTarget &printer, const QPageLayout &,
-                                                  const TAverageWorkplace &workplace, IProcessUserMessage &messages)
+                                                  const TAverageWorkplace &workplace,
+                                                  IProcessUserMessage &messages)
 {
     FDrawer.reset();
     FPrinter = &printer;

@@ -28,6 +28,10 @@ class TGraphSerialPlot;
 class TPrintTarget;
 class TSpirometryRecordReadOnly;
 
+// A value in a format of the kind "%-.0f" or "%5.2f": fixed decimals, halves away from zero, padded to
+// the width on the left, or on the right after "-". Raises EConvertError for another format.
+QString FormatFloat(const QString &format, long double value);
+
 // The first and last pseudo-day of each graph: graphs of daysPerGraph days (below 1 counts as 1), the
 // last one ending at the last pseudo-day.
 std::vector<std::pair<int, int>> SerialPlotDayRanges(int pseudoDayCount, int daysPerGraph);
@@ -64,9 +68,9 @@ protected:
     virtual void AddGraph(int index) = 0;
     virtual std::unique_ptr<TGraphSerialPlot> CreateGraph() = 0;
     // One graph per day range, then each placed by AddGraph.
-    void BuildSerialPlots(const QPaintDevice &refdc, const TSpirometryRecordReadOnly *record, bool useGraphHeight,
-                          int graphHeight, int daysPerGraph, float cmPerReadingInterval, float cmPerDay,
-                          const TCalculateTelvo2bScore *calculation);
+    void BuildSerialPlots(const QPaintDevice &refdc, const TSpirometryRecordReadOnly *record,
+                          bool useGraphHeight, int graphHeight, int daysPerGraph, float cmPerReadingInterval,
+                          float cmPerDay, const TCalculateTelvo2bScore *calculation);
     void AddGraphBelow(int index, TJarnReportChangePositionTypes modifiers);
 
     std::unique_ptr<TJarnReportDocument> FDocument;
@@ -98,10 +102,13 @@ class TSerialPlotPrinter : public TSerialPlotReport
 {
 public:
     void UpdateReport(TPrintTarget &printer, const QPageLayout &pageSetup, bool usePageScaling,
-                      int graphsPerPageHeight, int daysPerPageWidth, int daysPerGraph, float cmPerReadingInterval,
-                      float cmPerDay, const TCalculateTelvo2bScore *calculation,
+                      int graphsPerPageHeight, int daysPerPageWidth, int daysPerGraph,
+                      float cmPerReadingInterval, float cmPerDay, const TCalculateTelvo2bScore *calculation,
                       const TSpirometryRecordReadOnly *record, IProcessUserMessage &messages);
-    TJarnReportPrinterDrawer *Drawer() const { return static_cast<TJarnReportPrinterDrawer *>(FDrawer.get()); }
+    TJarnReportPrinterDrawer *Drawer() const
+    {
+        return static_cast<TJarnReportPrinterDrawer *>(FDrawer.get());
+    }
 
 protected:
     void AddGraph(int index) override;
@@ -158,7 +165,10 @@ class TAverageWorkplacePrinterReport : public TAverageWorkplaceReport
 public:
     void UpdateReport(TPrintTarget &printer, const QPageLayout &pageSetup, const TAverageWorkplace &workplace,
                       IProcessUserMessage &messages);
-    TJarnReportPrinterDrawer *Drawer() const { return static_cast<TJarnReportPrinterDrawer *>(FDrawer.get()); }
+    TJarnReportPrinterDrawer *Drawer() const
+    {
+        return static_cast<TJarnReportPrinterDrawer *>(FDrawer.get());
+    }
 
 protected:
     std::unique_ptr<TJarnReportDrawer> CreateDrawer() override;

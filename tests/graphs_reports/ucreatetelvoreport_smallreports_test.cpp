@@ -59,7 +59,8 @@ TEST(SerialPlotReport, SplitsThePseudoDaysIntoGraphsOfTheDaysAGraph)
         {0, 7, {}},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(SerialPlotDayRanges(k.Days, k.DaysPerGraph), k.Expected) << k.Days << " at " << k.DaysPerGraph;
+        EXPECT_EQ(SerialPlotDayRanges(k.Days, k.DaysPerGraph), k.Expected)
+            << k.Days << " at " << k.DaysPerGraph;
 }
 
 TEST(SerialPlotReport, ScalesDaysAndGraphsToThePrintedPage)
@@ -135,8 +136,8 @@ TEST(SerialPlotReport, ThePrinterFormPutsThePagesGraphsOnEachPageWhenScaling)
     QPdfWriter writer(pdf);
     writer.setResolution(300);
     TPrintTarget target(writer);
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12.7, 12.7, 12.7, 12.7),
-                             QPageLayout::Millimeter);
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                             QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
     writer.setPageLayout(layout);
     TRecordingSink sink;
     TSerialPlotPrinter report;
@@ -153,8 +154,8 @@ TEST(SerialPlotReport, ThePrinterFormPutsThePagesGraphsOnEachPageWhenScaling)
         {false, 3, 3, 14, 2, -1} // the days a graph of the window, at their own size
     };
     for (const Case &k : cases) {
-        report.UpdateReport(target, layout, k.Scaling, k.GraphsPerPage, k.DaysPerPageWidth, k.DaysPerGraph, 1.0F,
-                            1.0F, r.Calc.get(), &r.Record.View(), sink);
+        report.UpdateReport(target, layout, k.Scaling, k.GraphsPerPage, k.DaysPerPageWidth, k.DaysPerGraph,
+                            1.0F, 1.0F, r.Calc.get(), &r.Record.View(), sink);
         EXPECT_EQ(report.Graphs().Count(), k.Graphs);
         report.Drawer()->DrawDocument(*report.Document(), report.Style(), layout);
         if (k.Pages > 0) {
@@ -192,4 +193,21 @@ TEST(AverageWorkplaceReport, PlacesTheGraphOnScreenAndOnPaper)
     EXPECT_TRUE(sink.Messages.empty());
     paper.FreeReport();
     EXPECT_EQ(paper.Graph(), nullptr);
+}
+
+TEST(SmallReports, FormatsValuesAsTheReportsFormatsSay)
+{
+    struct Case
+    {
+        const char *Format;
+        long double Value;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {"%-.0f", 412.5L, "413"}, {"%-.0f", -2.5L, "-3"},     {"%-1.2f", 3.125L, "3.13"},
+        {"%-1.2f", 0, "0.00"},    {"%6.1f", 2.25L, "   2.3"}, {"%-6.1f", 2.25L, "2.3   "},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(k.Format), k.Value), k.Text) << k.Format;
+    EXPECT_THROW(FormatFloat(QStringLiteral("%d"), 1), EConvertError);
 }

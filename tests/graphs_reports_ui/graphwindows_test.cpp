@@ -63,8 +63,9 @@ TEST_F(GraphWindowTest, TheSerialPlotShowsTheSolarPlotOrNoData)
     Boxes.Answers = {QMessageBox::Ok};
     plot->setInterpretation(*settings.Locked());
     ASSERT_EQ(Boxes.Asked.size(), 1);
-    EXPECT_EQ(Boxes.Asked[0].Text, "Day Interpretation and 2 Rest Day 5 Work Day Interpretations are not allowed "
-                                   "for the serial plot.");
+    EXPECT_EQ(Boxes.Asked[0].Text,
+              "Day Interpretation and 2 Rest Day 5 Work Day Interpretations are not allowed "
+              "for the serial plot.");
     EXPECT_FALSE(plot->Interpretation()->Day());
     EXPECT_FALSE(plot->Interpretation()->TFT());
     EXPECT_TRUE(plot->GraphScroll()->isVisible());
@@ -99,14 +100,16 @@ protected:
         Graph->show();
         Settle();
     }
-    void Worker(const QString &name, float level, float predicted, const QString &workplace, const QString &smokes)
+    void Worker(const QString &name, float level, float predicted, const QString &workplace,
+                const QString &smokes)
     {
         TRecordBuilder builder;
         builder.Patient(name, QStringLiteral("Lee"), name);
         TWorkplaceFixture::Worker(builder, level, predicted);
         builder.Demographic().setWorkplace(workplace);
         if (!smokes.isEmpty())
-            builder.Demographic().SupplementalInformation()->AddnameValuePair(QStringLiteral("Smoker"), smokes);
+            builder.Demographic().SupplementalInformation()->AddnameValuePair(QStringLiteral("Smoker"),
+                                                                              smokes);
         Open(builder.Build());
     }
     QStringList Items(const QListWidget &list) const

@@ -15,7 +15,8 @@ constexpr int PageInset = 20;
 
 } // namespace
 
-TReportPagePanel::TReportPagePanel(TPageSource page, QWidget *parent) : QWidget(parent), FPage(std::move(page))
+TReportPagePanel::TReportPagePanel(TPageSource page, QWidget *parent)
+    : QWidget(parent), FPage(std::move(page))
 {
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -63,9 +64,10 @@ bool CopyPageToClipboard(TJarnReportScreenPage *page)
         return false;
     const QImage picture = page->getPageAsGIF();
     QGuiApplication::clipboard()->setImage(picture);
-    ShowMessage(QStringLiteral("Some programs are unable to read the size of these graphics. In these cases set "
-                               "the height to %1 and the width to %2")
-                    .arg(picture.height())
-                    .arg(picture.width()));
+    ShowMessage(
+        QStringLiteral("Some programs are unable to read the size of these graphics. In these cases set "
+                       "the height to %1 and the width to %2")
+            .arg(picture.height())
+            .arg(picture.width()));
     return true;
 }

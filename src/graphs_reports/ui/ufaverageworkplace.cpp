@@ -196,7 +196,8 @@ void TFAverageWorkplace::RefreshWorkplaces()
 bool TFAverageWorkplace::Kept(const TSpirometryRecordContainer &record) const
 {
     const TDemographicReadOnly &demographic = *record.Locked()->Demographic();
-    const QList<QListWidgetItem *> ticks = clbWorkplaces->findItems(demographic.Workplace(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const QList<QListWidgetItem *> ticks =
+        clbWorkplaces->findItems(demographic.Workplace(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (!ticks.isEmpty() && ticks.first()->checkState() != Qt::Checked)
         return false;
     const TJarnStringListReadOnly &info = *demographic.SupplementalInformation();

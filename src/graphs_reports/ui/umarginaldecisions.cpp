@@ -5,9 +5,9 @@
 #include "analysis/ukeldrainterpretation.h"
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
-#include "foundation/uiusermessageprocessor.h"
 #include "foundation/ui/ilimage.h"
 #include "foundation/ui/jarnpagecontrol.h"
+#include "foundation/uiusermessageprocessor.h"
 #include "graphs_reports/ui/graphwindowservices.h"
 #include "record/uobjects_record.h"
 
@@ -85,10 +85,10 @@ QList<QPixmap> ExplanationTypeImages()
         QColor Colour;
         QChar Letter;
     };
-    const TLook looks[ExplanationTypeCount] = {
-        {QColor(200, 40, 40), u'X'},  {QColor(40, 150, 60), u'C'}, {QColor(200, 40, 40), u'F'},
-        {QColor(200, 40, 40), u'L'},  {QColor(40, 150, 60), u'K'}, {QColor(220, 150, 20), u'S'},
-        {QColor(220, 150, 20), u'U'}, {QColor(60, 90, 190), u'+'}};
+    const TLook looks[ExplanationTypeCount] = {{QColor(200, 40, 40), u'X'},  {QColor(40, 150, 60), u'C'},
+                                               {QColor(200, 40, 40), u'F'},  {QColor(200, 40, 40), u'L'},
+                                               {QColor(40, 150, 60), u'K'},  {QColor(220, 150, 20), u'S'},
+                                               {QColor(220, 150, 20), u'U'}, {QColor(60, 90, 190), u'+'}};
     QList<QPixmap> images;
     for (const TLook &look : looks) {
         QPixmap image(32, 32);
@@ -173,14 +173,15 @@ TfMarginalInterpretationDecisions::TfMarginalInterpretationDecisions(QWidget *pa
     QWidget *pnlNoWarnings = Panel("pnlNoWarnings", form);
     auto *none = new QVBoxLayout(pnlNoWarnings);
     none->addStretch();
-    none->addWidget(CentredLabel(QStringLiteral("The \"interpretation\" for this patient has no marginal cases.")));
+    none->addWidget(
+        CentredLabel(QStringLiteral("The \"interpretation\" for this patient has no marginal cases.")));
     none->addStretch();
 
     for (QWidget *panel : {pnlMain, pnlBadData, pnlNoWarnings})
         stack->addWidget(panel, 0, 0);
     cpcDisplay = new TJarnPageControl(form);
-    cpcDisplay->setPanelsList({QStringLiteral("pnlMain"), QStringLiteral("pnlBadData"),
-                               QStringLiteral("pnlNoWarnings")});
+    cpcDisplay->setPanelsList(
+        {QStringLiteral("pnlMain"), QStringLiteral("pnlBadData"), QStringLiteral("pnlNoWarnings")});
     cpcDisplay->setPageIndex(dpMain);
     setWidget(form);
     resize(492, 316);
@@ -240,7 +241,8 @@ void TfMarginalInterpretationDecisions::FillDecisions(const TKeldraInterpretatio
             auto *item = new QListWidgetItem(FormatDateTime(QStringLiteral("dd/mm"), explanation.StartDate));
             if (explanation.ExpType >= 0 && explanation.ExpType < images.size())
                 item->setIcon(images[explanation.ExpType]);
-            item->setData(roleStart, FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), explanation.StartDate));
+            item->setData(roleStart,
+                          FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), explanation.StartDate));
             item->setData(roleEnd, FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), explanation.EndDate));
             item->setData(roleType, explanation.ExplanationTypeDescription());
             item->setData(roleSequence, explanation.Sequence);

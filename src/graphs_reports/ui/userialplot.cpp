@@ -18,7 +18,6 @@
 
 namespace {
 
-
 } // namespace
 
 TfSerialPlot::TfSerialPlot(QWidget *parent)
@@ -77,8 +76,9 @@ void TfSerialPlot::AdjustInterpretation(TInterpretationContainer &settings)
         return;
     settings.Editable()->setTFT(false);
     settings.Editable()->setDay(false);
-    ShowMessage(QStringLiteral("Day Interpretation and 2 Rest Day 5 Work Day Interpretations are not allowed for "
-                               "the serial plot."));
+    ShowMessage(
+        QStringLiteral("Day Interpretation and 2 Rest Day 5 Work Day Interpretations are not allowed for "
+                       "the serial plot."));
 }
 
 void TfSerialPlot::RecordChangedRecheck()
@@ -107,10 +107,10 @@ bool TfSerialPlot::BuildPrinterReport(const QPageLayout &pageSetup)
     printreport->FreeReport();
     FPrintTarget = std::make_unique<TPrintTarget>(*dialog->printer());
     const TTelvoOptions &options = TelvoOptions();
-    printreport->UpdateReport(*FPrintTarget, pageSetup, options.SPUsePageScaling(), options.SPGraphsPerPageHeight(),
-                              options.SPDaysPerPageWidth(), options.SPDaysPerPage(),
-                              options.SPCMsPerReadingInterval(), options.SPCMsPerDay(), Data(), RecordL(),
-                              GraphWindowSink());
+    printreport->UpdateReport(*FPrintTarget, pageSetup, options.SPUsePageScaling(),
+                              options.SPGraphsPerPageHeight(), options.SPDaysPerPageWidth(),
+                              options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
+                              options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
     return true;
 }
 
