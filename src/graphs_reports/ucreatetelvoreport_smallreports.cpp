@@ -3,9 +3,13 @@
 #include "analysis/ucalcobjects.h"
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_tableobject.h"
 #include "document/printtarget.h"
 #include "foundation/sysutils.h"
+#include "graphs_reports/utelvographs_lungfunction.h"
 #include "graphs_reports/utelvographs_serialplot.h"
+#include "record/uobjects_blows.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <QPagedPaintDevice>
 #include <QRegularExpression>
@@ -249,4 +253,89 @@ void TAverageWorkplacePrinterReport::UpdateReport(TPrintTarget &printer, const Q
 std::unique_ptr<TJarnReportDrawer> TAverageWorkplacePrinterReport::CreateDrawer()
 {
     return std::make_unique<TJarnReportPrinterDrawer>(*FPrinter, *FMessages);
+}
+
+// Blows
+
+TReadingBlowsReport::TReadingBlowsReport(const QPaintDevice &refCanvas, int graphHeight, int graphWidth,
+                                         IProcessUserMessage &messages)
+    : FRefDC(refCanvas), FGraphH(graphHeight), FGraphW(graphWidth), FMessages(messages),
+      FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TJarnReportStyleDefault>())
+{
+}
+
+TReadingBlowsReport::~TReadingBlowsReport() = default;
+
+void TReadingBlowsReport::clearReport()
+{
+    FDrawer.reset();
+    FDocument->Clear();
+    fvgraphs.Clear();
+    vtgraphs.Clear();
+}
+
+void TReadingBlowsReport::addBlows(const TSpirometryReadingReadOnly &reading)
+{
+    const TSpirometryBlowListReadOnly &blows = *reading.Blows();
+    if (blows.Count() == 0)
+        return;
+    AddSetSpacings(*FDocument, 0, 0, 0, 0, false, false, false, false);
+    bool anyLoop = false;
+    bool anyTime = false;
+    for (int i = 0; i < blows.Count(); ++i) {
+        anyLoop = anyLoop || blows.getReadOnly(i)->FVLoopAvailable();
+        anyTime = anyTime || blows.getReadOnly(i)->VTGraphAvailable();
+    }
+    if (anyLoop) {
+        auto graph = std::make_unique<TGraphFlowVolumeLoops>();
+        graph->setVariables(&blows, FGraphW, FGraphH);
+        auto metafile = std::make_unique<TMetafileFlowVolumeLoops>(std::move(graph));
+        metafile->DrawGraph(FRefDC);
+        AddMetafile(*FDocument, metafile->Graphic(), crpBelow, {}, true, true, nullptr);
+        fvgraphs.Add(std::move(metafile));
+    }
+    if (anyTime) {
+        auto graph = std::make_unique<TGraphVolumeTimes>();
+        graph->setVariables(&blows, FGraphW, FGraphH);
+        auto metafile = std::make_unique<TMetafileVolumeTimes>(std::move(graph));
+        metafile->DrawGraph(FRefDC);
+        AddMetafile(*FDocument, metafile->Graphic(), crpBelow, {}, true, true, nullptr);
+        vtgraphs.Add(std::move(metafile));
+    }
+    struct TRow
+    {
+        const char *Name;
+        TDFReadingType Type;
+        const char *Format;
+    };
+    static const TRow rows[] = {
+        {"PEF", ortPEF, "%-.0f"},     {"FEV1", ortFEV1, "%-1.2f"},  {"FEV3", ortFEV3, "%-1.2f"},
+        {"FEV6", ortFEV6, "%-1.2f"},  {"FVC", ortFVC, "%-1.2f"},    {"FEF25", ortFEF25, "%-.0f"},
+        {"FEF50", ortFEF50, "%-.0f"}, {"FEF75", ortFEF75, "%-.0f"}, {"FEF2575", ortFEF2575, "%-.0f"},
+        {"PIF", ortPIF, "%-.0f"},
+    };
+    const auto cell = [](const QString &text) {
+        return CreateTextTableCell(text, -1, 1, 1, false, false, nullptr, {});
+    };
+    TJarnReportTableFormerCells cells;
+    cells.push_back(cell(QStringLiteral("Reading")));
+    for (int i = 0; i < blows.Count(); ++i)
+        cells.push_back(cell(QString::number(i + 1)));
+    for (const TRow &row : rows) {
+        cells.push_back(cell(QString::fromLatin1(row.Name)));
+        for (int i = 0; i < blows.Count(); ++i)
+            cells.push_back(
+                cell(FormatFloat(QString::fromLatin1(row.Format), blows.getReadOnly(i)->getValue(row.Type))));
+    }
+    AddSetSpacings(*FDocument, 20, 20, 2, 2, false, false, false, false);
+    AddTable(QStringLiteral("Blows"), *FDocument, crpBelow, {}, 11, blows.Count() + 1, 0, 0, {}, {}, true,
+             true, std::move(cells));
+}
+
+void TReadingBlowsReport::Draw(int formPixelsPerInch)
+{
+    FDrawer = std::make_unique<TJarnReportScreenDrawer>(ScreenDevice(formPixelsPerInch), ScreenPageApprox,
+                                                        ScreenPageApprox, FMessages);
+    FDrawer->MeasureDocument(*FDocument, FStyle.get());
+    FDrawer->DrawDocument(*FDocument, FStyle.get());
 }

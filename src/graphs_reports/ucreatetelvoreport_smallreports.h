@@ -26,6 +26,7 @@ class QPaintDevice;
 class TCalculateTelvo2bScore;
 class TGraphSerialPlot;
 class TPrintTarget;
+class TSpirometryReadingReadOnly;
 class TSpirometryRecordReadOnly;
 
 // A value in a format of the kind "%-.0f" or "%5.2f": fixed decimals, halves away from zero, padded to
@@ -176,6 +177,38 @@ protected:
 private:
     TPrintTarget *FPrinter = nullptr;
     IProcessUserMessage *FMessages = nullptr;
+};
+
+// The flow-volume and volume-time curves of readings' blows with a table of the blows' values, on screen
+// pages for the data sheet. Several readings may be added between a clear and a draw.
+class TReadingBlowsReport : public TObject
+{
+public:
+    // The reference device stays the caller's; the graphs are graphWidth x graphHeight pixels of it.
+    TReadingBlowsReport(const QPaintDevice &refCanvas, int graphHeight, int graphWidth,
+                        IProcessUserMessage &messages);
+    ~TReadingBlowsReport() override;
+
+    void clearReport();
+    // Nothing for a reading without blows; the curves only where a blow has them.
+    void addBlows(const TSpirometryReadingReadOnly &reading);
+    void Draw(int formPixelsPerInch);
+
+    TJarnReportDocument *Document() const { return FDocument.get(); }
+    TJarnReportScreenDrawer *Drawer() const { return FDrawer.get(); }
+    const TMetafileGraphList &FlowVolumeGraphs() const { return fvgraphs; }
+    const TMetafileGraphList &VolumeTimeGraphs() const { return vtgraphs; }
+
+private:
+    const QPaintDevice &FRefDC;
+    int FGraphH;
+    int FGraphW;
+    IProcessUserMessage &FMessages;
+    std::unique_ptr<TJarnReportDocument> FDocument;
+    std::unique_ptr<TJarnReportScreenDrawer> FDrawer;
+    std::unique_ptr<TJarnReportStyle> FStyle;
+    TMetafileGraphList fvgraphs;
+    TMetafileGraphList vtgraphs;
 };
 
 // The first page with content of a screen drawer, or nullptr.

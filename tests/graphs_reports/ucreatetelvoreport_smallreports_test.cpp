@@ -5,6 +5,9 @@
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "graphs_reports/utelvographs_serialplot.h"
 #include "graphtesting.h"
+#include "record/uobjects_blows.h"
+#include "record/uobjects_curves.h"
+#include "record/uobjects_timelineitems.h"
 #include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
 
@@ -210,4 +213,74 @@ TEST(SmallReports, FormatsValuesAsTheReportsFormatsSay)
     for (const Case &k : cases)
         EXPECT_EQ(FormatFloat(QString::fromLatin1(k.Format), k.Value), k.Text) << k.Format;
     EXPECT_THROW(FormatFloat(QStringLiteral("%d"), 1), EConvertError);
+}
+
+namespace {
+
+std::unique_ptr<TSpirometryGraphContainer> Curve(std::initializer_list<std::pair<float, float>> points)
+{
+    auto curve = std::make_unique<TSpirometryGraphXY>();
+    curve->SetNumDataPoints(int(points.size()));
+    int i = 0;
+    for (const auto &[x, y] : points) {
+        curve->SetDataPointX(i, x);
+        curve->SetDataPointY(i++, y);
+    }
+    return std::make_unique<TSpirometryGraphContainer>(std::move(curve));
+}
+
+// Every text of the first screen page, in the order drawn.
+QStringList PageTexts(const TJarnReportScreenDrawer &drawer)
+{
+    QStringList texts;
+    if (drawer.SequentialPageCount() == 0)
+        return texts;
+    for (const TJarnReportPageSegment &segment : drawer.getSequentialScreenPage(0)->Content().Segments())
+        for (const TJarnReportPageText &text : segment.Texts)
+            texts << text.Text;
+    return texts;
+}
+
+} // namespace
+
+TEST(ReadingBlowsReport, AddsCurvesWhereBlowsHaveThemAndATableOfEveryValue)
+{
+    QImage canvas(10, 10, QImage::Format_RGB32);
+    TRecordingSink sink;
+    TReadingBlowsReport report(canvas, 210, 210, sink);
+
+    TSpirometryReadingContainer none;
+    report.addBlows(*none.Locked());
+    EXPECT_EQ(report.Document()->Count(), 0) << "a reading without blows adds nothing";
+
+    TSpirometryReadingContainer two;
+    const float values[2][10] = {{412.5F, 3.125F, 3.5F, 3.75F, 4.005F, 380, 300.5F, 120, 250, 450},
+                                 {398, 2.994F, 3.4F, 3.7F, 4, 370, 290, 110, 240, 440}};
+    for (const auto &blowValues : values) {
+        auto blow = std::make_unique<TSpirometryBlowContainer>();
+        for (TDFReadingType type : AllReadingTypes)
+            blow->Editable()->setValue(type, blowValues[type]);
+        two.Editable()->Blows()->Add(blow);
+    }
+    report.addBlows(*two.Locked());
+    EXPECT_EQ(report.FlowVolumeGraphs().Count(), 0);
+    EXPECT_EQ(report.VolumeTimeGraphs().Count(), 0) << "blows without curves give the table only";
+    report.Draw(96);
+    EXPECT_EQ(PageTexts(*report.Drawer()),
+              (QStringList{"Reading", "1",    "2",    "PEF",   "413",  "398",  "FEV1",  "3.13", "2.99",
+                           "FEV3",    "3.50", "3.40", "FEV6",  "3.75", "3.70", "FVC",   "4.01", "4.00",
+                           "FEF25",   "380",  "370",  "FEF50", "301",  "290",  "FEF75", "120",  "110",
+                           "FEF2575", "250",  "240",  "PIF",   "450",  "440"}));
+
+    report.clearReport();
+    EXPECT_EQ(report.Document()->Count(), 0);
+    TSpirometryReadingContainer curves;
+    auto blow = std::make_unique<TSpirometryBlowContainer>();
+    blow->Editable()->setFVLoop(Curve({{0, 0}, {1, 500}, {4, 0}}));
+    curves.Editable()->Blows()->Add(blow);
+    report.addBlows(*curves.Locked());
+    EXPECT_EQ(report.FlowVolumeGraphs().Count(), 1);
+    EXPECT_EQ(report.VolumeTimeGraphs().Count(), 0);
+    report.Draw(96);
+    EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.join(u'\n').toStdString();
 }
