@@ -6,6 +6,7 @@
 #include "graphs_reports/ui/umarginaldecisions.h"
 #include "graphs_reports/ui/userialplot.h"
 #include "shellwindowtesting.h"
+#include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
 
 #include <QComboBox>
@@ -35,6 +36,12 @@ protected:
         return window;
     }
 
+    // The window as the user sees it, for people to look at.
+    static void Look(QWidget &window, const char *name)
+    {
+        window.grab().save(LookFolder() + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     TScriptedMessageBoxes Boxes;
 };
 
@@ -55,6 +62,7 @@ TEST_F(GraphWindowTest, TheSerialPlotShowsTheSolarPlotOrNoData)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->size(), QSize(page->getMetafileWidth() + 40, page->getMetafileHeight() + 40));
     EXPECT_EQ(panel->pos(), QPoint(20, 20));
+    Look(*Window, "serialplot");
 
     // Day interpretations are refused with the message.
     TInterpretationContainer settings;
@@ -141,6 +149,8 @@ TEST_F(WorkplaceWindowTest, FiltersByWorkplaceAndSupplementalInformation)
     EXPECT_EQ(Graph->SuppInfo()->item(0, 0)->text(), "Smoker");
     EXPECT_EQ(Graph->Workplace().CountRecords(), 4);
     EXPECT_NE(Graph->ScreenReport().FirstPage(), nullptr);
+    Graph->resize(900, 600);
+    Look(*Graph, "averageworkplace");
 
     Graph->Pages()->setCurrentIndex(1);
     Graph->Workplaces()->item(1)->setCheckState(Qt::Unchecked);
@@ -208,6 +218,7 @@ TEST_F(GraphWindowTest, TheMarginalDecisionsShowTheExplanationsOrWhyThereAreNone
         EXPECT_FALSE(decisions->Details()->toPlainText().isEmpty());
         EXPECT_FALSE(decisions->TypeLabel()->text().isEmpty());
     }
+    Look(*decisions, "marginaldecisions");
 
     // A second wake-up before bed puts the markers out of order.
     record->Editable()->AddEvent(oeWakeUp, At(2, 10));
@@ -215,4 +226,5 @@ TEST_F(GraphWindowTest, TheMarginalDecisionsShowTheExplanationsOrWhyThereAreNone
     EXPECT_EQ(decisions->PageIndex(), 1);
     EXPECT_EQ(list.count(), 0);
     EXPECT_TRUE(decisions->Details()->toPlainText().isEmpty());
+    Look(*decisions, "marginaldecisions_wrongorder");
 }

@@ -86,10 +86,15 @@ void TfSerialPlot::RecordChangedRecheck()
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RecordChangedRecheck();
     if (Closing())
         return;
-    const TTelvoOptions &options = TelvoOptions();
-    report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
-                         options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
-    report->Draw();
+    // A record that fails its checks draws nothing from a calculation that may be unfinished.
+    if (AllOk()) {
+        const TTelvoOptions &options = TelvoOptions();
+        report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
+                             options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
+        report->Draw();
+    } else {
+        report->FreeReport();
+    }
     const bool show = AllOk() && report->FirstPage();
     if (show)
         pnlGraph->FitToPage(*sbGraph);
@@ -121,7 +126,7 @@ TJarnPrinterReport TfSerialPlot::PrinterReport() const
 
 void TfSerialPlot::DoPrint()
 {
-    if (!PrintingAvailable() || !BuildPrinterReport(dPageSetup.Layout()))
+    if (!PrintingAvailable() || !AllOk() || !BuildPrinterReport(dPageSetup.Layout()))
         return;
     PrintDocumentReportingErrors(PrinterReport(), PrintCompatibilityOption(), ReversePrintingOption());
     printreport->FreeReport();
@@ -129,7 +134,7 @@ void TfSerialPlot::DoPrint()
 
 void TfSerialPlot::DoPrintPreview()
 {
-    if (!PrintingAvailable() || !BuildPrinterReport(dPageSetup.Layout()))
+    if (!PrintingAvailable() || !AllOk() || !BuildPrinterReport(dPageSetup.Layout()))
         return;
     PreviewDocument(PrinterReport(), PrintCompatibilityOption(), ReversePrintingOption());
     printreport->FreeReport();
