@@ -1,5 +1,7 @@
 #include "document/pageprnt.h"
 
+#include "foundation/fileio.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -552,11 +554,10 @@ void TPagePrinter::EndDoc()
     if (FPrintingToFile) {
         FPrintingToFile = false;
         const std::unique_ptr<QSaveFile> file = std::move(FFile);
-        if (file && !file->commit())
-            throw EInOutError(
-                FFileError.isEmpty()
-                    ? QStringLiteral("Unable to write \"%1\": %2").arg(FFileName, file->errorString())
-                    : FFileError);
+        if (!FFileError.isEmpty())
+            throw EInOutError(FFileError);
+        if (file)
+            CommitSaveFile(*file);
         return;
     }
     ReleaseCanvas();

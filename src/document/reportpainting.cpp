@@ -44,7 +44,16 @@ QPen QtPen(const TPenValues &pen)
 {
     QPen result(ColorFromTColor(pen.Color));
     result.setWidth(std::max(1, pen.Width));
-    result.setStyle(pen.Style == psDot ? Qt::DotLine : Qt::SolidLine);
+    switch (pen.Style) {
+    case psDot:
+        result.setStyle(Qt::DotLine);
+        break;
+    case psDashDot:
+        result.setStyle(Qt::DashDotLine);
+        break;
+    default:
+        result.setStyle(Qt::SolidLine);
+    }
     result.setJoinStyle(Qt::MiterJoin);
     return result;
 }

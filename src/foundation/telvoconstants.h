@@ -349,7 +349,8 @@ constexpr TColor ShadingColour = 14474460;
 enum TPenStyle
 {
     psSolid,
-    psDot
+    psDot,
+    psDashDot
 };
 enum TPenMode
 {

@@ -125,7 +125,7 @@ void TGraphCanvas::ApplyPen() const
     // The platform's pens: round ends and joins, one pixel at least.
     QPen pen(TColorToQColor(FPen.Color));
     pen.setWidth(std::max(1, FPen.Width));
-    pen.setStyle(FPen.Style == psDot ? Qt::DotLine : Qt::SolidLine);
+    pen.setStyle(QtPen(FPen).style());
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     FPainter->setPen(pen);

@@ -37,15 +37,20 @@ protected:
     // The label's text when it shows, else nothing.
     static QString Shown(const QLabel *label) { return label->isVisible() ? label->text() : QString(); }
 
-    // The paths the stand-in was asked for, in order.
+    // The paths the stand-in was asked for, in order. Qt sends a GET again when the kept-alive
+    // connection it went out on was closed under it, so a request repeated at once counts once.
     QStringList Asked() const
     {
         QStringList paths;
-        for (const QJsonObject &request : Server.Requests())
-            paths << request["method"].toString() + QLatin1Char(' ') + request["path"].toString() +
-                         (request["operation"].toString().isEmpty()
-                              ? QString()
-                              : QLatin1Char(' ') + request["operation"].toString());
+        for (const QJsonObject &request : Server.Requests()) {
+            const QString path = request["method"].toString() + QLatin1Char(' ') +
+                                 request["path"].toString() +
+                                 (request["operation"].toString().isEmpty()
+                                      ? QString()
+                                      : QLatin1Char(' ') + request["operation"].toString());
+            if (paths.isEmpty() || paths.constLast() != path)
+                paths << path;
+        }
         return paths;
     }
 

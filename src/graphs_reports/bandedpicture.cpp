@@ -1,0 +1,446 @@
+#include "graphs_reports/bandedpicture.h"
+
+#include "foundation/sysutils.h"
+
+#include <QPaintEngine>
+#include <QTextItem>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// Records what a painter paints into the bands of its picture. The painter's state is read back from the
+// painter itself whenever it has changed, so every state the painter has is recorded as it is, and only
+// the states that something was painted in are kept.
+class TBandedPaintEngine : public QPaintEngine
+{
+public:
+    explicit TBandedPaintEngine(TBandedPicture &picture) : QPaintEngine(AllFeatures), FPicture(picture) {}
+
+    bool begin(QPaintDevice *) override
+    {
+        FPicture.Clear();
+        FStateChanged = true;
+        FClipChanged = true;
+        return true;
+    }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+
+    void updateState(const QPaintEngineState &state) override
+    {
+        FStateChanged = true;
+        if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
+            FClipChanged = true;
+    }
+
+    void drawLines(const QLineF *lines, int lineCount) override
+    {
+        for (int i = 0; i < lineCount; ++i) {
+            const QLineF &line = lines[i];
+            Add(TBandedPicture::TKind::Lines, QRectF(line.p1(), line.p2()).normalized(), true,
+                [&](TBandedPicture::TBand &band) {
+                    band.Points.push_back(line.p1());
+                    band.Points.push_back(line.p2());
+                });
+        }
+    }
+
+    void drawLines(const QLine *lines, int lineCount) override
+    {
+        for (int i = 0; i < lineCount; ++i) {
+            const QLineF line(lines[i]);
+            drawLines(&line, 1);
+        }
+    }
+
+    void drawRects(const QRectF *rects, int rectCount) override
+    {
+        for (int i = 0; i < rectCount; ++i) {
+            const QRectF &rect = rects[i];
+            Add(TBandedPicture::TKind::Rects, rect.normalized(), true,
+                [&](TBandedPicture::TBand &band) { band.Rects.push_back(rect); });
+        }
+    }
+
+    void drawRects(const QRect *rects, int rectCount) override
+    {
+        for (int i = 0; i < rectCount; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+
+    void drawEllipse(const QRectF &rect) override
+    {
+        Add(TBandedPicture::TKind::Ellipses, rect.normalized(), true,
+            [&](TBandedPicture::TBand &band) { band.Rects.push_back(rect); });
+    }
+
+    void drawEllipse(const QRect &rect) override { drawEllipse(QRectF(rect)); }
+
+    void drawPoints(const QPointF *points, int pointCount) override
+    {
+        for (int i = 0; i < pointCount; ++i)
+            Add(TBandedPicture::TKind::Points, QRectF(points[i], QSizeF(0, 0)), true,
+                [&](TBandedPicture::TBand &band) { band.Points.push_back(points[i]); });
+    }
+
+    void drawPoints(const QPoint *points, int pointCount) override
+    {
+        for (int i = 0; i < pointCount; ++i) {
+            const QPointF point(points[i]);
+            drawPoints(&point, 1);
+        }
+    }
+
+    void drawPolygon(const QPointF *points, int pointCount, PolygonDrawMode mode) override
+    {
+        if (pointCount <= 0)
+            return;
+        const QPolygonF polygon(QList<QPointF>(points, points + pointCount));
+        const TBandedPicture::TKind kind =
+            mode == PolylineMode ? TBandedPicture::TKind::Polyline : TBandedPicture::TKind::Polygon;
+        const Qt::FillRule fill = mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill;
+        Add(
+            kind, polygon.boundingRect(), true,
+            [&](TBandedPicture::TBand &band) {
+                band.Points.insert(band.Points.end(), points, points + pointCount);
+            },
+            static_cast<uint32_t>(pointCount), fill);
+    }
+
+    void drawPolygon(const QPoint *points, int pointCount, PolygonDrawMode mode) override
+    {
+        std::vector<QPointF> converted(points, points + pointCount);
+        drawPolygon(converted.data(), pointCount, mode);
+    }
+
+    void drawPath(const QPainterPath &path) override
+    {
+        AddShared(TBandedPicture::TKind::Path, path.controlPointRect(), true, FPicture.FPaths, path);
+    }
+
+    void drawTextItem(const QPointF &p, const QTextItem &textItem) override
+    {
+        const qreal height = textItem.ascent() + textItem.descent();
+        // Glyphs may reach past their advance (italics, antialiased edges).
+        const qreal overhang = height / 2 + 2;
+        const QRectF bounds = QRectF(p.x(), p.y() - textItem.ascent(), textItem.width(), height)
+                                  .adjusted(-overhang, -2, overhang, 2);
+        AddShared(TBandedPicture::TKind::Text, bounds, false, FPicture.FTexts,
+                  TBandedPicture::TText{p, textItem.text()});
+    }
+
+    void drawImage(const QRectF &r, const QImage &image, const QRectF &sr,
+                   Qt::ImageConversionFlags flags) override
+    {
+        AddShared(TBandedPicture::TKind::Image, r.normalized(), false, FPicture.FImages,
+                  TBandedPicture::TImage{r, image, QPixmap(), sr, flags});
+    }
+
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
+    {
+        AddShared(TBandedPicture::TKind::Pixmap, r.normalized(), false, FPicture.FImages,
+                  TBandedPicture::TImage{r, QImage(), pm, sr, Qt::AutoColor});
+    }
+
+private:
+    // The state now in force, recorded when it has changed since the last primitive. A state equal to one
+    // of the last two recorded is taken again: a text drawn in its own pen goes back to the one before.
+    uint32_t CurrentState()
+    {
+        if (!FStateChanged)
+            return FState;
+        FStateChanged = false;
+        const QPainter &p = *painter();
+        TBandedPicture::TState state;
+        state.Pen = p.pen();
+        state.Brush = p.brush();
+        state.BrushOrigin = p.brushOrigin();
+        state.Font = p.font();
+        // A font in points would be sized again for the device it is replayed on.
+        if (state.Font.pixelSize() <= 0)
+            state.Font.setPixelSize(std::max(1, RoundInt(state.Font.pointSizeF() * FPicture.FDpiY / 72.0L)));
+        state.Transform = p.combinedTransform();
+        if (FClipChanged) {
+            FClipChanged = false;
+            FClipped = p.hasClipping();
+            FClip = FClipped ? state.Transform.map(p.clipPath()).boundingRect() : QRectF();
+        }
+        state.Clipped = FClipped;
+        state.Clip = FClip;
+        state.Hints = p.renderHints();
+        state.BackgroundMode = p.backgroundMode();
+        state.Background = p.background();
+        state.Opacity = p.opacity();
+        state.Composition = p.compositionMode();
+        std::vector<TBandedPicture::TState> &states = FPicture.FStates;
+        const size_t n = states.size();
+        for (size_t back = 1; back <= 2 && back <= n; ++back)
+            if (states[n - back] == state)
+                return FState = static_cast<uint32_t>(n - back);
+        states.push_back(std::move(state));
+        return FState = static_cast<uint32_t>(n);
+    }
+
+    // The bands the bounds (in the painter's coordinates) touch, as first and last index; none when the
+    // primitive cannot show (outside the surface or the clip).
+    bool BandRange(const QRectF &bounds, bool stroked, int &first, int &last)
+    {
+        const TBandedPicture::TState &state = FPicture.FStates[CurrentState()];
+        QRectF onSurface = state.Transform.mapRect(bounds);
+        qreal margin = 1;
+        if (stroked && state.Pen.style() != Qt::NoPen) {
+            const QTransform &t = state.Transform;
+            const qreal scale =
+                state.Pen.isCosmetic()
+                    ? 1
+                    : std::max({std::abs(t.m11()), std::abs(t.m12()), std::abs(t.m21()), std::abs(t.m22())});
+            // Joins and caps reach up to a pen's width past the geometry.
+            margin += std::max<qreal>(1, state.Pen.widthF()) * scale * 2;
+        }
+        onSurface.adjust(-margin, -margin, margin, margin);
+        QRectF visible = onSurface.intersected(QRectF(QPointF(0, 0), QSizeF(FPicture.FSize)));
+        if (state.Clipped)
+            visible = visible.intersected(state.Clip.adjusted(-1, -1, 1, 1));
+        if (visible.isEmpty())
+            return false;
+        const int last_ = FPicture.BandCount() - 1;
+        first = std::clamp(static_cast<int>(std::floor(visible.left() / FPicture.FBandWidth)), 0, last_);
+        last = std::clamp(static_cast<int>(std::floor(visible.right() / FPicture.FBandWidth)), 0, last_);
+        return true;
+    }
+
+    // A primitive kept in the bands' own pools; consecutive ones of a kind in one state share an item.
+    template <class Append>
+    void Add(TBandedPicture::TKind kind, const QRectF &bounds, bool stroked, Append append,
+             uint32_t count = 1, Qt::FillRule fill = Qt::OddEvenFill)
+    {
+        int first = 0;
+        int last = 0;
+        if (!BandRange(bounds, stroked, first, last))
+            return;
+        const uint32_t state = FState;
+        const bool mergeable = kind == TBandedPicture::TKind::Lines || kind == TBandedPicture::TKind::Rects ||
+                               kind == TBandedPicture::TKind::Points ||
+                               kind == TBandedPicture::TKind::Ellipses;
+        for (int b = first; b <= last; ++b) {
+            TBandedPicture::TBand &band = FPicture.FBands[b];
+            const bool inRects =
+                kind == TBandedPicture::TKind::Rects || kind == TBandedPicture::TKind::Ellipses;
+            const size_t poolEnd = inRects ? band.Rects.size() : band.Points.size();
+            const uint32_t unit = kind == TBandedPicture::TKind::Lines ? 2 : 1;
+            if (mergeable && !band.Items.empty()) {
+                TBandedPicture::TItem &previous = band.Items.back();
+                if (previous.State == state && previous.Kind == kind &&
+                    previous.First + previous.Count * unit == poolEnd) {
+                    append(band);
+                    previous.Count += count;
+                    continue;
+                }
+            }
+            append(band);
+            band.Items.push_back({state, kind, fill, static_cast<uint32_t>(poolEnd), count});
+        }
+    }
+
+    // A primitive kept once for the whole picture, which every band it touches refers to.
+    template <class T>
+    void AddShared(TBandedPicture::TKind kind, const QRectF &bounds, bool stroked, std::vector<T> &pool,
+                   T value)
+    {
+        int first = 0;
+        int last = 0;
+        if (!BandRange(bounds, stroked, first, last))
+            return;
+        const uint32_t index = static_cast<uint32_t>(pool.size());
+        pool.push_back(std::move(value));
+        for (int b = first; b <= last; ++b)
+            FPicture.FBands[b].Items.push_back({FState, kind, Qt::OddEvenFill, index, 1});
+    }
+
+    TBandedPicture &FPicture;
+    uint32_t FState = 0;
+    bool FStateChanged = true;
+    bool FClipChanged = true;
+    bool FClipped = false;
+    QRectF FClip;
+};
+
+TBandedPicture::TBandedPicture(const QSize &size, int dpiX, int dpiY, int bandWidth)
+    : FSize(size.expandedTo(QSize(0, 0))), FDpiX(dpiX), FDpiY(dpiY), FBandWidth(std::max(1, bandWidth)),
+      FEngine(std::make_unique<TBandedPaintEngine>(*this))
+{
+    Clear();
+}
+
+TBandedPicture::~TBandedPicture() = default;
+
+QPaintEngine *TBandedPicture::paintEngine() const
+{
+    return FEngine.get();
+}
+
+void TBandedPicture::Clear()
+{
+    FBands.assign(std::max(1, (FSize.width() + FBandWidth - 1) / FBandWidth), TBand());
+    FStates.clear();
+    FPaths.clear();
+    FTexts.clear();
+    FImages.clear();
+}
+
+int TBandedPicture::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+        return FSize.width();
+    case PdmHeight:
+        return FSize.height();
+    case PdmWidthMM:
+        return RoundInt(FSize.width() * 25.4L / FDpiX);
+    case PdmHeightMM:
+        return RoundInt(FSize.height() * 25.4L / FDpiY);
+    case PdmNumColors:
+        return std::numeric_limits<int>::max();
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return FDpiX;
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return FDpiY;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+    }
+    return QPaintDevice::metric(metric);
+}
+
+void TBandedPicture::Draw(QPainter &painter) const
+{
+    DrawPart(painter, QRect(QPoint(0, 0), FSize));
+}
+
+void TBandedPicture::DrawPart(QPainter &painter, const QRect &part) const
+{
+    const QRect visible = part.intersected(QRect(QPoint(0, 0), FSize));
+    if (visible.isEmpty())
+        return;
+    const int first = visible.left() / FBandWidth;
+    const int last = std::min(BandCount() - 1, visible.right() / FBandWidth);
+    for (int b = first; b <= last; ++b) {
+        // Each pixel comes from one band only, so what two bands both hold is painted once.
+        const QRect band = QRect(b * FBandWidth, 0, FBandWidth, FSize.height()).intersected(visible);
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        ReplayBand(painter, FBands[b]);
+        painter.restore();
+    }
+}
+
+int TBandedPicture::PrimitivesIn(const QRect &part) const
+{
+    const QRect visible = part.intersected(QRect(QPoint(0, 0), FSize));
+    if (visible.isEmpty())
+        return 0;
+    int count = 0;
+    for (int b = visible.left() / FBandWidth; b <= std::min(BandCount() - 1, visible.right() / FBandWidth);
+         ++b)
+        for (const TItem &item : FBands[b].Items)
+            count += item.Kind == TKind::Polygon || item.Kind == TKind::Polyline
+                         ? 1
+                         : static_cast<int>(item.Count);
+    return count;
+}
+
+void TBandedPicture::ApplyState(QPainter &painter, const TState &state, const QTransform &base) const
+{
+    painter.setPen(state.Pen);
+    painter.setBrush(state.Brush);
+    painter.setBrushOrigin(state.BrushOrigin);
+    painter.setFont(state.Font);
+    painter.setWorldTransform(state.Transform * base);
+    constexpr QPainter::RenderHints known = QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                            QPainter::SmoothPixmapTransform |
+                                            QPainter::LosslessImageRendering;
+    painter.setRenderHints(known & ~state.Hints, false);
+    painter.setRenderHints(state.Hints, true);
+    painter.setBackgroundMode(state.BackgroundMode);
+    painter.setBackground(state.Background);
+    painter.setCompositionMode(state.Composition);
+}
+
+void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
+{
+    const QTransform base = painter.worldTransform();
+    const qreal opacity = painter.opacity();
+    painter.save();
+    // A recorded clip holds from a save to its restore, so that removing it gives back the clip the
+    // replay started with.
+    bool clipOpen = false;
+    QRectF openClip;
+    uint32_t applied = std::numeric_limits<uint32_t>::max();
+    for (const TItem &item : band.Items) {
+        if (item.State != applied) {
+            const TState &state = FStates[item.State];
+            if (state.Clipped != clipOpen || (state.Clipped && state.Clip != openClip)) {
+                if (clipOpen)
+                    painter.restore();
+                clipOpen = state.Clipped;
+                openClip = state.Clip;
+                if (clipOpen) {
+                    painter.save();
+                    painter.setWorldTransform(base);
+                    painter.setClipRect(state.Clip, Qt::IntersectClip);
+                }
+            }
+            ApplyState(painter, state, base);
+            painter.setOpacity(opacity * state.Opacity);
+            applied = item.State;
+        }
+        switch (item.Kind) {
+        case TKind::Lines:
+            painter.drawLines(&band.Points[item.First], static_cast<int>(item.Count));
+            break;
+        case TKind::Rects:
+            painter.drawRects(&band.Rects[item.First], static_cast<int>(item.Count));
+            break;
+        case TKind::Points:
+            painter.drawPoints(&band.Points[item.First], static_cast<int>(item.Count));
+            break;
+        case TKind::Ellipses:
+            for (uint32_t i = 0; i < item.Count; ++i)
+                painter.drawEllipse(band.Rects[item.First + i]);
+            break;
+        case TKind::Polygon:
+            painter.drawPolygon(&band.Points[item.First], static_cast<int>(item.Count), item.Fill);
+            break;
+        case TKind::Polyline:
+            painter.drawPolyline(&band.Points[item.First], static_cast<int>(item.Count));
+            break;
+        case TKind::Path:
+            painter.drawPath(FPaths[item.First]);
+            break;
+        case TKind::Text:
+            painter.drawText(FTexts[item.First].Position, FTexts[item.First].Text);
+            break;
+        case TKind::Image: {
+            const TImage &image = FImages[item.First];
+            painter.drawImage(image.Target, image.Image, image.Source, image.Flags);
+            break;
+        }
+        case TKind::Pixmap: {
+            const TImage &image = FImages[item.First];
+            painter.drawPixmap(image.Target, image.Pixmap, image.Source);
+            break;
+        }
+        }
+    }
+    if (clipOpen)
+        painter.restore();
+    painter.restore();
+}

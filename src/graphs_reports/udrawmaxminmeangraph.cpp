@@ -1,0 +1,1032 @@
+#include "graphs_reports/udrawmaxminmeangraph.h"
+
+#include "analysis/ucalcobjects.h"
+#include "foundation/dates.h"
+#include "foundation/gui/jarnsysutils_drawing.h"
+#include "foundation/jarnmath_routines.h"
+#include "foundation/uusermessagesuppress.h"
+#include "graphs_reports/utelvographs.h"
+#include "record/uobjects_record.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr TColor Black = 0;
+constexpr TColor Red = 255;
+constexpr TColor White = 0xFFFFFF;
+
+const TExtendedMaxMinMeanTotalSDReadOnly &PefOfDay(const TCalculateTelvo2bScore &data, int32_t day)
+{
+    return *data.AverageDay()->getByIndex(day)->PEF();
+}
+
+// The run rule of the daily lines over the days first to last: a day with a value joins the days next to
+// it that have one, a run starts afresh after a day without, and a day alone is a level segment half a
+// column to each side of its centre. yOf answers false for a day without a value.
+void DrawRuns(TGraphCanvas &canvas, int32_t first, int32_t last, int32_t halfWidth,
+              const std::function<int32_t(int32_t day)> &xOf,
+              const std::function<bool(int32_t day, int32_t &y)> &yOf)
+{
+    int32_t unused = 0;
+    for (int32_t day = first; day <= last; ++day) {
+        int32_t y = 0;
+        if (!yOf(day, y))
+            continue;
+        const int32_t x = xOf(day);
+        const bool nextMissing = day == last || !yOf(day + 1, unused);
+        const bool previousMissing = day == first || !yOf(day - 1, unused);
+        if (nextMissing && previousMissing) {
+            canvas.MoveTo(x - halfWidth, y);
+            canvas.LineTo(x + halfWidth, y);
+        } else if (previousMissing) {
+            canvas.MoveTo(x, y);
+        } else {
+            canvas.LineTo(x, y);
+        }
+    }
+}
+
+TPenValues SolidPen(TColor colour, int width = 1)
+{
+    return TPenValues{colour, width, psSolid, pmCopy};
+}
+
+} // namespace
+
+// ---- TDrawDVGraph ----
+
+TGraphCanvas &TDrawDVGraph::Canvas() const
+{
+    if (!GraphCanvas)
+        throw Exception(QStringLiteral("TDrawDVGraph has no canvas"));
+    return *GraphCanvas;
+}
+
+int TDrawDVGraph::GraphHeight() const
+{
+    return static_cast<int>(Trunc(TwentyPcntHeight * 2.5L)) + FontHeight / 2 + 2;
+}
+
+int TDrawDVGraph::YPosOfPercent(long double percent) const
+{
+    return RoundInt(GraphHeight() + YOffset - percent * 2.5L * TwentyPcntHeight / 50);
+}
+
+float TDrawDVGraph::DVOfDay(int32_t day) const
+{
+    const TDVTypes dv = Data->GetPefsDV(day);
+    return DVType == 0 ? dv.P : dv.WR;
+}
+
+int32_t TDrawDVGraph::ReadingCountOfDay(int32_t day) const
+{
+    return PefOfDay(*Data, day).Count();
+}
+
+void TDrawDVGraph::DrawGraph()
+{
+    yaxis = XOffset + YAxisXPosition;
+    endy = DayWidth * DaysToDraw + yaxis;
+    DrawAxes();
+    DrawTitle();
+    DrawCurve();
+    DrawLegend();
+}
+
+QRect TDrawDVGraph::ClipRegion() const
+{
+    return GdiRect(yaxis, YPosOfPercent(50), endy, YPosOfPercent(0));
+}
+
+void TDrawDVGraph::SetCurvePen()
+{
+    TPenValues pen = Canvas().Pen();
+    if (DVType == 1) {
+        pen.Style = psDot;
+        pen.Width = 1;
+    } else {
+        pen.Style = psSolid;
+        pen.Width = RoundInt(FontHeight / 15.0L);
+    }
+    Canvas().setPen(pen);
+}
+
+void TDrawDVGraph::DrawAxes()
+{
+    TGraphCanvas &canvas = Canvas();
+    const int y0 = YPosOfPercent(0);
+    const int y20 = YPosOfPercent(20);
+    const int y50 = YPosOfPercent(50);
+    for (const int x : {yaxis, endy}) {
+        canvas.MoveTo(x, y0);
+        canvas.LineTo(x, y50);
+    }
+    for (const auto &[y, label] :
+         {std::pair{y20, QStringLiteral("20%")}, std::pair{y50, QStringLiteral("50%")}}) {
+        canvas.MoveTo(yaxis - AvFontWidth, y);
+        canvas.LineTo(endy, y);
+        canvas.TextOut(yaxis - AvFontWidth - canvas.TextWidth(label), y - FontHeight / 2, label);
+    }
+}
+
+void TDrawDVGraph::DrawTitle()
+{
+    TGraphCanvas &canvas = Canvas();
+    const QString title = QStringLiteral("D.V.");
+    const int y0 = YPosOfPercent(0);
+    canvas.VerticalTextOut(FontHeight / 2, y0 - (y0 - YPosOfPercent(50) - canvas.TextWidth(title)) / 2,
+                           title);
+}
+
+void TDrawDVGraph::DrawCurve()
+{
+    TGraphCanvas &canvas = Canvas();
+    DVType = Data->PseudoDays()->Predicted() <= 0 ? 1 : 0;
+    SetCurvePen();
+    const int32_t last = std::min(FirstDayIndex + DaysToDraw - 1, Data->AverageDay()->Count() - 1);
+    canvas.ClipBegin(ClipRegion());
+    DrawRuns(
+        canvas, FirstDayIndex, last, DayWidth / 2,
+        [&](int32_t day) { return yaxis + DayWidth - DayWidth / 2 + (day - FirstDayIndex) * DayWidth; },
+        [&](int32_t day, int32_t &y) {
+            // A range needs two readings.
+            if (ReadingCountOfDay(day) < 2)
+                return false;
+            y = YPosOfPercent(DVOfDay(day));
+            return true;
+        });
+    canvas.ClipEnd();
+}
+
+QString TDrawDVGraph::LegendText() const
+{
+    return DVType == 1 ? QStringLiteral("By Whole Record Mean") : QStringLiteral("By Predicted");
+}
+
+void TDrawDVGraph::DrawLegend()
+{
+    if (!ShowLegend)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const int y50 = YPosOfPercent(50);
+    canvas.MoveTo(endy + 5, y50 + FontHeight / 2);
+    canvas.LineTo(endy + DayWidth + 5, y50 + FontHeight / 2);
+    canvas.TextOut(endy + DayWidth + 6, y50, LegendText());
+}
+
+// ---- TDrawMaxMinMeanGraph ----
+
+TDrawMaxMinMeanGraph::TDrawMaxMinMeanGraph(TGraphCanvas *canvas) : FDrawDVGraph(CreateDVGraph())
+{
+    GraphCanvas = canvas;
+    if (canvas) {
+        ResetBrush();
+        ResetPen();
+    }
+}
+
+TDrawMaxMinMeanGraph::~TDrawMaxMinMeanGraph() = default;
+
+std::unique_ptr<TDrawDVGraph> TDrawMaxMinMeanGraph::CreateDVGraph()
+{
+    return std::make_unique<TDrawDVGraph>();
+}
+
+TGraphCanvas &TDrawMaxMinMeanGraph::Canvas() const
+{
+    if (!GraphCanvas)
+        throw Exception(QStringLiteral("%1 has no canvas").arg(ClassName()));
+    return *GraphCanvas;
+}
+
+void TDrawMaxMinMeanGraph::setInputData(const TSpirometryRecordReadOnly *patient,
+                                        const TCalculateTelvo2bScore *data,
+                                        const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
+                                        IProcessUserMessage *messageProcessor)
+{
+    FPatient = patient;
+    FData = data;
+    FSolarData = solarData;
+    FHideComplexScores = hideComplexScores;
+    FMessageProcessor = messageProcessor;
+    PrepareData();
+}
+
+bool TDrawMaxMinMeanGraph::GetAnyData() const
+{
+    return FDataToUse && FDataToUse->DataValid();
+}
+
+void TDrawMaxMinMeanGraph::PrepareData()
+{
+    FDataValid = false;
+    FDataToUse = nullptr;
+    FDayCount = 0;
+    FDataIncludeRanges.reset();
+    if (!FData || !FPatient)
+        return;
+    if (FPatient->Comments()->AnyExclusions()) {
+        // The excluded days are shown too, shaded, so their values come from an interpretation that
+        // keeps them.
+        TInterpretationContainer settings;
+        settings.Editable()->Copy(*FData->Interpreter()->InterpretationReadOnly());
+        settings.Editable()->setExcludeRanges(false);
+        TProcessMessageSupress dropped;
+        IProcessUserMessage &sink = FMessageProcessor ? *FMessageProcessor : dropped;
+        std::unique_ptr<TCalculateTelvo2bScore> calculation =
+            CalculateRecord(*FPatient, *settings.Locked(), sink);
+        if (!calculation->DataValid())
+            return;
+        FDataIncludeRanges = std::move(calculation);
+        FDataToUse = FDataIncludeRanges.get();
+    } else {
+        FDataToUse = FData;
+    }
+    // A calculation that failed shows nothing, and neither does a record without a day of readings.
+    const TAverageEverythingByDayList &days = *FDataToUse->AverageDay();
+    if (!FDataToUse->DataValid() || days.Maxs()->Count() == 0)
+        return;
+    FDayCount = days.Count();
+    const TDemographicReadOnly &demographic = *FPatient->Demographic();
+    FRoundTo = demographic.ReadingTypeMajorUnit();
+    FPredicted = demographic.getPredicteds(FData->Interpreter()->InterpretationReadOnly()->ReadingType());
+    const long double maxOfMax = days.Maxs()->Max();
+    const long double minOfMin = days.Mins()->Min();
+    long double low = minOfMin;
+    if (FPredicted > 0 && std::abs(FPredicted - maxOfMax) < 1000) {
+        FMaxPef = RoundUpToMultiple(std::max<long double>(FPredicted, maxOfMax), FRoundTo);
+        low = std::min<long double>(FPredicted, minOfMin);
+    } else {
+        FMaxPef = RoundUpToMultiple(maxOfMax, FRoundTo);
+    }
+    FMinPef = RoundDownToMultiple(low, FRoundTo);
+    // At least eight steps, widened a step at each end.
+    for (int64_t n = Trunc((FMaxPef - FMinPef) / FRoundTo); n < 8; n += 2) {
+        FMaxPef += FRoundTo;
+        FMinPef -= FRoundTo;
+    }
+    FDataValid = FMaxPef != FMinPef;
+}
+
+void TDrawMaxMinMeanGraph::SetChartFont()
+{
+    TGraphCanvas &canvas = Canvas();
+    QFont font = canvas.Font();
+    font.setFamily(QStringLiteral("Arial"));
+    canvas.setFont(font);
+    canvas.FitFontToWidth(QStringLiteral("00"), static_cast<int>(Trunc(FHalfCM * 0.8L)));
+}
+
+void TDrawMaxMinMeanGraph::CalculateLayout()
+{
+    if (!FDataValid)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    // Half scale halves the value axis only: day columns stay half a centimetre wide.
+    FOneCM = RoundInt(canvas.LogPixelsY() / 2.54L * fscale);
+    FHalfCM = RoundInt(canvas.LogPixelsX() / 2.54L * 0.5L);
+    canvas.FitFontToWidth(QStringLiteral("ecw"), FHalfCM - 4);
+    FAdditionalFont = canvas.Font();
+    FAdditionalFontHeight = canvas.TextHeight(QStringLiteral("Ag"));
+    SetChartFont();
+    FFontHeight = canvas.TextHeight(QStringLiteral("Ag"));
+    FAvFontWidth = canvas.TextWidth(QStringLiteral("A"));
+    FDrawDVGraph->TwentyPcntHeight = FOneCM;
+    FDrawDVGraph->FontHeight = FFontHeight;
+    FDVGraphHeight = FDrawDVGraph->GraphHeight();
+    FYScaleHeight = RoundInt((FMaxPef - FMinPef) / FRoundTo * FOneCM);
+    Miny = FDVGraphHeight + FYScaleHeight;
+    Maxy = FDVGraphHeight;
+    FYScaleWidth = canvas.TextWidth(QStringLiteral("Work Hours0"));
+    FXScaleHeight = FAdditionalFontHeight * 2 + 3 + (FFontHeight + 3) * 6;
+    LegendBoxSize = FHalfCM + 2;
+    FDaysForlegend =
+        (canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FHalfCM + 7) / FHalfCM + 1;
+    SetExtents();
+    DaysPerScreen = static_cast<int32_t>(Trunc(static_cast<long double>(FXExtent - FYScaleWidth) / FHalfCM));
+    // Centred when the canvas is taller than the chart (with its legend).
+    FYOffset = std::max(0, (FYExtent - PictureHeight()) / 2);
+    const int32_t daysLeft = std::max(0, FDayCount - FFirstDayIndex);
+    FullDaysDisplayed = std::min({DaysPerScreen, FDayCount + FDaysForlegend, daysLeft});
+    // One partly visible column at the right edge.
+    FDaysDisplayed = std::max(0, std::min(FullDaysDisplayed + 1, daysLeft));
+    FDaysDisplayable = DaysPerScreen;
+}
+
+int32_t TDrawMaxMinMeanGraph::ChartHeight() const
+{
+    return FYScaleHeight + FXScaleHeight + FDVGraphHeight;
+}
+
+int32_t TDrawMaxMinMeanGraph::TotalHeight() const
+{
+    return PictureHeight() + 1;
+}
+
+int32_t TDrawMaxMinMeanGraph::PictureHeight() const
+{
+    // At half scale the legend is taller than the plot and its table: it would be cut off.
+    if (!FShowLegend || !FPatient)
+        return ChartHeight();
+    return std::max(ChartHeight(), FDVGraphHeight + LegendRows() * (LegendBoxSize + 1));
+}
+
+int32_t TDrawMaxMinMeanGraph::TotalWidth() const
+{
+    return CheckedAdd(CheckedMul(FDayCount + FDaysForlegend, FHalfCM), FYScaleWidth);
+}
+
+bool TDrawMaxMinMeanGraph::FitsOnCanvas()
+{
+    if (!FDataValid)
+        return true;
+    CalculateLayout();
+    return FDayCount + FDaysForlegend < FDaysDisplayable;
+}
+
+int32_t TDrawMaxMinMeanGraph::DayIndexAtPos(int32_t x, int32_t) const
+{
+    if (!FDataValid || x <= FYScaleWidth || FHalfCM <= 0)
+        return -1;
+    const int32_t i =
+        FFirstDayIndex + static_cast<int32_t>(Trunc(static_cast<long double>(x - FYScaleWidth) / FHalfCM));
+    return i < FDayCount ? i : -1;
+}
+
+TGdiRect TDrawMaxMinMeanGraph::DayRect(int32_t index) const
+{
+    TGdiRect rect;
+    rect.Top = FYOffset + FDVGraphHeight;
+    rect.Bottom = rect.Top + FYScaleHeight;
+    rect.Left = XPosOfCategory(index);
+    rect.Right = rect.Left - 1 + FHalfCM;
+    return rect;
+}
+
+TGdiRect TDrawMaxMinMeanGraph::DaysRect(int32_t startIndex, int32_t endIndex) const
+{
+    TGdiRect rect = DayRect(startIndex);
+    rect.Right = CheckedAdd(CheckedMul(endIndex - FFirstDayIndex + 1, FHalfCM), FYScaleWidth) - 1;
+    return rect;
+}
+
+int32_t TDrawMaxMinMeanGraph::XPosOfCategory(int32_t index) const
+{
+    return CheckedAdd(CheckedMul(index - FFirstDayIndex, FHalfCM), FYScaleWidth) + 1;
+}
+
+int32_t TDrawMaxMinMeanGraph::XPosOfDateTime(bool first, TDateTime dt) const
+{
+    if (!FDataToUse)
+        return -1;
+    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+    int32_t found = -1;
+    for (int32_t d = std::max(0, FFirstDayIndex); d < days.Count(); ++d) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        if (found == -1 && d > 0 && dt <= day.StartDT() && dt >= days.getPseudoDayReadOnly(d - 1)->EndDT())
+            return (d - FFirstDayIndex) * FHalfCM + FYScaleWidth;
+        if (day.StartDT() <= dt && dt <= day.EndDT()) {
+            found = d;
+            if (first)
+                break;
+        } else if (found != -1) {
+            // Days follow one another: no later day holds it.
+            break;
+        }
+    }
+    if (found == -1)
+        return -1;
+    const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(found);
+    const TDateTime length = day.EndDT() - day.StartDT();
+    const long double fraction = length == 0 ? 0 : (dt - day.StartDT()) / length;
+    return (found - FFirstDayIndex) * FHalfCM + static_cast<int32_t>(Trunc(fraction * FHalfCM)) +
+           FYScaleWidth;
+}
+
+int32_t TDrawMaxMinMeanGraph::YPosOfVal(long double v) const
+{
+    return RoundInt(static_cast<long double>(Maxy - Miny) / (FMaxPef - FMinPef) * (v - FMinPef) +
+                    (FYOffset + Miny));
+}
+
+int32_t TDrawMaxMinMeanGraph::YPosOfCustomVal(int32_t timeline, long double v) const
+{
+    const TCustomTimelineReadOnly &custom =
+        *FPatient->Demographic()->CustomTimelines()->getCustomTimelineReadOnly(timeline);
+    const long double min = custom.Min();
+    const long double max = custom.Max();
+    if (max == min)
+        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+    return RoundInt(static_cast<long double>(Maxy - Miny) / (max - min) * (v - min) + (FYOffset + Miny));
+}
+
+int32_t TDrawMaxMinMeanGraph::DayIndexOfDateTime(TDateTime dt) const
+{
+    const TPseudoDayListReadOnly &days = *FData->PseudoDays();
+    for (int32_t d = 0; d < days.Count(); ++d)
+        if (days.getPseudoDayReadOnly(d)->EndDT() > dt)
+            return d;
+    return days.Count() - 1;
+}
+
+bool TDrawMaxMinMeanGraph::SpanVisible(int32_t startIndex, int32_t endIndex) const
+{
+    return !(startIndex > FFirstDayIndex + FDaysDisplayed || endIndex < FFirstDayIndex);
+}
+
+bool TDrawMaxMinMeanGraph::ClampToPlot(int32_t &x) const
+{
+    if (x < FYScaleWidth) {
+        x = FYScaleWidth;
+        return false;
+    }
+    const int32_t limit = DayRect(FData->DayCount()).Left + FYScaleWidth;
+    if (x > limit) {
+        x = limit;
+        return false;
+    }
+    return true;
+}
+
+void TDrawMaxMinMeanGraph::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    QPainter *painter = Canvas().Painter();
+    if (!painter || right <= left || bottom <= top)
+        return;
+    // The pen runs inside the rectangle, as on the platform.
+    const qreal pen = Canvas().PenClear() ? 0 : painter->pen().widthF();
+    painter->drawEllipse(QRectF(left + pen / 2, top + pen / 2, right - left - pen, bottom - top - pen));
+}
+
+void TDrawMaxMinMeanGraph::OpaqueTextOut(int32_t x, int32_t y, const QString &text)
+{
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    const bool penClear = canvas.PenClear();
+    const TBrushValues brush = canvas.Brush();
+    canvas.setPenClear(true);
+    canvas.setBrush(TBrushValues{White, bsSolid});
+    canvas.Rectangle(x, y, x + canvas.TextWidth(text), y + canvas.TextHeight(text));
+    canvas.setPen(pen);
+    canvas.setPenClear(penClear);
+    canvas.setBrush(brush);
+    canvas.TextOut(x, y, text);
+}
+
+void TDrawMaxMinMeanGraph::ResetPen()
+{
+    Canvas().setPen(SolidPen(Black));
+}
+
+void TDrawMaxMinMeanGraph::ResetBrush()
+{
+    Canvas().setBrush(TBrushValues{White, bsSolid});
+}
+
+void TDrawMaxMinMeanGraph::SetShiftPen(TelvoShiftType shift)
+{
+    TPenValues pen = Canvas().Pen();
+    SetShiftTypePen(pen, FFontHeight, shift);
+    Canvas().setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::SetExclusionBrush()
+{
+    TBrushValues brush = Canvas().Brush();
+    SetShadingBrush(brush);
+    Canvas().setBrush(brush);
+}
+
+void TDrawMaxMinMeanGraph::SetLinePen(TAggregateType aggregate)
+{
+    TPenValues pen = SolidPen(Black);
+    SetAggregatePen(aggregate, pen);
+    Canvas().setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawShiftBox(const TGdiRect &rect, TelvoShiftType shift)
+{
+    SetShiftPen(shift);
+    DrawShiftPattern(Canvas(), rect.ToQRect(), shift, FHalfCM);
+}
+
+// ---- the plot ----
+
+void TDrawMaxMinMeanGraph::DrawPlotArea()
+{
+    if (FFirstDayIndex >= FDayCount)
+        return;
+    DrawDayBackgrounds();
+    DrawPredictedLine();
+    DrawMinLine();
+    DrawMaxLine();
+    DrawMeanLine();
+    DrawSuspectPatterns();
+    DrawComplexScores();
+}
+
+void TDrawMaxMinMeanGraph::DrawDayBackgrounds()
+{
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    const TBrushValues brush = canvas.Brush();
+    canvas.setPenClear(true);
+    const int32_t top = FYOffset + FDVGraphHeight;
+    const int32_t bottom = top + FYScaleHeight + 1;
+    const int32_t right = FDaysDisplayed * FHalfCM + FYScaleWidth;
+    if (FData->Interpreter()->InterpretationReadOnly()->ExcludeRanges()) {
+        const TTelvoCommentListReadOnly &comments = *FPatient->Comments();
+        const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+        const TDateTime recordEnd = days.getPseudoDayReadOnly(days.Count() - 1)->EndDT();
+        for (int i = 0; i < comments.Count(); ++i) {
+            const TTelvoCommentReadOnly &comment = *comments.getCommentReadOnly(i);
+            if (comment.Deleted() || !comment.ExcludeReadings())
+                continue;
+            int32_t l = XPosOfDateTime(true, comment.StartDate());
+            int32_t r = XPosOfDateTime(false, comment.EndDate()) + 1;
+            if (l == -1 || l < FYScaleWidth)
+                l = FYScaleWidth;
+            // An exclusion that runs on past the record's last day is shaded to that day's end.
+            if (r == 0 && comment.EndDate() > recordEnd)
+                r = right;
+            if (r == 0 || r < FYScaleWidth)
+                r = FYScaleWidth;
+            r = std::min(r, right);
+            SetExclusionBrush();
+            canvas.Rectangle(l, top, r, bottom);
+        }
+    }
+    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+    for (int32_t c = 0; c < FDaysDisplayed; ++c) {
+        const int32_t left = FYScaleWidth + 1 + c * FHalfCM;
+        DrawShiftBox(TGdiRect{left, top, left + FHalfCM - 1, bottom},
+                     days.getPseudoDayReadOnly(FFirstDayIndex + c)->Shift());
+    }
+    canvas.setPen(pen);
+    canvas.setBrush(brush);
+    canvas.setPenClear(false);
+    ResetPen();
+}
+
+void TDrawMaxMinMeanGraph::DrawPredictedLine()
+{
+    // A predicted value that the scale left out would be drawn far outside the plot.
+    if (!(FPredicted > 0) || FPredicted < FMinPef || FPredicted > FMaxPef)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    canvas.setPen(TPenValues{Black, 1, psDashDot, pmCopy});
+    const int32_t y = YPosOfVal(FPredicted);
+    canvas.MoveTo(FYScaleWidth, y);
+    canvas.LineTo(DayRect(FFirstDayIndex + FDaysDisplayed).Left, y);
+    canvas.setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawRunLine(const std::function<bool(int32_t day, long double &value)> &valueOf,
+                                       const std::function<int32_t(long double)> &yOf)
+{
+    DrawRuns(
+        Canvas(), FFirstDayIndex, FFirstDayIndex + FDaysDisplayed - 1, FHalfCM / 2,
+        [&](int32_t day) { return FYScaleWidth + FHalfCM / 2 + (day - FFirstDayIndex) * FHalfCM; },
+        [&](int32_t day, int32_t &y) {
+            long double value = 0;
+            if (!valueOf(day, value))
+                return false;
+            y = yOf(value);
+            return true;
+        });
+}
+
+void TDrawMaxMinMeanGraph::DrawMinLine()
+{
+    const TPenValues pen = Canvas().Pen();
+    SetLinePen(atMin);
+    DrawRunLine(
+        [&](int32_t day, long double &value) {
+            const TExtendedMaxMinMeanTotalSDReadOnly &pef = PefOfDay(*FDataToUse, day);
+            value = pef.Min();
+            return pef.Count() > 0;
+        },
+        [&](long double v) { return YPosOfVal(v); });
+    Canvas().setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawMaxLine()
+{
+    const TPenValues pen = Canvas().Pen();
+    SetLinePen(atMax);
+    DrawRunLine(
+        [&](int32_t day, long double &value) {
+            const TExtendedMaxMinMeanTotalSDReadOnly &pef = PefOfDay(*FDataToUse, day);
+            value = pef.Max();
+            return pef.Count() > 0;
+        },
+        [&](long double v) { return YPosOfVal(v); });
+    Canvas().setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawMeanLine()
+{
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    SetLinePen(atMean);
+    // A step line: each day a level across its column, joined to the day before by a riser; a day without
+    // readings, the first one too, leaves a gap.
+    bool gap = true;
+    int32_t x = FYScaleWidth;
+    for (int32_t c = FFirstDayIndex; c < FFirstDayIndex + FDaysDisplayed; ++c, x += FHalfCM) {
+        const TExtendedMaxMinMeanTotalSDReadOnly &pef = PefOfDay(*FDataToUse, c);
+        if (pef.Count() == 0) {
+            gap = true;
+            continue;
+        }
+        const int32_t y = YPosOfVal(pef.Mean());
+        if (gap)
+            canvas.MoveTo(x, y);
+        else
+            canvas.LineTo(x, y);
+        canvas.LineTo(x + FHalfCM, y);
+        gap = false;
+    }
+    canvas.setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawCustomTimelines()
+{
+    TGraphCanvas &canvas = Canvas();
+    const TCustomTimelineListReadOnly &timelines = *FPatient->Demographic()->CustomTimelines();
+    const TPenValues pen = canvas.Pen();
+    for (int t = 0; t < timelines.Count(); ++t) {
+        const TCustomTimelineReadOnly &timeline = *timelines.getCustomTimelineReadOnly(t);
+        // A timeline without a range has no place on the plot.
+        if (timeline.Min() == timeline.Max())
+            continue;
+        TPenValues line = canvas.Pen();
+        line.Color = timeline.Colour();
+        canvas.setPen(line);
+        DrawRunLine(
+            [&](int32_t day, long double &value) {
+                const TExtendedMaxMinMeanTotalSDListReadOnly &customs =
+                    *FDataToUse->AverageDay()->getByIndex(day)->Customs();
+                if (t >= customs.Count() || customs.getByIndex(t)->Count() == 0)
+                    return false;
+                value = customs.getByIndex(t)->Mean();
+                return true;
+            },
+            [&](long double v) { return YPosOfCustomVal(t, v); });
+    }
+    canvas.setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawSuspectPatterns()
+{
+    if (!FSolarData || !FSolarData->SuspectPatterns() || !FSolarData->PseudoDays())
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    canvas.setPen(SolidPen(Red));
+    const int32_t y = FYOffset + FFontHeight * 7 + FDVGraphHeight;
+    const int32_t r = FFontHeight / 5;
+    const TTelvoSuspectPatternAnalysis &patterns = *FSolarData->SuspectPatterns();
+    const TPseudoDayListReadOnly &solarDays = *FSolarData->PseudoDays();
+    const auto dayOf = [&](int32_t solarDay) {
+        return DayIndexOfDateTime(solarDays.getPseudoDayReadOnly(solarDay)->StartDT());
+    };
+    for (int32_t i = 0; i < patterns.Count(); ++i) {
+        const int32_t start = dayOf(patterns.StartIndexes().at(i));
+        const int32_t end = dayOf(patterns.EndIndexes().at(i));
+        const int32_t middle = dayOf(patterns.MiddleIndexes().at(i));
+        if (!SpanVisible(start, end))
+            continue;
+        int32_t x1 = DayRect(start).Left;
+        int32_t x2 = DayRect(end).Right;
+        int32_t xm = DayRect(middle).Left;
+        const bool showStart = ClampToPlot(x1);
+        const bool showEnd = ClampToPlot(x2);
+        const bool showMiddle = ClampToPlot(xm);
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        if (showStart)
+            Ellipse(x1, y - r, x1 + 2 * r, y + r);
+        if (showEnd)
+            Ellipse(x2 - 2 * r, y - r, x2, y + r);
+        if (showMiddle)
+            Ellipse(xm - 2 * r, y - r, xm, y + r);
+    }
+    canvas.setPen(pen);
+}
+
+void TDrawMaxMinMeanGraph::DrawComplexScores()
+{
+    if (FHideComplexScores)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues pen = canvas.Pen();
+    canvas.setPen(SolidPen(Black));
+    const int32_t y0 = FYOffset + FFontHeight + FDVGraphHeight;
+    const int32_t rows[3] = {y0, y0 + 2 * FFontHeight, y0 + 4 * FFontHeight};
+    const int32_t r = FFontHeight / 5;
+    // Overlapping complexes take the next of three rows; one that starts after the last drawn one ended
+    // goes back to the top.
+    int32_t d = 0;
+    int32_t lastEnd = 0;
+    const TComplexListReadOnly &complexes = *FData->Complexes();
+    for (int32_t i = 0; i < complexes.Count(); ++i) {
+        const TOneComplex &complex = *complexes.getByIndex(i);
+        const int32_t first = complex.getPeriod(0)->FirstDay();
+        const int32_t end = complex.getPeriod(2)->FirstDay() + complex.getPeriod(2)->Length() - 1;
+        if (!SpanVisible(first, end))
+            continue;
+        if (first >= lastEnd)
+            d = 0;
+        lastEnd = end;
+        int32_t x1 = DayRect(first).Left;
+        int32_t x2 = DayRect(end).Right;
+        const bool showStart = ClampToPlot(x1);
+        const bool showEnd = ClampToPlot(x2);
+        const int32_t y = rows[d];
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        OpaqueTextOut((x1 + x2 - FAvFontWidth) / 2, y - FFontHeight / 2,
+                      QString::number(RoundInt(complex.Utilities2())));
+        if (showStart)
+            Ellipse(x1, y - r, x1 + 2 * r, y + r);
+        if (showEnd)
+            Ellipse(x2 - 2 * r, y - r, x2, y + r);
+        d = (d + 1) % 3;
+    }
+    canvas.setPen(pen);
+}
+
+// ---- around the plot ----
+
+void TDrawMaxMinMeanGraph::DrawYAxis()
+{
+    TGraphCanvas &canvas = Canvas();
+    ResetPen();
+    const int32_t top = FYOffset + FDVGraphHeight;
+    const int32_t right = FYScaleWidth + FDaysDisplayed * FHalfCM;
+    canvas.MoveTo(FYScaleWidth, top);
+    canvas.LineTo(FYScaleWidth, top + FYScaleHeight);
+    canvas.MoveTo(right, top);
+    canvas.LineTo(right, top + FYScaleHeight);
+    canvas.MoveTo(FYScaleWidth, top);
+    canvas.LineTo(right, top);
+    const TDemographicReadOnly &demographic = *FPatient->Demographic();
+    const int64_t steps = RoundInt((FMaxPef - FMinPef) / FRoundTo);
+    for (int32_t k = 0; k <= steps; ++k) {
+        const int32_t y = top + k * FOneCM;
+        canvas.MoveTo(FYScaleWidth, y);
+        canvas.LineTo(FYScaleWidth - FAvFontWidth, y);
+        const QString label = demographic.FormatForReadingType(FMaxPef - k * FRoundTo);
+        canvas.TextOut(FYScaleWidth - canvas.TextWidth(label) - FAvFontWidth, y - (FFontHeight + 1) / 2,
+                       label);
+    }
+    const QString title = demographic.ReadingTypeTitle();
+    const int32_t width = canvas.TextWidth(title);
+    canvas.VerticalTextOut(FFontHeight / 2, width < FYScaleHeight ? top + (width + FYScaleHeight) / 2 : width,
+                           title);
+}
+
+void TDrawMaxMinMeanGraph::DrawDiurnalVariation()
+{
+    TDrawDVGraph &strip = *FDrawDVGraph;
+    strip.FirstDayIndex = FFirstDayIndex;
+    strip.DaysToDraw = FDaysDisplayed;
+    strip.XOffset = 0;
+    strip.YOffset = FYOffset - 1;
+    strip.YAxisXPosition = FYScaleWidth;
+    strip.Data = FDataToUse;
+    strip.GraphCanvas = &Canvas();
+    strip.DayWidth = FHalfCM;
+    strip.TwentyPcntHeight = FOneCM;
+    strip.AvFontWidth = FAvFontWidth;
+    strip.FontHeight = FFontHeight;
+    strip.ShowLegend = FShowLegend;
+    strip.DrawGraph();
+    ResetPen();
+    ResetBrush();
+}
+
+void TDrawMaxMinMeanGraph::DrawDayTable()
+{
+    TGraphCanvas &canvas = Canvas();
+    canvas.setBrush(TBrushValues{White, bsClear});
+    int32_t rows[8];
+    rows[0] = FYOffset + FDVGraphHeight + FYScaleHeight;
+    for (int i = 1; i < 7; ++i)
+        rows[i] = rows[i - 1] + FFontHeight + 2;
+    rows[7] = rows[6] + 2 * FAdditionalFontHeight + 3;
+    for (const auto &[row, label] :
+         {std::pair{2, QStringLiteral("Date")}, std::pair{5, QStringLiteral("Readings")},
+          std::pair{6, QStringLiteral("Work Hours")}, std::pair{7, QStringLiteral("Additional")}}) {
+        canvas.MoveTo(0, rows[row]);
+        canvas.LineTo(FYScaleWidth, rows[row]);
+        canvas.TextOut(0, rows[row] - FFontHeight - 1, label);
+    }
+    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+    const QFont chartFont = canvas.Font();
+    int32_t month = FYScaleWidth;
+    int32_t x = FYScaleWidth;
+    int previousYear = 0;
+    int previousMonth = 0;
+    for (int32_t d = FFirstDayIndex; x < FXExtent + FHalfCM && d < FDayCount; ++d, x += FHalfCM) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        const auto cell = [&](int row, const QString &text) {
+            canvas.Rectangle(x, rows[row], x + FHalfCM + 1, rows[row + 1] + 1);
+            canvas.TextOut(x + 2, rows[row] + 1, text);
+        };
+        cell(0, FormatDateTime(QStringLiteral("ddd"), day.StartDT()).left(1));
+        cell(1, FormatDateTime(QStringLiteral("dd"), day.StartDT()));
+        cell(2, FormatDateTime(QStringLiteral("dd"), day.EndDT()));
+        cell(4, QString::number(PefOfDay(*FDataToUse, d).Count()));
+        DrawWorkHoursCell(x, rows[5], x + FHalfCM, rows[6], d);
+
+        // Month labels: a line where a month starts, the name after it, never over the label before.
+        int year = 0;
+        int monthOfYear = 0;
+        int dayOfMonth = 0;
+        DecodeDate(day.StartDT(), year, monthOfYear, dayOfMonth);
+        const bool firstShown = d == FFirstDayIndex;
+        const bool newYear = firstShown || year != previousYear;
+        if (newYear || monthOfYear != previousMonth) {
+            month = std::max(month, x);
+            canvas.MoveTo(month, rows[3]);
+            canvas.LineTo(month, rows[4]);
+            const QString label = FormatDateTime(
+                newYear ? QStringLiteral("mmmm, yyyy") : QStringLiteral("mmmm"), day.StartDT());
+            canvas.TextOut(month + canvas.TextWidth(QStringLiteral("i")), rows[3] + 1, label);
+            month += canvas.TextWidth(label + QStringLiteral("ii"));
+        }
+        previousYear = year;
+        previousMonth = monthOfYear;
+
+        canvas.Rectangle(x, rows[6], x + FHalfCM + 1, rows[7] + 1);
+        canvas.setFont(FAdditionalFont);
+        QString flags;
+        if (day.AnyMissingWRs())
+            flags += QLatin1Char('w');
+        if (!day.Comments().empty())
+            flags += QLatin1Char('c');
+        if (day.Excluded())
+            flags += QLatin1Char('e');
+        canvas.TextOut(x + 2, rows[6] + 1, flags);
+        if (day.AnyCreatedWRs())
+            canvas.TextOut(x + 2, rows[6] + FAdditionalFontHeight + 2, QStringLiteral("W"));
+        canvas.setFont(chartFont);
+    }
+    if (x > month) {
+        canvas.MoveTo(x, rows[3]);
+        canvas.LineTo(x, rows[4] + 1);
+    }
+}
+
+void TDrawMaxMinMeanGraph::DrawWorkHoursCell(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                             int32_t day)
+{
+    if (day == -1)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const TWorkExposureLengthList &parts = FDataToUse->AverageDay()->getByIndex(day)->WorkExposures();
+    const int n = parts.Count();
+    if (n == 0) {
+        canvas.Rectangle(left, top, right + 1, bottom + 1);
+        return;
+    }
+    const TPenValues pen = canvas.Pen();
+    const bool penClear = canvas.PenClear();
+    const TBrushValues brush = canvas.Brush();
+    TBrushValues fill{brush.Color, bsSolid};
+    canvas.setPenClear(true);
+    const TWorkExposureListReadOnly &exposures = *FPatient->Demographic()->Interpretation()->WorkExposures();
+    const auto colourOf = [&](int i) {
+        // An exposure that is none of the record's (-1: none) keeps the colour in force.
+        const int32_t exposure = parts.getByIndex(i)->ExposureIndex;
+        if (exposure >= 0 && exposure < exposures.Count())
+            fill.Color = exposures.getWorkExposureReadOnly(exposure)->Colour();
+        canvas.setBrush(fill);
+    };
+    const int32_t w = right - left - 1;
+    const TDateTime total = parts.TotalTimeWorked();
+    int32_t x = left + 1;
+    for (int i = 0; i < n - 1; ++i) {
+        const int32_t part = total > 0 ? RoundInt(parts.getByIndex(i)->TimeWorked() * w / total)
+                                       : RoundInt(static_cast<long double>(w) / n);
+        colourOf(i);
+        canvas.Rectangle(x - 1, top, x + part, bottom + 1);
+        x += part;
+    }
+    // The last part takes what is left.
+    colourOf(n - 1);
+    canvas.Rectangle(x - 1, top, right + 1, bottom + 1);
+    canvas.setPen(pen);
+    canvas.setPenClear(false);
+    canvas.setBrush(TBrushValues{brush.Color, bsClear});
+    canvas.TextOut(left + 1, top + 1, QString::number(DateTimeToHours(total)));
+    canvas.Rectangle(left, top, right + 1, bottom + 1);
+    canvas.setPen(pen);
+    canvas.setPenClear(penClear);
+    canvas.setBrush(brush);
+}
+
+int32_t TDrawMaxMinMeanGraph::LegendRows() const
+{
+    return 16 + FPatient->Demographic()->CustomTimelines()->Count();
+}
+
+void TDrawMaxMinMeanGraph::DrawLegend()
+{
+    if (!FShowLegend)
+        return;
+    const int32_t l = DayRect(FDayCount).Left + 5;
+    if (FXExtent < l)
+        return;
+    TGraphCanvas &canvas = Canvas();
+    const TPenValues savedPen = canvas.Pen();
+    const bool savedPenClear = canvas.PenClear();
+    const TBrushValues savedBrush = canvas.Brush();
+    const int32_t a = FYOffset + FDVGraphHeight;
+    const int32_t b = LegendBoxSize;
+    const int32_t r = FFontHeight / 5;
+    int32_t y = a + b / 2;
+    const auto sample = [&] {
+        canvas.MoveTo(l, y);
+        canvas.LineTo(l + b, y);
+    };
+    const auto nextRow = [&] { y += b + 1; };
+    for (const TAggregateType aggregate : {atMax, atMean, atMin}) {
+        SetLinePen(aggregate);
+        sample();
+        nextRow();
+    }
+    const TCustomTimelineListReadOnly &timelines = *FPatient->Demographic()->CustomTimelines();
+    for (int t = 0; t < timelines.Count(); ++t) {
+        canvas.setPen(SolidPen(timelines.getCustomTimelineReadOnly(t)->Colour()));
+        sample();
+        nextRow();
+    }
+    canvas.setPen(savedPen);
+    sample();
+    Ellipse(l, y - r, l + 2 * r, y + r);
+    Ellipse(l + b - 2 * r, y - r, l + b, y + r);
+    nextRow();
+    canvas.setPen(SolidPen(Red));
+    sample();
+    Ellipse(l, y - r, l + 2 * r, y + r);
+    Ellipse(l + b - 2 * r, y - r, l + b, y + r);
+    Ellipse(l + b / 2 - r, y - r, l + b / 2 + r, y + r);
+    int32_t boxTop = y + b / 2;
+    for (const TelvoShiftType shift : {osRest, osDay, osAfternoon, osNight, osGenericWork, osBlank}) {
+        DrawShiftBox(TGdiRect{l, boxTop, l + b, boxTop + b}, shift);
+        ResetPen();
+        canvas.setBrush(TBrushValues{White, bsClear});
+        canvas.Rectangle(l, boxTop, l + b, boxTop + b);
+        boxTop += b + 1;
+    }
+    SetExclusionBrush();
+    canvas.Rectangle(l, boxTop, l + b, boxTop + b);
+
+    const int32_t textX = l + b + 2 * r;
+    int32_t row = 0;
+    const auto text = [&](const QString &line) {
+        canvas.TextOut(textX, a + (b - FFontHeight) / 2 + row++ * (b + 1), line);
+    };
+    text(QStringLiteral("Daily Max"));
+    text(QStringLiteral("Daily Mean"));
+    text(QStringLiteral("Daily Min"));
+    for (int t = 0; t < timelines.Count(); ++t)
+        text(timelines.getCustomTimelineReadOnly(t)->Description());
+    text(QStringLiteral("Telvo 2b score for period"));
+    text(QStringLiteral("Infection?"));
+    for (const TelvoShiftType shift : {osRest, osDay, osAfternoon, osNight, osGenericWork, osBlank})
+        text(ShiftTypeToDescription(shift));
+    text(ComplexIndexToString(-1));
+    const int32_t letters = row;
+    text(QStringLiteral("There are comments for day"));
+    text(QStringLiteral("Day is marked for exclusion"));
+    text(QStringLiteral("Missing waking reading(s)"));
+    text(QStringLiteral("Waking reading(s) Created"));
+    row = letters;
+    for (const QString &letter :
+         {QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("w"), QStringLiteral("W")})
+        canvas.TextOut(l, a + (b - FFontHeight) / 2 + row++ * (b + 1), letter);
+
+    canvas.setPen(savedPen);
+    canvas.setPenClear(savedPenClear);
+    canvas.setBrush(savedBrush);
+}
+
+void TDrawMaxMinMeanGraph::DrawWatermark()
+{
+    if (fscale == 1.0F || !fwatermark)
+        return;
+    QPainter *painter = Canvas().Painter();
+    if (!painter)
+        return;
+    ::DrawWatermark(*painter, GdiRect(0, FYOffset, TotalWidth(), TotalHeight() + FYOffset), *fwatermark);
+}

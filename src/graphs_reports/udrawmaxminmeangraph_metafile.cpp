@@ -1,0 +1,85 @@
+#include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+
+#include "document/jarnreporttextmeasurer.h"
+#include "record/uobjects_record.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Bands of two inches: some ten days each, so a page piece replays a few bands.
+int BandWidthFor(const QPaintDevice &reference)
+{
+    return std::max(64, reference.logicalDpiX() * 2);
+}
+
+} // namespace
+
+TDrawMaxMinMeanGraphToMetaFile::TDrawMaxMinMeanGraphToMetaFile(
+    const QPaintDevice &referenceDevice, const TSpirometryRecordReadOnly *patient,
+    const TCalculateTelvo2bScore *data, const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
+    IProcessUserMessage *messageProcessor, const QImage *watermark, const IJarnReportTextMeasurer *measurer)
+    : FReference(referenceDevice), FMeasurer(measurer ? *measurer : DefaultTextMeasurer())
+{
+    setInputData(patient, data, solarData, hideComplexScores, messageProcessor);
+    fscale = patient && patient->Demographic()->HalfScale() == tsYes ? 0.5F : 1.0F;
+    fwatermark = watermark;
+    // Measured for the reference device, so that the picture has exactly the chart's size.
+    TGraphCanvas measuring(FReference, FMeasurer);
+    GraphCanvas = &measuring;
+    CalculateLayout();
+    const QSize size(TotalWidth(), TotalHeight());
+    GraphCanvas = nullptr;
+    m = std::make_shared<TBandedPicture>(size, FReference.logicalDpiX(), FReference.logicalDpiY(),
+                                         BandWidthFor(FReference));
+}
+
+TDrawMaxMinMeanGraphToMetaFile::~TDrawMaxMinMeanGraphToMetaFile() = default;
+
+int32_t TDrawMaxMinMeanGraphToMetaFile::TotalHeight() const
+{
+    return PictureHeight();
+}
+
+void TDrawMaxMinMeanGraphToMetaFile::SetExtents()
+{
+    SetXExtent(TotalWidth());
+    SetYExtent(TotalHeight());
+}
+
+bool TDrawMaxMinMeanGraphToMetaFile::DrawGraph()
+{
+    QPainter painter(m.get());
+    TGraphCanvas canvas(painter, FReference, FMeasurer);
+    GraphCanvas = &canvas;
+    struct TEndDrawing
+    {
+        TGraphCanvas *&Canvas;
+        ~TEndDrawing() { Canvas = nullptr; }
+    } endDrawing{GraphCanvas};
+    ResetBrush();
+    ResetPen();
+    CalculateLayout();
+    canvas.setPenClear(true);
+    canvas.Rectangle(0, 0, TotalWidth(), TotalHeight());
+    ResetPen();
+    if (!FDataValid)
+        return false;
+    DrawChart();
+    return true;
+}
+
+void TDrawMaxMinMeanGraphToMetaFile::DrawChart()
+{
+    FYOffset = 0;
+    DrawPlotArea();
+    DrawYAxis();
+    DrawDiurnalVariation();
+    DrawDayTable();
+    DrawLegend();
+    DrawWatermark();
+    DrawCustomTimelines();
+}

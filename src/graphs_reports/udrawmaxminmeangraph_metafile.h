@@ -1,0 +1,44 @@
+#pragma once
+// The daily chart drawn once into a picture of its own size, for the interpretation report, the chart's
+// printed report and the clipboard. The picture is banded (bandedpicture.h): a report page that shows a
+// few weeks of a record of years replays only those weeks.
+
+#include "graphs_reports/bandedpicture.h"
+#include "graphs_reports/udrawmaxminmeangraph.h"
+
+#include <memory>
+
+class IJarnReportTextMeasurer;
+class QPaintDevice;
+
+class TDrawMaxMinMeanGraphToMetaFile : public TDrawMaxMinMeanGraph
+{
+public:
+    // Binds the data and measures the chart for the reference device, which sets the picture's pixels and
+    // resolution; half scale when the record says so. The reference device, the watermark and the
+    // measurer (none: the fonts' own metrics) must outlive DrawGraph.
+    TDrawMaxMinMeanGraphToMetaFile(const QPaintDevice &referenceDevice,
+                                   const TSpirometryRecordReadOnly *patient,
+                                   const TCalculateTelvo2bScore *data,
+                                   const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
+                                   IProcessUserMessage *messageProcessor, const QImage *watermark,
+                                   const IJarnReportTextMeasurer *measurer = nullptr);
+    ~TDrawMaxMinMeanGraphToMetaFile() override;
+
+    // Draws the chart into the picture: false, leaving it empty at its measured size, without data.
+    bool DrawGraph();
+    // The picture, which outlives the drawer and refers to none of its data.
+    std::shared_ptr<const TBandedPicture> MetaFile() const { return m; }
+    std::shared_ptr<const TJarnReportGraphic> Graphic() const { return m; }
+
+    int32_t TotalHeight() const override;
+
+protected:
+    void SetExtents() override;
+    virtual void DrawChart();
+
+private:
+    const QPaintDevice &FReference;
+    const IJarnReportTextMeasurer &FMeasurer;
+    std::shared_ptr<TBandedPicture> m;
+};

@@ -1,0 +1,181 @@
+// The banded picture: what it replays is what was painted, pixel for pixel, in whole or in part; a part
+// costs the bands it touches; and a replay stays inside the clip of the painter it is replayed on.
+
+#include "document/jarnreportengine_pagecontent.h"
+#include "document/reportpainting.h"
+#include "graphs_reports/bandedpicture.h"
+#include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "maxminmeanfixture.h"
+#include "support_gui/referenceimage.h"
+
+#include <QImage>
+#include <QPicture>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines, rectangles, a polyline, an ellipse, texts (one turned), an image and a clip set and taken off,
+// some of them across many bands.
+void PaintScene(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(220, 220, 220));
+    painter.drawRect(QRectF(5.5, 5.5, 580, 40));
+    painter.drawLine(QPoint(0, 60), QPoint(599, 60));
+    for (int x = 10; x < 590; x += 7)
+        painter.drawLine(QPoint(x, 70), QPoint(x + 30, 100));
+    painter.setPen(QPen(Qt::blue, 3, Qt::DotLine));
+    const QPointF zigzag[] = {{20, 150}, {150, 110}, {290, 150}, {420, 110}};
+    painter.drawPolyline(zigzag, 4);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawEllipse(QRectF(120.5, 160.5, 30, 30));
+    painter.setFont(ReportFont(QStringLiteral("Arial"), 10, 96));
+    painter.drawText(QPointF(60, 215), QStringLiteral("Across the first bands"));
+    painter.save();
+    painter.translate(300, 290);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, 0), QStringLiteral("Upwards"));
+    painter.restore();
+    painter.save();
+    painter.setClipRect(QRect(200, 230, 150, 40));
+    painter.fillRect(QRect(150, 220, 300, 60), Qt::darkGreen);
+    painter.restore();
+    painter.fillRect(QRect(400, 230, 20, 40), Qt::magenta);
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    painter.drawImage(QRect(40, 240, 520, 20), image);
+}
+
+QImage White(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+int DifferentPixels(const QImage &a, const QImage &b, const QRect &within)
+{
+    int different = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return different;
+}
+
+TEST(TBandedPicture, ReplaysWhatWasPaintedPixelForPixelInWholeOrInPart)
+{
+    const QSize size(600, 300);
+    QImage direct = White(size);
+    {
+        QPainter painter(&direct);
+        PaintScene(painter);
+    }
+    TBandedPicture picture(size, 96, 96, 64);
+    {
+        QPainter painter(&picture);
+        PaintScene(painter);
+    }
+    EXPECT_EQ(picture.BandCount(), 10);
+    QImage whole = White(size);
+    {
+        QPainter painter(&whole);
+        picture.Draw(painter);
+    }
+    EXPECT_EQ(DifferentPixels(direct, whole, QRect(QPoint(0, 0), size)), 0);
+
+    // A part replayed alone: that part as painted, the rest untouched.
+    const QRect part(150, 50, 200, 200);
+    QImage partial = White(size);
+    {
+        QPainter painter(&partial);
+        painter.setClipRect(part);
+        picture.DrawPart(painter, part);
+    }
+    EXPECT_EQ(DifferentPixels(direct, partial, part), 0);
+    EXPECT_EQ(DifferentPixels(White(size), partial, QRect(0, 0, 150, 300)), 0);
+    EXPECT_EQ(DifferentPixels(White(size), partial, QRect(350, 0, 250, 300)), 0);
+    // It paints what its bands hold: four of ten here.
+    EXPECT_LT(picture.PrimitivesIn(part), picture.PrimitivesIn(QRect(QPoint(0, 0), size)) / 2);
+}
+
+TEST(TBandedPicture, AReplayStaysInsideThePaintersClip)
+{
+    // The picture sets a clip of its own and takes it off again; a QPicture would replay those over the
+    // clip of the painter it is replayed on.
+    TBandedPicture picture(QSize(200, 200), 96, 96, 50);
+    {
+        QPainter painter(&picture);
+        painter.setClipRect(QRect(0, 0, 200, 200));
+        painter.fillRect(QRect(0, 0, 200, 200), Qt::black);
+        painter.setClipping(false);
+        painter.fillRect(QRect(150, 150, 50, 50), Qt::red);
+    }
+    QImage image = White(QSize(200, 200));
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 50, 50));
+        picture.Draw(painter);
+    }
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(175, 175), qRgb(255, 255, 255));
+}
+
+TEST(TDrawMaxMinMeanGraphToMetaFile, IsTheChartAsDrawnDirectlyAndAPageReplaysOnlyItsOwnDays)
+{
+    const TCalculatedRecord r([](TRecordBuilder &record) {
+        record.Predicted(ortPEF, 520);
+        ReadingDays(record, 70, {8, 12, 16, 20}, [](int day, int hour) {
+            return 480.0F + (day % 9) * 3 - (hour > 8 && day % 7 < 5 ? hour : 0);
+        });
+    });
+    ASSERT_TRUE(r.Calc->DataValid());
+    const QImage reference = ReferenceImage(96);
+    TDrawMaxMinMeanGraphToMetaFile chart(reference, &r.Record.View(), r.Calc.get(), r.Calc.get(), false,
+                                         nullptr, nullptr);
+    ASSERT_TRUE(chart.DrawGraph());
+    const QSize size = chart.MetaFile()->Size();
+    EXPECT_EQ(size, QSize(chart.TotalWidth(), chart.ChartHeight()));
+    EXPECT_EQ(chart.Graphic()->LayoutDpiX(), 96);
+
+    QImage direct = White(size);
+    {
+        QPainter painter(&direct);
+        TGraphCanvas canvas(painter, reference);
+        TChartOnCanvas screen(canvas);
+        screen.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+        screen.Draw();
+    }
+    QImage replayed = White(size);
+    {
+        QPainter painter(&replayed);
+        chart.MetaFile()->Draw(painter);
+    }
+    EXPECT_EQ(DifferentPixels(direct, replayed, QRect(QPoint(0, 0), size)), 0);
+
+    // A page showing days 20 to 34 through the document engine paints those days and nothing else.
+    const int left = chart.DayRect(20).Left;
+    const QRect piece(left, 0, 15 * chart.HalfCM(), size.height());
+    TJarnReportPageContent page(piece.size(), 96, 96);
+    page.AddGraphic(chart.Graphic(), QRect(-piece.topLeft(), size), QRect(QPoint(0, 0), piece.size()));
+    TRecordingPaintDevice device(piece.size(), 96, 96);
+    {
+        QPainter painter(&device);
+        ReplayPage(painter, page, QRectF(QPointF(0, 0), QSizeF(piece.size())));
+    }
+    TRecordingPaintDevice whole(size, 96, 96);
+    {
+        QPainter painter(&whole);
+        chart.MetaFile()->Draw(painter);
+    }
+    // Of nine bands of two inches the piece touches three.
+    EXPECT_GT(device.Texts.size(), 15u * 5);
+    EXPECT_LT(device.Texts.size() * 2, whole.Texts.size());
+    EXPECT_LT(chart.MetaFile()->PrimitivesIn(piece) * 2,
+              chart.MetaFile()->PrimitivesIn(QRect(QPoint(0, 0), size)));
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The daily chart on a window's panel: DrawGraph sizes the panel and asks for a repaint, and the panel's
+// paint event paints the chart from its first day exactly as the chart draws on any canvas.
+
+#include "foundation/ui/jarnpanel.h"
+#include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
+#include "maxminmeanfixture.h"
+#include "support_gui/lookfolder.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scroll box of the size given holding the panel, shown, with the drawer painting the panel.
+struct TGraphWindow
+{
+    explicit TGraphWindow(QSize box)
+    {
+        Scroll.setFrameShape(QFrame::NoFrame);
+        Scroll.setWidgetResizable(true);
+        Scroll.setWidget(Panel);
+        Scroll.resize(box);
+        Panel->OnPaint = [this](QPainter &painter) { Drawer.Paint(painter); };
+        Scroll.show();
+    }
+    QScrollArea Scroll;
+    TJarnPanel *Panel = new TJarnPanel;
+    TDrawMaxMinMeanGraphToScreen Drawer{Panel, &Scroll};
+};
+
+const TCalculatedRecord &SixWeeks()
+{
+    static const TCalculatedRecord r([](TRecordBuilder &record) {
+        record.Predicted(ortPEF, 520);
+        record.Weeks(6);
+        AddCustomTimeline(record, QStringLiteral("Cough"), 0, 10, 0x00008000);
+        for (int day = 0; day < 42; day += 3)
+            record.Custom(0, static_cast<float>(day % 10), At(day, 12, 30));
+        record.Comment(QStringLiteral("holiday"), At(9, 0), At(11, 23), true);
+    });
+    return r;
+}
+
+bool Draw(TGraphWindow &window, bool doDraw = true)
+{
+    const TCalculatedRecord &r = SixWeeks();
+    return window.Drawer.DrawGraph(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, doDraw, true, 1.0F,
+                                   nullptr);
+}
+
+TEST(TDrawMaxMinMeanGraphToScreen, PaintsTheColumnsThePanelShowsFromItsFirstDay)
+{
+    const TCalculatedRecord &r = SixWeeks();
+    TGraphWindow window(QSize(500, 300));
+    window.Drawer.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+    window.Drawer.setFirstDayIndex(10);
+    ASSERT_TRUE(Draw(window));
+    const QSize panel = window.Panel->size();
+    EXPECT_EQ(panel.height(), window.Drawer.TotalHeight());
+    EXPECT_EQ(panel.width(), window.Scroll.viewport()->width());
+    EXPECT_FALSE(window.Drawer.FitsOnCanvas());
+
+    const QImage painted = window.Panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(painted.save(LookFolder() + QStringLiteral("maxminmean_screen_panel.png")));
+    QImage direct(panel, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        QPainter painter(&direct);
+        TGraphCanvas canvas(painter, *window.Panel);
+        TChartOnCanvas chart(canvas, panel);
+        chart.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+        chart.setFirstDayIndex(10);
+        chart.Draw();
+    }
+    int different = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x)
+            different += painted.pixel(x, y) != direct.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0);
+    // Day 10 is the first column, and only the columns the panel shows are drawn.
+    EXPECT_EQ(window.Drawer.DayIndexAtPos(window.Drawer.YScaleWidth() + 1, 0), 10);
+    EXPECT_LT(window.Drawer.DaysDisplayed(), 42 - 10);
+}
+
+TEST(TDrawMaxMinMeanGraphToScreen, CentresAChartInATallerScrollBox)
+{
+    const TCalculatedRecord &r = SixWeeks();
+    TGraphWindow window(QSize(2000, 1200));
+    window.Drawer.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+    ASSERT_TRUE(Draw(window));
+    EXPECT_EQ(window.Panel->height(), 1200);
+    EXPECT_TRUE(window.Drawer.FitsOnCanvas());
+    EXPECT_EQ(window.Drawer.YOffset(), (1200 - (window.Drawer.TotalHeight() - 1)) / 2);
+}
+
+TEST(TDrawMaxMinMeanGraphToScreen, CollapsesThePanelWhenThereIsNothingToDraw)
+{
+    TGraphWindow window(QSize(700, 300));
+    // Nothing bound yet: nothing happens.
+    EXPECT_TRUE(Draw(window));
+    const TCalculatedRecord &r = SixWeeks();
+    window.Drawer.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+    ASSERT_TRUE(Draw(window));
+    EXPECT_GT(window.Panel->height(), 0);
+    // A record that failed its checks.
+    EXPECT_FALSE(Draw(window, false));
+    EXPECT_EQ(window.Panel->height(), 0);
+    // No calculation at all.
+    EXPECT_FALSE(
+        window.Drawer.DrawGraph(&r.Record.View(), nullptr, nullptr, false, true, true, 1.0F, nullptr));
+    EXPECT_EQ(window.Panel->height(), 0);
+    EXPECT_FALSE(window.Drawer.AnyData());
+}
+
+} // namespace
