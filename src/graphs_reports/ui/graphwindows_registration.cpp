@@ -2,12 +2,14 @@
 
 #include "graphs_reports/ui/ufaverageworkplace.h"
 #include "graphs_reports/ui/umarginaldecisions.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/userialplot.h"
 #include "shell/ui/windowregistry.h"
 
 TGraphWindowsRegistration::TGraphWindowsRegistration(TFileController &controller)
 {
     RegisterRecordWindow(TRecordWindowCommand::SerialPlot, [] { return new TfSerialPlot; });
+    RegisterRecordWindow(TRecordWindowCommand::DailyGraph, [] { return new TMaxMinMeanGraph; });
     RegisterRecordWindow(TRecordWindowCommand::InterpretationInfo,
                          [] { return new TfMarginalInterpretationDecisions; });
     RegisterChildWindow(TRecordWindowCommand::AverageWorkplace,
@@ -17,6 +19,7 @@ TGraphWindowsRegistration::TGraphWindowsRegistration(TFileController &controller
 TGraphWindowsRegistration::~TGraphWindowsRegistration()
 {
     RegisterRecordWindow(TRecordWindowCommand::SerialPlot, {});
+    RegisterRecordWindow(TRecordWindowCommand::DailyGraph, {});
     RegisterRecordWindow(TRecordWindowCommand::InterpretationInfo, {});
     RegisterChildWindow(TRecordWindowCommand::AverageWorkplace, {});
 }

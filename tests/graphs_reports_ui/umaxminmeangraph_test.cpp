@@ -1,0 +1,140 @@
+// The daily window: the day selection with the mouse's modifiers, the
+// statistics and comments of the selection, and the date ranges it suggests, on
+// a hand-built record.
+
+#include "analysis/ucalcobjects.h"
+#include "foundation/jarntypedlists.h"
+#include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
+#include "graphtesting.h"
+#include "shellwindowtesting.h"
+
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Flags(const TDaySelection &selection)
+{
+    QString flags;
+    for (int day = 0; day < selection.Count(); ++day)
+        flags += selection.Selected(day) ? u'x' : u'.';
+    return flags;
+}
+
+} // namespace
+
+TEST(TDaySelection, FollowsClicksShiftClicksAndCtrlClicks)
+{
+    struct Step
+    {
+        char Kind; // c: click, s: Shift, t: Ctrl
+        int Day;
+    };
+    struct Case
+    {
+        const char *What;
+        std::vector<Step> Steps;
+        const char *Flags;
+    };
+    const Case cases[] = {
+        {"a click selects one day", {{'c', 3}}, "...x........"},
+        {"a Shift-click extends from the anchor", {{'c', 5}, {'s', 10}}, ".....xxxxxx."},
+        {"a second Shift-click replaces the first's range", {{'c', 5}, {'s', 10}, {'s', 7}}, ".....xxx...."},
+        {"leftwards too", {{'c', 5}, {'s', 2}}, "..xxxx......"},
+        {"Shift on the anchor changes nothing", {{'c', 5}, {'s', 5}}, ".....x......"},
+        {"Ctrl toggles days on and off", {{'c', 1}, {'t', 4}, {'t', 1}}, "....x......."},
+        {"Ctrl makes a new anchor", {{'c', 1}, {'t', 4}, {'s', 6}}, ".x..xxx....."},
+    };
+    for (const Case &k : cases) {
+        TDaySelection selection;
+        selection.Clear(12);
+        for (const Step &step : k.Steps) {
+            if (step.Kind == 'c')
+                selection.SelectDay(step.Day);
+            else if (step.Kind == 's')
+                selection.ExtendSelection(step.Day);
+            else
+                selection.ToggleDay(step.Day);
+        }
+        EXPECT_EQ(Flags(selection), k.Flags) << k.What;
+    }
+}
+
+namespace {
+
+// Fourteen days of four readings, a comment on the third and fourth.
+class DailyWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        TRecordBuilder builder;
+        builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+        ReadingDays(builder, 14, {8, 12, 16, 20},
+                    [](int day, int hour) { return 420.0F + day % 7 * 5 + hour; });
+        builder.Comment(QStringLiteral("A cold"), At(2, 9), At(3, 9));
+        Window->setCurrentRecord(Open(builder.Build()));
+        Daily = new TMaxMinMeanGraph;
+        Window->MDIArea()->addSubWindow(Daily);
+        Daily->SetSerialSpirometryRecord(Window->GetCurrentRecord());
+        Daily->show();
+        Settle();
+        ASSERT_TRUE(Daily->AllOk());
+    }
+    QStringList Suggestions() const
+    {
+        TJarnDateRangeListContainer ranges;
+        Daily->SuggestDateRanges(*ranges.Editable());
+        QStringList texts;
+        for (int i = 0; i < ranges.Locked()->Count(); ++i)
+            texts << ranges.Locked()->getDateRangeReadOnly(i)->Description();
+        return texts;
+    }
+    QStringList Statistics() const { return Daily->DataMemo()->toPlainText().split(u'\n'); }
+
+    TMaxMinMeanGraph *Daily = nullptr;
+};
+
+} // namespace
+
+TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
+{
+    const int days = Daily->Selection().Count();
+    ASSERT_GE(days, 10);
+    EXPECT_EQ(Statistics().mid(0, 2), (QStringList{"Showing data for entire", "record"}));
+    EXPECT_TRUE(Statistics().contains("Selected Day Scores "));
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "A cold") << "the whole record's comments";
+
+    Daily->ClickDay(2, Qt::NoModifier);
+    Daily->ClickDay(4, Qt::ShiftModifier);
+    EXPECT_EQ(Statistics()[0], "Showing data for 3 days");
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "A cold");
+    Daily->ClickDay(8, Qt::NoModifier);
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "There are no comments for the selected days");
+    Daily->ClickDay(9, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Daily->Selection().SelectedCount(), 1) << "Ctrl+Shift changes nothing";
+
+    // Two runs give two ranges, then the whole record.
+    Daily->ClickDay(1, Qt::ControlModifier);
+    QStringList suggested = Suggestions();
+    ASSERT_EQ(suggested.size(), 3);
+    EXPECT_TRUE(suggested[0].startsWith("Selected Days  (")) << suggested[0].toStdString();
+    EXPECT_TRUE(suggested[1].startsWith("Selected Days 2 (")) << suggested[1].toStdString();
+    EXPECT_TRUE(suggested[2].startsWith("Whole Record ("));
+
+    // Every day selected suggests no selected range.
+    Daily->ClickDay(0, Qt::NoModifier);
+    Daily->ClickDay(days - 1, Qt::ShiftModifier);
+    EXPECT_EQ(Daily->Selection().SelectedCount(), days);
+    suggested = Suggestions();
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_TRUE(suggested[0].startsWith("Whole Record ("));
+    // A run that ends on the last day counts when not every day is selected.
+    Daily->ClickDay(0, Qt::ControlModifier);
+    EXPECT_EQ(Suggestions().size(), 2);
+}
