@@ -268,6 +268,12 @@ void TMaxMinMeanGraph::AfterRecalculate()
             }
         }
     }
+    if (!record || !data) {
+        FDaySelected.Clear(0);
+        RefreshStatistics();
+        GraphPanel->resize(GraphPanel->width(), 0);
+        return;
+    }
     FDrawer->setInputData(record, data, FSolarData, TelvoOptions().HideComplexScores(), &GraphWindowSink());
     const TCalculateTelvo2bScore *chart = ChartData();
     const int days = chart && chart->PseudoDays() ? chart->PseudoDays()->Count() : 0;
@@ -291,7 +297,7 @@ bool TMaxMinMeanGraph::DrawGraph(bool resize)
 
 void TMaxMinMeanGraph::UpdateGraph()
 {
-    if (!RecordL() || Closing())
+    if (!RecordL() || !Data() || Closing())
         return;
     FDrawer->setFirstDayIndex(GraphScrollBar->value());
     FDrawer->setInputData(RecordL(), Data(), FSolarData, TelvoOptions().HideComplexScores(),
@@ -309,7 +315,14 @@ void TMaxMinMeanGraph::UpdateGraph()
 
 void TMaxMinMeanGraph::PaintGraph(QPainter &painter)
 {
-    FDrawer->Paint(painter);
+    try {
+        FDrawer->Paint(painter);
+    } catch (const std::exception &) {
+        // Nothing leaves a paint event, and a message box inside one would paint again: the panel stays
+        // blank.
+        painter.fillRect(GraphPanel->rect(), Qt::white);
+        return;
+    }
     if (!AllOk() || !FDrawer->AnyData())
         return;
     // A dotted frame round each run of selected days shown.
