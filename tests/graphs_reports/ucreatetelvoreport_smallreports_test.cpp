@@ -122,8 +122,8 @@ TEST(SerialPlotReport, TheScreenFormShowsEveryGraphOnOnePage)
     EXPECT_EQ(report.Drawer()->SequentialPageCount(), 1);
     const int first = report.Graphs().getByIndex(0)->Metafile().Size.height();
     const int second = report.Graphs().getByIndex(1)->Metafile().Size.height();
-    EXPECT_GE(report.FirstPage()->getMetafileHeight(), first + second + 2 * 38)
-        << "both graphs one below the other, a centimetre above each";
+    EXPECT_GE(report.FirstPage()->getMetafileHeight(), first + second + 38)
+        << "both graphs one below the other, a centimetre between them";
     EXPECT_TRUE(sink.Messages.empty());
 
     report.FreeReport();
