@@ -11,6 +11,8 @@
 
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -73,10 +75,16 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        Show([](int day, int hour) { return 420.0F + day % 7 * 5 + hour; });
+    }
+    // The window on a new record of the readings, with a comment on days 2 and 3.
+    void Show(const std::function<float(int day, int hour)> &value)
+    {
+        if (Daily)
+            Daily->close();
         TRecordBuilder builder;
         builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-        ReadingDays(builder, 14, {8, 12, 16, 20},
-                    [](int day, int hour) { return 420.0F + day % 7 * 5 + hour; });
+        ReadingDays(builder, 14, {8, 12, 16, 20}, value);
         builder.Comment(QStringLiteral("A cold"), At(2, 9), At(3, 9));
         Window->setCurrentRecord(Open(builder.Build()));
         Daily = new TMaxMinMeanGraph;
@@ -97,7 +105,7 @@ protected:
     }
     QStringList Statistics() const { return Daily->DataMemo()->toPlainText().split(u'\n'); }
 
-    TMaxMinMeanGraph *Daily = nullptr;
+    QPointer<TMaxMinMeanGraph> Daily;
 };
 
 } // namespace
@@ -107,7 +115,15 @@ TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
     const int days = Daily->Selection().Count();
     ASSERT_GE(days, 10);
     EXPECT_EQ(Statistics().mid(0, 2), (QStringList{"Showing data for entire", "record"}));
-    EXPECT_TRUE(Statistics().contains("Selected Day Scores "));
+    const QStringList whole = Statistics();
+    const qsizetype scores = whole.indexOf("Selected Day Scores ");
+    ASSERT_GE(scores, 0);
+    const QRegularExpression labelled(QStringLiteral("^ [A-Za-z0-9 .-]{19}-?\\d+\\.?\\d*$"));
+    for (qsizetype i = scores + 1; i <= scores + 7; ++i)
+        EXPECT_TRUE(labelled.match(whole[i]).hasMatch())
+            << "a 20-character label and a value: " << whole[i].toStdString();
+    EXPECT_TRUE(whole[scores + 1].startsWith(" All complexes      "));
+    EXPECT_TRUE(whole[scores + 7].startsWith(" Rest - work        "));
     EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "A cold") << "the whole record's comments";
 
     Daily->ClickDay(2, Qt::NoModifier);
@@ -137,4 +153,15 @@ TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
     // A run that ends on the last day counts when not every day is selected.
     Daily->ClickDay(0, Qt::ControlModifier);
     EXPECT_EQ(Suggestions().size(), 2);
+}
+
+TEST_F(DailyWindowTest, ListsDigitsChosenMoreThanAQuarterOfTheTimeAsPercentages)
+{
+    // Every reading's tens digit is 3; the ones digits 1 to 4 a quarter each.
+    Show([](int, int hour) { return 430.0F + float(hour / 4 - 1); });
+    const QStringList lines = Statistics();
+    const qsizetype tens = lines.indexOf("Tens Number Frequency");
+    ASSERT_GE(tens, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[tens + 1], " 3      100.00");
+    EXPECT_FALSE(lines.contains("Ones Number Frequency")) << "25 % is not above 25 %";
 }
