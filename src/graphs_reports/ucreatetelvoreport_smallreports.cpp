@@ -62,7 +62,9 @@ TSerialPlotPageScaling SerialPlotPageScaling(const QSize &drawablePage, double p
     scaling.CMsPerDay = float(scaling.DayWidth / pixelsPerInchX * CMsPerInch);
     scaling.DaysPerGraph = daysPerPageWidth;
     const long double gaps = (graphsPerPage - 1) * pixelsPerInchY / CMsPerInch;
-    scaling.GraphHeight = int(Round((drawablePage.height() - gaps) / graphsPerPage));
+    // Cut down rather than rounded: a graph rounded up makes the page's graphs a pixel too tall together,
+    // and the last of them then starts a page of its own.
+    scaling.GraphHeight = int(Trunc((drawablePage.height() - gaps) / graphsPerPage));
     return scaling;
 }
 

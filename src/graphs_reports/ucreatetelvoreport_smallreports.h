@@ -38,7 +38,8 @@ QString FormatFloat(const QString &format, long double value);
 std::vector<std::pair<int, int>> SerialPlotDayRanges(int pseudoDayCount, int daysPerGraph);
 
 // How the printer scales serial plots to the page: a day of Round(page width / (days per page width
-// + 1)) printer pixels, and graphs per page one above another with 1 cm between them.
+// + 1)) printer pixels, and graphs per page one above another with 1 cm between them, each of the whole
+// pixels that fit.
 struct TSerialPlotPageScaling
 {
     int DayWidth = 0;

@@ -78,9 +78,10 @@ TEST(SerialPlotReport, ScalesDaysAndGraphsToThePrintedPage)
         float CMsPerDay;
         int DaysPerGraph, GraphHeight;
     };
-    // Gaps are 1 cm each: 600 / 2.54 = 236.22 pixels at 600 dpi.
+    // Gaps are 1 cm each: 600 / 2.54 = 236.22 pixels at 600 dpi. Graph heights are cut down to whole pixels,
+    // so that the page's graphs never run a pixel past its end.
     const Case cases[] = {
-        {"three graphs of eight days", {5400, 3600}, 600, 3, 8, 600, 2.54F, 8, 1043},
+        {"three graphs of eight days", {5400, 3600}, 600, 3, 8, 600, 2.54F, 8, 1042},
         {"no setting below one", {5400, 3600}, 600, 0, 0, 2700, 11.43F, 1, 3600},
         {"one graph has no gap", {5400, 3600}, 600, 1, 14, 360, 1.524F, 14, 3600},
         {"halves round to even", {45, 1000}, 96, 1, 9, 4, 0.10583F, 9, 1000},
