@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include "app/recordcommentdialogs.h"
+#include "graphs_reports/ui/ufviewcomments.h"
+#include "graphs_reports/ui/ufviewopinions.h"
+
 #include "foundation/busycursor.h"
 #include "foundation/fileio.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
@@ -68,6 +72,25 @@ public:
 
 private:
     TProgramInformation &FStore;
+};
+
+// The record windows of the graphs and reports, which the main window opens by command.
+class TRecordWindowRegistrations
+{
+public:
+    TRecordWindowRegistrations()
+    {
+        RegisterRecordWindow(TRecordWindowCommand::ViewOpinions, [] { return new TfViewOpinions; });
+        RegisterRecordWindow(TRecordWindowCommand::ViewComments, [] { return new TfViewComments; });
+    }
+    ~TRecordWindowRegistrations()
+    {
+        for (const TRecordWindowCommand command :
+             {TRecordWindowCommand::ViewOpinions, TRecordWindowCommand::ViewComments})
+            RegisterRecordWindow(command, {});
+    }
+    TRecordWindowRegistrations(const TRecordWindowRegistrations &) = delete;
+    TRecordWindowRegistrations &operator=(const TRecordWindowRegistrations &) = delete;
 };
 
 // The record model's notices and OK/Cancel questions, as plain message boxes.
@@ -191,6 +214,10 @@ private:
     TRecordQuestionBoxes FRecordQuestions;
     const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
                                                                            &FRecordQuestions};
+    TRecordCommentDialogs FCommentDialogs;
+    const TRegistration<IRecordCommentDialogs> FCommentDialogsRegistration{RegisterRecordCommentDialogs,
+                                                                           &FCommentDialogs};
+    const TRecordWindowRegistrations FRecordWindows;
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
     TTelvoServerEndpoints FServerEndpoints;

@@ -11,6 +11,7 @@
 // A record window also hears the record's own cClosing, the last thing it is told.
 
 #include "record/uobjects_record.h"
+#include "shell/ucontroller_doall.h"
 
 #include <QList>
 #include <QString>
@@ -153,6 +154,31 @@ public:
                    IProcessUserMessage &sink);
     // Not owned; nullptr removes it (and the picker answers Cancel).
     void setPicker(IRecordPicker *picker) { FPicker = picker; }
+
+    // The batch job over open records (ucontroller_doall.h). DoOne and DoOneNoStart treat the record;
+    // DoMany, DoManyNoStart, DoAnyNoStart and DoAny the records in use, and DoAllNoStart every open
+    // record, those in use first. Each checks first that there are records (CheckNoDest, or CheckNoTotal
+    // for DoAllNoStart) and tells messages otherwise; DoMany then answers false, DoAny true.
+    void DoOne(TSpirometryRecordContainer &record, IProcessUserMessage &messages, const TFinishFn &vclFinish,
+               const TFinishFn &finish, const TProcessOnePatientStarter &starterOne, const TStartFn &start,
+               const TProcessOnePatient &handler);
+    void DoOneNoStart(TSpirometryRecordContainer &record, IProcessUserMessage &messages,
+                      const TFinishFn &vclFinish, const TFinishFn &finish, const TStartFn &start,
+                      const TProcessOnePatient &handler);
+    bool DoMany(IProcessUserMessage &messages, const TFinishFn &vclFinish, const TFinishFn &finish,
+                const TStartFn &start, const TProcessManyPatientsStarter &starterMany,
+                const TProcessManyPatients &handler);
+    void DoManyNoStart(IProcessUserMessage &messages, const TFinishFn &vclFinish, const TFinishFn &finish,
+                       const TStartFn &start, const TProcessManyPatients &handler);
+    void DoAllNoStart(IProcessUserMessage &messages, const TFinishFn &vclFinish, const TFinishFn &finish,
+                      const TStartFn &start, const TProcessManyPatients &handler);
+    void DoAnyNoStart(IProcessUserMessage &messages, const TFinishFn &vclFinish, const TFinishFn &finish,
+                      const TStartFn &start, const TProcessManyPatients &handler,
+                      const TProcessOnePatient &single);
+    bool DoAny(IProcessUserMessage &messages, const TFinishFn &vclFinish, const TFinishFn &finish,
+               const TStartFn &start, const TProcessManyPatientsStarter &starterMany,
+               const TProcessOnePatientStarter &starterOne, const TProcessManyPatients &handler,
+               const TProcessOnePatient &single);
 
     // False, with the message, when DstList is empty, or when no record is open.
     bool CheckNoDest(IProcessUserMessage &sink) const;

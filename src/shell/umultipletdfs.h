@@ -10,11 +10,13 @@
 
 #include "record/uobjects_record.h"
 #include "shell/recordfileconverters.h"
+#include "shell/ucontroller_doall.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,6 +26,53 @@ class IProcessUserMessageNestable;
 class TFileController;
 class TOpenRecordList;
 struct TMessageTreeNode;
+
+enum TWorkDayMethod
+{
+    wdmDaysOfWeek,
+    wdmConsecutive
+};
+
+enum TAddEventWhen
+{
+    aewAlways,
+    aewWhenNoMatchingEvent,
+    aewWhenNoEvents
+};
+
+// The options of the standard event times, kept for the life of the process and never stored.
+struct TSetEventsOptions
+{
+    TSetEventsOptions();
+    // Whether the interpreted day of that date, n-th from the first, gets work events: by its weekday, or
+    // by its place in the pattern of work and rest days counted from the first day.
+    bool IsWorkDay(TDateTime day, int n) const;
+
+    TDateTime Wake;
+    TDateTime StartWork;
+    // A day on when earlier than StartWork, once the job starts.
+    TDateTime EndWork;
+    // A day on when earlier than Wake, once the job starts.
+    TDateTime Bed;
+    // Shown and kept; the start-work event follows a later wake event whether it is set or not.
+    bool StartWorkAfterWake = false;
+    bool SetWake = false;
+    bool SetStartWork = false;
+    bool SetEndWork = false;
+    bool SetBed = false;
+    bool DeleteWake = false;
+    bool DeleteStartWork = false;
+    bool DeleteEndWork = false;
+    bool DeleteBed = false;
+    // Monday to Sunday.
+    std::array<bool, 7> WorkDays{true, true, true, true, true, false, false};
+    int ConsecutiveWorkDays = 0;
+    int ConsecutiveRestDays = 0;
+    TWorkDayMethod WorkDayMethod = wdmDaysOfWeek;
+    // The work exposure of the start-work events; empty for the default.
+    QString WorkExposure;
+    TAddEventWhen AddIfPresent = aewAlways;
+};
 
 class TPatients
 {
@@ -36,6 +85,22 @@ public:
     void setFileController(TFileController *controller) { FController = controller; }
     // Told the file name of every record that closes and may go on the recent-files list.
     std::function<void(const QString &)> FileClosed;
+
+    // The standard event times: the options, the dialog that edits them (the windows set it; without
+    // one the job does not start) and the handlers of the batch job.
+    TSetEventsOptions SetEventsInfo;
+    std::function<bool(TSetEventsOptions &)> AskSetEventsOptions;
+    // The options dialog; true for OK.
+    bool VCLStartSetEventsMany();
+    bool VCLStartSetEventsOne(TSpirometryRecordContainer &Patient);
+    // Moves EndWork and Bed a day on where they come before StartWork and Wake.
+    void InitialiseSetEvents();
+    // Adds the events to every interpreted day of the record, inside one update bracket; presence is
+    // judged on the days as they were before. Always true. A read-only record is left as it is.
+    bool SetEvents(TSpirometryRecordContainer &Patient, const TVclProcOfObject &Proc);
+    // "Finished adding events".
+    void VCLEndSetEvents();
+    void FinaliseSetEvents();
 
     // The record of the entry; nullptr past the end of the list.
     static TSpirometryRecordContainer *GetPatient(const TOpenRecordList &list, int index);

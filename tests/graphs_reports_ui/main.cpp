@@ -1,4 +1,5 @@
-// The graph and report windows' tests run with an application object on the offscreen platform.
+// The graph and report windows' tests, and the comment dialogs', run with an application object on the
+// offscreen platform.
 
 #include "support_ui/windowtestmain.h"
 

@@ -19,55 +19,6 @@
 
 namespace {
 
-QString Flags(const TDaySelection &selection)
-{
-    QString flags;
-    for (int day = 0; day < selection.Count(); ++day)
-        flags += selection.Selected(day) ? u'x' : u'.';
-    return flags;
-}
-
-} // namespace
-
-TEST(TDaySelection, FollowsClicksShiftClicksAndCtrlClicks)
-{
-    struct Step
-    {
-        char Kind; // c: click, s: Shift, t: Ctrl
-        int Day;
-    };
-    struct Case
-    {
-        const char *What;
-        std::vector<Step> Steps;
-        const char *Flags;
-    };
-    const Case cases[] = {
-        {"a click selects one day", {{'c', 3}}, "...x........"},
-        {"a Shift-click extends from the anchor", {{'c', 5}, {'s', 10}}, ".....xxxxxx."},
-        {"a second Shift-click replaces the first's range", {{'c', 5}, {'s', 10}, {'s', 7}}, ".....xxx...."},
-        {"leftwards too", {{'c', 5}, {'s', 2}}, "..xxxx......"},
-        {"Shift on the anchor changes nothing", {{'c', 5}, {'s', 5}}, ".....x......"},
-        {"Ctrl toggles days on and off", {{'c', 1}, {'t', 4}, {'t', 1}}, "....x......."},
-        {"Ctrl makes a new anchor", {{'c', 1}, {'t', 4}, {'s', 6}}, ".x..xxx....."},
-    };
-    for (const Case &k : cases) {
-        TDaySelection selection;
-        selection.Clear(12);
-        for (const Step &step : k.Steps) {
-            if (step.Kind == 'c')
-                selection.SelectDay(step.Day);
-            else if (step.Kind == 's')
-                selection.ExtendSelection(step.Day);
-            else
-                selection.ToggleDay(step.Day);
-        }
-        EXPECT_EQ(Flags(selection), k.Flags) << k.What;
-    }
-}
-
-namespace {
-
 // Fourteen days of four readings, a comment on the third and fourth.
 class DailyWindowTest : public MainWindowTest
 {
@@ -133,7 +84,8 @@ TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
     Daily->ClickDay(8, Qt::NoModifier);
     EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "There are no comments for the selected days");
     Daily->ClickDay(9, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Daily->Selection().SelectedCount(), 1) << "Ctrl+Shift changes nothing";
+    EXPECT_EQ(Daily->Selection().Runs(), (std::vector<std::pair<int, int>>{{8, 8}}))
+        << "Ctrl+Shift changes nothing";
 
     // Two runs give two ranges, then the whole record.
     Daily->ClickDay(1, Qt::ControlModifier);
@@ -146,7 +98,7 @@ TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
     // Every day selected suggests no selected range.
     Daily->ClickDay(0, Qt::NoModifier);
     Daily->ClickDay(days - 1, Qt::ShiftModifier);
-    EXPECT_EQ(Daily->Selection().SelectedCount(), days);
+    EXPECT_EQ(Daily->Selection().Runs(), (std::vector<std::pair<int, int>>{{0, days - 1}}));
     suggested = Suggestions();
     ASSERT_EQ(suggested.size(), 1);
     EXPECT_TRUE(suggested[0].startsWith("Whole Record ("));

@@ -5,8 +5,10 @@
 #include "shell/ui/udatasheetstandin.h"
 #include "shell/ui/ufeprselectvalue.h"
 #include "shell/ui/ufragents.h"
+#include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
+#include "shell/umultipletdfs.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 
@@ -117,4 +119,17 @@ TEST(LookAtTheHeaderDialogs, PatientDemographicsInterpretationAndWorkExposure)
     QString value;
     ChooseEPRValue({QStringLiteral("Bakery"), QStringLiteral("Paint shop")}, QStringLiteral("Workplace"),
                    value);
+}
+
+TEST_F(MainWindowTest, LookAtTheStandardEventTimesDialog)
+{
+    const TCachedForm<TfSetEventOptions> form = TJarnForm::CreateForm<TfSetEventOptions>();
+    form->setFormFromOptions(TSetEventsOptions());
+    form->show();
+    for (int tab = 0; tab < form->pcOptions->count(); ++tab) {
+        form->pcOptions->setCurrentIndex(tab);
+        Settle();
+        form->grab().save(LookFolder() + QStringLiteral("set-event-options-%1.png").arg(tab));
+    }
+    EXPECT_EQ(form->pcOptions->count(), 6);
 }

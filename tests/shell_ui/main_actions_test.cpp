@@ -1,15 +1,23 @@
 #include "shell/crashhandler.h"
 #include "shell/serverroads.h"
 #include "shell/ui/main.h"
+#include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+#include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/windowregistry.h"
 #include "shellwindowtesting.h"
+#include "support/recordingclient.h"
 
 #include "foundation/telvoconstants.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +161,184 @@ TEST_F(MainWindowTest, AShortcutIsJudgedWhenItsKeyIsPressedNotWhenTheStatesWereL
     Open(WeekRecord("Ann"));
     QTest::keyClick(Window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Window->MDIArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, AddStandardEventTimesAsksItsOptionsAndAddsToTheCurrentRecord)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    Open(WeekRecord("Bob", 10));
+    Window->setCurrentRecord(record);
+    Patients.SetEventsInfo.EndWork = EncodeTime(6, 0, 0, 0) + 1;
+    Settle();
+    WhenModal([](QWidget *form) {
+        auto *dialog = qobject_cast<TfSetEventOptions *>(form);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Add Standard Event Times");
+        EXPECT_EQ(dialog->dtpEnd->time(), QTime(6, 0)) << "the clock time of a time moved on by a day";
+        EXPECT_TRUE(dialog->rbdaysofweek->isChecked());
+        dialog->cbEndWork->setChecked(true);
+        dialog->rbsequence->setChecked(true);
+        dialog->nework->setValue(1);
+        dialog->nerest->setValue(6);
+        dialog->accept();
+    });
+    ASSERT_TRUE(Window->actnSetEvents->isEnabled());
+    Window->actnSetEvents->trigger();
+    EXPECT_EQ(Questions.Notices, QStringList{"Finished adding events"});
+    EXPECT_EQ(Patients.SetEventsInfo.WorkDayMethod, wdmConsecutive);
+    int ends = 0;
+    for (int i = 0; i < record->Locked()->Timeline()->Count(); ++i)
+        ends += record->Locked()->Timeline()->getSpirometryReadOnly(i)->ItemType() == oeEndWork;
+    EXPECT_EQ(ends, 1) << "one work day in the pattern of a week";
+    EXPECT_EQ(MillisecondOfDay(record->Locked()
+                                   ->Timeline()
+                                   ->getSpirometryReadOnly(
+                                       record->Locked()->Timeline()->NextEvent(EventTypes({oeEndWork}), -1))
+                                   ->DateTime()),
+              6 * 3600000 + 60000);
+    EXPECT_FALSE(Window->GetRecord(1)->Locked()->Modified()) << "the other record is left alone";
+}
+
+namespace {
+
+// The interpretation-mode dialog answering OK with the curbing of long rest turned over.
+class TScriptedInterpretationDialog
+{
+public:
+    TScriptedInterpretationDialog() : FSaved(MainFormDialogs().InterpretationMode)
+    {
+        MainFormDialogs().InterpretationMode = [this](TInterpretation &settings) {
+            ++Shown;
+            if (Change)
+                settings.setCurbLongRest(!settings.CurbLongRest());
+            return true;
+        };
+    }
+    ~TScriptedInterpretationDialog() { MainFormDialogs().InterpretationMode = FSaved; }
+    int Shown = 0;
+    bool Change = true;
+
+private:
+    std::function<bool(TInterpretation &)> FSaved;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ChooseInterpretationChangesTheRecordOnceOrOnlyTheWindowThatKeepsItsOwn)
+{
+    TScriptedInterpretationDialog dialog;
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    TRecordingClient client;
+    client.Listen(*record);
+    Settle();
+    const bool curbed = record->Locked()->Demographic()->Interpretation()->CurbLongRest();
+    dialog.Change = false;
+    Window->actnChooseInterpretation->trigger();
+    EXPECT_FALSE(record->Locked()->Modified()) << "the same settings change nothing";
+    dialog.Change = true;
+    Window->actnChooseInterpretation->trigger();
+    EXPECT_NE(record->Locked()->Demographic()->Interpretation()->CurbLongRest(), curbed);
+    ASSERT_FALSE(client.Changes.isEmpty());
+    EXPECT_EQ(client.Changes.last(), cBatch) << "inside one update bracket";
+
+    auto *window = new TfCurrentSerialSpirometryRecordKeepsInterpretationMDI;
+    Window->MDIArea()->addSubWindow(window);
+    window->SetSerialSpirometryRecord(record);
+    window->show();
+    Window->ShowChild(window);
+    Settle();
+    const bool windowCurbed = window->Interpretation()->CurbLongRest();
+    client.Changes.clear();
+    Window->actnChooseInterpretation->trigger();
+    EXPECT_NE(window->Interpretation()->CurbLongRest(), windowCurbed);
+    EXPECT_TRUE(client.Changes.isEmpty()) << "the record is not changed";
+    EXPECT_EQ(dialog.Shown, 3);
+}
+
+TEST_F(MainWindowTest, FixingALostServerRecordClearsItsIdentifiersOnlyWhenConfirmed)
+{
+    auto lost = WeekRecord("Ann");
+    TDemographic &demographic = *lost->Editable()->Demographic();
+    demographic.setInInternetDatabase(true);
+    demographic.setInternetRecordID(12);
+    demographic.setInternetPatientID(34);
+    lost->Editable()->setModified(false);
+    TSpirometryRecordContainer *record = Open(std::move(lost));
+    Settle();
+    ASSERT_TRUE(Window->actnFixLostInternetRecord->isEnabled());
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Cancel};
+    Window->actnFixLostInternetRecord->trigger();
+    EXPECT_EQ(record->InternetRecordID(), 12);
+    EXPECT_FALSE(record->Locked()->Modified());
+
+    boxes.Answers = {QMessageBox::Ok, QMessageBox::Ok};
+    Window->actnFixLostInternetRecord->trigger();
+    EXPECT_EQ(record->InternetRecordID(), -1);
+    EXPECT_EQ(record->InternetPatientID(), -1);
+    EXPECT_TRUE(record->Locked()->Modified());
+    ASSERT_EQ(boxes.Asked.size(), 3);
+    EXPECT_EQ(boxes.Asked[1].Text, "Are you sure?");
+    EXPECT_EQ(boxes.Asked[2].Text, "Done");
+}
+
+TEST_F(MainWindowTest, PatientsAndChildWindowsGoRoundAndTileSideBySideOrStacked)
+{
+    for (const char *name : {"Ann", "Bob", "Cy"})
+        Open(WeekRecord(QString::fromLatin1(name)));
+    Window->setCurrentRecord(0);
+    QTest::keyClick(Window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 1);
+    QTest::keyClick(Window.get(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(Window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 0) << "from the last to the first";
+    QTest::keyClick(Window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(Window->getCurrentRecordIndex(), 2) << "from the first to the last";
+
+    QList<QMdiSubWindow *> children;
+    for (const char *title : {"A", "B"}) {
+        auto *child = new TJarnMDIChild;
+        child->setWidget(new QLineEdit(QString::fromLatin1(title)));
+        Window->MDIArea()->addSubWindow(child);
+        child->show();
+        children << child;
+    }
+    Settle();
+    const QSize area = Window->MDIArea()->viewport()->size();
+    Window->actnTileVertical->trigger();
+    EXPECT_EQ(children[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(children[1]->geometry().left(), area.width() / 2);
+    Window->actnTileHorizontal->trigger();
+    EXPECT_EQ(children[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(children[1]->geometry().top(), area.height() / 2);
+}
+
+TEST_F(MainWindowTest, TheEditActionsWorkOnTheFocusedFieldAndTheWebPagesOpenInTheBrowser)
+{
+    auto *child = new TJarnMDIChild;
+    auto *field = new QLineEdit(QStringLiteral("peak flow"));
+    child->setWidget(field);
+    Window->MDIArea()->addSubWindow(child);
+    child->show();
+    Window->ShowChild(child);
+    field->setFocus();
+    Settle();
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->EditCopy1->isEnabled()) << "nothing selected";
+    field->setSelection(0, 4);
+    Window->UpdateActions();
+    Window->EditCut1->trigger();
+    EXPECT_EQ(field->text(), " flow");
+    field->setCursorPosition(5);
+    Window->UpdateActions();
+    Window->EditPaste1->trigger();
+    EXPECT_EQ(field->text(), " flowpeak");
+
+    TOpenedAddresses opened;
+    Options->setTelvoWebSiteURL(QStringLiteral("http://telvo.example/"));
+    for (QAction *action : {Window->actnWebsiteHome, Window->actnWebsiteTelvo, Window->actnWebsiteOA})
+        action->trigger();
+    EXPECT_EQ(opened.Opened,
+              (QList<QUrl>{QUrl("http://telvo.example/"), QUrl("http://telvo.example/telvo.aspx"),
+                           QUrl("http://telvo.example/specialists.aspx")}));
 }

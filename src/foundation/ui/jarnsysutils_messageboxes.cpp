@@ -7,8 +7,11 @@ namespace {
 
 QMessageBox::StandardButton ShowQMessageBox(const TMessageBoxRequest &request)
 {
-    QMessageBox box(request.Icon, request.Caption, request.Text, request.Buttons,
-                    QApplication::activeWindow());
+    // Messages keep their CR and CR LF separators; the box shows each as a line break.
+    QString text = request.Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(request.Icon, request.Caption, text, request.Buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     if (request.DefaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.DefaultButton);

@@ -91,72 +91,6 @@ private:
     Qt::KeyboardModifiers FModifiers;
 };
 
-// TDaySelection
-
-void TDaySelection::Clear(int days)
-{
-    FSelected.assign(size_t(std::max(days, 0)), false);
-    FAnchor = 0;
-    FLastShift = -1;
-}
-
-int TDaySelection::SelectedCount() const
-{
-    return int(std::count(FSelected.begin(), FSelected.end(), true));
-}
-
-void TDaySelection::Set(int from, int to, bool selected)
-{
-    if (from > to)
-        std::swap(from, to);
-    for (int day = std::max(from, 0); day <= to && day < Count(); ++day)
-        FSelected[size_t(day)] = selected;
-}
-
-void TDaySelection::SelectDay(int day)
-{
-    Set(0, Count() - 1, false);
-    Set(day, day, true);
-    FAnchor = day;
-    FLastShift = -1;
-}
-
-bool TDaySelection::ExtendSelection(int day)
-{
-    if (day == FAnchor)
-        return false;
-    if (FLastShift != -1)
-        Set(FLastShift, day, false);
-    Set(FAnchor, day, true);
-    FLastShift = day;
-    return true;
-}
-
-void TDaySelection::ToggleDay(int day)
-{
-    if (Selected(day)) {
-        Set(day, day, false);
-    } else {
-        Set(day, day, true);
-        FAnchor = day;
-    }
-    FLastShift = -1;
-}
-
-std::vector<std::pair<int, int>> TDaySelection::Runs() const
-{
-    std::vector<std::pair<int, int>> runs;
-    for (int day = 0; day < Count(); ++day) {
-        if (!Selected(day))
-            continue;
-        if (!runs.empty() && runs.back().second == day - 1)
-            runs.back().second = day;
-        else
-            runs.emplace_back(day, day);
-    }
-    return runs;
-}
-
 // TMaxMinMeanGraph
 
 TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
@@ -269,7 +203,7 @@ void TMaxMinMeanGraph::AfterRecalculate()
         }
     }
     if (!record || !data) {
-        FDaySelected.Clear(0);
+        FDaySelected.Reset(0);
         RefreshStatistics();
         GraphPanel->resize(GraphPanel->width(), 0);
         return;
@@ -277,7 +211,7 @@ void TMaxMinMeanGraph::AfterRecalculate()
     FDrawer->setInputData(record, data, FSolarData, TelvoOptions().HideComplexScores(), &GraphWindowSink());
     const TCalculateTelvo2bScore *chart = ChartData();
     const int days = chart && chart->PseudoDays() ? chart->PseudoDays()->Count() : 0;
-    FDaySelected.Clear(days);
+    FDaySelected.Reset(days);
     RefreshStatistics();
     {
         const QSignalBlocker blocker(GraphScrollBar);
@@ -346,18 +280,7 @@ void TMaxMinMeanGraph::PaintGraph(QPainter &painter)
 
 void TMaxMinMeanGraph::ClickDay(int day, Qt::KeyboardModifiers modifiers)
 {
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    if ((shift && ctrl) || day < 0 || day >= FDaySelected.Count())
-        return;
-    if (shift) {
-        if (!FDaySelected.ExtendSelection(day))
-            return;
-    } else if (ctrl) {
-        FDaySelected.ToggleDay(day);
-    } else {
-        FDaySelected.SelectDay(day);
-    }
+    FDaySelected.Click(day, modifiers);
     GraphPanel->update();
     RefreshStatistics();
 }
@@ -405,7 +328,7 @@ void TMaxMinMeanGraph::PopPanels(const QPoint &pos)
 
 void TMaxMinMeanGraph::RefreshStatistics()
 {
-    const int n = FDaySelected.SelectedCount();
+    const int n = SelectedDayCount();
     const TCalculateTelvo2bScore *data = Data();
     if (!AllOk() || !data) {
         mData->clear();
@@ -551,29 +474,21 @@ void TMaxMinMeanGraph::ListComments(bool wholeRecord)
                                     : QStringLiteral("There are no comments for the selected days"));
 }
 
+int TMaxMinMeanGraph::SelectedDayCount() const
+{
+    int n = 0;
+    for (const auto &[from, to] : FDaySelected.Runs())
+        n += to - from + 1;
+    return n;
+}
+
 void TMaxMinMeanGraph::SuggestDateRanges(TJarnDateRangeList &ranges) const
 {
     const TCalculateTelvo2bScore *chart = ChartData();
-    if (chart && chart->PseudoDays()) {
-        int n = 0;
-        for (const auto &[from, to] : FDaySelected.Runs()) {
-            // A run up to the last day stands for the whole record only when every
-            // day is selected.
-            if (to == FDaySelected.Count() - 1 && FDaySelected.AllSelected())
-                continue;
-            const TDateTime start = chart->PseudoDays()->getByIndex(from)->StartDT();
-            const TDateTime end = chart->PseudoDays()->getByIndex(to)->EndDT();
-            const bool sameYear =
-                FormatDateTime(QStringLiteral("yyyy"), start) == FormatDateTime(QStringLiteral("yyyy"), end);
-            ++n;
-            ranges.Add(start, end,
-                       QStringLiteral("Selected Days ") + (n > 1 ? QString::number(n) : QString()) +
-                           QStringLiteral(" (") +
-                           DateRangeToText(true, !sameYear, QStringLiteral("mmmm"), QStringLiteral("yyyy"),
-                                           start, end) +
-                           QLatin1Char(')'));
-        }
-    }
+    // Every day selected is the whole record, which the base suggests.
+    const bool all = FDaySelected.Count() > 0 && SelectedDayCount() == FDaySelected.Count();
+    if (chart && chart->PseudoDays() && !all)
+        FDaySelected.SuggestDateRanges(*chart->PseudoDays(), ranges);
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::SuggestDateRanges(ranges);
 }
 

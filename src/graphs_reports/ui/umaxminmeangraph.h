@@ -10,6 +10,7 @@
 // days of the chart, which live until the next recalculation.
 
 #include "graphs_reports/ucreatetelvoreport_maxminmean.h"
+#include "graphs_reports/ui/udayselection.h"
 #include "record/uobjects_comments.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 
@@ -24,37 +25,6 @@ class TCalculateTelvo2bScore;
 class TDrawMaxMinMeanGraphToScreen;
 class TMaxMinMeanGraphPanel;
 class TPrintTarget;
-
-// The days selected on the chart: one flag a day, the anchor of the selection
-// and the end of the last Shift-click (-1 when none).
-class TDaySelection
-{
-public:
-    void Clear(int days);
-    int Count() const { return int(FSelected.size()); }
-    bool Selected(int day) const { return day >= 0 && day < Count() && FSelected[size_t(day)]; }
-    int SelectedCount() const;
-    bool AllSelected() const { return Count() > 0 && SelectedCount() == Count(); }
-    int Anchor() const { return FAnchor; }
-
-    // The day alone, which becomes the anchor.
-    void SelectDay(int day);
-    // From the anchor to the day, replacing the range of the previous
-    // Shift-click; false (no change) on the anchor itself.
-    bool ExtendSelection(int day);
-    // A selected day is deselected; an unselected one is selected and becomes the
-    // anchor.
-    void ToggleDay(int day);
-    // Each maximal run of selected days, first and last.
-    std::vector<std::pair<int, int>> Runs() const;
-
-private:
-    void Set(int from, int to, bool selected);
-
-    std::vector<bool> FSelected;
-    int FAnchor = 0;
-    int FLastShift = -1;
-};
 
 class TMaxMinMeanGraph : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
 {
@@ -105,6 +75,7 @@ private:
     bool BuildPrinterReport(const QPageLayout &pageSetup);
     TJarnPrinterReport PrinterReport() const;
     void MouseMoved(const QPoint &pos);
+    int SelectedDayCount() const;
 
     TMaxMinMeanGraphPanel *GraphPanel;
     QScrollArea *GraphScroll;

@@ -24,6 +24,7 @@
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 #include "shell/ui/udatasheetstandin.h"
 #include "shell/ui/ufrecordlist.h"
+#include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/urecordpanel.h"
 #include "shell/umultipletdfs.h"
 #include "shell/usaveroad.h"
@@ -95,6 +96,7 @@ TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramI
     FActionUpdate.setInterval(0);
     connect(&FActionUpdate, &QTimer::timeout, this, &TMainForm::UpdateActions);
     FPatients.FileClosed = [this](const QString &fileName) { FMRUMenu->FileClosed(fileName); };
+    FPatients.AskSetEventsOptions = &TfSetEventOptions::Edit;
     connect(FMRUMenu, &TMRUFileListMenu::MRUFileClicked, this,
             [this](const QString &fileName) { Dispatch(nullptr, [&] { OpenFile(fileName); }); });
     connect(FMRUMenu, &TMRUFileListMenu::MRUFilesClicked, this,
@@ -118,6 +120,7 @@ TMainForm::~TMainForm()
     disconnect(mdiArea, nullptr, this, nullptr);
     FActionUpdate.stop();
     FPatients.FileClosed = nullptr;
+    FPatients.AskSetEventsOptions = nullptr;
     FController.setPicker(nullptr);
     if (FRegistered)
         FController.UnregisterClient(this);

@@ -1014,7 +1014,32 @@ void TMainForm::actnMaxSpaceExecute()
             window->MaximiseUsableArea(on);
 }
 
-void TMainForm::actnSetEventsExecute() {}
+void TMainForm::actnSetEventsExecute()
+{
+    if (!FCurrentRecord)
+        return;
+    TPatients &patients = FPatients;
+    const TFinishFn vclEnd = [&patients] { patients.VCLEndSetEvents(); };
+    const TFinishFn finish = [&patients] { patients.FinaliseSetEvents(); };
+    const TStartFn start = [&patients] { patients.InitialiseSetEvents(); };
+    const TProcessManyPatients handler = [&patients](TSpirometryRecordContainer &record,
+                                                     const TVclProcOfObject &proc) {
+        return patients.SetEvents(record, proc);
+    };
+    TProcessMessageInPopup popup;
+    if (!ResearchMode()) {
+        FController.DoOne(
+            *FCurrentRecord, popup, vclEnd, finish,
+            [&patients](TSpirometryRecordContainer &record) { return patients.VCLStartSetEventsOne(record); },
+            start, handler);
+        return;
+    }
+    if (FController.ShowModal(QStringLiteral("Please select files to add events to"),
+                              QStringLiteral("Add events to these files"),
+                              QStringLiteral("Don't add events to these files"), popup))
+        FController.DoMany(
+            popup, vclEnd, finish, start, [&patients] { return patients.VCLStartSetEventsMany(); }, handler);
+}
 
 void TMainForm::actnFixLostInternetRecordExecute()
 {

@@ -1,6 +1,9 @@
 #include "shell/ui/windowregistry.h"
 
+#include "foundation/ui/ujarnform.h"
 #include "shell/ui/udatasheetstandin.h"
+#include "shell/ui/uheaderdataentry.h"
+#include "shell/ui/uinterpretationmode.h"
 
 #include <map>
 
@@ -72,8 +75,28 @@ TMainCommandHandler MainCommand(TMainCommand command)
     return found != Commands().end() ? found->second : TMainCommandHandler();
 }
 
+namespace {
+
+bool AskInterpretation(TInterpretation &settings)
+{
+    const TCachedForm<TfInterpretationMode> dialog = TJarnForm::CreateForm<TfInterpretationMode>();
+    dialog->setInterpretation(settings);
+    if (dialog->ShowModal() != QDialog::Accepted)
+        return false;
+    dialog->getInterpretation(settings);
+    return true;
+}
+
+bool AskPatientDemographics(TSpirometryRecordContainer &record, const QString &userName)
+{
+    return EditHeaderData(record, userName) == QDialog::Accepted;
+}
+
+} // namespace
+
 TMainFormDialogs &MainFormDialogs()
 {
-    static TMainFormDialogs dialogs;
+    // The shell's own dialogs to begin with.
+    static TMainFormDialogs dialogs{AskInterpretation, AskPatientDemographics, {}};
     return dialogs;
 }

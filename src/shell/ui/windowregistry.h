@@ -94,5 +94,6 @@ struct TMainFormDialogs
     std::function<bool()> Options;
 };
 
-// The start-up fills it; an empty function leaves its action disabled.
+// The shell's own interpretation-mode and demographics dialogs to begin with; the start-up fills in the
+// rest. An empty function leaves its action disabled.
 TMainFormDialogs &MainFormDialogs();
