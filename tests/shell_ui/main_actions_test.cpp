@@ -342,3 +342,21 @@ TEST_F(MainWindowTest, TheEditActionsWorkOnTheFocusedFieldAndTheWebPagesOpenInTh
               (QList<QUrl>{QUrl("http://telvo.example/"), QUrl("http://telvo.example/telvo.aspx"),
                            QUrl("http://telvo.example/specialists.aspx")}));
 }
+
+TEST_F(MainWindowTest, CloseClosesTheActiveWindowThatShowsNoRecordAndOtherwiseTheCurrentRecord)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    auto *other = new TJarnMDIChild;
+    other->setWidget(new QLineEdit);
+    Window->MDIArea()->addSubWindow(other);
+    other->show();
+    Window->ShowChild(other);
+    Settle();
+    Window->actnClose->trigger();
+    Settle();
+    EXPECT_TRUE(Window->MDIArea()->subWindowList().isEmpty());
+    EXPECT_EQ(Window->GetCurrentRecord(), record) << "the record stays open";
+    Window->UpdateActions();
+    Window->actnClose->trigger();
+    EXPECT_EQ(Window->getNumRecords(), 0);
+}
