@@ -3,9 +3,8 @@
 #include "document/jarnreportengine_pages.h"
 #include "document/reportpainting.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "graphs_reports/ui/copypicture.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -62,12 +61,11 @@ bool CopyPageToClipboard(TJarnReportScreenPage *page)
 {
     if (!page)
         return false;
-    const QImage picture = page->getPageAsGIF();
-    QGuiApplication::clipboard()->setImage(picture);
-    ShowMessage(
-        QStringLiteral("Some programs are unable to read the size of these graphics. In these cases set "
-                       "the height to %1 and the width to %2")
-            .arg(picture.height())
-            .arg(picture.width()));
+    const QSize size(page->getMetafileWidth(), page->getMetafileHeight());
+    ShowMessage(CopyPictureToClipboard(
+        [page, size](QPainter &painter) {
+            ReplayPage(painter, page->Content(), QRectF(QPointF(0, 0), QSizeF(size)));
+        },
+        size));
     return true;
 }

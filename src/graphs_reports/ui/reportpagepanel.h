@@ -32,5 +32,5 @@ private:
 // A borderless scroll box whose content holds the panel at (20, 20).
 QScrollArea *NewReportScrollBox(TReportPagePanel *panel, QWidget *parent);
 
-// The page as a picture on the clipboard; false without a page. The message tells the picture's size.
+// The page as a picture on the clipboard; false without a page. A message tells the picture's size.
 bool CopyPageToClipboard(TJarnReportScreenPage *page);

@@ -17,13 +17,12 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "graphs_reports/ui/copypicture.h"
 #include "graphs_reports/ui/graphwindowservices.h"
 #include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "record/uobjects_record.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -557,13 +556,7 @@ void TMaxMinMeanGraph::CopyGraph()
                                           TelvoOptions().HideComplexScores(), nullptr, nullptr);
     drawer.DrawGraph();
     const auto picture = drawer.MetaFile();
-    QImage image(picture->Size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        picture->Draw(painter);
-    }
-    QGuiApplication::clipboard()->setImage(image);
+    CopyPictureToClipboard([&picture](QPainter &painter) { picture->Draw(painter); }, picture->Size());
 }
 
 bool TMaxMinMeanGraph::BuildPrinterReport(const QPageLayout &pageSetup)
