@@ -4,13 +4,15 @@
 #include "document/jarnreportdrawingobjects.h"
 #include "document/printtarget.h"
 #include "foundation/gui/telvoconstants_watermarks.h"
+#include "graphs_reports/ucreatetelvoreport.h"
+#include "graphs_reports/ucreatetelvoreport_styles.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "record/uobjects_record.h"
 
 #include <QPagedPaintDevice>
 
 TMaxMinMeanReport::TMaxMinMeanReport()
-    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TJarnReportStyleDefault>())
+    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TMaxMinMeanStyle>())
 {
 }
 
@@ -37,4 +39,6 @@ void TMaxMinMeanReport::UpdateReport(TPrintTarget &printer, const TSpirometryRec
         AddSetWatermark(*FDocument, HalfScaleBitmaps());
     AddSetSpacings(*FDocument, 0, 0, 0, 0, false, false, false, false);
     AddMetafile(*FDocument, FGraphDrawer->Graphic(), crpBelow, crpCenterBoth, true, true, nullptr);
+    if (record)
+        AddReportFooter(FDocument->Footer(), *record);
 }

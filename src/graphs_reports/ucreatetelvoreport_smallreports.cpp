@@ -6,6 +6,8 @@
 #include "document/jarnreportengine_tableobject.h"
 #include "document/printtarget.h"
 #include "foundation/sysutils.h"
+#include "graphs_reports/ucreatetelvoreport.h"
+#include "graphs_reports/ucreatetelvoreport_styles.h"
 #include "graphs_reports/utelvographs_lungfunction.h"
 #include "graphs_reports/utelvographs_serialplot.h"
 #include "record/uobjects_blows.h"
@@ -83,7 +85,7 @@ TJarnReportScreenPage *FirstScreenPage(const TJarnReportScreenDrawer *drawer)
 // Serial plots
 
 TSerialPlotReport::TSerialPlotReport()
-    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TJarnReportStyleDefault>())
+    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TSerialStyle>())
 {
 }
 
@@ -160,6 +162,8 @@ void TSerialPlotPrinter::UpdateReport(TPrintTarget &printer, const QPageLayout &
 {
     FreeReport();
     FDrawer = std::make_unique<TJarnReportPrinterDrawer>(printer, messages);
+    if (record)
+        AddReportFooter(FDocument->Footer(), *record);
     FUsePageScaling = usePageScaling;
     FGraphsPerPage = std::max(graphsPerPageHeight, 1);
     if (!usePageScaling) {
@@ -189,7 +193,7 @@ std::unique_ptr<TGraphSerialPlot> TSerialPlotPrinter::CreateGraph()
 // Average workplace
 
 TAverageWorkplaceReport::TAverageWorkplaceReport()
-    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TJarnReportStyleDefault>())
+    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TWorkplaceStyle>())
 {
 }
 
@@ -262,7 +266,7 @@ std::unique_ptr<TJarnReportDrawer> TAverageWorkplacePrinterReport::CreateDrawer(
 TReadingBlowsReport::TReadingBlowsReport(const QPaintDevice &refCanvas, int graphHeight, int graphWidth,
                                          IProcessUserMessage &messages)
     : FRefDC(refCanvas), FGraphH(graphHeight), FGraphW(graphWidth), FMessages(messages),
-      FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TJarnReportStyleDefault>())
+      FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TTelvoStyle>())
 {
 }
 
