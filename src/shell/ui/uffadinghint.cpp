@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -325,6 +326,15 @@ void Tffadinghint::paintEvent(QPaintEvent *)
     painter.setPen(border);
     painter.setBrush(palette().color(QPalette::ToolTipBase));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
+}
+
+void Tffadinghint::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Without a compositor a translucent window shows black outside its rounded edge: cut it off.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 9, 9);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void Tffadinghint::enterEvent(QEnterEvent *event)
