@@ -17,6 +17,7 @@
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "graphs_reports/ui/graphwindows_registration.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
@@ -256,6 +257,7 @@ private:
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
 
     TFileController FController{FPatients};
+    const TGraphWindowsRegistration FGraphWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
