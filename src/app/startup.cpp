@@ -30,6 +30,7 @@
 #include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
+#include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/windowregistry.h"
@@ -235,6 +236,14 @@ private:
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
+    const TMainCommandRegistration FListBlowDataSequential{
+        TMainCommand::ListBlowDataSequential,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};
+    const TMainCommandRegistration FListBlowDataSequential2{
+        TMainCommand::ListBlowDataSequential2,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerBlow); }};
+    const TMainCommandRegistration FListBlowDataTabulated{
+        TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
     TMainForm FMainForm{FController, FPatients, FStore};
