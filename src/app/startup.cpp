@@ -236,6 +236,11 @@ private:
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
+    // Both lists under one name table, so that no two patients share a pseudonym.
+    const TMainCommandRegistration FAnonymise{
+        TMainCommand::Anonymise, [this](TMainForm &) {
+            TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
+        }};
     const TMainCommandRegistration FListBlowDataSequential{
         TMainCommand::ListBlowDataSequential,
         [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};

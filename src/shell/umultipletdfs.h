@@ -160,6 +160,9 @@ public:
     // Every record of the list that is not read only gets a pseudonym for its patient ("Anom001", ...;
     // one per patient name, ignoring letter case), no other names, and "Anom" as ID and workplace.
     static void Anonymise(const TOpenRecordList &list);
+    // The same over the lists in turn, with one pseudonym for each patient name across all of them, so
+    // that two patients never share one.
+    static void Anonymise(const std::vector<const TOpenRecordList *> &lists);
 
     // The readers, by the upper-cased extension of the file name; problems go to the sink. Records read
     // before a failure are kept in records.
