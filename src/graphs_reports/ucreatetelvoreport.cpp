@@ -1,0 +1,1007 @@
+#include "graphs_reports/ucreatetelvoreport.h"
+
+#include "document/jarnreportcommands.h"
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_containers.h"
+#include "document/jarnreportengine_printerdrawer.h"
+#include "document/jarnreportengine_tableobject.h"
+#include "document/printtarget.h"
+#include "foundation/gui/telvoconstants_watermarks.h"
+#include "foundation/sysutils.h"
+#include "foundation/uusermessagesuppress.h"
+#include "graphs_reports/graphuimode.h"
+#include "graphs_reports/ucreatetelvoreport_styles.h"
+#include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "graphs_reports/utelvographs_averagehour.h"
+#include "graphs_reports/utelvographs_fromwaking.h"
+#include "graphs_reports/utelvographs_nthday.h"
+#include "graphs_reports/utelvographs_numberpreference.h"
+#include "record/uobjects_record.h"
+
+#include <QPagedPaintDevice>
+#include <QRegularExpression>
+
+namespace {
+
+QString DayText(TDateTime date)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), date);
+}
+
+QString OrElse(const QString &value, const QString &empty)
+{
+    return value.isEmpty() ? empty : value;
+}
+
+// A style change followed by spacings, run before a table cell.
+std::unique_ptr<TJarnReportCommandObject> StyleAndSpacings(int style, int left, int right, int above,
+                                                           int below)
+{
+    std::vector<std::unique_ptr<TJarnReportCommandObject>> commands;
+    commands.push_back(CreateSetStyle(style));
+    commands.push_back(CreateSetSpacings(left, right, above, below, false, false, false, false));
+    return CreateSetListOfCommands(std::move(commands));
+}
+
+std::unique_ptr<TJarnReportTableFormerCell> TextCell(const QString &text, int style, int colSpan = 1,
+                                                     std::unique_ptr<TJarnReportCommandObject> command = {},
+                                                     TJarnReportTableCellOptions options = {})
+{
+    return CreateTextTableCell(text, command ? -1 : style, colSpan, 1, false, false, std::move(command),
+                               options);
+}
+
+std::unique_ptr<TJarnReportTableFormerCell>
+ParagraphCell(const QString &text, int width, TJarnReportNNSMeasurementType widthType, int style,
+              int colSpan = 1, std::unique_ptr<TJarnReportCommandObject> command = {})
+{
+    return CreateParagraphTableCell(text, width, command ? -1 : style, widthType, colSpan, 1, false, true,
+                                    std::move(command), {});
+}
+
+std::unique_ptr<TJarnReportTableFormerCell> Spacer()
+{
+    return CreateVerticalSpacerTableFormerCell(21, 1, false, false);
+}
+
+// A table's header: the title, then the style its rows start in and, when given, an indentation.
+TJarnReportTableObject *AddTitledTable(TJarnReportDocumentObjectList &document,
+                                       TJarnReportTableFormer &former, const QString &title, int titleStyle,
+                                       const QString &name, int headerStyle, int indentStyle,
+                                       TJarnReportChangePositionTypes flags = {})
+{
+    TJarnReportTableObject *table = AddTableObject(title, document, crpBelow, {}, former);
+    if (!name.isEmpty())
+        table->setName(name);
+    AddTableHeaderTitle(*table, title, titleStyle, crpBelow, flags);
+    table->AddToHeader(CreateSetStyle(headerStyle));
+    if (indentStyle >= 0)
+        table->AddToHeader(CreateSetIndentationFromStyle(indentStyle));
+    return table;
+}
+
+QString OpinionLine(const TTelvoOpinionReadOnly &opinion)
+{
+    return opinion.ExpertScoreDescription() + QStringLiteral(", ") + opinion.Opinion() +
+           QStringLiteral(" (") + opinion.UserName() + QStringLiteral(")");
+}
+
+QStringList Lines(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+} // namespace
+
+// The calculations of one work exposure: the record's interpretation with only that exposure included,
+// as it stands and set as solar.
+struct TTelvoReportGenerator::TExposureCalculations
+{
+    bool Tried = false;
+    std::unique_ptr<TCalculateTelvo2bScore> Data;
+    std::unique_ptr<TCalculateTelvo2bScore> Solar;
+};
+
+void AddReportFooter(TJarnReportDocumentObjectList &footer, const TSpirometryRecordReadOnly &record)
+{
+    AddSetStyle(footer, 25);
+    const TDemographicReadOnly &header = *record.Demographic();
+    const TSpirometryListReadOnly &timeline = *record.Timeline();
+    const QString particulars =
+        DayText(timeline.StartDate()) + QStringLiteral(" - ") + DayText(timeline.EndDate()) +
+        QStringLiteral(", ") +
+        QStringList({OrElse(header.PatientName(), QStringLiteral("No Name")),
+                     OrElse(header.ID(), QStringLiteral("No ID")),
+                     OrElse(header.MeterTypeName(), QStringLiteral("No Meter Type")),
+                     OrElse(header.Exposure(), QStringLiteral("No Exposure Entered")),
+                     OrElse(header.Jobs()->CommaText(), QStringLiteral("No Job Entered")),
+                     OrElse(header.Workplace(), QStringLiteral("No Workplace Entered"))})
+            .join(QStringLiteral(", "));
+    TJarnReportTableFormer former;
+    former.setColumns(2);
+    former.AddRow(TableFormerCells(
+        CreateShrinkingParagraphTableCell(particulars, 80, 0, cmtPcnt, {}, {}, 1, 1, false, false),
+        CreateTextTableCell(QStringLiteral("Page {$PG} of {$PGC}"), 0, 1, 1, false, false,
+                            CreateSetTextAlignment(craRight), {})));
+    former.AddRow(TableFormerCells(
+        CreateParagraphTableCell(
+            QStringLiteral("Any questions you have about this report can be answered on the Telvo website ") +
+                cTelvoWebAddress,
+            100, 25, cmtRmg, 2, 1, false, false, {}, {}),
+        nullptr));
+    AddTableObject(QStringLiteral("footertable"), footer, crpBelow, {}, former);
+}
+
+TTelvoReportGenerator::TTelvoReportGenerator()
+    : FDocument(std::make_unique<TJarnReportDocument>()), FStyle(std::make_unique<TReportStyle>())
+{
+}
+
+TTelvoReportGenerator::~TTelvoReportGenerator()
+{
+    FreeGraphs();
+}
+
+bool TTelvoReportGenerator::GenerateReport(TSpirometryRecordContainer *container,
+                                           const TCalculateTelvo2bScore *calculation, bool hideComplexScores,
+                                           const QPaintDevice &reference, bool forPrinter)
+{
+    CPatient = container;
+    FPatient = container->Locked();
+    FData = calculation;
+    ForPrinter = forPrinter;
+    CalculateSolarData();
+    FreeReport();
+    BuildGraphs(hideComplexScores, reference);
+    AddReportFooter(FDocument->Footer(), *FPatient);
+    FAnyMaxMinMean = AddMaxMinMeanSection();
+    FAnyHourly = AddHourlySection(FAnyMaxMinMean);
+    FAnyHourlyFromWake = AddHourlyFromWakeSection(FAnyMaxMinMean || FAnyHourly);
+    FAnyShiftTrends = AddShiftTrendsSection(FAnyMaxMinMean || FAnyHourly || FAnyHourlyFromWake);
+    FAnyConclusions =
+        AddConclusionsSection(FAnyMaxMinMean || FAnyHourly || FAnyHourlyFromWake || FAnyShiftTrends);
+    return FAnyConclusions;
+}
+
+void TTelvoReportGenerator::CalculateSolarData()
+{
+    FSolarData.reset();
+    TInterpretationContainer settings;
+    settings.Editable()->AssignFrom(*FPatient->Demographic()->SolarInterpretation());
+    settings.Editable()->setExcludeReadings(FPatient->Demographic()->Interpretation()->ExcludeReadings());
+    TProcessMessageSupress quiet;
+    IProcessUserMessage &sink = fmessageprocessor ? *fmessageprocessor : quiet;
+    std::unique_ptr<TCalculateTelvo2bScore> solar = CalculateRecord(*FPatient, *settings.Locked(), sink);
+    // The interpreter switches off a step the record cannot support; the solar figures would then
+    // describe another interpretation than the one asked for.
+    if (!solar->Interpreter() || !solar->Interpreter()->InterpretationReadOnly()->EqualTo(*settings.Locked()))
+        throw Exception(QStringLiteral("Could not solar interpret data."));
+    FSolarData = std::move(solar);
+}
+
+void TTelvoReportGenerator::FreeReport()
+{
+    FreeGraphs();
+    HideControls();
+    FDrawer.reset();
+    FLastDocument = std::move(FDocument);
+    FDocument = std::make_unique<TJarnReportDocument>();
+}
+
+void TTelvoReportGenerator::FreeGraphs()
+{
+    maxminmean.reset();
+    wah.reset();
+    dah.reset();
+    aah.reset();
+    nah.reset();
+    eah.reset();
+    wahfw.reset();
+    dahfw.reset();
+    aahfw.reset();
+    nahfw.reset();
+    eahfw.reset();
+    wnth.reset();
+    dnth.reset();
+    anth.reset();
+    nnth.reset();
+    onf.reset();
+    tnf.reset();
+    FExposureHours.clear();
+    FExposureHoursFromWake.clear();
+    FExposures.clear();
+}
+
+bool TTelvoReportGenerator::HalfScale() const
+{
+    return FPatient->Demographic()->HalfScale() == tsYes;
+}
+
+void TTelvoReportGenerator::AddHalfScaleWatermark()
+{
+    if (HalfScale())
+        AddSetWatermark(*FDocument, HalfScaleBitmaps());
+}
+
+bool TTelvoReportGenerator::AnyWorkPef() const
+{
+    return Usable(FData) && FData->AverageShift()->WorkPef()->Count() > 0;
+}
+
+bool TTelvoReportGenerator::AnyRestPef() const
+{
+    return Usable(FData) && FData->AverageShift()->RestPef()->Count() > 0;
+}
+
+const TCalculateTelvo2bScore *TTelvoReportGenerator::ExposureData(int index)
+{
+    if (FExposures.size() <= static_cast<size_t>(index))
+        FExposures.resize(index + 1);
+    auto &entry = FExposures[index];
+    if (!entry)
+        entry = std::make_unique<TExposureCalculations>();
+    if (!entry->Tried) {
+        entry->Tried = true;
+        TProcessMessageSupress quiet;
+        IProcessUserMessage &sink = fmessageprocessor ? *fmessageprocessor : quiet;
+        try {
+            TInterpretationContainer copy;
+            copy.Editable()->AssignFrom(*FData->Interpreter()->InterpretationReadOnly());
+            TWorkExposureList &exposures = *copy.Editable()->WorkExposures();
+            for (int i = 0; i < exposures.Count(); ++i)
+                exposures.getWorkExposure(i)->setIncluded(i == index);
+            entry->Data = CalculateRecord(*FPatient, *copy.Locked(), sink);
+            copy.Editable()->setAsSolar();
+            entry->Solar = CalculateRecord(*FPatient, *copy.Locked(), sink);
+        } catch (const std::exception &e) {
+            sink.processUserMessage(QStringLiteral("Work exposure"), ExceptionMessage(e), QString());
+            entry->Data.reset();
+            entry->Solar.reset();
+        }
+        if (!Usable(entry->Data.get()) || !Usable(entry->Solar.get())) {
+            entry->Data.reset();
+            entry->Solar.reset();
+        }
+    }
+    return entry->Data.get();
+}
+
+const TCalculateTelvo2bScore *TTelvoReportGenerator::ExposureSolarData(int index)
+{
+    return ExposureData(index) ? FExposures[index]->Solar.get() : nullptr;
+}
+
+void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevice &reference)
+{
+    FreeGraphs();
+    eah = std::make_unique<TMetafileGraphAverageHourWEList>();
+    eahfw = std::make_unique<TMetafileGraphAverageHourFromWakeWEList>();
+    if (!Usable(FData) || !Usable(FSolarData.get()))
+        return;
+    maxminmean = std::make_unique<TDrawMaxMinMeanGraphToMetaFile>(
+        reference, FPatient, FData, FSolarData.get(), hideComplexScores, nullptr, nullptr);
+    wah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestWork>());
+    dah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestDay>());
+    aah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestAfternoon>());
+    nah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestNight>());
+    wahfw = std::make_unique<TMetafileGraphAverageHourFromWake>(
+        std::make_unique<TGraphAverageHourFromWakingWork>());
+    dahfw = std::make_unique<TMetafileGraphAverageHourFromWake>(
+        std::make_unique<TGraphAverageHourFromWakingDay>());
+    aahfw = std::make_unique<TMetafileGraphAverageHourFromWake>(
+        std::make_unique<TGraphAverageHourFromWakingAfternoon>());
+    nahfw = std::make_unique<TMetafileGraphAverageHourFromWake>(
+        std::make_unique<TGraphAverageHourFromWakingNight>());
+    wnth = std::make_unique<TMetafileGraphNthDayOfPeriod>(std::make_unique<TGraphNthDayOfPeriodWork>());
+    dnth = std::make_unique<TMetafileGraphNthDayOfPeriod>(std::make_unique<TGraphNthDayOfPeriodDay>());
+    anth = std::make_unique<TMetafileGraphNthDayOfPeriod>(std::make_unique<TGraphNthDayOfPeriodAfternoon>());
+    nnth = std::make_unique<TMetafileGraphNthDayOfPeriod>(std::make_unique<TGraphNthDayOfPeriodNight>());
+    onf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphOnesNumberPreference>());
+    tnf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphTensNumberPreference>());
+
+    maxminmean->DrawGraph();
+    for (TMetafileGraphAverageHourFromWake *graph : {wahfw.get(), dahfw.get(), aahfw.get(), nahfw.get()}) {
+        graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
+        graph->DrawGraph(reference);
+    }
+    for (TMetafileGraphAverageHour *graph : {wah.get(), dah.get(), aah.get(), nah.get()}) {
+        graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
+        graph->DrawGraph(reference);
+    }
+    const TInterpretationReadOnly &settings = *FData->Interpreter()->InterpretationReadOnly();
+    if (settings.WorkExposures()->Count() > 1)
+        for (int index = settings.WorkExposures()->Count() - 1; index >= 0; --index)
+            ExposureGraphs(index, settings, reference);
+    for (TMetafileGraphNthDayOfPeriod *graph : {wnth.get(), dnth.get(), anth.get(), nnth.get()}) {
+        graph->Drawer()->setVariables(FPatient, FData, nullptr);
+        graph->DrawGraph(reference);
+    }
+    for (TMetafileGraphNumberPreference *graph : {onf.get(), tnf.get()}) {
+        graph->Drawer()->setVariables(FPatient, FSolarData.get(), nullptr);
+        graph->DrawGraph(reference);
+    }
+}
+
+// The exposure's graphs at the front of the lists (the indexes are walked downwards); a graph without
+// work data is left out, and both are when the exposure's calculation failed.
+void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadOnly &settings,
+                                           const QPaintDevice &reference)
+{
+    const TCalculateTelvo2bScore *we = ExposureData(index);
+    const TCalculateTelvo2bScore *solarWe = ExposureSolarData(index);
+    if (!we || !solarWe)
+        return;
+    const TWorkExposureReadOnly *exposure = settings.WorkExposures()->getWorkExposureReadOnly(index);
+    const int customs = FPatient->Demographic()->CustomTimelines()->Count();
+
+    // By clock time, drops and areas against the whole record's rest days.
+    auto hours = std::make_unique<TAveragePefByHourByShiftContainer>(customs);
+    auto noWake = std::make_unique<TAveragePefByHourByShiftContainer>(customs);
+    const auto mark = [](TAveragePefByHourByShift &h, const TAveragePefByHourByShiftReadOnly &source,
+                         const TAveragePefByHourByShiftReadOnly &restSource, bool timepointv2) {
+        h.Copy(source);
+        h.RestOneWayAnova()->Copy(*restSource.RestOneWayAnovaReadOnly());
+        const TAveragePefByHourReadOnly &rest = *restSource.Rest();
+        const TModeWakingTimesByShift &waking = *h.ModeWakingTimes();
+        const TIntegerMaxMinModeTotalReadOnly &restWaking = *waking.getRest(0);
+        const std::pair<TAverageWorkPefByHour *, const TIntegerMaxMinModeTotalReadOnly *> curves[] = {
+            {h.Work(), waking.getWork(0)},
+            {h.Day(), waking.getDay(0)},
+            {h.Afternoon(), waking.getAfternoon(0)},
+            {h.Night(), waking.getNight(0)}};
+        for (const auto &[work, workWaking] : curves)
+            if (timepointv2)
+                h.FMarkSignificantHourlyDropsTimepointv2(rest, *work, *workWaking, restWaking);
+            else
+                h.FMarkSignificantHourlyDrops(rest, *work, *workWaking, restWaking);
+        if (timepointv2)
+            return;
+        h.Work()->calcAreaDifferences(rest, *h.WorkRestAreas());
+        h.Day()->calcAreaDifferences(rest, *h.DayRestAreas());
+        h.Afternoon()->calcAreaDifferences(rest, *h.AfternoonRestAreas());
+        h.Night()->calcNSAreaDifferences(rest, *h.NightRestAreas());
+    };
+    mark(*hours->Editable(), *we->AverageHour(), *FData->AverageHour(), false);
+    mark(*noWake->Editable(), *we->AverageHourNoWakeReadings(), *FData->AverageHourNoWakeReadings(), true);
+    auto clock = std::make_unique<TGraphAverageHourRestWE>();
+    clock->setVariables(FPatient, exposure, nullptr, noWake->Locked(), hours->Locked(), solarWe,
+                        FSolarData.get(), FData);
+    if (clock->AnyWorkData()) {
+        auto graph = std::make_unique<TMetafileGraphAverageHourWE>(std::move(clock));
+        graph->DrawGraph(reference);
+        eah->Insert(0, std::move(graph));
+    }
+    FExposureHours.push_back(std::move(hours));
+    FExposureHours.push_back(std::move(noWake));
+
+    // From waking.
+    auto fromWake = std::make_unique<TAveragePefByHourFromWakingByShiftContainer>();
+    TAveragePefByHourFromWakingByShift &w = *fromWake->Editable();
+    w.Copy(*we->AverageHourFromWake());
+    w.RestOneWayAnova()->Copy(*FData->AverageHourFromWake()->RestOneWayAnovaReadOnly());
+    const TAveragePefByHourFromWakingReadOnly &rest = *FData->AverageHourFromWake()->Rest();
+    for (TAverageWorkPefByHourFromWaking *work : {w.Work(), w.Day(), w.Afternoon(), w.Night()}) {
+        w.FMarkSignificantHourlyDrops(rest, *work);
+        w.FMarkSignificantHourlyDropsTimepointv2(rest, *work);
+    }
+    w.Work()->calcAreaDifferences(rest, *w.WorkRestAreas());
+    w.Day()->calcAreaDifferences(rest, *w.DayRestAreas());
+    w.Afternoon()->calcAreaDifferences(rest, *w.AfternoonRestAreas());
+    w.Night()->calcAreaDifferences(rest, *w.NightRestAreas());
+    auto waking = std::make_unique<TGraphAverageHourFromWakingRestWE>();
+    waking->setVariables(FPatient, exposure, nullptr, fromWake->Locked(), solarWe, we, FSolarData.get(),
+                         FData);
+    if (waking->AnyWorkData()) {
+        auto graph = std::make_unique<TMetafileGraphAverageHourFromWakeWE>(std::move(waking));
+        graph->DrawGraph(reference);
+        eahfw->Insert(0, std::move(graph));
+    }
+    FExposureHoursFromWake.push_back(std::move(fromWake));
+}
+
+void TTelvoReportGenerator::NextGraphPosition(TJarnReportPositionFromCellType next,
+                                              TJarnReportChangePositionTypes flags)
+{
+    if (!FSectionHasGraph)
+        AddHalfScaleWatermark();
+    FSectionHasGraph = true;
+    FNextPosition = next;
+    FNextFlags = flags;
+}
+
+void TTelvoReportGenerator::AddGraph(const TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown)
+{
+    AddMetafile(*FDocument, graph.Graphic(), FNextPosition, FNextFlags, allowSplitAcross, allowSplitDown,
+                nullptr);
+}
+
+bool TTelvoReportGenerator::AddMaxMinMeanSection()
+{
+    if (!maxminmean || !maxminmean->AnyData())
+        return false;
+    AddHalfScaleWatermark();
+    AddSetSpacings(*FDocument, 0, 0, 0, 20, false, false, false, false);
+    AddMaxMinMeanGraph();
+    AddWorkExposureLegend();
+    AddOpinionsAndComments();
+    return true;
+}
+
+void TTelvoReportGenerator::AddMaxMinMeanGraph()
+{
+    AddMetafile(*FDocument, maxminmean->Graphic(), crpBelow,
+                ForPrinter ? TJarnReportChangePositionTypes(crpCenterWidth)
+                           : TJarnReportChangePositionTypes(),
+                true, true, nullptr);
+}
+
+void TTelvoReportGenerator::AddWorkExposureLegend()
+{
+    const TWorkExposureListReadOnly &exposures = *FPatient->Demographic()->Interpretation()->WorkExposures();
+    TJarnReportDocumentObjects items;
+    for (int i = 0; i < exposures.Count(); ++i) {
+        const TWorkExposureReadOnly &exposure = *exposures.getWorkExposureReadOnly(i);
+        TJarnReportDocumentObjects parts;
+        parts.push_back(CreateSetBrush(exposure.Colour(), bsSolid, QImage()));
+        parts.push_back(CreateSetPen(clBlack, psSolid, 1));
+        parts.push_back(
+            CreateDisplayObject(CreateRectangleCell(50, 50, false, false, cmtMM10, cmtMM10), crpRight, {}));
+        parts.push_back(CreateSetBrush(clWhite, bsSolid, QImage()));
+        parts.push_back(CreateDisplayObject(CreateSingleLineTextCell(exposure.Description(), false, false),
+                                            crpRight, {}));
+        items.push_back(
+            CreateDisplayObject(CreateHorizontalList(false, false, std::move(parts)), crpRight, {}));
+    }
+    AddSetStyle(*FDocument, 0);
+    AddArrangeHorizontal(*FDocument, cmtRmg, 100, crpBelow, crpLeftOfPage, false, false, std::move(items));
+}
+
+void TTelvoReportGenerator::AddOpinionsAndComments()
+{
+    const TTelvoOpinionListReadOnly &opinions = *FPatient->AllOpinions();
+    const TTelvoCommentListReadOnly &comments = *FPatient->AllComments();
+    if (FPatient->Opinions()->Count() == 0 && FPatient->Comments()->Count() == 0)
+        return;
+    TJarnReportTableFormer former;
+    former.setColumns(1);
+    former.setRowsWithHeader(1);
+    former.setAllowSplitDown(true);
+    for (int i = 0; i < opinions.Count(); ++i) {
+        const TTelvoOpinionReadOnly &opinion = *opinions.getOpinionReadOnly(i);
+        if (!opinion.Deleted())
+            AddOpinionRow(i, Lines(opinion.Opinion()), former);
+    }
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TTelvoCommentReadOnly &comment = *comments.getCommentReadOnly(i);
+        if (!comment.Deleted())
+            AddCommentRow(i, Lines(comment.Comment()), former);
+    }
+    AddSetStyle(*FDocument, 1);
+    AddTitledTable(*FDocument, former, QStringLiteral("Opinions And Comments"), 10, QString(), 0, -1,
+                   crpLeftOfPage);
+}
+
+void TTelvoReportGenerator::AddOpinionRow(int index, const QStringList &lines, TJarnReportTableFormer &former)
+{
+    const TTelvoOpinionReadOnly &opinion = *FPatient->AllOpinions()->getOpinionReadOnly(index);
+    TJarnReportDocumentObjects list;
+    list.push_back(CreateDisplayObject(
+        CreateShrinkingParagraphCell(opinion.ExpertScoreDescription(), 100, cmtRmg, false, true), crpBelow,
+        {}));
+    for (const QString &line : lines)
+        list.push_back(
+            CreateDisplayObject(CreateShrinkingParagraphCell(line, 100, cmtRmg, false, true), crpBelow, {}));
+    former.AddRow(
+        TableFormerCells(CreateTableFormerCell(CreateVerticalList(false, true, std::move(list)), -1, 1, 1,
+                                               StyleAndSpacings(0, 0, 0, 0, 0), {}, false, false)));
+}
+
+void TTelvoReportGenerator::AddCommentRow(int, const QStringList &lines, TJarnReportTableFormer &former)
+{
+    for (const QString &line : lines)
+        former.AddRow(TableFormerCells(ParagraphCell(line, 100, cmtRmg, 0)));
+}
+
+bool TTelvoReportGenerator::AddHourlySection(bool anyBefore)
+{
+    FNumHourlyGraphs = 0;
+    FSectionHasGraph = false;
+    FNextPosition = crpBelow;
+    FNextFlags = {};
+    if (anyBefore) {
+        AddSetOrientation(*FDocument, poPortrait);
+        FNextFlags = crpPageDown | crpLeftOfPage | crpTopOfPage;
+    }
+    if (ForPrinter)
+        FNextFlags |= crpCenterWidth;
+    AddSetSpacings(*FDocument, 0, 0, 50, 0, false, false, false, false);
+    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
+    std::vector<TMetafileGraphAverageHour *> candidates;
+    if (wah && ((workingShiftTypes > 1 && wah->Drawer()->AnyWorkData()) ||
+                (workingShiftTypes == 0 && wah->Drawer()->AnyRestData())))
+        candidates.push_back(wah.get());
+    for (TMetafileGraphAverageHour *graph : {dah.get(), aah.get(), nah.get()})
+        if (graph && graph->Drawer()->AnyWorkData())
+            candidates.push_back(graph);
+    const auto place = [&](const TMetafileGraph &graph) {
+        AddGraph(graph, true, false);
+        NextGraphPosition(crpBelow, {});
+        ++FNumHourlyGraphs;
+    };
+    for (TMetafileGraphAverageHour *graph : candidates)
+        place(*graph);
+    if (eah && eah->Count() >= 2)
+        for (int i = 0; i < eah->Count(); ++i)
+            place(*eah->getByIndex(i));
+    return FSectionHasGraph;
+}
+
+bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
+{
+    FNumHourlyFWGraphs = 0;
+    FSectionHasGraph = false;
+    FNextPosition = crpBelow;
+    FNextFlags = crpLeftOfPage | crpCenterWidth;
+    // On paper, the graphs from waking share the page of a single clock-time graph.
+    if (anyBefore && (!FAnyHourly || FNumHourlyGraphs > 1 || !ForPrinter)) {
+        AddSetOrientation(*FDocument, poPortrait);
+        FNextFlags |= crpPageDown | crpTopOfPage;
+    }
+    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
+    std::vector<const TMetafileGraph *> candidates;
+    if (wahfw && ((workingShiftTypes > 1 && wahfw->Drawer()->AnyWorkData()) ||
+                  (workingShiftTypes == 0 && wahfw->Drawer()->AnyRestData())))
+        candidates.push_back(wahfw.get());
+    for (TMetafileGraphAverageHourFromWake *graph : {dahfw.get(), aahfw.get(), nahfw.get()})
+        if (graph && graph->Drawer()->AnyWorkData())
+            candidates.push_back(graph);
+    if (eahfw && eahfw->Count() >= 2)
+        for (int i = 0; i < eahfw->Count(); ++i)
+            candidates.push_back(eahfw->getByIndex(i));
+    for (const TMetafileGraph *graph : candidates) {
+        AddGraph(*graph, true, false);
+        NextGraphPosition(crpBelow, crpLeftOfPage | crpCenterWidth);
+        ++FNumHourlyFWGraphs;
+    }
+    return FSectionHasGraph;
+}
+
+bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
+{
+    FSectionHasGraph = false;
+    AddSetOrientation(*FDocument, poLandscape);
+    FNextPosition = crpBelow;
+    bool splitDown = true;
+    if (anyBefore) {
+        const bool hourlyShown = FAnyHourly || FAnyHourlyFromWake;
+        if (hourlyShown && FNumHourlyGraphs <= 1 && FNumHourlyFWGraphs <= 1 && ForPrinter) {
+            // The day-of-period graphs share the page of the average-hour graphs.
+            FNextFlags = crpLeftOfPage | crpCenterWidth | crpLeftIfDown | crpCenterHeightIfDown;
+            splitDown = false;
+        } else {
+            FNextFlags = crpPageDown | crpLeftOfPage | crpTopOfPage;
+            if (ForPrinter)
+                FNextFlags |= crpCenterHeight;
+        }
+    } else {
+        FNextFlags =
+            ForPrinter ? TJarnReportChangePositionTypes(crpCenterHeight) : TJarnReportChangePositionTypes();
+    }
+    AddSetStyle(*FDocument, 0);
+    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
+    std::vector<TMetafileGraphNthDayOfPeriod *> candidates;
+    if (wnth && workingShiftTypes > 1 && wnth->Drawer()->AnyData())
+        candidates.push_back(wnth.get());
+    for (TMetafileGraphNthDayOfPeriod *graph : {dnth.get(), anth.get(), nnth.get()})
+        if (graph && graph->Drawer()->AnyData())
+            candidates.push_back(graph);
+    for (TMetafileGraphNthDayOfPeriod *graph : candidates) {
+        AddGraph(*graph, false, splitDown);
+        NextGraphPosition(crpRight, {});
+    }
+    return FSectionHasGraph;
+}
+
+bool TTelvoReportGenerator::AddConclusionsSection(bool anyBefore)
+{
+    AddPatientDetails(anyBefore);
+    AddDataAnalysis();
+    AddScores();
+    return true;
+}
+
+void TTelvoReportGenerator::AddPatientDetails(bool anyBefore)
+{
+    const TDemographicReadOnly &header = *FPatient->Demographic();
+    TJarnReportTableFormer former;
+    former.setColumns(2);
+    former.setRowsWithHeader(1);
+    former.setAllowSplitDown(true);
+    former.setAllowSplitAcross(true);
+    const auto row = [&](const QString &label, const QString &value, bool paragraph) {
+        if (value.isEmpty())
+            return;
+        former.AddRow(TableFormerCells(TextCell(label, 19), paragraph ? ParagraphCell(value, 100, cmtRmg, 17)
+                                                                      : TextCell(value, 17)));
+    };
+    row(QStringLiteral("Name"), header.PatientName(), true);
+    row(QStringLiteral("Patient ID"), header.ID(), false);
+    row(QStringLiteral("Dates"),
+        DayText(FPatient->Timeline()->StartDate()) + QStringLiteral(" - ") +
+            DayText(FPatient->Timeline()->EndDate()),
+        false);
+    row(QStringLiteral("Meter"), header.MeterTypeName(), true);
+    row(QStringLiteral("Exposure"), header.Exposure(), false);
+    row(QStringLiteral("Workplace"), header.Workplace(), true);
+    row(QStringLiteral("Jobs"), header.Jobs()->CommaText(), true);
+    row(QStringLiteral("Predicted"), header.PredictedText(), false);
+    row(QStringLiteral("Treatments"), header.Treatments()->CommaText(), true);
+    if (header.Agents()->Count() > 0)
+        row(QStringLiteral("Agents"), header.Agents()->AgentCommaText(), true);
+    if (GraphCheckUIMode(uimAdvanced) && header.Instruction() != itUnknown)
+        row(QStringLiteral("Instruction"), InstructionTypeToString(header.Instruction()), true);
+    QString interpretation;
+    const TInterpretationReadOnly *settings =
+        Usable(FData) ? FData->Interpreter()->InterpretationReadOnly() : nullptr;
+    if (GraphCheckUIMode(uimAdvanced))
+        interpretation = header.ReadingTypeDescription() + QStringLiteral(", ") +
+                         (settings ? settings->Description() : QString());
+    else if (settings && settings->Day())
+        interpretation = QStringLiteral("Pseudo Day \"Interpreted\"");
+    else
+        interpretation = QStringLiteral("No \"interpretation\"");
+    row(QStringLiteral("\"Interpretation\""), interpretation, true);
+
+    if (anyBefore)
+        AddSetOrientation(*FDocument, poPortrait);
+    AddSetStyle(*FDocument, 1);
+    TJarnReportTableObject *table =
+        AddTableObject(QStringLiteral("Patient Details"), *FDocument, crpBelow, {}, former);
+    AddTableHeaderTitle(*table, QStringLiteral("Patient Details"), 10, crpBelow,
+                        anyBefore ? crpPageDown | crpLeftOfReport | crpTopOfPage
+                                  : TJarnReportChangePositionTypes());
+    if (HalfScale())
+        table->AddToHeader(CreateSetWatermark(HalfScaleBitmaps()));
+}
+
+void TTelvoReportGenerator::AddDataAnalysis()
+{
+    AddQuality();
+    AddNumberPreference();
+    AddDiurnalVariation();
+    if (FPatient->Demographic()->Interpretation()->WorkExposures()->Count() > 1)
+        AddWorkExposureTable();
+}
+
+void TTelvoReportGenerator::AddQuality()
+{
+    AddSetStyle(*FDocument, 1);
+    FDocument->StartKeepTogether(false, true);
+    AddTitle(*FDocument, QStringLiteral("Quality"), 10, crpBelow, {});
+    const auto paragraph = [&](const QString &text) {
+        AddParagraph(*FDocument, text, 100, cmtRmg, crpBelow, {}, false, true);
+    };
+    if (AnyWorkPef()) {
+        const TTelvoQuality &quality = *FData->Quality();
+        AddSetStyle(*FDocument, 0);
+        if (!quality.Telvo2Quality()) {
+            paragraph(quality.Telvo2QualityStatement());
+            AddSetSpacings(*FDocument, 0, 0, 0, 0, false, false, false, false);
+        }
+        if (!quality.ABCDay()->Quality()) {
+            paragraph(quality.ABCDay()->QualityStatement());
+            AddSetSpacings(*FDocument, 0, 0, 0, 0, false, false, false, false);
+        }
+        if (!quality.TimepointDay()->Quality())
+            paragraph(quality.TimepointDay()->QualityStatement());
+    }
+    AddSetStyle(*FDocument, 0);
+    if (Usable(FSolarData.get())) {
+        const TTelvoQuality &solar = *FSolarData->Quality();
+        if (!solar.SlopeStatement().isEmpty())
+            paragraph(solar.SlopeStatement());
+        if (!solar.NumPrefStatement().isEmpty())
+            paragraph(solar.NumPrefStatement());
+        const TTelvoSuspectPatternAnalysis &patterns = *FSolarData->SuspectPatterns();
+        for (int i = 0; i < patterns.Count(); ++i)
+            paragraph(patterns.Description(i));
+    }
+    FDocument->EndKeepTogether();
+    AddExtremeReadings();
+}
+
+void TTelvoReportGenerator::AddExtremeReadings()
+{
+    if (!Usable(FSolarData.get()))
+        return;
+    const QString statement = FSolarData->ExtremeValues()->ConciseStatement();
+    if (!statement.isEmpty())
+        AddParagraph(*FDocument, statement, 100, cmtRmg, crpBelow, {}, false, true);
+}
+
+void TTelvoReportGenerator::AddNumberPreference()
+{
+    if (!onf || !tnf)
+        return;
+    AddSetStyle(*FDocument, 2);
+    TJarnReportTableFormer former;
+    former.setColumns(2);
+    former.AddRow(TableFormerCells(
+        CreateTableFormerCell(CreateMetafileCell(onf->Graphic(), false, false, nullptr), -1, 1, 1,
+                              CreateSetSpacings(0, 100, 0, 0, false, false, false, false), {}, false, false),
+        CreateTableFormerCell(CreateMetafileCell(tnf->Graphic(), false, false, nullptr), -1, 1, 1, {}, {},
+                              false, false)));
+    AddTitledTable(*FDocument, former, QStringLiteral("Number Preference"), 11, QString(), 16, 3);
+}
+
+void TTelvoReportGenerator::AddDiurnalVariation()
+{
+    if (AnyWorkPef() || AnyRestPef()) {
+        AddDiurnalVariationTable();
+        return;
+    }
+    AddSetStyle(*FDocument, 2);
+    AddTitle(*FDocument, QStringLiteral("Diurnal Variation"), 11, crpBelow, {});
+    AddSetStyle(*FDocument, 0);
+    AddParagraph(*FDocument, QStringLiteral("Not enough data to calculate diurnal variations."), 100, cmtRmg,
+                 crpBelow, {}, false, true);
+}
+
+void TTelvoReportGenerator::AddDiurnalVariationTable()
+{
+    const bool byPredicted = FPatient->Demographic()->Predicted() > 0;
+    const TMeanExtendedByShiftReadOnly &dvs =
+        byPredicted ? *FData->AverageShift()->DVsPredicted() : *FData->AverageShift()->DVsWholeRecord();
+    const TShiftData &shifts = *FData->AverageShift();
+    TJarnReportTableFormer former;
+    former.setColumns(5);
+    former.setRowsWithHeader(3);
+    former.setAllowSplitDown(true);
+    former.AddRow(TableFormerCells(CreateTextTableCell(QString(), 17, 1, 2, false, false, {}, {}), Spacer(),
+                                   CreateTextTableCell(byPredicted ? QStringLiteral("By Predicted")
+                                                                   : QStringLiteral("By Whole Record Mean"),
+                                                       17, 3, 1, false, false, {}, {}),
+                                   nullptr, nullptr));
+    former.AddRow(TableFormerCells(
+        nullptr, Spacer(), TextCell(QStringLiteral("Min"), 17, 1, StyleAndSpacings(17, 20, 70, 1, 1)),
+        TextCell(QStringLiteral("Mean"), 17), TextCell(QStringLiteral("Max"), 17)));
+    former.AddBorderRow(21, true);
+    const auto row = [&](const QString &label, const TExtendedMaxMinMeanTotalSDReadOnly &dv,
+                         const QString &name) {
+        auto mean = TextCell(FormatNoDecimals(dv.Mean()), 20, 1, {}, tcoFillColW);
+        if (!name.isEmpty())
+            mean->Cell()->setName(name);
+        former.AddRow(TableFormerCells(TextCell(label, 17), Spacer(),
+                                       TextCell(FormatNoDecimals(dv.Min()), 17), std::move(mean),
+                                       TextCell(FormatNoDecimals(dv.Max()), 17)));
+    };
+    if (shifts.WorkPef()->Count() > 0 || shifts.RestPef()->Count() > 0)
+        row(QStringLiteral("Whole Record"), *dvs.WholeRecord(), QStringLiteral("dvwr"));
+    if (FData->PseudoDays()->getNumWorkingShiftTypes() > 1)
+        row(QStringLiteral("Work Days"), *dvs.Work(), QString());
+    if (shifts.DayPef()->Count() > 0)
+        row(QStringLiteral("Day Shift Days"), *dvs.Day(), QString());
+    if (shifts.AfternoonPef()->Count() > 0)
+        row(QStringLiteral("Afternoon Shift Days"), *dvs.Afternoon(), QString());
+    if (shifts.NightPef()->Count() > 0)
+        row(QStringLiteral("Night Shift Days"), *dvs.Night(), QString());
+    if (shifts.RestPef()->Count() > 0)
+        row(QStringLiteral("Rest Days"), *dvs.Rest(), QString());
+    AddSetStyle(*FDocument, 2);
+    AddTitledTable(*FDocument, former, QStringLiteral("Diurnal Variation"), 11, QStringLiteral("dvtable"), 16,
+                   3);
+}
+
+void TTelvoReportGenerator::AddWorkExposureTable()
+{
+    const TWorkExposureListReadOnly &exposures =
+        *FData->Interpreter()->InterpretationReadOnly()->WorkExposures();
+    const TDemographicReadOnly &header = *FPatient->Demographic();
+    TJarnReportTableFormer former;
+    former.setColumns(7);
+    former.setRowsWithHeader(3);
+    former.setAllowSplitDown(true);
+    former.AddRow(TableFormerCells(TextCell(QStringLiteral("Name"), 17), Spacer(),
+                                   TextCell(QStringLiteral("Colour"), 17), Spacer(),
+                                   TextCell(QStringLiteral("Rest - Work"), 17), Spacer(),
+                                   TextCell(QStringLiteral("Number of Work Days"), 17)));
+    former.AddBorderRow(21, true);
+    const int count = exposures.Count();
+    for (int i = 0; i < count; ++i) {
+        const TWorkExposureReadOnly &exposure = *exposures.getWorkExposureReadOnly(i);
+        const TCalculateTelvo2bScore *we = ExposureData(i);
+        const int above = i == 0 ? 10 : 1;
+        const int below = i == count - 1 ? 10 : 1;
+        QString difference = QStringLiteral("Not calculated");
+        QString days = QStringLiteral("Not calculated");
+        if (we) {
+            const long double rest = FData->AverageShift()->RestPef()->Mean();
+            const TExtendedMaxMinMeanTotalSDReadOnly &work = *we->AverageShift()->WorkPef();
+            const long double value = work.Count() > 0 ? rest - work.Mean() : 0;
+            const float predicted = header.Predicted();
+            difference =
+                predicted > 0
+                    ? QString::asprintf("%.2f%%", static_cast<double>(value / (predicted * 0.01L)))
+                    : header.FormatForReadingType(value) + QLatin1Char(' ') + header.ReadingTypeUnits();
+            days = QString::asprintf("%d", we->AverageShift()->PeriodLengths()->Work()->Total());
+        }
+        const QString name = exposure.Description() +
+                             (exposure.Included() ? QStringLiteral(" (in)") : QStringLiteral(" (out)"));
+        std::vector<std::unique_ptr<TJarnReportCommandObject>> colour;
+        colour.push_back(CreateSetBrush(exposure.Colour(), bsSolid, QImage()));
+        colour.push_back(CreateSetPen(exposure.Colour(), psSolid, 1));
+        colour.push_back(
+            CreateSetSpacings(10, 10, i == 0 ? 10 : 5, i == count - 1 ? 10 : 5, false, false, false, false));
+        former.AddRow(TableFormerCells(
+            CreateShrinkingParagraphTableCell(
+                name, 100, -1, cmtRmg, StyleAndSpacings(17, 20, 20, above, below), {}, 1, 1, false, false),
+            Spacer(),
+            CreateTableFormerCell(CreateRectangleCell(100, 40, false, false, cmtMM10, cmtMM10), -1, 1, 1,
+                                  CreateSetListOfCommands(std::move(colour)), tcoFillColW | tcoFillRowH,
+                                  false, false),
+            Spacer(), TextCell(difference, 17, 1, StyleAndSpacings(17, 20, 20, above, below)), Spacer(),
+            TextCell(days, 17, 1, StyleAndSpacings(17, 20, 20, above, below))));
+    }
+    AddSetStyle(*FDocument, 2);
+    AddTitledTable(*FDocument, former, QStringLiteral("Work Exposures"), 11, QStringLiteral("wetable"), 16,
+                   3);
+}
+
+QString TTelvoReportGenerator::FormatNoDecimals(long double value)
+{
+    return QString::asprintf("%.0f", static_cast<double>(value));
+}
+
+TScoreFigures TTelvoReportGenerator::ScoreFigures() const
+{
+    TScoreFigures f;
+    const TDemographicReadOnly &header = *FPatient->Demographic();
+    f.Mode = GraphUIMode();
+    f.ReadingType = header.ReadingType();
+    f.ReadingTypeDescription = header.ReadingTypeDescription();
+    f.ReadingTypeUnits = header.ReadingTypeUnits();
+    f.RecordPredicted = header.Predicted();
+    f.PredictedPEF = header.getPredicteds(ortPEF);
+    if (!Usable(FData))
+        return f;
+    const TTelvoQuality &quality = *FData->Quality();
+    f.Optimal = quality.Telvo2Quality();
+    f.AnyComplexes = FData->Complexes()->Count() > 0;
+    f.Utilities2 = FData->Utilities2();
+    f.Utilities2Max3QualityComplex = FData->Utilities2Max3QualityComplex();
+    const TShiftData &shifts = *FData->AverageShift();
+    f.OstikCalculated = shifts.RestPef()->Count() > 0 && shifts.WorkPef()->Count() > 0 &&
+                        shifts.RestPef()->Mean() > 0 && shifts.WorkPef()->Mean() > 0;
+    f.OstikWR = FData->OstikWR();
+    f.OstikPredicted = FData->OstikPredicted();
+    f.PseudoDaysPredicted = FData->PseudoDays()->Predicted();
+    const TCalculateWorkShiftToReport &shift = *FData->WorkShiftToReport();
+    f.Shift = shift.ShiftType();
+    f.ABCQuality = shift.ABCQuality() && shift.ABCQuality()->Quality();
+    if (const TAreaDifferences *areas = shift.AreaDifferences()) {
+        f.HasClockTimeAreas = true;
+        f.ClockTimeAreaPerHour = areas->TotalAreaPerHour();
+    }
+    if (const TAreaDifferences *areas = shift.AreaDifferencesFromWake()) {
+        f.HasFromWakeAreas = true;
+        f.FromWakeAreaPerHour = areas->TotalAreaPerHour();
+        f.ABCPositive = areas->ABCPositive();
+    }
+    if (const TTimepointQuality *timepoint = shift.TimepointQuality()) {
+        f.HasTimepoint = true;
+        f.TimepointQuality = timepoint->Quality();
+        f.TimepointStatement = timepoint->Statement();
+    }
+    if (shift.AverageHour())
+        f.TimepointPositive = shift.AverageHour()->TimepointPositive();
+    return f;
+}
+
+void TTelvoReportGenerator::AddScores()
+{
+    if (!AnyWorkPef()) {
+        AddSetStyle(*FDocument, 1);
+        FDocument->StartKeepTogether(false, true);
+        AddTitle(*FDocument, QStringLiteral("Scores"), 10, crpBelow, crpLeftOfPage);
+        AddSetStyle(*FDocument, 0);
+        const TTelvoOpinionListReadOnly &opinions = *FPatient->Opinions();
+        if (opinions.Count() == 0)
+            AddParagraph(*FDocument, QStringLiteral("Not enough data to calculate scores."), 100, cmtRmg,
+                         crpBelow, {}, false, true);
+        for (int i = 0; i < opinions.Count(); ++i)
+            AddParagraph(*FDocument, OpinionLine(*opinions.getOpinionReadOnly(i)), 100, cmtRmg, crpBelow, {},
+                         false, true);
+        FDocument->EndKeepTogether();
+        return;
+    }
+    AddScoreTable();
+    AddInterpretationWarnings();
+}
+
+void TTelvoReportGenerator::AddScoreTable()
+{
+    const TScoreTable scores = ChooseScoreTable(ScoreFigures());
+    TJarnReportTableFormer former;
+    former.setColumns(2);
+    former.setRowsWithHeader(2);
+    former.setAllowSplitDown(true);
+    for (const TScoreRow &row : scores.Rows) {
+        switch (row.Kind) {
+        case TScoreRow::srBorder:
+            former.AddBorderRow(21, true);
+            break;
+        case TScoreRow::srScore:
+            former.AddRow(TableFormerCells(
+                ParagraphCell(row.Label, 70, cmtRmg, 17, 1, StyleAndSpacings(17, 0, 70, 0, 0)),
+                TextCell(row.Value, 20, 1, StyleAndSpacings(20, 20, 70, 0, 0), tcoFillColW)));
+            break;
+        case TScoreRow::srStatement:
+            former.AddRow(TableFormerCells(ParagraphCell(row.Label, 100, cmtRmg, 17, 2), nullptr));
+            break;
+        case TScoreRow::srSentence: {
+            auto sentence = ParagraphCell(row.Label, 100, cmtRmg, 0, 2, StyleAndSpacings(0, 100, 0, 10, 0));
+            if (!row.Name.isEmpty())
+                sentence->Cell()->setName(row.Name);
+            former.AddRow(TableFormerCells(std::move(sentence), nullptr));
+            break;
+        }
+        }
+    }
+    AddSetStyle(*FDocument, 1);
+    TJarnReportTableObject *table =
+        AddTitledTable(*FDocument, former, QStringLiteral("Scores"), 10, QString(), 16, -1);
+    const TTelvoOpinionListReadOnly &opinions = *FPatient->Opinions();
+    for (int i = 0; i < opinions.Count(); ++i)
+        table->AddToHeader(
+            CreateParagraphCell(OpinionLine(*opinions.getOpinionReadOnly(i)), 100, cmtRmg, false, true),
+            crpBelow, {});
+    if (GraphUIMode() != uimResearch)
+        table->AddToHeader(CreateSetStyle(7));
+    for (const QString &sentence : scores.HeaderSentences)
+        table->AddToHeader(CreateParagraphCell(sentence, 100, cmtRmg, false, true), crpBelow, {});
+}
+
+void TTelvoReportGenerator::AddInterpretationWarnings()
+{
+    const TInterpretationReadOnly &settings = *FData->Interpreter()->InterpretationReadOnly();
+    const auto warning = [&](const QString &text) {
+        AddSetStyle(*FDocument, 7);
+        AddParagraph(*FDocument, text, 100, cmtRmg, crpBelow, {}, false, true);
+    };
+    if (settings.ResearchOnly())
+        warning(QStringLiteral(
+            "Research \"Interpretation\" Warning - this \"interpretation\" is for research purposes "
+            "only and should not be used clinically"));
+    else if (GraphCheckUIMode(uimAdvanced)) {
+        if (!settings.AsReccomended())
+            warning(QStringLiteral("Warning - the \"interpretation\" is not as recommended by Telvo"));
+    } else if (!settings.AsBasicReccomended())
+        AddNotRecommendedWarning();
+    if (FPatient->Demographic()->ReadingType() != ortPEF)
+        warning(QStringLiteral(
+            "Warning - Telvo was set up using PEF data. The sensitivity and specificity on other "
+            "types of data is not known."));
+}
+
+void TTelvoReportGenerator::AddNotRecommendedWarning()
+{
+    AddSetStyle(*FDocument, 0);
+    AddParagraph(*FDocument,
+                 QStringLiteral("Warning - the \"interpretation\" is not as recommended by Telvo"), 100,
+                 cmtRmg, crpBelow, {}, false, true);
+}
+
+bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *container,
+                                                const TCalculateTelvo2bScore *calculation,
+                                                bool hideComplexScores, TPrintTarget &target,
+                                                IProcessUserMessage &messages)
+{
+    const bool any = GenerateReport(container, calculation, hideComplexScores, target.Device(), true);
+    FDrawer = std::make_unique<TJarnReportPrinterDrawer>(target, messages);
+    return any;
+}
+
+TJarnReportPrinterDrawer *TTelvoPrinterReportGenerator::PrinterDrawer() const
+{
+    return static_cast<TJarnReportPrinterDrawer *>(Drawer());
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The interpretation report: one record and its calculation turned into a report document. The
+// generator computes a second, solar calculation, draws every graph into a picture for the reference
+// device and writes the report section by section: the daily chart with the opinions and comments, the
+// average-hour graphs by clock time and from waking, the day-of-period graphs, then the conclusions
+// (patient details, quality, number preference, diurnal variation, work exposures, scores, warnings).
+// Subclasses decide where the document goes; the printer generator lays it out for paper.
+//
+// The generator owns the graphs, whose pictures the document's cells refer to, and keeps the previous
+// document one generation longer, so that a window still showing it can finish with it.
+
+#include "analysis/ucalcobjects.h"
+#include "document/jarnreportengine_document.h"
+#include "document/jarnreportengine_types.h"
+#include "graphs_reports/ucreatetelvoreport_scores.h"
+#include "graphs_reports/utelvographs_metafile.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class IProcessUserMessage;
+class QPaintDevice;
+class TDrawMaxMinMeanGraphToMetaFile;
+class TJarnReportDrawer;
+class TJarnReportPrinterDrawer;
+class TJarnReportStyle;
+class TJarnReportTableFormer;
+class TPrintTarget;
+class TSpirometryRecordContainer;
+class TSpirometryRecordReadOnly;
+
+// The footer of the record's reports: the dates and the record's particulars, the page number and the
+// sentence that points to the website.
+void AddReportFooter(TJarnReportDocumentObjectList &footer, const TSpirometryRecordReadOnly &record);
+
+// The product's web address, named in every report footer.
+inline const QString cTelvoWebAddress = QStringLiteral("https://www.telvo.org.uk");
+
+class TTelvoReportGenerator : public TObject
+{
+public:
+    TTelvoReportGenerator();
+    ~TTelvoReportGenerator() override;
+    TTelvoReportGenerator(const TTelvoReportGenerator &) = delete;
+    TTelvoReportGenerator &operator=(const TTelvoReportGenerator &) = delete;
+
+    // Builds the whole document for the record and its calculation (both the caller's; they must
+    // outlive the document). Raises "Could not solar interpret data." when the record's solar
+    // interpretation cannot run as asked; no new document is made then.
+    virtual bool GenerateReport(TSpirometryRecordContainer *container,
+                                const TCalculateTelvo2bScore *calculation, bool hideComplexScores,
+                                const QPaintDevice &reference, bool forPrinter);
+    virtual bool AddMaxMinMeanSection();
+    virtual void AddMaxMinMeanGraph();
+    virtual void AddOpinionsAndComments();
+    virtual void AddOpinionRow(int index, const QStringList &lines, TJarnReportTableFormer &former);
+    virtual void AddCommentRow(int index, const QStringList &lines, TJarnReportTableFormer &former);
+    virtual bool AddShiftTrendsSection(bool anyBefore);
+    virtual void AddQuality();
+    virtual void AddExtremeReadings();
+    virtual void AddScores();
+    virtual void AddScoreTable();
+    virtual void AddInterpretationWarnings();
+    virtual void AddNotRecommendedWarning();
+    virtual void HideControls() {}
+    // Discards the graphs and the drawer, keeps the current document as the last one and starts a new one.
+    virtual void FreeReport();
+
+    TJarnReportDocument &Document() const { return *FDocument; }
+    TJarnReportStyle &Style() const { return *FStyle; }
+    TJarnReportDrawer *Drawer() const { return FDrawer.get(); }
+    const TCalculateTelvo2bScore *SolarData() const { return FSolarData.get(); }
+    // Where calculation messages go; none by default. Not owned.
+    void setMessageProcessor(IProcessUserMessage *messages) { fmessageprocessor = messages; }
+
+    // The figures the score table is chosen from, read from the calculation.
+    TScoreFigures ScoreFigures() const;
+
+    bool AnyMaxMinMean() const { return FAnyMaxMinMean; }
+    bool AnyHourly() const { return FAnyHourly; }
+    bool AnyHourlyFromWake() const { return FAnyHourlyFromWake; }
+    bool AnyShiftTrends() const { return FAnyShiftTrends; }
+    int NumHourlyGraphs() const { return FNumHourlyGraphs; }
+    int NumHourlyFWGraphs() const { return FNumHourlyFWGraphs; }
+
+protected:
+    void CalculateSolarData();
+    void BuildGraphs(bool hideComplexScores, const QPaintDevice &reference);
+    void FreeGraphs();
+    void AddWorkExposureLegend();
+    void NextGraphPosition(TJarnReportPositionFromCellType next, TJarnReportChangePositionTypes flags);
+    bool AddHourlySection(bool anyBefore);
+    bool AddHourlyFromWakeSection(bool anyBefore);
+    bool AddConclusionsSection(bool anyBefore);
+    void AddPatientDetails(bool anyBefore);
+    void AddDataAnalysis();
+    void AddNumberPreference();
+    void AddDiurnalVariation();
+    void AddDiurnalVariationTable();
+    void AddWorkExposureTable();
+    static QString FormatNoDecimals(long double value);
+
+    // The record's interpretation with only the exposure at the index included, calculated once per
+    // report; none when that calculation failed (the sink was told).
+    const TCalculateTelvo2bScore *ExposureData(int index);
+    const TCalculateTelvo2bScore *ExposureSolarData(int index);
+    // A usable calculation: one that ran to the end.
+    static bool Usable(const TCalculateTelvo2bScore *data) { return data && data->DataValid(); }
+    bool AnyWorkPef() const;
+    bool AnyRestPef() const;
+    bool HalfScale() const;
+    void AddHalfScaleWatermark();
+    // Places a graph's picture at the section's next position.
+    void AddGraph(const TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown);
+
+    TSpirometryRecordReadOnly const *FPatient = nullptr;
+    TSpirometryRecordContainer *CPatient = nullptr;
+    const TCalculateTelvo2bScore *FData = nullptr;
+    std::unique_ptr<TCalculateTelvo2bScore> FSolarData;
+    std::unique_ptr<TJarnReportDocument> FDocument;
+    std::unique_ptr<TJarnReportDocument> FLastDocument;
+    std::unique_ptr<TJarnReportStyle> FStyle;
+    std::unique_ptr<TJarnReportDrawer> FDrawer;
+    bool FAnyMaxMinMean = false;
+    bool FAnyHourly = false;
+    bool FAnyHourlyFromWake = false;
+    bool FAnyShiftTrends = false;
+    bool FAnyConclusions = false;
+    bool ForPrinter = false;
+    std::unique_ptr<TDrawMaxMinMeanGraphToMetaFile> maxminmean;
+    std::unique_ptr<TMetafileGraphAverageHour> wah, dah, aah, nah;
+    std::unique_ptr<TMetafileGraphAverageHourWEList> eah;
+    int FNumHourlyGraphs = 0;
+    std::unique_ptr<TMetafileGraphAverageHourFromWake> wahfw, dahfw, aahfw, nahfw;
+    std::unique_ptr<TMetafileGraphAverageHourFromWakeWEList> eahfw;
+    int FNumHourlyFWGraphs = 0;
+    std::unique_ptr<TMetafileGraphNthDayOfPeriod> wnth, dnth, anth, nnth;
+    std::unique_ptr<TMetafileGraphNumberPreference> onf, tnf;
+    IProcessUserMessage *fmessageprocessor = nullptr;
+
+private:
+    struct TExposureCalculations;
+    // Per exposure index, filled on first use within one report.
+    std::vector<std::unique_ptr<TExposureCalculations>> FExposures;
+    // The exposure graphs' averages with their drops and areas marked against the whole record's rest.
+    std::vector<std::unique_ptr<TAveragePefByHourByShiftContainer>> FExposureHours;
+    std::vector<std::unique_ptr<TAveragePefByHourFromWakingByShiftContainer>> FExposureHoursFromWake;
+    // Where the next graph of a section goes.
+    TJarnReportPositionFromCellType FNextPosition = crpBelow;
+    TJarnReportChangePositionTypes FNextFlags;
+    bool FSectionHasGraph = false;
+    void ExposureGraphs(int index, const TInterpretationReadOnly &settings, const QPaintDevice &reference);
+};
+
+// Lays the report out for the printer and its preview.
+class TTelvoPrinterReportGenerator : public TTelvoReportGenerator
+{
+public:
+    // Generates with the target's device as reference, then makes the printer drawer, which the caller
+    // prints or previews the document with. The target and the sink must outlive the drawer.
+    bool UpdateReport(TSpirometryRecordContainer *container, const TCalculateTelvo2bScore *calculation,
+                      bool hideComplexScores, TPrintTarget &target, IProcessUserMessage &messages);
+    TJarnReportPrinterDrawer *PrinterDrawer() const;
+};
