@@ -33,6 +33,7 @@
 #include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
+#include "shell/ui/uffadinghint.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
@@ -196,6 +197,8 @@ public:
 private:
     // The cached dialogs go before the application.
     const TFormCacheLifetime FFormCache;
+    // The one fading hint of the program, which goes before the application too.
+    TFadingHintController FFadingHints;
     TProgramInformation FStore;
     TProgramOptions FProgramOptions{FStore};
     const TRegistration<TProgramOptions> FProgramOptionsRegistration{RegisterProgramOptions,

@@ -150,6 +150,8 @@ public:
     QLabel *pInterpretation;
     QTimer *taftershow;
     TMRUFileList *MRUlist() const { return FMRUList.get(); }
+    // The recent files on the File menu; change the list's counts through it, so that the menu follows.
+    TMRUFileListMenu *MRUMenu() const { return FMRUMenu; }
     // The pop-up of records while it shows.
     Tfrecordlist *RecordPopup() const { return FRecordPopup.get(); }
 

@@ -7,15 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-bool TShellDialogs::AskRecordFileName(QString &fileName)
+namespace {
+
+// Starts the dialog at fileName and puts the chosen file there; false when cancelled.
+bool ExecFileDialog(QFileDialog &dialog, QString &fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Please enter a filename ..."));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(FileDialogFilter(QStringLiteral("Telvo Files"), {QStringLiteral("TXF")}));
-    dialog.setDefaultSuffix(QStringLiteral("TXF"));
-    // The record's own overwrite check asks before an existing file is replaced.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty()) {
         const QFileInfo start(fileName);
         dialog.setDirectory(start.absolutePath());
@@ -27,6 +23,20 @@ bool TShellDialogs::AskRecordFileName(QString &fileName)
     return true;
 }
 
+} // namespace
+
+bool TShellDialogs::AskRecordFileName(QString &fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Please enter a filename ..."));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(FileDialogFilter(QStringLiteral("Telvo Files"), {QStringLiteral("TXF")}));
+    dialog.setDefaultSuffix(QStringLiteral("TXF"));
+    // The record's own overwrite check asks before an existing file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ExecFileDialog(dialog, fileName);
+}
+
 std::unique_ptr<IProcessUserMessage> TShellDialogs::NewPopupSink()
 {
     return std::make_unique<TProcessMessageInPopup>();
@@ -35,6 +45,18 @@ std::unique_ptr<IProcessUserMessage> TShellDialogs::NewPopupSink()
 void TShellDialogs::ShowNotice(const QString &text)
 {
     ShowMessage(text);
+}
+
+bool AskPatientDetailsFileName(QString &fileName, QWidget *parent)
+{
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(),
+                       QStringLiteral("Please choose a patient details file"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(
+        FileDialogFilter(QStringLiteral("Telvo Patient Details File"), {QStringLiteral("TPD")}));
+    dialog.setDefaultSuffix(QStringLiteral("TPD"));
+    return ExecFileDialog(dialog, fileName);
 }
 
 QString FileDialogFilter(const QString &description, const QStringList &extensions)

@@ -17,6 +17,10 @@ private:
     TYesNoCancelAllDialogAsker FAsker;
 };
 
+// The shared open dialog of the patient-details file, starting at fileName. A name that does not exist
+// yet may be typed: the server's roads offer to create the file. False when cancelled.
+bool AskPatientDetailsFileName(QString &fileName, QWidget *parent = nullptr);
+
 // The filter of a file dialog for the extensions, in capitals and in small letters, since names on this
 // system keep their letter case: "Telvo Files (*.TXF *.txf)".
 QString FileDialogFilter(const QString &description, const QStringList &extensions);
