@@ -30,10 +30,13 @@
 #include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
+#include "shell/ui/about.h"
 #include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/uffadinghint.h"
+#include "shell/ui/ufoptions.h"
+#include "shell/ui/umanypatientdataentry.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
@@ -172,6 +175,19 @@ private:
     TMainCommand FCommand;
 };
 
+// Puts the options dialog behind the main window's Options action for its lifetime.
+class TOptionsDialogRegistration
+{
+public:
+    explicit TOptionsDialogRegistration(TMainForm &mainForm)
+    {
+        MainFormDialogs().Options = [&mainForm] { return ShowOptionsDialog(&mainForm); };
+    }
+    ~TOptionsDialogRegistration() { MainFormDialogs().Options = {}; }
+    TOptionsDialogRegistration(const TOptionsDialogRegistration &) = delete;
+    TOptionsDialogRegistration &operator=(const TOptionsDialogRegistration &) = delete;
+};
+
 // Members are made in the order of start-up and go in reverse, so the options are written last.
 class TWiredProcess : public TProcessWiring
 {
@@ -257,6 +273,11 @@ private:
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
+    const TOptionsDialogRegistration FOptionsDialog{FMainForm};
+    const TMainCommandRegistration FAbout{TMainCommand::About, [](TMainForm &) { ShowAboutBox(); }};
+    const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
+                                                        TManyPatientDataEntry().EnterData(FController);
+                                                    }};
 };
 
 } // namespace

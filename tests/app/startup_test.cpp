@@ -86,7 +86,13 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
                                          records);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0]->PatientName(), QStringLiteral("Ann May Lee"));
+        // The options, the about box and the many-patient entry stand behind their actions.
+        EXPECT_TRUE(MainFormDialogs().Options);
+        EXPECT_TRUE(MainCommand(TMainCommand::About));
+        EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
     }
+    EXPECT_FALSE(MainFormDialogs().Options);
+    EXPECT_FALSE(MainCommand(TMainCommand::About));
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
