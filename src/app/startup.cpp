@@ -32,6 +32,7 @@
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/about.h"
+#include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/uffadinghint.h"
@@ -255,6 +256,19 @@ private:
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
+    // Both lists under one name table, so that no two patients share a pseudonym.
+    const TMainCommandRegistration FAnonymise{
+        TMainCommand::Anonymise, [this](TMainForm &) {
+            TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
+        }};
+    const TMainCommandRegistration FListBlowDataSequential{
+        TMainCommand::ListBlowDataSequential,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};
+    const TMainCommandRegistration FListBlowDataSequential2{
+        TMainCommand::ListBlowDataSequential2,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerBlow); }};
+    const TMainCommandRegistration FListBlowDataTabulated{
+        TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
     const TGraphWindowsRegistration FGraphWindows{FController};
