@@ -74,13 +74,27 @@ std::unique_ptr<TSpirometryRecordContainer> Read(const QString &path)
     return record;
 }
 
+// One iteration each, freeing included, kept out of line so that a profiler can single them out.
+[[gnu::noinline]] int ReadOnce(const QString &path)
+{
+    return Read(path)->Locked()->Timeline()->Count();
+}
+
+[[gnu::noinline]] bool CalculateOnce(const TSpirometryRecordContainer &record, const TSavedRecord &saved,
+                                     benchmark::State &state)
+{
+    TProcessMessageSupress sink;
+    const auto calc = CalculateRecord(*record.Locked(), *saved.Builder.Settings.Locked(), sink);
+    state.counters["days"] = calc->DayCount();
+    state.counters["complexes"] = calc->Complexes()->Count();
+    return calc->DataValid() && calc->Interpreter()->ErrorMessage().isEmpty();
+}
+
 void ReadRecord(benchmark::State &state)
 {
     const TSavedRecord &saved = Saved(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const auto record = Read(saved.Path);
-        benchmark::DoNotOptimize(record->Locked()->Timeline()->Count());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadOnce(saved.Path));
     state.SetBytesProcessed(state.iterations() * saved.Size);
 }
 
@@ -88,15 +102,9 @@ void CalculateReadRecord(benchmark::State &state)
 {
     const TSavedRecord &saved = Saved(static_cast<int>(state.range(0)));
     const auto record = Read(saved.Path);
-    TProcessMessageSupress sink;
-    for (auto _ : state) {
-        const auto calc = CalculateRecord(*record->Locked(), *saved.Builder.Settings.Locked(), sink);
-        if (!calc->DataValid() || !calc->Interpreter()->ErrorMessage().isEmpty())
+    for (auto _ : state)
+        if (!CalculateOnce(*record, saved, state))
             state.SkipWithError("the calculation failed");
-        benchmark::DoNotOptimize(calc->Utilities2());
-        state.counters["days"] = calc->DayCount();
-        state.counters["complexes"] = calc->Complexes()->Count();
-    }
 }
 
 } // namespace

@@ -187,10 +187,16 @@ void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessa
                 .arg(CalendarDayCount(timeline))
                 .arg(MaxInterpretedDays));
     QString errors;
+    // The result refers to the steps' pseudo-days, which are made anew now: until the chain has run it
+    // is empty.
+    if (FPseudoDaysOut)
+        FPseudoDaysOut->Editable()->Clear();
     ForgetStepReferences();
     BuildInitialPseudoDays(record);
     RunChain(record, messages, errors);
-    auto result = std::make_unique<TPseudoDayListContainer>();
+    // The last step's pseudo-days are the result as they are: they live, as the steps' outputs do, until
+    // the next run, so copying them would only cost a second set of every item.
+    auto result = std::make_unique<TPseudoDayReadOnlyObjectListContainer>();
     result->Editable()->Copy(*ITFT.PseudoDaysOut());
     result->Editable()->markComments(*record.Comments);
     FPseudoDaysOut = std::move(result);

@@ -50,7 +50,8 @@ public:
     // From the record's meter and the reading type of the interpreter's own settings.
     slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record) const;
 
-    // nil before the first run.
+    // The last step's pseudo-days, with the record's comments marked on them; they belong to the steps
+    // and live until the next run. nil before the first run.
     const TPseudoDayListReadOnly *PseudoDays() const
     {
         return FPseudoDaysOut ? FPseudoDaysOut->Locked() : nullptr;

@@ -1,7 +1,7 @@
 #include "app/recordcommentdialogs.h"
 
-#include "graphs_reports/dialogs/ufentercommentsfordaterange.h"
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 
 bool TRecordCommentDialogs::AskComment(const TSpirometryRecordContainer &record,
                                        const TJarnDateRangeListReadOnly &suggestions, TCommentAnswer &answer)

@@ -17,6 +17,7 @@
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "graphs_reports/ui/graphwindows_registration.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
@@ -31,6 +32,7 @@
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/about.h"
+#include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/uffadinghint.h"
@@ -254,8 +256,22 @@ private:
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
+    // Both lists under one name table, so that no two patients share a pseudonym.
+    const TMainCommandRegistration FAnonymise{
+        TMainCommand::Anonymise, [this](TMainForm &) {
+            TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
+        }};
+    const TMainCommandRegistration FListBlowDataSequential{
+        TMainCommand::ListBlowDataSequential,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};
+    const TMainCommandRegistration FListBlowDataSequential2{
+        TMainCommand::ListBlowDataSequential2,
+        [](TMainForm &window) { RunBlowExport(window, beOneLinePerBlow); }};
+    const TMainCommandRegistration FListBlowDataTabulated{
+        TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
+    const TGraphWindowsRegistration FGraphWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};

@@ -35,9 +35,9 @@ std::vector<TPagePrinter::TColumn> TPagePrinter::ParseFormat(const QString &form
     std::vector<TColumn> columns;
     if (format.isEmpty())
         return columns;
-    for (const QString &specification : format.split(FTokenSeparator)) {
+    for (const QString &columnFormat : format.split(FTokenSeparator)) {
         TColumn column;
-        QString width = specification;
+        QString width = columnFormat;
         if (!width.isEmpty()) {
             const QChar mark = width.at(0);
             if (mark == QLatin1Char('<') || mark == QLatin1Char('>') || mark == QLatin1Char('^')) {

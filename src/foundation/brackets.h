@@ -26,7 +26,9 @@ struct TAdoptBracket
 };
 inline constexpr TAdoptBracket AdoptBracket{};
 
-// What every guard shares: no copies, and a close that raises only on a normal exit.
+// What every guard shares: no copies, and a close that raises only on a normal exit. Whether the scope
+// is ending by an exception is asked only once the close has failed, so that a guard costs no more than
+// the calls it brackets: every setter of the model opens one.
 class TBracketGuard
 {
 public:
@@ -36,20 +38,17 @@ public:
 protected:
     TBracketGuard() = default;
     ~TBracketGuard() = default;
-    template <class F> void Close(F close) const
+    template <class F> static void Close(F close)
     {
-        if (std::uncaught_exceptions() == FUncaught) {
-            close();
-            return;
-        }
         try {
             close();
         } catch (...) {
+            // Caught, the close's failure no longer counts: an exception still uncaught is ending the
+            // scope, and that one goes on.
+            if (std::uncaught_exceptions() == 0)
+                throw;
         }
     }
-
-private:
-    int FUncaught = std::uncaught_exceptions();
 };
 
 template <class T> class TUpdateBracket : private TBracketGuard

@@ -1,4 +1,5 @@
 #include "foundation/fileio.h"
+#include "foundation/realtext.h"
 
 #include "foundation/dates.h"
 #include "foundation/strings_text.h"
@@ -728,13 +729,13 @@ bool WriteShortDayName(TTextFile &f, TDateTime t)
     return WriteText(f, FormatDateTime(QStringLiteral("ddd"), t));
 }
 
-bool WriteExtended(TTextFile &f, long double x)
+QString ExtendedText(long double x)
 {
     constexpr int Width = 23;
     if (std::isnan(x))
-        return WriteText(f, QStringLiteral("Nan").rightJustified(Width));
+        return QStringLiteral("Nan").rightJustified(Width);
     if (std::isinf(x))
-        return WriteText(f, QString::fromLatin1(x > 0 ? "+Inf" : "-Inf").rightJustified(Width));
+        return QString::fromLatin1(x > 0 ? "+Inf" : "-Inf").rightJustified(Width);
     // std::to_chars ignores the locale: "1.25000000000000e+02".
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
@@ -744,9 +745,14 @@ bool WriteExtended(TTextFile &f, long double x)
     QString mantissa = text.left(e);
     if (!mantissa.startsWith(QLatin1Char('-')))
         mantissa.prepend(QLatin1Char(' '));
-    return WriteText(f, mantissa + QStringLiteral("E%1%2")
-                                       .arg(exponent < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                                       .arg(std::abs(exponent), 4, 10, QLatin1Char('0')));
+    return mantissa + QStringLiteral("E%1%2")
+                          .arg(exponent < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                          .arg(std::abs(exponent), 4, 10, QLatin1Char('0'));
+}
+
+bool WriteExtended(TTextFile &f, long double x)
+{
+    return WriteText(f, ExtendedText(x));
 }
 
 bool WriteFixedWidthText(TTextFile &f, const QString &s, int width)

@@ -432,8 +432,10 @@ void TJarnList::SortWith(TListSortCompare compare)
     const TEditBracket parent(FParentAccessListObject);
     // A stable sort is one of the orders the original's quick sort may give, and it stays within
     // bounds whatever the compare function answers.
-    std::stable_sort(FList->begin(), FList->end(),
-                     [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; });
+    const auto before = [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; };
+    // A list in order stays as it is: checked in one pass, as most lists are when sorted again.
+    if (!std::is_sorted(FList->begin(), FList->end(), before))
+        std::stable_sort(FList->begin(), FList->end(), before);
     FNotifier->NotifyClients(lntBatch);
 }
 

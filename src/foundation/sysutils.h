@@ -7,10 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 // Days since 1899-12-30; the whole part is the date, the fraction the time of day.
@@ -70,15 +73,38 @@ public:
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
 QString ClassNameOf(const std::type_info &type);
 
-// The object as a T; an object of another class is refused as the original refuses an invalid "as"
-// cast: EInvalidCast "Invalid class typecast: <its class> is not a <T>".
+// The object as a T; an object of another class is refused as an invalid cast: EInvalidCast
+// "Invalid class typecast: <its class> is not a <T>".
 template <class T, class TFrom> const T &CheckedCast(const TFrom &object)
 {
+    // Lists ask for their items' views on every access: what the cast made of the last few kinds of
+    // object (the class and where in it the object sits) is remembered per thread, so that the same
+    // kind again costs no type search.
+    struct TKnown
+    {
+        const std::type_info *Type = nullptr;
+        std::ptrdiff_t FromTop = 0, Shift = 0;
+    };
+    constexpr int KnownCount = 8;
+    thread_local TKnown known[KnownCount];
+    thread_local int next = 0;
+    const std::type_info *type = &typeid(object);
+    const char *at = reinterpret_cast<const char *>(&object);
+    const std::ptrdiff_t fromTop = at - static_cast<const char *>(dynamic_cast<const void *>(&object));
+    for (const TKnown &k : known)
+        if (k.Type == type && k.FromTop == fromTop)
+            return *reinterpret_cast<const T *>(at + k.Shift);
     const T *typed = dynamic_cast<const T *>(&object);
     if (!typed)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
                                .arg(ClassNameOf(typeid(object)), ClassNameOf(typeid(T))));
+    known[next] = {type, fromTop, reinterpret_cast<const char *>(typed) - at};
+    next = (next + 1) % KnownCount;
     return *typed;
+}
+template <class T, class TFrom> T &CheckedCast(TFrom &object)
+{
+    return const_cast<T &>(CheckedCast<T>(std::as_const(object)));
 }
 
 // Half to even, as the original's Round; raises EIntOverflow outside the 64-bit range.

@@ -8,7 +8,9 @@
 
 int64_t Round(long double value)
 {
-    const long double rounded = std::nearbyint(value);
+    // rint rounds as nearbyint does, in the same mode, but the compiler makes it one instruction
+    // where nearbyint is a library call that saves and restores the floating-point state.
+    const long double rounded = std::rint(value);
     if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     return static_cast<int64_t>(rounded);

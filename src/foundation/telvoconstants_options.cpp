@@ -122,10 +122,7 @@ void TKeyNameValues::CheckIndex(int i) const
 
 TKeyNameValues &TKeyNameValuesList::getByIndex(int i) const
 {
-    auto *item = dynamic_cast<TKeyNameValues *>(GetItem(i));
-    if (!item)
-        throw EInvalidCast(ClassName() + QStringLiteral(".getByIndex: not a TKeyNameValues"));
-    return *item;
+    return CheckedCast<TKeyNameValues>(*GetItem(i));
 }
 
 TKeyNameValues &TKeyNameValuesList::Add(std::unique_ptr<TKeyNameValues> keyNameValues)

@@ -30,6 +30,31 @@ void ReportReadNotice(IProcessUserMessage &sink, const QString &message)
         sink.processUserMessage(QString(), message, QString());
 }
 
+void ReadListItems(const pugi::xml_node &list, const char *itemName,
+                   const std::function<QString(const pugi::xml_node &)> &unexpected,
+                   IProcessUserMessage &sink, const std::function<void(const pugi::xml_node &)> &read,
+                   TOtherElement other)
+{
+    for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element)
+            continue;
+        if (!NodeNameIs(item, itemName)) {
+            ReportReadProblem(sink, unexpected(item));
+            if (other == TOtherElement::Skip)
+                continue;
+        }
+        read(item);
+    }
+}
+
+void ReadListItems(const pugi::xml_node &list, const char *itemName, const QString &unexpected,
+                   IProcessUserMessage &sink, const std::function<void(const pugi::xml_node &)> &read,
+                   TOtherElement other)
+{
+    ReadListItems(
+        list, itemName, [&](const pugi::xml_node &) { return unexpected; }, sink, read, other);
+}
+
 std::optional<float> HeaderSingle(const pugi::xml_node &node, IProcessUserMessage &sink)
 {
     try {

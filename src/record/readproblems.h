@@ -11,6 +11,7 @@
 
 #include "foundation/uiusermessageprocessor.h"
 
+#include <functional>
 #include <optional>
 
 namespace pugi {
@@ -35,6 +36,25 @@ IProcessUserMessage &RaisingSink();
 
 void ReportReadProblem(IProcessUserMessage &sink, const QString &message);
 void ReportReadNotice(IProcessUserMessage &sink, const QString &message);
+
+// What a list reader does with a child element of another name once it is reported.
+enum class TOtherElement
+{
+    Skip,
+    Read
+};
+
+// Calls read for every child element of the list named exactly itemName, in order. Any other child
+// element is reported to the sink with the message that unexpected gives for it, then skipped or read
+// all the same. Text and comments between the elements are passed over.
+void ReadListItems(const pugi::xml_node &list, const char *itemName,
+                   const std::function<QString(const pugi::xml_node &)> &unexpected,
+                   IProcessUserMessage &sink, const std::function<void(const pugi::xml_node &)> &read,
+                   TOtherElement other = TOtherElement::Skip);
+// The same with one message for every element of another name.
+void ReadListItems(const pugi::xml_node &list, const char *itemName, const QString &unexpected,
+                   IProcessUserMessage &sink, const std::function<void(const pugi::xml_node &)> &read,
+                   TOtherElement other = TOtherElement::Skip);
 
 // A number of a record's header. One beyond single precision is reported and left out, so that the
 // record still opens with the field's default (a header that raises ends the whole read); a text that

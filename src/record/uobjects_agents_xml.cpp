@@ -36,17 +36,13 @@ void TTelvoAgentListReadOnly::AddNodes(const char *elementName, pugi::xml_node p
 
 void TTelvoAgentList::ReadFromXML(const pugi::xml_node &node, IProcessUserMessage &sink)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "agent")) {
-            ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid node found under \"agents\": ") +
-                                        NodeName(child));
-            continue;
-        }
+    const auto unexpected = [](const pugi::xml_node &child) {
+        return QStringLiteral("Invalid XML: Invalid node found under \"agents\": ") + NodeName(child);
+    };
+    ReadListItems(node, "agent", unexpected, sink, [&](const pugi::xml_node &child) {
         auto container = std::make_unique<TTelvoAgentContainer>();
         TTelvoAgent *agent = container->Editable();
         Add(container);
         agent->ReadFromXML(child);
-    }
+    });
 }

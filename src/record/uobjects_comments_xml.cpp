@@ -49,19 +49,18 @@ void TTelvoCommentListReadOnly::AddNodes(pugi::xml_node parent) const
 
 void TTelvoCommentList::ReadFromXML(const pugi::xml_node &comments, IProcessUserMessage &sink)
 {
-    for (pugi::xml_node child = comments.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "comment")) {
-            const QString message =
-                QStringLiteral(
-                    "Invalid XML: TTelvoCommentList.ReadFromXML: Invalid node, expecting \"comment\", "
-                    "actual: ") +
-                NodeName(child);
-            ReportReadProblem(sink, message);
-        }
-        auto container = std::make_unique<TTelvoCommentContainer>();
-        container->Editable()->ReadFromXML(child);
-        Add(container);
-    }
+    const auto unexpected = [](const pugi::xml_node &child) {
+        return QStringLiteral(
+                   "Invalid XML: TTelvoCommentList.ReadFromXML: Invalid node, expecting \"comment\", "
+                   "actual: ") +
+               NodeName(child);
+    };
+    ReadListItems(
+        comments, "comment", unexpected, sink,
+        [&](const pugi::xml_node &child) {
+            auto container = std::make_unique<TTelvoCommentContainer>();
+            container->Editable()->ReadFromXML(child);
+            Add(container);
+        },
+        TOtherElement::Read);
 }

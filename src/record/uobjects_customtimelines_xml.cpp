@@ -43,15 +43,9 @@ void TCustomTimelineListReadOnly::AddNodes(pugi::xml_node parent) const
 void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TCustomTimelineListReadOnly *>(FReadOnlyList);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "customtimeline")) {
-            ReportReadProblem(
-                sink, QStringLiteral(
-                          "Invalid XML: Only \"CustomTimeline\" nodes allowed under \"CustomTimelines\""));
-            continue;
-        }
+    const QString unexpected =
+        QStringLiteral("Invalid XML: Only \"CustomTimeline\" nodes allowed under \"CustomTimelines\"");
+    ReadListItems(node, "customtimeline", unexpected, sink, [&](const pugi::xml_node &child) {
         QString description = ValueAsString(NodeByName(child, QStringLiteral("name")));
         if (description.isEmpty()) {
             for (int n = Count() + 1; description.isEmpty() || list->IndexOfDescription(description) >= 0;
@@ -70,5 +64,5 @@ void TCustomTimelineList::ReadFromXML(const pugi::xml_node &node, bool merge, IP
             auto container = std::make_unique<TCustomTimelineContainer>(description, min, max, colour);
             Add(container);
         }
-    }
+    });
 }

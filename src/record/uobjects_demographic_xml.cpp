@@ -68,21 +68,6 @@ QString ChildText(const pugi::xml_node &node, const char *name)
     return child ? ValueAsString(child) : QString();
 }
 
-// Calls read for every child named exactly itemName; any other child is reported and skipped.
-template <class Read>
-void ReadListItems(const pugi::xml_node &list, const char *itemName, const QString &message,
-                   IProcessUserMessage &sink, Read read)
-{
-    for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
-        if (item.type() != pugi::node_element)
-            continue;
-        if (NodeNameIs(item, itemName))
-            read(item);
-        else
-            ReportReadProblem(sink, message);
-    }
-}
-
 } // namespace
 
 void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const

@@ -46,19 +46,18 @@ void TTelvoOpinionListReadOnly::AddNodes(pugi::xml_node parent) const
 
 void TTelvoOpinionList::ReadFromXML(const pugi::xml_node &opinions, IProcessUserMessage &sink)
 {
-    for (pugi::xml_node child = opinions.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "opinion")) {
-            const QString message =
-                QStringLiteral(
-                    "Invalid XML: TTelvoOpinionList.ReadFromXML: Invalid node, expecting \"opinion\", "
-                    "actual: ") +
-                NodeName(child);
-            ReportReadProblem(sink, message);
-        }
-        auto container = std::make_unique<TTelvoOpinionContainer>();
-        container->Editable()->ReadFromXML(child);
-        Add(container);
-    }
+    const auto unexpected = [](const pugi::xml_node &child) {
+        return QStringLiteral(
+                   "Invalid XML: TTelvoOpinionList.ReadFromXML: Invalid node, expecting \"opinion\", "
+                   "actual: ") +
+               NodeName(child);
+    };
+    ReadListItems(
+        opinions, "opinion", unexpected, sink,
+        [&](const pugi::xml_node &child) {
+            auto container = std::make_unique<TTelvoOpinionContainer>();
+            container->Editable()->ReadFromXML(child);
+            Add(container);
+        },
+        TOtherElement::Read);
 }

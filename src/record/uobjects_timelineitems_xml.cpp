@@ -8,12 +8,25 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+
 namespace {
 
-// "pef", "fev1" ...: the element names of the reading types.
+// "pef", "fev1" ...: the element names of the reading types, made once.
+const std::array<QString, ReadingTypeCount> &TypeNodeNames()
+{
+    static const std::array<QString, ReadingTypeCount> names = [] {
+        std::array<QString, ReadingTypeCount> result;
+        for (TDFReadingType type : AllReadingTypes)
+            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower();
+        return result;
+    }();
+    return names;
+}
+
 QByteArray TypeNodeName(TDFReadingType type)
 {
-    return ReadingTypeInfo(type).Name.toLower().toUtf8();
+    return TypeNodeNames().at(static_cast<size_t>(type)).toUtf8();
 }
 
 QString DescriptionAt(const QStringList &descriptions, int32_t index)
@@ -177,14 +190,15 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         qualities = NodeByName(node, QStringLiteral("meterquality"));
     if (qualities)
         for (TDFReadingType type : AllReadingTypes)
-            if (const pugi::xml_node quality = NodeByName(qualities, QString::fromUtf8(TypeNodeName(type))))
+            if (const pugi::xml_node quality =
+                    NodeByName(qualities, TypeNodeNames().at(static_cast<size_t>(type))))
                 self->setMeterQuality(type, XMLTextToT3S(ValueAsString(quality)));
 
     const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
     if (!values)
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     for (TDFReadingType type : AllReadingTypes)
-        if (const pugi::xml_node value = NodeByName(values, QString::fromUtf8(TypeNodeName(type))))
+        if (const pugi::xml_node value = NodeByName(values, TypeNodeNames().at(static_cast<size_t>(type))))
             self->setValue(type, ValueAsSingle(value));
 
     if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {

@@ -24,15 +24,9 @@ void TWorkExposureListReadOnly::AddNodes(pugi::xml_node parent) const
 void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IProcessUserMessage &sink)
 {
     const auto *list = static_cast<const TWorkExposureListReadOnly *>(FReadOnlyList);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (!NodeNameIs(child, "workexposure")) {
-            ReportReadProblem(
-                sink,
-                QStringLiteral("Invalid XML: Only \"workexposure\" nodes allowed under \"workexposures\""));
-            continue;
-        }
+    const QString unexpected =
+        QStringLiteral("Invalid XML: Only \"workexposure\" nodes allowed under \"workexposures\"");
+    ReadListItems(node, "workexposure", unexpected, sink, [&](const pugi::xml_node &child) {
         QString description;
         bool included = true;
         TColor colour = DefaultColour(Count());
@@ -53,5 +47,5 @@ void TWorkExposureList::ReadFromXML(const pugi::xml_node &node, bool merge, IPro
             Add(description, included, colour);
         else if (list->IndexOfDescription(description, 0) == -1)
             Add(description, included, DefaultColour(Count()));
-    }
+    });
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,78 @@ long double ScaleToSixDigits(long double value, int &n)
         ++n;
     }
     return x;
+}
+
+// A number in the plain form the writers use (a minus, digits with at most one point, an optional
+// exponent; no blanks, no comma) read straight from the element's bytes, to the double the text form
+// reads as. False for anything else, and for values whose reading the text form decides on its own
+// (zero, out of range): the caller then reads the text form.
+bool PlainDecimalBytes(const char *text, double &value)
+{
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    int digits = 0;
+    bool point = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9')
+            ++digits;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (!(*p >= '0' && *p <= '9'))
+            return false;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+    }
+    if (*p != '\0')
+        return false;
+    const auto result = std::from_chars(text, p, value);
+    return result.ec == std::errc() && result.ptr == p && std::isnormal(value);
+}
+
+// Whether the bytes from text on are ASCII digits, count of them.
+bool Digits(const char *text, int count, int &value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
+// false for anything else, which the text form then reads.
+bool WrittenDateTimeBytes(const char *text, TDateTime &value)
+{
+    size_t length = 0;
+    while (text[length] != '\0' && static_cast<unsigned char>(text[length]) < 0x80)
+        ++length;
+    int year = 0, month = 0, day = 0;
+    if (text[length] != '\0' || (length != 10 && length != 24))
+        return false;
+    if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
+        return false;
+    if (length == 10) {
+        value = EncodeDate(year, month, day);
+        return true;
+    }
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
+        !Digits(text + 20, 3, msec))
+        return false;
+    value = EncodeDateTime(year, month, day, hour, minute, second, msec);
+    return true;
 }
 
 int IntegerOrZero(const QString &text)
@@ -217,10 +290,36 @@ T3S XMLTextToT3S(const QString &text)
     return StringToT3S(text, QStringLiteral("Not Sure"), QStringLiteral("Yes"), QStringLiteral("No"));
 }
 
+namespace {
+
+char AsciiLower(char16_t c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Whether the element name equals the name ignoring letter case. Names in ASCII, as every name the
+// readers look for is, are compared byte by byte; any other character is left to QString's folding.
+bool SameNameIgnoringCase(const char *element, const QString &name)
+{
+    const qsizetype size = name.size();
+    const QChar *wanted = name.constData();
+    for (qsizetype i = 0;; ++i) {
+        const auto c = static_cast<unsigned char>(element[i]);
+        if (c == 0)
+            return i == size;
+        if (c >= 0x80 || (i < size && wanted[i].unicode() >= 0x80))
+            return QString::fromUtf8(element).compare(name, Qt::CaseInsensitive) == 0;
+        if (i == size || AsciiLower(c) != AsciiLower(wanted[i].unicode()))
+            return false;
+    }
+}
+
+} // namespace
+
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && NodeName(child).compare(name, Qt::CaseInsensitive) == 0)
+        if (child.type() == pugi::node_element && SameNameIgnoringCase(child.name(), name))
             return child;
     return {};
 }
@@ -257,11 +356,18 @@ double ValueAsFloat(const pugi::xml_node &node)
 
 float ValueAsSingle(const pugi::xml_node &node)
 {
+    // Thousands of readings a record: the writer's plain form skips the text conversions.
+    double value = 0;
+    if (PlainDecimalBytes(node.text().get(), value) && std::fabs(value) <= LargestWrittenSingle)
+        return CheckedSingle(value);
     return XMLTextToSingle(ValueAsString(node));
 }
 
 TDateTime ValueAsDateTime(const pugi::xml_node &node)
 {
+    TDateTime value = 0;
+    if (WrittenDateTimeBytes(node.text().get(), value))
+        return value;
     return XMLTextToDateTime(ValueAsString(node));
 }
 
@@ -376,9 +482,9 @@ bool DeclaresSingleByteEncoding(const QByteArray &bytes)
 }
 
 // The length of the valid UTF-8 sequence that starts at i, or 0 when there is none.
-qsizetype UTF8SequenceLength(const QByteArray &bytes, qsizetype i)
+qsizetype UTF8SequenceLength(const char *bytes, qsizetype size, qsizetype i)
 {
-    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = byte(i);
     if (lead < 0x80)
         return 1;
@@ -396,7 +502,7 @@ qsizetype UTF8SequenceLength(const QByteArray &bytes, qsizetype i)
     } else {
         return 0;
     }
-    if (i + length > bytes.size())
+    if (i + length > size)
         return 0;
     for (qsizetype k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80)
@@ -417,7 +523,7 @@ QString MendedText(const QByteArray &bytes)
     QString text;
     bool mended = false;
     for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype length = UTF8SequenceLength(bytes, i);
+        const qsizetype length = UTF8SequenceLength(bytes.constData(), bytes.size(), i);
         if (length == 0) {
             text += Windows1252ToString(bytes.mid(i, 1));
             mended = true;
@@ -430,6 +536,18 @@ QString MendedText(const QByteArray &bytes)
     return mended ? text : QString();
 }
 
+bool IsUTF8(const char *text)
+{
+    const qsizetype size = static_cast<qsizetype>(std::strlen(text));
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype length = UTF8SequenceLength(text, size, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 void MendTexts(pugi::xml_node node, QList<pugi::xml_node> &mended)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -438,6 +556,8 @@ void MendTexts(pugi::xml_node node, QList<pugi::xml_node> &mended)
             continue;
         }
         if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
+            continue;
+        if (IsUTF8(child.value()))
             continue;
         const QString text = MendedText(QByteArray(child.value()));
         if (text.isEmpty())

@@ -368,6 +368,11 @@ void TPatients::DeleteObjectsNoQueryClose(TOpenRecordList &list)
 
 void TPatients::Anonymise(const TOpenRecordList &list)
 {
+    Anonymise(std::vector<const TOpenRecordList *>{&list});
+}
+
+void TPatients::Anonymise(const std::vector<const TOpenRecordList *> &lists)
+{
     struct TIgnoreCaseLess
     {
         bool operator()(const QString &a, const QString &b) const
@@ -377,22 +382,23 @@ void TPatients::Anonymise(const TOpenRecordList &list)
     };
     std::map<QString, QString, TIgnoreCaseLess> pseudonyms;
     int counter = 1;
-    for (int i = 0; i < list.Count(); ++i) {
-        TSpirometryRecordContainer &record = *list.Record(i);
-        // A read-only record cannot change; the others still get their pseudonyms.
-        if (record.Locked()->IsReadOnly())
-            continue;
-        const QString name = record.PatientName();
-        auto known = pseudonyms.find(name);
-        if (known == pseudonyms.end()) {
-            known = pseudonyms.emplace(name, QString::asprintf("Anom%.3d", counter)).first;
-            ++counter;
+    for (const TOpenRecordList *list : lists)
+        for (int i = 0; i < list->Count(); ++i) {
+            TSpirometryRecordContainer &record = *list->Record(i);
+            // A read-only record cannot change; the others still get their pseudonyms.
+            if (record.Locked()->IsReadOnly())
+                continue;
+            const QString name = record.PatientName();
+            auto known = pseudonyms.find(name);
+            if (known == pseudonyms.end()) {
+                known = pseudonyms.emplace(name, QString::asprintf("Anom%.3d", counter)).first;
+                ++counter;
+            }
+            TDemographic &demographic = *record.Editable()->Demographic();
+            demographic.setFirstName(known->second);
+            demographic.setMiddleNames(QString());
+            demographic.setFamilyName(QString());
+            demographic.setID(QStringLiteral("Anom"));
+            demographic.setWorkplace(QStringLiteral("Anom"));
         }
-        TDemographic &demographic = *record.Editable()->Demographic();
-        demographic.setFirstName(known->second);
-        demographic.setMiddleNames(QString());
-        demographic.setFamilyName(QString());
-        demographic.setID(QStringLiteral("Anom"));
-        demographic.setWorkplace(QStringLiteral("Anom"));
-    }
 }

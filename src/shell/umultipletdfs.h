@@ -102,6 +102,36 @@ public:
     void VCLEndSetEvents();
     void FinaliseSetEvents();
 
+    // Saving chosen records in the older format: the handlers of the batch job, the names it sorted
+    // into three lists, and the windows it needs (the windows set them). Without a file-name dialog a
+    // record with no file name is listed as not named; without a summary window none is shown.
+    struct TSaveTDFInfo
+    {
+        TSpirometryRecordContainer *rec = nullptr;
+        QStringList successful;
+        QStringList error;
+        QStringList notover;
+    };
+    TSaveTDFInfo SaveTDFInfo;
+    // The save dialog of older-format files, preset with the name given; true with the name chosen.
+    std::function<bool(QString &)> AskTDFFileName;
+    // Shows the lines of a batch summary modally.
+    std::function<void(const QStringList &)> ShowSaveToTDFSummary;
+    // The interpretation-mode dialog; true for OK.
+    std::function<bool()> AskInterpretationMode;
+    void StartSaveToTDF();
+    bool VCLStartSaveToTDF();
+    // Asks a name for a record without one and the overwrite question for a record marked for it, then
+    // saves; every outcome is listed and the job always goes on.
+    bool SaveToTDF(TSpirometryRecordContainer &Patient, const TVclProcOfObject &Proc);
+    void SaveToTDFAskFilename();
+    // The hint "All files saved successfully." or the summary of the three lists.
+    void VCLEndSaveToTDF();
+    void EndSaveToTDF();
+    bool VCLAskInterpretation();
+    // The summary of the three lists, as VCLEndSaveToTDF shows it.
+    QStringList SaveToTDFSummary() const;
+
     // The record of the entry; nullptr past the end of the list.
     static TSpirometryRecordContainer *GetPatient(const TOpenRecordList &list, int index);
 
@@ -130,6 +160,9 @@ public:
     // Every record of the list that is not read only gets a pseudonym for its patient ("Anom001", ...;
     // one per patient name, ignoring letter case), no other names, and "Anom" as ID and workplace.
     static void Anonymise(const TOpenRecordList &list);
+    // The same over the lists in turn, with one pseudonym for each patient name across all of them, so
+    // that two patients never share one.
+    static void Anonymise(const std::vector<const TOpenRecordList *> &lists);
 
     // The readers, by the upper-cased extension of the file name; problems go to the sink. Records read
     // before a failure are kept in records.

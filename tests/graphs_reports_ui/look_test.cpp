@@ -2,9 +2,9 @@
 
 #include "dialogstesting.h"
 
-#include "graphs_reports/dialogs/ucheckalloutliers.h"
-#include "graphs_reports/dialogs/ufentercommentsfordaterange.h"
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/ucheckalloutliers.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 #include "graphs_reports/ui/ufviewcomments.h"
 #include "graphs_reports/ui/ufviewopinions.h"
 #include "record/uobjects_comments.h"

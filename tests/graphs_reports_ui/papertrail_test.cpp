@@ -1,6 +1,6 @@
 #include "dialogstesting.h"
 
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 #include "graphs_reports/ui/ufviewcomments.h"
 #include "graphs_reports/ui/ufviewopinions.h"
 #include "record/uobjects_comments.h"

@@ -383,3 +383,19 @@ TEST_F(OpenRecordSetTest, AnonymisesWithOnePseudonymPerPatientName)
     EXPECT_EQ(names, (QStringList{"Anom001/Anom/Anom", "Anom001/Anom/Anom", "Anom002/Anom/Anom"}));
     Controller.CloseAllNoCloseQuery();
 }
+
+// Over the records set aside and those in use, one name table: the patient in use does not take the
+// pseudonym of the one set aside, while that one keeps the pseudonym it had.
+TEST_F(OpenRecordSetTest, AnonymisingBothListsNeverGivesTwoPatientsOnePseudonym)
+{
+    TRecordSpec aside;
+    Controller.SrcList().Add(QStringLiteral("Ann"), MakeRecord(aside));
+    TRecordSpec inUse;
+    inUse.First = QStringLiteral("Cy");
+    inUse.Family = QStringLiteral("May");
+    Controller.AddToDst(MakeRecord(inUse));
+    TPatients::Anonymise({&Controller.SrcList(), &Controller.DstList()});
+    EXPECT_EQ(Controller.SrcList().Record(0)->PatientName(), "Anom001");
+    EXPECT_EQ(Controller.DstList().Record(0)->PatientName(), "Anom002");
+    Controller.CloseAllNoCloseQuery();
+}

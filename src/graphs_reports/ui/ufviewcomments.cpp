@@ -1,8 +1,8 @@
 #include "graphs_reports/ui/ufviewcomments.h"
 
 #include "foundation/dates.h"
-#include "graphs_reports/dialogs/ueditcomments.h"
-#include "graphs_reports/dialogs/uentercomments.h"
+#include "graphs_reports/ui/dialogs/ueditcomments.h"
+#include "graphs_reports/ui/dialogs/uentercomments.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_record.h"
 

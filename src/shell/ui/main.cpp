@@ -497,8 +497,17 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
         }
     }
     const TRecordWindowFactory factory = RecordWindowFactory(command);
-    if (!factory)
+    if (!factory) {
+        // A window over all the open records follows them itself.
+        if (const TChildWindowFactory childFactory = ChildWindowFactory(command)) {
+            TJarnMDIChild *child = childFactory();
+            child->setProperty(CommandProperty, int(command) + 1);
+            mdiArea->addSubWindow(child);
+            child->show();
+            mdiArea->setActiveSubWindow(child);
+        }
         return nullptr;
+    }
     TfCurrentSerialSpirometryRecordMDI *window = factory();
     window->setProperty(CommandProperty, int(command) + 1);
     mdiArea->addSubWindow(window);

@@ -113,7 +113,7 @@ public:
     // sheet, editable, at the date.
     void OpenNewRecord(std::unique_ptr<TSpirometryRecordContainer> record, TDateTime date);
     // The window of the command: the one open, brought to the front, or a new one on the current record.
-    // nullptr without an open record or a registered window.
+    // nullptr without an open record or a registered window, and for a window over all the open records.
     TfCurrentSerialSpirometryRecordMDI *ShowRecordWindow(TRecordWindowCommand command);
     TfCurrentSerialSpirometryRecordMDI *ShowDataSheet()
     {

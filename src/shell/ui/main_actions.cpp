@@ -727,7 +727,7 @@ bool TMainForm::CurrentEditable() const
 
 bool TMainForm::RecordWindowRegistered(TRecordWindowCommand command) const
 {
-    return bool(RecordWindowFactory(command));
+    return bool(RecordWindowFactory(command)) || bool(ChildWindowFactory(command));
 }
 
 void TMainForm::ShowRecordWindowAction(TRecordWindowCommand command)

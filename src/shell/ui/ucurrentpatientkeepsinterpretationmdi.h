@@ -26,6 +26,8 @@ public:
 
 protected:
     void RequestShowMessage() override;
+    // The window's own settings, for a descendant that starts from other settings than the record's.
+    TInterpretation &OwnInterpretation() { return *FInterpretation.Editable(); }
     void Recalculate() override;
     // The window's own settings, for a descendant that keeps them in step with its record.
     TInterpretationContainer &InterpretationContainer() { return FInterpretation; }

@@ -16,6 +16,12 @@ std::map<TRecordWindowCommand, TRecordWindowFactory> &Factories()
     return factories;
 }
 
+std::map<TRecordWindowCommand, TChildWindowFactory> &ChildFactories()
+{
+    static std::map<TRecordWindowCommand, TChildWindowFactory> factories;
+    return factories;
+}
+
 std::map<TMainCommand, TMainCommandHandler> &Commands()
 {
     static std::map<TMainCommand, TMainCommandHandler> commands;
@@ -45,6 +51,17 @@ TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command)
     if (command == TRecordWindowCommand::DataSheet)
         return [] { return new TfMDE; };
     return {};
+}
+
+void RegisterChildWindow(TRecordWindowCommand command, TChildWindowFactory factory)
+{
+    Register(ChildFactories(), command, std::move(factory));
+}
+
+TChildWindowFactory ChildWindowFactory(TRecordWindowCommand command)
+{
+    const auto found = ChildFactories().find(command);
+    return found != ChildFactories().end() ? found->second : TChildWindowFactory();
 }
 
 void RegisterMainCommand(TMainCommand command, TMainCommandHandler handler)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TInterpretation;
+class TJarnMDIChild;
 class TMainForm;
 class TSpirometryRecordContainer;
 class TfCurrentSerialSpirometryRecordMDI;
@@ -32,6 +33,14 @@ using TRecordWindowFactory = std::function<TfCurrentSerialSpirometryRecordMDI *(
 void RegisterRecordWindow(TRecordWindowCommand command, TRecordWindowFactory factory);
 // Empty when no window is registered for the command.
 TRecordWindowFactory RecordWindowFactory(TRecordWindowCommand command);
+
+// Windows over all the open records rather than one (the average workplace): the main window only adds
+// and shows them.
+using TChildWindowFactory = std::function<TJarnMDIChild *()>;
+// An empty factory removes the command's window.
+void RegisterChildWindow(TRecordWindowCommand command, TChildWindowFactory factory);
+// Empty when no window is registered for the command.
+TChildWindowFactory ChildWindowFactory(TRecordWindowCommand command);
 
 // Commands whose whole work belongs to another subsystem: the main window only runs them.
 enum class TMainCommand

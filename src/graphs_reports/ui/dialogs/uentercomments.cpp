@@ -1,4 +1,4 @@
-#include "graphs_reports/dialogs/uentercomments.h"
+#include "graphs_reports/ui/dialogs/uentercomments.h"
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 

@@ -1,9 +1,9 @@
-#include "graphs_reports/dialogs/ueditcomments.h"
+#include "graphs_reports/ui/dialogs/ueditcomments.h"
 
 #include "foundation/brackets.h"
 #include "foundation/uoptions.h"
-#include "graphs_reports/dialogs/ufentercommentsfordaterange.h"
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_opinions.h"
 #include "record/uobjects_record.h"

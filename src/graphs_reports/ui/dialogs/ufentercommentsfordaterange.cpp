@@ -1,10 +1,10 @@
-#include "graphs_reports/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
 
 #include "foundation/dates.h"
 #include "foundation/helppages.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
-#include "graphs_reports/dialogs/uentercomments.h"
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/uentercomments.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
-#include "graphs_reports/dialogs/ucheckalloutliers.h"
+#include "graphs_reports/ui/dialogs/ucheckalloutliers.h"
 
 #include "analysis/ucalcobjects.h"
 #include "analysis/ucalcobjects_outliers.h"
 #include "foundation/brackets.h"
 #include "foundation/uoptions.h"
-#include "graphs_reports/dialogs/uentercomments.h"
+#include "graphs_reports/ui/dialogs/uentercomments.h"
 #include "record/uobjects_record.h"
 #include "record/uobjects_timeline.h"
 

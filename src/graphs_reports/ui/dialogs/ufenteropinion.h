@@ -2,7 +2,7 @@
 // The opinion dialog: a user name, an expert score and an optional text that must not name the patient.
 
 #include "foundation/telvoconstants.h"
-#include "graphs_reports/dialogs/uentercomments.h"
+#include "graphs_reports/ui/dialogs/uentercomments.h"
 
 class QComboBox;
 class TSpirometryRecordContainer;

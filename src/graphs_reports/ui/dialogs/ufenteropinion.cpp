@@ -1,4 +1,4 @@
-#include "graphs_reports/dialogs/ufenteropinion.h"
+#include "graphs_reports/ui/dialogs/ufenteropinion.h"
 
 #include "foundation/helppages.h"
 #include "record/uobjects_record.h"

@@ -1,0 +1,71 @@
+#include "graphs_reports/ui/reportpagepanel.h"
+
+#include "document/jarnreportengine_pages.h"
+#include "document/reportpainting.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "graphs_reports/ui/copypicture.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int PageInset = 20;
+
+} // namespace
+
+TReportPagePanel::TReportPagePanel(TPageSource page, QWidget *parent)
+    : QWidget(parent), FPage(std::move(page))
+{
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+}
+
+void TReportPagePanel::FitToPage(QScrollArea &scrollBox)
+{
+    if (const TJarnReportScreenPage *page = FPage()) {
+        resize(page->getMetafileWidth() + 2 * PageInset, page->getMetafileHeight() + 2 * PageInset);
+        if (QWidget *content = scrollBox.widget())
+            content->resize(width() + 2 * PageInset, height() + 2 * PageInset);
+    }
+    update();
+}
+
+void TReportPagePanel::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
+    if (const TJarnReportScreenPage *page = FPage()) {
+        const QSize size(page->getMetafileWidth(), page->getMetafileHeight());
+        ReplayPage(painter, page->Content(), QRectF(QPointF(PageInset, PageInset), QSizeF(size)));
+    }
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QScrollArea *NewReportScrollBox(TReportPagePanel *panel, QWidget *parent)
+{
+    auto *scrollBox = new QScrollArea(parent);
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    scrollBox->setWidgetResizable(false);
+    auto *content = new QWidget;
+    panel->setParent(content);
+    panel->move(PageInset, PageInset);
+    scrollBox->setWidget(content);
+    return scrollBox;
+}
+
+bool CopyPageToClipboard(TJarnReportScreenPage *page)
+{
+    if (!page)
+        return false;
+    const QSize size(page->getMetafileWidth(), page->getMetafileHeight());
+    ShowMessage(CopyPictureToClipboard(
+        [page, size](QPainter &painter) {
+            ReplayPage(painter, page->Content(), QRectF(QPointF(0, 0), QSizeF(size)));
+        },
+        size));
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The "Max / Min / Mean Graph" window: the daily maximum, minimum and mean
+// chart of the current record on a scrollable panel. The user selects days with
+// the mouse (a click, Shift to extend, Ctrl to toggle), reads the statistics of
+// the selected days or of the whole record beside the chart and the comments
+// that touch them below it, and turns the selection into date ranges for the
+// comment dialog.
+//
+// The window keeps its own interpretation settings; the days selected are the
+// days of the chart, which live until the next recalculation.
+
+#include "graphs_reports/ucreatetelvoreport_maxminmean.h"
+#include "graphs_reports/ui/udayselection.h"
+#include "record/uobjects_comments.h"
+#include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QPlainTextEdit;
+class QScrollArea;
+class QScrollBar;
+class TCalculateTelvo2bScore;
+class TDrawMaxMinMeanGraphToScreen;
+class TMaxMinMeanGraphPanel;
+class TPrintTarget;
+
+class TMaxMinMeanGraph : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+{
+    Q_OBJECT
+
+public:
+    explicit TMaxMinMeanGraph(QWidget *parent = nullptr);
+    ~TMaxMinMeanGraph() override;
+
+    void DoPrint() override;
+    void DoPrintPreview() override;
+    void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report) override;
+    void MaximiseUsableArea(bool maximise) override;
+    bool HighlightInterpretation() const override;
+    // A range for each run of selected days, then the base's suggestions.
+    void SuggestDateRanges(TJarnDateRangeList &ranges) const override;
+    void CopyGraph();
+
+    // A click on the day with the keyboard modifiers, as the mouse gives it.
+    void ClickDay(int day, Qt::KeyboardModifiers modifiers);
+    const TDaySelection &Selection() const { return FDaySelected; }
+    const TCalculateTelvo2bScore *SolarData() const { return FSolarData; }
+    TDrawMaxMinMeanGraphToScreen &Drawer() const { return *FDrawer; }
+    QPlainTextEdit *DataMemo() const { return mData; }
+    QPlainTextEdit *CommentsMemo() const { return FCommentsMemo; }
+    QScrollBar *ScrollBar() const { return GraphScrollBar; }
+    QWidget *ScrollBarPanel() const { return FScrollBarPanel; }
+    QAction *FullScreenAction() const { return actnFullScreen; }
+
+protected:
+    void AfterRecalculate() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class TMaxMinMeanGraphPanel;
+    void UpdateGraph();
+    bool DrawGraph(bool resize);
+    void PaintGraph(QPainter &painter);
+    void RefreshStatistics();
+    void WriteStatistics(const TCalculateTelvo2bScore &score, int n);
+    void ListComments(bool wholeRecord);
+    void LayOut();
+    void PopPanels(const QPoint &pos);
+    // The interpreted days of the chart's calculation, and the window's days by
+    // date.
+    const TCalculateTelvo2bScore *ChartData() const;
+    bool BuildPrinterReport(const QPageLayout &pageSetup);
+    TJarnPrinterReport PrinterReport() const;
+    void MouseMoved(const QPoint &pos);
+    int SelectedDayCount() const;
+
+    TMaxMinMeanGraphPanel *GraphPanel;
+    QScrollArea *GraphScroll;
+    QWidget *FScrollBarPanel;
+    QScrollBar *GraphScrollBar;
+    QWidget *GraphAndScrollBarPanel;
+    QWidget *FCommentsPanel;
+    QPlainTextEdit *FCommentsMemo;
+    QWidget *pData;
+    QPlainTextEdit *mData;
+    QAction *actnFullScreen;
+    std::unique_ptr<TDrawMaxMinMeanGraphToScreen> FDrawer;
+    const TCalculateTelvo2bScore *FSolarData = nullptr;
+    std::unique_ptr<TCalculateTelvo2bScore> FOwnedSolarData;
+    TDaySelection FDaySelected;
+    TTelvoCommentReadOnlyObjectListContainer FComments;
+    std::unique_ptr<TMaxMinMeanReport> PrintDocument;
+    std::unique_ptr<TPrintTarget> FPrintTarget;
+};

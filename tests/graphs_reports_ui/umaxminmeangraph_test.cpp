@@ -1,0 +1,119 @@
+// The daily window: the day selection with the mouse's modifiers, the
+// statistics and comments of the selection, and the date ranges it suggests, on
+// a hand-built record.
+
+#include "analysis/ucalcobjects.h"
+#include "foundation/jarntypedlists.h"
+#include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
+#include "graphtesting.h"
+#include "shellwindowtesting.h"
+
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Fourteen days of four readings, a comment on the third and fourth.
+class DailyWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Show([](int day, int hour) { return 420.0F + day % 7 * 5 + hour; });
+    }
+    // The window on a new record of the readings, with a comment on days 2 and 3.
+    void Show(const std::function<float(int day, int hour)> &value)
+    {
+        if (Daily)
+            Daily->close();
+        TRecordBuilder builder;
+        builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+        ReadingDays(builder, 14, {8, 12, 16, 20}, value);
+        builder.Comment(QStringLiteral("A cold"), At(2, 9), At(3, 9));
+        Window->setCurrentRecord(Open(builder.Build()));
+        Daily = new TMaxMinMeanGraph;
+        Window->MDIArea()->addSubWindow(Daily);
+        Daily->SetSerialSpirometryRecord(Window->GetCurrentRecord());
+        Daily->show();
+        Settle();
+        ASSERT_TRUE(Daily->AllOk());
+    }
+    QStringList Suggestions() const
+    {
+        TJarnDateRangeListContainer ranges;
+        Daily->SuggestDateRanges(*ranges.Editable());
+        QStringList texts;
+        for (int i = 0; i < ranges.Locked()->Count(); ++i)
+            texts << ranges.Locked()->getDateRangeReadOnly(i)->Description();
+        return texts;
+    }
+    QStringList Statistics() const { return Daily->DataMemo()->toPlainText().split(u'\n'); }
+
+    QPointer<TMaxMinMeanGraph> Daily;
+};
+
+} // namespace
+
+TEST_F(DailyWindowTest, SelectionStatisticsCommentsAndSuggestions)
+{
+    const int days = Daily->Selection().Count();
+    ASSERT_GE(days, 10);
+    EXPECT_EQ(Statistics().mid(0, 2), (QStringList{"Showing data for entire", "record"}));
+    const QStringList whole = Statistics();
+    const qsizetype scores = whole.indexOf("Selected Day Scores ");
+    ASSERT_GE(scores, 0);
+    const QRegularExpression labelled(QStringLiteral("^ [A-Za-z0-9 .-]{19}-?\\d+\\.?\\d*$"));
+    for (qsizetype i = scores + 1; i <= scores + 7; ++i)
+        EXPECT_TRUE(labelled.match(whole[i]).hasMatch())
+            << "a 20-character label and a value: " << whole[i].toStdString();
+    EXPECT_TRUE(whole[scores + 1].startsWith(" All complexes      "));
+    EXPECT_TRUE(whole[scores + 7].startsWith(" Rest - work        "));
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "A cold") << "the whole record's comments";
+
+    Daily->ClickDay(2, Qt::NoModifier);
+    Daily->ClickDay(4, Qt::ShiftModifier);
+    EXPECT_EQ(Statistics()[0], "Showing data for 3 days");
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "A cold");
+    Daily->ClickDay(8, Qt::NoModifier);
+    EXPECT_EQ(Daily->CommentsMemo()->toPlainText(), "There are no comments for the selected days");
+    Daily->ClickDay(9, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Daily->Selection().Runs(), (std::vector<std::pair<int, int>>{{8, 8}}))
+        << "Ctrl+Shift changes nothing";
+
+    // Two runs give two ranges, then the whole record.
+    Daily->ClickDay(1, Qt::ControlModifier);
+    QStringList suggested = Suggestions();
+    ASSERT_EQ(suggested.size(), 3);
+    EXPECT_TRUE(suggested[0].startsWith("Selected Days  (")) << suggested[0].toStdString();
+    EXPECT_TRUE(suggested[1].startsWith("Selected Days 2 (")) << suggested[1].toStdString();
+    EXPECT_TRUE(suggested[2].startsWith("Whole Record ("));
+
+    // Every day selected suggests no selected range.
+    Daily->ClickDay(0, Qt::NoModifier);
+    Daily->ClickDay(days - 1, Qt::ShiftModifier);
+    EXPECT_EQ(Daily->Selection().Runs(), (std::vector<std::pair<int, int>>{{0, days - 1}}));
+    suggested = Suggestions();
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_TRUE(suggested[0].startsWith("Whole Record ("));
+    // A run that ends on the last day counts when not every day is selected.
+    Daily->ClickDay(0, Qt::ControlModifier);
+    EXPECT_EQ(Suggestions().size(), 2);
+}
+
+TEST_F(DailyWindowTest, ListsDigitsChosenMoreThanAQuarterOfTheTimeAsPercentages)
+{
+    // Every reading's tens digit is 3; the ones digits 1 to 4 a quarter each.
+    Show([](int, int hour) { return 430.0F + float(hour / 4 - 1); });
+    const QStringList lines = Statistics();
+    const qsizetype tens = lines.indexOf("Tens Number Frequency");
+    ASSERT_GE(tens, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[tens + 1], " 3      100.00");
+    EXPECT_FALSE(lines.contains("Ones Number Frequency")) << "25 % is not above 25 %";
+}
