@@ -9,10 +9,12 @@
 #include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -87,6 +89,20 @@ TEST_F(GraphWindowTest, TheSerialPlotShowsTheSolarPlotOrNoData)
     EXPECT_FALSE(plot->GraphScroll()->isVisible());
     EXPECT_TRUE(plot->NoDataLabel()->isVisible());
     EXPECT_EQ(plot->NoDataLabel()->text(), "No Data To Show");
+}
+
+TEST_F(GraphWindowTest, CtrlCInTheSerialPlotCopiesItsPictureBesideTheMainWindowsCopy)
+{
+    Open(WeekRecord("Ann"));
+    auto *plot = AddRecordWindow<TfSerialPlot>();
+    plot->setFocus();
+    QGuiApplication::clipboard()->clear();
+    Boxes.Answers = {QMessageBox::Ok};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat("image/svg+xml"));
+    EXPECT_EQ(Boxes.Asked.size(), 1) << "the picture's size";
 }
 
 namespace {

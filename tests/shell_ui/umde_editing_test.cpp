@@ -342,7 +342,7 @@ TEST_F(DataSheetEditingTest, ACutThatMovesCellsBackClosesTheGapAndItsPasteOpensO
     // the main window back its activation when the dialog closes.
     QApplication::setActiveWindow(Window.get());
     sheet->FocusCell(8, 0);
-    ASSERT_TRUE(sheet->EditCommandEnabled(TfMDE::ecPaste));
+    ASSERT_TRUE(sheet->EditCommandEnabled(TStandardEdit::Paste));
     WhenModal([](QWidget *modal) {
         auto *insert = qobject_cast<TfInsertPasteSpace *>(modal);
         ASSERT_TRUE(insert);

@@ -61,7 +61,6 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
     FWeek.setFirstDayDate(Date());
     CreateActions();
     CreateEditingActions();
-    CreateClipboardActions();
     CreateImportActions();
     BuildWindow();
     // The drop-down buttons without entries are hidden before the window first takes its size.

@@ -15,6 +15,7 @@
 // follows in the next turn of the event loop fills the week again.
 
 #include "foundation/jarntypes.h"
+#include "shell/ui/standardedit.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 #include "shell/umde_editing.h"
 #include "shell/umde_week.h"
@@ -40,7 +41,7 @@ class TPagePrinter;
 class TRecordBridge;
 class TSpirometryList;
 
-class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI, public IStandardEditTarget
 {
     Q_OBJECT
 
@@ -167,26 +168,18 @@ public:
     bool HasSelection() const { return FHasSelection; }
     void ClearSelection();
 
-    // Cut, copy, paste and delete over the selection and at the focused cell. The sheet decides first:
-    // what it declines (false) goes to the focused cell's own text.
-    enum TEditCommand
-    {
-        ecCut,
-        ecCopy,
-        ecPaste,
-        ecDelete
-    };
-    bool EditCommandEnabled(TEditCommand command) const;
-    bool ExecuteEditCommand(TEditCommand command);
+    // Cut, copy, paste and delete over the selection and at the focused cell, through the main window's
+    // edit actions. The sheet decides first: what it declines goes to the focused control's own text.
+    bool EditCommandEnabled(TStandardEdit command) const;
+    // False when the sheet declines the command; a cancelled dialog or a clipboard failure is handled.
+    bool ExecuteEditCommand(TStandardEdit command);
+    bool StandardEditEnabled(TStandardEdit edit) const override;
+    void StandardEdit(TStandardEdit edit) override;
     // The meter imports of "Import Readings".
     QAction *actnImportEMW1;
     QAction *actnImportMWD;
     QAction *actnImportAsma1;
     QAction *actnImportSmartRaveVuri;
-    QAction *actnCut;
-    QAction *actnCopy;
-    QAction *actnPaste;
-    QAction *actnDelete;
 
 protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.
@@ -202,7 +195,6 @@ protected:
 private:
     void CreateActions();
     void CreateEditingActions();
-    void CreateClipboardActions();
     void CreateImportActions();
     void UpdateImportActions();
     // Deletes the chosen kinds of the selection, and closes the gap when asked, in the open bracket.

@@ -15,44 +15,19 @@
 #include "shell/ui/urecordclipboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
-void TfMDE::CreateClipboardActions()
-{
-    const auto make = [this](const QString &caption, const QKeySequence &shortcut, TEditCommand command,
-                             std::function<void(QLineEdit &)> textOperation) {
-        auto *action = new QAction(caption, this);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, caption, command, textOperation] {
-            Run(caption, [&] {
-                if (!ExecuteEditCommand(command) && pnlMain->Editor()->hasFocus())
-                    textOperation(*pnlMain->Editor());
-            });
-        });
-        addAction(action);
-        return action;
-    };
-    actnCut = make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), ecCut,
-                   [](QLineEdit &edit) { edit.cut(); });
-    actnCopy = make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), ecCopy,
-                    [](QLineEdit &edit) { edit.copy(); });
-    actnPaste = make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), ecPaste,
-                     [](QLineEdit &edit) { edit.paste(); });
-    actnDelete = make(QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete), ecDelete,
-                      [](QLineEdit &edit) { edit.del(); });
-}
-
-bool TfMDE::EditCommandEnabled(TEditCommand command) const
+bool TfMDE::EditCommandEnabled(TStandardEdit command) const
 {
     const bool editing = FEditing == tsYes && RecordL() && !RecordL()->IsReadOnly();
     switch (command) {
-    case ecCut:
-    case ecDelete:
+    case TStandardEdit::Cut:
+    case TStandardEdit::Delete:
         return FHasSelection && editing;
-    case ecCopy:
+    case TStandardEdit::Copy:
         return FHasSelection && RecordL();
-    case ecPaste:
+    case TStandardEdit::Paste:
         return editing && FocusedCellDateTime() > 0 && ClipboardHoldsRecordSnippet();
     }
     return false;
@@ -66,60 +41,54 @@ void TfMDE::RemoveSelection(bool events, bool readings, bool moveBack)
         timeline.IncrementDateTime(-(FSelEndDT - FSelStartDT), FSelStartDT);
 }
 
-bool TfMDE::ExecuteEditCommand(TEditCommand command)
+bool TfMDE::ExecuteEditCommand(TStandardEdit command)
 {
     if (!EditCommandEnabled(command))
         return false;
     CommitPendingCell();
+    // Once the sheet has taken the command, nothing of it reaches the cell's text: a cancelled or failed
+    // cut would otherwise cut the cell, and the emptied cell would take its readings with it.
     const QString locked = QString::fromLatin1(ClipboardLockedMessage);
-    if (command == ecCopy) {
-        try {
+    try {
+        if (command == TStandardEdit::Copy) {
             CopyRecordSnippet(*RecordL(), true, true, FSelEndDT, FSelStartDT);
-        } catch (const Exception &) {
-            ShowMessage(locked);
-            return false;
-        }
-        return true;
-    }
-    if (command == ecPaste) {
-        TCachedForm<TfInsertPasteSpace> dialog = TJarnForm::CreateForm<TfInsertPasteSpace>();
-        if (dialog->exec() != QDialog::Accepted)
-            return false;
-        if (!ReadyToEdit())
-            return true;
-        const TMDEItemKinds kinds = dialog->Kinds();
-        TProcessMessageInPopup messages;
-        try {
+        } else if (command == TStandardEdit::Paste) {
+            TCachedForm<TfInsertPasteSpace> dialog = TJarnForm::CreateForm<TfInsertPasteSpace>();
+            if (dialog->exec() != QDialog::Accepted || !ReadyToEdit())
+                return true;
+            const TMDEItemKinds kinds = dialog->Kinds();
+            TProcessMessageInPopup messages;
             PasteRecordSnippet(*RecordE(), dialog->MoveForward(), kinds.Events, messages, kinds.Readings,
                                FocusedCellDateTime() - 1.0 / 48);
-        } catch (const Exception &) {
-            ShowMessage(locked);
-            return false;
-        }
-        return true;
-    }
-    TCachedForm<TfCutRemoveSpace> dialog = TJarnForm::CreateForm<TfCutRemoveSpace>();
-    if (dialog->exec() != QDialog::Accepted)
-        // A cancelled delete is handled: the cell's text stays as it is.
-        return command == ecDelete;
-    if (!ReadyToEdit())
-        return true;
-    const TMDEItemKinds kinds = dialog->Kinds();
-    TSpirometryRecord &record = *RecordE();
-    {
-        const TUpdateBracket updates(record);
-        if (command == ecCut) {
-            try {
-                CopyRecordSnippet(record, kinds.Events, kinds.Readings, FSelEndDT, FSelStartDT);
-            } catch (const Exception &) {
-                ShowMessage(locked);
-                return false;
+        } else {
+            TCachedForm<TfCutRemoveSpace> dialog = TJarnForm::CreateForm<TfCutRemoveSpace>();
+            if (dialog->exec() != QDialog::Accepted || !ReadyToEdit())
+                return true;
+            const TMDEItemKinds kinds = dialog->Kinds();
+            TSpirometryRecord &record = *RecordE();
+            {
+                const TUpdateBracket updates(record);
+                if (command == TStandardEdit::Cut)
+                    CopyRecordSnippet(record, kinds.Events, kinds.Readings, FSelEndDT, FSelStartDT);
+                RemoveSelection(kinds.Events, kinds.Readings, dialog->MoveBackward());
             }
+            ClearSelection();
         }
-        RemoveSelection(kinds.Events, kinds.Readings, dialog->MoveBackward());
+    } catch (const Exception &) {
+        ShowMessage(locked);
     }
-    ClearSelection();
     return true;
+}
+
+bool TfMDE::StandardEditEnabled(TStandardEdit edit) const
+{
+    return EditCommandEnabled(edit) || TextEditEnabled(QApplication::focusWidget(), edit);
+}
+
+void TfMDE::StandardEdit(TStandardEdit edit)
+{
+    if (!ExecuteEditCommand(edit))
+        DoTextEdit(QApplication::focusWidget(), edit);
 }
 
 // Meter imports
