@@ -5,6 +5,8 @@
 #include <Qt>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -128,4 +130,26 @@ void SelectionRange(TDateTime pivot, TDateTime cell, TDateTime &start, TDateTime
 bool SelectionStands(TDateTime start, TDateTime end)
 {
     return end - start >= OneCellAndAHalf;
+}
+
+int PointerCellIndex(int position, int firstStart, int lastStart, int extent, int last)
+{
+    if (lastStart <= firstStart)
+        return 0;
+    const double index = double(position - firstStart - extent) * last / (lastStart - firstStart) + 1;
+    return std::clamp(int(std::trunc(index)), 0, last);
+}
+
+int PointerOverrun(int x, int firstLeft, int lastRight)
+{
+    if (x > lastRight)
+        return x - lastRight;
+    if (x < firstLeft)
+        return x - firstLeft;
+    return 0;
+}
+
+int AutoScrollInterval(int overrun)
+{
+    return std::max(0, 500 - 5 * std::abs(overrun));
 }

@@ -36,3 +36,14 @@ TMDEKeyMove WrapMove(int row, int column);
 void SelectionRange(TDateTime pivot, TDateTime cell, TDateTime &start, TDateTime &end);
 // A selection stands when it covers two cells or more.
 bool SelectionStands(TDateTime start, TDateTime end);
+
+// The row or column under a pointer position along one axis of the grid: firstStart and lastStart are
+// where the first and the last row (or column) begin, extent is a row's height (a column's width), last
+// the last index. Positions before or past the grid give the first or the last.
+int PointerCellIndex(int position, int firstStart, int lastStart, int extent, int last);
+// How far the pointer lies past the grid's last column (positive) or before its first (negative); 0 over
+// the grid.
+int PointerOverrun(int x, int firstLeft, int lastRight);
+// While a mouse selection runs past the grid's edge the view scrolls a day at each tick, the faster the
+// further the pointer is: the milliseconds to the next tick.
+int AutoScrollInterval(int overrun);

@@ -105,4 +105,27 @@ TEST(MDEEditing, ASelectionRunsHalfAnHourPastItsCellsAndStandsFromTwoCells)
     EXPECT_TRUE(SelectionStands(start, end)) << "two cells";
 }
 
+TEST(MDEEditing, ThePointerFindsItsCellAndScrollsFasterFurtherOut)
+{
+    // Rows of 20 pixels overlapping by one, from 30: row k begins at 30 + 19k, the last at 467.
+    const struct
+    {
+        int Y;
+        int Row;
+    } rows[] = {{0, 0}, {30, 0}, {45, 0}, {49, 0}, {51, 1}, {59, 1}, {260, 12}, {480, 23}, {900, 23}};
+    for (const auto &r : rows)
+        EXPECT_EQ(PointerCellIndex(r.Y, 30, 467, 20, 23), r.Row) << r.Y;
+
+    EXPECT_EQ(PointerOverrun(100, 50, 400), 0);
+    EXPECT_EQ(PointerOverrun(410, 50, 400), 10);
+    EXPECT_EQ(PointerOverrun(20, 50, 400), -30);
+    const struct
+    {
+        int Overrun;
+        int Interval;
+    } intervals[] = {{1, 495}, {-30, 350}, {100, 0}, {250, 0}};
+    for (const auto &i : intervals)
+        EXPECT_EQ(AutoScrollInterval(i.Overrun), i.Interval) << i.Overrun;
+}
+
 } // namespace

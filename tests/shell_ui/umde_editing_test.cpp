@@ -2,6 +2,8 @@
 // moving between cells, the strip marks, the editing actions, and when editing is refused.
 
 #include "shell/ui/datetimeindicator.h"
+#include "shell/ui/ufchoosedate.h"
+#include "shell/ui/ufenterreadingcomments.h"
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_clipboarddialogs.h"
 #include "shell/ui/umde_grid.h"
@@ -15,7 +17,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -397,6 +402,140 @@ TEST_F(DataSheetEditingTest, AnImportRunsOnceRegisteredAndShowsWhatItImported)
     RegisterMeterImport(TMeterImport::Asma1, {});
     EXPECT_EQ(Readings().last(), "08:00 500");
     EXPECT_EQ(sheet->FirstDayDate(), At(30, 0));
+}
+
+TEST_F(DataSheetEditingTest, TheStartDateMovesTheWholeRecordByDays)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    TDateTime chosen = At(10, 0);
+    WhenModal([&chosen](QWidget *modal) {
+        auto *dialog = qobject_cast<TfChooseDate *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Please select date ...");
+        EXPECT_EQ(dialog->Date(), At(0, 0)) << "the record's first day";
+        dialog->setDate(chosen);
+        dialog->btnOk->click();
+    });
+    sheet->actnSetStartDate->trigger();
+    EXPECT_EQ(sheet->FirstDayDate(), At(10, 0)) << "the view goes to the start";
+    // Moving on before the record's change has come round: the week's items are taken afresh.
+    sheet->actnGoToEnd->trigger();
+    sheet->actnGoToStart->trigger();
+    Settle();
+    EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), At(10, 6));
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"})) << "their times of day kept";
+    EXPECT_EQ(sheet->FirstDayDate(), At(10, 0));
+
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    chosen = EncodeDate(1899, 12, 1);
+    WhenModal([&chosen](QWidget *modal) {
+        qobject_cast<TfChooseDate *>(modal)->setDate(chosen);
+        qobject_cast<TfChooseDate *>(modal)->accept();
+    });
+    sheet->actnSetStartDate->trigger();
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, "Dates before 1900 are not allowed.");
+    EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), At(10, 6));
+}
+
+TEST_F(DataSheetEditingTest, ABlowsCommentKeepsItsStatusAndMayNotNameThePatient)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(3, 0);
+    EXPECT_FALSE(sheet->actnReadingComment->isEnabled()) << "a cell without a reading";
+    sheet->FocusCell(5, 0);
+    ASSERT_TRUE(sheet->actnReadingComment->isEnabled());
+    Options->UserName = "Dr Who";
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfEnterReadingComments *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Enter comment for reading");
+        EXPECT_EQ(dialog->UserName(), "Dr Who");
+        EXPECT_EQ(dialog->cbStatus->currentText(), "Unchecked");
+        EXPECT_EQ(dialog->cbStatus->count(), 4);
+        dialog->cbStatus->setCurrentIndex(3);
+        dialog->mComments->setPlainText("Ann coughed");
+        dialog->btnOk->click();
+        EXPECT_TRUE(dialog->isVisible()) << "a comment naming the patient stays";
+        dialog->mComments->setPlainText("coughed");
+        dialog->btnOk->click();
+    });
+    sheet->actnReadingComment->trigger();
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_TRUE(boxes.Asked[0].Text.startsWith("The comment contains personal details"));
+    const TSpirometryReadingReadOnly *reading = Timeline().getReadingReadOnly(1);
+    EXPECT_EQ(reading->Status(), rcsNotOK);
+    EXPECT_EQ(reading->Comment(), "coughed");
+    EXPECT_EQ(reading->UserName(), "Dr Who");
+}
+
+namespace {
+
+// The left button pressed, moved and released over the grid's viewport.
+void Mouse(TfMDE *sheet, QEvent::Type type, const QPoint &contentPoint)
+{
+    QWidget *viewport = sheet->pnlMain->viewport();
+    const QPoint at = sheet->pnlMain->ToViewport(contentPoint);
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+QPoint CellCentre(TfMDE *sheet, int row, int column)
+{
+    return sheet->pnlMain->CellRect(row, column).center();
+}
+
+} // namespace
+
+TEST_F(DataSheetEditingTest, DraggingOverCellsSelectsThemAndPastTheEdgeScrollsTheDays)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 7, 0));
+    Mouse(sheet, QEvent::MouseButtonRelease, CellCentre(sheet, 7, 0));
+    EXPECT_FALSE(sheet->HasSelection()) << "a click selects nothing";
+
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 7, 0));
+    Mouse(sheet, QEvent::MouseMove, CellCentre(sheet, 9, 0));
+    Mouse(sheet, QEvent::MouseButtonRelease, CellCentre(sheet, 9, 0));
+    ASSERT_TRUE(sheet->HasSelection());
+    EXPECT_DOUBLE_EQ(sheet->SelStartDT(), At(0, 7, 30));
+    EXPECT_DOUBLE_EQ(sheet->SelEndDT(), At(0, 10, 30));
+    EXPECT_EQ(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(9, 0).Colour);
+    EXPECT_NE(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(12, 0).Colour) << "greyed";
+
+    // Three weeks of record, seen from the first day: past the right edge the view moves on a day at
+    // once, then a day at each tick.
+    {
+        const TUpdateBracket updates(*Record->Editable());
+        Record->Editable()->AddReading({400}, At(20, 8), {ortPEF});
+    }
+    Settle();
+    sheet->ScrollTo(At(0, 0));
+    const TDateTime first = sheet->FirstDayDate();
+    const TDateTime pivot = sheet->Week().CellDateTime(5, 3);
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 5, 3));
+    const QRect last = sheet->pnlMain->CellRect(5, MDEDays - 1);
+    const QPoint beyond(last.right() + 60, last.center().y());
+    Mouse(sheet, QEvent::MouseMove, beyond);
+    EXPECT_EQ(sheet->FirstDayDate(), first + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->FirstDayDate() >= first + 2; }, 5000));
+    Mouse(sheet, QEvent::MouseButtonRelease, beyond);
+    const TDateTime scrolled = sheet->FirstDayDate();
+    ASSERT_TRUE(sheet->HasSelection());
+    EXPECT_DOUBLE_EQ(sheet->SelStartDT(), pivot - 1.0 / 48);
+    EXPECT_DOUBLE_EQ(sheet->SelEndDT(), sheet->Week().CellDateTime(5, MDEDays - 1) + 1.0 / 48);
+    QTest::qWait(400);
+    EXPECT_EQ(sheet->FirstDayDate(), scrolled) << "the scrolling ends with the button";
 }
 
 } // namespace

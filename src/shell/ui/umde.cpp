@@ -578,16 +578,26 @@ void TfMDE::Navigate(const std::function<void(TMDEWeek &)> &move)
 {
     Run(QStringLiteral("navigation"), [&] {
         CommitPendingCell();
+        RefreshItems();
         move(FWeek);
         ClampFirstDay();
     });
 }
 
+void TfMDE::RefreshItems()
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    if (record && !record->Updating() && !ItemsUsable())
+        RecordChangedRecheck();
+}
+
 void TfMDE::ClampFirstDay()
 {
+    // The week's list must be the record's of now: a commit or an edit may just have changed it.
+    RefreshItems();
     FWeek.ClampFirstDay(FEditing == tsYes);
     // A selection being made runs on across the days.
-    if (!FKeyboardSelecting) {
+    if (!FKeyboardSelecting && !FMouseSelecting) {
         FSelStartDT = FSelEndDT = FSelPivotDT = 0;
         FHasSelection = false;
     }
@@ -622,6 +632,8 @@ void TfMDE::CellPressed(int row, int column, Qt::MouseButton button)
             FocusCell(row, column);
         else
             ShowCell({row, column});
+        if (button == Qt::LeftButton)
+            StartMouseSelection({row, column});
     });
 }
 

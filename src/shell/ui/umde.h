@@ -33,6 +33,7 @@ class QMenu;
 class QRadioButton;
 class QScrollArea;
 class QToolBar;
+class QTimer;
 class QToolButton;
 class TJarnMemo;
 class TJarnPanel;
@@ -206,12 +207,23 @@ private:
     bool IsWindowShortcut(const QKeyEvent *key) const;
     void MoveFocus(const TMDEKeyMove &move);
     void ExtendSelection(TDateTime cellDateTime);
+    // Selecting with the mouse: a press on a cell begins, dragging extends and, past the grid's left or
+    // right edge, scrolls the view a day at a time; the release keeps a selection of two cells or more.
+    bool MouseSelectionAllowed() const;
+    void StartMouseSelection(const TMDECellPlace &cell);
+    void DragSelection(const QPoint &viewportPoint);
+    void ExtendMouseSelection();
+    void AutoScrollSelection();
+    void EndMouseSelection();
     // Editing may change the record now: positions are refreshed when the record changed since.
     bool ReadyToEdit();
     // The shown list is the record's timeline item for item, so that positions in it address the timeline.
     bool ListIsTimeline() const;
     void AtFocusedCell(void (TSpirometryList::*operation)(TDateTime));
     void InsertDiscontinuity();
+    // Moves the record to start on a chosen day; an empty record's view goes there instead.
+    void SetStartDate();
+    void CommentOnReading();
     void GoToNextInvalidEvent();
     void GoToNextExtremeValue();
     void DistributeEvents();
@@ -227,6 +239,8 @@ private:
     // cannot be read now (the record changed and has not been recalculated, or is inside a bracket).
     bool ItemsUsable() const;
     void TakeList();
+    // Recalculates at once when the record changed since the week's items were taken.
+    void RefreshItems();
     void RecordItemsChanging();
 
     void RedrawGrid();
@@ -279,6 +293,11 @@ private:
     TDateTime FSelEndDT = 0;
     TDateTime FSelPivotDT = 0;
     bool FKeyboardSelecting = false;
+    bool FMouseSelecting = false;
+    // The pointer's last place in the viewport, and how far it lies past the grid's left or right edge.
+    QPoint FSelectionPointer;
+    int FSelectionOverrun = 0;
+    QTimer *FSelectionTimer = nullptr;
     bool FHasSelection = false;
     bool FValidEventOrder = true;
     TMDECellPlace FCurrentCell;

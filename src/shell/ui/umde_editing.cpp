@@ -8,13 +8,18 @@
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
 #include "shell/ui/datetimeindicator.h"
+#include "shell/ui/ufchoosedate.h"
+#include "shell/ui/ufenterreadingcomments.h"
 #include "shell/ui/umde_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -65,8 +70,7 @@ void TfMDE::CreateEditingActions()
                        at(&TSpirometryList::InsertYear));
     actnDelYear = make(QStringLiteral("Delete Year"), QStringLiteral("Delete current year"),
                        at(&TSpirometryList::DeleteYear));
-    actnSetStartDate = make(QStringLiteral("Move / Set &Start Date"), QString(), [] {});
-    actnSetStartDate->setVisible(false);
+    actnSetStartDate = make(QStringLiteral("Move / Set &Start Date"), QString(), [this] { SetStartDate(); });
     actnDistributeEvents =
         make(QStringLiteral("Distribute Overlapped Readings / Events"),
              QStringLiteral("Space readings and events so that they can be seen properly on the data sheet"),
@@ -81,8 +85,8 @@ void TfMDE::CreateEditingActions()
         make(QStringLiteral("Insert Discontinuity"), QString(), [this] { InsertDiscontinuity(); });
     actnNextExtremeValue = make(QStringLiteral("Go To Next Blow Outside Confidence Interval"), QString(),
                                 [this] { GoToNextExtremeValue(); });
-    actnReadingComment = make(QStringLiteral("Exclude / Comment on Blow"), QString(), [] {});
-    actnReadingComment->setVisible(false);
+    actnReadingComment =
+        make(QStringLiteral("Exclude / Comment on Blow"), QString(), [this] { CommentOnReading(); });
     for (QAction *action : {actnInsyear, actnDelYear})
         addAction(action);
 
@@ -107,6 +111,9 @@ void TfMDE::UpdateEditingActions()
     actnDiscontinuity->setEnabled(editing && FCellFocused && !(FCurrentCell == TMDECellPlace{0, 0}));
     const TCalculateTelvo2bScore *data = editing ? Data() : nullptr;
     actnNextExtremeValue->setEnabled(data && data->ExtremeValues() && data->ExtremeValues()->Count() > 0);
+    TMDECellPlace cell;
+    actnReadingComment->setEnabled(editing && FocusedCell(cell) && ItemsUsable() &&
+                                   !FWeek.Cell(cell.Row, cell.Column).Readings.empty());
     const bool advanced = TelvoOptions().checkUIMode(uimAdvanced);
     for (QAction *action : {actnDistributeEvents, actnTidyEvents, actnNextExtremeValue})
         action->setVisible(advanced);
@@ -142,8 +149,7 @@ bool TfMDE::ReadyToEdit()
     if (!record || record->IsReadOnly() || record->Updating() || FEditing != tsYes)
         return false;
     // Positions are taken from a week filled after the record's last change.
-    if (!ItemsUsable())
-        RecordChangedRecheck();
+    RefreshItems();
     return FEditing == tsYes && FSolarInterpretation && FWeek.DisplayMode() == mdedByDateTimeSolar &&
            ItemsUsable();
 }
@@ -281,6 +287,96 @@ void TfMDE::ClearSelection()
     pnlMain->viewport()->update();
 }
 
+bool TfMDE::MouseSelectionAllowed() const
+{
+    return RecordL() && FSolarInterpretation && FWeek.DisplayMode() == mdedByDateTimeSolar;
+}
+
+void TfMDE::StartMouseSelection(const TMDECellPlace &cell)
+{
+    if (!MouseSelectionAllowed())
+        return;
+    FKeyboardSelecting = false;
+    FHasSelection = false;
+    FMouseSelecting = true;
+    FSelectionOverrun = 0;
+    FSelPivotDT = FSelStartDT = FSelEndDT = FWeek.CellDateTime(cell.Row, cell.Column);
+    ColourCells();
+    pnlMain->viewport()->update();
+}
+
+void TfMDE::DragSelection(const QPoint &viewportPoint)
+{
+    if (!FMouseSelecting)
+        return;
+    FSelectionPointer = viewportPoint;
+    ExtendMouseSelection();
+    if (!isAncestorOf(QApplication::focusWidget()))
+        (FCellFocused && FEditing == tsYes ? static_cast<QWidget *>(pnlMain->Editor()) : pnlMain)->setFocus();
+    const QPoint at = pnlMain->ToContent(viewportPoint);
+    const int overrun =
+        PointerOverrun(at.x(), pnlMain->CellRect(0, 0).left(), pnlMain->CellRect(0, MDEDays - 1).right());
+    const bool beyond = FSelectionOverrun == 0 && overrun != 0;
+    FSelectionOverrun = overrun;
+    if (overrun == 0)
+        FSelectionTimer->stop();
+    else if (beyond)
+        AutoScrollSelection();
+}
+
+void TfMDE::ExtendMouseSelection()
+{
+    const QPoint at = pnlMain->ToContent(FSelectionPointer);
+    const QRect first = pnlMain->CellRect(0, 0);
+    const int row = PointerCellIndex(at.y(), first.top(), pnlMain->CellRect(MDEHours - 1, 0).top(),
+                                     pnlMain->CellHeight(), MDEHours - 1);
+    const int column = PointerCellIndex(at.x(), first.left(), pnlMain->CellRect(0, MDEDays - 1).left(),
+                                        pnlMain->CellWidth(), MDEDays - 1);
+    SelectionRange(FSelPivotDT, FWeek.CellDateTime(row, column), FSelStartDT, FSelEndDT);
+    if (SelectionStands(FSelStartDT, FSelEndDT))
+        pnlMain->Editor()->deselect();
+    ColourCells();
+    pnlMain->viewport()->update();
+}
+
+void TfMDE::AutoScrollSelection()
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    if (!FMouseSelecting || FSelectionOverrun == 0 || !record)
+        return;
+    Run(QStringLiteral("selection"), [&] {
+        const int direction = FSelectionOverrun > 0 ? 1 : -1;
+        // The week stays within the record's days.
+        const TSpirometryListReadOnly &timeline = *record->Timeline();
+        const TDateTime first = FWeek.FirstDayDate() + direction;
+        const bool within =
+            timeline.Count() > 0 &&
+            (direction < 0 ? first >= timeline.StartDate() : first + (MDEDays - 1) <= timeline.EndDate());
+        if (within) {
+            CommitPendingCell();
+            FWeek.MoveDays(direction);
+            ClampFirstDay();
+        }
+        ExtendMouseSelection();
+    });
+    FSelectionTimer->start(AutoScrollInterval(FSelectionOverrun));
+}
+
+void TfMDE::EndMouseSelection()
+{
+    FSelectionTimer->stop();
+    if (!FMouseSelecting)
+        return;
+    FMouseSelecting = false;
+    FSelectionOverrun = 0;
+    if (SelectionStands(FSelStartDT, FSelEndDT)) {
+        FHasSelection = true;
+        UpdateEditingActions();
+    } else {
+        ClearSelection();
+    }
+}
+
 // Dragging marks
 
 void TfMDE::MarkDropped(TDateTime dt, TObject *item)
@@ -341,6 +437,74 @@ void TfMDE::InsertDiscontinuity()
         DeleteFromLast(*record.Timeline(), events);
     else
         record.Timeline()->AddEvent(oeDiscontinuity, FWeek.CellDateTime(cell.Row, cell.Column));
+}
+
+void TfMDE::SetStartDate()
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    if (!record)
+        return;
+    const bool empty = record->Timeline()->Count() == 0;
+    TCachedForm<TfChooseDate> dialog = TJarnForm::CreateForm<TfChooseDate>();
+    dialog->setDate(empty ? FWeek.FirstDayDate() : record->Timeline()->StartDate());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TDateTime date = dialog->Date();
+    dialog.reset();
+    if (empty) {
+        // Readings can be typed from there.
+        ScrollTo(date);
+        return;
+    }
+    if (date < 2.0) {
+        ShowMessage(BeforeNineteenHundred);
+        return;
+    }
+    if (!ReadyToEdit())
+        return;
+    {
+        TSpirometryRecord &editable = *RecordE();
+        const TUpdateBracket updates(editable);
+        editable.Timeline()->MoveStartDate(date);
+    }
+    // The record's first day is now the chosen one; the week's list is refilled on the way.
+    ScrollTo(date);
+}
+
+void TfMDE::CommentOnReading()
+{
+    TMDECellPlace cell;
+    if (!FocusedCell(cell) || !ReadyToEdit())
+        return;
+    const std::vector<int> &readings = FWeek.Cell(cell.Row, cell.Column).Readings;
+    if (readings.empty()) {
+        ShowMessage(QStringLiteral("No reading found to comment on, please try again."));
+        return;
+    }
+    const int index = readings.front();
+    TSpirometryRecord &record = *RecordE();
+    const auto readingAt = [this, &record](int i) -> TSpirometryReading * {
+        const TSpirometryListReadOnly &timeline = *RecordL()->Timeline();
+        return i < timeline.Count() && timeline.getSpirometryReadOnly(i)->IsReading()
+                   ? record.Timeline()->getReading(i)
+                   : nullptr;
+    };
+    TSpirometryReading *reading = readingAt(index);
+    if (!reading)
+        return;
+    const TProgramOptions *options = RegisteredProgramOptions();
+    TCachedForm<TfEnterReadingComments> dialog = TJarnForm::CreateForm<TfEnterReadingComments>();
+    dialog->setpatient(SerialSpirometryRecord());
+    dialog->setTitles(QStringLiteral("Enter comment for reading"), QStringLiteral("Comment"),
+                      options ? options->UserName : QString());
+    dialog->setExisting(reading);
+    if (dialog->ShowModal() != QDialog::Accepted)
+        return;
+    // The record may have changed while the dialog was open (a server refresh, say).
+    if (!ReadyToEdit() || readingAt(index) != reading)
+        return;
+    const TUpdateBracket updates(record);
+    reading->SetComment(dialog->Status(), dialog->UserName(), dialog->Comments());
 }
 
 void TfMDE::GoToNextInvalidEvent()
