@@ -4,6 +4,7 @@
 #include "document/jarnreportengine_pages.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_screendrawer.h"
+#include "document/jarnreportengine_tableformer.h"
 #include "document/printtarget.h"
 #include "foundation/jarntypedlists.h"
 #include "graphs_reports/graphuimode.h"
@@ -14,13 +15,16 @@
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
 #include "support_gui/lookfolder.h"
+#include "support_gui/pdftext.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
-#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -336,4 +340,47 @@ TEST_F(ReportWindowTest, ACombinationThatFailsShowsNoDataAndSaysWhyAlsoWhenPrint
     combined->DoPrintPreview();
     ASSERT_EQ(Boxes.Asked.size(), 1);
     EXPECT_EQ(Boxes.Asked[0].Text, problem);
+}
+
+TEST(ScreenReport, ACommentsButtonsSpanItsLinesAndAtLeastOneRow)
+{
+    TTelvoScreenReportGenerator screen;
+    struct TCase
+    {
+        QStringList Lines;
+        int Rows;
+    };
+    for (const TCase &c :
+         {TCase{{}, 1}, TCase{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 3}}) {
+        TJarnReportTableFormer former;
+        former.setColumns(3);
+        screen.AddCommentRow(0, c.Lines, former);
+        ASSERT_EQ(former.Rows(), c.Rows);
+        EXPECT_EQ(former.getCell(0, 1)->RowSpan(), c.Rows);
+        EXPECT_EQ(former.getCell(0, 2)->RowSpan(), c.Rows);
+        EXPECT_EQ(former.SpanCount(c.Rows - 1, 2), 1) << "the buttons cover the comment's last row";
+    }
+}
+
+TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    const QString pdf = LookFolder() + QStringLiteral("report-printed.pdf");
+    WhenModal([&pdf](QWidget *dialog) {
+        ASSERT_NE(qobject_cast<QPrintDialog *>(dialog), nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    report->DoPrint();
+    const QStringList pages = PdfPageTexts(pdf);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("Opinions And Comments")));
+    EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("Add Comment"))) << "no buttons on paper";
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Scores")));
 }

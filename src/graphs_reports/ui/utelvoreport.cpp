@@ -70,7 +70,11 @@ protected:
         if (FSection != TTelvoScreenCombinedReportGenerator::rsMaxMinMean)
             return;
         QPainter painter(this);
-        FWindow.PaintSelection(painter);
+        try {
+            FWindow.PaintSelection(painter);
+        } catch (const std::exception &) {
+            // Nothing leaves a paint event; the marks are left out.
+        }
     }
     void mousePressEvent(QMouseEvent *event) override
     {
