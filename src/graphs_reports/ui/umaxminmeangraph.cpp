@@ -293,7 +293,7 @@ void TMaxMinMeanGraph::MouseMoved(const QPoint &pos)
         if (own >= 0)
             hint = data->PseudoDays()->DescribeDay(own);
     }
-    GraphPanel->setToolTip(hint);
+    GraphPanel->setToolTip(DisplayedLineBreaks(hint));
     PopPanels(GraphPanel->mapTo(GraphScroll, pos));
 }
 
