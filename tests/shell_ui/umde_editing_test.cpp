@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -219,6 +220,31 @@ TEST_F(DataSheetEditingTest, TheCellLeavesTheWindowsShortcutsToTheirActions)
     EXPECT_EQ(Readings().first(), "06:10 390");
 }
 
+TEST_F(DataSheetEditingTest, AValueBeingTypedReachesItsRecordBeforeTheNextPatientOrTheEnd)
+{
+    Open(WeekRecord("Bob", 40));
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
+    sheet->FocusCell(5, 0);
+    QTest::keyClicks(sheet->pnlMain->Editor(), "390");
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_W, Qt::ControlModifier);
+    Settle();
+    EXPECT_NE(sheet->SerialSpirometryRecord(), Record) << "the next patient";
+    EXPECT_EQ(Readings().first(), "06:10 390");
+
+    Window->setCurrentRecord(Record);
+    Settle();
+    ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
+    sheet->FocusCell(5, 0);
+    QTest::keyClicks(sheet->pnlMain->Editor(), "410");
+    // Closing asks whether to save the changed record; cancelling keeps the window and its records.
+    Questions.Asker.Answers = {rtCancel};
+    Window->close();
+    EXPECT_EQ(Questions.Asker.Asked.size(), 1);
+    EXPECT_EQ(Readings().first(), "06:10 410") << "closing the main window";
+}
+
 TEST_F(DataSheetEditingTest, AMarkDroppedWhereTheTimelineWouldMoveItGoesBack)
 {
     TfMDE *sheet = ShowSheet();
@@ -269,6 +295,14 @@ TEST_F(DataSheetEditingTest, TheActionsWorkAtTheFocusedCell)
     sheet->actnDiscontinuity->trigger();
     Settle();
     EXPECT_EQ(Events().first(), "03:00:00 " + QString::number(oeDiscontinuity));
+
+    // The grid's menu, on a cell and on the cell being edited.
+    for (QWidget *clicked : {sheet->pnlMain->viewport(), static_cast<QWidget *>(sheet->pnlMain->Editor())}) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), clicked->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(clicked, &menu);
+        EXPECT_TRUE(sheet->pmAll->isVisible()) << clicked->metaObject()->className();
+        sheet->pmAll->close();
+    }
 }
 
 TEST_F(DataSheetEditingTest, EditingIsRefusedWhileTheWindowsSettingsLeaveReadingsOut)
@@ -512,6 +546,8 @@ TEST_F(DataSheetEditingTest, DraggingOverCellsSelectsThemAndPastTheEdgeScrollsTh
     EXPECT_DOUBLE_EQ(sheet->SelEndDT(), At(0, 10, 30));
     EXPECT_EQ(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(9, 0).Colour);
     EXPECT_NE(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(12, 0).Colour) << "greyed";
+    sheet->FocusCell(15, 2);
+    EXPECT_FALSE(sheet->HasSelection()) << "entering another cell ends it";
 
     // Three weeks of record, seen from the first day: past the right edge the view moves on a day at
     // once, then a day at each tick.

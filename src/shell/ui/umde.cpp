@@ -469,6 +469,9 @@ void TfMDE::FocusCell(int row, int column)
     const TMDECellPlace cell{row, column};
     if (FCellFocused && !(cell == FCurrentCell))
         CommitPendingCell();
+    // Entering another cell ends a selection, unless the keys or the mouse are making one.
+    if (!(FCellFocused && cell == FCurrentCell) && !FKeyboardSelecting && !FMouseSelecting && FSelEndDT > 0)
+        ClearSelection();
     FCellFocused = true;
     FEditModified = false;
     pnlMain->PlaceEditor(&cell);

@@ -129,9 +129,14 @@ void TfMDE::BuildWindow()
     FSelectionTimer = new QTimer(this);
     FSelectionTimer->setSingleShot(true);
     connect(FSelectionTimer, &QTimer::timeout, this, &TfMDE::AutoScrollSelection);
-    pnlMain->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pnlMain->viewport(), &QWidget::customContextMenuRequested, this,
+    // The scroll area answers its viewport's context-menu events, giving viewport positions; the cell
+    // being edited offers the grid's menu too, not the text field's.
+    pnlMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmAll->popup(pnlMain->viewport()->mapToGlobal(at)); });
+    pnlMain->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlMain->Editor(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmAll->popup(pnlMain->Editor()->mapToGlobal(at)); });
     connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] { FEditModified = true; });
     for (QScrollBar *bar : {pnlMain->horizontalScrollBar(), pnlMain->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { PeekPanel(false); });
