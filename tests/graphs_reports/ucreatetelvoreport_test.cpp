@@ -2,9 +2,12 @@
 
 #include "graphs_reports/ucreatetelvoreport.h"
 
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_pages.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_tableobject.h"
 #include "document/printtarget.h"
+#include "foundation/gui/telvoconstants_watermarks.h"
 #include "graphtesting.h"
 #include "support/qtprinters.h"
 #include "support_gui/lookfolder.h"
@@ -26,7 +29,13 @@ struct TPrintedReport
     int FromWakeGraphs = 0;
     QStringList TableNames;
     QStringList FooterNames;
+    // Pages that carry a watermark, from 1.
+    QList<int> WatermarkedPages;
     TRecordingSink Sink;
+    // Kept for the document's cells, which refer to the graphs, the record and the calculation.
+    std::unique_ptr<TSpirometryRecordContainer> Record;
+    std::unique_ptr<TCalculateTelvo2bScore> Calc;
+    std::unique_ptr<TTelvoPrinterReportGenerator> Generator;
 };
 
 QStringList TableNames(const TJarnReportDocumentObjectList &list)
@@ -38,35 +47,65 @@ QStringList TableNames(const TJarnReportDocumentObjectList &list)
     return names;
 }
 
+// The cell of the document's tables that carries the name; none when no cell does.
+const TJarnReportCell *NamedCell(const TJarnReportDocumentObjectList &list, const QString &name)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto *table = dynamic_cast<const TJarnReportTableObject *>(list.getByIndex(i));
+        const TJarnReportTableCell *cells = table ? table->TableCell() : nullptr;
+        for (int row = 0; cells && row < cells->RowCount(); ++row)
+            for (int column = 0; column < cells->ColCount(); ++column) {
+                const TJarnReportCell *cell = cells->getCellData(row, column)->Cell();
+                if (cell && cell->Name() == name)
+                    return cell;
+            }
+    }
+    return nullptr;
+}
+
+QString CellText(const TJarnReportCell *cell)
+{
+    if (const auto *line = dynamic_cast<const TJarnReportSingleLineTextCell *>(cell))
+        return line->Text();
+    if (const auto *paragraph = dynamic_cast<const TJarnReportParagraphCell *>(cell))
+        return paragraph->Paragraph();
+    return QStringLiteral("(no text cell)");
+}
+
 // Builds the record, calculates it with the builder's settings and prints its report to a PDF at 300 dpi,
 // kept in the look folder under the name.
-TPrintedReport Print(const std::function<void(TRecordBuilder &)> &build, const QString &name,
-                     const std::function<void(TInterpretation &)> &settings = {})
+std::unique_ptr<TPrintedReport> Print(const std::function<void(TRecordBuilder &)> &build, const QString &name,
+                                      const std::function<void(TInterpretation &)> &settings = {})
 {
-    TPrintedReport report;
+    auto report = std::make_unique<TPrintedReport>();
     TRecordBuilder builder;
     build(builder);
     if (settings)
         settings(*builder.Settings.Editable());
-    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
-    const std::unique_ptr<TCalculateTelvo2bScore> calc =
-        CalculateRecord(*record->Locked(), *builder.Settings.Locked(), report.Sink);
+    report->Record = builder.Build();
+    report->Calc = CalculateRecord(*report->Record->Locked(), *builder.Settings.Locked(), report->Sink);
     const QString file = LookFolder() + name + QStringLiteral(".pdf");
     QPdfWriter writer(file);
     writer.setResolution(300);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     TPrintTarget target(writer);
-    TTelvoPrinterReportGenerator generator;
-    report.AnyConclusions = generator.UpdateReport(record.get(), calc.get(), false, target, report.Sink);
-    report.HourlyGraphs = generator.NumHourlyGraphs();
-    report.FromWakeGraphs = generator.NumHourlyFWGraphs();
-    report.TableNames = TableNames(generator.Document());
-    report.FooterNames = TableNames(generator.Document().Footer());
-    generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(),
-                                            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    EXPECT_TRUE(generator.PrinterDrawer()->Print(false, -1, -1, 1, false, false));
-    report.Pages = PdfPageTexts(file);
+    report->Generator = std::make_unique<TTelvoPrinterReportGenerator>();
+    TTelvoPrinterReportGenerator &generator = *report->Generator;
+    report->AnyConclusions =
+        generator.UpdateReport(report->Record.get(), report->Calc.get(), false, target, report->Sink);
+    report->HourlyGraphs = generator.NumHourlyGraphs();
+    report->FromWakeGraphs = generator.NumHourlyFWGraphs();
+    report->TableNames = TableNames(generator.Document());
+    report->FooterNames = TableNames(generator.Document().Footer());
+    TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
+    drawer.DrawDocument(generator.Document(), &generator.Style(),
+                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    for (int i = 0; i < drawer.SequentialPageCount(); ++i)
+        if (drawer.getSequentialPage(i)->Watermarks().Count() > 0)
+            report->WatermarkedPages << i + 1;
+    EXPECT_TRUE(drawer.Print(false, -1, -1, 1, false, false));
+    report->Pages = PdfPageTexts(file);
     return report;
 }
 
@@ -104,7 +143,8 @@ void WorkEffect(TRecordBuilder &record)
 
 TEST(InterpretationReport, AClearWorkEffectWithAPredictedValue)
 {
-    const TPrintedReport report = Print(WorkEffect, QStringLiteral("report-workeffect"));
+    const std::unique_ptr<TPrintedReport> printed = Print(WorkEffect, QStringLiteral("report-workeffect"));
+    const TPrintedReport &report = *printed;
     ASSERT_TRUE(report.AnyConclusions);
     ASSERT_GE(report.Pages.size(), 4);
     // The daily chart leads with its opinions and comments; one clock-time graph shares its page with the
@@ -129,6 +169,11 @@ TEST(InterpretationReport, AClearWorkEffectWithAPredictedValue)
                    QStringLiteral("Rest - Work PEF Difference Percent Predicted")});
     EXPECT_EQ(PageOf(report, QStringLiteral("There is no predicted")), 0);
     EXPECT_TRUE(report.TableNames.contains(QStringLiteral("dvtable")));
+    // With a predicted value the whole record's diurnal variation is by predicted.
+    EXPECT_EQ(
+        CellText(NamedCell(report.Generator->Document(), QStringLiteral("dvwr"))),
+        QString::asprintf(
+            "%.0f", static_cast<double>(report.Calc->AverageShift()->DVsPredicted()->WholeRecord()->Mean())));
     // One exposure in the record's settings: no exposure table.
     EXPECT_FALSE(report.TableNames.contains(QStringLiteral("wetable")));
     EXPECT_EQ(report.FooterNames, QStringList{QStringLiteral("footertable")});
@@ -144,7 +189,7 @@ TEST(InterpretationReport, AClearWorkEffectWithAPredictedValue)
 TEST(InterpretationReport, WithoutWorkReadingsNoScoresAndNoWarnings)
 {
     for (const bool opinion : {false, true}) {
-        const TPrintedReport report = Print(
+        const std::unique_ptr<TPrintedReport> printed = Print(
             [&](TRecordBuilder &record) {
                 ReadingDays(
                     record, 14, {8, 12, 16, 20}, [](int, int) { return 500.0F; }, false);
@@ -152,6 +197,7 @@ TEST(InterpretationReport, WithoutWorkReadingsNoScoresAndNoWarnings)
                     record.Opinion(QStringLiteral("Nothing at work"), esNo);
             },
             QStringLiteral("report-nowork"));
+        const TPrintedReport &report = *printed;
         ASSERT_TRUE(report.AnyConclusions);
         const QString all = report.Pages.join(QLatin1Char('\n')).simplified();
         EXPECT_EQ(all.contains(QStringLiteral("Not enough data to calculate scores.")), !opinion);
@@ -167,7 +213,7 @@ TEST(InterpretationReport, WithoutWorkReadingsNoScoresAndNoWarnings)
 // Weeks of day shifts at two exposures in turn, without a predicted value.
 TEST(InterpretationReport, TwoExposuresWithoutAPredictedValue)
 {
-    const TPrintedReport report = Print(
+    const std::unique_ptr<TPrintedReport> printed = Print(
         [](TRecordBuilder &record) {
             record.Demographic().Interpretation()->WorkExposures()->Add(QStringLiteral("Work"), true,
                                                                         0x000000FF);
@@ -187,6 +233,7 @@ TEST(InterpretationReport, TwoExposuresWithoutAPredictedValue)
         },
         QStringLiteral("report-twoexposures"),
         [](TInterpretation &settings) { settings.WorkExposures()->getWorkExposure(1)->setIncluded(true); });
+    const TPrintedReport &report = *printed;
     ASSERT_TRUE(report.AnyConclusions);
     // The day-shift graph and one graph per exposure, by clock time and from waking.
     EXPECT_EQ(report.HourlyGraphs, 3);
@@ -195,6 +242,102 @@ TEST(InterpretationReport, TwoExposuresWithoutAPredictedValue)
                            QStringLiteral("l/min"), QStringLiteral("Home (in)"), QStringLiteral("Scores"),
                            QStringLiteral("There is no predicted PEF for this record."),
                            QStringLiteral("Rest - Work PEF Difference Absolute")});
+}
+
+// Four weeks of day shifts with a clear fall at work and no predicted value, read the given hours a day.
+void FallAtWork(TRecordBuilder &record, const std::vector<int> &hours)
+{
+    ReadingDays(record, 28, hours,
+                [](int day, int hour) { return day % 7 < 5 && hour > 8 ? 400.0F : 500.0F; });
+}
+
+TEST(InterpretationReport, NamedCellsHoldTheAbsoluteSentenceAndTheWholeRecordMean)
+{
+    const QString suboptimal = QStringLiteral(
+        "83% of workers with suboptimal data and a score >= 15.7 will have occupational asthma.");
+    const QString optimal =
+        QStringLiteral("98% of workers with optimal data and a score >= 15.7 will have occupational asthma.");
+    const struct
+    {
+        const char *Name;
+        std::vector<int> Hours;
+        bool Optimal;
+    } cases[] = {{"three readings a day", {7, 12, 17}, false},
+                 {"eight readings a day", {7, 9, 11, 13, 15, 17, 19, 21}, true}};
+    for (const auto &c : cases) {
+        const std::unique_ptr<TPrintedReport> printed =
+            Print([&](TRecordBuilder &record) { FallAtWork(record, c.Hours); },
+                  QStringLiteral("report-named-") + QString::number(c.Hours.size()));
+        const TPrintedReport &report = *printed;
+        ASSERT_EQ(report.Calc->Quality()->Telvo2Quality(), c.Optimal) << c.Name;
+        const TJarnReportDocument &document = report.Generator->Document();
+        // Only the suboptimal sentence of the absolute score carries the name.
+        const TJarnReportCell *lefttest = NamedCell(document, QStringLiteral("lefttest"));
+        EXPECT_EQ(lefttest != nullptr, !c.Optimal) << c.Name;
+        if (lefttest)
+            EXPECT_EQ(CellText(lefttest), suboptimal) << c.Name;
+        const QString all = report.Pages.join(QLatin1Char('\n')).simplified();
+        EXPECT_EQ(all.contains(optimal), c.Optimal) << c.Name;
+        EXPECT_EQ(all.contains(suboptimal), !c.Optimal) << c.Name;
+        // Without a predicted value the whole record's diurnal variation is by its own mean.
+        const QString mean = QString::asprintf(
+            "%.0f",
+            static_cast<double>(report.Calc->AverageShift()->DVsWholeRecord()->WholeRecord()->Mean()));
+        EXPECT_EQ(CellText(NamedCell(document, QStringLiteral("dvwr"))), mean) << c.Name;
+        EXPECT_TRUE(all.contains(QStringLiteral("By Whole Record Mean"))) << c.Name;
+    }
+}
+
+TEST(InterpretationReport, AHalfScaleRecordIsWatermarkedOnEveryPage)
+{
+    // As the start-up draws them.
+    setHalfScaleBitmaps(DrawHalfScaleBitmaps());
+    for (const T3S halfScale : {tsNo, tsYes}) {
+        const std::unique_ptr<TPrintedReport> printed = Print(
+            [&](TRecordBuilder &record) {
+                WorkEffect(record);
+                record.Demographic().setHalfScale(halfScale);
+            },
+            halfScale == tsYes ? QStringLiteral("report-halfscale") : QStringLiteral("report-fullscale"));
+        const TPrintedReport &report = *printed;
+        ASSERT_GE(report.Pages.size(), 4);
+        QList<int> every;
+        for (int page = 1; page <= report.Pages.size(); ++page)
+            every << page;
+        EXPECT_EQ(report.WatermarkedPages, halfScale == tsYes ? every : QList<int>());
+    }
+    setHalfScaleBitmaps({});
+}
+
+TEST(InterpretationReport, ASolarInterpretationThatCannotRunRaisesAndKeepsTheLastDocument)
+{
+    QTemporaryDir folder;
+    QPdfWriter writer(folder.filePath(QStringLiteral("report.pdf")));
+    TPrintTarget target(writer);
+    TRecordingSink sink;
+    TTelvoPrinterReportGenerator generator;
+    TCalculatedRecord good(WorkEffect);
+    const std::unique_ptr<TSpirometryRecordContainer> goodRecord = good.Record.Build();
+    ASSERT_TRUE(generator.UpdateReport(goodRecord.get(), good.Calc.get(), false, target, sink));
+    const TJarnReportDocument *document = &generator.Document();
+    const TJarnReportDrawer *drawer = generator.Drawer();
+
+    // A second waking without going to bed: the interpreter cannot keep the marked readings excluded.
+    TCalculatedRecord broken([](TRecordBuilder &record) {
+        WorkEffect(record);
+        record.Event(oeWakeUp, At(2, 7));
+        record.Demographic().Interpretation()->setExcludeReadings(true);
+    });
+    const std::unique_ptr<TSpirometryRecordContainer> brokenRecord = broken.Record.Build();
+    try {
+        generator.UpdateReport(brokenRecord.get(), broken.Calc.get(), false, target, sink);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Could not solar interpret data."));
+    }
+    EXPECT_EQ(&generator.Document(), document);
+    EXPECT_EQ(generator.Drawer(), drawer);
+    EXPECT_TRUE(TableNames(generator.Document()).contains(QStringLiteral("dvtable")));
 }
 
 } // namespace
