@@ -13,11 +13,17 @@
 #include "support_gui/lookfolder.h"
 #include "support_gui/pdftext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,6 +69,16 @@ const TJarnReportCell *NamedCell(const TJarnReportDocumentObjectList &list, cons
     return nullptr;
 }
 
+// The document's table of that name; none when there is none.
+const TJarnReportTableCell *NamedTable(const TJarnReportDocumentObjectList &list, const QString &name)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (const auto *table = dynamic_cast<const TJarnReportTableObject *>(list.getByIndex(i)))
+            if (table->Name() == name)
+                return table->TableCell();
+    return nullptr;
+}
+
 QString CellText(const TJarnReportCell *cell)
 {
     if (const auto *line = dynamic_cast<const TJarnReportSingleLineTextCell *>(cell))
@@ -72,8 +88,35 @@ QString CellText(const TJarnReportCell *cell)
     return QStringLiteral("(no text cell)");
 }
 
-// Builds the record, calculates it with the builder's settings and prints its report to a PDF at 300 dpi,
-// kept in the look folder under the name.
+// Prints the report of the record and its calculation, held by the report, to a PDF at 300 dpi, kept in
+// the look folder under the name.
+void PrintReport(TPrintedReport &report, const QString &name)
+{
+    const QString file = LookFolder() + name + QStringLiteral(".pdf");
+    QPdfWriter writer(file);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    TPrintTarget target(writer);
+    report.Generator = std::make_unique<TTelvoPrinterReportGenerator>();
+    TTelvoPrinterReportGenerator &generator = *report.Generator;
+    report.AnyConclusions =
+        generator.UpdateReport(report.Record.get(), report.Calc.get(), false, target, report.Sink);
+    report.HourlyGraphs = generator.NumHourlyGraphs();
+    report.FromWakeGraphs = generator.NumHourlyFWGraphs();
+    report.TableNames = TableNames(generator.Document());
+    report.FooterNames = TableNames(generator.Document().Footer());
+    TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
+    drawer.DrawDocument(generator.Document(), &generator.Style(),
+                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    for (int i = 0; i < drawer.SequentialPageCount(); ++i)
+        if (drawer.getSequentialPage(i)->Watermarks().Count() > 0)
+            report.WatermarkedPages << i + 1;
+    EXPECT_TRUE(drawer.Print(false, -1, -1, 1, false, false));
+    report.Pages = PdfPageTexts(file);
+}
+
+// Builds the record, calculates it with the builder's settings and prints its report.
 std::unique_ptr<TPrintedReport> Print(const std::function<void(TRecordBuilder &)> &build, const QString &name,
                                       const std::function<void(TInterpretation &)> &settings = {})
 {
@@ -84,28 +127,7 @@ std::unique_ptr<TPrintedReport> Print(const std::function<void(TRecordBuilder &)
         settings(*builder.Settings.Editable());
     report->Record = builder.Build();
     report->Calc = CalculateRecord(*report->Record->Locked(), *builder.Settings.Locked(), report->Sink);
-    const QString file = LookFolder() + name + QStringLiteral(".pdf");
-    QPdfWriter writer(file);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    TPrintTarget target(writer);
-    report->Generator = std::make_unique<TTelvoPrinterReportGenerator>();
-    TTelvoPrinterReportGenerator &generator = *report->Generator;
-    report->AnyConclusions =
-        generator.UpdateReport(report->Record.get(), report->Calc.get(), false, target, report->Sink);
-    report->HourlyGraphs = generator.NumHourlyGraphs();
-    report->FromWakeGraphs = generator.NumHourlyFWGraphs();
-    report->TableNames = TableNames(generator.Document());
-    report->FooterNames = TableNames(generator.Document().Footer());
-    TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
-    drawer.DrawDocument(generator.Document(), &generator.Style(),
-                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    for (int i = 0; i < drawer.SequentialPageCount(); ++i)
-        if (drawer.getSequentialPage(i)->Watermarks().Count() > 0)
-            report->WatermarkedPages << i + 1;
-    EXPECT_TRUE(drawer.Print(false, -1, -1, 1, false, false));
-    report->Pages = PdfPageTexts(file);
+    PrintReport(*report, name);
     return report;
 }
 
@@ -338,6 +360,135 @@ TEST(InterpretationReport, ASolarInterpretationThatCannotRunRaisesAndKeepsTheLas
     EXPECT_EQ(&generator.Document(), document);
     EXPECT_EQ(generator.Drawer(), drawer);
     EXPECT_TRUE(TableNames(generator.Document()).contains(QStringLiteral("dvtable")));
+}
+
+// Repeatable noise for records that look like a worker's diary.
+class TNoise
+{
+public:
+    // Uniform in [-amplitude, amplitude].
+    float Next(float amplitude)
+    {
+        FState = FState * 1664525U + 1013904223U;
+        return amplitude * (static_cast<float>(FState >> 8) / static_cast<float>(1U << 23) - 1.0F);
+    }
+
+private:
+    uint32_t FState = 12345;
+};
+
+// Ten weeks of a baker moving week by week between a bakery, a warehouse and an office, on day shifts
+// and then on afternoon shifts, read as a real diary is: a few times a day at uneven times, some missed,
+// with a morning dip and noise; the flow falls through each shift at the bakery, less at the warehouse.
+void Baker(TRecordBuilder &record)
+{
+    record.Patient(QStringLiteral("Tom"), QStringLiteral("Baker"), QStringLiteral("B2024-117"));
+    record.Predicted(ortPEF, 540);
+    TDemographic &header = record.Demographic();
+    header.setWorkplace(QStringLiteral("Mill Lane Bakery"));
+    header.setExposure(QStringLiteral("Flour"));
+    header.Jobs()->Add(QStringLiteral("Baker"));
+    TWorkExposureList &exposures = *header.Interpretation()->WorkExposures();
+    exposures.getWorkExposure(0)->setDescription(QStringLiteral("Bakery"));
+    exposures.getWorkExposure(0)->setColour(0x0000FF);
+    exposures.Add(QStringLiteral("Warehouse"), true, 0x00A000);
+    exposures.Add(QStringLiteral("Office"), true, 0xC06000);
+    const float effect[] = {90, 35, 0};
+    TNoise noise;
+    record.Diary(70, [&](TRecordBuilder &r, int day) {
+        const bool afternoon = day / 7 >= 5;
+        const bool work = day % 7 < 5;
+        const int exposure = (day / 7) % 3;
+        const int wake = afternoon ? 9 : 5;
+        const int start = afternoon ? 14 : 7;
+        const int end = afternoon ? 22 : 15;
+        r.Event(oeWakeUp, At(day, wake));
+        if (work)
+            r.StartWork(At(day, start), exposure);
+        for (int minutes = 10; wake * 60 + minutes < 23 * 60;
+             minutes += 150 + static_cast<int>(noise.Next(25))) {
+            if (noise.Next(1) > 0.8F)
+                continue;
+            const float hour = wake + minutes / 60.0F;
+            float pef = 520 + 10 * std::sin(day / 9.0F) - std::max(0.0F, 25 - 6 * (hour - wake));
+            if (work && hour > start)
+                pef -= effect[exposure] * std::min(1.0F, (hour - start) / (end - start)) *
+                       (0.6F + 0.1F * (day % 7));
+            const int at = wake * 60 + minutes;
+            r.Reading(At(day, at / 60, at % 60), std::round(pef + noise.Next(12)));
+        }
+        if (work)
+            r.Event(oeEndWork, At(day, end));
+        r.Event(oeGoToBed, At(day, 23, 30));
+    });
+    record.Comment(QStringLiteral("Cold, off sick"), At(40, 0), At(41, 23), false);
+    record.Comment(QStringLiteral("Meter dropped"), At(20, 0), At(20, 23), true);
+    record.Opinion(QStringLiteral("Falls at the bakery, not in the office"), esProbable);
+    record.Settings.Editable()->Copy(*header.Interpretation());
+}
+
+TEST(InterpretationReport, ABakerAtThreeExposuresOnDayAndAfternoonShifts)
+{
+    const std::unique_ptr<TPrintedReport> printed = Print(Baker, QStringLiteral("report-baker"));
+    const TPrintedReport &report = *printed;
+    ASSERT_TRUE(report.AnyConclusions);
+    // Work against rest, day shifts, afternoon shifts and each exposure, by clock time and from waking.
+    EXPECT_EQ(report.HourlyGraphs, 6);
+    EXPECT_EQ(report.FromWakeGraphs, 6);
+    ExpectInOrder(report, {QStringLiteral("Average Hour for Rest and Work"),
+                           QStringLiteral("Average Hour for Rest and Bakery"),
+                           QStringLiteral("Patient Details"), QStringLiteral("Work Exposures"),
+                           QStringLiteral("Bakery (in)"), QStringLiteral("Warehouse (in)"),
+                           QStringLiteral("Office (in)"), QStringLiteral("Scores")});
+
+    // Each exposure's name, difference and number of days stand on one line.
+    const TJarnReportDocument &document = report.Generator->Document();
+    const TJarnReportTableCell *exposures = NamedTable(document, QStringLiteral("wetable"));
+    ASSERT_TRUE(exposures);
+    ASSERT_EQ(exposures->RowCount(), 5);
+    for (int row = 2; row < exposures->RowCount(); ++row)
+        for (const int column : {4, 6})
+            EXPECT_EQ(exposures->getCellData(row, column)->FCellPosition.Y(),
+                      exposures->getCellData(row, 0)->FCellPosition.Y())
+                << "row " << row << " column " << column;
+    // The likelihood sentences are indented from the score labels, and the values stand clear of their
+    // column's edge.
+    const TJarnReportTableCell *scores = NamedTable(document, QStringLiteral("Scores"));
+    ASSERT_TRUE(scores);
+    const int labelX = scores->getCellData(0, 0)->FCellPosition.X();
+    EXPECT_GT(scores->getCellData(0, 1)->FCellPosition.X(), scores->placeTopLeft(0, 1).X());
+    int sentences = 0;
+    for (int row = 0; row < scores->RowCount(); ++row) {
+        const TJarnReportTableCellData &cell = *scores->getCellData(row, 0);
+        if (cell.ColSpan() == 2 && CellText(cell.Cell()).contains(QStringLiteral("% of workers"))) {
+            ++sentences;
+            EXPECT_GT(cell.FCellPosition.X(), labelX) << CellText(cell.Cell()).toStdString();
+        }
+    }
+    EXPECT_GE(sentences, 2);
+}
+
+// The record server's seed records, as a clinician would open and print them.
+TEST(InterpretationReport, RecordsReadFromFilesPrintWithTheirFooterOnEveryPage)
+{
+    const QDir folder(QStringLiteral(TELVO_TEST_DATA "/recordserver/scriptseed"));
+    const QStringList files = folder.entryList({QStringLiteral("*.txf")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        auto report = std::make_unique<TPrintedReport>();
+        report->Record = std::make_unique<TSpirometryRecordContainer>();
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        report->Record->Editable()->ReadFromTXFStream(file, report->Sink, false);
+        const TSpirometryRecordReadOnly &record = *report->Record->Locked();
+        report->Calc = CalculateRecord(record, *record.Demographic()->Interpretation(), report->Sink);
+        PrintReport(*report, QStringLiteral("report-") + QFileInfo(name).baseName());
+        ASSERT_TRUE(report->AnyConclusions) << name.toStdString();
+        for (int i = 0; i < report->Pages.size(); ++i)
+            EXPECT_TRUE(report->Pages[i].contains(
+                QStringLiteral("Page %1 of %2").arg(i + 1).arg(report->Pages.size())))
+                << name.toStdString() << " page " << i + 1;
+    }
 }
 
 } // namespace
