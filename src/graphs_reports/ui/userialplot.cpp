@@ -89,8 +89,9 @@ void TfSerialPlot::RecordChangedRecheck()
     // A record that fails its checks draws nothing from a calculation that may be unfinished.
     if (AllOk()) {
         const TTelvoOptions &options = TelvoOptions();
-        report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
-                             options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
+        report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(),
+                             options.SPCMsPerReadingInterval(), options.SPCMsPerDay(), Data(), RecordL(),
+                             GraphWindowSink());
         report->Draw();
     } else {
         report->FreeReport();
