@@ -235,6 +235,12 @@ TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommen
     report->Refresh();
     EXPECT_EQ(warnings(), QStringList(QString()));
     setGraphUIModeSource({});
+
+    record->Editable()->Demographic()->Interpretation()->setWakeBed(true);
+    Settle();
+    EXPECT_EQ(warnings(),
+              QStringList(QStringLiteral("Research Interpretation Warning - This interpretation is for "
+                                         "research purposes only and should not be used clinically.")));
 }
 
 TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
@@ -383,4 +389,37 @@ TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
     EXPECT_TRUE(pages.first().contains(QStringLiteral("Opinions And Comments")));
     EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("Add Comment"))) << "no buttons on paper";
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Scores")));
+}
+
+TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->AddReading({120}, At(3, 15), {ortPEF});
+    record->Editable()->AddReading({900}, At(10, 15), {ortPEF});
+    Options->UserName = QStringLiteral("Dr E");
+    auto *report = AddReport<TfTelvoReport>();
+    QWidget &conclusions = *report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions);
+    const QList<QPushButton *> checkAll = Buttons(conclusions, QStringLiteral("Check All"));
+    ASSERT_EQ(checkAll.size(), 1);
+    WhenModal([](QWidget *modal) {
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("bok")), Qt::LeftButton);
+    });
+    QTest::mouseClick(checkAll[0], Qt::LeftButton);
+    Settle();
+    const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly &item = *timeline.getSpirometryReadOnly(i);
+        if (item.IsReading() && (item.DateTime() == At(3, 15) || item.DateTime() == At(10, 15))) {
+            EXPECT_EQ(timeline.getReadingReadOnly(i)->Status(), rcsOK);
+        }
+    }
+    const TTelvoCommentListReadOnly &comments = *record->Locked()->AllComments();
+    ASSERT_EQ(comments.Count(), 2);
+    EXPECT_EQ(comments.getCommentReadOnly(1)->UserName(), QStringLiteral("Dr E"));
+
+    // The advanced modes add the day interpreter's explanations to the quality statements.
+    setGraphUIModeSource([] { return uimAdvanced; });
+    report->Refresh();
+    EXPECT_TRUE(report->pgAll->isVisible());
+    setGraphUIModeSource({});
 }

@@ -47,7 +47,6 @@ TfTelvoReportCombined::~TfTelvoReportCombined()
 void TfTelvoReportCombined::Combine()
 {
     const TSpirometryRecordReadOnly *record = RecordL();
-    FSamePatient = FCombiner && FCombineOK && FCombiner->Combined()->EqualNameIDTo(*record);
     FCombiner = std::make_unique<TCombineAndSplitRecords>(GraphWindowSink());
     FCombineOK = false;
     FCombineMessage.clear();

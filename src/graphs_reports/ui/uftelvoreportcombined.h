@@ -52,5 +52,4 @@ private:
     std::unique_ptr<TCombineAndSplitRecords> FCombiner;
     bool FCombineOK = false;
     QString FCombineMessage;
-    bool FSamePatient = false;
 };
