@@ -285,6 +285,8 @@ private:
         TMainCommand::Anonymise, [this](TMainForm &) {
             TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
         }};
+    const TMainCommandRegistration FListDemographics{TMainCommand::ListDemographics,
+                                                     [](TMainForm &window) { RunRecordExport(window); }};
     const TMainCommandRegistration FListBlowDataSequential{
         TMainCommand::ListBlowDataSequential,
         [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};
