@@ -300,7 +300,7 @@ void TMaxMinMeanGraph::MouseMoved(const QPoint &pos)
                 break;
             }
     }
-    GraphPanel->setToolTip(hint);
+    GraphPanel->setToolTip(DisplayedLineBreaks(hint));
     PopPanels(GraphPanel->mapTo(GraphScroll, pos));
 }
 
