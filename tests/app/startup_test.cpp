@@ -5,8 +5,8 @@
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/mainformfoot.h"
-#include "foundation/uoptions.h"
 #include "foundation/ui/umemo.h"
+#include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/ui/uinternetdatabaselogin.h"
@@ -139,7 +139,8 @@ TEST_F(StartUpTest, TheOlderFormatBatchAsksAndReportsInItsWindows)
         patients.VCLEndSaveToTDF();
         patients.EndSaveToTDF();
         EXPECT_EQ(caption, QStringLiteral("Results of Operation ..."));
-        EXPECT_TRUE(lines.contains(QStringLiteral("Ann Lee - No filename entered"))) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Ann Lee - No filename entered")))
+            << lines.join('\n').toStdString();
 
         WhenModal([](QWidget *modal) {
             ASSERT_NE(qobject_cast<TfInterpretationMode *>(modal), nullptr);

@@ -215,6 +215,7 @@ TEST_F(CSVExportTest, TheRecordLineKeepsQuotedTextsInTheirColumnsAndEndsWithTheI
     for (const int real : {9, 17, 54, 121, 123, 124})
         EXPECT_EQ(fields[real].size(), 23) << "column " << real + 1 << ": " << fields[real].toStdString();
     EXPECT_EQ(fields[144].size(), 8) << "a waking time hh:nn:ss";
-    EXPECT_TRUE(lines[1].endsWith(CSVQuoted(CalculateForExport(*Record)->Interpreter()->Interpretation()->Description()) + ','));
+    EXPECT_TRUE(lines[1].endsWith(
+        CSVQuoted(CalculateForExport(*Record)->Interpreter()->Interpretation()->Description()) + ','));
     EXPECT_TRUE(fields.last().isEmpty()) << lines[1].toStdString();
 }
