@@ -139,7 +139,7 @@ TEST_F(StartUpTest, TheOlderFormatBatchAsksAndReportsInItsWindows)
         patients.VCLEndSaveToTDF();
         patients.EndSaveToTDF();
         EXPECT_EQ(caption, QStringLiteral("Results of Operation ..."));
-        EXPECT_TRUE(lines.contains(QStringLiteral("Ann Lee - No filename entered")))
+        EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("   Ann Lee - No filename entered")))
             << lines.join('\n').toStdString();
 
         WhenModal([](QWidget *modal) {
