@@ -1,6 +1,10 @@
 // The report window and the combined report window on the main window, with records built by hand.
 
 #include "analysis/ucombineandsplit.h"
+#include "analysis/uinterpobjects_explanations.h"
+#include "analysis/uinterpreter.h"
+#include "analysis/ukeldrainterpretation.h"
+#include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_pages.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_screendrawer.h"
@@ -9,6 +13,7 @@
 #include "foundation/jarntypedlists.h"
 #include "graphs_reports/graphuimode.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
 #include "graphs_reports/ui/uftelvoreportcombined.h"
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
@@ -23,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -286,6 +292,29 @@ TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
     }
 }
 
+TEST_F(ReportWindowTest, EditReplacesTheCommentOfItsRow)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    const QList<QPushButton *> edits = Buttons(*report->DailyPanel(), QStringLiteral("Edit"));
+    ASSERT_EQ(edits.size(), 2);
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfenterTelvoComment *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->mComments->toPlainText(), QStringLiteral("Cold\nsecond line\nthird line"));
+        dialog->edtName->setText(QStringLiteral("Dr C"));
+        dialog->mComments->setPlainText(QStringLiteral("Cold, better"));
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(edits[1], Qt::LeftButton);
+    Settle();
+    const TTelvoCommentListReadOnly &comments = *record->Locked()->AllComments();
+    ASSERT_EQ(comments.Count(), 2);
+    EXPECT_TRUE(comments.getCommentReadOnly(0)->Deleted());
+    EXPECT_EQ(comments.getCommentReadOnly(1)->Comment(), QStringLiteral("Cold, better"));
+    EXPECT_EQ(record->Locked()->AllOpinions()->Count(), 1);
+}
+
 TEST(ScreenReport, WithoutADailyChartTheFirstSectionIsPageZero)
 {
     // Without a usable calculation there is no chart by day, only the conclusions.
@@ -416,10 +445,37 @@ TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
     const TTelvoCommentListReadOnly &comments = *record->Locked()->AllComments();
     ASSERT_EQ(comments.Count(), 2);
     EXPECT_EQ(comments.getCommentReadOnly(1)->UserName(), QStringLiteral("Dr E"));
+}
 
-    // The advanced modes add the day interpreter's explanations to the quality statements.
-    setGraphUIModeSource([] { return uimAdvanced; });
-    report->Refresh();
-    EXPECT_TRUE(report->pgAll->isVisible());
-    setGraphUIModeSource({});
+TEST(ScreenReport, TheAdvancedModesExplainTheDaysTheInterpreterMadeUpOrLeftOut)
+{
+    // Work starts nine hours after the first waking: the interpreter makes up the first rest period.
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Weeks(2, 15, 22);
+    const auto record = builder.Build();
+    TRecordingSink sink;
+    const auto data =
+        CalculateRecord(*record->Locked(), *record->Locked()->Demographic()->Interpretation(), sink);
+    const auto explained = [&](TTelvoUIMode mode) {
+        setGraphUIModeSource([mode] { return mode; });
+        QWidget canvas;
+        TTelvoScreenReportGenerator screen;
+        screen.UpdateReport(record.get(), data.get(), sink, 96, canvas, false);
+        setGraphUIModeSource({});
+        QStringList texts;
+        const TJarnReportDocument &document = screen.Document();
+        for (int i = 0; i < document.Count(); ++i)
+            if (const auto *shown = dynamic_cast<const TJarnReportDisplayObject *>(document.getByIndex(i)))
+                if (const auto *paragraph = dynamic_cast<const TJarnReportParagraphCell *>(shown->Cell()))
+                    if (paragraph->Paragraph().contains(QStringLiteral("short rest period")))
+                        texts << paragraph->Paragraph();
+        return texts;
+    };
+    const QStringList advanced = explained(uimAdvanced);
+    ASSERT_EQ(advanced.size(), 1);
+    EXPECT_TRUE(
+        advanced[0].startsWith(QStringLiteral("04/03 - 04/03, This time span includes a short rest period")))
+        << advanced[0].toStdString();
+    EXPECT_TRUE(explained(uimBasic).isEmpty());
 }
