@@ -367,6 +367,7 @@ TEST_F(ReportWindowTest, ACombinationThatFailsShowsNoDataAndSaysWhyAlsoWhenPrint
     EXPECT_FALSE(combined->CombineOK());
     EXPECT_TRUE(combined->lblNoData->isVisible());
     EXPECT_FALSE(combined->pgAll->isVisible());
+    Window->grab().save(LookFolder() + QStringLiteral("report-combined-failed.png"));
     const QString problem = combined->DescribeProblems();
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Could not combine the records for this patient. ")));
     EXPECT_GT(problem.size(), 49);
