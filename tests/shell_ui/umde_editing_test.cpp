@@ -225,6 +225,8 @@ TEST_F(DataSheetEditingTest, AValueBeingTypedReachesItsRecordBeforeTheNextPatien
     Open(WeekRecord("Bob", 40));
     TfMDE *sheet = ShowSheet();
     ASSERT_TRUE(sheet);
+    Window->setCurrentRecord(Record);
+    Settle();
     ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
     sheet->FocusCell(5, 0);
     QTest::keyClicks(sheet->pnlMain->Editor(), "390");
@@ -239,9 +241,10 @@ TEST_F(DataSheetEditingTest, AValueBeingTypedReachesItsRecordBeforeTheNextPatien
     sheet->FocusCell(5, 0);
     QTest::keyClicks(sheet->pnlMain->Editor(), "410");
     // Closing asks whether to save the changed record; cancelling keeps the window and its records.
-    Questions.Asker.Answers = {rtCancel};
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Cancel};
     Window->close();
-    EXPECT_EQ(Questions.Asker.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked.size(), 1);
     EXPECT_EQ(Readings().first(), "06:10 410") << "closing the main window";
 }
 

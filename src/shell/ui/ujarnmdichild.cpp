@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 
 TJarnMDIChild::TJarnMDIChild(QWidget *parent) : QMdiSubWindow(parent), actnHelp(new QAction(tr("Help"), this))
 {
@@ -12,6 +13,12 @@ TJarnMDIChild::TJarnMDIChild(QWidget *parent) : QMdiSubWindow(parent), actnHelp(
     actnHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(actnHelp, &QAction::triggered, this, [this] { HelpClick(); });
     addAction(actnHelp);
+    // The window menu's Close takes Ctrl+W with most key schemes, which is the main window's Next
+    // Patient: two owners of a key make it do nothing. Ctrl+F4 alone closes the window.
+    if (QMenu *menu = systemMenu())
+        for (QAction *action : menu->actions())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 }
 
 void TJarnMDIChild::HelpClick()
