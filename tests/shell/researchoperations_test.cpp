@@ -107,6 +107,9 @@ TEST(PrePostShift, ARowNeedsAReadingHalfAnHourBeforeWorkAfterWakingAndOneFourHou
                 .Event(oeGoToBed, At(0, 23));
         });
         const auto record = builder.Build();
+        TelvoEventTypes wake;
+        wake.set(oeWakeUp);
+        ASSERT_EQ(record->Locked()->Timeline()->NextEvent(wake, -1) >= 0, c.Wake) << c.Name;
         const std::vector<TPrePostShiftRow> rows = PrePostShiftRows(*record->Locked());
         ASSERT_EQ(rows.size(), c.Row ? 1u : 0u) << c.Name;
         if (!c.Row)
