@@ -17,7 +17,25 @@ long double PerComparisonConfidence(int32_t comparisons)
 
 long double CriticalT(long double confidence, int32_t degreesOfFreedom)
 {
-    return StudentTInverse((1 - confidence) * 2, degreesOfFreedom);
+    // The inverse is a long search, and every curve of a calculation, and every recalculation of the
+    // same record after an edit, asks for the same few values: the last few answers are kept.
+    struct TKnown
+    {
+        long double Confidence;
+        int32_t DegreesOfFreedom;
+        long double T;
+    };
+    constexpr int KnownCount = 16;
+    thread_local TKnown known[KnownCount] = {};
+    thread_local int count = 0, next = 0;
+    for (int i = 0; i < count; ++i)
+        if (known[i].Confidence == confidence && known[i].DegreesOfFreedom == degreesOfFreedom)
+            return known[i].T;
+    const long double t = StudentTInverse((1 - confidence) * 2, degreesOfFreedom);
+    known[next] = {confidence, degreesOfFreedom, t};
+    next = (next + 1) % KnownCount;
+    count = std::max(count, next == 0 ? KnownCount : next);
+    return t;
 }
 
 long double LeastSignificantDifference(long double t, int32_t workDays, int32_t restDays,

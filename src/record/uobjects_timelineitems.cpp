@@ -338,46 +338,43 @@ void TSpirometryReading::calculateAggregates()
 
 // Containers
 
-TSpirometryContainer::TSpirometryContainer(std::unique_ptr<TSpirometryItemBase> base)
+namespace {
+
+// The container of one kind of marker without fields of its own.
+template <TelvoEventType Kind> class TSpirometryMarkerContainer : public TSpirometryEventContainer
 {
-    FBase = std::move(base);
-}
+public:
+    TSpirometryMarkerContainer() { UseInsideRoles(FRoles); }
+
+private:
+    TJarnInsideRoles<TSpirometryEventBase, TSpirometryMarkerReadOnly<Kind>, TSpirometryMarker<Kind>> FRoles;
+};
+
+} // namespace
 
 template <TelvoEventType Kind> std::unique_ptr<TSpirometryEventContainer> TSpirometryEventContainer::Create()
 {
-    std::unique_ptr<TSpirometryEventContainer> container(
-        new TSpirometryEventContainer(std::make_unique<TSpirometryEventBase>()));
-    container->CreateViews<TSpirometryMarkerReadOnly<Kind>, TSpirometryMarker<Kind>>(
-        static_cast<TSpirometryEventBase *>(container->FBase.get()));
-    return container;
+    return std::make_unique<TSpirometryMarkerContainer<Kind>>();
 }
 
 TSpirometryStartWorkContainer::TSpirometryStartWorkContainer()
-    : TSpirometryEventContainer(std::make_unique<TSpirometryStartWorkBase>())
 {
-    CreateViews<TSpirometryStartWorkReadOnly, TSpirometryStartWork>(
-        static_cast<TSpirometryStartWorkBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryCustomContainer::TSpirometryCustomContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryCustomBase>())
 {
-    CreateViews<TSpirometryCustomReadOnly, TSpirometryCustom>(
-        static_cast<TSpirometryCustomBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryReadingContainer::TSpirometryReadingContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryReadingBase>())
 {
-    CreateViews<TSpirometryReadingReadOnly, TSpirometryReading>(
-        static_cast<TSpirometryReadingBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryInterpretedReadingContainer::TSpirometryInterpretedReadingContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryInterpretedReadingBase>())
 {
-    CreateViews<TSpirometryInterpretedReadingReadOnly, TSpirometryInterpretedReading>(
-        static_cast<TSpirometryInterpretedReadingBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(TelvoEventType type)

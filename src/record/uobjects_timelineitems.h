@@ -397,13 +397,9 @@ public:
     TSpirometryEventContainer *AsEvent();
 
 protected:
-    // Takes the base; the typed constructor then makes the views on it.
-    explicit TSpirometryContainer(std::unique_ptr<TSpirometryItemBase> base);
-    template <class TReadOnlyView, class TEditableView, class TBase> void CreateViews(TBase *base)
-    {
-        FReadOnly = std::make_unique<TReadOnlyView>(base);
-        FEditable = std::make_unique<TEditableView>(base);
-    }
+    // Each kind's container holds its base and views as a member of its own (a timeline holds
+    // thousands of items, and its copies in the analysis many more).
+    TSpirometryContainer() = default;
 };
 
 // The container of every marker; the five without fields of their own use it as it is.
@@ -421,7 +417,7 @@ public:
     }
 
 protected:
-    using TSpirometryContainer::TSpirometryContainer;
+    TSpirometryEventContainer() = default;
 };
 
 class TSpirometryStartWorkContainer : public TSpirometryEventContainer
@@ -433,6 +429,9 @@ public:
         return static_cast<TSpirometryStartWorkReadOnly *>(FReadOnly.get());
     }
     TSpirometryStartWork *Editable() const { return static_cast<TSpirometryStartWork *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryStartWorkBase, TSpirometryStartWorkReadOnly, TSpirometryStartWork> FRoles;
 };
 
 class TSpirometryCustomContainer : public TSpirometryContainer
@@ -444,6 +443,9 @@ public:
         return static_cast<TSpirometryCustomReadOnly *>(FReadOnly.get());
     }
     TSpirometryCustom *Editable() const { return static_cast<TSpirometryCustom *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryCustomBase, TSpirometryCustomReadOnly, TSpirometryCustom> FRoles;
 };
 
 class TSpirometryReadingContainer : public TSpirometryContainer
@@ -455,6 +457,9 @@ public:
         return static_cast<TSpirometryReadingReadOnly *>(FReadOnly.get());
     }
     TSpirometryReading *Editable() const { return static_cast<TSpirometryReading *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryReadingBase, TSpirometryReadingReadOnly, TSpirometryReading> FRoles;
 };
 
 class TSpirometryInterpretedReadingContainer : public TSpirometryContainer
@@ -469,4 +474,9 @@ public:
     {
         return static_cast<TSpirometryInterpretedReading *>(FEditable.get());
     }
+
+private:
+    TJarnInsideRoles<TSpirometryInterpretedReadingBase, TSpirometryInterpretedReadingReadOnly,
+                     TSpirometryInterpretedReading>
+        FRoles;
 };
