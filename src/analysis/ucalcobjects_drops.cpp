@@ -46,11 +46,29 @@ long double LeastSignificantDifference(long double t, int32_t workDays, int32_t 
 
 int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
 {
-    std::vector<int32_t> days;
+    // Day indices lie within the record's days: each is marked once rather than all sorted.
+    int32_t lowest = 0, highest = -1;
     for (const QList<int32_t> *list : dayLists)
-        days.insert(days.end(), list->begin(), list->end());
-    std::sort(days.begin(), days.end());
-    return static_cast<int32_t>(std::unique(days.begin(), days.end()) - days.begin());
+        for (int32_t day : *list) {
+            if (highest < lowest)
+                lowest = highest = day;
+            lowest = std::min(lowest, day);
+            highest = std::max(highest, day);
+        }
+    if (highest < lowest)
+        return 0;
+    const auto slot = [lowest](int32_t day) {
+        return static_cast<size_t>(static_cast<int64_t>(day) - lowest);
+    };
+    std::vector<bool> seen(slot(highest) + 1);
+    int32_t count = 0;
+    for (const QList<int32_t> *list : dayLists)
+        for (int32_t day : *list)
+            if (!seen[slot(day)]) {
+                seen[slot(day)] = true;
+                ++count;
+            }
+    return count;
 }
 
 T3S TimepointResult(int32_t drops, int32_t comparisons, bool dropsCount)
