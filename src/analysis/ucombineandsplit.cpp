@@ -113,6 +113,20 @@ void TCombineAndSplitRecords::RecordChanged(TSpirometryRecordContainer *, TRecor
 
 // Selecting
 
+namespace {
+
+// By ID when one is given (trimmed, letters a to z without regard to case), else by name among the
+// records without an ID.
+bool IsPatientsRecord(const QString &upperName, const QString &upperID,
+                      const TSpirometryRecordReadOnly &record)
+{
+    const TDemographicReadOnly &header = *record.DemographicReadOnly();
+    return upperID.isEmpty() ? header.ID().isEmpty() && AsciiUpper(header.PatientName()) == upperName
+                             : AsciiUpper(header.ID()) == upperID;
+}
+
+} // namespace
+
 void TCombineAndSplitRecords::selectRecordsToCombine(const QString &patientName, const QString &patientID,
                                                      const TSpirometryRecordListReadOnly &records)
 {
@@ -120,12 +134,19 @@ void TCombineAndSplitRecords::selectRecordsToCombine(const QString &patientName,
     const QString name = AsciiUpper(patientName);
     for (int i = 0; i < records.Count(); ++i) {
         const TSpirometryRecordReadOnly *record = records.getSpirometryRecordReadOnly(i);
-        const TDemographicReadOnly &header = *record->DemographicReadOnly();
-        const bool taken = id.isEmpty() ? header.ID().isEmpty() && AsciiUpper(header.PatientName()) == name
-                                        : AsciiUpper(header.ID()) == id;
-        if (taken)
+        if (IsPatientsRecord(name, id, *record))
             addRecordToCombine(record);
     }
+}
+
+void TCombineAndSplitRecords::selectRecordsToCombine(const QString &patientName, const QString &patientID,
+                                                     const std::vector<TSpirometryRecordContainer *> &records)
+{
+    const QString id = AsciiUpper(patientID.trimmed());
+    const QString name = AsciiUpper(patientName);
+    for (TSpirometryRecordContainer *record : records)
+        if (IsPatientsRecord(name, id, *record->Locked()))
+            addRecordToCombine(record->Locked());
 }
 
 void TCombineAndSplitRecords::addRecordToCombine(const TSpirometryRecordReadOnly *record)

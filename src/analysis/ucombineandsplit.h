@@ -42,6 +42,9 @@ public:
     // by name among the records without an ID; letters a to z compare without regard to case.
     void selectRecordsToCombine(const QString &patientName, const QString &patientID,
                                 const TSpirometryRecordListReadOnly &records);
+    // The same, from the open records.
+    void selectRecordsToCombine(const QString &patientName, const QString &patientID,
+                                const std::vector<TSpirometryRecordContainer *> &records);
     void addRecordToCombine(const TSpirometryRecordReadOnly *record);
     // The records to combine become exactly those of the list; then Combine.
     void Combine(const TSpirometryRecordListReadOnly &records);

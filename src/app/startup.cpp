@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/recordcommentdialogs.h"
+#include "graphs_reports/ui/uftelvoreportcombined.h"
 #include "graphs_reports/ui/ufviewcomments.h"
 #include "graphs_reports/ui/ufviewopinions.h"
 
@@ -83,15 +84,20 @@ private:
 class TRecordWindowRegistrations
 {
 public:
-    TRecordWindowRegistrations()
+    // The controller outlives the registration; the combined report reads its open records.
+    explicit TRecordWindowRegistrations(TFileController &controller)
     {
+        RegisterRecordWindow(TRecordWindowCommand::Report, [] { return new TfTelvoReport; });
+        RegisterRecordWindow(TRecordWindowCommand::CombinedReport,
+                             [&controller] { return new TfTelvoReportCombined(controller); });
         RegisterRecordWindow(TRecordWindowCommand::ViewOpinions, [] { return new TfViewOpinions; });
         RegisterRecordWindow(TRecordWindowCommand::ViewComments, [] { return new TfViewComments; });
     }
     ~TRecordWindowRegistrations()
     {
         for (const TRecordWindowCommand command :
-             {TRecordWindowCommand::ViewOpinions, TRecordWindowCommand::ViewComments})
+             {TRecordWindowCommand::Report, TRecordWindowCommand::CombinedReport,
+              TRecordWindowCommand::ViewOpinions, TRecordWindowCommand::ViewComments})
             RegisterRecordWindow(command, {});
     }
     TRecordWindowRegistrations(const TRecordWindowRegistrations &) = delete;
@@ -237,7 +243,6 @@ private:
     TRecordCommentDialogs FCommentDialogs;
     const TRegistration<IRecordCommentDialogs> FCommentDialogsRegistration{RegisterRecordCommentDialogs,
                                                                            &FCommentDialogs};
-    const TRecordWindowRegistrations FRecordWindows;
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
     TTelvoServerEndpoints FServerEndpoints;
@@ -272,6 +277,7 @@ private:
 
     TFileController FController{FPatients};
     const TGraphWindowsRegistration FGraphWindows{FController};
+    const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};

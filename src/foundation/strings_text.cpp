@@ -63,6 +63,13 @@ QString ReplaceAllText(const QString &pattern, const QString &replacement, const
     return result.replace(pattern, replacement, Qt::CaseSensitive);
 }
 
+QString DisplayedLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString JoinTextList(const QString &prefix, const QString &suffix, const QString &lastSeparator,
                      const QStringList &texts)
 {

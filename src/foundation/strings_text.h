@@ -23,6 +23,8 @@ int32_t DigitsToInteger(const QString &text);
 QString BytesToHex(const QByteArray &bytes, qsizetype length = -1, qsizetype index = 0);
 // Every occurrence replaced, case-sensitive, left to right; inserted text is never rescanned.
 QString ReplaceAllText(const QString &pattern, const QString &replacement, const QString &text);
+// Messages and hints break their lines with CR LF or a lone CR; Qt's widgets break only at LF.
+QString DisplayedLineBreaks(QString text);
 
 // prefix + the non-empty texts joined by ", " (the last two by lastSeparator) + suffix.
 QString JoinTextList(const QString &prefix, const QString &suffix, const QString &lastSeparator,

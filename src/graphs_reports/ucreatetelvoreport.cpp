@@ -481,7 +481,8 @@ void TTelvoReportGenerator::AddOpinionsAndComments()
                    crpLeftOfPage);
 }
 
-void TTelvoReportGenerator::AddOpinionRow(int index, const QStringList &lines, TJarnReportTableFormer &former)
+std::unique_ptr<TJarnReportCell> TTelvoReportGenerator::OpinionLines(int index,
+                                                                     const QStringList &lines) const
 {
     const TTelvoOpinionReadOnly &opinion = *FPatient->AllOpinions()->getOpinionReadOnly(index);
     TJarnReportDocumentObjects list;
@@ -491,9 +492,13 @@ void TTelvoReportGenerator::AddOpinionRow(int index, const QStringList &lines, T
     for (const QString &line : lines)
         list.push_back(
             CreateDisplayObject(CreateShrinkingParagraphCell(line, 100, cmtRmg, false, true), crpBelow, {}));
-    former.AddRow(
-        TableFormerCells(CreateTableFormerCell(CreateVerticalList(false, true, std::move(list)), -1, 1, 1,
-                                               StyleAndSpacings(0, 0, 0, 0, 0), {}, false, false)));
+    return CreateVerticalList(false, true, std::move(list));
+}
+
+void TTelvoReportGenerator::AddOpinionRow(int index, const QStringList &lines, TJarnReportTableFormer &former)
+{
+    former.AddRow(TableFormerCells(CreateTableFormerCell(OpinionLines(index, lines), -1, 1, 1,
+                                                         StyleAndSpacings(0, 0, 0, 0, 0), {}, false, false)));
 }
 
 void TTelvoReportGenerator::AddCommentRow(int, const QStringList &lines, TJarnReportTableFormer &former)

@@ -23,6 +23,7 @@
 class IProcessUserMessage;
 class QPaintDevice;
 class TDrawMaxMinMeanGraphToMetaFile;
+class TJarnReportCell;
 class TJarnReportDrawer;
 class TJarnReportPrinterDrawer;
 class TJarnReportStyle;
@@ -112,6 +113,8 @@ protected:
     bool AnyRestPef() const;
     bool HalfScale() const;
     void AddHalfScaleWatermark();
+    // The opinion's expert score description, then its lines, one shrinking paragraph each.
+    std::unique_ptr<TJarnReportCell> OpinionLines(int index, const QStringList &lines) const;
     // Places a graph's picture at the section's next position.
     void AddGraph(const TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown);
 

@@ -477,24 +477,34 @@ QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable)
     return writer.Bytes;
 }
 
+QString DeclaredXMLEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return QString();
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return QString();
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
+    return match.hasMatch() ? match.captured(1).trimmed().toLower() : QString();
+}
+
+bool IsWindows1252EncodingName(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),    QStringLiteral("x-cp1252"),
+        QStringLiteral("iso-8859-1"),   QStringLiteral("iso8859-1"), QStringLiteral("iso_8859-1"),
+        QStringLiteral("latin1"),       QStringLiteral("latin-1"),   QStringLiteral("l1"),
+        QStringLiteral("us-ascii"),     QStringLiteral("ascii"),     QStringLiteral("ansi_x3.4-1968")};
+    return names.contains(name);
+}
+
 namespace {
 
 // Whether the declaration names a single-byte encoding; a byte-order mark overrides it.
 bool DeclaresSingleByteEncoding(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("<?xml"))
-        return false;
-    const qsizetype end = bytes.indexOf("?>");
-    if (end < 0)
-        return false;
-    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
-    static const QStringList names = {
-        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),    QStringLiteral("x-cp1252"),
-        QStringLiteral("iso-8859-1"),   QStringLiteral("iso8859-1"), QStringLiteral("iso_8859-1"),
-        QStringLiteral("latin1"),       QStringLiteral("latin-1"),   QStringLiteral("l1"),
-        QStringLiteral("us-ascii"),     QStringLiteral("ascii")};
-    return match.hasMatch() && names.contains(match.captured(1).trimmed().toLower());
+    return IsWindows1252EncodingName(DeclaredXMLEncoding(bytes));
 }
 
 // The length of the valid UTF-8 sequence that starts at i, or 0 when there is none.

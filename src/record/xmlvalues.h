@@ -76,6 +76,12 @@ constexpr unsigned XMLParseOptions = (pugi::parse_default | pugi::parse_ws_pcdat
 // The document as UTF-8 bytes behind the declaration (version 1.0, UTF-8): compact for files, or
 // readable with two blanks of indentation. Documents are built without a declaration of their own.
 QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable);
+// The encoding the XML declaration at the start of the bytes names, lower-cased; empty when there is
+// no declaration or it names none.
+QString DeclaredXMLEncoding(const QByteArray &bytes);
+// Whether the lower-cased encoding name is Windows-1252 or one whose texts read the same as
+// Windows-1252 (ISO-8859-1, ASCII), by any of their usual names.
+bool IsWindows1252EncodingName(const QString &name);
 // Parses the bytes into the document; a text that is not well-formed XML raises EInvalidXML with the
 // parser's description and the offset of the fault. A byte-order mark decides the encoding first; a
 // declared single-byte encoding (Windows-1252, ISO-8859-1 or ASCII, by any of their names) is

@@ -2,21 +2,11 @@
 
 #include "foundation/strings_text.h"
 #include "foundation/sysutils.h"
+#include "record/xmlvalues.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
-
-bool IsWindows1252Name(const QString &name)
-{
-    static const QStringList names = {
-        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),    QStringLiteral("x-cp1252"),
-        QStringLiteral("iso-8859-1"),   QStringLiteral("iso8859-1"), QStringLiteral("iso_8859-1"),
-        QStringLiteral("latin1"),       QStringLiteral("latin-1"),   QStringLiteral("l1"),
-        QStringLiteral("us-ascii"),     QStringLiteral("ascii"),     QStringLiteral("ansi_x3.4-1968")};
-    return names.contains(name);
-}
 
 bool IsUTF8Name(const QString &name)
 {
@@ -28,19 +18,6 @@ bool IsValidUTF8(const QByteArray &bytes)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     return !decoder.hasError();
-}
-
-// The encoding the declaration names, lower-cased; empty when there is no declaration or no name.
-QString DeclaredEncoding(const QByteArray &bytes)
-{
-    if (!bytes.startsWith("<?xml"))
-        return QString();
-    const qsizetype end = bytes.indexOf("?>");
-    if (end < 0)
-        return QString();
-    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
-    return match.hasMatch() ? match.captured(1).trimmed().toLower() : QString();
 }
 
 QByteArray DecodedAsUTF8(const QByteArray &bytes, QStringDecoder &decoder, const QString &name)
@@ -64,10 +41,10 @@ QByteArray XMLBytesAsUTF8(const QByteArray &bytes)
                                  QString::fromLatin1(QStringDecoder::nameForEncoding(*byOrderMark)));
         }
     }
-    const QString name = DeclaredEncoding(bytes);
+    const QString name = DeclaredXMLEncoding(bytes);
     if (IsUTF8Name(name) && IsValidUTF8(bytes))
         return bytes;
-    if (IsUTF8Name(name) || IsWindows1252Name(name))
+    if (IsUTF8Name(name) || IsWindows1252EncodingName(name))
         return Windows1252ToString(bytes).toUtf8();
     QStringDecoder decoder(name.toLatin1().constData());
     if (!decoder.isValid())

@@ -90,7 +90,11 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(MainFormDialogs().Options);
         EXPECT_TRUE(MainCommand(TMainCommand::About));
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
+        // Opening a record shows its report.
+        EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
+        EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
     }
+    EXPECT_FALSE(RecordWindowFactory(TRecordWindowCommand::Report));
     EXPECT_FALSE(MainFormDialogs().Options);
     EXPECT_FALSE(MainCommand(TMainCommand::About));
     // Unwired: the null window is back, and the options were saved.

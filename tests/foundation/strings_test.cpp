@@ -103,6 +103,12 @@ TEST(StringsReplace, NeverRescansInsertedText)
     EXPECT_EQ(ReplaceAllText(QString(), QStringLiteral("x"), QStringLiteral("abc")), QStringLiteral("abc"));
 }
 
+TEST(StringsLineBreaks, CrLfAndLoneCrBreakAsLf)
+{
+    EXPECT_EQ(DisplayedLineBreaks(QStringLiteral("a\r\rb\r\nc\nd")), QStringLiteral("a\n\nb\nc\nd"));
+    EXPECT_EQ(DisplayedLineBreaks(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
 TEST(StringsTokens, RunsOfDelimitersGiveNoEmptyTokens)
 {
     QStringList list{"old"};

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -295,10 +296,15 @@ TEST(SmallDialogs, MemoConfirmAndTreeStartEachUseAfresh)
 
     auto tree = TJarnForm::CreateForm<TFrmTreeView>();
     new QTreeWidgetItem(tree->Items, {QStringLiteral("Saved")});
-    WhenModal([](QWidget *modal) {
+    const QString longMessage = QStringLiteral("converted when it is saved. ").repeated(20);
+    new QTreeWidgetItem(tree->Items, {longMessage});
+    WhenModal([longMessage](QWidget *modal) {
         auto *view = qobject_cast<TFrmTreeView *>(modal);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Items->topLevelItemCount(), 1);
+        EXPECT_EQ(view->Items->topLevelItemCount(), 2);
+        EXPECT_GE(view->Items->header()->sectionSize(0),
+                  view->Items->fontMetrics().horizontalAdvance(longMessage))
+            << "a long message can be scrolled to rather than being cut off";
         view->accept();
     });
     tree->exec();

@@ -83,7 +83,7 @@ TEST(TfYesNoCancelAll, PreselectsTheInitialAnswerAndKeepsCancelAsAllowed)
 {
     TSeen seen;
     TYesNoCancelAllQuestion question;
-    question.Text = QStringLiteral("Save the record?");
+    question.Text = QStringLiteral("A.TXF has changed\r\rDo you wish to save it?");
     question.Title = QStringLiteral("Saving");
     question.Initial = rtNoAll;
     question.EnableAll = true;
@@ -91,6 +91,7 @@ TEST(TfYesNoCancelAll, PreselectsTheInitialAnswerAndKeepsCancelAsAllowed)
     AnswerNext(seen, "No");
     EXPECT_EQ(TYesNoCancelAllDialogAsker().Ask(question), rtNoAll);
     EXPECT_EQ(seen.Caption, "Saving");
+    EXPECT_EQ(seen.Text, "A.TXF has changed\n\nDo you wish to save it?") << "the CRs break lines";
     EXPECT_EQ(seen.DefaultButton, "&No");
     EXPECT_TRUE(seen.AllTicked);
     EXPECT_FALSE(seen.CancelEnabled) << "Cancel may not go with All";

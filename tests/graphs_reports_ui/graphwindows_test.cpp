@@ -9,10 +9,12 @@
 #include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -63,6 +65,23 @@ TEST_F(GraphWindowTest, TheSerialPlotShowsTheSolarPlotOrNoData)
     EXPECT_EQ(panel->size(), QSize(page->getMetafileWidth() + 40, page->getMetafileHeight() + 40));
     EXPECT_EQ(panel->pos(), QPoint(20, 20));
     Look(*Window, "serialplot");
+
+    // The main window's Edit Copy copies the plot while the plot has the focus.
+    Window->activateWindow();
+    Window->MDIArea()->setActiveSubWindow(plot);
+    plot->setFocus();
+    Settle();
+    Window->UpdateActions();
+    ASSERT_TRUE(Window->EditCopy1->isEnabled());
+    EXPECT_FALSE(Window->EditPaste1->isEnabled());
+    QApplication::clipboard()->clear();
+    Boxes.Answers = {QMessageBox::Ok};
+    Window->EditCopy1->trigger();
+    ASSERT_EQ(Boxes.Asked.size(), 1);
+    EXPECT_TRUE(
+        Boxes.Asked[0].Text.startsWith("Some programs are unable to read the size of these graphics."));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    Boxes.Asked.clear();
 
     // Day interpretations are refused with the message.
     TInterpretationContainer settings;

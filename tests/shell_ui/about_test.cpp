@@ -21,7 +21,7 @@ TEST(AboutBox, ListsTheVersionBlockUnderItsCaptionsWithTheTitle)
         lines = about->versiondesc->toPlainText().split(QLatin1Char('\n'));
         title = about->lblAppDescription->text();
         EXPECT_FALSE(about->imgAppIcon->pixmap().isNull());
-        EXPECT_TRUE(about->windowTitle().isEmpty());
+        EXPECT_EQ(about->windowTitle(), "About Telvo Utilities");
         about->grab().save(LookFolder() + QStringLiteral("about-box.png"));
         about->accept();
     });

@@ -10,9 +10,9 @@
 #include "shell/main_server.h"
 #include "shell/serverroads.h"
 #include "shell/ui/ucontroller_picker.h"
+#include "shell/ui/ufrecordlist.h"
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_grid.h"
-#include "shell/ui/ufrecordlist.h"
 #include "shell/ui/urecordpanel.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -113,12 +114,14 @@ TEST_F(MainWindowTest, TheCloseQuestionAnsweredYesSavesAndClosesOnlyWhenEverythi
     TSpirometryRecordContainer *unnamed = Open(WeekRecord("Bob"));
     Change(*unnamed);
     // The unnamed record's file-name dialog is cancelled: the program stays open.
+    Window->Foot->SetHint(QStringLiteral("Record saved successfully"));
     boxes.Answers = {QMessageBox::Yes};
     EXPECT_FALSE(Window->close());
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Controller->TotalCount(), 2);
     EXPECT_TRUE(QFile::exists(Path("Ann.TXF")));
     EXPECT_EQ(Questions.Notices, QStringList{"1 records saved out of 2 modified records"});
+    EXPECT_EQ(Window->Foot->pHint->text(), QString()) << "an earlier save's success is not left standing";
 
     boxes.Answers = {QMessageBox::Yes};
     Questions.FileNames = {Path("Bob.txf")};
@@ -238,6 +241,30 @@ TEST_F(MainWindowTest, TheRecordPopUpListsTheRecordsAndMakesTheChosenOneCurrent)
     EXPECT_EQ(Window->getCurrentRecordIndex(), 3);
     Settle();
     EXPECT_EQ(Window->RecordPopup(), nullptr);
+}
+
+TEST_F(MainWindowTest, ALongDescriptionNeitherSqueezesTheToolBarNorHidesTheCurrentRecordInThePopUp)
+{
+    const QString longName(60, QLatin1Char('N'));
+    for (const char *last : {"A", "B", "C"})
+        Open(WeekRecord(longName + QLatin1String(last)));
+    Window->resize(700, 500);
+    Window->setCurrentRecord(2);
+    Window->UpdateActions();
+    Settle();
+    EXPECT_GE(Window->tbMain->width(), Window->tbMain->sizeHint().width())
+        << "no button is pushed behind the tool bar's extension";
+
+    QTest::mouseClick(Window->pcurrentrecord, Qt::LeftButton);
+    Tfrecordlist *popup = Window->RecordPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QListWidget *list = popup->patients;
+    ASSERT_EQ(list->currentRow(), 2);
+    const QRect shown = list->visualItemRect(list->currentItem());
+    EXPECT_TRUE(shown.top() >= 0 && shown.bottom() <= list->viewport()->rect().bottom())
+        << "the horizontal scroll bar does not cover the current record";
+    popup->reject();
+    Settle();
 }
 
 namespace {

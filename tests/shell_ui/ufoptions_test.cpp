@@ -59,8 +59,10 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        // The window's own log-on after it shows would set the endpoints too.
+        // The window's own log-on after it shows would set the endpoints too; on a busy machine it may
+        // already have run while the window was being shown.
         Window->taftershow->stop();
+        Endpoints.Set.clear();
         TelvoOptions().SetDefault();
     }
     void TearDown() override

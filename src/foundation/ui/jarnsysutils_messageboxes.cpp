@@ -1,5 +1,7 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 
+#include "foundation/strings_text.h"
+
 #include <QApplication>
 #include <QPushButton>
 
@@ -8,10 +10,8 @@ namespace {
 QMessageBox::StandardButton ShowQMessageBox(const TMessageBoxRequest &request)
 {
     // Messages keep their CR and CR LF separators; the box shows each as a line break.
-    QString text = request.Text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(request.Icon, request.Caption, text, request.Buttons, QApplication::activeWindow());
+    QMessageBox box(request.Icon, request.Caption, DisplayedLineBreaks(request.Text), request.Buttons,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     if (request.DefaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.DefaultButton);

@@ -1,6 +1,7 @@
 #include "foundation/ui/ushowmessageandurl.h"
 
 #include "foundation/connectionchecker.h"
+#include "foundation/strings_text.h"
 #include "foundation/ui/jarnpanel.h"
 #include "foundation/ui/linklabel.h"
 
@@ -20,14 +21,6 @@ namespace {
 const int DesignLeft = 16;
 const int MeasureWidth = 300;
 const int Gap = 15;
-
-// Line breaks written as carriage return and line feed, or a lone carriage return, as Qt breaks lines.
-QString DisplayedText(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 QRect Measured(const QFontMetrics &metrics, const QString &text, int width)
 {
@@ -84,7 +77,7 @@ void Tfshowmessageandurl::setup(const QString &formTitle, const QString &message
     const qsizetype underscore = displayedLink.indexOf(QLatin1Char('_'));
     if (underscore >= 0)
         displayedLink[underscore] = QLatin1Char(' ');
-    const QString text = DisplayedText(message);
+    const QString text = DisplayedLineBreaks(message);
     lblurl->setText(displayedLink);
     lmessage->setText(text);
     bCancel->setVisible(showCancel);

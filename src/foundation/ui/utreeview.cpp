@@ -1,5 +1,6 @@
 #include "foundation/ui/utreeview.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 TFrmTreeView::TFrmTreeView(QWidget *parent) : TJarnForm(parent), Items(new QTreeWidget(this))
@@ -7,6 +8,9 @@ TFrmTreeView::TFrmTreeView(QWidget *parent) : TJarnForm(parent), Items(new QTree
     setWindowTitle(tr("Results of Operation ..."));
     Items->setHeaderHidden(true);
     Items->setColumnCount(1);
+    // A long message is scrolled to rather than cut off.
+    Items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Items->header()->setStretchLastSection(false);
     LayOutWithCloseButton(Items, tr("&Ok"));
     resize(520, 400);
 }

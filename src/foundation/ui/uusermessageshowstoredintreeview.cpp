@@ -1,5 +1,6 @@
 #include "foundation/ui/uusermessageshowstoredintreeview.h"
 
+#include "foundation/strings_text.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "foundation/uusermessagestoreinmemory_tree.h"
 
@@ -10,7 +11,7 @@ namespace {
 QTreeWidgetItem *AddNode(QTreeWidget &tree, QTreeWidgetItem *parent, const QString &text)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-    item->setText(0, text);
+    item->setText(0, DisplayedLineBreaks(text));
     return item;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/ui/uyesnocancelall_dialog.h"
 
+#include "foundation/strings_text.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +73,7 @@ TDialogReturnType TfYesNoCancelAll::Ask(const TYesNoCancelAllQuestion &question)
     AllCheck->setChecked(IsAllAnswer(question.Initial));
     UpdateCancel();
     setWindowTitle(question.Title.isEmpty() ? DialogCaption : question.Title);
-    TextLabel->setText(question.Text);
+    TextLabel->setText(DisplayedLineBreaks(question.Text));
     modalres = rtCancel;
     exec();
     return modalres;

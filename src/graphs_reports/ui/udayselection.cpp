@@ -107,3 +107,13 @@ void TDaySelection::SuggestDateRanges(const TPseudoDayListReadOnly &chartDays,
                 QLatin1Char(')'));
     }
 }
+
+int DayIndexOfDate(const TPseudoDayListReadOnly &days, double start)
+{
+    for (int i = 0; i < days.Count(); ++i) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
+        if (day.StartDT() <= start && start < day.EndDT())
+            return i;
+    }
+    return -1;
+}

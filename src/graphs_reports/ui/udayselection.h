@@ -14,6 +14,10 @@
 class TJarnDateRangeList;
 class TPseudoDayListReadOnly;
 
+// The index of the day among days that holds the moment (a day of another list, found by its start);
+// -1 when none does.
+int DayIndexOfDate(const TPseudoDayListReadOnly &days, double start);
+
 class TDaySelection
 {
 public:

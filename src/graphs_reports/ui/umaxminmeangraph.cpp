@@ -101,11 +101,7 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
     setHelpUrl(HelpPageUrl(1500));
     setCanPrint(true);
     setDefaultOrientation(QPageLayout::Portrait);
-    // Half an inch on every side.
-    QPageLayout halfInch = dPageSetup.Layout();
-    halfInch.setUnits(QPageLayout::Inch);
-    halfInch.setMargins(QMarginsF(0.5, 0.5, 0.5, 0.5));
-    dPageSetup.setLayout(halfInch);
+    dPageSetup.setMarginsInches(0.5);
 
     auto *pnlAll = new QWidget;
     pnlAll->setObjectName(QStringLiteral("pnlAll"));
@@ -293,14 +289,11 @@ void TMaxMinMeanGraph::MouseMoved(const QPoint &pos)
     if (chart && data && day >= 0 && day < chart->PseudoDays()->Count()) {
         // The window's day of the chart's date.
         const TDateTime start = chart->PseudoDays()->getByIndex(day)->StartDT();
-        const TPseudoDayListReadOnly &days = *data->PseudoDays();
-        for (int i = 0; i < days.Count(); ++i)
-            if (days.getByIndex(i)->StartDT() <= start && start < days.getByIndex(i)->EndDT()) {
-                hint = days.DescribeDay(i);
-                break;
-            }
+        const int own = DayIndexOfDate(*data->PseudoDays(), start);
+        if (own >= 0)
+            hint = data->PseudoDays()->DescribeDay(own);
     }
-    GraphPanel->setToolTip(hint);
+    GraphPanel->setToolTip(DisplayedLineBreaks(hint));
     PopPanels(GraphPanel->mapTo(GraphScroll, pos));
 }
 

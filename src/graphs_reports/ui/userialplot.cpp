@@ -9,7 +9,6 @@
 #include "graphs_reports/ui/reportpagepanel.h"
 #include "record/uobjects_record.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -50,12 +49,6 @@ TfSerialPlot::TfSerialPlot(QWidget *parent)
     lblNoData->hide();
     setWidget(content);
     resize(688, 446);
-
-    auto *copy = new QAction(QStringLiteral("&Copy"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &TfSerialPlot::CopySerialPlot);
-    addAction(copy);
 }
 
 TfSerialPlot::~TfSerialPlot() = default;
@@ -89,8 +82,9 @@ void TfSerialPlot::RecordChangedRecheck()
     // A record that fails its checks draws nothing from a calculation that may be unfinished.
     if (AllOk()) {
         const TTelvoOptions &options = TelvoOptions();
-        report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
-                             options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
+        report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(),
+                             options.SPCMsPerReadingInterval(), options.SPCMsPerDay(), Data(), RecordL(),
+                             GraphWindowSink());
         report->Draw();
     } else {
         report->FreeReport();
@@ -147,6 +141,17 @@ void TfSerialPlot::RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterRe
         return;
     if (BuildPrinterReport(pageSetup))
         printerReport = PrinterReport();
+}
+
+bool TfSerialPlot::StandardEditEnabled(TStandardEdit edit) const
+{
+    return edit == TStandardEdit::Copy;
+}
+
+void TfSerialPlot::StandardEdit(TStandardEdit edit)
+{
+    if (edit == TStandardEdit::Copy)
+        CopySerialPlot();
 }
 
 void TfSerialPlot::CopySerialPlot()

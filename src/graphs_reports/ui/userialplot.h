@@ -4,6 +4,7 @@
 // works with the record's solar interpretation with excluded readings left out.
 
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
+#include "shell/ui/standardedit.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 
 #include <memory>
@@ -13,7 +14,8 @@ class QScrollArea;
 class TPrintTarget;
 class TReportPagePanel;
 
-class TfSerialPlot : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+// The main window's Edit Copy (menu, tool bar and Ctrl+C) copies the plot while the window has the focus.
+class TfSerialPlot : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI, public IStandardEditTarget
 {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ public:
     void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report) override;
     // The first page as a picture on the clipboard, with the size message.
     void CopySerialPlot();
+    bool StandardEditEnabled(TStandardEdit edit) const override;
+    void StandardEdit(TStandardEdit edit) override;
 
     const TSerialPlotScreen &Report() const { return *report; }
     QScrollArea *GraphScroll() const { return sbGraph; }

@@ -81,5 +81,7 @@ void TAboutBox::FormCreate()
 void ShowAboutBox()
 {
     const TCachedForm<TAboutBox> about = TJarnForm::CreateForm<TAboutBox>();
+    // The form has no caption of its own; the main window's About names it.
+    about->setWindowTitle(QStringLiteral("About Telvo Utilities"));
     about->exec();
 }

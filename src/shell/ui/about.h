@@ -29,5 +29,5 @@ protected:
     void FormCreate() override;
 };
 
-// The about box from the form cache, shown modally.
+// The about box from the form cache, captioned "About Telvo Utilities" and shown modally.
 void ShowAboutBox();

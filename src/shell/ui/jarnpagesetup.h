@@ -21,6 +21,12 @@ public:
     // What the window's reports are laid out with; its paper follows the printer at each use.
     const QPageLayout &Layout() const { return FLayout; }
     void setLayout(const QPageLayout &layout) { FLayout = layout; }
+    // The same margin, in inches, on every side.
+    void setMarginsInches(double margin)
+    {
+        FLayout.setUnits(QPageLayout::Inch);
+        FLayout.setMargins(QMarginsF(margin, margin, margin, margin));
+    }
 
     QPageLayout::Orientation DefaultOrientation() const { return FDefaultOrientation; }
     void setDefaultOrientation(QPageLayout::Orientation orientation) { FDefaultOrientation = orientation; }

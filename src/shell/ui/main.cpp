@@ -22,9 +22,9 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
-#include "shell/ui/umde.h"
 #include "shell/ui/ufrecordlist.h"
 #include "shell/ui/ufseteventoptions.h"
+#include "shell/ui/umde.h"
 #include "shell/ui/urecordpanel.h"
 #include "shell/umultipletdfs.h"
 #include "shell/usaveroad.h"
@@ -137,11 +137,15 @@ void TMainForm::CreateBars()
     tbMain = new QToolBar(strip);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The tool bar keeps room for every button; a long record description is cut instead.
+    tbMain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     pCurrentPatient = new QLabel(strip);
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->hide();
     pcurrentrecord = new TRecordPanel(strip);
     pcurrentrecord->setObjectName(QStringLiteral("pcurrentrecord"));
+    for (QLabel *panel : {pCurrentPatient, static_cast<QLabel *>(pcurrentrecord)})
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(pcurrentrecord, &TRecordPanel::clicked, this, [this] {
         if (FPopupJustClosed)
             return;

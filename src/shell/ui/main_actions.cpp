@@ -828,8 +828,11 @@ void TMainForm::actnCloseAllExecute()
 
 void TMainForm::SaveFile()
 {
-    if (FCurrentRecord)
-        SaveRecord(*FCurrentRecord, false);
+    if (!FCurrentRecord)
+        return;
+    // The success of an earlier save must not stand for this one.
+    SetHint(QString());
+    SaveRecord(*FCurrentRecord, false);
 }
 
 void TMainForm::actnSaveAllExecute()
@@ -839,6 +842,7 @@ void TMainForm::actnSaveAllExecute()
         if (!server->CanOpenPersonalDetailsFile(popup) || !server->ConfirmCreatePersonalDetailsFile())
             return;
     }
+    SetHint(QString());
     SaveRoad().SaveAll(FController);
 }
 

@@ -56,7 +56,7 @@ public:
     // Adds "Whole Record (" + the record's range in words + ")".
     virtual void SuggestDateRanges(TJarnDateRangeList &ranges) const;
     // The record-problem text of the last recalculation.
-    QString DescribeProblems() const;
+    virtual QString DescribeProblems() const;
     // Shows the problems when warnings are not suppressed, the window is active or force is on, the
     // checks failed or the interpretation was not as asked, and a message is due.
     void ShowRecordProblems(bool force);

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +45,17 @@ void Tfrecordlist::setRecords(const std::vector<TSpirometryRecordContainer *> &r
     const int itemHeight = patients->count() ? patients->sizeHintForRow(0) : 0;
     // Room for the list's frame, so that a short list shows without a scroll bar.
     const int frame = std::max(4, 2 * patients->frameWidth() + 2);
-    setFixedSize(width, std::min(patients->count() * itemHeight + frame, MaximumHeight));
+    int height = patients->count() * itemHeight + frame;
+    // A description wider than the pop-up brings the horizontal scroll bar, which must not take a row.
+    if (patients->count() && patients->sizeHintForColumn(0) > width - frame)
+        height += patients->horizontalScrollBar()->sizeHint().height();
+    setFixedSize(width, std::min(height, MaximumHeight));
+}
+
+void Tfrecordlist::showEvent(QShowEvent *event)
+{
+    TJarnForm::showEvent(event);
+    // Scrolled once the list has its final size, so that the current record is in view.
     if (patients->currentItem())
         patients->scrollToItem(patients->currentItem());
 }

@@ -29,6 +29,7 @@ public:
 protected:
     void FormCreate() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Pick(QListWidgetItem *item);

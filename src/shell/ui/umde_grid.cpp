@@ -1,6 +1,7 @@
 #include "shell/ui/umde_grid.h"
 
 #include "foundation/gui/jarnsysutils_drawing.h"
+#include "foundation/strings_text.h"
 #include "foundation/ui/integeredit.h"
 #include "shell/ui/datetimeindicator.h"
 #include "shell/ui/umde_pictures.h"
@@ -309,7 +310,7 @@ bool TMDEGrid::viewportEvent(QEvent *event)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, viewport());
+            QToolTip::showText(help->globalPos(), DisplayedLineBreaks(hint), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -1,0 +1,101 @@
+#pragma once
+// The "Telvo Report" window: the interpretation report of the record, one tab per section (Daily, Time
+// of Day, Time From Waking, Shift Trends, Conclusions), each showing its screen page on a white panel
+// with the report's buttons over it. The user selects days on the daily chart (a click, Shift to extend,
+// Ctrl to toggle), which the comment and exclusion dialogs offer as date ranges; Copy puts the shown
+// section on the clipboard; printing and preview lay the report out for paper.
+//
+// The report is rebuilt after every recalculation; the day selection lasts until the next one. The
+// days selected are the daily chart's own days, which may differ from the window's when the chart draws
+// the interpretation without its exclusion ranges: their dates, not their indexes, name the days.
+
+#include "graphs_reports/ui/ucreatetelvoreport_screen.h"
+#include "graphs_reports/ui/udayselection.h"
+#include "shell/ui/standardedit.h"
+#include "shell/ui/ucurrentpatientmdi.h"
+
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QTabWidget;
+class TPrintTarget;
+class TReportSectionPanel;
+class TTelvoPrinterReportGenerator;
+
+class TfTelvoReport : public TfCurrentSerialSpirometryRecordMDI, public IStandardEditTarget
+{
+    Q_OBJECT
+
+public:
+    explicit TfTelvoReport(QWidget *parent = nullptr);
+    ~TfTelvoReport() override;
+
+    void DoPrint() override;
+    void DoPrintPreview() override;
+    void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report) override;
+    // Each run of selected days, then the base's suggestions.
+    void SuggestDateRanges(TJarnDateRangeList &ranges) const override;
+    bool HighlightInterpretation() const override;
+
+    bool StandardEditEnabled(TStandardEdit edit) const override { return edit == TStandardEdit::Copy; }
+    void StandardEdit(TStandardEdit edit) override;
+    // The active tab's section on the clipboard, with the size message.
+    void CopyReportPage();
+
+    // Whether clicks on the daily chart select days.
+    virtual bool AllowDaySelection() const { return true; }
+    // A click on the chart's day with the keys held as the mouse went down.
+    void ClickDay(int day, Qt::KeyboardModifiers keys);
+    const TDaySelection &Selection() const { return FDaySelected; }
+    TTelvoScreenCombinedReportGenerator &ScreenReport() const { return *screenReport; }
+    // The daily panel: the report's reference canvas.
+    QWidget *DailyPanel() const;
+    QWidget *SectionPanel(int section) const;
+    QLabel *WarningLabel(int section) const { return FWarnings[section]; }
+
+    QLabel *lblNoData;
+    QTabWidget *pgAll;
+
+protected:
+    TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator> screen, QWidget *parent);
+
+    void RecordChangedRecheck() override;
+    // The record the report is of: the window's own here.
+    virtual TSpirometryRecordContainer *ReportRecord() const { return SerialSpirometryRecord(); }
+    // The calculation the report is of.
+    virtual const TCalculateTelvo2bScore *ReportData() const { return Data(); }
+    virtual void BuildScreenReport();
+    virtual void ShowReportPages();
+    // The text of the warning labels; emptied in the research mode.
+    virtual QString WarningText() const;
+    void SetWarnings(const QString &text);
+    void ShowNoData();
+    void showEvent(QShowEvent *event) override;
+
+private:
+    friend class TReportSectionPanel;
+    void Construct();
+    // The days of the daily chart; none without one.
+    const TPseudoDayListReadOnly *ChartDays() const;
+    void ChartMouseDown(Qt::KeyboardModifiers keys, int x, int y);
+    void ChartClick();
+    void ChartMouseMove(int x, int y);
+    // Dotted frames round each run of selected days on the daily panel.
+    void PaintSelection(QPainter &painter) const;
+    bool BuildPrinterReport();
+    TJarnPrinterReport PrinterReport() const;
+
+    std::unique_ptr<TTelvoPrinterReportGenerator> printerreport;
+    std::unique_ptr<TTelvoScreenCombinedReportGenerator> screenReport;
+    std::unique_ptr<TPrintTarget> FPrintTarget;
+    TDaySelection FDaySelected;
+    int SMouseX = 0;
+    int SMouseY = 0;
+    Qt::KeyboardModifiers SState;
+    bool FShownOnce = false;
+    QWidget *FTabs[TTelvoScreenCombinedReportGenerator::SectionCount];
+    QScrollArea *FScrollBoxes[TTelvoScreenCombinedReportGenerator::SectionCount];
+    QLabel *FWarnings[TTelvoScreenCombinedReportGenerator::SectionCount];
+    TReportSectionPanel *FPanels[TTelvoScreenCombinedReportGenerator::SectionCount];
+};

@@ -1,0 +1,482 @@
+// The report window and the combined report window on the main window, with records built by hand.
+
+#include "analysis/ucombineandsplit.h"
+#include "analysis/uinterpobjects_explanations.h"
+#include "analysis/uinterpreter.h"
+#include "analysis/ukeldrainterpretation.h"
+#include "document/jarnreportdrawingobjects.h"
+#include "document/jarnreportengine_pages.h"
+#include "document/jarnreportengine_printerdrawer.h"
+#include "document/jarnreportengine_screendrawer.h"
+#include "document/jarnreportengine_tableformer.h"
+#include "document/printtarget.h"
+#include "foundation/jarntypedlists.h"
+#include "graphs_reports/graphuimode.h"
+#include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/uftelvoreportcombined.h"
+#include "graphs_reports/ui/utelvoreport.h"
+#include "record/uobjects_record.h"
+#include "shellwindowtesting.h"
+#include "support/recordingsink.h"
+#include "support_gui/lookfolder.h"
+#include "support_gui/pdftext.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TSection = TTelvoScreenCombinedReportGenerator::TSection;
+
+// Four weeks of day shifts that fall at work, with an opinion and a comment of three lines.
+std::unique_ptr<TSpirometryRecordContainer> WorkRecord(const QString &first = QStringLiteral("Ann"),
+                                                       int weeks = 4)
+{
+    TRecordBuilder builder;
+    builder.Patient(first, QStringLiteral("Smith"), QStringLiteral("H123"));
+    builder.Predicted(ortPEF, 560);
+    builder.Weeks(weeks);
+    builder.Opinion(QStringLiteral("Falls at work"), esProbable);
+    builder.Comment(QStringLiteral("Cold\r\nsecond line\r\nthird line"), At(3, 0), At(3, 23), false);
+    return builder.Build();
+}
+
+// The buttons of the report shown; those of the report before are hidden.
+QList<QPushButton *> Buttons(QWidget &panel, const QString &caption)
+{
+    QList<QPushButton *> found;
+    for (QPushButton *button : panel.findChildren<QPushButton *>())
+        if (button->text() == caption && !button->isHidden())
+            found << button;
+    return found;
+}
+
+class ReportWindowTest : public MainWindowTest
+{
+protected:
+    template <class W, class... A> W *AddReport(A &&...args)
+    {
+        auto *window = new W(std::forward<A>(args)...);
+        Window->MDIArea()->addSubWindow(window);
+        window->SetSerialSpirometryRecord(Window->GetCurrentRecord());
+        window->show();
+        Settle();
+        return window;
+    }
+
+    // Where the chart's day lies on the daily panel.
+    static QPoint DayPoint(TfTelvoReport &report, int day)
+    {
+        const TJarnReportScreenPage *page = report.ScreenReport().MaxMinMeanPage();
+        QPoint origin(20, 20);
+        for (int i = 0; i < page->Cells().Count(); ++i)
+            if (page->Cells().getByIndex(i)->MouseEvents() == &report.ScreenReport().MaxMinMeanMouseEvents())
+                origin += QPoint(page->Cells().getByIndex(i)->Left(), page->Cells().getByIndex(i)->Top());
+        return report.ScreenReport().MaxMinMeanChart()->DaysRect(day, day).ToQRect().center() + origin;
+    }
+
+    static void Click(TfTelvoReport &report, int day, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mouseClick(report.DailyPanel(), Qt::LeftButton, keys, DayPoint(report, day));
+    }
+
+    static QStringList Suggestions(const TfTelvoReport &report)
+    {
+        TJarnDateRangeListContainer ranges;
+        report.SuggestDateRanges(*ranges.Editable());
+        QStringList names;
+        for (int i = 0; i < ranges.Locked()->Count(); ++i)
+            names << ranges.Locked()->getDateRangeReadOnly(i)->Description();
+        return names;
+    }
+
+    TScriptedMessageBoxes Boxes;
+};
+
+} // namespace
+
+TEST_F(ReportWindowTest, TheReportShowsOneTabPerSectionWithItsButtons)
+{
+    Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    ASSERT_TRUE(report->AllOk());
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Telvo Report"));
+    EXPECT_FALSE(report->lblNoData->isVisible());
+    EXPECT_EQ(report->pgAll->currentIndex(), 0);
+    TTelvoScreenCombinedReportGenerator &screen = report->ScreenReport();
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsMaxMinMean), 0);
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsConclusions),
+              screen.ScreenDrawer()->SequentialPageCount() - 1);
+    for (int section = 0; section < TTelvoScreenCombinedReportGenerator::SectionCount; ++section) {
+        const TJarnReportScreenPage *page = screen.SectionPage(TSection(section));
+        EXPECT_EQ(report->pgAll->isTabVisible(section), page != nullptr) << section;
+        if (page) {
+            EXPECT_EQ(report->SectionPanel(section)->size(),
+                      QSize(page->getMetafileWidth() + 40, page->getMetafileHeight() + 40));
+        }
+    }
+    QWidget &daily = *report->DailyPanel();
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Add Comment")).size(), 1);
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Add Opinion")).size(), 1);
+    // The opinion and the comment of three lines: one Edit and one Delete each.
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Edit")).size(), 2);
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Delete")).size(), 2);
+    for (int section = 0; section < report->pgAll->count(); ++section) {
+        if (!report->pgAll->isTabVisible(section))
+            continue;
+        report->pgAll->setCurrentIndex(section);
+        Settle();
+        Window->grab().save(LookFolder() + QStringLiteral("report-tab-%1.png").arg(section));
+        report->SectionPanel(section)->grab().save(LookFolder() +
+                                                   QStringLiteral("report-page-%1.png").arg(section));
+    }
+}
+
+TEST_F(ReportWindowTest, ClicksOnTheDailyChartSelectDaysAndSuggestTheirRanges)
+{
+    Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    ASSERT_TRUE(report->AllOk());
+    ASSERT_EQ(report->Selection().Count(), 28);
+    using TRuns = std::vector<std::pair<int, int>>;
+    struct TClick
+    {
+        int Day;
+        Qt::KeyboardModifiers Keys;
+        TRuns Runs;
+    };
+    const TClick clicks[] = {
+        {3, {}, {{3, 3}}},
+        {6, Qt::ShiftModifier, {{3, 6}}},
+        // Back across the anchor: the earlier extension goes first.
+        {1, Qt::ShiftModifier, {{1, 3}}},
+        // Shift on the anchor and Ctrl with Shift do nothing.
+        {3, Qt::ShiftModifier, {{1, 3}}},
+        {9, Qt::ShiftModifier | Qt::ControlModifier, {{1, 3}}},
+        // A day Ctrl sets becomes the anchor of the next extension.
+        {10, Qt::ControlModifier, {{1, 3}, {10, 10}}},
+        {12, Qt::ShiftModifier, {{1, 3}, {10, 12}}},
+        {2, Qt::ControlModifier, {{1, 1}, {3, 3}, {10, 12}}},
+    };
+    for (const TClick &click : clicks) {
+        Click(*report, click.Day, click.Keys);
+        EXPECT_EQ(report->Selection().Runs(), click.Runs) << "after the click on day " << click.Day;
+    }
+    Click(*report, 1);
+    Click(*report, 3, Qt::ShiftModifier);
+    Click(*report, 27, Qt::ControlModifier);
+    EXPECT_EQ(Suggestions(*report),
+              QStringList({QStringLiteral("Selected Days  (5th to the 8th of March)"),
+                           QStringLiteral("Selected Days 2 (31st March to the 1st of April)"),
+                           QStringLiteral("Whole Record (4th to the 31st of March 2024)")}));
+    report->DailyPanel()->grab().save(LookFolder() + QStringLiteral("report-selection.png"));
+    // Every day: one range over the record.
+    Click(*report, 0);
+    Click(*report, 27, Qt::ShiftModifier);
+    EXPECT_EQ(Suggestions(*report).first(), QStringLiteral("Selected Days  (4th March to the 1st of April)"));
+}
+
+TEST_F(ReportWindowTest, CopyPutsTheShownSectionOnTheClipboardAndTellsItsSize)
+{
+    Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    report->pgAll->setCurrentIndex(TTelvoScreenCombinedReportGenerator::rsConclusions);
+    const TJarnReportScreenPage *page = report->ScreenReport().ConclusionsPage();
+    ASSERT_NE(page, nullptr);
+    QApplication::clipboard()->clear();
+    Boxes.Answers = {QMessageBox::Ok};
+    ASSERT_TRUE(report->StandardEditEnabled(TStandardEdit::Copy));
+    report->StandardEdit(TStandardEdit::Copy);
+    ASSERT_EQ(Boxes.Asked.size(), 1);
+    EXPECT_EQ(
+        Boxes.Asked[0].Text,
+        QStringLiteral("Some programs are unable to read the size of these graphics. In these cases set "
+                       "the height to %1 and the width to %2")
+            .arg(page->getMetafileHeight())
+            .arg(page->getMetafileWidth()));
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(copied->hasImage());
+}
+
+TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommended)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    const auto warnings = [report] {
+        QStringList texts;
+        for (int section = 0; section < TTelvoScreenCombinedReportGenerator::SectionCount; ++section)
+            texts << report->WarningLabel(section)->text();
+        texts.removeDuplicates();
+        return texts;
+    };
+    EXPECT_EQ(warnings(), QStringList(QString()));
+    EXPECT_FALSE(report->HighlightInterpretation());
+
+    record->Editable()->Demographic()->Interpretation()->setDay(false);
+    Settle();
+    EXPECT_EQ(warnings(),
+              QStringList(QStringLiteral("Warning - The Interpretation is not as reccomended. ")));
+    EXPECT_TRUE(report->HighlightInterpretation());
+    // The button beside the warning of the conclusions.
+    EXPECT_EQ(Buttons(*report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions),
+                      QStringLiteral("Set as recommended"))
+                  .size(),
+              1);
+
+    setGraphUIModeSource([] { return uimResearch; });
+    report->Refresh();
+    EXPECT_EQ(warnings(), QStringList(QString()));
+    setGraphUIModeSource({});
+
+    record->Editable()->Demographic()->Interpretation()->setWakeBed(true);
+    Settle();
+    EXPECT_EQ(warnings(),
+              QStringList(QStringLiteral("Research Interpretation Warning - This interpretation is for "
+                                         "research purposes only and should not be used clinically.")));
+}
+
+TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    QWidget &daily = *report->DailyPanel();
+    // The opinion's row comes first.
+    QList<QPushButton *> deletes = Buttons(daily, QStringLiteral("Delete"));
+    ASSERT_EQ(deletes.size(), 2);
+
+    Boxes.Answers = {QMessageBox::No};
+    QTest::mouseClick(deletes[1], Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(Boxes.Asked.size(), 1);
+    EXPECT_EQ(Boxes.Asked[0].Text,
+              QStringLiteral("Do you wish to delete this comment?\r\n\r\nCold\r\nsecond line\r\nthird line"));
+    EXPECT_FALSE(record->Locked()->AllComments()->getCommentReadOnly(0)->Deleted());
+
+    Boxes.Answers = {QMessageBox::Yes};
+    QTest::mouseClick(Buttons(daily, QStringLiteral("Delete"))[1], Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(record->Locked()->AllComments()->Count(), 1);
+    EXPECT_TRUE(record->Locked()->AllComments()->getCommentReadOnly(0)->Deleted());
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Delete")).size(), 1) << "the report was built again without it";
+
+    Boxes.Answers = {QMessageBox::Yes};
+    QTest::mouseClick(Buttons(daily, QStringLiteral("Delete"))[0], Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Boxes.Asked.last().Text,
+              QStringLiteral("Do you wish to delete this opinion?\r\n\r\nFalls at work"));
+    EXPECT_TRUE(record->Locked()->AllOpinions()->getOpinionReadOnly(0)->Deleted());
+    // Without opinions and comments the buttons to add them stay.
+    EXPECT_EQ(Buttons(daily, QStringLiteral("Add Comment")).size(), 1);
+    EXPECT_TRUE(Buttons(daily, QStringLiteral("Delete")).isEmpty());
+
+    record->Editable()->setIsReadOnly(true);
+    report->Refresh();
+    for (QPushButton *button : daily.findChildren<QPushButton *>()) {
+        if (button->isVisible()) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ReportWindowTest, EditReplacesTheCommentOfItsRow)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    const QList<QPushButton *> edits = Buttons(*report->DailyPanel(), QStringLiteral("Edit"));
+    ASSERT_EQ(edits.size(), 2);
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfenterTelvoComment *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->mComments->toPlainText(), QStringLiteral("Cold\nsecond line\nthird line"));
+        dialog->edtName->setText(QStringLiteral("Dr C"));
+        dialog->mComments->setPlainText(QStringLiteral("Cold, better"));
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(edits[1], Qt::LeftButton);
+    Settle();
+    const TTelvoCommentListReadOnly &comments = *record->Locked()->AllComments();
+    ASSERT_EQ(comments.Count(), 2);
+    EXPECT_TRUE(comments.getCommentReadOnly(0)->Deleted());
+    EXPECT_EQ(comments.getCommentReadOnly(1)->Comment(), QStringLiteral("Cold, better"));
+    EXPECT_EQ(record->Locked()->AllOpinions()->Count(), 1);
+}
+
+TEST(ScreenReport, WithoutADailyChartTheFirstSectionIsPageZero)
+{
+    // Without a usable calculation there is no chart by day, only the conclusions.
+    const auto record = WorkRecord();
+    TRecordingSink sink;
+    QWidget canvas;
+    TTelvoScreenCombinedReportGenerator screen;
+    screen.UpdateReport(record.get(), nullptr, sink, 96, canvas, false);
+    screen.Draw();
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsMaxMinMean), -1);
+    EXPECT_EQ(screen.MaxMinMeanPage(), nullptr);
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsConclusions), 0);
+    EXPECT_NE(screen.ConclusionsPage(), nullptr);
+    screen.FreeReport();
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsConclusions), -1);
+}
+
+TEST_F(ReportWindowTest, TheCombinedReportShowsThePatientsRecordsTogether)
+{
+    Open(WeekRecord(QStringLiteral("Ann"), 0));
+    Open(WeekRecord(QStringLiteral("Ann"), 7));
+    Open(WeekRecord(QStringLiteral("Bob"), 0));
+    Window->setCurrentRecord(0);
+    auto *combined = AddReport<TfTelvoReportCombined>(*Controller);
+    EXPECT_EQ(combined->windowTitle(), QStringLiteral("Combined Report"));
+    ASSERT_TRUE(combined->CombineOK());
+    ASSERT_TRUE(combined->AllOk()) << combined->DescribeProblems().toStdString();
+    EXPECT_EQ(combined->Combiner()->Input()->Count(), 2);
+    EXPECT_FALSE(combined->lblNoData->isVisible());
+    // No buttons, no selection, no suggestions.
+    EXPECT_TRUE(combined->DailyPanel()->findChildren<QPushButton *>().isEmpty());
+    EXPECT_EQ(combined->Selection().Count(), 0);
+    Click(*combined, 3);
+    EXPECT_TRUE(combined->Selection().Runs().empty());
+    EXPECT_TRUE(Suggestions(*combined).isEmpty());
+
+    combined->actnHalfScale->trigger();
+    Settle();
+    EXPECT_TRUE(combined->cbhalfscale->isChecked());
+    EXPECT_EQ(combined->Combiner()->Combined()->Demographic()->HalfScale(), tsYes);
+    Window->grab().save(LookFolder() + QStringLiteral("report-combined.png"));
+}
+
+TEST_F(ReportWindowTest, ACombinationThatFailsShowsNoDataAndSaysWhyAlsoWhenPrinting)
+{
+    Open(WeekRecord(QStringLiteral("Ann"), 0));
+    Open(WeekRecord(QStringLiteral("Ann"), 3));
+    Window->setCurrentRecord(0);
+    auto *combined = AddReport<TfTelvoReportCombined>(*Controller);
+    EXPECT_FALSE(combined->CombineOK());
+    EXPECT_TRUE(combined->lblNoData->isVisible());
+    EXPECT_FALSE(combined->pgAll->isVisible());
+    Window->grab().save(LookFolder() + QStringLiteral("report-combined-failed.png"));
+    const QString problem = combined->DescribeProblems();
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Could not combine the records for this patient. ")));
+    EXPECT_GT(problem.size(), 49);
+    // Printing a report of a failed calculation tells the problem instead.
+    Boxes.Answers = {QMessageBox::Ok};
+    combined->DoPrintPreview();
+    ASSERT_EQ(Boxes.Asked.size(), 1);
+    EXPECT_EQ(Boxes.Asked[0].Text, problem);
+}
+
+TEST(ScreenReport, ACommentsButtonsSpanItsLinesAndAtLeastOneRow)
+{
+    TTelvoScreenReportGenerator screen;
+    struct TCase
+    {
+        QStringList Lines;
+        int Rows;
+    };
+    for (const TCase &c :
+         {TCase{{}, 1}, TCase{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 3}}) {
+        TJarnReportTableFormer former;
+        former.setColumns(3);
+        screen.AddCommentRow(0, c.Lines, former);
+        ASSERT_EQ(former.Rows(), c.Rows);
+        EXPECT_EQ(former.getCell(0, 1)->RowSpan(), c.Rows);
+        EXPECT_EQ(former.getCell(0, 2)->RowSpan(), c.Rows);
+        EXPECT_EQ(former.SpanCount(c.Rows - 1, 2), 1) << "the buttons cover the comment's last row";
+    }
+}
+
+TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    const QString pdf = LookFolder() + QStringLiteral("report-printed.pdf");
+    WhenModal([&pdf](QWidget *dialog) {
+        ASSERT_NE(qobject_cast<QPrintDialog *>(dialog), nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    report->DoPrint();
+    const QStringList pages = PdfPageTexts(pdf);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("Opinions And Comments")));
+    EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("Add Comment"))) << "no buttons on paper";
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Scores")));
+}
+
+TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->AddReading({120}, At(3, 15), {ortPEF});
+    record->Editable()->AddReading({900}, At(10, 15), {ortPEF});
+    Options->UserName = QStringLiteral("Dr E");
+    auto *report = AddReport<TfTelvoReport>();
+    QWidget &conclusions = *report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions);
+    const QList<QPushButton *> checkAll = Buttons(conclusions, QStringLiteral("Check All"));
+    ASSERT_EQ(checkAll.size(), 1);
+    WhenModal([](QWidget *modal) {
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("bok")), Qt::LeftButton);
+    });
+    QTest::mouseClick(checkAll[0], Qt::LeftButton);
+    Settle();
+    const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly &item = *timeline.getSpirometryReadOnly(i);
+        if (item.IsReading() && (item.DateTime() == At(3, 15) || item.DateTime() == At(10, 15))) {
+            EXPECT_EQ(timeline.getReadingReadOnly(i)->Status(), rcsOK);
+        }
+    }
+    const TTelvoCommentListReadOnly &comments = *record->Locked()->AllComments();
+    ASSERT_EQ(comments.Count(), 2);
+    EXPECT_EQ(comments.getCommentReadOnly(1)->UserName(), QStringLiteral("Dr E"));
+}
+
+TEST(ScreenReport, TheAdvancedModesExplainTheDaysTheInterpreterMadeUpOrLeftOut)
+{
+    // Work starts nine hours after the first waking: the interpreter makes up the first rest period.
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Weeks(2, 15, 22);
+    const auto record = builder.Build();
+    TRecordingSink sink;
+    const auto data =
+        CalculateRecord(*record->Locked(), *record->Locked()->Demographic()->Interpretation(), sink);
+    const auto explained = [&](TTelvoUIMode mode) {
+        setGraphUIModeSource([mode] { return mode; });
+        QWidget canvas;
+        TTelvoScreenReportGenerator screen;
+        screen.UpdateReport(record.get(), data.get(), sink, 96, canvas, false);
+        setGraphUIModeSource({});
+        QStringList texts;
+        const TJarnReportDocument &document = screen.Document();
+        for (int i = 0; i < document.Count(); ++i)
+            if (const auto *shown = dynamic_cast<const TJarnReportDisplayObject *>(document.getByIndex(i)))
+                if (const auto *paragraph = dynamic_cast<const TJarnReportParagraphCell *>(shown->Cell()))
+                    if (paragraph->Paragraph().contains(QStringLiteral("short rest period")))
+                        texts << paragraph->Paragraph();
+        return texts;
+    };
+    const QStringList advanced = explained(uimAdvanced);
+    ASSERT_EQ(advanced.size(), 1);
+    EXPECT_TRUE(
+        advanced[0].startsWith(QStringLiteral("04/03 - 04/03, This time span includes a short rest period")))
+        << advanced[0].toStdString();
+    EXPECT_TRUE(explained(uimBasic).isEmpty());
+}
