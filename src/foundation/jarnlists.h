@@ -286,7 +286,14 @@ private:
 using TList = std::vector<TObject *>;
 // The read-only view of what a list stores: an item container's read-only view, or the view itself
 // (lists of the read-only-object grade store views of items that other lists own).
-TJarnAccessListObject *ReadOnlyViewOf(TObject *stored);
+// Lists ask on every access of an item, so the usual case is inline.
+TJarnAccessListObject *ReadOnlyViewOfOther(TObject *stored);
+inline TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
+{
+    if (TJarnAccessListObject *view = stored->StoredListView())
+        return view;
+    return ReadOnlyViewOfOther(stored);
+}
 // Negative, zero or positive, as a before b, equal, or after.
 using TListSortCompare = int (*)(const TObject *a, const TObject *b);
 
@@ -336,7 +343,7 @@ public:
 
     // The read-only view of the item at the index.
     virtual TJarnAccessListObject *GetItem(int index) const;
-    int Count() const;
+    int Count() const { return FList ? static_cast<int>(FList->size()) : 0; }
     bool FreeObjects() const { return FReadOnlyBase->FFreeObjects; }
     bool AllowDuplicates() const { return FReadOnlyBase->FAllowDuplicates; }
     bool DuplicateExceptions() const { return FReadOnlyBase->FDuplicateExceptions; }
@@ -357,7 +364,14 @@ protected:
     friend class TJarnListContainer;
     friend class TJarnReadOnlyObjectListContainer;
     // The stored object at the index; an index outside the list raises EListError.
-    TObject *StoredAt(int index) const;
+    TObject *StoredAt(int index) const
+    {
+        if (index < 0 || index >= Count())
+            RaiseIndexOutOfBounds(index);
+        return (*FList)[index];
+    }
+    // Raises EListError "List index out of bounds (<index>)".
+    [[noreturn]] static void RaiseIndexOutOfBounds(int index);
     TJarnContainerListObject *ContainerAt(int index) const;
     // Refuses an item of another family before it can enter the list at the index: the typed
     // getters rely on every stored item being of the family the list names.
@@ -414,7 +428,7 @@ public:
     void setDuplicates(bool value);
     void setDuplicateExceptions(bool value);
     void setParentAccessListObject(TJarnAccessListObject *value) { FParentAccessListObject = value; }
-    TNotifier *Notifier() const { return FNotifier.get(); }
+    TNotifier *Notifier() const { return &FNotifier; }
 
     void RegisterClient(const TListNotificationFunction &client) override;
     void UnRegisterClient(const TListNotificationFunction &client) override;
@@ -426,7 +440,8 @@ protected:
     virtual void DoSort() = 0;
 
     TJarnListReadOnly *FReadOnlyList;
-    std::unique_ptr<TNotifier> FNotifier;
+    // Part of the list, not made apart: a record's analysis makes thousands of small lists.
+    mutable TNotifier FNotifier;
     TJarnAccessListObject *FParentAccessListObject = nullptr;
     int FSortMode = -1;
 

@@ -416,7 +416,7 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
     DoSort();
     {
-        const TFreezeBracket frozen(FNotifier.get());
+        const TFreezeBracket frozen(&FNotifier);
         const TFreezeBracket partnerFrozen(PartnerNotifier());
         TidyWakeBedMarkers();
     }

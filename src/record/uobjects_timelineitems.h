@@ -92,8 +92,13 @@ public:
     QString FComment;
     TReadingValues FValues{};
     TMeterQualities FMeterQuality;
+    // Made when the first blow comes, or an edit needs it: nearly every reading has none.
     std::unique_ptr<TSpirometryBlowListContainer> FBlows;
+    // The view whose edits the blow list's changes become, once the reading is in a list.
+    TJarnAccessListObject *FBlowsParent = nullptr;
     uint8_t FNBlows = 0; // as the meter reported it, whatever the blow list holds
+
+    TSpirometryBlowList *EditableBlows();
 };
 
 // Views
@@ -300,7 +305,8 @@ public:
     const QString &UserName() const { return Base()->FUserName; }
     const QString &Comment() const { return Base()->FComment; }
     uint8_t NBlows() const { return Base()->FNBlows; }
-    const TSpirometryBlowListReadOnly *Blows() const { return Base()->FBlows->Locked(); }
+    // An empty list shared by every reading without blows.
+    const TSpirometryBlowListReadOnly *Blows() const;
     // Whether the reading has a review worth keeping: a comment that is not blank, or a status.
     bool SaveComment() const;
 
@@ -342,7 +348,7 @@ public:
     void setNBlows(uint8_t value);
     // Always an edit, even when nothing differs.
     void SetComment(TDFReadingCommentStatus status, const QString &userName, const QString &comment);
-    TSpirometryBlowList *Blows() { return Base()->FBlows->Editable(); }
+    TSpirometryBlowList *Blows() { return Base()->EditableBlows(); }
     // Appends a blow with a value for each reading type and takes the curves (either may be null).
     // More values than reading types is a range error, raised before anything changes.
     void AddBlow(T3S good, const std::vector<float> &values, const std::vector<TDFReadingType> &readingTypes,
