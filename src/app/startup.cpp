@@ -166,6 +166,29 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// The windows of the batch save in the older format, for as long as the process is wired.
+class TOldFormatSaveDialogs
+{
+public:
+    explicit TOldFormatSaveDialogs(TPatients &patients) : FPatients(patients)
+    {
+        FPatients.AskTDFFileName = AskOldFormatFileName;
+        FPatients.ShowSaveToTDFSummary = ShowBatchSummary;
+        FPatients.AskInterpretationMode = ShowInterpretationModeDialog;
+    }
+    ~TOldFormatSaveDialogs()
+    {
+        FPatients.AskTDFFileName = {};
+        FPatients.ShowSaveToTDFSummary = {};
+        FPatients.AskInterpretationMode = {};
+    }
+    TOldFormatSaveDialogs(const TOldFormatSaveDialogs &) = delete;
+    TOldFormatSaveDialogs &operator=(const TOldFormatSaveDialogs &) = delete;
+
+private:
+    TPatients &FPatients;
+};
+
 // Registers the command's handler for its lifetime.
 class TMainCommandRegistration
 {
@@ -228,6 +251,7 @@ private:
                                                                      &FProgramOptions};
     // The open-record set; the analysis options are read once it exists.
     TPatients FPatients;
+    const TOldFormatSaveDialogs FOldFormatSaveDialogs{FPatients};
     const TAnalysisOptionsLifetime FAnalysisOptions{FStore};
 
     TMessageAndUrlDialog FMessageAndUrlDialog;
@@ -266,6 +290,8 @@ private:
         TMainCommand::Anonymise, [this](TMainForm &) {
             TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
         }};
+    const TMainCommandRegistration FListDemographics{TMainCommand::ListDemographics,
+                                                     [](TMainForm &window) { RunRecordExport(window); }};
     const TMainCommandRegistration FListBlowDataSequential{
         TMainCommand::ListBlowDataSequential,
         [](TMainForm &window) { RunBlowExport(window, beOneLinePerReading); }};

@@ -47,15 +47,17 @@ std::unique_ptr<TJarnReportTableFormerCell> TextCell(const QString &text, int st
                                                      std::unique_ptr<TJarnReportCommandObject> command = {},
                                                      TJarnReportTableCellOptions options = {})
 {
-    return CreateTextTableCell(text, command ? -1 : style, colSpan, 1, false, false, std::move(command),
-                               options);
+    // Chosen before the command is handed on: the order in which arguments are evaluated is unspecified.
+    const int styleIndex = command ? -1 : style;
+    return CreateTextTableCell(text, styleIndex, colSpan, 1, false, false, std::move(command), options);
 }
 
 std::unique_ptr<TJarnReportTableFormerCell>
 ParagraphCell(const QString &text, int width, TJarnReportNNSMeasurementType widthType, int style,
               int colSpan = 1, std::unique_ptr<TJarnReportCommandObject> command = {})
 {
-    return CreateParagraphTableCell(text, width, command ? -1 : style, widthType, colSpan, 1, false, true,
+    const int styleIndex = command ? -1 : style;
+    return CreateParagraphTableCell(text, width, styleIndex, widthType, colSpan, 1, false, true,
                                     std::move(command), {});
 }
 
@@ -944,7 +946,12 @@ void TTelvoReportGenerator::AddScoreTable()
             former.AddRow(TableFormerCells(ParagraphCell(row.Label, 100, cmtRmg, 17, 2), nullptr));
             break;
         case TScoreRow::srSentence: {
-            auto sentence = ParagraphCell(row.Label, 100, cmtRmg, 0, 2, StyleAndSpacings(0, 100, 0, 10, 0));
+            // Indented also where the table starts at the page's left edge.
+            std::vector<std::unique_ptr<TJarnReportCommandObject>> indent;
+            indent.push_back(CreateSetStyle(0));
+            indent.push_back(CreateSetSpacings(100, 0, 10, 0, true, false, false, false));
+            auto sentence =
+                ParagraphCell(row.Label, 100, cmtRmg, 0, 2, CreateSetListOfCommands(std::move(indent)));
             if (!row.Name.isEmpty())
                 sentence->Cell()->setName(row.Name);
             former.AddRow(TableFormerCells(std::move(sentence), nullptr));

@@ -288,6 +288,12 @@ public:
     // The copied period of a snippet; merges its work exposures into the record's.
     void getClipboardControlData(const pugi::xml_document &document, TDateTime &start, TDateTime &end,
                                  IProcessUserMessage &sink);
+    // Pastes the snippet's readings, event markers or both at insertAt as one change; with moveCells
+    // every item from insertAt on first moves later by the snippet's period, so that nothing is
+    // overwritten. The snippet is checked whole before anything moves, and a snippet refused on the
+    // way raises and leaves the timeline and the work exposures as they were.
+    void pasteXMLRecordsSnippet(const pugi::xml_document &document, bool moveCells, bool includeEvents,
+                                TDateTime insertAt, bool includeReadings, IProcessUserMessage &sink);
 
     // Change handlers of the parts.
     void AllCommentsChanged(TListNotificationType type);

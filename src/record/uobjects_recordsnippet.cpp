@@ -5,6 +5,7 @@
 #include "record/tdfexceptions.h"
 #include "record/txf.h"
 #include "record/uobjects_record.h"
+#include "record/uobjects_workexposures.h"
 #include "record/xmlvalues.h"
 
 namespace {
@@ -22,6 +23,18 @@ pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, cons
 QString MissingControlMessage(const char *name)
 {
     return QStringLiteral("TRaveVuriPatient.insertXMLRecordsSnippet: No %1 node").arg(QLatin1String(name));
+}
+
+// The snippet's timeline element; raises for a document that is no snippet.
+pugi::xml_node SnippetItems(const pugi::xml_document &document)
+{
+    const pugi::xml_node root = document.document_element();
+    if (!NodeNameIs(root, SnippetRootName))
+        throw EInvalidXML(
+            QStringLiteral("TRaveVuriPatient.insertXMLRecordsSnippet: Invalid root node name - ") +
+            NodeName(root));
+    return RequiredNode(root, "timeline",
+                        QStringLiteral("TSpirometryRecord.insertXMLRecordsSnippet: No records node"));
 }
 
 } // namespace
@@ -78,13 +91,7 @@ void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &docume
                                                 TDateTime insertAt, bool includeReadings,
                                                 IProcessUserMessage &sink)
 {
-    const pugi::xml_node root = document.document_element();
-    if (!NodeNameIs(root, SnippetRootName))
-        throw EInvalidXML(
-            QStringLiteral("TRaveVuriPatient.insertXMLRecordsSnippet: Invalid root node name - ") +
-            NodeName(root));
-    const pugi::xml_node items = RequiredNode(
-        root, "timeline", QStringLiteral("TSpirometryRecord.insertXMLRecordsSnippet: No records node"));
+    const pugi::xml_node items = SnippetItems(document);
     TDateTime start = 0, end = 0;
     getClipboardControlData(document, start, end, sink);
     const TTimelineXMLNames names = TimelineXMLNames(*DemographicReadOnly());
@@ -99,5 +106,34 @@ void TSpirometryRecord::insertXMLRecordsSnippet(const pugi::xml_document &docume
         if ((includeEvents && item->Locked()->IsEventMarker()) ||
             (includeReadings && item->Locked()->IsReading()))
             Add(item);
+    }
+}
+
+void TSpirometryRecord::pasteXMLRecordsSnippet(const pugi::xml_document &document, bool moveCells,
+                                               bool includeEvents, TDateTime insertAt, bool includeReadings,
+                                               IProcessUserMessage &sink)
+{
+    // The whole snippet is checked before anything moves: a refusal after the move would leave a gap.
+    SnippetItems(document);
+    TDateTime start = 0, end = 0;
+    {
+        TSpirometryRecordContainer probe;
+        TProcessMessageSupress silent;
+        probe.Editable()->getClipboardControlData(document, start, end, silent);
+    }
+    // Whatever fails on the way, the timeline and the exposures go back to how they were.
+    TSpirometryListContainer timeline;
+    timeline.Editable()->Copy(*TimelineReadOnly());
+    TWorkExposureListContainer exposures;
+    exposures.Editable()->Copy(*DemographicReadOnly()->Interpretation()->WorkExposures());
+    const TUpdateBracket updates(*this);
+    try {
+        if (moveCells)
+            Timeline()->IncrementDateTime(end - start, insertAt);
+        insertXMLRecordsSnippet(document, includeEvents, insertAt, includeReadings, sink);
+    } catch (...) {
+        Timeline()->Copy(*timeline.Locked());
+        Demographic()->Interpretation()->WorkExposures()->Copy(*exposures.Locked());
+        throw;
     }
 }

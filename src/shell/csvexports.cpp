@@ -233,15 +233,17 @@ void SaveCSVLines(const QString &fileName, const QStringList &lines)
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
+std::unique_ptr<TCalculateTelvo2bScore> CalculateForExport(const TSpirometryRecordContainer &record)
+{
+    const std::unique_ptr<IProcessUserMessage> popups = ShellQuestions().NewPopupSink();
+    return CalculateRecord(*record.Locked(), *record.Locked()->Demographic()->Interpretation(), *popups);
+}
+
 void ExportBlowData(TBlowExport kind, const QString &fileName,
                     const std::vector<TSpirometryRecordContainer *> &records)
 {
     QStringList lines{BlowExportHeader(kind)};
-    for (const TSpirometryRecordContainer *record : records) {
-        const std::unique_ptr<IProcessUserMessage> popups = ShellQuestions().NewPopupSink();
-        const std::unique_ptr<TCalculateTelvo2bScore> calculation =
-            CalculateRecord(*record->Locked(), *record->Locked()->Demographic()->Interpretation(), *popups);
-        AddBlowExportLines(kind, lines, *record, *calculation);
-    }
+    for (const TSpirometryRecordContainer *record : records)
+        AddBlowExportLines(kind, lines, *record, *CalculateForExport(*record));
     SaveCSVLines(fileName, lines);
 }

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+class IWaitBar;
 class TCalculateTelvo2bScore;
 class TSpirometryRecordContainer;
 
@@ -32,6 +34,20 @@ QString BlowExportHeader(TBlowExport kind);
 // The export's lines of one record and its calculation.
 void AddBlowExportLines(TBlowExport kind, QStringList &lines, const TSpirometryRecordContainer &record,
                         const TCalculateTelvo2bScore &calculation);
+
+// The record interpreted afresh with its own settings, its messages as pop-ups.
+std::unique_ptr<TCalculateTelvo2bScore> CalculateForExport(const TSpirometryRecordContainer &record);
+
+// The record export: the header data and every score of each record, one line each, then the record's
+// supplemental information under the names found in any of the records (sorted, ignoring letter case).
+QStringList SupplementalNames(const std::vector<TSpirometryRecordContainer *> &records);
+QString RecordExportHeader(const QStringList &supplementalNames);
+QString RecordExportLine(const TSpirometryRecordContainer &record, const TCalculateTelvo2bScore &calculation,
+                         const QStringList &supplementalNames);
+// Behind the hourglass and the wait bar, when there is one; cancelling it writes the records done so
+// far. Raises on any failure, leaving no file behind.
+void ExportRecords(const QString &fileName, const std::vector<TSpirometryRecordContainer *> &records,
+                   IWaitBar *waitBar);
 
 // Writes the lines, each ended by CR LF; the file is replaced only once the new one is whole, so a
 // failure (raised) leaves the old file or none.

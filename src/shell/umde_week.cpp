@@ -99,10 +99,9 @@ TDFReadingType TMDEWeek::ReadingType() const
 
 int TMDEWeek::IndexAtOrAfter(TDateTime dt) const
 {
-    const auto found = std::lower_bound(FList.begin(), FList.end(), dt,
-                                        [](const TSpirometryItemReadOnly *item, TDateTime when) {
-                                            return item->DateTime() < when;
-                                        });
+    const auto found = std::lower_bound(
+        FList.begin(), FList.end(), dt,
+        [](const TSpirometryItemReadOnly *item, TDateTime when) { return item->DateTime() < when; });
     return static_cast<int>(found - FList.begin());
 }
 
@@ -545,11 +544,10 @@ void TMDEWeek::ColourByDayInterpretation(const std::vector<TMDEDaySpan> &days)
 {
     Paint(0, MDECellCount - 1, MDEWhite);
     const int count = static_cast<int>(days.size());
-    int k = static_cast<int>(std::lower_bound(days.begin(), days.end(), FFirstDayDate - 2,
-                                              [](const TMDEDaySpan &day, TDateTime when) {
-                                                  return day.Start < when;
-                                              }) -
-                             days.begin());
+    int k = static_cast<int>(
+        std::lower_bound(days.begin(), days.end(), FFirstDayDate - 2,
+                         [](const TMDEDaySpan &day, TDateTime when) { return day.Start < when; }) -
+        days.begin());
     while (k > 0 && days[k - 1].End >= FFirstDayDate - 1)
         --k;
     bool previous = false;
@@ -586,13 +584,17 @@ void TMDEWeek::ColourByDayInterpretation(const std::vector<TMDEDaySpan> &days)
 
 // The shift of a moment and the ranges offered to other windows
 
+int TMDEWeek::IndexAfterDateTime(TDateTime dt) const
+{
+    const auto after = std::upper_bound(
+        FList.begin(), FList.end(), dt,
+        [](TDateTime when, const TSpirometryItemReadOnly *item) { return when < item->DateTime(); });
+    return static_cast<int>(after - FList.begin());
+}
+
 int TMDEWeek::ShiftStartIndex(TDateTime dt) const
 {
-    const auto after = std::upper_bound(FList.begin(), FList.end(), dt,
-                                        [](TDateTime when, const TSpirometryItemReadOnly *item) {
-                                            return when < item->DateTime();
-                                        });
-    for (int i = static_cast<int>(after - FList.begin()) - 1; i >= 0; --i) {
+    for (int i = IndexAfterDateTime(dt) - 1; i >= 0; --i) {
         const TelvoEventType type = FList[i]->ItemType();
         if (type == oeStartWork)
             return i;
@@ -608,11 +610,13 @@ void TMDEWeek::SuggestDateRanges(TJarnDateRangeList &ranges, TDateTime focused, 
     if (focused > 0) {
         const TDateTime day = WholeDay(focused);
         ranges.Add(day, day + 1 - OneSecond,
-                   QStringLiteral("Current Day (") + RangeInWords(day, day + 1 - OneSecond) + QLatin1Char(')'));
+                   QStringLiteral("Current Day (") + RangeInWords(day, day + 1 - OneSecond) +
+                       QLatin1Char(')'));
     }
     const TDateTime start = std::max(FFirstDayDate, recordFirst);
     const TDateTime end = std::min(FFirstDayDate + MDEDays, recordLast);
     // An empty record has no week to offer.
     if (start <= end)
-        ranges.Add(start, end, QStringLiteral("Current Week (") + RangeInWords(start, end) + QLatin1Char(')'));
+        ranges.Add(start, end,
+                   QStringLiteral("Current Week (") + RangeInWords(start, end) + QLatin1Char(')'));
 }

@@ -185,6 +185,9 @@ public:
     // its first and last grey, and red where a day overlaps the one before.
     void ColourByDayInterpretation(const std::vector<TMDEDaySpan> &days);
 
+    // The index after the last item at or before the date-time.
+    int IndexAfterDateTime(TDateTime dt) const;
+
     // The shift that the date-time lies in: the index in the list of the last start-work or end-work at or
     // before it, when that is a start-work; -1 when there is none.
     int ShiftStartIndex(TDateTime dt) const;

@@ -5,6 +5,7 @@
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/mainformfoot.h"
+#include "foundation/ui/umemo.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "selfcheck/ui/utestscript_run.h"
@@ -16,13 +17,16 @@
 #include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/windowregistry.h"
+#include "shell/umultipletdfs.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -108,6 +112,48 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
 
 // With a server configured, the after-show timer points the endpoints at it and runs the log-on, the
 // server's only road so far: records stay on the local roads.
+TEST_F(StartUpTest, TheOlderFormatBatchAsksAndReportsInItsWindows)
+{
+    {
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        TPatients &patients = process->Patients();
+        QStringList filters;
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QString name = Folder.filePath(QStringLiteral("A1.TDF"));
+        ASSERT_TRUE(patients.AskTDFFileName);
+        EXPECT_FALSE(patients.AskTDFFileName(name));
+        EXPECT_EQ(filters, QStringList{QStringLiteral("Old format Telvo Files (*.TDF *.tdf)")});
+
+        patients.StartSaveToTDF();
+        patients.SaveTDFInfo.error << QStringLiteral("Ann Lee - No filename entered");
+        QString caption;
+        QStringList lines;
+        WhenModal([&](QWidget *modal) {
+            auto *memo = qobject_cast<TFrmMemo *>(modal);
+            ASSERT_NE(memo, nullptr);
+            caption = memo->windowTitle();
+            lines = memo->Lines();
+            memo->close();
+        });
+        patients.VCLEndSaveToTDF();
+        patients.EndSaveToTDF();
+        EXPECT_EQ(caption, QStringLiteral("Results of Operation ..."));
+        EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("   Ann Lee - No filename entered")))
+            << lines.join('\n').toStdString();
+
+        WhenModal([](QWidget *modal) {
+            ASSERT_NE(qobject_cast<TfInterpretationMode *>(modal), nullptr);
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        EXPECT_FALSE(patients.VCLAskInterpretation());
+    }
+}
+
 TEST_F(StartUpTest, TheStartLogsOnToTheConfiguredServer)
 {
     TRecordServerProcess server;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QTest>
 
@@ -204,6 +205,18 @@ TEST(OpenHelpAddress, OpensOnlyHttpAndHttps)
     for (const auto &c : cases)
         EXPECT_EQ(OpenHelpAddress(QString::fromLatin1(c.address)), c.opens) << c.address;
     EXPECT_EQ(opened.Opened.size(), 2);
+}
+
+TEST(OpenHelpAddress, SaysSoWhenNoBrowserOpensTheAddress)
+{
+    TScriptedMessageBoxes boxes;
+    TOpenedAddresses opened;
+    // A handler that cannot be called stands for a desktop without a browser.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "NoBrowser");
+    boxes.Answers = {QMessageBox::Ok};
+    EXPECT_FALSE(OpenHelpAddress(QStringLiteral("https://help.example.org/page/4483")));
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_TRUE(boxes.Asked[0].Text.endsWith("https://help.example.org/page/4483"));
 }
 
 TEST_F(FormCacheTest, BusyDisablesTheFormAndShowsTheBusyCursorUntilTheLastEnd)

@@ -108,6 +108,20 @@ TEST_F(GraphWindowTest, TheSerialPlotShowsTheSolarPlotOrNoData)
     EXPECT_EQ(plot->NoDataLabel()->text(), "No Data To Show");
 }
 
+TEST_F(GraphWindowTest, CtrlCInTheSerialPlotCopiesItsPictureBesideTheMainWindowsCopy)
+{
+    Open(WeekRecord("Ann"));
+    auto *plot = AddRecordWindow<TfSerialPlot>();
+    plot->setFocus();
+    QGuiApplication::clipboard()->clear();
+    Boxes.Answers = {QMessageBox::Ok};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat("image/svg+xml"));
+    EXPECT_EQ(Boxes.Asked.size(), 1) << "the picture's size";
+}
+
 namespace {
 
 // The hand-built workers of the workplace fixture, open in the controller, two at the mill and two at

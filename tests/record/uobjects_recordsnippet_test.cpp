@@ -140,4 +140,64 @@ TEST_F(SnippetTest, AFaultySnippetChangesNothing)
     }
 }
 
+// A record of two days with the target's own items, to paste into.
+class PasteTest : public SnippetTest
+{
+protected:
+    PasteTest() { Target = TRecordBuilder().Days(2).Build(); }
+    QList<TDateTime> TargetTimes() const
+    {
+        QList<TDateTime> times;
+        const TSpirometryListReadOnly &timeline = *Target->Locked()->Timeline();
+        for (int i = 0; i < timeline.Count(); ++i)
+            times << timeline.getSpirometryReadOnly(i)->DateTime();
+        return times;
+    }
+};
+
+TEST_F(PasteTest, PastingAtTheStretchsOwnStartWithMovingDoublesIt)
+{
+    const QList<TDateTime> before = TargetTimes();
+    pugi::xml_document document;
+    Target->Locked()->getXMLRecordsSnippet(document, true, At(0, 0), At(1, 0), true);
+    TRecordingClient client;
+    client.Listen(*Target);
+    Target->Editable()->pasteXMLRecordsSnippet(document, true, true, At(0, 0), true, Sink);
+    EXPECT_EQ(client.Changes, QList<TRecordChangeType>({cBatch, cBatch})) << "on listening, then one change";
+    const QList<TDateTime> after = TargetTimes();
+    ASSERT_EQ(after.size(), before.size() + 12);
+    // The first day twice, then the second day a day later.
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(after[i], before[i]);
+        EXPECT_EQ(after[12 + i], before[i] + 1);
+        EXPECT_EQ(after[24 + i], before[12 + i] + 1);
+    }
+}
+
+TEST_F(PasteTest, ARefusedSnippetLeavesNoGap)
+{
+    const QList<TDateTime> before = TargetTimes();
+    const QStringList exposures = TargetExposures();
+    {
+        SCOPED_TRACE("a root of another name, found after the items would have moved");
+        pugi::xml_document document = Snippet();
+        document.document_element().set_name("serialspirometryrecord");
+        EXPECT_NE(RaisedMessage([&] {
+                      Target->Editable()->pasteXMLRecordsSnippet(document, true, true, At(0, 12), true, Sink);
+                  }),
+                  "(nothing raised)");
+        EXPECT_EQ(TargetTimes(), before);
+    }
+    {
+        SCOPED_TRACE("items that would land before 1900, after the move and the merge of Dust");
+        EXPECT_EQ(RaisedMessage([&] {
+                      Target->Editable()->pasteXMLRecordsSnippet(Snippet(), true, true, 1.0, true, Sink);
+                  }),
+                  "Dates before 1900 are not allowed.");
+        EXPECT_EQ(TargetTimes(), before);
+        EXPECT_EQ(TargetExposures(), exposures);
+    }
+    EXPECT_FALSE(Target->Locked()->Updating());
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/csvexports.h"
 
+#include "analysis/ucalcobjects.h"
+#include "analysis/uinterpreter.h"
 #include "foundation/realtext.h"
 #include "record/uobjects_blows.h"
 #include "record/uobjects_timeline.h"
@@ -146,4 +148,74 @@ TEST_F(CSVExportTest, AFailingWriteLeavesTheOldFileAndNoHalfFile)
     EXPECT_THROW(SaveCSVLines(Path(QStringLiteral("missing/out.csv")), {}), Exception);
     EXPECT_EQ(FileLines(old), QStringList{QStringLiteral("old")});
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.csv")});
+}
+
+namespace {
+
+// The fields of a line, double-quoted ones kept whole with their quotes.
+QStringList CSVFieldsOf(const QString &line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            fields << QString();
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST(RecordExport, TheHeaderListsEveryColumnOnceAndTheSupplementalNamesSorted)
+{
+    const QStringList plain = CSVFieldsOf(RecordExportHeader({}));
+    ASSERT_EQ(plain.size(), 155 + 1) << "every name followed by a comma";
+    EXPECT_EQ(plain.first(), QStringLiteral("TXF"));
+    EXPECT_EQ(plain[51], QStringLiteral("Most Positive Opinion"));
+    EXPECT_EQ(plain[62], QStringLiteral("Rest One Way Anova Within MS (2 hourly Pooled Variance)"));
+    EXPECT_TRUE(RecordExportHeader({}).endsWith(QStringLiteral(",Mode Night Wake,Interpretation,")));
+
+    TRecordSpec spec;
+    auto first = MakeRecord(spec);
+    auto second = MakeRecord(spec);
+    first->Editable()->Demographic()->SupplementalInformation()->setValueByName("p051 Other", "x");
+    first->Editable()->Demographic()->SupplementalInformation()->setValueByName("Batch", "1");
+    second->Editable()->Demographic()->SupplementalInformation()->setValueByName("batch", "2");
+    const QStringList names = SupplementalNames({first.get(), second.get()});
+    EXPECT_EQ(names, (QStringList{"Batch", "p051 Other"}));
+    EXPECT_TRUE(RecordExportHeader(names).endsWith(",Interpretation,\"Batch\",\"p051 Other\","));
+}
+
+TEST_F(CSVExportTest, TheRecordLineKeepsQuotedTextsInTheirColumnsAndEndsWithTheInterpretation)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1")).Weeks(4);
+    builder.File(Path(QStringLiteral("ann.txf")));
+    builder.Demographic().setWorkplace(QStringLiteral("Acme \"Paints\", Ltd"));
+    builder.Demographic().setExposure(QStringLiteral("Isocyanates, MDI"));
+    builder.Opinion(QStringLiteral("Likely"), esProbable);
+    Record = builder.Build();
+    ExportRecords(Path(QStringLiteral("out.csv")), {Record.get()}, nullptr);
+    const QStringList lines = FileLines(Path(QStringLiteral("out.csv")));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], RecordExportHeader({}));
+    const QStringList fields = CSVFieldsOf(lines[1]);
+    ASSERT_EQ(fields.size(), 155 + 1) << lines[1].toStdString();
+    EXPECT_EQ(fields.mid(0, 4), (QStringList{"ann", "\"Lee\"", "\"Ann\"", "\"H1\""}));
+    EXPECT_EQ(fields[14], QStringLiteral("\"Acme 'Paints', Ltd\""));
+    EXPECT_EQ(fields[15], QStringLiteral("\"Isocyanates, MDI\""));
+    EXPECT_EQ(fields[16], QStringLiteral("8")) << "rest days: four weekends";
+    EXPECT_EQ(fields[18], QStringLiteral("20")) << "work days";
+    EXPECT_EQ(fields[51], QStringLiteral("Probable occupational asthma"));
+    EXPECT_EQ(fields[52].size(), 24) << "a real follows the opinion's comma and blank";
+    for (const int real : {9, 17, 54, 121, 123, 124})
+        EXPECT_EQ(fields[real].size(), 23) << "column " << real + 1 << ": " << fields[real].toStdString();
+    EXPECT_EQ(fields[144].size(), 8) << "a waking time hh:nn:ss";
+    EXPECT_TRUE(lines[1].endsWith(
+        CSVQuoted(CalculateForExport(*Record)->Interpreter()->Interpretation()->Description()) + ','));
+    EXPECT_TRUE(fields.last().isEmpty()) << lines[1].toStdString();
 }

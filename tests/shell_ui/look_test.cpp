@@ -1,13 +1,17 @@
 // Record files and pictures for people to look at: the records that a look at the program under Xvfb
 // opens, and the main window with records open. Nothing here is compared.
 
+#include "foundation/ui/integeredit.h"
 #include "record/uobjects_workexposures.h"
+#include "shell/ui/ufchoosedate.h"
+#include "shell/ui/ufenterreadingcomments.h"
 #include "shell/ui/ufeprselectvalue.h"
 #include "shell/ui/ufragents.h"
 #include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/uheaderdataentry.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/umde.h"
+#include "shell/ui/umde_grid.h"
 #include "shell/umultipletdfs.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
@@ -139,4 +143,31 @@ TEST_F(MainWindowTest, LookAtTheStandardEventTimesDialog)
         form->grab().save(LookFolder() + QStringLiteral("set-event-options-%1.png").arg(tab));
     }
     EXPECT_EQ(form->pcOptions->count(), 6);
+}
+
+TEST_F(MainWindowTest, LookAtTheDataSheetsSelectionAndItsDialogs)
+{
+    TRecordBuilder builder;
+    builder.Patient("Ann", "Lee", "AL0042").Body(tsMale, 45, 178).Weeks(3);
+    Open(builder.Build());
+    Window->resize(1000, 760);
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(6, 1);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    Window->grab().save(LookFolder() + QStringLiteral("data-sheet-selection.png"));
+
+    TfChooseDate date;
+    date.setDate(EncodeDate(2024, 3, 5));
+    date.show();
+    QApplication::processEvents();
+    date.grab().save(LookFolder() + QStringLiteral("choose-date-dialog.png"));
+    TfEnterReadingComments comment;
+    comment.setTitles("Enter comment for reading", "Comment", "Dr Who");
+    comment.setComments("Blew while coughing");
+    comment.show();
+    QApplication::processEvents();
+    comment.grab().save(LookFolder() + QStringLiteral("reading-comment-dialog.png"));
 }

@@ -1,5 +1,7 @@
 #include "foundation/ui/ujarnform.h"
 
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,7 +22,12 @@ bool OpenHelpAddress(const QString &url)
     if (!address.isValid() || address.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    return QDesktopServices::openUrl(address);
+    if (QDesktopServices::openUrl(address))
+        return true;
+    // Without a browser the click would otherwise do nothing at all.
+    ShowMessage(QStringLiteral("No web browser could be opened. Please open this address in your browser: ") +
+                address.toString());
+    return false;
 }
 
 TJarnForm::TJarnForm(QWidget *parent) : QDialog(parent), actnHelp(new QAction(tr("Help"), this))

@@ -25,7 +25,7 @@ struct TFreeForm
 template <typename Form> using TCachedForm = std::unique_ptr<Form, TFreeForm>;
 
 // Opens a help page in the browser; only web addresses (http and https) are opened. False for any
-// other address.
+// other address, and false with a message naming the address when no browser opens it.
 bool OpenHelpAddress(const QString &url);
 
 class TJarnForm : public QDialog, public IKnowsObject

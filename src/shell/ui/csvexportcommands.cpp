@@ -6,7 +6,7 @@
 
 #include <QFileDialog>
 
-namespace {
+#include <functional>
 
 bool AskCSVFileName(QWidget *parent, QString &fileName)
 {
@@ -22,21 +22,41 @@ bool AskCSVFileName(QWidget *parent, QString &fileName)
     return true;
 }
 
-} // namespace
+std::vector<TSpirometryRecordContainer *> OpenRecords(const TMainForm &window)
+{
+    std::vector<TSpirometryRecordContainer *> records;
+    for (int i = 0; i < window.getNumRecords(); ++i)
+        records.push_back(window.GetRecord(i));
+    return records;
+}
 
-void RunBlowExport(TMainForm &window, TBlowExport kind)
+namespace {
+
+// Asks the file, then runs the export on it and says how it went.
+void RunExport(TMainForm &window, const std::function<void(const QString &)> &exportTo)
 {
     QString fileName;
     if (!AskCSVFileName(&window, fileName))
         return;
-    std::vector<TSpirometryRecordContainer *> records;
-    for (int i = 0; i < window.getNumRecords(); ++i)
-        records.push_back(window.GetRecord(i));
     try {
-        ExportBlowData(kind, fileName, records);
+        exportTo(fileName);
     } catch (...) {
         ShowMessage(QStringLiteral("Failure"));
         return;
     }
     ShowMessage(QStringLiteral("Success"));
+}
+
+} // namespace
+
+void RunBlowExport(TMainForm &window, TBlowExport kind)
+{
+    RunExport(window, [&](const QString &fileName) { ExportBlowData(kind, fileName, OpenRecords(window)); });
+}
+
+void RunRecordExport(TMainForm &window)
+{
+    RunExport(window, [&](const QString &fileName) {
+        ExportRecords(fileName, OpenRecords(window), window.getSingleWaitBar());
+    });
 }

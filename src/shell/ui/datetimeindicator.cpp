@@ -19,8 +19,8 @@ constexpr int MaxHintWidth = 400;
 
 TDateTimeIndicator::TDateTimeIndicator(QWidget *parent)
     : QWidget(parent), FPen(palette().color(QPalette::ButtonText)), FBrush(palette().color(QPalette::Button)),
-      FIndicatorPen(palette().color(QPalette::ButtonText)), FIndicatorBrush(palette().color(QPalette::Button)),
-      FHintWindow(new QLabel(this, Qt::ToolTip))
+      FIndicatorPen(palette().color(QPalette::ButtonText)),
+      FIndicatorBrush(palette().color(QPalette::Button)), FHintWindow(new QLabel(this, Qt::ToolTip))
 {
     // The paint covers the whole strip.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,7 +35,8 @@ TDateTimeIndicator::TDateTimeIndicator(QWidget *parent)
 
 TDateTimeIndicator::~TDateTimeIndicator()
 {
-    FIndicatedDateTimes.UnregisterClient(TListNotificationFunction::Of<&TDateTimeIndicator::ListChanged>(this));
+    FIndicatedDateTimes.UnregisterClient(
+        TListNotificationFunction::Of<&TDateTimeIndicator::ListChanged>(this));
 }
 
 // Properties
@@ -167,10 +168,8 @@ void TDateTimeIndicator::paintEvent(QPaintEvent *)
     const int opposite = FIndicatorDirection == idRight ? 0 : width() - 1;
     if (FPen.style() != Qt::NoPen) {
         painter.setPen(FPen);
-        const QPoint bracket[] = {{middle, start},
-                                  {edge, start},
-                                  {edge, start + FScaleHeight},
-                                  {middle, start + FScaleHeight}};
+        const QPoint bracket[] = {
+            {middle, start}, {edge, start}, {edge, start + FScaleHeight}, {middle, start + FScaleHeight}};
         painter.drawPolyline(bracket, 4);
     }
     const TJarnDTMarkListReadOnly &marks = *FIndicatedDateTimes.Locked();
@@ -224,7 +223,8 @@ void TDateTimeIndicator::mouseMoveEvent(QMouseEvent *event)
         const TFreezeBracket frozen(marks.Notifier());
         marks.getDTMark(FDragIndex)->Editable()->setY(y);
     }
-    FDragDT = FScaleHeight == 0 ? FStartDT : FStartDT + double(y - start) / FScaleHeight * (FEndDT - FStartDT);
+    FDragDT =
+        FScaleHeight == 0 ? FStartDT : FStartDT + double(y - start) / FScaleHeight * (FEndDT - FStartDT);
     FHintWindow->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), FDragDT));
     ShowDragHint(event->globalPosition().toPoint().y());
     update();
@@ -252,8 +252,8 @@ void TDateTimeIndicator::ShowDragHint(int globalY)
     FHintWindow->setMaximumWidth(MaxHintWidth);
     FHintWindow->adjustSize();
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    const int left = FIndicatorDirection == idRight ? topLeft.x() - 10 - FHintWindow->width()
-                                                    : topLeft.x() + width() + 20;
+    const int left =
+        FIndicatorDirection == idRight ? topLeft.x() - 10 - FHintWindow->width() : topLeft.x() + width() + 20;
     FHintWindow->move(left, globalY);
     FHintWindow->show();
 }

@@ -1,7 +1,9 @@
 #include "shell/ui/shelldialogs.h"
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/umemo.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
+#include "shell/ui/uinterpretationmode.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -45,6 +47,33 @@ std::unique_ptr<IProcessUserMessage> TShellDialogs::NewPopupSink()
 void TShellDialogs::ShowNotice(const QString &text)
 {
     ShowMessage(text);
+}
+
+bool AskOldFormatFileName(QString &fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Please enter a filename ..."));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(FileDialogFilter(QStringLiteral("Old format Telvo Files"), {QStringLiteral("TDF")}));
+    dialog.setDefaultSuffix(QStringLiteral("TDF"));
+    // The batch asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ExecFileDialog(dialog, fileName);
+}
+
+void ShowBatchSummary(const QStringList &lines)
+{
+    const TCachedForm<TFrmMemo> memo = TJarnForm::CreateForm<TFrmMemo>();
+    memo->setWindowTitle(QStringLiteral("Results of Operation ..."));
+    for (const QString &line : lines)
+        memo->Add(line);
+    memo->exec();
+}
+
+bool ShowInterpretationModeDialog()
+{
+    const TCachedForm<TfInterpretationMode> dialog = TJarnForm::CreateForm<TfInterpretationMode>();
+    return dialog->ShowModal() == QDialog::Accepted;
 }
 
 bool AskPatientDetailsFileName(QString &fileName, QWidget *parent)

@@ -21,6 +21,13 @@ private:
 // yet may be typed: the server's roads offer to create the file. False when cancelled.
 bool AskPatientDetailsFileName(QString &fileName, QWidget *parent = nullptr);
 
+// The shared save dialog of older-format record files, preset with fileName; false when cancelled.
+bool AskOldFormatFileName(QString &fileName);
+// The lines of a batch summary in the results memo, modally.
+void ShowBatchSummary(const QStringList &lines);
+// The interpretation-mode dialog as it stands; true for OK.
+bool ShowInterpretationModeDialog();
+
 // The filter of a file dialog for the extensions, in capitals and in small letters, since names on this
 // system keep their letter case: "Telvo Files (*.TXF *.txf)".
 QString FileDialogFilter(const QString &description, const QStringList &extensions);

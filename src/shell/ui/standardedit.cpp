@@ -68,7 +68,7 @@ void LineEditDo(QLineEdit &line, TStandardEdit edit)
     }
 }
 
-template <class TText> bool TextEditEnabled(const TText &text, TStandardEdit edit)
+template <class TText> bool TextControlEnabled(const TText &text, TStandardEdit edit)
 {
     const bool selected = text.textCursor().hasSelection();
     switch (edit) {
@@ -83,7 +83,7 @@ template <class TText> bool TextEditEnabled(const TText &text, TStandardEdit edi
     return false;
 }
 
-template <class TText> void TextEditDo(TText &text, TStandardEdit edit)
+template <class TText> void TextControlDo(TText &text, TStandardEdit edit)
 {
     switch (edit) {
     case TStandardEdit::Cut:
@@ -105,17 +105,9 @@ template <class TText> void TextEditDo(TText &text, TStandardEdit edit)
 
 bool StandardEditEnabled(QWidget *focus, TStandardEdit edit)
 {
-    if (!focus)
-        return false;
     if (IStandardEditTarget *target = TargetAround(focus))
         return target->StandardEditEnabled(edit);
-    if (QLineEdit *line = LineEditOf(focus))
-        return LineEditEnabled(*line, edit);
-    if (auto *text = qobject_cast<QTextEdit *>(focus))
-        return TextEditEnabled(*text, edit);
-    if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
-        return TextEditEnabled(*text, edit);
-    return false;
+    return TextEditEnabled(focus, edit);
 }
 
 void DoStandardEdit(QWidget *focus, TStandardEdit edit)
@@ -124,10 +116,31 @@ void DoStandardEdit(QWidget *focus, TStandardEdit edit)
         return;
     if (IStandardEditTarget *target = TargetAround(focus))
         target->StandardEdit(edit);
-    else if (QLineEdit *line = LineEditOf(focus))
+    else
+        DoTextEdit(focus, edit);
+}
+
+bool TextEditEnabled(QWidget *focus, TStandardEdit edit)
+{
+    if (!focus)
+        return false;
+    if (QLineEdit *line = LineEditOf(focus))
+        return LineEditEnabled(*line, edit);
+    if (auto *text = qobject_cast<QTextEdit *>(focus))
+        return TextControlEnabled(*text, edit);
+    if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
+        return TextControlEnabled(*text, edit);
+    return false;
+}
+
+void DoTextEdit(QWidget *focus, TStandardEdit edit)
+{
+    if (!TextEditEnabled(focus, edit))
+        return;
+    if (QLineEdit *line = LineEditOf(focus))
         LineEditDo(*line, edit);
     else if (auto *text = qobject_cast<QTextEdit *>(focus))
-        TextEditDo(*text, edit);
+        TextControlDo(*text, edit);
     else if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
-        TextEditDo(*text, edit);
+        TextControlDo(*text, edit);
 }

@@ -25,3 +25,8 @@ public:
 bool StandardEditEnabled(QWidget *focus, TStandardEdit edit);
 // Does the edit on the focused control, when it applies.
 void DoStandardEdit(QWidget *focus, TStandardEdit edit);
+
+// The focused control's own text editing, whatever window it sits in: what a target falls back on for
+// the edits it declines.
+bool TextEditEnabled(QWidget *focus, TStandardEdit edit);
+void DoTextEdit(QWidget *focus, TStandardEdit edit);

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -59,6 +60,8 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
     setWindowTitle(QStringLiteral("Data Sheet"));
     FWeek.setFirstDayDate(Date());
     CreateActions();
+    CreateEditingActions();
+    CreateImportActions();
     BuildWindow();
     // The drop-down buttons without entries are hidden before the window first takes its size.
     UpdateNavigationActions();
@@ -171,12 +174,15 @@ void TfMDE::Recalculate()
     if (!record)
         return;
     const TInterpretationReadOnly &settings = *Interpretation();
-    FSolarInterpretation = record->Demographic()->IsSolarInterpretation(settings);
     const bool byOrder = settings.Day() || settings.TFT();
     FWeek.setDisplayMode(byOrder ? mdedByOrderInterpreted : mdedByDateTimeSolar);
     FIgnoreEventOrder = !byOrder;
     FIgnoreNoData = !byOrder;
     TakeList();
+    // Solar settings alone do not make the list the timeline: the calculation may still leave items out
+    // (excluded ranges, a start-work of an unknown exposure), and cells would then address the wrong ones.
+    FSolarInterpretation = record->Demographic()->IsSolarInterpretation(settings) && ListIsTimeline();
+    FValidEventOrder = record->Timeline()->ValidEventOrder();
     if (FEditing == tsYes && !FSolarInterpretation)
         StopEditing();
 }
@@ -228,6 +234,10 @@ void TfMDE::RedrawGrid()
     }
     lblYear->setText(FWeek.YearText());
     UpdateNavigationActions();
+    UpdateEditingActions();
+    // The parts of the panel shown in this mode decide the window's width too.
+    if (FShown && RecordL())
+        SizeToContent(false);
     pnlMain->viewport()->update();
 }
 
@@ -243,6 +253,12 @@ void TfMDE::FillStrips()
             // One announcement, so the marks are placed once.
             const TUpdateBracket updates(marks);
             marks.Clear();
+            strip->setOnDateChange(
+                carriesItems
+                    ? TDateTimeIndicatorEvent([this](TDateTimeIndicator *, TDateTime dt, TObject *item) {
+                          Run(QStringLiteral("mark"), [&] { MarkDropped(dt, item); });
+                      })
+                    : TDateTimeIndicatorEvent());
             const bool reading = strip == pnlMain->ReadingStrip(column);
             for (const TMDEMark &mark : reading ? FWeek.ReadingMarks(column) : FWeek.EventMarks(column))
                 // While editing a mark carries its timeline item, which dragging it moves.
@@ -308,6 +324,7 @@ void TfMDE::UpdateNavigationActions()
     const bool any = RecordL() && !FWeek.Empty();
     actnGoToStart->setEnabled(any);
     actnGoToEnd->setEnabled(any);
+    UpdateImportActions();
     ToolButton1->setVisible(!pmImportReadings->isEmpty());
     tbAdditional->setVisible(!pmAdditional->isEmpty());
 }
@@ -462,6 +479,8 @@ void TfMDE::FocusCell(int row, int column)
     editor.setFocus(Qt::OtherFocusReason);
     ShowCell(cell);
     ShowWorkExposure();
+    UpdateEditingActions();
+    UpdateImportActions();
 }
 
 void TfMDE::EditorFocusLeft(QWidget *now)
@@ -520,6 +539,15 @@ void TfMDE::CommitCell(int row, int column)
     }
     const TDFReadingType type = WindowReadingType();
     float value = static_cast<float>(editor.FloatValue());
+    bool number = false;
+    QLocale::c().toDouble(editor.text().trimmed(), &number);
+    if (!number) {
+        FEditModified = false;
+        ShowRecordedValue(row, column);
+        ShowMessage(QStringLiteral("\"") + editor.text().trimmed() +
+                    QStringLiteral("\" is not a number, so the reading was not changed."));
+        return;
+    }
     if (IsFlow(type) && chkx10->isChecked() &&
         ((rblt60->isChecked() && value < 60) || (rblt90->isChecked() && value < 90)))
         value *= 10;
@@ -529,8 +557,11 @@ void TfMDE::CommitCell(int row, int column)
                     QStringLiteral("are not allowed"));
         return;
     }
-    if (value == 0)
+    if (value == 0) {
+        // Nothing is taken: the cell shows what the record holds.
+        ShowRecordedValue(row, column);
         return;
+    }
     const TUpdateBracket updates(editable);
     if (readings.size() == 1) {
         items.getReading(readings.front())->setValue(type, value);
@@ -547,16 +578,29 @@ void TfMDE::Navigate(const std::function<void(TMDEWeek &)> &move)
 {
     Run(QStringLiteral("navigation"), [&] {
         CommitPendingCell();
+        RefreshItems();
         move(FWeek);
         ClampFirstDay();
     });
 }
 
+void TfMDE::RefreshItems()
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    if (record && !record->Updating() && !ItemsUsable())
+        RecordChangedRecheck();
+}
+
 void TfMDE::ClampFirstDay()
 {
+    // The week's list must be the record's of now: a commit or an edit may just have changed it.
+    RefreshItems();
     FWeek.ClampFirstDay(FEditing == tsYes);
-    FSelStartDT = 0;
-    FSelEndDT = 0;
+    // A selection being made runs on across the days.
+    if (!FKeyboardSelecting && !FMouseSelecting) {
+        FSelStartDT = FSelEndDT = FSelPivotDT = 0;
+        FHasSelection = false;
+    }
     RedrawGrid();
 }
 
@@ -588,6 +632,8 @@ void TfMDE::CellPressed(int row, int column, Qt::MouseButton button)
             FocusCell(row, column);
         else
             ShowCell({row, column});
+        if (button == Qt::LeftButton)
+            StartMouseSelection({row, column});
     });
 }
 

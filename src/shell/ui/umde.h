@@ -15,7 +15,9 @@
 // follows in the next turn of the event loop fills the week again.
 
 #include "foundation/jarntypes.h"
+#include "shell/ui/standardedit.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
+#include "shell/umde_editing.h"
 #include "shell/umde_week.h"
 
 #include <QPrinter>
@@ -25,19 +27,22 @@
 class IReadingBlowsReport;
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QRadioButton;
 class QScrollArea;
 class QToolBar;
+class QTimer;
 class QToolButton;
 class TJarnMemo;
 class TJarnPanel;
 class TMDEGrid;
 class TPagePrinter;
 class TRecordBridge;
+class TSpirometryList;
 
-class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI, public IStandardEditTarget
 {
     Q_OBJECT
 
@@ -139,6 +144,43 @@ public:
     QAction *actnGoToEnd;
     QAction *actnOverlayDay;
     QAction *actnTogglePanel;
+    // The editing actions of the menus.
+    QAction *actnInsHour;
+    QAction *actnDelHour;
+    QAction *actnInsDay;
+    QAction *actnDelDay;
+    QAction *actnInsyear;
+    QAction *actnDelYear;
+    QAction *actnSetStartDate;
+    QAction *actnDistributeEvents;
+    QAction *actnTidyEvents;
+    QAction *actnNextInvalidEvent;
+    QAction *actnDiscontinuity;
+    QAction *actnNextExtremeValue;
+    QAction *actnReadingComment;
+
+    // Steps the cell's day event: the events that may follow the day's last one, then none.
+    void CycleCellEvent(int row, int column);
+    // A mark of a day strip dropped at a new date-time: its item moves there, unless the move is refused.
+    void MarkDropped(TDateTime dt, TObject *item);
+    // The selected time range; both 0 without one.
+    TDateTime SelStartDT() const { return FSelStartDT; }
+    TDateTime SelEndDT() const { return FSelEndDT; }
+    bool HasSelection() const { return FHasSelection; }
+    void ClearSelection();
+
+    // Cut, copy, paste and delete over the selection and at the focused cell, through the main window's
+    // edit actions. The sheet decides first: what it declines goes to the focused control's own text.
+    bool EditCommandEnabled(TStandardEdit command) const;
+    // False when the sheet declines the command; a cancelled dialog or a clipboard failure is handled.
+    bool ExecuteEditCommand(TStandardEdit command);
+    bool StandardEditEnabled(TStandardEdit edit) const override;
+    void StandardEdit(TStandardEdit edit) override;
+    // The meter imports of "Import Readings".
+    QAction *actnImportEMW1;
+    QAction *actnImportMWD;
+    QAction *actnImportAsma1;
+    QAction *actnImportSmartRaveVuri;
 
 protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.
@@ -153,6 +195,41 @@ protected:
 
 private:
     void CreateActions();
+    void CreateEditingActions();
+    void CreateImportActions();
+    void UpdateImportActions();
+    // Deletes the chosen kinds of the selection, and closes the gap when asked, in the open bracket.
+    void RemoveSelection(bool events, bool readings, bool moveBack);
+    void UpdateEditingActions();
+    // The keys of the cell being edited; true when the window took the key.
+    bool EditorKeyPress(QKeyEvent *key);
+    // A shortcut of the window or the main window goes to its action, not to the cell's text.
+    bool IsWindowShortcut(const QKeyEvent *key) const;
+    void MoveFocus(const TMDEKeyMove &move);
+    void ExtendSelection(TDateTime cellDateTime);
+    // Selecting with the mouse: a press on a cell begins, dragging extends and, past the grid's left or
+    // right edge, scrolls the view a day at a time; the release keeps a selection of two cells or more.
+    bool MouseSelectionAllowed() const;
+    void StartMouseSelection(const TMDECellPlace &cell);
+    void DragSelection(const QPoint &viewportPoint);
+    void ExtendMouseSelection();
+    void AutoScrollSelection();
+    void EndMouseSelection();
+    // Editing may change the record now: positions are refreshed when the record changed since.
+    bool ReadyToEdit();
+    // The shown list is the record's timeline item for item, so that positions in it address the timeline.
+    bool ListIsTimeline() const;
+    void AtFocusedCell(void (TSpirometryList::*operation)(TDateTime));
+    void InsertDiscontinuity();
+    // Moves the record to start on a chosen day; an empty record's view goes there instead.
+    void SetStartDate();
+    void CommentOnReading();
+    void GoToNextInvalidEvent();
+    void GoToNextExtremeValue();
+    void DistributeEvents();
+    void TidyEvents();
+    // Puts the record's value of the cell back in the editor.
+    void ShowRecordedValue(int row, int column);
     void BuildWindow();
     void BuildNavigationPanel();
     // Runs a handler of the window's own: nothing it raises leaves the event loop.
@@ -162,6 +239,8 @@ private:
     // cannot be read now (the record changed and has not been recalculated, or is inside a bracket).
     bool ItemsUsable() const;
     void TakeList();
+    // Recalculates at once when the record changed since the week's items were taken.
+    void RefreshItems();
     void RecordItemsChanging();
 
     void RedrawGrid();
@@ -212,6 +291,15 @@ private:
     bool FEditModified = false;
     TDateTime FSelStartDT = 0;
     TDateTime FSelEndDT = 0;
+    TDateTime FSelPivotDT = 0;
+    bool FKeyboardSelecting = false;
+    bool FMouseSelecting = false;
+    // The pointer's last place in the viewport, and how far it lies past the grid's left or right edge.
+    QPoint FSelectionPointer;
+    int FSelectionOverrun = 0;
+    QTimer *FSelectionTimer = nullptr;
+    bool FHasSelection = false;
+    bool FValidEventOrder = true;
     TMDECellPlace FCurrentCell;
     bool FCellFocused = false;
     int FCurrentHourReadingIndex = 0;

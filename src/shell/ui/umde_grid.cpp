@@ -328,3 +328,17 @@ void TMDEGrid::mousePressEvent(QMouseEvent *event)
         emit gridPressed(event->button());
     event->accept();
 }
+
+void TMDEGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        emit pointerDragged(event->position().toPoint());
+    event->accept();
+}
+
+void TMDEGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit pointerReleased();
+    event->accept();
+}

@@ -66,6 +66,9 @@ signals:
     void cellPressed(int row, int column, Qt::MouseButton button);
     void picturePressed(int row, int column, Qt::MouseButton button);
     void gridPressed(Qt::MouseButton button);
+    // The pointer moved with the left button down (viewport coordinates), and the button went up.
+    void pointerDragged(const QPoint &viewportPoint);
+    void pointerReleased();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,6 +76,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void MeasureLayout();

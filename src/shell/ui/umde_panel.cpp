@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -123,6 +124,11 @@ void TfMDE::BuildWindow()
     pnlMain->OnHint = [this](const QPoint &point) { return HintAt(point); };
     connect(pnlMain, &TMDEGrid::cellPressed, this, &TfMDE::CellPressed);
     connect(pnlMain, &TMDEGrid::picturePressed, this, &TfMDE::PicturePressed);
+    connect(pnlMain, &TMDEGrid::pointerDragged, this, &TfMDE::DragSelection);
+    connect(pnlMain, &TMDEGrid::pointerReleased, this, &TfMDE::EndMouseSelection);
+    FSelectionTimer = new QTimer(this);
+    FSelectionTimer->setSingleShot(true);
+    connect(FSelectionTimer, &QTimer::timeout, this, &TfMDE::AutoScrollSelection);
     pnlMain->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pnlMain->viewport(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmAll->popup(pnlMain->viewport()->mapToGlobal(at)); });
@@ -144,6 +150,7 @@ void TfMDE::BuildWindow()
     BuildNavigationPanel();
     FNavigationDesignHeight = pnlNavigation->sizeHint().height();
     setWidget(FContent);
+    pnlMain->Editor()->installEventFilter(this);
     for (QWidget *watched : {FContent, pnlMain->viewport(), sbBlowGraphs->viewport(), pnlNavigation}) {
         watched->setMouseTracking(true);
         watched->installEventFilter(this);
@@ -389,6 +396,29 @@ void TfMDE::PeekPanel(bool show)
 
 bool TfMDE::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == pnlMain->Editor() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The cell's text editing claims keys that the window's and the main window's actions need.
+        if (event->type() == QEvent::ShortcutOverride && IsWindowShortcut(key)) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && EditorKeyPress(key))
+            return true;
+    }
+    // A selection may begin in the cell being edited; the cell keeps its own text selection as well.
+    if (watched == pnlMain->Editor() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+            StartMouseSelection(FCurrentCell);
+        else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+            DragSelection(pnlMain->Editor()->mapTo(pnlMain->viewport(), mouse->position().toPoint()));
+        else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+            EndMouseSelection();
+    }
     if (watched == FContent && event->type() == QEvent::Resize)
         LayOutContent();
     if (event->type() == QEvent::MouseMove && !actnTogglePanel->isChecked()) {

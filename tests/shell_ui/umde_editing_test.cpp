@@ -1,0 +1,541 @@
+// Typing and keys on the data sheet: what a committed cell does to the record, the day events of Enter,
+// moving between cells, the strip marks, the editing actions, and when editing is refused.
+
+#include "shell/ui/datetimeindicator.h"
+#include "shell/ui/ufchoosedate.h"
+#include "shell/ui/ufenterreadingcomments.h"
+#include "shell/ui/umde.h"
+#include "shell/ui/umde_clipboarddialogs.h"
+#include "shell/ui/umde_grid.h"
+#include "shell/ui/umde_meterimports.h"
+#include "shell/ui/urecordclipboard.h"
+#include "shellwindowtesting.h"
+
+#include "foundation/brackets.h"
+#include "foundation/ui/integeredit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSheetEditingTest : public MainWindowTest
+{
+protected:
+    // A record of one day: wake-up 06:00, readings 06:10, 09:10 and 09:20, bed 23:00.
+    TfMDE *ShowSheet()
+    {
+        TRecordBuilder builder;
+        builder.Patient("Ann", "Lee", "A1")
+            .Event(oeWakeUp, At(0, 6))
+            .Reading(At(0, 6, 10), 450)
+            .Reading(At(0, 9, 10), 460)
+            .Reading(At(0, 9, 20), 470)
+            .Event(oeGoToBed, At(0, 23));
+        Record = Open(builder.Build());
+        auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+        Settle();
+        return sheet;
+    }
+    const TSpirometryListReadOnly &Timeline() const { return *Record->Locked()->Timeline(); }
+    // The readings of the record as "hh:nn value".
+    QStringList Readings() const
+    {
+        QStringList readings;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            if (Timeline().getSpirometryReadOnly(i)->IsReading())
+                readings << FormatDateTime("hh:nn ", Timeline().getSpirometryReadOnly(i)->DateTime()) +
+                                QString::number(Timeline().getReadingReadOnly(i)->getValue(ortPEF));
+        return readings;
+    }
+    QStringList Events() const
+    {
+        QStringList events;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            if (Timeline().getSpirometryReadOnly(i)->IsEventMarker())
+                events << FormatDateTime("hh:nn:ss ", Timeline().getSpirometryReadOnly(i)->DateTime()) +
+                              QString::number(Timeline().getSpirometryReadOnly(i)->ItemType());
+        return events;
+    }
+    void Type(TfMDE *sheet, int row, const QString &text)
+    {
+        sheet->FocusCell(row, 0);
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Backspace);
+        QTest::keyClicks(sheet->pnlMain->Editor(), text);
+        sheet->FocusCell(20, 0);
+        Settle();
+    }
+    TSpirometryRecordContainer *Record = nullptr;
+};
+
+TEST_F(DataSheetEditingTest, ACommittedCellSetsAddsReplacesOrDeletesItsReadings)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->Editing(), tsYes);
+    Type(sheet, 5, "455");
+    EXPECT_EQ(Readings(), QStringList({"06:10 455", "09:10 460", "09:20 470"})) << "one reading: its value";
+    Type(sheet, 8, "480");
+    EXPECT_EQ(Readings(), QStringList({"06:10 455", "09:00 480"})) << "two readings: one on the hour";
+    Type(sheet, 11, "45");
+    EXPECT_EQ(Readings().last(), "12:00 450") << "an empty cell: a new reading, below 90 taken ten times";
+    Type(sheet, 11, "0");
+    EXPECT_EQ(Readings().last(), "12:00 450") << "0 changes nothing";
+    Type(sheet, 11, "");
+    EXPECT_EQ(Readings(), QStringList({"06:10 455", "09:00 480"})) << "an emptied cell: its readings go";
+
+    const struct
+    {
+        bool Times10;
+        bool Below60;
+        const char *Typed;
+        float Stored;
+    } cases[] = {
+        {true, true, "45", 450}, {true, true, "75", 75}, {true, false, "75", 750}, {false, false, "45", 45}};
+    for (const auto &c : cases) {
+        sheet->chkx10->setChecked(c.Times10);
+        (c.Below60 ? sheet->rblt60 : sheet->rblt90)->setChecked(true);
+        Type(sheet, 14, c.Typed);
+        EXPECT_EQ(Readings().last(), "15:00 " + QString::number(c.Stored)) << c.Typed;
+    }
+
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    Type(sheet, 14, "2147483647");
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, "Readings over 2147483647are not allowed");
+    EXPECT_EQ(Readings().last(), "15:00 45");
+}
+
+TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    sheet->FocusCell(5, 0);
+    // As a paste past the validator would leave it.
+    sheet->pnlMain->Editor()->setText("4,5");
+    emit sheet->pnlMain->Editor()->textEdited("4,5");
+    sheet->CommitPendingCell();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_TRUE(boxes.Asked[0].Text.contains("not a number")) << boxes.Asked[0].Text.toStdString();
+    EXPECT_EQ(sheet->pnlMain->Editor()->text(), "450");
+    EXPECT_EQ(Readings().first(), "06:10 450");
+}
+
+TEST_F(DataSheetEditingTest, EnterStepsTheCellsDayEvent)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    const QStringList before = Events();
+    const QStringList steps[] = {
+        {"06:00:00 1", "07:59:00 2", "23:00:00 4"},
+        {"06:00:00 1", "08:02:00 4", "23:00:00 4"},
+        before,
+    };
+    for (const QStringList &expected : steps) {
+        sheet->FocusCell(7, 0);
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Events(), expected);
+    }
+}
+
+TEST_F(DataSheetEditingTest, KeysMoveBetweenCellsAndTheViewByDays)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    const TDateTime first = sheet->FirstDayDate();
+    const struct
+    {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        TMDECellPlace Cell;
+    } steps[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, {3, 0}},  {Qt::Key_PageDown, Qt::NoModifier, {5, 0}},
+        {Qt::Key_7, Qt::ControlModifier, {6, 0}},  {Qt::Key_7, Qt::ControlModifier, {18, 0}},
+        {Qt::Key_7, Qt::ControlModifier, {6, 1}},  {Qt::Key_Right, Qt::ShiftModifier, {6, 2}},
+        {Qt::Key_Left, Qt::ShiftModifier, {6, 1}}, {Qt::Key_Up, Qt::NoModifier, {5, 1}},
+    };
+    sheet->FocusCell(2, 0);
+    for (const auto &step : steps) {
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key(step.Key), step.Modifiers);
+        TMDECellPlace cell;
+        ASSERT_TRUE(sheet->FocusedCell(cell));
+        EXPECT_EQ(cell, step.Cell) << step.Key;
+    }
+    EXPECT_EQ(sheet->FirstDayDate(), first);
+    sheet->FocusCell(23, 6);
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down);
+    EXPECT_EQ(sheet->FirstDayDate(), first + 1) << "past the last column the view moves a day on";
+    TMDECellPlace cell;
+    ASSERT_TRUE(sheet->FocusedCell(cell));
+    EXPECT_EQ(cell, (TMDECellPlace{0, 6}));
+
+    // Shift and the arrows select from the cell the selection began at.
+    sheet->FocusCell(8, 2);
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(sheet->HasSelection());
+    EXPECT_DOUBLE_EQ(sheet->SelStartDT(), sheet->Week().CellDateTime(8, 2) - 1.0 / 48);
+    EXPECT_DOUBLE_EQ(sheet->SelEndDT(), sheet->Week().CellDateTime(9, 2) + 1.0 / 48);
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down);
+    EXPECT_FALSE(sheet->HasSelection());
+}
+
+TEST_F(DataSheetEditingTest, TheCellLeavesTheWindowsShortcutsToTheirActions)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    const auto claimed = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::ShortcutOverride, key, modifiers);
+        event.ignore();
+        QApplication::sendEvent(sheet->pnlMain->Editor(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(claimed(Qt::Key_E, Qt::ControlModifier)) << "Data Sheet";
+    EXPECT_FALSE(claimed(Qt::Key_L, Qt::ControlModifier)) << "Go to end";
+    EXPECT_TRUE(claimed(Qt::Key_Z, Qt::ControlModifier)) << "the cell's own undo";
+
+    // A value being typed reaches the record before the main window's action runs.
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sheet->pnlMain->Editor(), "390");
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_E, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Readings().first(), "06:10 390");
+}
+
+TEST_F(DataSheetEditingTest, AMarkDroppedWhereTheTimelineWouldMoveItGoesBack)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    TDateTimeIndicator *events = sheet->pnlMain->EventStrip(0);
+    const TJarnDTMarkListReadOnly &marks = *events->IndicatedDateTimes().Locked();
+    ASSERT_EQ(marks.Count(), 2);
+    TObject *wakeUp = marks.getDTMarkReadOnly(0)->DTObject();
+    ASSERT_TRUE(wakeUp) << "while editing a mark carries its item";
+    const QStringList before = Events();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok, QMessageBox::Ok};
+    // After the 06:10 reading, in its hour: the wake-up would be put back before it.
+    sheet->MarkDropped(At(0, 6, 20), wakeUp);
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_TRUE(boxes.Asked[0].Text.startsWith("Telvo enforces Bed events"));
+    EXPECT_EQ(Events(), before);
+    EXPECT_EQ(Readings().first(), "06:10 450");
+
+    wakeUp = events->IndicatedDateTimes().Locked()->getDTMarkReadOnly(0)->DTObject();
+    sheet->MarkDropped(1.5, wakeUp);
+    ASSERT_EQ(boxes.Asked.size(), 2);
+    EXPECT_EQ(boxes.Asked[1].Text, "Dates before 1900 are not allowed.");
+
+    sheet->MarkDropped(At(0, 5, 30), wakeUp);
+    Settle();
+    EXPECT_EQ(Events().first(), "05:30:00 1");
+}
+
+TEST_F(DataSheetEditingTest, TheActionsWorkAtTheFocusedCell)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(8, 0);
+    sheet->actnInsHour->trigger();
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "10:10 460", "10:20 470"}));
+    sheet->FocusCell(8, 0);
+    sheet->actnDelHour->trigger();
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"}));
+
+    sheet->FocusCell(0, 0);
+    EXPECT_FALSE(sheet->actnDiscontinuity->isEnabled()) << "not at the top-left cell";
+    sheet->FocusCell(2, 0);
+    ASSERT_TRUE(sheet->actnDiscontinuity->isEnabled());
+    sheet->actnDiscontinuity->trigger();
+    Settle();
+    EXPECT_EQ(Events().first(), "03:00:00 " + QString::number(oeDiscontinuity));
+}
+
+TEST_F(DataSheetEditingTest, EditingIsRefusedWhileTheWindowsSettingsLeaveReadingsOut)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    Record->Editable()->AddComment("Ann", "meter dropped", At(0, 9), At(0, 10), true);
+    Settle();
+    ASSERT_EQ(sheet->Editing(), tsYes) << "the record's own settings keep every reading";
+    TInterpretationContainer settings;
+    settings.Editable()->Copy(*sheet->Interpretation());
+    settings.Editable()->setExcludeRanges(true);
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+    sheet->setInterpretation(*settings.Locked());
+    Settle();
+    EXPECT_NE(sheet->Editing(), tsYes);
+    ASSERT_FALSE(boxes.Asked.isEmpty());
+    EXPECT_TRUE(boxes.Asked.last().Text.startsWith("Editing is only allowed"))
+        << boxes.Asked.last().Text.toStdString();
+}
+
+// Selects from the cell down by the rows given, as Shift and Down do.
+void SelectDown(TfMDE *sheet, int row, int column, int rows)
+{
+    sheet->FocusCell(row, column);
+    for (int i = 0; i < rows; ++i)
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down, Qt::ShiftModifier);
+}
+
+TEST_F(DataSheetEditingTest, WithoutASelectionTheClipboardKeysWorkOnTheCellsText)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "450");
+    EXPECT_FALSE(ClipboardHoldsRecordSnippet());
+
+    // Delete with a selection asks; cancelling changes nothing, not even the cell's text.
+    SelectDown(sheet, 7, 0, 2);
+    ASSERT_TRUE(sheet->HasSelection());
+    const QString typed = sheet->pnlMain->Editor()->text();
+    WhenModal([](QWidget *modal) {
+        auto *remove = qobject_cast<TfCutRemoveSpace *>(modal);
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(remove->windowTitle(), "Remove");
+        remove->reject();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"}));
+    EXPECT_EQ(sheet->pnlMain->Editor()->text(), typed);
+}
+
+TEST_F(DataSheetEditingTest, ACutThatMovesCellsBackClosesTheGapAndItsPasteOpensOne)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    // 8 am to 10 am: from 07:30 to 10:30.
+    SelectDown(sheet, 7, 0, 2);
+    WhenModal([](QWidget *modal) {
+        auto *remove = qobject_cast<TfCutRemoveSpace *>(modal);
+        ASSERT_TRUE(remove);
+        remove->rbBackward->setChecked(true);
+        remove->accept();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_X, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450"}));
+    EXPECT_EQ(Events(), QStringList({"06:00:00 1", "20:00:00 4"})) << "bed three hours earlier";
+    ASSERT_TRUE(ClipboardHoldsRecordSnippet());
+    EXPECT_FALSE(sheet->HasSelection());
+
+    // Pasted at 9 am with the cells moved forward, readings only. The offscreen platform does not give
+    // the main window back its activation when the dialog closes.
+    QApplication::setActiveWindow(Window.get());
+    sheet->FocusCell(8, 0);
+    ASSERT_TRUE(sheet->EditCommandEnabled(TStandardEdit::Paste));
+    WhenModal([](QWidget *modal) {
+        auto *insert = qobject_cast<TfInsertPasteSpace *>(modal);
+        ASSERT_TRUE(insert);
+        EXPECT_TRUE(insert->rbForward->isChecked());
+        insert->rbreadings->setChecked(true);
+        insert->accept();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "10:10 460", "10:20 470"}));
+    EXPECT_EQ(Events(), QStringList({"06:00:00 1", "23:00:00 4"}));
+}
+
+TEST_F(DataSheetEditingTest, ASnippetTheRecordRefusesLeavesItUnchanged)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    pugi::xml_document document;
+    Record->Locked()->getXMLRecordsSnippet(document, true, At(0, 0), At(1, 0), true);
+    document.document_element().set_name("serialspirometryrecord");
+    PutRecordSnippetOnClipboard(document);
+    const QStringList readings = Readings(), events = Events();
+    sheet->FocusCell(8, 0);
+    WhenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text,
+              "Unable to open the clipboard, it has probably been locked by another program.");
+    EXPECT_EQ(Readings(), readings);
+    EXPECT_EQ(Events(), events);
+}
+
+TEST_F(DataSheetEditingTest, AnImportRunsOnceRegisteredAndShowsWhatItImported)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->pmImportReadings->actions().size(), 4);
+    EXPECT_FALSE(sheet->actnImportAsma1->isEnabled()) << "no meter subsystem yet";
+    RegisterMeterImport(TMeterImport::Asma1, [](TSpirometryRecord &record) {
+        const TUpdateBracket updates(record);
+        record.AddReading({500}, At(30, 8), {ortPEF});
+        return At(30, 8);
+    });
+    sheet->Refresh();
+    Settle();
+    ASSERT_TRUE(sheet->actnImportAsma1->isEnabled());
+    sheet->actnImportAsma1->trigger();
+    Settle();
+    RegisterMeterImport(TMeterImport::Asma1, {});
+    EXPECT_EQ(Readings().last(), "08:00 500");
+    EXPECT_EQ(sheet->FirstDayDate(), At(30, 0));
+}
+
+TEST_F(DataSheetEditingTest, TheStartDateMovesTheWholeRecordByDays)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    TDateTime chosen = At(10, 0);
+    WhenModal([&chosen](QWidget *modal) {
+        auto *dialog = qobject_cast<TfChooseDate *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Please select date ...");
+        EXPECT_EQ(dialog->Date(), At(0, 0)) << "the record's first day";
+        dialog->setDate(chosen);
+        dialog->btnOk->click();
+    });
+    sheet->actnSetStartDate->trigger();
+    EXPECT_EQ(sheet->FirstDayDate(), At(10, 0)) << "the view goes to the start";
+    // Moving on before the record's change has come round: the week's items are taken afresh.
+    sheet->actnGoToEnd->trigger();
+    sheet->actnGoToStart->trigger();
+    Settle();
+    EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), At(10, 6));
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"})) << "their times of day kept";
+    EXPECT_EQ(sheet->FirstDayDate(), At(10, 0));
+
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    chosen = EncodeDate(1899, 12, 1);
+    WhenModal([&chosen](QWidget *modal) {
+        qobject_cast<TfChooseDate *>(modal)->setDate(chosen);
+        qobject_cast<TfChooseDate *>(modal)->accept();
+    });
+    sheet->actnSetStartDate->trigger();
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, "Dates before 1900 are not allowed.");
+    EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), At(10, 6));
+}
+
+TEST_F(DataSheetEditingTest, ABlowsCommentKeepsItsStatusAndMayNotNameThePatient)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(3, 0);
+    EXPECT_FALSE(sheet->actnReadingComment->isEnabled()) << "a cell without a reading";
+    sheet->FocusCell(5, 0);
+    ASSERT_TRUE(sheet->actnReadingComment->isEnabled());
+    Options->UserName = "Dr Who";
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfEnterReadingComments *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Enter comment for reading");
+        EXPECT_EQ(dialog->UserName(), "Dr Who");
+        EXPECT_EQ(dialog->cbStatus->currentText(), "Unchecked");
+        EXPECT_EQ(dialog->cbStatus->count(), 4);
+        dialog->cbStatus->setCurrentIndex(3);
+        dialog->mComments->setPlainText("Ann coughed");
+        dialog->btnOk->click();
+        EXPECT_TRUE(dialog->isVisible()) << "a comment naming the patient stays";
+        dialog->mComments->setPlainText("coughed");
+        dialog->btnOk->click();
+    });
+    sheet->actnReadingComment->trigger();
+    Settle();
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_TRUE(boxes.Asked[0].Text.startsWith("The comment contains personal details"));
+    const TSpirometryReadingReadOnly *reading = Timeline().getReadingReadOnly(1);
+    EXPECT_EQ(reading->Status(), rcsNotOK);
+    EXPECT_EQ(reading->Comment(), "coughed");
+    EXPECT_EQ(reading->UserName(), "Dr Who");
+}
+
+namespace {
+
+// The left button pressed, moved and released over the grid's viewport.
+void Mouse(TfMDE *sheet, QEvent::Type type, const QPoint &contentPoint)
+{
+    QWidget *viewport = sheet->pnlMain->viewport();
+    const QPoint at = sheet->pnlMain->ToViewport(contentPoint);
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+QPoint CellCentre(TfMDE *sheet, int row, int column)
+{
+    return sheet->pnlMain->CellRect(row, column).center();
+}
+
+} // namespace
+
+TEST_F(DataSheetEditingTest, DraggingOverCellsSelectsThemAndPastTheEdgeScrollsTheDays)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 7, 0));
+    Mouse(sheet, QEvent::MouseButtonRelease, CellCentre(sheet, 7, 0));
+    EXPECT_FALSE(sheet->HasSelection()) << "a click selects nothing";
+
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 7, 0));
+    Mouse(sheet, QEvent::MouseMove, CellCentre(sheet, 9, 0));
+    Mouse(sheet, QEvent::MouseButtonRelease, CellCentre(sheet, 9, 0));
+    ASSERT_TRUE(sheet->HasSelection());
+    EXPECT_DOUBLE_EQ(sheet->SelStartDT(), At(0, 7, 30));
+    EXPECT_DOUBLE_EQ(sheet->SelEndDT(), At(0, 10, 30));
+    EXPECT_EQ(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(9, 0).Colour);
+    EXPECT_NE(sheet->Week().Cell(8, 0).Colour, sheet->Week().Cell(12, 0).Colour) << "greyed";
+
+    // Three weeks of record, seen from the first day: past the right edge the view moves on a day at
+    // once, then a day at each tick.
+    {
+        const TUpdateBracket updates(*Record->Editable());
+        Record->Editable()->AddReading({400}, At(20, 8), {ortPEF});
+    }
+    Settle();
+    sheet->ScrollTo(At(0, 0));
+    const TDateTime first = sheet->FirstDayDate();
+    const TDateTime pivot = sheet->Week().CellDateTime(5, 3);
+    Mouse(sheet, QEvent::MouseButtonPress, CellCentre(sheet, 5, 3));
+    const QRect last = sheet->pnlMain->CellRect(5, MDEDays - 1);
+    const QPoint beyond(last.right() + 60, last.center().y());
+    Mouse(sheet, QEvent::MouseMove, beyond);
+    EXPECT_EQ(sheet->FirstDayDate(), first + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->FirstDayDate() >= first + 2; }, 5000));
+    Mouse(sheet, QEvent::MouseButtonRelease, beyond);
+    const TDateTime scrolled = sheet->FirstDayDate();
+    ASSERT_TRUE(sheet->HasSelection());
+    EXPECT_DOUBLE_EQ(sheet->SelStartDT(), pivot - 1.0 / 48);
+    EXPECT_DOUBLE_EQ(sheet->SelEndDT(), sheet->Week().CellDateTime(5, MDEDays - 1) + 1.0 / 48);
+    QTest::qWait(400);
+    EXPECT_EQ(sheet->FirstDayDate(), scrolled) << "the scrolling ends with the button";
+}
+
+} // namespace
