@@ -35,6 +35,7 @@
 #include "shell/ui/about.h"
 #include "shell/ui/csvexportcommands.h"
 #include "shell/ui/main.h"
+#include "shell/ui/researchcommands.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/uffadinghint.h"
 #include "shell/ui/ufoptions.h"
@@ -289,6 +290,22 @@ private:
     const TMainCommandRegistration FAnonymise{
         TMainCommand::Anonymise, [this](TMainForm &) {
             TPatients::Anonymise({&FController.SrcList(), &FController.DstList()});
+        }};
+    const TMainCommandRegistration FInterpretAll{
+        TMainCommand::InterpretAll, [this](TMainForm &window) { RunInterpretAll(window, FController); }};
+    const TMainCommandRegistration FTidyStartEnd{
+        TMainCommand::TidyStartEnd, [this](TMainForm &window) { RunTidyStartEnd(window, FController); }};
+    const TMainCommandRegistration FPrePostShift{TMainCommand::PrePostShift,
+                                                 [](TMainForm &window) { RunPrePostShift(window); }};
+    const TMainCommandRegistration FResearchSpreadsheet{
+        TMainCommand::ResearchSpreadsheet,
+        [this](TMainForm &window) { RunResearchSpreadsheet(window, FController); }};
+    const TMainCommandRegistration FInfectionTest{TMainCommand::InfectionTest,
+                                                  [](TMainForm &window) { RunInfectionTest(window); }};
+    // The process-wide generator, seeded at start-up.
+    const TMainCommandRegistration FCustomDebug{
+        TMainCommand::CustomDebug, [](TMainForm &window) {
+            RunCustomDebug(window, [] { return Random(0x7FFFFFFF) / double(0x7FFFFFFF); });
         }};
     const TMainCommandRegistration FListDemographics{TMainCommand::ListDemographics,
                                                      [](TMainForm &window) { RunRecordExport(window); }};

@@ -5,7 +5,10 @@
 
 #include "foundation/constants.h"
 
+#include "foundation/sysutils.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +16,23 @@
 class IProcessUserMessage;
 class TProgramInformation;
 
-// A spreadsheet program that exports drive. Its operations belong to the export code.
+// A spreadsheet program that exports drive. Rows and columns count from 1, as the spreadsheet numbers
+// them. Every operation raises Exception when the program fails.
 class ISpreadsheetProgram
 {
 public:
     virtual ~ISpreadsheetProgram() = default;
+    // Starts the program; raises when it cannot be started.
+    virtual void Open() = 0;
+    virtual void setVisible(bool visible) = 0;
+    // Quits the program without asking about unsaved work.
+    virtual void Close() = 0;
+    // A new workbook with one sheet of each name, the first active.
+    virtual void NewWorkbook(const QStringList &sheetNames) = 0;
+    // Cells of the active sheet.
+    virtual void setCell(int row, int column, const QString &text) = 0;
+    virtual void setCellDT(int row, int column, TDateTime value) = 0;
+    virtual void setCellE(int row, int column, long double value) = 0;
 };
 
 // Makes the Excel 97 program where a machine has one; none is registered on this system.

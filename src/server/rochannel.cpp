@@ -29,6 +29,13 @@ bool IsHttpAnswer(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// No server was reached: nobody listens at the address, or the host or the proxy does not exist.
+bool IsUnreachable(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError ||
+           error == QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ProxyNotFoundError;
+}
+
 QString Size(qint64 bytes)
 {
     const qint64 mebibyte = 1024 * 1024;
@@ -137,6 +144,7 @@ void TROHTTPChannel::Start(QNetworkAccessManager &manager, const TROHttpRequest 
             } else {
                 answer.TransportError =
                     QStringLiteral("Communication with the Telvo Server failed: ") + reply->errorString();
+                answer.Unreachable = IsUnreachable(error);
             }
             reply->deleteLater();
             done(answer);

@@ -32,6 +32,8 @@ struct TROHttpAnswer
     // Where a redirecting answer points.
     QString Location;
     QByteArray Body;
+    // The failure happened before the request reached any server: the server cannot be reached.
+    bool Unreachable = false;
 };
 
 class IROTransportChannel

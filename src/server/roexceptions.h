@@ -19,6 +19,9 @@ TELVO_DECLARE_EXCEPTION(EROReadError, EROException)
 // or an HTTP status that carries no message.
 TELVO_DECLARE_EXCEPTION(EROTransportError, EROException)
 
+// The server could not be reached at all (nobody listening, no such host): nothing was delivered.
+TELVO_DECLARE_EXCEPTION(EROServerUnreachable, EROTransportError)
+
 // Any other error that the server raised; its message is the server's, its class name travels beside it.
 class EROServerException : public EROException
 {

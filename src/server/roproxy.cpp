@@ -29,12 +29,19 @@ void CheckPair(const std::shared_ptr<IROMessage> &message,
             QStringLiteral("No message format or channel has been configured for the Telvo Server"));
 }
 
+void RaiseTransportError(const TROHttpAnswer &answer)
+{
+    if (answer.Unreachable)
+        throw EROServerUnreachable(answer.TransportError);
+    throw EROTransportError(answer.TransportError);
+}
+
 } // namespace
 
 TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, const QString &operation)
 {
     if (!answer.TransportError.isEmpty())
-        throw EROTransportError(answer.TransportError);
+        RaiseTransportError(answer);
     if (message.OnReadFromStream())
         message.OnReadFromStream()(answer.Body);
     const bool success = answer.Status >= 200 && answer.Status < 300;
@@ -77,7 +84,7 @@ void TROProxy::Send(const TROMessageContent &request)
 {
     const TROHttpAnswer answer = FChannel->Dispatch(HttpRequest(*FMessage, request));
     if (!answer.TransportError.isEmpty())
-        throw EROTransportError(answer.TransportError);
+        RaiseTransportError(answer);
 }
 
 struct TROAsyncProxy::TState

@@ -189,6 +189,11 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
             failed = true;
             failureText = ForgottenLogonMessage;
             failureLink = HelpPageUrl(ForgottenLogonHelpPage);
+        } catch (const EROServerUnreachable &) {
+            // Nothing reached the server: the user is pointed to the connection checker.
+            failed = true;
+            failureText = CannotCommunicateWithServerMessage;
+            failureLink = HelpPageUrl(NoConnectionHelpPage);
         } catch (const ETelvoServerCallReturnsHTML &e) {
             failed = true;
             failureText = InterceptedMessage + e.Message();

@@ -182,9 +182,21 @@ TEST_F(ProgramOptionsTest, MalformedValuesKeepTheirDefaults)
 
 namespace {
 
+class TNoSpreadsheet : public ISpreadsheetProgram
+{
+public:
+    void Open() override {}
+    void setVisible(bool) override {}
+    void Close() override {}
+    void NewWorkbook(const QStringList &) override {}
+    void setCell(int, int, const QString &) override {}
+    void setCellDT(int, int, TDateTime) override {}
+    void setCellE(int, int, long double) override {}
+};
+
 std::unique_ptr<ISpreadsheetProgram> MakeSpreadsheet()
 {
-    return std::make_unique<ISpreadsheetProgram>();
+    return std::make_unique<TNoSpreadsheet>();
 }
 
 } // namespace

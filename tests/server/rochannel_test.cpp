@@ -161,7 +161,7 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     }
     FEndpoints.ROSOAPChannel()->setTargetURL(QStringLiteral("http://127.0.0.1:%1/SOAP").arg(freePort));
     const auto refused = Exchange();
-    EXPECT_EQ(refused.first, QStringLiteral("EROTransportError"));
+    EXPECT_EQ(refused.first, QStringLiteral("EROServerUnreachable"));
     EXPECT_TRUE(refused.second.contains(QStringLiteral("refused"), Qt::CaseInsensitive))
         << refused.second.toStdString();
 }

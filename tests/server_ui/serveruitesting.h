@@ -8,12 +8,12 @@
 #include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "support_ui/windowtesting.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
+#include "support_ui/windowtesting.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -71,6 +71,7 @@ protected:
             delete waited;
             ASSERT_NE(dialog, nullptr) << "no message was shown";
             Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
+            CheckerOffered << !dialog->bconnectionchecker->isHidden();
             dialog->OK->click();
         });
         look->start();
@@ -83,4 +84,6 @@ protected:
     TWaitFormServerWait Wait;
     THintMainForm MainWindow;
     QStringList Shown;
+    // Whether each message shown offered the connection checker.
+    QList<bool> CheckerOffered;
 };

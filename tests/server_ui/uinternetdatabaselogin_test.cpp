@@ -118,8 +118,8 @@ TEST_F(TLogOnDialogTest, AFailedLogOnStaysOpenAndLogsOff)
     EXPECT_EQ(LoginInfo(), nullptr);
 }
 
-// A server that cannot be reached is reported by the runner with the log-on's caption; the user stays
-// logged off. The link opens the web site.
+// A server that cannot be reached is reported by the runner with the log-on's caption and the offer of
+// the connection checker; the user stays logged off. The link opens the web site.
 TEST_F(TLogOnDialogTest, AnUnreachableServerAndTheLink)
 {
     ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
@@ -127,9 +127,10 @@ TEST_F(TLogOnDialogTest, AnUnreachableServerAndTheLink)
     AnswerNextMessage();
     dialog->Login->click();
     ASSERT_EQ(Shown.size(), 1);
-    EXPECT_TRUE(Shown[0].startsWith(
-        QStringLiteral("Could not log in: Unexpected Error: Communication with the Telvo Server failed: ")))
+    EXPECT_TRUE(
+        Shown[0].startsWith(QStringLiteral("Could not log in: Cannot communicate with the Telvo server.")))
         << Shown[0].toStdString();
+    EXPECT_EQ(CheckerOffered, QList<bool>{true});
     EXPECT_EQ(LoginInfo(), nullptr);
 
     TOpenedAddresses opened;

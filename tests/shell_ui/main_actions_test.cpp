@@ -34,15 +34,6 @@ QStringList ShownCaptions(QMenu *menu)
     return captions;
 }
 
-class TLoggedOn : public ITelvoServerLogOn
-{
-public:
-    TLoggedOn() { RegisterTelvoServerLogOn(this); }
-    ~TLoggedOn() override { RegisterTelvoServerLogOn(nullptr); }
-    bool LoggedOn() const override { return true; }
-    void LogOn() override {}
-};
-
 // Registers the command for the test's length; counts its runs.
 class TCountedCommand
 {

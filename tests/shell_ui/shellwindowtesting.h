@@ -5,6 +5,7 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "foundation/ushowmessageandurl.h"
+#include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/umultipletdfs.h"
@@ -52,6 +53,16 @@ inline std::unique_ptr<TSpirometryRecordContainer> WeekRecord(const QString &fir
         builder.File(file);
     return builder.Build();
 }
+
+// The record server's log-on answers that the user is logged on, for its lifetime.
+class TLoggedOn : public ITelvoServerLogOn
+{
+public:
+    TLoggedOn() { RegisterTelvoServerLogOn(this); }
+    ~TLoggedOn() override { RegisterTelvoServerLogOn(nullptr); }
+    bool LoggedOn() const override { return true; }
+    void LogOn() override {}
+};
 
 class MainWindowTest : public TSettingsFolderTest
 {

@@ -1,5 +1,6 @@
 #include "support/recordbuilder.h"
 
+#include "record/uobjects_workexposures.h"
 #include "support/recordroundtrip.h"
 
 TRecordBuilder::TRecordBuilder()
@@ -130,4 +131,22 @@ std::unique_ptr<TSpirometryRecordContainer> TRecordBuilder::Build()
     Editable().setModified(false);
     Editable().setCheckOverwrite(false);
     return std::move(FRecord);
+}
+
+void SetWorkExposures(TSpirometryRecordContainer &record, const QStringList &descriptions)
+{
+    TInterpretationContainer settings;
+    settings.Editable()->Copy(*record.Locked()->Demographic()->Interpretation());
+    settings.Editable()->WorkExposures()->Clear();
+    for (const QString &description : descriptions)
+        settings.Editable()->WorkExposures()->Add(description, true, DefaultColour(0));
+    record.Editable()->Demographic()->setInterpretation(*settings.Locked());
+}
+
+QStringList WorkExposureDescriptions(const TInterpretationReadOnly &settings)
+{
+    QStringList descriptions;
+    for (int i = 0; i < settings.WorkExposures()->Count(); ++i)
+        descriptions << settings.WorkExposures()->getWorkExposureReadOnly(i)->Description();
+    return descriptions;
 }

@@ -13,6 +13,8 @@
 #include "record/uobjects_record.h"
 #include "support/testdates.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -64,3 +66,8 @@ public:
 private:
     std::unique_ptr<TSpirometryRecordContainer> FRecord = std::make_unique<TSpirometryRecordContainer>();
 };
+
+// The record's own settings take work exposures of these descriptions, all included, in place of its own.
+void SetWorkExposures(TSpirometryRecordContainer &record, const QStringList &descriptions);
+// The descriptions of the settings' work exposures, in order.
+QStringList WorkExposureDescriptions(const TInterpretationReadOnly &settings);
