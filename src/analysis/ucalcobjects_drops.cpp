@@ -17,7 +17,25 @@ long double PerComparisonConfidence(int32_t comparisons)
 
 long double CriticalT(long double confidence, int32_t degreesOfFreedom)
 {
-    return StudentTInverse((1 - confidence) * 2, degreesOfFreedom);
+    // The inverse is a long search, and every curve of a calculation, and every recalculation of the
+    // same record after an edit, asks for the same few values: the last few answers are kept.
+    struct TKnown
+    {
+        long double Confidence;
+        int32_t DegreesOfFreedom;
+        long double T;
+    };
+    constexpr int KnownCount = 16;
+    thread_local TKnown known[KnownCount] = {};
+    thread_local int count = 0, next = 0;
+    for (int i = 0; i < count; ++i)
+        if (known[i].Confidence == confidence && known[i].DegreesOfFreedom == degreesOfFreedom)
+            return known[i].T;
+    const long double t = StudentTInverse((1 - confidence) * 2, degreesOfFreedom);
+    known[next] = {confidence, degreesOfFreedom, t};
+    next = (next + 1) % KnownCount;
+    count = std::max(count, next == 0 ? KnownCount : next);
+    return t;
 }
 
 long double LeastSignificantDifference(long double t, int32_t workDays, int32_t restDays,
@@ -28,11 +46,29 @@ long double LeastSignificantDifference(long double t, int32_t workDays, int32_t 
 
 int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
 {
-    std::vector<int32_t> days;
+    // Day indices lie within the record's days: each is marked once rather than all sorted.
+    int32_t lowest = 0, highest = -1;
     for (const QList<int32_t> *list : dayLists)
-        days.insert(days.end(), list->begin(), list->end());
-    std::sort(days.begin(), days.end());
-    return static_cast<int32_t>(std::unique(days.begin(), days.end()) - days.begin());
+        for (int32_t day : *list) {
+            if (highest < lowest)
+                lowest = highest = day;
+            lowest = std::min(lowest, day);
+            highest = std::max(highest, day);
+        }
+    if (highest < lowest)
+        return 0;
+    const auto slot = [lowest](int32_t day) {
+        return static_cast<size_t>(static_cast<int64_t>(day) - lowest);
+    };
+    std::vector<bool> seen(slot(highest) + 1);
+    int32_t count = 0;
+    for (const QList<int32_t> *list : dayLists)
+        for (int32_t day : *list)
+            if (!seen[slot(day)]) {
+                seen[slot(day)] = true;
+                ++count;
+            }
+    return count;
 }
 
 T3S TimepointResult(int32_t drops, int32_t comparisons, bool dropsCount)

@@ -82,10 +82,8 @@ void TJarnAccessListObject::EndEdit()
         FParentList->EndEditItem(this);
 }
 
-TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
+TJarnAccessListObject *ReadOnlyViewOfOther(TObject *stored)
 {
-    if (TJarnAccessListObject *view = stored->StoredListView())
-        return view;
     return &const_cast<TJarnAccessListObject &>(CheckedCast<TJarnAccessListObject>(*stored));
 }
 
@@ -134,16 +132,9 @@ TJarnListReadOnly::TJarnListReadOnly(TList *list, TJarnListBase *editableBase,
 {
 }
 
-int TJarnListReadOnly::Count() const
+void TJarnListReadOnly::RaiseIndexOutOfBounds(int index)
 {
-    return FList ? static_cast<int>(FList->size()) : 0;
-}
-
-TObject *TJarnListReadOnly::StoredAt(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return (*FList)[index];
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 TJarnContainerListObject *TJarnListReadOnly::ContainerAt(int index) const
@@ -227,16 +218,14 @@ void TJarnListReadOnly::CheckItemClass(int index, const TObject *item) const
 
 TJarnList::TJarnList(TList *list, TJarnListReadOnly *readOnlyList, TJarnListBase *editableBase,
                      TJarnListBaseReadOnly *readOnlyBase)
-    : TJarnListReadOnly(list, editableBase, readOnlyBase), FReadOnlyList(readOnlyList),
-      FNotifier(std::make_unique<TNotifier>())
+    : TJarnListReadOnly(list, editableBase, readOnlyBase), FReadOnlyList(readOnlyList)
 {
 }
 
 TJarnList::~TJarnList()
 {
     FParentAccessListObject = nullptr;
-    FNotifier->NotifyClients(lntFreeing);
-    FNotifier.reset();
+    FNotifier.NotifyClients(lntFreeing);
     ClearItems();
 }
 
@@ -374,7 +363,7 @@ void TJarnList::Delete(int index)
     TObject *item = StoredAt(index);
     FList->erase(FList->begin() + index);
     Release(item);
-    FNotifier->NotifyClients(lntDelete);
+    FNotifier.NotifyClients(lntDelete);
 }
 
 void TJarnList::Clear()
@@ -421,10 +410,10 @@ void TJarnList::RunSort()
 {
     // One batch when the sort is done; none when it fails.
     {
-        const TFreezeBracket frozen(FNotifier.get());
+        const TFreezeBracket frozen(&FNotifier);
         DoSort();
     }
-    FNotifier->NotifyClients(lntBatch);
+    FNotifier.NotifyClients(lntBatch);
 }
 
 void TJarnList::SortWith(TListSortCompare compare)
@@ -436,19 +425,19 @@ void TJarnList::SortWith(TListSortCompare compare)
     // A list in order stays as it is: checked in one pass, as most lists are when sorted again.
     if (!std::is_sorted(FList->begin(), FList->end(), before))
         std::stable_sort(FList->begin(), FList->end(), before);
-    FNotifier->NotifyClients(lntBatch);
+    FNotifier.NotifyClients(lntBatch);
 }
 
 void TJarnList::Changed(TListNotificationType type)
 {
     if (Sorted())
         DoSort();
-    FNotifier->NotifyClients(type);
+    FNotifier.NotifyClients(type);
 }
 
 void TJarnList::NotifyChange(TListNotificationType type)
 {
-    if (FNotifier->UpdateCount() == 0)
+    if (FNotifier.UpdateCount() == 0)
         Changed(type);
 }
 
@@ -458,7 +447,7 @@ void TJarnList::setSorted(bool value)
         return;
     const TEditBracket parent(FParentAccessListObject);
     FReadOnlyBase->FSorted = value;
-    if (value && FNotifier->UpdateCount() == 0)
+    if (value && FNotifier.UpdateCount() == 0)
         DoSort();
 }
 
@@ -487,17 +476,17 @@ void TJarnList::setDuplicateExceptions(bool value)
 
 void TJarnList::RegisterClient(const TListNotificationFunction &client)
 {
-    FNotifier->RegisterClient(client);
+    FNotifier.RegisterClient(client);
 }
 
 void TJarnList::UnRegisterClient(const TListNotificationFunction &client)
 {
-    FNotifier->UnRegisterClient(client);
+    FNotifier.UnRegisterClient(client);
 }
 
 void TJarnList::BeginUpdates()
 {
-    FNotifier->BeginUpdates();
+    FNotifier.BeginUpdates();
 }
 
 void TJarnList::EndUpdates()
@@ -505,8 +494,8 @@ void TJarnList::EndUpdates()
     // Closing the outermost bracket re-sorts once; its own announcement is still held back, and the
     // notifier then sends the one lntBatch. The bracket closes also when the re-sort fails, or the list
     // would stay silent for good.
-    const bool outermost = FNotifier->UpdateCount() == 1;
-    const TUpdateBracket closing(*FNotifier, AdoptBracket);
+    const bool outermost = FNotifier.UpdateCount() == 1;
+    const TUpdateBracket closing(FNotifier, AdoptBracket);
     if (outermost)
         Changed(lntBatch);
 }

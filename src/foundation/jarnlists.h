@@ -117,6 +117,32 @@ protected:
 
 class TJarnList;
 
+// Frees one role of an object (its base or a view), unless the role lives inside the object's
+// container: an object made as often as a timeline item keeps its base and views there, so that it
+// costs one allocation instead of four.
+class TJarnRoleDeleter
+{
+public:
+    TJarnRoleDeleter() = default;
+    // A role made on its own with std::make_unique is freed on its own.
+    template <class T> TJarnRoleDeleter(const std::default_delete<T> &) {}
+    static TJarnRoleDeleter Inside()
+    {
+        TJarnRoleDeleter deleter;
+        deleter.FInside = true;
+        return deleter;
+    }
+    void operator()(TObject *role) const
+    {
+        if (!FInside)
+            delete role;
+    }
+
+private:
+    bool FInside = false;
+};
+template <class T> using TJarnRolePtr = std::unique_ptr<T, TJarnRoleDeleter>;
+
 // Holds an object's data fields; descendants declare them.
 class TJarnBaseListObject : public TObject
 {
@@ -140,6 +166,15 @@ private:
     TJarnList *FParentList = nullptr;
 };
 
+// The base and both views of an object, kept inside its container: made base first, then the
+// read-only view, then the editable view.
+template <class TBase, class TReadOnlyView, class TEditableView> struct TJarnInsideRoles
+{
+    TBase Base;
+    TReadOnlyView ReadOnly{&Base};
+    TEditableView Editable{&Base};
+};
+
 // Owns an object's base and both its views. Destroys the read-only view, the editable view, the base.
 class TJarnContainerListObject : public TObject
 {
@@ -149,9 +184,18 @@ public:
     TJarnAccessListObject *StoredListView() override { return ReadOnlyView(); }
 
 protected:
-    std::unique_ptr<TJarnBaseListObject> FBase;
-    std::unique_ptr<TJarnAccessListObject> FEditable;
-    std::unique_ptr<TJarnAccessListObject> FReadOnly;
+    // Takes roles that a descendant holds as a member; they go with the container.
+    template <class TBase, class TReadOnlyView, class TEditableView>
+    void UseInsideRoles(TJarnInsideRoles<TBase, TReadOnlyView, TEditableView> &roles)
+    {
+        FBase = TJarnRolePtr<TJarnBaseListObject>(&roles.Base, TJarnRoleDeleter::Inside());
+        FEditable = TJarnRolePtr<TJarnAccessListObject>(&roles.Editable, TJarnRoleDeleter::Inside());
+        FReadOnly = TJarnRolePtr<TJarnAccessListObject>(&roles.ReadOnly, TJarnRoleDeleter::Inside());
+    }
+
+    TJarnRolePtr<TJarnBaseListObject> FBase;
+    TJarnRolePtr<TJarnAccessListObject> FEditable;
+    TJarnRolePtr<TJarnAccessListObject> FReadOnly;
 };
 
 // A container of one family: creates the base, then the read-only view, then the editable view.
@@ -183,36 +227,36 @@ protected:
 };
 
 // A class that a typed list names for one of its roles or for its items. Lists test every item that
-// enters them, so the test is cheap: the classes already found to be of the named class (the named
-// one, and the last other one met) need no dynamic_cast.
+// enters them, so the test is cheap: the named class itself, and the last few other classes found to
+// be of it (a timeline's items come in several kinds, mixed), need no dynamic_cast.
 struct TJarnClassRef
 {
     const std::type_info *Type;
     bool (*Holds)(const TObject &object);
-    mutable const std::type_info *LastHeld = nullptr;
 
     QString Name() const { return ClassNameOf(*Type); }
-    bool IsOf(const TObject *object) const
-    {
-        if (!object)
-            return false;
-        const std::type_info *type = &typeid(*object);
-        if (type == Type || type == LastHeld)
-            return true;
-        if (!Holds(*object))
-            return false;
-        LastHeld = type;
-        return true;
-    }
+    bool IsOf(const TObject *object) const { return object && (&typeid(*object) == Type || Holds(*object)); }
 };
 
 template <class T> TJarnClassRef ClassRefOf()
 {
     return {&typeid(T), [](const TObject &object) {
-                if constexpr (std::is_base_of_v<T, TObject>)
+                if constexpr (std::is_base_of_v<T, TObject>) {
                     return true;
-                else
-                    return dynamic_cast<const T *>(&object) != nullptr;
+                } else {
+                    constexpr int HeldCount = 8;
+                    thread_local const std::type_info *held[HeldCount] = {};
+                    thread_local int next = 0;
+                    const std::type_info *type = &typeid(object);
+                    for (const std::type_info *known : held)
+                        if (known == type)
+                            return true;
+                    if (!dynamic_cast<const T *>(&object))
+                        return false;
+                    held[next] = type;
+                    next = (next + 1) % HeldCount;
+                    return true;
+                }
             }};
 }
 
@@ -242,7 +286,14 @@ private:
 using TList = std::vector<TObject *>;
 // The read-only view of what a list stores: an item container's read-only view, or the view itself
 // (lists of the read-only-object grade store views of items that other lists own).
-TJarnAccessListObject *ReadOnlyViewOf(TObject *stored);
+// Lists ask on every access of an item, so the usual case is inline.
+TJarnAccessListObject *ReadOnlyViewOfOther(TObject *stored);
+inline TJarnAccessListObject *ReadOnlyViewOf(TObject *stored)
+{
+    if (TJarnAccessListObject *view = stored->StoredListView())
+        return view;
+    return ReadOnlyViewOfOther(stored);
+}
 // Negative, zero or positive, as a before b, equal, or after.
 using TListSortCompare = int (*)(const TObject *a, const TObject *b);
 
@@ -292,7 +343,7 @@ public:
 
     // The read-only view of the item at the index.
     virtual TJarnAccessListObject *GetItem(int index) const;
-    int Count() const;
+    int Count() const { return FList ? static_cast<int>(FList->size()) : 0; }
     bool FreeObjects() const { return FReadOnlyBase->FFreeObjects; }
     bool AllowDuplicates() const { return FReadOnlyBase->FAllowDuplicates; }
     bool DuplicateExceptions() const { return FReadOnlyBase->FDuplicateExceptions; }
@@ -313,7 +364,14 @@ protected:
     friend class TJarnListContainer;
     friend class TJarnReadOnlyObjectListContainer;
     // The stored object at the index; an index outside the list raises EListError.
-    TObject *StoredAt(int index) const;
+    TObject *StoredAt(int index) const
+    {
+        if (index < 0 || index >= Count())
+            RaiseIndexOutOfBounds(index);
+        return (*FList)[index];
+    }
+    // Raises EListError "List index out of bounds (<index>)".
+    [[noreturn]] static void RaiseIndexOutOfBounds(int index);
     TJarnContainerListObject *ContainerAt(int index) const;
     // Refuses an item of another family before it can enter the list at the index: the typed
     // getters rely on every stored item being of the family the list names.
@@ -370,7 +428,7 @@ public:
     void setDuplicates(bool value);
     void setDuplicateExceptions(bool value);
     void setParentAccessListObject(TJarnAccessListObject *value) { FParentAccessListObject = value; }
-    TNotifier *Notifier() const { return FNotifier.get(); }
+    TNotifier *Notifier() const { return &FNotifier; }
 
     void RegisterClient(const TListNotificationFunction &client) override;
     void UnRegisterClient(const TListNotificationFunction &client) override;
@@ -382,7 +440,8 @@ protected:
     virtual void DoSort() = 0;
 
     TJarnListReadOnly *FReadOnlyList;
-    std::unique_ptr<TNotifier> FNotifier;
+    // Part of the list, not made apart: a record's analysis makes thousands of small lists.
+    mutable TNotifier FNotifier;
     TJarnAccessListObject *FParentAccessListObject = nullptr;
     int FSortMode = -1;
 

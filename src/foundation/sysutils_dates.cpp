@@ -41,8 +41,12 @@ QString DateTimeErrorText()
 void SplitDateTime(TDateTime value, int64_t &days, int64_t &msec)
 {
     const long double v = value;
-    days = Trunc(v);
-    msec = Round(std::fabs(static_cast<double>(v - days)) * MSecsPerDay);
+    // Every analysis decodes each item's time several times. Within any real date's range the cut
+    // needs no range check and the double forms change no floating-point control word; Trunc is left
+    // to raise for the rest, not a number included. The milliseconds are at most a day's, rounded half
+    // to even as Round rounds.
+    days = std::fabs(value) < 9e15 ? static_cast<int64_t>(value) : Trunc(v);
+    msec = static_cast<int64_t>(std::rint(std::fabs(static_cast<double>(v - days)) * MSecsPerDay));
     if (msec >= static_cast<int64_t>(MSecsPerDay)) {
         msec -= static_cast<int64_t>(MSecsPerDay);
         days += (value < 0) ? -1 : 1;

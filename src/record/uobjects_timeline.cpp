@@ -116,7 +116,9 @@ TSpirometryListBase::CreateItemCopy(const TJarnAccessListObject &view) const
 
 const TSpirometryItemReadOnly *TSpirometryListReadOnly::getSpirometryReadOnly(int i) const
 {
-    return &CheckedCast<TSpirometryItemReadOnly>(*GetItem(i));
+    // Every item was checked to be of the timeline's family as it entered the list, so its view is an
+    // item's view; this is asked for on every access.
+    return static_cast<const TSpirometryItemReadOnly *>(GetItem(i));
 }
 
 namespace {
@@ -414,7 +416,7 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
     DoSort();
     {
-        const TFreezeBracket frozen(FNotifier.get());
+        const TFreezeBracket frozen(&FNotifier);
         const TFreezeBracket partnerFrozen(PartnerNotifier());
         TidyWakeBedMarkers();
     }

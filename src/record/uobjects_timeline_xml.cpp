@@ -23,7 +23,7 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const QString number = QString::number(i++);
+        const int number = i++; // for a message; made a text only then
         std::unique_ptr<TSpirometryContainer> item;
         try {
             // An element of unknown name is one bad item like any other: the rest is still read.
@@ -31,12 +31,13 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
             if (!item->ReadFromXML(child, names, sink))
                 continue;
         } catch (const Exception &e) {
-            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") + number +
-                                        QStringLiteral(": ") + e.Message());
+            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") +
+                                        QString::number(number) + QStringLiteral(": ") + e.Message());
             continue;
         }
         if (IsDateBefore1900(item->DateTime())) {
-            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") + number);
+            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") +
+                                        QString::number(number));
             continue;
         }
         AddItem(item);

@@ -59,9 +59,18 @@ QString EventDesc(TelvoEventType type)
     return QString::fromLatin1(EventDescs[type]);
 }
 
-TSpirometryReadingBase::TSpirometryReadingBase() : FBlows(std::make_unique<TSpirometryBlowListContainer>())
+TSpirometryReadingBase::TSpirometryReadingBase()
 {
     FMeterQuality.fill(tsNotSure);
+}
+
+TSpirometryBlowList *TSpirometryReadingBase::EditableBlows()
+{
+    if (!FBlows) {
+        FBlows = std::make_unique<TSpirometryBlowListContainer>();
+        FBlows->Editable()->setParentAccessListObject(FBlowsParent);
+    }
+    return FBlows->Editable();
 }
 
 // TSpirometryItemReadOnly
@@ -234,7 +243,9 @@ void TSpirometryReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
     const TSpirometryReadingBase *from = other.Base();
     base->FMeterQuality = from->FMeterQuality;
     base->FValues = from->FValues;
-    base->FBlows->Editable()->Copy(*from->FBlows->Locked());
+    // Copying no blows onto none changes nothing, unless the copy is an edit of a reading in a list.
+    if (from->FBlows || base->FBlows || base->FBlowsParent)
+        base->EditableBlows()->Copy(*other.Blows());
     base->FStatus = from->FStatus;
     base->FComment = from->FComment;
     base->FUserName = from->FUserName;
@@ -243,7 +254,17 @@ void TSpirometryReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TSpirometryReadingReadOnly::AttachHook()
 {
-    Base()->FBlows->Editable()->setParentAccessListObject(this);
+    Base()->FBlowsParent = this;
+    if (Base()->FBlows)
+        Base()->FBlows->Editable()->setParentAccessListObject(this);
+}
+
+const TSpirometryBlowListReadOnly *TSpirometryReadingReadOnly::Blows() const
+{
+    if (Base()->FBlows)
+        return Base()->FBlows->Locked();
+    static const TSpirometryBlowListContainer none;
+    return none.Locked();
 }
 
 bool TSpirometryReadingReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
@@ -323,7 +344,7 @@ void TSpirometryReading::calculateAggregates()
     const TEditBracket edit(*this);
     TReadingValues &values = Base()->FValues;
     values.fill(0);
-    const TSpirometryBlowListReadOnly *blows = Base()->FBlows->Locked();
+    const TSpirometryBlowListReadOnly *blows = TSpirometryReadingReadOnly::Blows();
     for (int i = 0; i < blows->Count(); ++i) {
         const TSpirometryBlowReadOnly *blow = blows->getReadOnly(i);
         if (blow->Good() == tsNo)
@@ -338,46 +359,43 @@ void TSpirometryReading::calculateAggregates()
 
 // Containers
 
-TSpirometryContainer::TSpirometryContainer(std::unique_ptr<TSpirometryItemBase> base)
+namespace {
+
+// The container of one kind of marker without fields of its own.
+template <TelvoEventType Kind> class TSpirometryMarkerContainer : public TSpirometryEventContainer
 {
-    FBase = std::move(base);
-}
+public:
+    TSpirometryMarkerContainer() { UseInsideRoles(FRoles); }
+
+private:
+    TJarnInsideRoles<TSpirometryEventBase, TSpirometryMarkerReadOnly<Kind>, TSpirometryMarker<Kind>> FRoles;
+};
+
+} // namespace
 
 template <TelvoEventType Kind> std::unique_ptr<TSpirometryEventContainer> TSpirometryEventContainer::Create()
 {
-    std::unique_ptr<TSpirometryEventContainer> container(
-        new TSpirometryEventContainer(std::make_unique<TSpirometryEventBase>()));
-    container->CreateViews<TSpirometryMarkerReadOnly<Kind>, TSpirometryMarker<Kind>>(
-        static_cast<TSpirometryEventBase *>(container->FBase.get()));
-    return container;
+    return std::make_unique<TSpirometryMarkerContainer<Kind>>();
 }
 
 TSpirometryStartWorkContainer::TSpirometryStartWorkContainer()
-    : TSpirometryEventContainer(std::make_unique<TSpirometryStartWorkBase>())
 {
-    CreateViews<TSpirometryStartWorkReadOnly, TSpirometryStartWork>(
-        static_cast<TSpirometryStartWorkBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryCustomContainer::TSpirometryCustomContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryCustomBase>())
 {
-    CreateViews<TSpirometryCustomReadOnly, TSpirometryCustom>(
-        static_cast<TSpirometryCustomBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryReadingContainer::TSpirometryReadingContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryReadingBase>())
 {
-    CreateViews<TSpirometryReadingReadOnly, TSpirometryReading>(
-        static_cast<TSpirometryReadingBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 TSpirometryInterpretedReadingContainer::TSpirometryInterpretedReadingContainer()
-    : TSpirometryContainer(std::make_unique<TSpirometryInterpretedReadingBase>())
 {
-    CreateViews<TSpirometryInterpretedReadingReadOnly, TSpirometryInterpretedReading>(
-        static_cast<TSpirometryInterpretedReadingBase *>(FBase.get()));
+    UseInsideRoles(FRoles);
 }
 
 std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(TelvoEventType type)

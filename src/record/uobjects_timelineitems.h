@@ -92,8 +92,13 @@ public:
     QString FComment;
     TReadingValues FValues{};
     TMeterQualities FMeterQuality;
+    // Made when the first blow comes, or an edit needs it: nearly every reading has none.
     std::unique_ptr<TSpirometryBlowListContainer> FBlows;
+    // The view whose edits the blow list's changes become, once the reading is in a list.
+    TJarnAccessListObject *FBlowsParent = nullptr;
     uint8_t FNBlows = 0; // as the meter reported it, whatever the blow list holds
+
+    TSpirometryBlowList *EditableBlows();
 };
 
 // Views
@@ -300,7 +305,8 @@ public:
     const QString &UserName() const { return Base()->FUserName; }
     const QString &Comment() const { return Base()->FComment; }
     uint8_t NBlows() const { return Base()->FNBlows; }
-    const TSpirometryBlowListReadOnly *Blows() const { return Base()->FBlows->Locked(); }
+    // An empty list shared by every reading without blows.
+    const TSpirometryBlowListReadOnly *Blows() const;
     // Whether the reading has a review worth keeping: a comment that is not blank, or a status.
     bool SaveComment() const;
 
@@ -342,7 +348,7 @@ public:
     void setNBlows(uint8_t value);
     // Always an edit, even when nothing differs.
     void SetComment(TDFReadingCommentStatus status, const QString &userName, const QString &comment);
-    TSpirometryBlowList *Blows() { return Base()->FBlows->Editable(); }
+    TSpirometryBlowList *Blows() { return Base()->EditableBlows(); }
     // Appends a blow with a value for each reading type and takes the curves (either may be null).
     // More values than reading types is a range error, raised before anything changes.
     void AddBlow(T3S good, const std::vector<float> &values, const std::vector<TDFReadingType> &readingTypes,
@@ -397,13 +403,9 @@ public:
     TSpirometryEventContainer *AsEvent();
 
 protected:
-    // Takes the base; the typed constructor then makes the views on it.
-    explicit TSpirometryContainer(std::unique_ptr<TSpirometryItemBase> base);
-    template <class TReadOnlyView, class TEditableView, class TBase> void CreateViews(TBase *base)
-    {
-        FReadOnly = std::make_unique<TReadOnlyView>(base);
-        FEditable = std::make_unique<TEditableView>(base);
-    }
+    // Each kind's container holds its base and views as a member of its own (a timeline holds
+    // thousands of items, and its copies in the analysis many more).
+    TSpirometryContainer() = default;
 };
 
 // The container of every marker; the five without fields of their own use it as it is.
@@ -421,7 +423,7 @@ public:
     }
 
 protected:
-    using TSpirometryContainer::TSpirometryContainer;
+    TSpirometryEventContainer() = default;
 };
 
 class TSpirometryStartWorkContainer : public TSpirometryEventContainer
@@ -433,6 +435,9 @@ public:
         return static_cast<TSpirometryStartWorkReadOnly *>(FReadOnly.get());
     }
     TSpirometryStartWork *Editable() const { return static_cast<TSpirometryStartWork *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryStartWorkBase, TSpirometryStartWorkReadOnly, TSpirometryStartWork> FRoles;
 };
 
 class TSpirometryCustomContainer : public TSpirometryContainer
@@ -444,6 +449,9 @@ public:
         return static_cast<TSpirometryCustomReadOnly *>(FReadOnly.get());
     }
     TSpirometryCustom *Editable() const { return static_cast<TSpirometryCustom *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryCustomBase, TSpirometryCustomReadOnly, TSpirometryCustom> FRoles;
 };
 
 class TSpirometryReadingContainer : public TSpirometryContainer
@@ -455,6 +463,9 @@ public:
         return static_cast<TSpirometryReadingReadOnly *>(FReadOnly.get());
     }
     TSpirometryReading *Editable() const { return static_cast<TSpirometryReading *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TSpirometryReadingBase, TSpirometryReadingReadOnly, TSpirometryReading> FRoles;
 };
 
 class TSpirometryInterpretedReadingContainer : public TSpirometryContainer
@@ -469,4 +480,9 @@ public:
     {
         return static_cast<TSpirometryInterpretedReading *>(FEditable.get());
     }
+
+private:
+    TJarnInsideRoles<TSpirometryInterpretedReadingBase, TSpirometryInterpretedReadingReadOnly,
+                     TSpirometryInterpretedReading>
+        FRoles;
 };

@@ -178,30 +178,48 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
                                                        IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryReading *>(this);
-    if (const pugi::xml_node nblows = NodeByName(node, QStringLiteral("nblows"))) {
+    // Every element of a reading is looked for in one pass over its children.
+    enum TPart
+    {
+        pNBlows,
+        pQualityCriteria,
+        pMeterQuality,
+        pValues,
+        pComment,
+        pBlows,
+        PartCount
+    };
+    static const std::array<QString, PartCount> partNames = {
+        QStringLiteral("nblows"), QStringLiteral("qualitycriteria"), QStringLiteral("meterquality"),
+        QStringLiteral("values"), QStringLiteral("comment"),         QStringLiteral("blows")};
+    std::array<pugi::xml_node, PartCount> parts;
+    NodesByNames(node, partNames, parts);
+
+    if (const pugi::xml_node nblows = parts[pNBlows]) {
         const int32_t count = ValueAsInteger(nblows);
         if (count < 0 || count > 255)
             throw ERangeError(QStringLiteral("Range check error"));
         self->setNBlows(static_cast<uint8_t>(count));
     }
     // The writer names the element "qualitycriteria"; "meterquality" is read as well.
-    pugi::xml_node qualities = NodeByName(node, QStringLiteral("qualitycriteria"));
-    if (!qualities)
-        qualities = NodeByName(node, QStringLiteral("meterquality"));
-    if (qualities)
+    const pugi::xml_node qualities = parts[pQualityCriteria] ? parts[pQualityCriteria] : parts[pMeterQuality];
+    std::array<pugi::xml_node, ReadingTypeCount> byType;
+    if (qualities) {
+        NodesByNames(qualities, TypeNodeNames(), byType);
         for (TDFReadingType type : AllReadingTypes)
-            if (const pugi::xml_node quality =
-                    NodeByName(qualities, TypeNodeNames().at(static_cast<size_t>(type))))
+            if (const pugi::xml_node quality = byType.at(static_cast<size_t>(type)))
                 self->setMeterQuality(type, XMLTextToT3S(ValueAsString(quality)));
+    }
 
-    const pugi::xml_node values = NodeByName(node, QStringLiteral("values"));
+    const pugi::xml_node values = parts[pValues];
     if (!values)
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
+    NodesByNames(values, TypeNodeNames(), byType);
     for (TDFReadingType type : AllReadingTypes)
-        if (const pugi::xml_node value = NodeByName(values, TypeNodeNames().at(static_cast<size_t>(type))))
+        if (const pugi::xml_node value = byType.at(static_cast<size_t>(type)))
             self->setValue(type, ValueAsSingle(value));
 
-    if (const pugi::xml_node comment = NodeByName(node, QStringLiteral("comment"))) {
+    if (const pugi::xml_node comment = parts[pComment]) {
         if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
             Base()->FUserName = ValueAsString(userName);
         if (const pugi::xml_node text = NodeByName(comment, QStringLiteral("comment")))
@@ -209,7 +227,8 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         if (const pugi::xml_node status = NodeByName(comment, QStringLiteral("status")))
             Base()->FStatus = StringToReadingCommentStatus(ValueAsString(status));
     }
-    if (const pugi::xml_node blows = NodeByName(node, QStringLiteral("blows")))
+    // The date in the blows' messages is written out only for a reading that has blows.
+    if (const pugi::xml_node blows = parts[pBlows]; blows && blows.first_child())
         self->Blows()->ReadFromXML(blows, sink, MessageDate());
     return true;
 }

@@ -324,6 +324,22 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
     return {};
 }
 
+void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
+                  std::span<pugi::xml_node> found)
+{
+    for (pugi::xml_node &node : found)
+        node = pugi::xml_node();
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!found[i] && SameNameIgnoringCase(child.name(), names[i])) {
+                found[i] = child;
+                break;
+            }
+    }
+}
+
 bool NodeNameIs(const pugi::xml_node &node, const char *name)
 {
     return std::strcmp(node.name(), name) == 0;

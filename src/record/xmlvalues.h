@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <span>
+
 // A number too large in magnitude for the single precision in which the record keeps its values.
 TELVO_DECLARE_EXCEPTION(ENumberOutOfRange, EConvertError)
 
@@ -39,6 +41,10 @@ T3S XMLTextToT3S(const QString &text);
 
 // The first child element whose name equals the name, ignoring letter case; null when none.
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);
+// For each name, what NodeByName finds, in one pass over the children (a reading's values are looked
+// up by ten names).
+void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
+                  std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);
 QString NodeName(const pugi::xml_node &node);
