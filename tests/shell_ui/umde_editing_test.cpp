@@ -359,6 +359,21 @@ TEST_F(DataSheetEditingTest, WithoutASelectionTheClipboardKeysWorkOnTheCellsText
     Settle();
     EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"}));
     EXPECT_EQ(sheet->pnlMain->Editor()->text(), typed);
+    // Nor does a cancelled cut: the cell's text would otherwise go, and its readings with it.
+    ASSERT_TRUE(sheet->HasSelection());
+    QApplication::setActiveWindow(Window.get());
+    bool asked = false;
+    WhenModal([&asked](QWidget *modal) {
+        asked = true;
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_X, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(sheet->pnlMain->Editor()->text(), typed);
+    sheet->FocusCell(20, 0);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"06:10 450", "09:10 460", "09:20 470"}));
 }
 
 TEST_F(DataSheetEditingTest, ACutThatMovesCellsBackClosesTheGapAndItsPasteOpensOne)
