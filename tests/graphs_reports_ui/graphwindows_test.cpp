@@ -1,10 +1,12 @@
-// The serial-plot, average-workplace and marginal-decisions windows on the main window, with records
-// built by hand.
+// The serial-plot, average-workplace and marginal-decisions windows on the main window, and the Copy of
+// every window that copies a picture, with records built by hand.
 
 #include "analysis/ucalcobjects.h"
 #include "graphs_reports/ui/ufaverageworkplace.h"
 #include "graphs_reports/ui/umarginaldecisions.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/userialplot.h"
+#include "graphs_reports/ui/utelvoreport.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
@@ -20,6 +22,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,66 @@ TEST_F(GraphWindowTest, CtrlCInTheSerialPlotCopiesItsPictureBesideTheMainWindows
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->hasFormat("image/svg+xml"));
     EXPECT_EQ(Boxes.Asked.size(), 1) << "the picture's size";
+}
+
+// Each window that copies a picture answers the main window's Edit Copy and Ctrl+C with the picture its
+// own Copy makes, and leaves Cut, Paste and Delete off.
+TEST_F(GraphWindowTest, EditCopyAndCtrlCCopyEachPictureWindowsOwnPicture)
+{
+    Open(WeekRecord("Ann"));
+    struct TCase
+    {
+        const char *Name;
+        std::function<TJarnMDIChild *()> Show;
+        std::function<void(TJarnMDIChild &)> OwnCopy;
+        qsizetype SizeMessages;
+    };
+    const TCase cases[] = {
+        {"daily graph", [this] { return AddRecordWindow<TMaxMinMeanGraph>(); },
+         [](TJarnMDIChild &w) { static_cast<TMaxMinMeanGraph &>(w).CopyGraph(); }, 0},
+        {"average workplace",
+         [this] {
+             auto *window = new TFAverageWorkplace(*Controller);
+             Window->MDIArea()->addSubWindow(window);
+             window->show();
+             Settle();
+             return window;
+         },
+         [](TJarnMDIChild &w) { static_cast<TFAverageWorkplace &>(w).CopyDaily(); }, 1},
+        {"report", [this] { return AddRecordWindow<TfTelvoReport>(); },
+         [](TJarnMDIChild &w) { static_cast<TfTelvoReport &>(w).CopyReportPage(); }, 1},
+    };
+    const auto copied = [this](const TCase &c, const std::function<void()> &copy) {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        Boxes.Asked.clear();
+        Boxes.Answers = {QMessageBox::Ok};
+        copy();
+        EXPECT_EQ(Boxes.Asked.size(), c.SizeMessages);
+        return QApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml"));
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJarnMDIChild *window = c.Show();
+        Window->activateWindow();
+        Window->MDIArea()->setActiveSubWindow(window);
+        window->setFocus();
+        Settle();
+        const QByteArray own = copied(c, [&] { c.OwnCopy(*window); });
+        ASSERT_FALSE(own.isEmpty());
+
+        QApplication::clipboard()->setText(QStringLiteral("text to paste"));
+        Window->UpdateActions();
+        EXPECT_TRUE(Window->EditCopy1->isEnabled());
+        EXPECT_FALSE(Window->EditCut1->isEnabled());
+        EXPECT_FALSE(Window->EditPaste1->isEnabled());
+        EXPECT_FALSE(Window->EditDelete1->isEnabled());
+        EXPECT_EQ(copied(c, [this] { Window->EditCopy1->trigger(); }), own);
+        EXPECT_EQ(
+            copied(c, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier); }),
+            own);
+        window->close();
+        Settle();
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The daily window: the day selection with the mouse's modifiers, the
 // statistics and comments of the selection, and the date ranges it suggests, on
-// a hand-built record.
+// a hand-built record; its Copy beside a memo's text.
 
 #include "analysis/ucalcobjects.h"
 #include "foundation/jarntypedlists.h"
@@ -9,11 +9,14 @@
 #include "graphtesting.h"
 #include "shellwindowtesting.h"
 
+#include <QClipboard>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -116,4 +119,28 @@ TEST_F(DailyWindowTest, ListsDigitsChosenMoreThanAQuarterOfTheTimeAsPercentages)
     ASSERT_GE(tens, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[tens + 1], " 3      100.00");
     EXPECT_FALSE(lines.contains("Ones Number Frequency")) << "25 % is not above 25 %";
+}
+
+TEST_F(DailyWindowTest, EditCopyInAMemoWithSelectedTextCopiesTheText)
+{
+    Window->activateWindow();
+    Window->MDIArea()->setActiveSubWindow(Daily);
+    QPlainTextEdit &memo = *Daily->DataMemo();
+    memo.setFocus();
+    QTextCursor cursor = memo.textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    Settle();
+    Window->UpdateActions();
+    ASSERT_TRUE(Window->EditCopy1->isEnabled());
+    EXPECT_FALSE(Window->EditCut1->isEnabled()) << "the memo is read-only";
+    Window->EditCopy1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Showing");
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasImage());
+
+    // Without a selection the chart is copied.
+    memo.moveCursor(QTextCursor::Start);
+    Window->EditCopy1->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
 }

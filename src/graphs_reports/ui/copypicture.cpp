@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QWidget>
 
 QString PictureSizeMessage(QSize size)
 {
@@ -40,4 +41,26 @@ QString CopyPictureToClipboard(const std::function<void(QPainter &)> &paint, QSi
     data->setImageData(image);
     QApplication::clipboard()->setMimeData(data);
     return PictureSizeMessage(size);
+}
+
+QWidget *TPictureCopyTarget::FocusInside() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget())
+        if (auto *target = dynamic_cast<const IStandardEditTarget *>(widget))
+            return target == this ? focus : nullptr;
+    return nullptr;
+}
+
+bool TPictureCopyTarget::StandardEditEnabled(TStandardEdit edit) const
+{
+    return TextEditEnabled(FocusInside(), edit) || (edit == TStandardEdit::Copy && CanCopyPicture());
+}
+
+void TPictureCopyTarget::StandardEdit(TStandardEdit edit)
+{
+    if (QWidget *focus = FocusInside(); TextEditEnabled(focus, edit))
+        DoTextEdit(focus, edit);
+    else if (edit == TStandardEdit::Copy && CanCopyPicture())
+        CopyPicture();
 }

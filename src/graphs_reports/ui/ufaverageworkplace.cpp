@@ -8,7 +8,6 @@
 #include "graphs_reports/ui/reportpagepanel.h"
 #include "shell/ucontroller.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -90,12 +89,6 @@ TFAverageWorkplace::TFAverageWorkplace(TFileController &controller, QWidget *par
         FRedrawGraph = true;
     });
     connect(pgAll, &QTabWidget::currentChanged, this, &TFAverageWorkplace::PageChanged);
-
-    auto *copy = new QAction(QStringLiteral("&Copy"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &TFAverageWorkplace::CopyDaily);
-    addAction(copy);
 }
 
 TFAverageWorkplace::~TFAverageWorkplace()
@@ -289,6 +282,11 @@ void TFAverageWorkplace::RedrawJarnReport(const QPageLayout &pageSetup, TJarnPri
 {
     if (BuildPrinterReport(pageSetup))
         report = PrinterReport();
+}
+
+bool TFAverageWorkplace::CanCopyPicture() const
+{
+    return screenReport->FirstPage() != nullptr;
 }
 
 void TFAverageWorkplace::CopyDaily()

@@ -6,6 +6,7 @@
 
 #include "graphs_reports/uaverageworkplace.h"
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
+#include "graphs_reports/ui/copypicture.h"
 #include "record/uobjects_record.h"
 #include "shell/ui/uiknowsmdichild.h"
 
@@ -20,7 +21,8 @@ class TFileController;
 class TPrintTarget;
 class TReportPagePanel;
 
-class TFAverageWorkplace : public TFIKnowsMDIChild, public IOpenRecordsClient
+// The main window's Edit Copy (menu, tool bar and Ctrl+C) copies the graph.
+class TFAverageWorkplace : public TFIKnowsMDIChild, public IOpenRecordsClient, public TPictureCopyTarget
 {
     Q_OBJECT
 
@@ -47,6 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool CanCopyPicture() const override;
+    void CopyPicture() override { CopyDaily(); }
 
 private:
     void RefreshWorkplaces();

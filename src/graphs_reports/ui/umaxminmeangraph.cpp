@@ -146,11 +146,6 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
     actnFullScreen->setStatusTip(QStringLiteral("Maximise the viewing area for the graph"));
     actnFullScreen->setCheckable(true);
     connect(actnFullScreen, &QAction::toggled, this, &TMaxMinMeanGraph::LayOut);
-    auto *copy = new QAction(QStringLiteral("&Copy"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &TMaxMinMeanGraph::CopyGraph);
-    addAction(copy);
     connect(GraphScrollBar, &QScrollBar::valueChanged, this, &TMaxMinMeanGraph::UpdateGraph);
 
     FDrawer = std::make_unique<TDrawMaxMinMeanGraphToScreen>(GraphPanel, GraphScroll);
@@ -538,6 +533,11 @@ void TMaxMinMeanGraph::MaximiseUsableArea(bool maximise)
         FCommentsPanel->setVisible(false);
     }
     LayOut();
+}
+
+bool TMaxMinMeanGraph::CanCopyPicture() const
+{
+    return RecordL() && Data();
 }
 
 void TMaxMinMeanGraph::CopyGraph()

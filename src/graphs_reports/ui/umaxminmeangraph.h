@@ -10,6 +10,7 @@
 // days of the chart, which live until the next recalculation.
 
 #include "graphs_reports/ucreatetelvoreport_maxminmean.h"
+#include "graphs_reports/ui/copypicture.h"
 #include "graphs_reports/ui/udayselection.h"
 #include "record/uobjects_comments.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
@@ -26,7 +27,9 @@ class TDrawMaxMinMeanGraphToScreen;
 class TMaxMinMeanGraphPanel;
 class TPrintTarget;
 
-class TMaxMinMeanGraph : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+// The main window's Edit Copy (menu, tool bar and Ctrl+C) copies the chart.
+class TMaxMinMeanGraph : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI,
+                         public TPictureCopyTarget
 {
     Q_OBJECT
 
@@ -58,6 +61,8 @@ protected:
     void AfterRecalculate() override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool CanCopyPicture() const override;
+    void CopyPicture() override { CopyGraph(); }
 
 private:
     friend class TMaxMinMeanGraphPanel;

@@ -143,17 +143,6 @@ void TfSerialPlot::RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterRe
         printerReport = PrinterReport();
 }
 
-bool TfSerialPlot::StandardEditEnabled(TStandardEdit edit) const
-{
-    return edit == TStandardEdit::Copy;
-}
-
-void TfSerialPlot::StandardEdit(TStandardEdit edit)
-{
-    if (edit == TStandardEdit::Copy)
-        CopySerialPlot();
-}
-
 void TfSerialPlot::CopySerialPlot()
 {
     CopyPageToClipboard(report->FirstPage());

@@ -4,7 +4,7 @@
 // works with the record's solar interpretation with excluded readings left out.
 
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
-#include "shell/ui/standardedit.h"
+#include "graphs_reports/ui/copypicture.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 
 #include <memory>
@@ -15,7 +15,7 @@ class TPrintTarget;
 class TReportPagePanel;
 
 // The main window's Edit Copy (menu, tool bar and Ctrl+C) copies the plot while the window has the focus.
-class TfSerialPlot : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI, public IStandardEditTarget
+class TfSerialPlot : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI, public TPictureCopyTarget
 {
     Q_OBJECT
 
@@ -31,8 +31,6 @@ public:
     void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report) override;
     // The first page as a picture on the clipboard, with the size message.
     void CopySerialPlot();
-    bool StandardEditEnabled(TStandardEdit edit) const override;
-    void StandardEdit(TStandardEdit edit) override;
 
     const TSerialPlotScreen &Report() const { return *report; }
     QScrollArea *GraphScroll() const { return sbGraph; }
@@ -41,6 +39,8 @@ public:
 protected:
     void RequestShowMessage() override;
     void RecordChangedRecheck() override;
+    bool CanCopyPicture() const override { return report->FirstPage() != nullptr; }
+    void CopyPicture() override { CopySerialPlot(); }
 
 private:
     bool BuildPrinterReport(const QPageLayout &pageSetup);

@@ -393,17 +393,20 @@ bool TfTelvoReport::HighlightInterpretation() const
     return !settings.AsBasicReccomended();
 }
 
-void TfTelvoReport::StandardEdit(TStandardEdit edit)
+TJarnReportScreenPage *TfTelvoReport::ShownPage() const
 {
-    if (edit == TStandardEdit::Copy)
-        CopyReportPage();
+    const int section = pgAll->currentIndex();
+    return section >= 0 && section < SectionCount ? screenReport->SectionPage(TSection(section)) : nullptr;
+}
+
+bool TfTelvoReport::CanCopyPicture() const
+{
+    return ShownPage() != nullptr;
 }
 
 void TfTelvoReport::CopyReportPage()
 {
-    const int section = pgAll->currentIndex();
-    if (section >= 0 && section < SectionCount)
-        CopyPageToClipboard(screenReport->SectionPage(TSection(section)));
+    CopyPageToClipboard(ShownPage());
 }
 
 bool TfTelvoReport::BuildPrinterReport()

@@ -9,9 +9,9 @@
 // days selected are the daily chart's own days, which may differ from the window's when the chart draws
 // the interpretation without its exclusion ranges: their dates, not their indexes, name the days.
 
+#include "graphs_reports/ui/copypicture.h"
 #include "graphs_reports/ui/ucreatetelvoreport_screen.h"
 #include "graphs_reports/ui/udayselection.h"
-#include "shell/ui/standardedit.h"
 #include "shell/ui/ucurrentpatientmdi.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class TPrintTarget;
 class TReportSectionPanel;
 class TTelvoPrinterReportGenerator;
 
-class TfTelvoReport : public TfCurrentSerialSpirometryRecordMDI, public IStandardEditTarget
+class TfTelvoReport : public TfCurrentSerialSpirometryRecordMDI, public TPictureCopyTarget
 {
     Q_OBJECT
 
@@ -38,8 +38,6 @@ public:
     void SuggestDateRanges(TJarnDateRangeList &ranges) const override;
     bool HighlightInterpretation() const override;
 
-    bool StandardEditEnabled(TStandardEdit edit) const override { return edit == TStandardEdit::Copy; }
-    void StandardEdit(TStandardEdit edit) override;
     // The active tab's section on the clipboard, with the size message.
     void CopyReportPage();
 
@@ -72,6 +70,8 @@ protected:
     void SetWarnings(const QString &text);
     void ShowNoData();
     void showEvent(QShowEvent *event) override;
+    bool CanCopyPicture() const override;
+    void CopyPicture() override { CopyReportPage(); }
 
 private:
     friend class TReportSectionPanel;
@@ -83,6 +83,8 @@ private:
     void ChartMouseMove(int x, int y);
     // Dotted frames round each run of selected days on the daily panel.
     void PaintSelection(QPainter &painter) const;
+    // The active tab's section page; nullptr without one.
+    TJarnReportScreenPage *ShownPage() const;
     bool BuildPrinterReport();
     TJarnPrinterReport PrinterReport() const;
 
