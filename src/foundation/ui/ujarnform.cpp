@@ -85,16 +85,22 @@ QPushButton *TJarnForm::CreateHelpButton()
     return button;
 }
 
+QHBoxLayout *TJarnForm::CreateButtonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addWidget(CreateHelpButton());
+    return row;
+}
+
 void TJarnForm::LayOutWithCloseButton(QWidget *content, const QString &caption)
 {
     auto *close = new QPushButton(caption, this);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    buttons->addWidget(CreateHelpButton());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content);
-    layout->addLayout(buttons);
+    layout->addLayout(CreateButtonRow({close}));
 }

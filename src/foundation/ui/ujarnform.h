@@ -7,8 +7,10 @@
 #include "foundation/uiknowsobject.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -55,6 +57,8 @@ protected:
     virtual void FormCreate() {}
     // A Help button that runs the help action and shows only while the form has a help page.
     QPushButton *CreateHelpButton();
+    // The row of buttons under a form: the buttons at the right, in order, then the Help button.
+    QHBoxLayout *CreateButtonRow(std::initializer_list<QPushButton *> buttons);
     // Lays the form out as the content above a row of one default button, which accepts the form, and
     // the Help button.
     void LayOutWithCloseButton(QWidget *content, const QString &caption);

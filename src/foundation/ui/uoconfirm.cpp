@@ -31,12 +31,8 @@ TOperationConfirm::TOperationConfirm(QWidget *parent)
     auto *options = new QPushButton(tr("Options"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(options);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({ok, cancel});
+    buttons->insertWidget(0, options);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(NumberPanel);

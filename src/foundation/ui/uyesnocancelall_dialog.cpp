@@ -45,12 +45,8 @@ TfYesNoCancelAll::TfYesNoCancelAll(QWidget *parent)
     connect(CancelButton, &QPushButton::clicked, this, [this] { Answer(rtCancel); });
     connect(AllCheck, &QCheckBox::toggled, this, &TfYesNoCancelAll::UpdateCancel);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(AllCheck);
-    buttons->addStretch();
-    for (QPushButton *button : {YesButton, NoButton, CancelButton})
-        buttons->addWidget(button);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({YesButton, NoButton, CancelButton});
+    buttons->insertWidget(0, AllCheck);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 16, 12, 10);
     layout->setSpacing(16);

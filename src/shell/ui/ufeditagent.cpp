@@ -47,11 +47,7 @@ Tfeditagent::Tfeditagent(QWidget *parent)
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &Tfeditagent::OkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({btnOk, btnCancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

@@ -113,11 +113,7 @@ TfOptions::TfOptions(QWidget *parent) : TJarnForm(parent), OptionsPC(new QTabWid
     btnCancel->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, &TfOptions::OKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({btnOk, btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(OptionsPC, 1);

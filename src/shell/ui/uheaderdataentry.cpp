@@ -255,11 +255,7 @@ TfHeaderDataEntry::TfHeaderDataEntry(QWidget *parent)
     connect(actnSave, &QAction::changed, OKBtn, [this] { OKBtn->setEnabled(actnSave->isEnabled()); });
     connect(actnSave, &QAction::triggered, this, [this] { Guarded([this] { actnSaveExecute(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({OKBtn, CancelBtn});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pcData, 1);
     layout->addLayout(buttons);

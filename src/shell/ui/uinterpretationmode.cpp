@@ -155,11 +155,7 @@ TfInterpretationMode::TfInterpretationMode(QWidget *parent)
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
-    buttons->addWidget(CreateHelpButton());
+    QHBoxLayout *buttons = CreateButtonRow({OK, Cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
