@@ -6,6 +6,7 @@
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
+#include "record/xmldepth.h"
 #include "record/xmlvalues.h"
 
 #include <QFile>
@@ -142,6 +143,7 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/ushowmessageandurl.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
+#include "record/xmldepth.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/xmlencoding.h"
@@ -229,6 +230,7 @@ void ParsePersonalDetailsDocument(pugi::xml_document &document, const QByteArray
         throw EInvalidXML(QStringLiteral("%1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
 }
 
 std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
