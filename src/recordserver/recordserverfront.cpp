@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 struct TRecordServerFront::TExchange
@@ -93,6 +94,18 @@ QString ServiceOfSOAPAction(const QByteArray &action)
     return text.mid(prefix.size()).section(QLatin1Char('#'), 0, 0);
 }
 
+// Whether the operation of the request has the parameter: an unknown one is refused before its value
+// is read, however many values it holds. The parameters of an unknown operation are read, and the
+// operation refused after.
+bool HasParameter(const THttpRequestIn &request, bool binary, const QString &service,
+                  const QString &operation, const QString &parameter)
+{
+    const TROOperationInfo *info = FindTelvoOperation(
+        service.isEmpty() && !binary ? ServiceOfSOAPAction(request.SOAPAction) : service, operation);
+    return !info || std::any_of(info->In.begin(), info->In.end(),
+                                [&](const TROParameterInfo &known) { return known.Name == parameter; });
+}
+
 // The answer's values with one replaced or left out.
 TROValue ReplacedValue(const TROValue &parameters, const QString &name,
                        const std::optional<TROValue> &replacement)
@@ -168,6 +181,10 @@ TRecordServerFront::TExchange TRecordServerFront::Message(const THttpRequestIn &
     else
         format = std::make_unique<TROSOAPMessage>();
     exchange.Format = format->FormatName();
+    format->setParameterFilter(
+        [&request, binary](const QString &service, const QString &operation, const QString &parameter) {
+            return HasParameter(request, binary, service, operation, parameter);
+        });
 
     TROMessageContent content;
     QString unreadable;

@@ -3,7 +3,8 @@
 
 #include "recordserver/standinclient.h"
 
-#include <QUrl>
+#include <QElapsedTimer>
+#include <QtEndian>
 
 using TStandInLimits = TStandInTest;
 
@@ -22,6 +23,34 @@ QByteArray NestedPatientData(int levels)
 {
     return "<anonymousdetails><version>3</version><patients><patient>" + QByteArray("<x>").repeated(levels) +
            QByteArray("</x>").repeated(levels) + "</patient></patients></anonymousdetails>";
+}
+
+QByteArray U32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A binary request of the operation with one parameter: an array of that many nils, written byte by byte
+// (the codec would take as long to write them as the server to read them).
+QByteArray BinaryOfNils(const QString &operation, const QByteArray &parameter, uint32_t nils)
+{
+    QByteArray body =
+        TROBinMessage().Encode(RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation));
+    body.chop(4);
+    return body + U32(1) + U32(parameter.size()) + parameter + '\7' + U32(8) + "integers" + U32(nils) +
+           QByteArray(nils, '\0');
+}
+
+// A SOAP request of the operation with one parameter holding that many empty elements.
+QByteArray SOAPOfEmpties(const QString &operation, const QByteArray &parameter, int empties)
+{
+    QByteArray body =
+        TROSOAPMessage().Encode(RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation));
+    const QByteArray end = "</" + operation.toLatin1() + ">";
+    return body.replace(end, "<" + parameter + ">" + QByteArray("<integer/>").repeated(empties) + "</" +
+                                 parameter + ">" + end);
 }
 
 const QString TooDeep = QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep");
@@ -95,4 +124,49 @@ TEST_F(TStandInLimits, AMessageWithoutAClientIdentityOfItsOwnIsRefused)
     }
     // The client's own identity still finds its record.
     EXPECT_TRUE(Post(Server.SOAPAddress(), request, false).Body.contains("ttelvoopenfile"));
+}
+
+// Four MiB of empty values cost the server a minute and hundreds of megabytes to read: a parameter the
+// operation does not have is refused before its values are read, and no message holds more than
+// 100000 values.
+TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
+{
+    const QString audit = QStringLiteral("getAuditData");
+    const QString search = QStringLiteral("searchbycurrentuser");
+    struct Row
+    {
+        const char *name;
+        bool binary;
+        QByteArray body;
+        const char *fault;
+    };
+    const Row rows[] = {
+        {"binary, unknown parameter", true, BinaryOfNils(search, "junk", 4 << 20),
+         "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
+        {"binary, known parameter", true, BinaryOfNils(audit, "internetrecordids", 4 << 20),
+         "it holds more than 100000 values"},
+        {"SOAP, unknown parameter", false, SOAPOfEmpties(search, "junk", 50000),
+         "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
+        {"SOAP, known parameter", false, SOAPOfEmpties(audit, "internetrecordids", 400000),
+         "it holds more than 100000 values"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer timer;
+        timer.start();
+        const TROHttpAnswer answer =
+            Post(row.binary ? Server.BinaryAddress() : Server.SOAPAddress(), row.body, row.binary);
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(answer.Status, 500);
+        EXPECT_TRUE(answer.Body.contains(row.fault)) << answer.Body.left(2000).toStdString();
+        EXPECT_TRUE(answer.Body.contains("EROReadError"));
+    }
+    // A real request of many ids still goes.
+    auto client = LoggedOn(QStringLiteral("ids@example.org"));
+    integers ids;
+    for (int id = 0; id < 20000; ++id)
+        ids.Add(id);
+    std::unique_ptr<ttelvosays> says;
+    Binary data;
+    EXPECT_TRUE(client->Telvo->getAuditData(&ids, &ids, says, data));
 }
