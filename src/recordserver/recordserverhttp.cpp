@@ -83,9 +83,10 @@ bool HasConflictingLengths(const QHttpServerRequest &request)
     return false;
 }
 
-THttpRequestIn RequestIn(const QHttpServerRequest &request)
+THttpRequestIn RequestIn(const QHttpServerRequest &request, const QTcpSocket &socket)
 {
     THttpRequestIn in;
+    in.Peer = socket.peerAddress();
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
         in.Method = "GET";
@@ -111,6 +112,33 @@ void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
     else
         responder.write(reply.Body, {{"Content-Type", reply.ContentType}, {"Location", reply.Location}},
                         status);
+}
+
+// Writes the reply, after its delay when it has one.
+void Answer(const std::shared_ptr<QHttpServerResponder> &responder, QTcpSocket *socket,
+            const THttpReplyOut &reply)
+{
+    if (reply.DelayMs > 0) {
+        // Timed on the socket, so that nothing is written to a socket that has gone.
+        QTimer::singleShot(reply.DelayMs, socket, [responder, socket, reply] {
+            THttpReplyOut now = reply;
+            now.DelayMs = 0;
+            Answer(responder, socket, now);
+        });
+        return;
+    }
+    socket->setProperty(AnsweringProperty, false);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (!reply.Drop)
+        return Write(*responder, reply);
+    // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
+    // before the answer's headers are whole, and the drop would go unseen.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType +
+                  "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) + "\r\n\r\n" +
+                  reply.Body.left(reply.Body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost();
 }
 
 } // namespace
@@ -164,32 +192,14 @@ bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSoc
         socket->disconnectFromHost();
         return true;
     }
-    const THttpReplyOut reply = FFront.Handle(RequestIn(request));
-    if (reply.Drop) {
-        // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
-        // before the answer's headers are whole, and the drop would go unseen.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType +
-                      "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) + "\r\n\r\n" +
-                      reply.Body.left(reply.Body.size() / 2));
-        socket->flush();
-        socket->disconnectFromHost();
-        return true;
-    }
-    if (reply.DelayMs <= 0) {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        Write(responder, reply);
-        return true;
-    }
-    // The responder writes to the socket only; the socket may go before the time is up.
+    // The responder writes to the socket only; the socket may go before the answer is ready.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     socket->setProperty(AnsweringProperty, true);
-    QTimer::singleShot(reply.DelayMs, this, [responder, socket = QPointer<QTcpSocket>(socket), reply] {
-        if (!socket)
-            return;
-        socket->setProperty(AnsweringProperty, false);
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            Write(*responder, reply);
-    });
+    FFront.Handle(RequestIn(request, *socket),
+                  [responder, socket = QPointer<QTcpSocket>(socket)](const THttpReplyOut &reply) {
+                      if (socket)
+                          Answer(responder, socket, reply);
+                  });
     return true;
 }
 

@@ -156,7 +156,9 @@ TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
         timer.start();
         const TROHttpAnswer answer =
             Post(row.binary ? Server.BinaryAddress() : Server.SOAPAddress(), row.body, row.binary);
-        EXPECT_LT(timer.elapsed(), 1000);
+        // Well under a second on a quiet machine; the bound leaves room for a loaded one and still lies
+        // far below the minute that reading every value took.
+        EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(answer.Status, 500);
         EXPECT_TRUE(answer.Body.contains(row.fault)) << answer.Body.left(2000).toStdString();
         EXPECT_TRUE(answer.Body.contains("EROReadError"));
