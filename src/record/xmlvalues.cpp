@@ -2,7 +2,6 @@
 
 #include "foundation/strings_text.h"
 #include "record/tdfexceptions.h"
-#include "record/xmldepth.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -7,7 +7,6 @@
 #include "foundation/ushowmessageandurl.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
-#include "record/xmldepth.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/xmlencoding.h"
