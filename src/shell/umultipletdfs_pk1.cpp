@@ -46,7 +46,7 @@ bool PK1DateTime(const QString &field, TDateTime &result)
     TDateTime time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, 0, 0, time))
         return false;
-    result = date + time;
+    result = ComposeDateTime(date, time);
     return true;
 }
 
