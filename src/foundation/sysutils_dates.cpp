@@ -95,11 +95,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     const TDateTime date = EncodeDate(year, month, day);
-    return ComposeDateTime(date, EncodeTime(hour, minute, second, msec));
-}
-
-TDateTime ComposeDateTime(TDateTime date, TDateTime time)
-{
+    const TDateTime time = EncodeTime(hour, minute, second, msec);
     return date >= 0 ? date + time : date - time;
 }
 
@@ -208,5 +204,6 @@ TDateTime IncMonth(TDateTime value, int months)
     month = static_cast<int>(monthIndex % 12) + 1;
     day = std::min(day, DaysInAMonth(year, month));
     const TDateTime date = EncodeDate(year, month, day);
-    return ComposeDateTime(date, TimeOf(value));
+    const TDateTime time = TimeOf(value);
+    return date >= 0 ? date + time : date - time;
 }

@@ -1,5 +1,7 @@
 #include "selfcheck/utestscript_expected.h"
 
+#include "foundation/dates.h"
+
 #include <QRegularExpression>
 
 #include <charconv>

@@ -1,5 +1,6 @@
 #include "server/rovalue.h"
 
+#include "foundation/dates.h"
 #include "server/roexceptions.h"
 
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 #include "shell/umultipletdfs.h"
 
 #include "foundation/brackets.h"
+#include "foundation/dates.h"
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
 

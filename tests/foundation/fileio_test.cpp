@@ -1,5 +1,7 @@
 #include "foundation/fileio.h"
 
+#include "foundation/dates.h"
+
 #include "support/fulldisk.h"
 
 #include <QDir>
