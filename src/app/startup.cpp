@@ -208,13 +208,20 @@ private:
     TMainCommand FCommand;
 };
 
-// Puts the options dialog behind the main window's Options action for its lifetime.
+// Puts the options dialog behind the main window's Options action for its lifetime. A changed server
+// address logs off: a session of one server means nothing to another.
 class TOptionsDialogRegistration
 {
 public:
-    explicit TOptionsDialogRegistration(TMainForm &mainForm)
+    TOptionsDialogRegistration(TMainForm &mainForm, const TProgramOptions &options)
     {
-        MainFormDialogs().Options = [&mainForm] { return ShowOptionsDialog(&mainForm); };
+        MainFormDialogs().Options = [&mainForm, &options] {
+            const QString address = options.InternetWebServiceURL().trimmed();
+            const bool accepted = ShowOptionsDialog(&mainForm);
+            if (options.InternetWebServiceURL().trimmed() != address)
+                ClearLoginInfo();
+            return accepted;
+        };
     }
     ~TOptionsDialogRegistration() { MainFormDialogs().Options = {}; }
     TOptionsDialogRegistration(const TOptionsDialogRegistration &) = delete;
@@ -332,8 +339,10 @@ private:
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
-    const TOptionsDialogRegistration FOptionsDialog{FMainForm};
+    const TOptionsDialogRegistration FOptionsDialog{FMainForm, FProgramOptions};
     const TMainCommandRegistration FAbout{TMainCommand::About, [](TMainForm &) { ShowAboutBox(); }};
+    const TMainCommandRegistration FQueryServerAlive{TMainCommand::QueryServerAlive,
+                                                     [](TMainForm &window) { QueryServerAlive(&window); }};
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
