@@ -19,6 +19,7 @@
 #include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "shell/ui/ufoptions.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
@@ -31,6 +32,8 @@
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -258,4 +261,61 @@ TEST_F(StartUpTest, CtrlAltTRunsTheTestScriptRunnerWhileTheProcessIsWired)
     }
     EXPECT_FALSE(MainCommand(TMainCommand::RunTestScript));
     SetTestScriptChooser({});
+}
+
+// With no server address the start opens nothing, asks nothing and logs on to nothing; the server check
+// stands behind its action.
+TEST_F(StartUpTest, WithoutAServerAddressTheStartLogsOnToNothing)
+{
+    TScriptedMessageBoxes boxes;
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    EXPECT_TRUE(MainCommand(TMainCommand::QueryServerAlive));
+    QStringList modals;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&modals] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            modals << QString::fromLatin1(modal->metaObject()->className());
+            modal->reject();
+        }
+    });
+    watch.start();
+    process->MainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&process->MainWindow()));
+    QTest::qWait(300);
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(LoginInfo(), nullptr);
+    process->MainWindow().UpdateActions();
+    EXPECT_FALSE(process->MainWindow().actninternetlogin->isEnabled());
+    EXPECT_TRUE(process->MainWindow().close());
+}
+
+// A server address changed in the options logs off, as a session of one server means nothing to
+// another; an unchanged address keeps the log-on; an empty one leaves the program local.
+TEST_F(StartUpTest, ChangingTheServerAddressInTheOptionsLogsOff)
+{
+    ServerAddress(QStringLiteral("http://127.0.0.1:9/bin"));
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    // No log-on at start: the test logs on by itself.
+    process->MainWindow().taftershow->stop();
+    const struct
+    {
+        const char *address; // nullptr: left as it is
+        bool loggedOn;
+    } rows[] = {{nullptr, true}, {"http://127.0.0.1:10/bin", false}, {"", false}};
+    for (const auto &row : rows) {
+        SetLoginInfo(std::make_unique<ttelvologininfo>());
+        WhenModal([&row](QWidget *modal) {
+            auto *dialog = qobject_cast<TfOptions *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (row.address)
+                dialog->edtwebserviceurl->setText(QLatin1String(row.address));
+            dialog->btnOk->click();
+        });
+        EXPECT_TRUE(MainFormDialogs().Options());
+        EXPECT_EQ(LoginInfo() != nullptr, row.loggedOn) << (row.address ? row.address : "unchanged");
+    }
+    EXPECT_EQ(TelvoServerLogOn(), nullptr);
+    EXPECT_TRUE(LocalMode());
+    ClearLoginInfo();
 }
