@@ -6,7 +6,6 @@
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
-#include "record/xmldepth.h"
 #include "record/xmlvalues.h"
 
 #include <QFile>

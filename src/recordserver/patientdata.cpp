@@ -1,7 +1,7 @@
 #include "recordserver/patientdata.h"
 
 #include "foundation/uusermessagebase.h"
-#include "record/xmldepth.h"
+#include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "recordserver/receivedrecord.h"
 #include "server/roexceptions.h"

@@ -1,7 +1,7 @@
 #include "recordserver/receivedrecord.h"
 
 #include "foundation/uusermessagesuppress.h"
-#include "record/xmldepth.h"
+#include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "server/roexceptions.h"
 #include "server/uanonymousdetailsobjects.h"
