@@ -19,6 +19,8 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
+#include "integration/choosepatients.h"
+#include "integration/ui/ufchoosepatients.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
@@ -285,6 +287,12 @@ private:
     TConnectionCheckerWindow FConnectionChecker{FProgramOptions};
     const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
                                                                            &FConnectionChecker};
+
+    // The integrations: the meters, and the meter programs' files and databases, whose converters ask
+    // the user which patients to open.
+    TChoosePatientsDialog FPatientChooser;
+    const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
+                                                                     &FPatientChooser};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

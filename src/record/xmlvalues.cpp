@@ -603,6 +603,32 @@ QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
     return mended;
 }
 
+namespace {
+
+// Stops at the first element beyond the limit; pugixml walks without recursion.
+class TDepthWalker : public pugi::xml_tree_walker
+{
+public:
+    bool for_each(pugi::xml_node &node) override
+    {
+        TooDeep = node.type() == pugi::node_element && depth() >= MaxXMLDepth;
+        return !TooDeep;
+    }
+    bool TooDeep = false;
+};
+
+} // namespace
+
+void CheckXMLDepth(const pugi::xml_document &document)
+{
+    TDepthWalker walker;
+    pugi::xml_node root = document;
+    root.traverse(walker);
+    if (walker.TooDeep)
+        throw EXMLTooDeep(
+            QStringLiteral("Invalid XML: its elements are nested more than %1 levels deep").arg(MaxXMLDepth));
+}
+
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
 {
     const bool singleByte = DeclaresSingleByteEncoding(bytes);
@@ -614,4 +640,5 @@ void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
 }

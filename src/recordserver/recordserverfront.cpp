@@ -178,6 +178,11 @@ TRecordServerFront::TExchange TRecordServerFront::Message(const THttpRequestIn &
     } catch (const Exception &e) {
         unreadable = e.Message();
     }
+    // Sessions are keyed on the identity: a missing one (or one that is not a UUID, which reads as null)
+    // would share one session among every client that leaves it out.
+    if (unreadable.isEmpty() && content.ClientID.isNull())
+        unreadable = QStringLiteral("The message names no client identity: every message must carry its "
+                                    "client's own UUID, and not the null one.");
     const TROOperationInfo *operation = FindTelvoOperation(content.Service, content.Operation);
     exchange.Service = content.Service;
     exchange.Operation = content.Operation;

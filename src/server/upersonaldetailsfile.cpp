@@ -229,6 +229,7 @@ void ParsePersonalDetailsDocument(pugi::xml_document &document, const QByteArray
         throw EInvalidXML(QStringLiteral("%1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
 }
 
 std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
