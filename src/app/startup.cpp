@@ -22,8 +22,12 @@
 #include "integration/choosepatients.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/uftestgetandsetanonymousdata.h"
+#include "selfcheck/ui/uftestloadtest.h"
+#include "selfcheck/ui/uftestopenandsavemessages.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
+#include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
@@ -346,6 +350,17 @@ private:
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    const TMainCommandRegistration FTestOpenAndSave{
+        TMainCommand::TestOpenAndSaveInternetRecords,
+        [](TMainForm &window) { CreateTestOpenAndSaveMessagesForm(&window); }};
+    const TMainCommandRegistration FTestAnonymousDetails{
+        TMainCommand::TestOpenAndSaveAnonymousDetails,
+        [](TMainForm &window) { CreateTestGetAndSetAnonymousDataForm(&window); }};
+    // The load test saves under the session of the main window's binary message.
+    const TMainCommandRegistration FLoadTest{
+        TMainCommand::LoadTestInternetDatabase, [this](TMainForm &window) {
+            ShowTestLoadTest(&window, FController, FServerEndpoints.ROMessage()->ClientID());
+        }};
 };
 
 } // namespace
