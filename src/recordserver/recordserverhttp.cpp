@@ -17,12 +17,40 @@ namespace {
 // it over, so the count runs as the bytes arrive.
 constexpr qint64 MaxRequestBytes = 64 * 1024 * 1024;
 const char ReceivedProperty[] = "telvoBytesReceived";
+// Set while the server owes the connection an answer.
+const char AnsweringProperty[] = "telvoAnswering";
 
-// A TCP server whose connections count what they receive and close when a request grows too large.
+// Counts what the connection receives and closes it when a request grows too large, or when it sends
+// nothing for the idle time while no answer is due: a request that never ends must not hold a connection
+// for ever. Connected before the HTTP server's own reader, so it sees the new bytes first.
+void Watch(QTcpSocket *socket, std::chrono::milliseconds idleTimeout)
+{
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket, idle] {
+        if (socket->property(AnsweringProperty).toBool())
+            idle->start();
+        else
+            socket->abort();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, idle] {
+        idle->start();
+        const qint64 received = socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(ReceivedProperty, received);
+        if (received > MaxRequestBytes)
+            socket->abort();
+    });
+    idle->start(idleTimeout);
+}
+
+// A TCP server whose connections are watched as above.
 class TCappedTcpServer : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    TCappedTcpServer(std::chrono::milliseconds idleTimeout, QObject *parent)
+        : QTcpServer(parent), FIdleTimeout(idleTimeout)
+    {
+    }
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -32,17 +60,28 @@ protected:
             delete socket;
             return;
         }
-        // Connected before the HTTP server's own reader, so it sees the new bytes first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const qint64 received =
-                socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
-            socket->setProperty(ReceivedProperty, received);
-            if (received > MaxRequestBytes)
-                socket->abort();
-        });
+        Watch(socket, FIdleTimeout);
         addPendingConnection(socket);
     }
+
+private:
+    std::chrono::milliseconds FIdleTimeout;
 };
+
+// Two lengths that differ leave the end of the request to each reader's guess, which lets a request
+// hide inside another on its way through a proxy.
+bool HasConflictingLengths(const QHttpServerRequest &request)
+{
+    QByteArray length;
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        if (!length.isNull() && value.trimmed() != length)
+            return true;
+        length = value.trimmed();
+    }
+    return false;
+}
 
 THttpRequestIn RequestIn(const QHttpServerRequest &request)
 {
@@ -76,14 +115,15 @@ void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
 
 } // namespace
 
-TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, QObject *parent)
-    : QAbstractHttpServer(parent), FFront(front)
+TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
+                                     QObject *parent)
+    : QAbstractHttpServer(parent), FFront(front), FIdleTimeout(idleTimeout)
 {
 }
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TCappedTcpServer(this);
+    auto *server = new TCappedTcpServer(FIdleTimeout, this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;
@@ -118,6 +158,12 @@ bool TRecordServerHttp::Resume(QString &error)
 bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     socket->setProperty(ReceivedProperty, 0);
+    if (HasConflictingLengths(request)) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.write(QHttpServerResponder::StatusCode::BadRequest);
+        socket->disconnectFromHost();
+        return true;
+    }
     const THttpReplyOut reply = FFront.Handle(RequestIn(request));
     if (reply.Drop) {
         // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
@@ -136,8 +182,12 @@ bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSoc
     }
     // The responder writes to the socket only; the socket may go before the time is up.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    socket->setProperty(AnsweringProperty, true);
     QTimer::singleShot(reply.DelayMs, this, [responder, socket = QPointer<QTcpSocket>(socket), reply] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        if (!socket)
+            return;
+        socket->setProperty(AnsweringProperty, false);
+        if (socket->state() == QAbstractSocket::ConnectedState)
             Write(*responder, reply);
     });
     return true;
