@@ -25,11 +25,6 @@ QString CommandText(const QString &line)
     return line.mid(start);
 }
 
-QString SlashedName(const QString &name)
-{
-    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
 // The entry of the folder named exactly, or else the only one named so without regard to case.
 QString FindEntry(const QString &folder, const QString &name)
 {
@@ -62,6 +57,11 @@ template <typename Step> std::optional<QString> ErrorOf(Step step)
 }
 
 } // namespace
+
+QString SlashedName(const QString &name)
+{
+    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 QString GetCommand(const QString &line)
 {
@@ -201,8 +201,10 @@ bool TRunTestScript::Dispatch(const QString &line)
         Send(GetEchoText(line));
         return true;
     }
-    if (word == QLatin1String("TESTTELVOSERVERCALL") || word.startsWith(QLatin1String("TESTXML")))
-        return TestServerCallCommand();
+    if (word == QLatin1String("TESTTELVOSERVERCALL"))
+        return TestServerCallCommand(line);
+    if (word.startsWith(QLatin1String("TESTXML")))
+        return TestXMLCommand(word, line);
     return TestCalculationCommand(word, line);
 }
 
@@ -220,12 +222,4 @@ bool TRunTestScript::TestCalculationCommand(const QString &word, const QString &
         }
     }
     return RunCalculationCheck(word, files[0], files[1], *FResults);
-}
-
-bool TRunTestScript::TestServerCallCommand()
-{
-    // Never a pass: a line that was not run has not shown anything to be right.
-    Send(QStringLiteral("Record-server tests are not available in this build."));
-    Send(QStringLiteral("Test failed"));
-    return false;
 }

@@ -5,6 +5,7 @@
 #include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
+#include "support/settingsfolder.h"
 
 #include "selfcheck/utestscript.h"
 
@@ -56,7 +57,8 @@ inline const char *TwoWeeksAverageHour()
            "0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 }
 
-class TScriptFolderTest : public ::testing::Test
+// The settings folder is the test's own: the server tests load and save the program options.
+class TScriptFolderTest : public TSettingsFolderTest
 {
 protected:
     QString Path(const QString &name) const { return Dir.path() + QLatin1Char('/') + name; }

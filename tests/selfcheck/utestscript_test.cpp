@@ -97,7 +97,10 @@ TEST_F(TScriptFolderTest, ScriptRuns)
         QStringList messages;
     };
     const QString found = QStringLiteral("Could not find file: ") + root;
-    const QString serverText = QStringLiteral("Record-server tests are not available in this build.");
+    const QString notice =
+        QStringLiteral("The test script does not log in automatically in released versions of "
+                       "Telvo for security reasons. Make sure you are logged in before running "
+                       "the script.");
     const Case cases[] = {
         {"", true, {}},
         {"REM one\r\nrem two\r\nRem", true, {}},
@@ -127,7 +130,7 @@ TEST_F(TScriptFolderTest, ScriptRuns)
          {"Error - unknown command", " Command found: \"R.TXF\"", "Test failed"}},
         {"TESTTELVOSERVERCALL \"a\" \"SOAP\" \"TCallLogin\" \"True\"\r\ntestxmlanything \"x.xml\"",
          false,
-         {serverText, "Test failed", serverText, "Test failed"}},
+         {notice, found + "x.xmlfor command: testxmlanything \"x.xml\""}},
         // A record that is not XML ends its line with the reader's error; later lines run.
         {"AVERAGEHOUR \"bad.txf\" \"ah.txt\"\r\nECHO after",
          false,

@@ -110,14 +110,7 @@ protected:
     }
 
     // The logged requests of the operation, in order.
-    QList<QJsonObject> Requests(const QString &operation) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &request : Server.Requests())
-            if (request[QStringLiteral("operation")].toString() == operation)
-                found << request;
-        return found;
-    }
+    QList<QJsonObject> Requests(const QString &operation) const { return Server.Requests(operation); }
     static QJsonObject Parameters(const QJsonObject &request)
     {
         return request[QStringLiteral("parameters")].toObject();

@@ -18,6 +18,59 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
+
+// Acts on the next modal window that ready accepts, as soon as it is open; other modal windows (the wait
+// form above all) are passed over. Fails the test when none is ready within 20 seconds. Chains of
+// windows (a dialog, its wait forms, a batch) are answered by one call per window, in order.
+inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<void(QWidget *)> act)
+{
+    auto *look = new QTimer;
+    auto *waited = new QElapsedTimer;
+    waited->start();
+    look->setInterval(5);
+    QObject::connect(look, &QTimer::timeout, [look, waited, ready, act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool found = modal && ready(modal);
+        if (!found && waited->elapsed() < 20000)
+            return;
+        look->stop();
+        look->deleteLater();
+        delete waited;
+        if (!found) {
+            ADD_FAILURE() << "no such modal window opened";
+            return;
+        }
+        act(modal);
+    });
+    look->start();
+}
+
+// The same for the next modal window of class Form, once ready (when given) accepts it.
+template <class Form>
+void WhenModalForm(std::function<void(Form *)> act, std::function<bool(Form *)> ready = {})
+{
+    WhenModalWindow(
+        [ready](QWidget *modal) {
+            auto *form = qobject_cast<Form *>(modal);
+            return form && (!ready || ready(form));
+        },
+        [act](QWidget *modal) { act(qobject_cast<Form *>(modal)); });
+}
+
+// The lines of a results tree, each indented by two blanks a level.
+inline QStringList TreeLines(const QTreeWidget &tree)
+{
+    QStringList lines;
+    std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *node, int level) {
+        lines << QString(level * 2, QLatin1Char(' ')) + node->text(0);
+        for (int i = 0; i < node->childCount(); ++i)
+            add(node->child(i), level + 1);
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        add(tree.topLevelItem(i), 0);
+    return lines;
+}
 
 class THintMainForm : public IMainForm
 {

@@ -113,6 +113,15 @@ QList<QJsonObject> TRecordServerProcess::Requests() const
     return entries;
 }
 
+QList<QJsonObject> TRecordServerProcess::Requests(const QString &operation) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : Requests())
+        if (request[QStringLiteral("operation")].toString() == operation)
+            found << request;
+    return found;
+}
+
 QString TRecordServerProcess::ErrorOutput()
 {
     FErrorOutput += FProcess.readAllStandardError();

@@ -51,6 +51,8 @@ public:
     QString Command(const QString &line);
     // The request log's entries, in order.
     QList<QJsonObject> Requests() const;
+    // Those of the operation, in order.
+    QList<QJsonObject> Requests(const QString &operation) const;
     // What the server wrote to stderr so far.
     QString ErrorOutput();
 
