@@ -19,9 +19,15 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
+#include "integration/choosepatients.h"
+#include "integration/ui/ufchoosepatients.h"
 #include "record/recorduserquestions.h"
+#include "selfcheck/ui/uftestgetandsetanonymousdata.h"
+#include "selfcheck/ui/uftestloadtest.h"
+#include "selfcheck/ui/uftestopenandsavemessages.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/rochannel.h"
+#include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
@@ -206,13 +212,20 @@ private:
     TMainCommand FCommand;
 };
 
-// Puts the options dialog behind the main window's Options action for its lifetime.
+// Puts the options dialog behind the main window's Options action for its lifetime. A changed server
+// address logs off: a session of one server means nothing to another.
 class TOptionsDialogRegistration
 {
 public:
-    explicit TOptionsDialogRegistration(TMainForm &mainForm)
+    TOptionsDialogRegistration(TMainForm &mainForm, const TProgramOptions &options)
     {
-        MainFormDialogs().Options = [&mainForm] { return ShowOptionsDialog(&mainForm); };
+        MainFormDialogs().Options = [&mainForm, &options] {
+            const QString address = options.InternetWebServiceURL().trimmed();
+            const bool accepted = ShowOptionsDialog(&mainForm);
+            if (options.InternetWebServiceURL().trimmed() != address)
+                ClearLoginInfo();
+            return accepted;
+        };
     }
     ~TOptionsDialogRegistration() { MainFormDialogs().Options = {}; }
     TOptionsDialogRegistration(const TOptionsDialogRegistration &) = delete;
@@ -279,6 +292,12 @@ private:
     const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
                                                                            &FConnectionChecker};
 
+    // The integrations: the meters, and the meter programs' files and databases, whose converters ask
+    // the user which patients to open.
+    TChoosePatientsDialog FPatientChooser;
+    const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
+                                                                     &FPatientChooser};
+
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
@@ -324,11 +343,24 @@ private:
     TMainForm FMainForm{FController, FPatients, FStore};
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
-    const TOptionsDialogRegistration FOptionsDialog{FMainForm};
+    const TOptionsDialogRegistration FOptionsDialog{FMainForm, FProgramOptions};
     const TMainCommandRegistration FAbout{TMainCommand::About, [](TMainForm &) { ShowAboutBox(); }};
+    const TMainCommandRegistration FQueryServerAlive{TMainCommand::QueryServerAlive,
+                                                     [](TMainForm &window) { QueryServerAlive(&window); }};
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    const TMainCommandRegistration FTestOpenAndSave{
+        TMainCommand::TestOpenAndSaveInternetRecords,
+        [](TMainForm &window) { CreateTestOpenAndSaveMessagesForm(&window); }};
+    const TMainCommandRegistration FTestAnonymousDetails{
+        TMainCommand::TestOpenAndSaveAnonymousDetails,
+        [](TMainForm &window) { CreateTestGetAndSetAnonymousDataForm(&window); }};
+    // The load test saves under the session of the main window's binary message.
+    const TMainCommandRegistration FLoadTest{
+        TMainCommand::LoadTestInternetDatabase, [this](TMainForm &window) {
+            ShowTestLoadTest(&window, FController, FServerEndpoints.ROMessage()->ClientID());
+        }};
 };
 
 } // namespace

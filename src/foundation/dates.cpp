@@ -218,3 +218,8 @@ int DateTimeToHours(TDateTime t)
         throw ERangeError(QStringLiteral("Range check error"));
     return static_cast<int>(hours);
 }
+
+TDateTime ComposeDateTime(TDateTime date, TDateTime time)
+{
+    return date >= 0 ? date + time : date - time;
+}

@@ -18,6 +18,10 @@ constexpr TDateTime OneDay = 1.0;
 constexpr TDateTime TwoDays = 2.0;
 // (1 January 3000, the unknown date, is UnknownDate in telvoconstants.h.)
 
+// A date and a time of day as one value. Before 30/12/1899 the value is negative and its fraction still
+// counts from midnight, so the time is taken away: 01/02/1899 07:00 is -332 - 7/24.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+
 // "dd/mm/yyyy" and "dd/mm/yyyy hh:nn:ss".
 QString DateToDMY(TDateTime date);
 QString DateTimeToDMYHMS(TDateTime dateTime);

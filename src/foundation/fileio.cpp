@@ -449,7 +449,7 @@ TDateTime ReadTime(TTextFile &f)
 TDateTime ReadDateTime(TTextFile &f)
 {
     const TDateTime date = ReadDate(f);
-    return date + ReadTime(f);
+    return ComposeDateTime(date, ReadTime(f));
 }
 
 bool TryReadDateTime(TTextFile &f, TDateTime &value)
@@ -466,7 +466,7 @@ bool TryReadDateTime(TTextFile &f, TDateTime &value)
     if (!YearInRange(year) || !TryEncodeDate(year, parts[1], parts[0], date) ||
         !TryEncodeTime(parts[3], parts[4], parts[5], 0, time))
         return false;
-    value = date + time;
+    value = ComposeDateTime(date, time);
     return true;
 }
 

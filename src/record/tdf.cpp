@@ -347,6 +347,105 @@ void CheckNoCustomValues(const TSpirometryRecordReadOnly &record)
                                                "format Telvo file cannot hold. Nothing has been saved."));
 }
 
+// Texts are checked before anything is written: one that the files would not give back as it was
+// stops the save, naming the item and the field. A line break splits a one-line field, so that the rest
+// is read as another tag (a first name "Ann" + line break + "FAMILYNAME:Zed"); a line of a longer text
+// that holds its section's terminator ends the text there, and the rest is read as new sections.
+void CheckOneLine(const QString &text, const QString &field)
+{
+    const QString written = text.trimmed();
+    if (written.contains(QLatin1Char('\r')) || written.contains(QLatin1Char('\n')))
+        throw ETDFException(
+            QStringLiteral("%1 holds a line break, which an old format Telvo file cannot hold "
+                           "there. Nothing has been saved.")
+                .arg(field));
+}
+
+void CheckLines(const QString &text, const QString &terminator, const QString &field)
+{
+    // A terminator holds no line break, so a text holding it has a line holding it.
+    if (text.contains(terminator))
+        throw ETDFException(QStringLiteral("%1 has a line holding \"%2\", which an old format Telvo file "
+                                           "takes for the end of the text. Nothing has been saved.")
+                                .arg(field, terminator));
+}
+
+QString When(TDateTime value)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), value);
+}
+
+void CheckEachOneLine(const TJarnStringListReadOnly &list, const QString &field)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        CheckOneLine(list.getByIndex(i), field);
+}
+
+// The ID and the names stand on the readings file's first line and in the day file.
+void CheckHeaderTexts(const TDemographicReadOnly &header)
+{
+    CheckOneLine(header.ID(), QStringLiteral("The ID"));
+    CheckOneLine(header.FirstName(), QStringLiteral("The first name"));
+    CheckOneLine(header.MiddleNames(), QStringLiteral("The middle names"));
+    CheckOneLine(header.FamilyName(), QStringLiteral("The family name"));
+}
+
+void CheckSpecialTexts(const TDemographicReadOnly &header)
+{
+    CheckHeaderTexts(header);
+    CheckOneLine(header.MeterName(), QStringLiteral("The meter name"));
+    CheckOneLine(header.Exposure(), QStringLiteral("The exposure"));
+    CheckOneLine(header.Workplace(), QStringLiteral("The workplace"));
+    CheckEachOneLine(*header.TreatmentsReadOnly(), QStringLiteral("A treatment"));
+    CheckEachOneLine(*header.DevSetsReadOnly(), QStringLiteral("A device setting"));
+    CheckEachOneLine(*header.JobsReadOnly(), QStringLiteral("A job"));
+    const TTelvoAgentListReadOnly &agents = *header.AgentsReadOnly();
+    for (int i = 0; i < agents.Count(); ++i)
+        CheckOneLine(agents.getAgentReadOnly(i)->Agent(), QStringLiteral("An agent"));
+    const TWorkExposureListReadOnly &exposures = *header.Interpretation()->WorkExposures();
+    for (int i = 0; i < exposures.Count(); ++i)
+        CheckOneLine(exposures.getWorkExposureReadOnly(i)->Description(), QStringLiteral("A work exposure"));
+    const TJarnStringListReadOnly &information = *header.SupplementalInformationReadOnly();
+    for (int i = 0; i < information.Count(); ++i) {
+        const QString entry = QStringLiteral("supplemental information entry %1").arg(i + 1);
+        CheckLines(information.getName(i), QStringLiteral("SUPPINFONAMEEND:"),
+                   QStringLiteral("The name of ") + entry);
+        CheckLines(information.getValue(i), QStringLiteral("SUPPINFOVALUEEND:"),
+                   QStringLiteral("The value of ") + entry);
+    }
+}
+
+void CheckDayFileTexts(const TSpirometryRecordReadOnly &record)
+{
+    CheckSpecialTexts(*record.DemographicReadOnly());
+    const TSpirometryListReadOnly &timeline = *record.TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        if (timeline.getSpirometryReadOnly(i)->ItemType() != oeReading)
+            continue;
+        const TSpirometryReadingReadOnly &reading = *timeline.getReadingReadOnly(i);
+        if (!reading.SaveComment())
+            continue;
+        const QString item = QStringLiteral("the comment on the reading of ") + When(reading.DateTime());
+        CheckOneLine(reading.UserName(), QStringLiteral("The user name of ") + item);
+        CheckLines(reading.Comment(), QStringLiteral(":ENDCOMMENTS:"), QStringLiteral("The text of ") + item);
+    }
+    const TTelvoCommentListReadOnly &comments = *record.AllComments();
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TTelvoCommentReadOnly &comment = *comments.getCommentReadOnly(i);
+        const QString item = QStringLiteral("the comment from %1 to %2")
+                                 .arg(When(comment.StartDate()), When(comment.EndDate()));
+        CheckOneLine(comment.UserName(), QStringLiteral("The user name of ") + item);
+        CheckLines(comment.Comment(), QStringLiteral("ENDCOMMENT:"), QStringLiteral("The text of ") + item);
+    }
+    const TTelvoOpinionListReadOnly &opinions = *record.AllOpinions();
+    for (int i = 0; i < opinions.Count(); ++i) {
+        const TTelvoOpinionReadOnly &opinion = *opinions.getOpinionReadOnly(i);
+        const QString item = QStringLiteral("the opinion of ") + When(opinion.DT());
+        CheckOneLine(opinion.UserName(), QStringLiteral("The user name of ") + item);
+        CheckLines(opinion.Opinion(), QStringLiteral("ENDOPINION:"), QStringLiteral("The text of ") + item);
+    }
+}
+
 void MakeFolderOf(const QString &name)
 {
     const QString folder = QFileInfo(name).absolutePath();
@@ -429,6 +528,7 @@ bool TSpirometryRecordSaveable::SaveToTDFNoOverwriteCheck()
 {
     CheckVersion(*this);
     CheckNoCustomValues(*this);
+    CheckDayFileTexts(*this);
     const QString readings = ReadingsFileToWrite(*this);
     const QString day = DayFileNameFor(readings);
     const QByteArray tdf = TDFBytes(*this, readings);
@@ -444,6 +544,7 @@ bool TSpirometryRecordSaveable::SaveToTDFNoOverwriteCheck()
 void TSpirometryRecordSaveable::SaveToTDF()
 {
     CheckNoCustomValues(*this);
+    CheckHeaderTexts(*DemographicReadOnly());
     const QString readings = ReadingsFileToWrite(*this);
     SaveFilesTogether({readings}, {TDFBytes(*this, readings)});
 }
@@ -451,6 +552,7 @@ void TSpirometryRecordSaveable::SaveToTDF()
 void TSpirometryRecordSaveable::SaveToDIF()
 {
     CheckVersion(*this);
+    CheckDayFileTexts(*this);
     const QString day = DayFileNameFor(ReadingsFileToWrite(*this));
     SaveFilesTogether({day}, {DIFBytes(*this, day)});
     Demographic()->setDIFFileVersion(DIFVersion);

@@ -142,6 +142,7 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 

@@ -110,7 +110,11 @@ void TDemographicReadOnly::SaveSpecialToDIF(TTextFile &f, const QString &filenam
     WriteExtended(f, b.FHeight);
     WriteLineBreak(f);
     // Never read back: a character of the folder's name that the file cannot hold may go as "?".
-    WriteLine(f, QStringLiteral("TDFFILENAME:") + Windows1252ToString(TextToAnsi(filename.trimmed())));
+    // A line break of the name would split the line.
+    const QString oneLine = QString(filename)
+                                .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    WriteLine(f, QStringLiteral("TDFFILENAME:") + Windows1252ToString(TextToAnsi(oneLine.trimmed())));
     WriteLine(f, QStringLiteral("METERTYPE:") + QString::number(MeterTypeToTDFCode(b.FMeterType)));
     WriteLine(f, QStringLiteral("METERNAME:") + MeterName().trimmed());
     WriteText(f, QStringLiteral("LINEAR:"));

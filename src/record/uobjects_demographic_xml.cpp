@@ -2,6 +2,7 @@
 
 #include "record/uobjects_demographic.h"
 
+#include "foundation/brackets.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/readproblems.h"
 #include "record/xmlvalues.h"
@@ -149,8 +150,14 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
     readText("firstname", &TDemographic::setFirstName);
     readText("middlenames", &TDemographic::setMiddleNames);
     readText("familyname", &TDemographic::setFamilyName);
-    if (pugi::xml_node node = child("dob"))
+    if (pugi::xml_node node = child("dob")) {
         setDOB(ValueAsDateTime(node));
+        // A date of birth entered as the unknown date is still one entered: the writer wrote it for that.
+        if (!FBase->FDOBEntered) {
+            const TEditBracket edit(*this);
+            FBase->FDOBEntered = true;
+        }
+    }
     if (pugi::xml_node node = child("age"))
         setAge(ValueAsInteger(node));
     if (pugi::xml_node node = child("sex"))

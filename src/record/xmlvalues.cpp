@@ -350,9 +350,43 @@ QString NodeName(const pugi::xml_node &node)
     return QString::fromUtf8(node.name());
 }
 
+namespace {
+
+bool IsTextNode(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The element's text when it is in one piece, as every writer leaves it, without a copy; null when a
+// comment or an element splits it, so that no piece is taken for the whole.
+const char *TextInOnePiece(const pugi::xml_node &node)
+{
+    if (IsTextNode(node))
+        return node.value();
+    const char *text = "";
+    bool found = false;
+    for (const pugi::xml_node &child : node.children())
+        if (IsTextNode(child)) {
+            if (found)
+                return nullptr;
+            text = child.value();
+            found = true;
+        }
+    return text;
+}
+
+} // namespace
+
 QString ValueAsString(const pugi::xml_node &node)
 {
-    return QString::fromUtf8(node.text().get());
+    if (const char *text = TextInOnePiece(node))
+        return QString::fromUtf8(text);
+    // A save joins the pieces (the comment or empty element between them goes), so they are one text.
+    QByteArray text;
+    for (const pugi::xml_node &child : node.children())
+        if (IsTextNode(child))
+            text += child.value();
+    return QString::fromUtf8(text);
 }
 
 int32_t ValueAsInteger(const pugi::xml_node &node)
@@ -374,7 +408,8 @@ float ValueAsSingle(const pugi::xml_node &node)
 {
     // Thousands of readings a record: the writer's plain form skips the text conversions.
     double value = 0;
-    if (PlainDecimalBytes(node.text().get(), value) && std::fabs(value) <= LargestWrittenSingle)
+    const char *text = TextInOnePiece(node);
+    if (text && PlainDecimalBytes(text, value) && std::fabs(value) <= LargestWrittenSingle)
         return CheckedSingle(value);
     return XMLTextToSingle(ValueAsString(node));
 }
@@ -382,7 +417,8 @@ float ValueAsSingle(const pugi::xml_node &node)
 TDateTime ValueAsDateTime(const pugi::xml_node &node)
 {
     TDateTime value = 0;
-    if (WrittenDateTimeBytes(node.text().get(), value))
+    const char *text = TextInOnePiece(node);
+    if (text && WrittenDateTimeBytes(text, value))
         return value;
     return XMLTextToDateTime(ValueAsString(node));
 }
@@ -603,6 +639,32 @@ QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
     return mended;
 }
 
+namespace {
+
+// Stops at the first element beyond the limit; pugixml walks without recursion.
+class TDepthWalker : public pugi::xml_tree_walker
+{
+public:
+    bool for_each(pugi::xml_node &node) override
+    {
+        TooDeep = node.type() == pugi::node_element && depth() >= MaxXMLDepth;
+        return !TooDeep;
+    }
+    bool TooDeep = false;
+};
+
+} // namespace
+
+void CheckXMLDepth(const pugi::xml_document &document)
+{
+    TDepthWalker walker;
+    pugi::xml_node root = document;
+    root.traverse(walker);
+    if (walker.TooDeep)
+        throw EXMLTooDeep(
+            QStringLiteral("Invalid XML: its elements are nested more than %1 levels deep").arg(MaxXMLDepth));
+}
+
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
 {
     const bool singleByte = DeclaresSingleByteEncoding(bytes);
@@ -614,4 +676,5 @@ void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
 }

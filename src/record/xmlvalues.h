@@ -82,10 +82,17 @@ QString DeclaredXMLEncoding(const QByteArray &bytes);
 // Whether the lower-cased encoding name is Windows-1252 or one whose texts read the same as
 // Windows-1252 (ISO-8859-1, ASCII), by any of their usual names.
 bool IsWindows1252EncodingName(const QString &name);
+// The deepest nesting of elements that a parsed document may have. No document of the program comes
+// near it; a deeper one, as a server or a file may send, would exhaust the stack of the walks over it.
+constexpr int MaxXMLDepth = 256;
+// Raises EXMLTooDeep (an EInvalidXML) naming the limit when an element lies deeper than MaxXMLDepth.
+void CheckXMLDepth(const pugi::xml_document &document);
+
 // Parses the bytes into the document; a text that is not well-formed XML raises EInvalidXML with the
-// parser's description and the offset of the fault. A byte-order mark decides the encoding first; a
-// declared single-byte encoding (Windows-1252, ISO-8859-1 or ASCII, by any of their names) is
-// honoured, read as Windows-1252 as the Windows program wrote it; anything else is the parser's UTF-8.
+// parser's description and the offset of the fault, a document nested too deeply EXMLTooDeep. A byte-order
+// mark decides the encoding first; a declared single-byte encoding (Windows-1252, ISO-8859-1 or ASCII, by any
+// of their names) is honoured, read as Windows-1252 as the Windows program wrote it; anything else is the
+// parser's UTF-8.
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
 // Texts of a parsed document that are not valid UTF-8 are read with their stray bytes taken as
 // Windows-1252 characters, rather than each becoming a replacement character that a save would make

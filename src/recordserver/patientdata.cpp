@@ -1,8 +1,10 @@
 #include "recordserver/patientdata.h"
 
 #include "foundation/uusermessagebase.h"
+#include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "recordserver/receivedrecord.h"
+#include "server/roexceptions.h"
 #include "server/uanonymousdetailsobjects.h"
 
 #include <pugixml.hpp>
@@ -61,6 +63,8 @@ TPatientDataCheck PatientDataToStore(const QByteArray &patientData, int32_t pati
     pugi::xml_document document;
     try {
         XMLDocumentFromBytes(document, patientData);
+    } catch (const EXMLTooDeep &e) {
+        throw EROReadError(QStringLiteral("The patient's audit details cannot be read: %1").arg(e.Message()));
     } catch (const Exception &e) {
         return {Refused(e.Message()), {}};
     }

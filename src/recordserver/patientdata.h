@@ -23,7 +23,7 @@ struct TPatientDataCheck
 
 // Reads the details a client sent for the patient: an "anonymousdetails" document of version 3 or below
 // whose first patient reads without error and whose workplace is a digest. The document to store names
-// the patient's id and leaves the record lists out.
+// the patient's id and leaves the record lists out. A document nested too deeply raises EROReadError.
 TPatientDataCheck PatientDataToStore(const QByteArray &patientData, int32_t patientId);
 
 // The answer for a patient: its stored details completed by the jobs and agents of its records; a

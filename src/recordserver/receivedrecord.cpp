@@ -1,7 +1,9 @@
 #include "recordserver/receivedrecord.h"
 
 #include "foundation/uusermessagesuppress.h"
+#include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
+#include "server/roexceptions.h"
 #include "server/uanonymousdetailsobjects.h"
 
 #include <QRegularExpression>
@@ -141,6 +143,8 @@ QString TReceivedRecord::Read(const QByteArray &txf)
 {
     try {
         XMLDocumentFromBytes(FDocument, txf);
+    } catch (const EXMLTooDeep &e) {
+        throw EROReadError(QStringLiteral("The record cannot be read: %1").arg(e.Message()));
     } catch (const Exception &e) {
         return QStringLiteral("The record could not be read: %1").arg(e.Message());
     }

@@ -18,6 +18,7 @@ public:
     // Reads and checks a "txf" sent for saving. Answers nothing when the record is accepted, otherwise
     // the refusal in words for the user: a text that is not one readable record, a record that holds
     // any of the patient's identifying elements, or a workplace that is not a digest.
+    // A document nested too deeply (record/xmlvalues.h) raises EROReadError: a fault, not a refusal.
     QString Read(const QByteArray &txf);
 
     // What the record asks to be saved as: -1 for a new one.

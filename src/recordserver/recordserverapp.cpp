@@ -21,6 +21,7 @@
 #include <string>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -165,7 +166,7 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     if (!options.RequestLogFile.isEmpty())
         log = std::make_unique<TRequestLog>(options.RequestLogFile);
     TRecordServerFront front(service, sessions, options.TestControl ? &switches : nullptr, log.get());
-    TRecordServerHttp http(front);
+    TRecordServerHttp http(front, std::chrono::seconds(options.IdleTimeout));
     QString error;
     const quint16 port = http.Listen(options.ListenAddress, options.Port, error);
     if (port == 0) {
@@ -193,6 +194,9 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
 
 int RunRecordServer(int argc, char **argv)
 {
+    // The database holds password hashes and every record: what the server makes (its folders, the
+    // database and its journal, the request log) is for the account that runs it alone.
+    ::umask(S_IRWXG | S_IRWXO);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("telvo-record-server"));
     TRecordServerOptions options;

@@ -10,11 +10,18 @@
 #include <QDateTime>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 struct TRecordServerFront::TExchange
 {
+    bool SwitchIs(TSwitchKind kind) const { return TestSwitch && TestSwitch->Kind == kind; }
+
     THttpReplyOut Reply;
+    // The message format of the request and its answer.
+    std::shared_ptr<IROMessage> Codec;
+    bool Binary = false;
+    std::optional<TTestSwitch> TestSwitch;
     QString Format;
     QString Service;
     QString Operation;
@@ -93,6 +100,18 @@ QString ServiceOfSOAPAction(const QByteArray &action)
     return text.mid(prefix.size()).section(QLatin1Char('#'), 0, 0);
 }
 
+// Whether the operation of the request has the parameter: an unknown one is refused before its value
+// is read, however many values it holds. The parameters of an unknown operation are read, and the
+// operation refused after.
+bool HasParameter(const THttpRequestIn &request, bool binary, const QString &service,
+                  const QString &operation, const QString &parameter)
+{
+    const TROOperationInfo *info = FindTelvoOperation(
+        service.isEmpty() && !binary ? ServiceOfSOAPAction(request.SOAPAction) : service, operation);
+    return !info || std::any_of(info->In.begin(), info->In.end(),
+                                [&](const TROParameterInfo &known) { return known.Name == parameter; });
+}
+
 // The answer's values with one replaced or left out.
 TROValue ReplacedValue(const TROValue &parameters, const QString &name,
                        const std::optional<TROValue> &replacement)
@@ -140,90 +159,104 @@ TRecordServerFront::TRecordServerFront(TRecordServerService &service, TRecordSer
 {
 }
 
-THttpReplyOut TRecordServerFront::Handle(const THttpRequestIn &request)
+void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &done)
 {
+    const bool binary = PathEndsWith(request.Path, "/bin");
+    if (request.Method == "POST" && (binary || PathEndsWith(request.Path, "/soap")))
+        return Message(request, binary, done);
     TExchange exchange;
-    if (request.Method == "POST") {
-        if (PathEndsWith(request.Path, "/bin"))
-            exchange = Message(request, true);
-        else if (PathEndsWith(request.Path, "/soap"))
-            exchange = Message(request, false);
-        else
-            exchange.Reply = Reply(404, "text/plain; charset=utf-8", "Not found\n");
-    } else if (request.Method == "GET") {
+    if (request.Method == "POST")
+        exchange.Reply = Reply(404, "text/plain; charset=utf-8", "Not found\n");
+    else if (request.Method == "GET")
         exchange.Reply = Page(request);
-    } else {
+    else
         exchange.Reply = Reply(405, "text/plain; charset=utf-8", "Method not allowed\n");
-    }
     Log(request, exchange);
-    return exchange.Reply;
+    done(exchange.Reply);
 }
 
-TRecordServerFront::TExchange TRecordServerFront::Message(const THttpRequestIn &request, bool binary)
+void TRecordServerFront::Message(const THttpRequestIn &request, bool binary, const TReplied &done)
 {
-    TExchange exchange;
-    std::unique_ptr<IROMessage> format;
+    auto exchange = std::make_shared<TExchange>();
+    exchange->Binary = binary;
     if (binary)
-        format = std::make_unique<TROBinMessage>();
+        exchange->Codec = std::make_shared<TROBinMessage>();
     else
-        format = std::make_unique<TROSOAPMessage>();
-    exchange.Format = format->FormatName();
+        exchange->Codec = std::make_shared<TROSOAPMessage>();
+    exchange->Format = exchange->Codec->FormatName();
+    exchange->Codec->setParameterFilter(
+        [&request, binary](const QString &service, const QString &operation, const QString &parameter) {
+            return HasParameter(request, binary, service, operation, parameter);
+        });
 
     TROMessageContent content;
     QString unreadable;
     try {
-        content = format->Decode(request.Body, TROMessageKind::mkRequest);
+        content = exchange->Codec->Decode(request.Body, TROMessageKind::mkRequest);
         if (content.Service.isEmpty() && !binary)
             content.Service = ServiceOfSOAPAction(request.SOAPAction);
     } catch (const Exception &e) {
         unreadable = e.Message();
     }
+    // Sessions are keyed on the identity: a missing one (or one that is not a UUID, which reads as null)
+    // would share one session among every client that leaves it out.
+    if (unreadable.isEmpty() && content.ClientID.isNull())
+        unreadable = QStringLiteral("The message names no client identity: every message must carry its "
+                                    "client's own UUID, and not the null one.");
     const TROOperationInfo *operation = FindTelvoOperation(content.Service, content.Operation);
-    exchange.Service = content.Service;
-    exchange.Operation = content.Operation;
-    exchange.Client = content.ClientID;
+    exchange->Service = content.Service;
+    exchange->Operation = content.Operation;
+    exchange->Client = content.ClientID;
     if (unreadable.isEmpty())
-        exchange.Parameters = ParametersToJson(content.Parameters, operation);
+        exchange->Parameters = ParametersToJson(content.Parameters, operation);
 
-    std::optional<TTestSwitch> testSwitch;
     if (FSwitches)
-        testSwitch = FSwitches->Take(unreadable.isEmpty() ? content.Operation : QString());
-    const auto switchIs = [&](TSwitchKind kind) { return testSwitch && testSwitch->Kind == kind; };
+        exchange->TestSwitch = FSwitches->Take(unreadable.isEmpty() ? content.Operation : QString());
+    const std::optional<TTestSwitch> &testSwitch = exchange->TestSwitch;
     if (testSwitch)
-        exchange.Switch = testSwitch->Description;
-    if (switchIs(TSwitchKind::Html)) {
-        exchange.Reply = InterceptionPage(testSwitch->Status);
-        return exchange;
+        exchange->Switch = testSwitch->Description;
+    if (exchange->SwitchIs(TSwitchKind::Html)) {
+        exchange->Reply = InterceptionPage(testSwitch->Status);
+        Log(request, *exchange);
+        return done(exchange->Reply);
     }
 
-    TROMessageContent answer;
-    if (switchIs(TSwitchKind::Error)) {
-        answer = ROFault(content, testSwitch->Text, testSwitch->Url);
-    } else if (switchIs(TSwitchKind::Expired)) {
+    const auto answered = [this, request, exchange, done](const TROMessageContent &answer) {
+        Answered(request, *exchange, answer, done);
+    };
+    if (exchange->SwitchIs(TSwitchKind::Error))
+        return answered(ROFault(content, testSwitch->Text, testSwitch->Url));
+    if (exchange->SwitchIs(TSwitchKind::Expired)) {
         FSessions.Drop(content.ClientID);
-        answer = TRecordServerService::SessionNotFound(content);
-    } else if (switchIs(TSwitchKind::ResultFalse) && operation && operation->AnswerExpected) {
-        answer = TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url);
-    } else if (!unreadable.isEmpty()) {
-        answer = ROFault(content, QStringLiteral("EROReadError"), unreadable);
-    } else {
-        answer = FService.Handle(content);
+        return answered(TRecordServerService::SessionNotFound(content));
     }
-    if (switchIs(TSwitchKind::Malformed))
-        Spoil(answer, testSwitch->Malformed, binary);
+    if (exchange->SwitchIs(TSwitchKind::ResultFalse) && operation && operation->AnswerExpected)
+        return answered(
+            TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url));
+    if (!unreadable.isEmpty())
+        return answered(ROFault(content, QStringLiteral("EROReadError"), unreadable));
+    FService.Handle(content, request.Peer, answered);
+}
 
+void TRecordServerFront::Answered(const THttpRequestIn &request, TExchange &exchange,
+                                  TROMessageContent answer, const TReplied &done)
+{
+    const std::optional<TTestSwitch> &testSwitch = exchange.TestSwitch;
+    if (exchange.SwitchIs(TSwitchKind::Malformed))
+        Spoil(answer, testSwitch->Malformed, exchange.Binary);
     try {
-        exchange.Reply = Reply(answer.Kind == TROMessageKind::mkFault ? 500 : 200, format->ContentType(),
-                               format->Encode(answer));
+        exchange.Reply = Reply(answer.Kind == TROMessageKind::mkFault ? 500 : 200,
+                               exchange.Codec->ContentType(), exchange.Codec->Encode(answer));
     } catch (const Exception &e) {
         exchange.Reply = Reply(500, "text/plain; charset=utf-8", e.Message().toUtf8());
     }
-    if (switchIs(TSwitchKind::Malformed) && testSwitch->Malformed == TMalformedKind::Truncated)
+    if (exchange.SwitchIs(TSwitchKind::Malformed) && testSwitch->Malformed == TMalformedKind::Truncated)
         exchange.Reply.Body.truncate(exchange.Reply.Body.size() / 2);
-    if (switchIs(TSwitchKind::Delay))
+    if (exchange.SwitchIs(TSwitchKind::Delay))
         exchange.Reply.DelayMs = testSwitch->DelayMs;
-    exchange.Reply.Drop = switchIs(TSwitchKind::Drop);
-    return exchange;
+    exchange.Reply.Drop = exchange.SwitchIs(TSwitchKind::Drop);
+    Log(request, exchange);
+    done(exchange.Reply);
 }
 
 void TRecordServerFront::Log(const THttpRequestIn &request, const TExchange &exchange)

@@ -4,9 +4,13 @@
 // Server glue (recordserverhttp.h) only hands requests in and writes replies out.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 
+#include <functional>
+
 class TRecordServerService;
+struct TROMessageContent;
 class TRecordServerSessions;
 class TRequestLog;
 class TTestSwitches;
@@ -19,6 +23,8 @@ struct THttpRequestIn
     QByteArray ContentType;
     QByteArray SOAPAction;
     QByteArray Body;
+    // Where the request came from.
+    QHostAddress Peer;
 };
 
 struct THttpReplyOut
@@ -41,13 +47,17 @@ public:
     TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
                        TTestSwitches *switches, TRequestLog *log);
 
-    THttpReplyOut Handle(const THttpRequestIn &request);
+    // Answers the request through done, now or later (a log-on's password is checked off the event loop).
+    using TReplied = std::function<void(const THttpReplyOut &reply)>;
+    void Handle(const THttpRequestIn &request, const TReplied &done);
 
     // A request with its reply and what the log says of it.
     struct TExchange;
 
 private:
-    TExchange Message(const THttpRequestIn &request, bool binary);
+    void Message(const THttpRequestIn &request, bool binary, const TReplied &done);
+    void Answered(const THttpRequestIn &request, TExchange &exchange, TROMessageContent answer,
+                  const TReplied &done);
     void Log(const THttpRequestIn &request, const TExchange &exchange);
 
     TRecordServerService &FService;

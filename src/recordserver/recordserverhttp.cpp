@@ -17,12 +17,40 @@ namespace {
 // it over, so the count runs as the bytes arrive.
 constexpr qint64 MaxRequestBytes = 64 * 1024 * 1024;
 const char ReceivedProperty[] = "telvoBytesReceived";
+// Set while the server owes the connection an answer.
+const char AnsweringProperty[] = "telvoAnswering";
 
-// A TCP server whose connections count what they receive and close when a request grows too large.
+// Counts what the connection receives and closes it when a request grows too large, or when it sends
+// nothing for the idle time while no answer is due: a request that never ends must not hold a connection
+// for ever. Connected before the HTTP server's own reader, so it sees the new bytes first.
+void Watch(QTcpSocket *socket, std::chrono::milliseconds idleTimeout)
+{
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket, idle] {
+        if (socket->property(AnsweringProperty).toBool())
+            idle->start();
+        else
+            socket->abort();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, idle] {
+        idle->start();
+        const qint64 received = socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(ReceivedProperty, received);
+        if (received > MaxRequestBytes)
+            socket->abort();
+    });
+    idle->start(idleTimeout);
+}
+
+// A TCP server whose connections are watched as above.
 class TCappedTcpServer : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    TCappedTcpServer(std::chrono::milliseconds idleTimeout, QObject *parent)
+        : QTcpServer(parent), FIdleTimeout(idleTimeout)
+    {
+    }
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -32,21 +60,33 @@ protected:
             delete socket;
             return;
         }
-        // Connected before the HTTP server's own reader, so it sees the new bytes first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const qint64 received =
-                socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
-            socket->setProperty(ReceivedProperty, received);
-            if (received > MaxRequestBytes)
-                socket->abort();
-        });
+        Watch(socket, FIdleTimeout);
         addPendingConnection(socket);
     }
+
+private:
+    std::chrono::milliseconds FIdleTimeout;
 };
 
-THttpRequestIn RequestIn(const QHttpServerRequest &request)
+// Two lengths that differ leave the end of the request to each reader's guess, which lets a request
+// hide inside another on its way through a proxy.
+bool HasConflictingLengths(const QHttpServerRequest &request)
+{
+    QByteArray length;
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        if (!length.isNull() && value.trimmed() != length)
+            return true;
+        length = value.trimmed();
+    }
+    return false;
+}
+
+THttpRequestIn RequestIn(const QHttpServerRequest &request, const QTcpSocket &socket)
 {
     THttpRequestIn in;
+    in.Peer = socket.peerAddress();
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
         in.Method = "GET";
@@ -74,16 +114,44 @@ void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
                         status);
 }
 
+// Writes the reply, after its delay when it has one.
+void Answer(const std::shared_ptr<QHttpServerResponder> &responder, QTcpSocket *socket,
+            const THttpReplyOut &reply)
+{
+    if (reply.DelayMs > 0) {
+        // Timed on the socket, so that nothing is written to a socket that has gone.
+        QTimer::singleShot(reply.DelayMs, socket, [responder, socket, reply] {
+            THttpReplyOut now = reply;
+            now.DelayMs = 0;
+            Answer(responder, socket, now);
+        });
+        return;
+    }
+    socket->setProperty(AnsweringProperty, false);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (!reply.Drop)
+        return Write(*responder, reply);
+    // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
+    // before the answer's headers are whole, and the drop would go unseen.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType +
+                  "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) + "\r\n\r\n" +
+                  reply.Body.left(reply.Body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
 } // namespace
 
-TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, QObject *parent)
-    : QAbstractHttpServer(parent), FFront(front)
+TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
+                                     QObject *parent)
+    : QAbstractHttpServer(parent), FFront(front), FIdleTimeout(idleTimeout)
 {
 }
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TCappedTcpServer(this);
+    auto *server = new TCappedTcpServer(FIdleTimeout, this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;
@@ -118,28 +186,20 @@ bool TRecordServerHttp::Resume(QString &error)
 bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     socket->setProperty(ReceivedProperty, 0);
-    const THttpReplyOut reply = FFront.Handle(RequestIn(request));
-    if (reply.Drop) {
-        // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
-        // before the answer's headers are whole, and the drop would go unseen.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType +
-                      "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) + "\r\n\r\n" +
-                      reply.Body.left(reply.Body.size() / 2));
-        socket->flush();
+    if (HasConflictingLengths(request)) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.write(QHttpServerResponder::StatusCode::BadRequest);
         socket->disconnectFromHost();
         return true;
     }
-    if (reply.DelayMs <= 0) {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        Write(responder, reply);
-        return true;
-    }
-    // The responder writes to the socket only; the socket may go before the time is up.
+    // The responder writes to the socket only; the socket may go before the answer is ready.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QTimer::singleShot(reply.DelayMs, this, [responder, socket = QPointer<QTcpSocket>(socket), reply] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            Write(*responder, reply);
-    });
+    socket->setProperty(AnsweringProperty, true);
+    FFront.Handle(RequestIn(request, *socket),
+                  [responder, socket = QPointer<QTcpSocket>(socket)](const THttpReplyOut &reply) {
+                      if (socket)
+                          Answer(responder, socket, reply);
+                  });
     return true;
 }
 

@@ -7,13 +7,18 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <chrono>
+
 class QTcpServer;
 class TRecordServerFront;
 
 class TRecordServerHttp : public QAbstractHttpServer
 {
 public:
-    explicit TRecordServerHttp(TRecordServerFront &front, QObject *parent = nullptr);
+    // A connection that sends nothing for the idle time, within a request or between requests, is closed;
+    // never while it waits for its answer.
+    TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
+                      QObject *parent = nullptr);
 
     // Listens on the address and port (0 takes a free one); answers the port, or 0 with the reason.
     quint16 Listen(const QHostAddress &address, quint16 port, QString &error);
@@ -28,6 +33,7 @@ protected:
 
 private:
     TRecordServerFront &FFront;
+    std::chrono::milliseconds FIdleTimeout;
     QTcpServer *FTcpServer = nullptr;
     QHostAddress FAddress;
     quint16 FPort = 0;

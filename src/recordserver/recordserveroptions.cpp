@@ -61,6 +61,11 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         Option(QStringLiteral("session-timeout"),
                QStringLiteral("Seconds without a request after which a log-on lapses (default 1800)."),
                QStringLiteral("seconds"));
+    const QCommandLineOption idleTimeout = Option(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds a connection may send nothing, within a request or between requests, before "
+                       "it is closed (default 60)."),
+        QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "
@@ -78,8 +83,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                QStringLiteral("Store an account for the e-mail address with the password read from stdin, "
                               "then end."),
                QStringLiteral("email"));
-    parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, seed, testControl,
-                       requestLog, addUser});
+    parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, idleTimeout, seed,
+                       testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -119,6 +124,14 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             return TRecordServerCommandLine::Error;
         }
         options.SessionTimeout = number;
+    }
+    if (parser.isSet(idleTimeout)) {
+        if (!ReadBoundedInteger(parser.value(idleTimeout), 1, 3600, number)) {
+            message =
+                QStringLiteral("Not a number of seconds from 1 to 3600: %1").arg(parser.value(idleTimeout));
+            return TRecordServerCommandLine::Error;
+        }
+        options.IdleTimeout = number;
     }
     options.RegisterOnLogon = parser.isSet(registerOnLogon);
     if (options.RegisterOnLogon && !options.ListenAddress.isLoopback()) {

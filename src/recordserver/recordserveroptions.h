@@ -22,6 +22,9 @@ struct TRecordServerOptions
     bool RegisterOnLogon = false;
     // Seconds without a request after which a log-on session lapses.
     int SessionTimeout = 1800;
+    // Seconds a connection may send nothing, in the middle of a request or between requests, before it
+    // is closed; never while the server owes it an answer.
+    int IdleTimeout = 60;
     QString SeedFolder;
     // Commands on stdin for the tests; the server ends when stdin closes.
     bool TestControl = false;

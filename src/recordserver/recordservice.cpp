@@ -9,6 +9,7 @@
 #include "server/telvologonpassphrase.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -194,6 +195,36 @@ TROValue EmptyValue(const TROParameterInfo &parameter, const QString &text, cons
 }
 
 TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperationInfo &operation,
+                              const TRecordServerService::TOutcome &outcome);
+
+// The answer of the outcome, or the fault it names.
+TROMessageContent AnswerOf(const TROMessageContent &request, const TROOperationInfo &operation,
+                           const TRecordServerService::TOutcome &outcome)
+{
+    if (outcome.FaultClass == QLatin1String("EROSessionNotFound"))
+        return TRecordServerService::SessionNotFound(request);
+    if (!outcome.FaultClass.isEmpty())
+        return ROFault(request, outcome.FaultClass, outcome.FaultMessage);
+    return BuildAnswer(request, operation, outcome);
+}
+
+// The fault of the exception being handled.
+TROMessageContent FaultOfCurrentException(const TROMessageContent &request)
+{
+    try {
+        throw;
+    } catch (const EROReadError &e) {
+        return ROFault(request, QStringLiteral("EROReadError"), e.Message());
+    } catch (const ERecordStoreError &e) {
+        return ROFault(request, QStringLiteral("ERecordStoreError"), e.Message());
+    } catch (const Exception &e) {
+        return ROFault(request, QStringLiteral("Exception"), e.Message());
+    } catch (const std::exception &e) {
+        return ROFault(request, QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperationInfo &operation,
                               const TRecordServerService::TOutcome &outcome)
 {
     TROMessageContent answer = ROAnswer(request);
@@ -241,29 +272,23 @@ TROMessageContent TRecordServerService::SessionNotFound(const TROMessageContent 
         QStringLiteral("Session %1 could not be found").arg(request.ClientID.toString(QUuid::WithBraces)));
 }
 
-TROMessageContent TRecordServerService::Handle(const TROMessageContent &request)
+void TRecordServerService::Handle(const TROMessageContent &request, const QHostAddress &peer,
+                                  const TAnswered &done)
 {
     const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
     if (!operation)
-        return ROFault(request, QStringLiteral("EROUnknownOperation"),
-                       QStringLiteral("The service \"%1\" has no operation \"%2\"")
-                           .arg(request.Service, request.Operation));
+        return done(ROFault(request, QStringLiteral("EROUnknownOperation"),
+                            QStringLiteral("The service \"%1\" has no operation \"%2\"")
+                                .arg(request.Service, request.Operation)));
+    if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
+        return Login(request, *operation, peer, done);
+    TROMessageContent answer;
     try {
-        const TOutcome outcome = Dispatch(request, *operation);
-        if (outcome.FaultClass == QLatin1String("EROSessionNotFound"))
-            return SessionNotFound(request);
-        if (!outcome.FaultClass.isEmpty())
-            return ROFault(request, outcome.FaultClass, outcome.FaultMessage);
-        return BuildAnswer(request, *operation, outcome);
-    } catch (const EROReadError &e) {
-        return ROFault(request, QStringLiteral("EROReadError"), e.Message());
-    } catch (const ERecordStoreError &e) {
-        return ROFault(request, QStringLiteral("ERecordStoreError"), e.Message());
-    } catch (const Exception &e) {
-        return ROFault(request, QStringLiteral("Exception"), e.Message());
-    } catch (const std::exception &e) {
-        return ROFault(request, QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+        answer = AnswerOf(request, *operation, Dispatch(request, *operation));
+    } catch (const std::exception &) {
+        answer = FaultOfCurrentException(request);
     }
+    done(answer);
 }
 
 TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageContent &request,
@@ -272,8 +297,6 @@ TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageCo
     const QString &name = operation.Name;
     const TROValue &parameters = request.Parameters;
     if (operation.Service == QLatin1String("servicelogin")) {
-        if (name == QLatin1String("login"))
-            return Login(request);
         if (name == QLatin1String("responding")) {
             TOutcome outcome;
             outcome.ResultText =
@@ -312,35 +335,101 @@ TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageCo
     return GetAuditData(*user, parameters);
 }
 
-TRecordServerService::TOutcome TRecordServerService::Login(const TROMessageContent &request)
+struct TRecordServerService::TLogon
+{
+    QString Email;
+    QByteArray Digest;
+    // The account, when there is one.
+    std::optional<TUserRow> User;
+    // Worked out on a worker thread: whether the password is the account's, or the new account's hash;
+    // or why neither could be.
+    bool Matches = false;
+    std::optional<TPasswordHash> NewPassword;
+    QString Error;
+};
+
+void TRecordServerService::Login(const TROMessageContent &request, const TROOperationInfo &operation,
+                                 const QHostAddress &peer, const TAnswered &done)
+{
+    auto logon = std::make_shared<TLogon>();
+    try {
+        if (const std::optional<TOutcome> refused = ReadLogon(request, *logon))
+            return done(AnswerOf(request, operation, *refused));
+    } catch (const std::exception &) {
+        return done(FaultOfCurrentException(request));
+    }
+    const bool makeAccount = !logon->User && FRegisterOnLogon;
+    FPasswordChecks.Run(
+        logon->Email, peer,
+        [logon, makeAccount] {
+            try {
+                if (logon->User)
+                    logon->Matches = LogonDigestMatches(logon->Digest, logon->User->Password);
+                else if (makeAccount)
+                    logon->NewPassword = HashLogonDigest(logon->Digest);
+            } catch (const Exception &e) {
+                logon->Error = e.Message();
+            }
+        },
+        [this, request, &operation, peer, logon, done] {
+            TROMessageContent answer;
+            try {
+                answer = AnswerOf(request, operation, FinishLogon(request, peer, *logon));
+            } catch (const std::exception &) {
+                answer = FaultOfCurrentException(request);
+            }
+            done(answer);
+        });
+}
+
+std::optional<TRecordServerService::TOutcome>
+TRecordServerService::ReadLogon(const TROMessageContent &request, TLogon &logon)
 {
     const TROValue &parameters = request.Parameters;
-    const QString email = parameters.Required(QStringLiteral("email")).AsAnsiString().trimmed();
+    logon.Email = parameters.Required(QStringLiteral("email")).AsAnsiString().trimmed();
     IntegerParameter(parameters, "telvoversion");
     // A log-on first logs the client off, so a refused one leaves it logged off.
     FSessions.Drop(request.ClientID);
-    if (email.isEmpty())
+    if (logon.Email.isEmpty())
         return TOutcome::Refused(QStringLiteral("Please give your e-mail address."));
     const std::optional<QByteArray> digest = LogonDigest(parameters.Optional(QStringLiteral("password")));
     if (!digest)
         return TOutcome::Refused(
             QStringLiteral("The password could not be read: this program and the record server "
                            "do not share the log-on pass phrase."));
+    logon.Digest = *digest;
+    logon.User = FStore.FindUser(logon.Email);
+    return std::nullopt;
+}
 
+TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessageContent &request,
+                                                                 const QHostAddress &peer, TLogon &logon)
+{
+    if (!logon.Error.isEmpty())
+        throw Exception(logon.Error);
     QString message;
-    std::optional<TUserRow> user = FStore.FindUser(email);
-    if (!user && FRegisterOnLogon) {
-        TUserRow made;
-        made.Id = FStore.AddUser(email, HashLogonDigest(*digest));
-        user = made;
-        message = QStringLiteral("This record server has made a new account for %1.").arg(email);
-    } else if (!user || !LogonDigestMatches(*digest, user->Password)) {
+    if (logon.NewPassword) {
+        if (const std::optional<TUserRow> made = FStore.FindUser(logon.Email)) {
+            // Another first log-on of the address made the account meanwhile: a rare race, checked here.
+            logon.User = made;
+            logon.Matches = LogonDigestMatches(logon.Digest, made->Password);
+        } else {
+            TUserRow user;
+            user.Id = FStore.AddUser(logon.Email, *logon.NewPassword);
+            logon.User = user;
+            logon.Matches = true;
+            message = QStringLiteral("This record server has made a new account for %1.").arg(logon.Email);
+        }
+    }
+    if (!logon.User || !logon.Matches) {
+        FPasswordChecks.Failed(logon.Email, peer);
         return TOutcome::Refused(WrongLogon);
     }
+    FPasswordChecks.Succeeded(logon.Email);
 
     ttelvologininfo info;
-    info.sessionid = FSessions.Open(request.ClientID, user->Id);
-    info.userid = QString::number(user->Id);
+    info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);
+    info.userid = QString::number(logon.User->Id);
     info.roles = QStringLiteral("user");
     info.messageforuser = message;
     return TOutcome::Answer(info.ToValue(QStringLiteral("logininfo")));

@@ -7,15 +7,22 @@
 // A refusal that the user should read (a wrong password, a record that is not theirs, a record that
 // names the patient) is an answer with Result false and the server's message; a fault is for what the
 // program cannot go on from (a forgotten session, an unreadable request, a database failure).
+//
+// A log-on's password is checked on a worker thread (recordserver/passwordchecks.h): its answer comes
+// later, from the event loop; every other answer comes at once.
 
+#include "recordserver/passwordchecks.h"
 #include "server/romessage.h"
 #include "server/telvo_intf.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QHostAddress;
 class TRecordStore;
 class TRecordServerSessions;
 
@@ -27,8 +34,9 @@ class TRecordServerService
 public:
     TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions, bool registerOnLogon);
 
-    // Never raises.
-    TROMessageContent Handle(const TROMessageContent &request);
+    // Answers the request from the address through done, now or later; never raises.
+    using TAnswered = std::function<void(const TROMessageContent &answer)>;
+    void Handle(const TROMessageContent &request, const QHostAddress &peer, const TAnswered &done);
 
     // What a refusal of the operation looks like: Result false (or the text, where Result is one) with
     // the message and link, every other value empty or -1.
@@ -38,10 +46,14 @@ public:
     static TROMessageContent SessionNotFound(const TROMessageContent &request);
 
     struct TOutcome;
+    struct TLogon;
 
 private:
     TOutcome Dispatch(const TROMessageContent &request, const TROOperationInfo &operation);
-    TOutcome Login(const TROMessageContent &request);
+    void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
+               const TAnswered &done);
+    std::optional<TOutcome> ReadLogon(const TROMessageContent &request, TLogon &logon);
+    TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
     TOutcome SaveRecord(int32_t userId, const TROValue &parameters);
     TOutcome Search(int32_t userId, const TROMessageContent &request);
     TOutcome GetRecord(int32_t userId, const TROValue &parameters);
@@ -57,4 +69,5 @@ private:
     TRecordStore &FStore;
     TRecordServerSessions &FSessions;
     bool FRegisterOnLogon;
+    TPasswordChecks FPasswordChecks;
 };

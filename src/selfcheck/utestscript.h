@@ -50,6 +50,10 @@ QString SlashedName(const QString &name);
 // letter case when exactly one entry of its folder matches. Empty when there is no such file.
 QString FindScriptFile(const QString &rootPath, const QString &name);
 
+// The patient-details file the options name, which the save calls write; raises when no options are
+// loaded.
+QString OptionsPersonalDetailsFile();
+
 // The pass phrase of the test server's patient-details backups, made when asked so that it is not
 // stored in the program as text.
 QString TestPassPhrase();

@@ -65,5 +65,5 @@ TDateTime ReadFiveIntegerDateTime(TExpectedValueFile &expected)
                                 .arg(parts[2])
                                 .arg(parts[3])
                                 .arg(parts[4]));
-    return date + time;
+    return ComposeDateTime(date, time);
 }

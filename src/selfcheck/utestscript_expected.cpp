@@ -1,5 +1,7 @@
 #include "selfcheck/utestscript_expected.h"
 
+#include "foundation/dates.h"
+
 #include <QRegularExpression>
 
 #include <charconv>
@@ -124,7 +126,7 @@ TDateTime TExpectedValueFile::DateTimeText()
     if (!match.hasMatch() || !TryEncodeDate(part(3), part(2), part(1), date) ||
         !TryEncodeTime(part(4), part(5), part(6), 0, time))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return date + time;
+    return ComposeDateTime(date, time);
 }
 
 void TExpectedValueFile::NextLine()

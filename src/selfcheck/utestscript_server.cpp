@@ -44,8 +44,14 @@ bool TextToBoolean(const QString &text)
     return value != 0;
 }
 
-// The patient-details file of the options, which the save calls write.
-QString PersonalDetailsFile()
+std::shared_ptr<ITransferTTelvoOpenFiles> DiscardRecords()
+{
+    return std::make_shared<TTransferTTelvoOpenFilesDoNothing>();
+}
+
+} // namespace
+
+QString OptionsPersonalDetailsFile()
 {
     const TProgramOptions *options = RegisteredProgramOptions();
     if (!options)
@@ -53,13 +59,6 @@ QString PersonalDetailsFile()
             QStringLiteral("The program options are not loaded: the patient-details file is unknown"));
     return options->InternetPersonalDetailsFilename();
 }
-
-std::shared_ptr<ITransferTTelvoOpenFiles> DiscardRecords()
-{
-    return std::make_shared<TTransferTTelvoOpenFilesDoNothing>();
-}
-
-} // namespace
 
 QString TestPassPhrase()
 {
@@ -165,7 +164,8 @@ std::shared_ptr<ITelvoServerProcessMessage> TRunTestScript::CreateServerCall(con
          }},
         {"TCallSaveSpirometryRecord",
          [this] {
-             return std::make_shared<TCallSaveSpirometryRecord>(*FSpirometryRecord, PersonalDetailsFile());
+             return std::make_shared<TCallSaveSpirometryRecord>(*FSpirometryRecord,
+                                                                OptionsPersonalDetailsFile());
          }},
         {"TCallOpenPatientAnonymousDetails",
          [this] {
@@ -176,7 +176,7 @@ std::shared_ptr<ITelvoServerProcessMessage> TRunTestScript::CreateServerCall(con
         {"TCallSavePatientAnonymousDetails",
          [this] {
              return std::make_shared<TCallSavePatientAnonymousDetails>(*FAuditRecord, *FPersonalDetails,
-                                                                       PersonalDetailsFile());
+                                                                       OptionsPersonalDetailsFile());
          }},
         {"TCallGetAuditDetails",
          [this] {

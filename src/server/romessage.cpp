@@ -1,5 +1,6 @@
 #include "server/romessage.h"
 
+#include "server/roexceptions.h"
 #include "shell/main_server.h"
 
 TROMessageContent RORequest(const QUuid &clientID, const QString &service, const QString &operation)
@@ -38,3 +39,15 @@ QUuid ROProcessClientID()
 }
 
 IROMessage::IROMessage() : FClientID(ROProcessClientID()), FOnReadFromStream(TelvoServerPreProcessMessage) {}
+
+void IROMessage::CheckParameter(const TROMessageContent &request, const QString &parameter) const
+{
+    if (FParameterFilter && !FParameterFilter(request.Service, request.Operation, parameter))
+        throw EROReadError(
+            QStringLiteral("The operation \"%1\" has no parameter \"%2\"").arg(request.Operation, parameter));
+}
+
+QString ROTooManyValues()
+{
+    return QStringLiteral("it holds more than %1 values").arg(ROMaxMessageValues);
+}

@@ -47,6 +47,13 @@ TROMessageContent ROAnswer(const TROMessageContent &request);
 TROMessageContent ROFault(const TROMessageContent &request, const QString &errorClass,
                           const QString &message);
 
+// The most values (parameters, fields, elements and nils, at any depth) that a message may hold: far
+// above any real message, whose records travel as one Binary each, and low enough that a small message of
+// empty values cannot make its reader spend seconds and hundreds of megabytes.
+constexpr qsizetype ROMaxMessageValues = 100000;
+// The reason a reader gives for a message beyond that.
+QString ROTooManyValues();
+
 // The client identity of this process: one random identity, made on first use, for every message.
 QUuid ROProcessClientID();
 
@@ -66,7 +73,8 @@ public:
     virtual QByteArray SOAPAction(const TROMessageContent &request) const = 0;
     virtual QByteArray Encode(const TROMessageContent &content) const = 0;
     // Reads a message of the expected kind (a request, or an answer that may also be a fault). Anything
-    // damaged, of another kind or not in the format raises EROReadError.
+    // damaged, of another kind or not in the format, a message of more than ROMaxMessageValues values,
+    // or a parameter that the filter refuses raises EROReadError.
     virtual TROMessageContent Decode(const QByteArray &bytes, TROMessageKind expected) const = 0;
 
     // The identity written into the requests made with this format; the process's by default.
@@ -79,9 +87,21 @@ public:
     const TReadHook &OnReadFromStream() const { return FOnReadFromStream; }
     void setOnReadFromStream(TReadHook hook) { FOnReadFromStream = std::move(hook); }
 
+    // Decides from its name, before its value is read, whether a parameter of a request belongs to the
+    // operation; a refused one raises EROReadError unread. Every parameter is read when none is set.
+    using TParameterFilter =
+        std::function<bool(const QString &service, const QString &operation, const QString &parameter)>;
+    const TParameterFilter &ParameterFilter() const { return FParameterFilter; }
+    void setParameterFilter(TParameterFilter filter) { FParameterFilter = std::move(filter); }
+
+protected:
+    // Raises unless the filter (when set) lets the parameter of the request through.
+    void CheckParameter(const TROMessageContent &request, const QString &parameter) const;
+
 private:
     QUuid FClientID;
     TReadHook FOnReadFromStream;
+    TParameterFilter FParameterFilter;
 };
 
 // SOAP 1.1, document/literal, untyped, structure fields in declared order.

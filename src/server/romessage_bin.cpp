@@ -174,6 +174,8 @@ public:
     {
         if (depth > MaxDepth)
             Fail(QStringLiteral("its values are nested too deeply"));
+        if (++FValues > ROMaxMessageValues)
+            Fail(ROTooManyValues());
         const uint8_t type = U8();
         switch (static_cast<TROValueType>(type)) {
         case TROValueType::Nil:
@@ -226,6 +228,7 @@ private:
 
     const QByteArray &FInput;
     qsizetype FPosition = 0;
+    qsizetype FValues = 0;
 };
 
 uint8_t KindByte(TROMessageKind kind)
@@ -288,8 +291,11 @@ TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind 
         content.FaultMessage = reader.String();
     } else {
         content.Parameters = TROValue::Struct(content.Operation, QString());
-        for (qsizetype i = reader.Count(); i > 0; --i)
-            content.Parameters.Add(reader.Value(1));
+        for (qsizetype i = reader.Count(); i > 0; --i) {
+            const QString name = reader.String();
+            CheckParameter(content, name);
+            content.Parameters.Add(reader.Payload(name, 1));
+        }
     }
     if (!reader.AtEnd())
         reader.Fail(QStringLiteral("bytes follow the end of the message"));

@@ -113,15 +113,25 @@ bool IsNil(pugi::xml_node node)
     throw EROReadError(QStringLiteral("The SOAP message cannot be read: ") + reason);
 }
 
-TROValue ReadElement(pugi::xml_node node, const QString &name, int depth)
+// Reads the element into a value, counting it and its children in values.
+TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizetype &values)
 {
     if (depth > MaxDepth)
         Fail(QStringLiteral("its elements are nested too deeply"));
+    if (++values > ROMaxMessageValues)
+        Fail(ROTooManyValues());
     TROValue value = TROValue::Untyped(name, ElementText(node), IsNil(node));
     for (pugi::xml_node child : node.children())
         if (child.type() == pugi::node_element)
-            value.Add(ReadElement(child, LocalName(child), depth + 1));
+            value.Add(ReadElement(child, LocalName(child), depth + 1, values));
     return value;
+}
+
+// Every element but the envelope's own begins with a "<", as do the closing tags: a message with far more
+// of them than it may hold values is refused before the parser builds a node for each.
+bool HasTooManyTags(const QByteArray &bytes)
+{
+    return bytes.count('<') > 2 * ROMaxMessageValues + 64;
 }
 
 void ReadFault(pugi::xml_node fault, TROMessageContent &content)
@@ -181,6 +191,8 @@ QByteArray TROSOAPMessage::Encode(const TROMessageContent &content) const
 
 TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind expected) const
 {
+    if (HasTooManyTags(bytes))
+        Fail(ROTooManyValues());
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(
         bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
@@ -217,6 +229,15 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
             Fail(QStringLiteral("\"%1\" is not an answer").arg(name));
         content.Operation.chop(AnswerSuffix.size());
     }
-    content.Parameters = ReadElement(operation, content.Operation, 0);
+    content.Parameters = TROValue::Untyped(content.Operation, ElementText(operation), IsNil(operation));
+    qsizetype values = 1;
+    for (pugi::xml_node child : operation.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString parameter = LocalName(child);
+        if (content.Kind == TROMessageKind::mkRequest)
+            CheckParameter(content, parameter);
+        content.Parameters.Add(ReadElement(child, parameter, 1, values));
+    }
     return content;
 }

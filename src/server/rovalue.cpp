@@ -1,5 +1,6 @@
 #include "server/rovalue.h"
 
+#include "foundation/dates.h"
 #include "server/roexceptions.h"
 
 #include <QRegularExpression>
@@ -273,7 +274,7 @@ TDateTime ROTextToDateTime(const QString &text)
         const int msec = match.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
         if (TryEncodeDate(part(1), part(2), part(3), date) &&
             TryEncodeTime(part(4), part(5), part(6), msec, time))
-            return date + time;
+            return ComposeDateTime(date, time);
     }
     throw EConvertError(
         QStringLiteral("\"%1\" is not a date-time of the form yyyy-mm-ddThh:nn:ss.zzz").arg(text));

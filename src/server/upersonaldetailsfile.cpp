@@ -19,6 +19,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 namespace {
 
 constexpr int HelpNewOrMissingFile = 4481;
@@ -92,6 +94,51 @@ bool StartSave(TPersonalDetailsFileLock &lock, QSaveFile &replacement, IProcessU
     return false;
 }
 
+// The document's version; nothing when it has no root, no "version" under the root, or one that is
+// not a number, which cannot be compared with ours: such a file is not written over.
+std::optional<int32_t> DocumentVersion(const pugi::xml_document &document)
+{
+    const pugi::xml_node version = NodeByName(document.document_element(), QStringLiteral("version"));
+    if (!version)
+        return std::nullopt;
+    try {
+        return ValueAsInteger(version);
+    } catch (const EConvertError &) {
+        return std::nullopt;
+    }
+}
+
+// A save stopped because what it would write does not open again. Reported without "Unexpected Error".
+TELVO_DECLARE_EXCEPTION(EPersonalDetailsNotReadable, EPersonalDetails)
+
+// The one copy of the patients' identities is never replaced by a file that opening would refuse.
+void CheckOpensAgain(const QByteArray &bytes)
+{
+    QString reason;
+    try {
+        pugi::xml_document document;
+        ParsePersonalDetailsDocument(document, bytes);
+        const std::optional<int32_t> version = DocumentVersion(document);
+        if (!version || *version > PersonalDetailsVersion)
+            reason = QStringLiteral("its version is not one this program reads");
+    } catch (const std::exception &e) {
+        reason = ExceptionMessage(e);
+    }
+    if (!reason.isEmpty())
+        throw EPersonalDetailsNotReadable(
+            QStringLiteral("The patient details were not saved because the file would not have opened "
+                           "again (%1). The patient details file has been left as it was.")
+                .arg(reason));
+}
+
+// "Unexpected Error: ", the message and what was being done, unless the save was stopped on purpose.
+QString SaveFailureText(const std::exception &e, const QString &doing = QString())
+{
+    if (dynamic_cast<const EPersonalDetailsNotReadable *>(&e))
+        return ExceptionMessage(e);
+    return QStringLiteral("Unexpected Error: ") + ExceptionMessage(e) + doing;
+}
+
 // The document a file that does not exist yet starts with.
 std::unique_ptr<pugi::xml_document> NewPersonalDetailsDocument()
 {
@@ -113,9 +160,7 @@ void WriteListDocument(TInternetPersonalDetailsList &list, QIODevice &stream)
 void ReportListSaveFailure(IProcessUserMessage &sink, const std::exception &e, const QString &fileName)
 {
     Report(sink, CouldNotSaveCaption,
-           QStringLiteral("Unexpected Error: ") + ExceptionMessage(e) + QStringLiteral("when saving \"") +
-               fileName + QLatin1Char('"'),
-           HelpSaving);
+           SaveFailureText(e, QStringLiteral("when saving \"") + fileName + QLatin1Char('"')), HelpSaving);
 }
 
 // What was written ends the stream: nothing of a longer earlier content stays behind it.
@@ -229,6 +274,7 @@ void ParsePersonalDetailsDocument(pugi::xml_document &document, const QByteArray
         throw EInvalidXML(QStringLiteral("%1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
+    CheckXMLDepth(document);
 }
 
 std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &stream, const QString &fileName,
@@ -252,16 +298,7 @@ std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &strea
 
 bool IsPersonalDetailsDocumentCorrupted(const pugi::xml_document &document, IProcessUserMessage &sink)
 {
-    const pugi::xml_node version = NodeByName(document.document_element(), QStringLiteral("version"));
-    bool corrupted = !version;
-    // A version that is no number cannot be compared with ours: such a file is not written over.
-    if (!corrupted) {
-        try {
-            ValueAsInteger(version);
-        } catch (const EConvertError &) {
-            corrupted = true;
-        }
-    }
+    const bool corrupted = !DocumentVersion(document);
     if (corrupted)
         Report(
             sink, QStringLiteral("Corrupted patient details file"),
@@ -275,8 +312,7 @@ bool IsPersonalDetailsDocumentRefused(const pugi::xml_document &document, IProce
 {
     if (IsPersonalDetailsDocumentCorrupted(document, sink))
         return true;
-    if (ValueAsInteger(NodeByName(document.document_element(), QStringLiteral("version"))) <=
-        PersonalDetailsVersion)
+    if (*DocumentVersion(document) <= PersonalDetailsVersion)
         return false;
     Report(sink, QStringLiteral("Please upgrade Telvo"),
            QStringLiteral("The patient details file you are opening has been created with a newer version of "
@@ -345,6 +381,7 @@ void SavePersonalDetailsDocument(QIODevice &stream, pugi::xml_document &document
     RemoveEmptyElements(document.document_element());
     StorePersonalDetailsDocumentDigest(document);
     const QByteArray bytes = XMLDocumentToBytes(document, true);
+    CheckOpensAgain(bytes);
     if (stream.write(bytes) != bytes.size())
         throw EInOutError(QStringLiteral("Cannot write the patient details. %1").arg(stream.errorString()));
 }
@@ -378,8 +415,7 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
         SavePersonalDetailsDocument(replacement, *document);
         CommitSaveFile(replacement);
     } catch (const std::exception &e) {
-        Report(sink, CouldNotSaveCaption, QStringLiteral("Unexpected Error: ") + ExceptionMessage(e),
-               HelpSaving);
+        Report(sink, CouldNotSaveCaption, SaveFailureText(e), HelpSaving);
         return false;
     }
     if (!existed)

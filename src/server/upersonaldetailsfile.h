@@ -4,7 +4,8 @@
 // is given (caption, text, help page) and answers false or nothing; the caller decides whether to go on.
 //
 // A document is refused when it has no root, no "version" under the root (or one that is not a
-// number) or a version of 3 or more; a refused file is never written. A save holds a lock file beside
+// number, its whole text read) or a version of 3 or more; a refused file is never written, and no save
+// writes a file that opening would refuse (it stops and says so). A save holds a lock file beside
 // the file from reading to writing, so that two saves never mix, and writes a whole new file beside the
 // old one that replaces it only once it is complete: a crash or a full disk leaves the old file as it
 // was. The file is the user's alone (mode 0600).

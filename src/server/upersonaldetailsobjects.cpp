@@ -144,6 +144,13 @@ QString TextOrPlaceholder(const QString &text, const QString &placeholder)
     return text.isEmpty() ? placeholder : text;
 }
 
+void AppendEntriesAsRead(pugi::xml_node list, const QList<QByteArray> &entries)
+{
+    for (const QByteArray &entry : entries)
+        list.append_buffer(entry.constData(), static_cast<size_t>(entry.size()), XMLParseOptions,
+                           pugi::encoding_utf8);
+}
+
 } // namespace
 
 namespace {
@@ -516,6 +523,9 @@ void TInternetPersonalDetailsList::Add(const TInternetPersonalDetailsList &other
         copy->Copy(*other.getByIndex(i));
         Add(std::move(copy));
     }
+    // What the other list kept as read goes with its items into any file this list is written to.
+    FRecordEntriesAsRead += other.FRecordEntriesAsRead;
+    FPatientEntriesAsRead += other.FPatientEntriesAsRead;
 }
 
 void TInternetPersonalDetailsList::Anonymise()
@@ -545,6 +555,8 @@ void TInternetPersonalDetailsList::writeToBlankXMLRoot(pugi::xml_document &docum
     WriteInteger(root, "version", PersonalDetailsVersion);
     const pugi::xml_node records = NodeNew(root, "records");
     const pugi::xml_node patients = NodeNew(root, "patients");
+    AppendEntriesAsRead(records, FRecordEntriesAsRead);
+    AppendEntriesAsRead(patients, FPatientEntriesAsRead);
     writeToXML(patients, records);
     RemoveEmptyElements(root);
     StorePersonalDetailsDocumentDigest(document);
@@ -563,6 +575,7 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
     if (!patients)
         throw EPersonalDetails(QStringLiteral("Missing \"patients\" node in the patient details file."));
     Clear();
+    ForgetEntriesAsRead();
     setFreeObjects(true);
     TInternetPersonalDetailsList patientEntries;
     for (const pugi::xml_node &entry : patients.children()) {
@@ -576,6 +589,8 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
     for (const pugi::xml_node &entry : records.children()) {
         if (!NameIs(entry, RecordName))
             continue;
+        if (IdOfEntry(entry, RecordIdAttribute) < 0)
+            FRecordEntriesAsRead << ElementText(entry).toUtf8();
         auto details = std::make_unique<TInternetPersonalDetails>();
         details->readFromXML(pugi::xml_node(), entry);
         if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
@@ -598,6 +613,7 @@ void TInternetPersonalDetailsList::readPatientsFromXML(const pugi::xml_node &pat
     if (!patients)
         throw EPersonalDetails(QStringLiteral("Missing \"patients\" node in the patient details file."));
     Clear();
+    ForgetEntriesAsRead();
     setFreeObjects(true);
     for (const pugi::xml_node &entry : patients.children()) {
         if (!NameIs(entry, PatientName))
@@ -606,7 +622,15 @@ void TInternetPersonalDetailsList::readPatientsFromXML(const pugi::xml_node &pat
         details->readFromXML(entry, pugi::xml_node());
         if (details->PatientHashCheck() && details->InternetPatientId > 0)
             Add(std::move(details));
+        else
+            FPatientEntriesAsRead << ElementText(entry).toUtf8();
     }
+}
+
+void TInternetPersonalDetailsList::ForgetEntriesAsRead()
+{
+    FRecordEntriesAsRead.clear();
+    FPatientEntriesAsRead.clear();
 }
 
 void TInternetPersonalDetailsList::writeAllRecordsWorkplacesToZozovaAudit(int32_t internetPatientId,

@@ -11,6 +11,8 @@
 #include "foundation/jarnlists_lighter.h"
 #include "foundation/sysutils.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -149,7 +151,8 @@ class TInternetPersonalDetailsList : public TVerySimpleListOf<TInternetPersonalD
 {
 public:
     using TVerySimpleListOf::Add;
-    // An owning list appends copies of the other's items, one that does not own its items the items.
+    // An owning list appends copies of the other's items, one that does not own its items the items;
+    // the entries the other kept as read are kept too.
     void Add(const TInternetPersonalDetailsList &other);
 
     void Anonymise();
@@ -158,15 +161,17 @@ public:
 
     // Writes every item into the document, in list order: a later entry of the same id wins.
     void writeToXML(const pugi::xml_node &patients, const pugi::xml_node &records);
-    // Makes the document a whole patient-details document of the list, with its digest.
+    // Makes the document a whole patient-details document of the list, with its digest: the entries
+    // kept as read first, then the items.
     void writeToBlankXMLRoot(pugi::xml_document &document);
 
     // Fill the list, which then owns its items, from a document; the root forms create the missing
     // "patients" and "records". One item per record entry, named by the first patient entry of its
-    // server patient (empty names when there is none).
+    // server patient (empty names when there is none). A record entry without a usable server id is
+    // also kept as read.
     void readRecordsFromXMLRoot(const pugi::xml_node &root);
     void readRecordsFromXML(const pugi::xml_node &patients, const pugi::xml_node &records);
-    // One item per patient entry whose server patient id is above 0.
+    // One item per patient entry whose server patient id is above 0; the other entries are kept as read.
     void readPatientsFromXMLRoot(const pugi::xml_node &root);
     void readPatientsFromXML(const pugi::xml_node &patients);
 
@@ -177,6 +182,14 @@ public:
     int indexOfInternetRecordId(int32_t id) const;
     // Stable: items of one patient keep their order.
     void SortByPatientIdAscending();
+
+private:
+    void ForgetEntriesAsRead();
+
+    // The entries that no item can write back (no usable server id), as the file held them, so that
+    // rewriting the whole list does not lose what the program cannot use.
+    QList<QByteArray> FRecordEntriesAsRead;
+    QList<QByteArray> FPatientEntriesAsRead;
 };
 
 // The digest of a text: MD5 of its ASCII bytes (every character above 127 a "?"), as 47 characters of

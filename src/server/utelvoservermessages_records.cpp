@@ -32,9 +32,10 @@ void ReadRecordAnswer(const Binary &answer, TSpirometryRecord &record, IProcessU
     record.ReadFromTXFStream(stream, sink, forceEditable);
 }
 
-// The record as the server may hold it: its XML with the workplace as its digest, without the
-// identifying elements and without empty elements. The digest goes into the document, not into the
-// record, which therefore is neither changed nor told of anything.
+} // namespace
+
+// The digest goes into the document, not into the record, which therefore is neither changed nor told of
+// anything.
 QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record)
 {
     pugi::xml_document document;
@@ -52,8 +53,6 @@ QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record)
         WriteString(demographic, "workplace", digest);
     return XMLDocumentToBytes(document, false);
 }
-
-} // namespace
 
 // TCallOpenSpirometryRecord
 

@@ -112,5 +112,9 @@ public:
     void processFailedRequest(IProcessUserMessage &UserMessageProcessor) override;
 };
 
+// The record as the server may hold it: its XML with the workplace as its digest, without the
+// identifying elements and without empty elements. Raises EInvalidXML for a record without a header.
+QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record);
+
 // The text of the refusal of a record whose comments or opinions name the patient.
 extern const QString IdentifyingCommentsMessage;

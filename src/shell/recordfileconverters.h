@@ -5,7 +5,8 @@
 // whose reader is not set fails to open with the message the open-record set gives for it.
 //
 // A reader appends the records it read (each with its description in its header) and reports
-// problems to the sink; it raises when it cannot read the file at all.
+// problems to the sink; it raises when it cannot read the file at all. A reader that makes several
+// records makes one child of the sink per record, in the order of the records, for their messages.
 
 #include "record/uobjects_record.h"
 
@@ -16,10 +17,11 @@
 #include <vector>
 
 class IProcessUserMessage;
+class IProcessUserMessageNestable;
 
 using TReadRecords = std::vector<std::unique_ptr<TSpirometryRecordContainer>>;
 using TRecordFileConverter =
-    std::function<void(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records)>;
+    std::function<void(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)>;
 
 struct TRecordFileConverters
 {
@@ -31,8 +33,8 @@ struct TRecordFileConverters
     TRecordFileConverter MicroMedicalWK1;
     TRecordFileConverter EasyOneMDB;
     TRecordFileConverter Spida5MDB;
-    std::function<void(const QString &demographicFile, const QString &sessionsFile, IProcessUserMessage &sink,
-                       TReadRecords &records)>
+    std::function<void(const QString &demographicFile, const QString &sessionsFile,
+                       IProcessUserMessageNestable &sink, TReadRecords &records)>
         MiniWrightDigital;
 };
 

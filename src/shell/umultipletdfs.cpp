@@ -118,7 +118,7 @@ void ReadDIF(const QString &fileName, IProcessUserMessage &sink, TReadRecords &r
         Fail(sink, QStringLiteral("No corresponding TDF file for this DIF file."));
 }
 
-void ReadWK1(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records)
+void ReadWK1(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)
 {
     const auto &reader = RecordFileConverters().MicroMedicalWK1;
     if (!reader) {
@@ -130,7 +130,7 @@ void ReadWK1(const QString &fileName, IProcessUserMessage &sink, TReadRecords &r
     reader(fileName, sink, records);
 }
 
-void ReadMDB(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records)
+void ReadMDB(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)
 {
     // An EasyOne database, else a Spida 5 one.
     for (const TRecordFileConverter *reader :
@@ -146,7 +146,7 @@ void ReadMDB(const QString &fileName, IProcessUserMessage &sink, TReadRecords &r
     Fail(sink, QStringLiteral("Telvo can't convert this file"));
 }
 
-void ReadMiniWrightDigital(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records)
+void ReadMiniWrightDigital(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)
 {
     QString demographic;
     QString sessions;
@@ -172,7 +172,7 @@ TSpirometryRecordContainer *TPatients::GetPatient(const TOpenRecordList &list, i
     return index < list.Count() ? list.Record(index) : nullptr;
 }
 
-void TPatients::ReadRecordFile(const QString &fileName, IProcessUserMessage &sink,
+void TPatients::ReadRecordFile(const QString &fileName, IProcessUserMessageNestable &sink,
                                TReadRecords &records) const
 {
     if (!FileExistsFollowingLinks(fileName)) {

@@ -166,7 +166,8 @@ public:
 
     // The readers, by the upper-cased extension of the file name; problems go to the sink. Records read
     // before a failure are kept in records.
-    void ReadRecordFile(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records) const;
+    void ReadRecordFile(const QString &fileName, IProcessUserMessageNestable &sink,
+                        TReadRecords &records) const;
     static void ReadPK1(const QString &fileName, IProcessUserMessage &sink, TReadRecords &records);
 
 private:

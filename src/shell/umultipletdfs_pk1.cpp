@@ -4,6 +4,7 @@
 #include "shell/umultipletdfs.h"
 
 #include "foundation/brackets.h"
+#include "foundation/dates.h"
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
 
@@ -46,7 +47,7 @@ bool PK1DateTime(const QString &field, TDateTime &result)
     TDateTime time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, 0, 0, time))
         return false;
-    result = date + time;
+    result = ComposeDateTime(date, time);
     return true;
 }
 

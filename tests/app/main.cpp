@@ -2,11 +2,13 @@
 // as the executable titles it.
 
 #include "app/telvoapplication.h"
+#include "support/testfonts.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[])
 {
+    UseTestFonts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TTelvoApplication application(argc, argv);

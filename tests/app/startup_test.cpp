@@ -8,6 +8,8 @@
 #include "foundation/ui/umemo.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "integration/choosepatients.h"
+#include "integration/ui/ufchoosepatients.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
@@ -17,6 +19,7 @@
 #include "shell/serverroads.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "shell/ui/ufoptions.h"
 #include "shell/ui/uinterpretationmode.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
@@ -29,6 +32,8 @@
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +99,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(MainFormDialogs().Options);
         EXPECT_TRUE(MainCommand(TMainCommand::About));
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
+        // The meter programs' converters ask in the chooser dialog.
+        EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -103,6 +110,7 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_FALSE(MainCommand(TMainCommand::About));
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
+    EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
@@ -253,4 +261,61 @@ TEST_F(StartUpTest, CtrlAltTRunsTheTestScriptRunnerWhileTheProcessIsWired)
     }
     EXPECT_FALSE(MainCommand(TMainCommand::RunTestScript));
     SetTestScriptChooser({});
+}
+
+// With no server address the start opens nothing, asks nothing and logs on to nothing; the server check
+// stands behind its action.
+TEST_F(StartUpTest, WithoutAServerAddressTheStartLogsOnToNothing)
+{
+    TScriptedMessageBoxes boxes;
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    EXPECT_TRUE(MainCommand(TMainCommand::QueryServerAlive));
+    QStringList modals;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&modals] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            modals << QString::fromLatin1(modal->metaObject()->className());
+            modal->reject();
+        }
+    });
+    watch.start();
+    process->MainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&process->MainWindow()));
+    QTest::qWait(300);
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(LoginInfo(), nullptr);
+    process->MainWindow().UpdateActions();
+    EXPECT_FALSE(process->MainWindow().actninternetlogin->isEnabled());
+    EXPECT_TRUE(process->MainWindow().close());
+}
+
+// A server address changed in the options logs off, as a session of one server means nothing to
+// another; an unchanged address keeps the log-on; an empty one leaves the program local.
+TEST_F(StartUpTest, ChangingTheServerAddressInTheOptionsLogsOff)
+{
+    ServerAddress(QStringLiteral("http://127.0.0.1:9/bin"));
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    // No log-on at start: the test logs on by itself.
+    process->MainWindow().taftershow->stop();
+    const struct
+    {
+        const char *address; // nullptr: left as it is
+        bool loggedOn;
+    } rows[] = {{nullptr, true}, {"http://127.0.0.1:10/bin", false}, {"", false}};
+    for (const auto &row : rows) {
+        SetLoginInfo(std::make_unique<ttelvologininfo>());
+        WhenModal([&row](QWidget *modal) {
+            auto *dialog = qobject_cast<TfOptions *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (row.address)
+                dialog->edtwebserviceurl->setText(QLatin1String(row.address));
+            dialog->btnOk->click();
+        });
+        EXPECT_TRUE(MainFormDialogs().Options());
+        EXPECT_EQ(LoginInfo() != nullptr, row.loggedOn) << (row.address ? row.address : "unchanged");
+    }
+    EXPECT_EQ(TelvoServerLogOn(), nullptr);
+    EXPECT_TRUE(LocalMode());
+    ClearLoginInfo();
 }

@@ -1,11 +1,14 @@
 // The document engine's window tests run inside one application object, offscreen.
 
+#include "support/testfonts.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[])
 {
+    UseTestFonts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "foundation/fileio.h"
 
+#include "foundation/dates.h"
+
 #include "support/fulldisk.h"
 
 #include <QDir>
@@ -541,6 +543,36 @@ TEST_F(FileIOTest, DateTimesOutOfRangeAreRefused)
         if (c.read)
             EXPECT_EQ(value, c.value) << c.text;
     }
+}
+
+// Before 30/12/1899 a date-time is negative and its fraction still counts from midnight: a date and a
+// time read together give the moment the writer wrote, on both sides of that day.
+TEST_F(FileIOTest, DateTimesOnBothSidesOfTheEpochRoundTrip)
+{
+    const TDateTime moments[] = {
+        EncodeDateTime(1899, 2, 1, 7, 0, 0, 0),      EncodeDateTime(1899, 12, 29, 0, 0, 1, 0),
+        EncodeDateTime(1899, 12, 29, 23, 59, 59, 0), EncodeDateTime(1899, 12, 30, 0, 0, 0, 0),
+        EncodeDateTime(1899, 12, 30, 17, 0, 0, 0),   EncodeDateTime(1899, 12, 31, 6, 30, 0, 0),
+        EncodeDateTime(1800, 6, 15, 12, 0, 0, 0),    EncodeDateTime(100, 1, 1, 23, 0, 0, 0),
+        EncodeDateTime(2024, 2, 29, 8, 15, 30, 0)};
+    for (const TDateTime moment : moments) {
+        SCOPED_TRACE(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), moment).toStdString());
+        const QByteArray text = Written([moment](TTextFile &f) {
+            WriteDate(f, moment);
+            WriteSpace(f);
+            WriteTime(f, moment);
+            WriteLineBreak(f);
+        });
+        TTextFile f;
+        OpenOn(f, text + text);
+        EXPECT_EQ(ReadDateTime(f), moment);
+        ReadNextLine(f);
+        TDateTime value = 0;
+        ASSERT_TRUE(TryReadDateTime(f, value));
+        EXPECT_EQ(value, moment);
+        EXPECT_EQ(ComposeDateTime(DateOf(moment), TimeOf(moment)), moment);
+    }
+    EXPECT_EQ(EncodeDateTime(1899, 2, 1, 7, 0, 0, 0), EncodeDate(1899, 2, 1) - 7.0 / 24);
 }
 
 // Text files are in the Windows ANSI code page; a character it lacks is refused and nothing is written.

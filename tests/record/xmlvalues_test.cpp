@@ -183,6 +183,24 @@ TEST(XMLValueLookup, ValuesOfEveryFormSurviveADocument)
     }
 }
 
+// A value split by a comment or an element is read whole, as a save joins it: never its first piece.
+TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document,
+                         "<root><version>2<x/>z</version><pef>4<!--c-->50</pef>"
+                         "<when>2001-03-07<![CDATA[T09:30:00.000Z]]></when><name>Ann<b>X</b>e</name>"
+                         "<empty><x/></empty></root>");
+    const pugi::xml_node root = document.child("root");
+    const auto value = [&root](const char *name) { return NodeByName(root, QLatin1String(name)); };
+    EXPECT_EQ(ValueAsString(value("version")), QStringLiteral("2z"));
+    EXPECT_THROW(ValueAsInteger(value("version")), EConvertError);
+    EXPECT_EQ(ValueAsSingle(value("pef")), 450.0f);
+    EXPECT_EQ(ValueAsDateTime(value("when")), EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
+    EXPECT_EQ(ValueAsString(value("name")), QStringLiteral("Anne"));
+    EXPECT_EQ(ValueAsString(value("empty")), QString());
+}
+
 TEST(XMLValueLookup, DocumentsHaveTheDeclarationAndTheChosenLayout)
 {
     pugi::xml_document document;

@@ -28,14 +28,6 @@ QByteArray Base64(const QJsonValue &value)
     return QByteArray::fromBase64(value.toString().toLatin1());
 }
 
-TROHttpAnswer Post(const QString &address, const QByteArray &body, bool binary)
-{
-    TROHTTPChannel channel;
-    channel.setTargetURL(address);
-    const QByteArray type = binary ? "application/octet-stream" : "text/xml; charset=utf-8";
-    return channel.Dispatch(TROHttpRequest{body, type, QByteArray()});
-}
-
 } // namespace
 
 TEST_F(TStandInRequestLog, EveryRequestIsLoggedWithItsBodyAndItsDecodedValues)

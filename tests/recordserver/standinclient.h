@@ -78,6 +78,15 @@ inline QByteArray SampleTxf(int weeks = 1, int recordId = -1, int patientId = -1
     return AnonymousTxf(*record);
 }
 
+// Posts the body as it is, with the content type of its format; the answer whatever its status.
+inline TROHttpAnswer Post(const QString &address, const QByteArray &body, bool binary)
+{
+    TROHTTPChannel channel;
+    channel.setTargetURL(address);
+    const QByteArray type = binary ? "application/octet-stream" : "text/xml; charset=utf-8";
+    return channel.Dispatch(TROHttpRequest{body, type, QByteArray()});
+}
+
 // A client of the stand-in: its own identity, so its own log-on session, in the format asked for.
 class TStandInClient
 {

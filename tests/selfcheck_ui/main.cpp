@@ -1,6 +1,7 @@
 // The window tests of the test scripts run inside one application object, offscreen.
 
 #include "foundation/ui/formcaching.h"
+#include "support/testfonts.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    UseTestFonts();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

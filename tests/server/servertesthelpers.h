@@ -45,3 +45,18 @@ inline QStringList ChildNames(const pugi::xml_node &node)
         names << QString::fromUtf8(child.name());
     return names;
 }
+
+// The element as XML text, without blanks between elements.
+inline QString RawText(const pugi::xml_node &node)
+{
+    struct : pugi::xml_writer
+    {
+        QByteArray bytes;
+        void write(const void *data, size_t size) override
+        {
+            bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        }
+    } writer;
+    node.print(writer, "", pugi::format_raw);
+    return QString::fromUtf8(writer.bytes);
+}

@@ -62,20 +62,6 @@ QString Text(const pugi::xml_node &node, const char *child)
     return QString::fromUtf8(node.child(child).text().get());
 }
 
-QString RawText(const pugi::xml_node &node)
-{
-    struct : pugi::xml_writer
-    {
-        QByteArray bytes;
-        void write(const void *data, size_t size) override
-        {
-            bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
-        }
-    } writer;
-    node.print(writer, "", pugi::format_raw);
-    return QString::fromUtf8(writer.bytes);
-}
-
 } // namespace
 
 TEST(PersonalDetails, DescriptionsNameWhatIsMissing)

@@ -209,6 +209,24 @@ TEST_F(TAuditCallsTest, OpeningRefusesWhatItCannotTrust)
     EXPECT_EQ(sink.Captions, QStringList{"Cannot open patient details file"});
 }
 
+// Details nested far deeper than any details: refused as they are read, and no crash.
+TEST_F(TAuditCallsTest, OpeningDetailsNestedTooDeeplyFailsWithoutACrash)
+{
+    TInternetPersonalDetailsForTesting entry;
+    entry.InternetPatientId = 9;
+    entry.setPatientNodeAvailable(true);
+    entry.setPatientHashCheck(true);
+    const QByteArray levels = QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000);
+    TAnonymousPatientDetailsContainer opened;
+    TRecordingSink sink;
+    EXPECT_FALSE(RunCanned(std::make_shared<TCallOpenPatientAnonymousDetails>(opened, entry, nullptr), sink,
+                           QStringLiteral("getPatientData"),
+                           {PatientData(3, levels.constData()), ServerSays({})}));
+    const QString shown = (Wait.Errors + sink.Messages).join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("nested more than 256 levels deep"))) << shown.toStdString();
+    EXPECT_TRUE(opened.Locked()->Values() == TAnonymousDetailsValues());
+}
+
 // The ids go in list order, and empty lists as empty arrays; the answer fills the caller's document.
 TEST_F(TAuditCallsTest, AuditDataAsksForTheIdsInOrder)
 {

@@ -405,3 +405,21 @@ TEST_F(TRecordCallsTest, AMalformedRecordFailsWithoutACrash)
                            QStringLiteral("getspirometryrecord"), {ServerSays({})}));
     EXPECT_EQ(Wait.Errors.size(), 2);
 }
+
+// A record answer nested far deeper than any record: refused as it is read, shown, and no crash.
+TEST_F(TRecordCallsTest, ARecordNestedTooDeeplyFailsWithoutACrash)
+{
+    TInternetPersonalDetails entry;
+    entry.InternetRecordId = 12;
+    TSpirometryRecordContainer opened;
+    TRecordingSink sink;
+    const QByteArray deep = "<serialspirometryrecords>" + QByteArray("<x>").repeated(100000) +
+                            QByteArray("</x>").repeated(100000) + "</serialspirometryrecords>";
+    EXPECT_FALSE(RunCanned(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), sink,
+                           QStringLiteral("getspirometryrecord"),
+                           {TROValue::Binary(QStringLiteral("txf"), deep), ServerSays({})}));
+    ASSERT_EQ(Wait.Errors.size(), 1);
+    EXPECT_TRUE(Wait.Errors[0].contains(QStringLiteral("nested more than 256 levels deep")))
+        << Wait.Errors[0].toStdString();
+    EXPECT_EQ(opened.InternetRecordID(), -1);
+}

@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         TSettingsFolderTest::SetUp();
-        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+        ASSERT_TRUE(Server.Start(ServerArguments())) << Server.Error().toStdString();
         Endpoints = std::make_unique<TTelvoServerEndpoints>();
         Endpoints->setEndpoints(Server.BinaryAddress(), Server.SOAPAddress());
         Store = std::make_unique<TProgramInformation>();
@@ -106,6 +106,9 @@ protected:
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();
     }
+
+    // What the stand-in starts with besides its test switches.
+    virtual QStringList ServerArguments() const { return {}; }
 
     // Answers the next message-and-link dialog with OK and writes down its caption and text. The wait
     // form, modal itself, comes first and is passed over.

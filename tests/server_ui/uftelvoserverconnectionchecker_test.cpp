@@ -180,3 +180,27 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     EXPECT_TRUE(sawIt);
     RegisterConnectionChecker(nullptr);
 }
+
+// The main window's server check shows the stand-in's greeting under "Telvo Server Online", over the
+// SOAP pair; against a closed port it shows the failure alone.
+TEST_F(TCheckerTest, TheServerCheckOfTheMainWindow)
+{
+    TScriptedMessageBoxes boxes;
+    const QStringList &shown = TServerWindowTest::Shown;
+    AnswerNextMessage();
+    QueryServerAlive(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Telvo Server Online: Telvo stand-in record server")))
+        << shown[0].toStdString();
+    EXPECT_EQ(Server.Requests().constLast()["path"].toString(), QStringLiteral("/SOAP"));
+    EXPECT_EQ(Server.Requests().constLast()["operation"].toString(), QStringLiteral("responding"));
+
+    ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
+    AnswerNextMessage();
+    QueryServerAlive(nullptr);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral(
+        "Could not verify that the Telvo Server is working: Cannot communicate with the Telvo server.")))
+        << shown[1].toStdString();
+    EXPECT_TRUE(boxes.Asked.isEmpty());
+}

@@ -137,16 +137,17 @@ TEST_F(OpenRecordSetTest, ChoosesTheReaderByTheUpperCasedExtension)
         calls << QDir(Folder.path()).relativeFilePath(file) + (linear ? " linear" : " nonlinear");
         oneRecord(records);
     };
-    RecordFileConverters().EasyOneMDB = [&](const QString &, IProcessUserMessage &, TReadRecords &) {
+    RecordFileConverters().EasyOneMDB = [&](const QString &, IProcessUserMessageNestable &, TReadRecords &) {
         calls << "EasyOne";
         throw Exception(QStringLiteral("not an EasyOne database"));
     };
-    RecordFileConverters().Spida5MDB = [&](const QString &, IProcessUserMessage &, TReadRecords &records) {
+    RecordFileConverters().Spida5MDB = [&](const QString &, IProcessUserMessageNestable &,
+                                           TReadRecords &records) {
         calls << "Spida5";
         oneRecord(records);
     };
     RecordFileConverters().MiniWrightDigital = [&](const QString &demographic, const QString &sessions,
-                                                   IProcessUserMessage &, TReadRecords &records) {
+                                                   IProcessUserMessageNestable &, TReadRecords &records) {
         calls << QDir(Folder.path()).relativeFilePath(demographic) + " " +
                      QDir(Folder.path()).relativeFilePath(sessions);
         oneRecord(records);

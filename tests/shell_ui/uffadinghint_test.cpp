@@ -129,6 +129,26 @@ TEST_F(FadingHintTest, StaysTwoSecondsThenFadesOutInAboutOnePointSevenSeconds)
     EXPECT_EQ(Hint->Alpha(), 0);
 }
 
+TEST_F(FadingHintTest, NeverWiderThanTheDesiredWidthWhateverTheFont)
+{
+    const char *messages[] = {"Ticked", "3 records for this patient have also been ticked.",
+                              "Anunbreakablewordfartoolongforanyofthewidthsbelow"};
+    for (const int points : {6, 8, 12, 20})
+        for (const int desired : {80, 150, 250, 371})
+            for (const char *message : messages) {
+                SCOPED_TRACE(testing::Message() << points << " pt, " << desired << " px: " << message);
+                QFont font = Hint->font();
+                font.setPointSize(points);
+                Hint->setFont(font);
+                Hint->Show(QString::fromLatin1(message), Edit, desired);
+                EXPECT_LE(Hint->width(), desired);
+                // Equal margins either side of the label; the buttons under it stay whole.
+                EXPECT_LE(2 * Hint->lmessage->x() + Hint->lmessage->width(), Hint->width());
+                EXPECT_LE(Hint->sbnext->geometry().right(), Hint->width() - Hint->lmessage->x());
+                EXPECT_GT(Hint->lmessage->height(), 2);
+            }
+}
+
 TEST_F(FadingHintTest, ThePointerOnTheHintHoldsItAndLeavingFadesAtOnce)
 {
     Hint->Show(QStringLiteral("Ticked"), Edit);

@@ -51,7 +51,7 @@ public:
     QString Command(const QString &line);
     // The request log's entries, in order.
     QList<QJsonObject> Requests() const;
-    // Those of the operation, in order.
+    // Those of one operation, in order.
     QList<QJsonObject> Requests(const QString &operation) const;
     // What the server wrote to stderr so far.
     QString ErrorOutput();

@@ -1,6 +1,6 @@
 #pragma once
-// Points the per-user settings at a temporary folder for the life of a test, so that tests never read
-// or write the user's own configuration.
+// Points the per-user settings, and the user's application data (where local record backups go), at a
+// temporary folder for the life of a test, so that tests never read or write the user's own files.
 
 #include <QFile>
 #include <QSettings>
@@ -21,6 +21,9 @@ protected:
         FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
         FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", FFolder.path().toLocal8Bit());
+        FOldDataHome = qgetenv("XDG_DATA_HOME");
+        FHadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", DataFolder().toLocal8Bit());
         // QSettings remembers its folder from its first use; tell it again (the program's own format
         // lives in the INI format's folder).
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FFolder.path());
@@ -33,11 +36,17 @@ protected:
             qputenv("XDG_CONFIG_HOME", FOldConfigHome);
         else
             qunsetenv("XDG_CONFIG_HOME");
+        if (FHadDataHome)
+            qputenv("XDG_DATA_HOME", FOldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
         // The settings path is left at the test's folder, never put back to the user's: a store made
         // too early or too late then misses the test's folder without touching the user's settings.
     }
 
     QString ConfigFolder() const { return FFolder.path(); }
+    // The user's application data of the test.
+    QString DataFolder() const { return FFolder.path() + QStringLiteral("/data"); }
     // A plain file where the program's settings folder belongs: nothing can be written until it goes.
     void BlockSettingsFolder() const
     {
@@ -66,4 +75,6 @@ private:
     QTemporaryDir FFolder;
     QByteArray FOldConfigHome;
     bool FHadConfigHome = false;
+    QByteArray FOldDataHome;
+    bool FHadDataHome = false;
 };

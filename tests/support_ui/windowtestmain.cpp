@@ -1,6 +1,7 @@
 #include "support_ui/windowtestmain.h"
 
 #include "foundation/ui/formcaching.h"
+#include "support/testfonts.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@
 
 int RunWindowTests(int argc, char **argv)
 {
+    UseTestFonts();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,7 +2,7 @@
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/umemo.h"
-#include "selfcheck/ui/uusermessageaddtomemo.h"
+#include "foundation/ui/uusermessageaddtomemo.h"
 #include "selfcheck/utestscript.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "foundation/helppages.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/linklabel.h"
+#include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "foundation/uusermessagesuppress.h"
 #include "server/ui/uroasyncwait.h"
@@ -237,4 +238,16 @@ void TConnectionCheckerWindow::ShowConnectionChecker()
         form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
     }
     form->exec();
+}
+
+void QueryServerAlive(QWidget *mainWindow)
+{
+    TProcessMessageInPopup popup;
+    TTelvoServerAsyncCall call(popup, TTelvoServerServiceLocator::MessageFormatSOAP(),
+                               TTelvoServerServiceLocator::MessageChannelSOAP(),
+                               std::make_shared<TCallCheckServerOnline>(),
+                               std::make_shared<TServiceAuthenticationProxy>());
+    call.callMessage(mainWindow);
+    if (call.WasCallSuccessfull() && !call.SuccessMessageProcessed())
+        ShowMessage(call.MessageProcessor().successCaption());
 }

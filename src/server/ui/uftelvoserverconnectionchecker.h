@@ -70,3 +70,8 @@ public:
 private:
     TProgramOptions &FOptions;
 };
+
+// The main window's server check: the liveness call over the SOAP pair with every message shown, then
+// "Telvo Server Online" in a message box when the server answered with nothing to show. The wait form
+// is centred on the window given.
+void QueryServerAlive(QWidget *mainWindow);

@@ -2,9 +2,12 @@
 
 #include "foundation/helppages.h"
 #include "foundation/mainformservices.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/linklabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
+#include "server/ui/ufsavelocalbackupstointernet.h"
+#include "server/ulocalbackups.h"
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
 
@@ -104,9 +107,21 @@ bool TTelvoServerLogOnRoad::LoggedOn() const
 
 void TTelvoServerLogOnRoad::LogOn()
 {
+    if (!LogOnDialog() || ListLocalRecordBackups().isEmpty())
+        return;
+    if (ApplicationMessageBox(
+            QStringLiteral("You have local backups that have not been saved on the internet. "
+                           "Do you want to save these now?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        ShowSaveLocalBackups(FOptions);
+}
+
+bool TTelvoServerLogOnRoad::LogOnDialog()
+{
     const TCachedForm<Tfinternetdatabaselogin> dialog = TJarnForm::CreateForm<Tfinternetdatabaselogin>();
     dialog->setOptions(&FOptions);
-    dialog->exec();
+    const bool loggedOn = dialog->exec() == QDialog::Accepted;
     FEmailAddress = dialog->EmailAddress();
     FPassword = dialog->Password();
+    return loggedOn;
 }

@@ -43,7 +43,8 @@ private:
     TProgramOptions *FOptions = nullptr;
 };
 
-// The log-on road of the shell: the log-on dialog, taken from the form cache and shown modally. The
+// The log-on road of the shell: the log-on dialog, taken from the form cache and shown modally, then,
+// after a successful log-on, the offer to upload the local backups of records whose save failed. The
 // start-up registers it.
 class TTelvoServerLogOnRoad : public ITelvoServerLogOn
 {
@@ -59,6 +60,9 @@ public:
     const QString &Password() const { return FPassword; }
 
 private:
+    // The dialog; true after a successful log-on.
+    bool LogOnDialog();
+
     TProgramOptions &FOptions;
     QString FEmailAddress;
     QString FPassword;

@@ -189,10 +189,13 @@ void Tffadinghint::SizeForMessage(const QString &message, int desiredWidth)
 {
     const int margin = height() - sbnext->y() - sbnext->height();
     const int left = lmessage->x();
-    const QRect measured = lmessage->fontMetrics().boundingRect(
-        QRect(0, 0, std::max(desiredWidth - left, 1), 1 << 20), Qt::TextWordWrap, message);
-    lmessage->resize(measured.width(), measured.height() + 2);
-    // Never narrower than the two buttons, which would otherwise be cut off under a short message.
+    // The label and its equal margins keep within the desired width whatever the font; a word too long
+    // for the line is cut rather than widen the hint. Never narrower than the two buttons, which would
+    // otherwise be cut off under a short message.
+    const int widest = std::max(desiredWidth - 2 * left, ButtonStep + ButtonWidth);
+    const QRect measured =
+        lmessage->fontMetrics().boundingRect(QRect(0, 0, widest, 1 << 20), Qt::TextWordWrap, message);
+    lmessage->resize(std::min(measured.width(), widest), measured.height() + 2);
     const int contentWidth = std::max(lmessage->width(), ButtonStep + ButtonWidth);
     resize(left + contentWidth + left, lmessage->y() + lmessage->height() + margin + sbnext->height());
     const int buttonTop = height() - sbnext->height() - margin;

@@ -53,6 +53,8 @@ public:
     explicit Tffadinghint(IHintClock *clock = nullptr);
     ~Tffadinghint() override;
 
+    // The desired width is the widest the hint grows, whatever the font; it is never narrower than its
+    // two buttons with their margins.
     // Shown with its top-left corner at the screen point, following nothing.
     void Show(const QString &message, int x, int desiredWidth, int y);
     // Shown with its left edge at the control's and its middle at the control's vertical middle.

@@ -1,6 +1,6 @@
 #pragma once
 // A message sink that writes every message as lines at the end of a multi-line text box and keeps the
-// end in view: the results window of the test scripts shows each finding as it arrives.
+// end in view: the results window of the test scripts and the meter imports show each line as it arrives.
 
 #include "foundation/uusermessagebase.h"
 

@@ -1,4 +1,4 @@
-#include "selfcheck/ui/uusermessageaddtomemo.h"
+#include "foundation/ui/uusermessageaddtomemo.h"
 
 #include "support/qtprinters.h"
 

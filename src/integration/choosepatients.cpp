@@ -1,0 +1,43 @@
+#include "integration/choosepatients.h"
+
+#include "foundation/uiusermessageprocessor.h"
+
+namespace {
+
+class TCancelEveryChoice : public IChoosePatients
+{
+public:
+    std::optional<QStringList> ChoosePatients(const QString &, const QString &, const QStringList &) override
+    {
+        return std::nullopt;
+    }
+};
+
+TCancelEveryChoice CancelEveryChoice;
+IChoosePatients *Registered = nullptr;
+
+} // namespace
+
+void RegisterChoosePatients(IChoosePatients *chooser)
+{
+    Registered = chooser;
+}
+
+IChoosePatients &PatientChooser()
+{
+    return Registered ? *Registered : CancelEveryChoice;
+}
+
+std::optional<QStringList> ChooseRecordPatients(IProcessUserMessageNestable &sink, const QString &caption,
+                                                const QString &title, const QStringList &names)
+{
+    std::optional<QStringList> chosen = PatientChooser().ChoosePatients(caption, title, names);
+    if (!chosen) {
+        sink.processUserMessage(QString(), QStringLiteral("Cancelled by user"), QString());
+        sink.addStatus(QStringLiteral("error"));
+        return std::nullopt;
+    }
+    for (const QString &name : *chosen)
+        sink.createChildProcessor(name);
+    return chosen;
+}

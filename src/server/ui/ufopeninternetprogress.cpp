@@ -1,0 +1,147 @@
+#include "server/ui/ufopeninternetprogress.h"
+
+#include "foundation/helppages.h"
+#include "foundation/sysutils.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/uusermessageshowinpopupwindow.h"
+#include "foundation/uoptions.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "server/ui/ufopeninternet.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_records.h"
+#include "server/utelvoserverservicelocator.h"
+#include "shell/ucontroller.h"
+
+#include <QLabel>
+
+namespace {
+
+// A record that cannot be read is one of the batch's failures, reported beneath its node, not a box of
+// its own in the middle of the batch.
+class TCallOpenSpirometryRecordInBatch : public TCallOpenSpirometryRecord
+{
+public:
+    using TCallOpenSpirometryRecord::TCallOpenSpirometryRecord;
+
+    bool processRequest(IProcessUserMessage &UserMessageProcessor) override
+    {
+        try {
+            return TCallOpenSpirometryRecord::processRequest(UserMessageProcessor);
+        } catch (const std::exception &e) {
+            UserMessageProcessor.processUserMessage(
+                failureCaption(), QStringLiteral("Unexpected Error: ") + ExceptionMessage(e),
+                failureUrlReceiveRequest());
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+Tfopeninternetprogress::Tfopeninternetprogress(QWidget *parent) : Tfperformmultipleasyncmessages(parent)
+{
+    setWindowTitle(tr("Opening Records"));
+}
+
+void Tfopeninternetprogress::setRecordsToOpen(const TInternetPersonalDetailsList &records,
+                                              const TTelvoLoadingOptions &options,
+                                              TFileController &controller)
+{
+    FRecordsToOpen = &records;
+    FLoadingOptions = options;
+    FController = &controller;
+}
+
+void Tfopeninternetprogress::ResetBatch()
+{
+    FCount = FRecordsToOpen ? FRecordsToOpen->Count() : 0;
+    Tfperformmultipleasyncmessages::ResetBatch();
+}
+
+void Tfopeninternetprogress::FinishBatch()
+{
+    if (FController)
+        FController->UpdateFiles();
+    ShowMessage(QString::number(FCompleted) + QStringLiteral(" records opened out of ") +
+                QString::number(FCount));
+}
+
+void Tfopeninternetprogress::ShowItemProgress()
+{
+    lprogresscount->setText(QStringLiteral("Opening ") + QString::number(FIndex + 1) +
+                            QStringLiteral(" of ") + QString::number(FCount));
+}
+
+void Tfopeninternetprogress::ProcessItem()
+{
+    TInternetPersonalDetails &entry = *FRecordsToOpen->getByIndex(FIndex);
+    ProcessItemGuarded(entry.DescribeRecord(), QStringLiteral("Unexpected error when opening this record: "),
+                       HelpPageUrl(BatchItemHelpPage), [this, &entry] { OpenRecord(entry); });
+}
+
+void Tfopeninternetprogress::OpenRecord(TInternetPersonalDetails &entry)
+{
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of loading"));
+    TTelvoServerAsyncCall runner(store, TTelvoServerServiceLocator::MessageFormat(),
+                                 TTelvoServerServiceLocator::MessageChannel(),
+                                 std::make_shared<TCallOpenSpirometryRecordInBatch>(entry, *record),
+                                 std::make_shared<TServiceTelvoProxy>());
+    runner.callMessage(this);
+    const bool opened = runner.WasCallSuccessfull();
+    // A record the patient-details file does not know has no patient to put back: saved again it would
+    // go to a new server patient, so it opens read only.
+    TTelvoLoadingOptions options = FLoadingOptions;
+    if (entry.InternetPatientId < 0)
+        options.insert(loReadOnly);
+    const QString description = opened ? record->Description() : entry.DescribeRecord();
+    const bool admitted = opened && Admit(record, options, store);
+    AddResultMessages(admitted, description, store);
+    if (admitted)
+        ++FCompleted;
+}
+
+bool Tfopeninternetprogress::Admit(std::unique_ptr<TSpirometryRecordContainer> &record,
+                                   const TTelvoLoadingOptions &options, IProcessUserMessage &store)
+{
+    if (!FController->CanAdd(*record, store, options))
+        return false;
+    try {
+        record->EditableIgnoringReadOnly()->ApplyLoadingOptions(options);
+    } catch (const std::exception &) {
+        store.processUserMessage(QString(), QStringLiteral("Unable to apply loading options to the patient."),
+                                 HelpPageUrl(BatchItemHelpPage));
+        return false;
+    }
+    FController->AddToDst(std::move(record));
+    return true;
+}
+
+int OpenInternetRecordsWithProgress(TFileController &controller, const TInternetPersonalDetailsList &list,
+                                    const TTelvoLoadingOptions &options)
+{
+    const TCachedForm<Tfopeninternetprogress> form = TJarnForm::CreateForm<Tfopeninternetprogress>();
+    form->setRecordsToOpen(list, options, controller);
+    form->hide();
+    form->exec();
+    return form->SuccessCount();
+}
+
+QList<int> OpenRecordsFromTelvoServer(TFileController &controller)
+{
+    const TProgramOptions *options = RegisteredProgramOptions();
+    const QString fileName = options ? options->InternetPersonalDetailsFilename() : QString();
+    TProcessMessageInPopup popup;
+    if (!CanOpenPersonalDetailsFile(fileName, popup) || !PersonalDetailsFileExists(fileName, popup))
+        return {};
+    const TCachedForm<Tfopeninternet> dialog = TJarnForm::CreateForm<Tfopeninternet>();
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const TInternetPersonalDetailsList &chosen = dialog->GetPersonalDetails();
+    OpenInternetRecordsWithProgress(controller, chosen, {loNoAddToMRU});
+    QList<int> ids;
+    for (int i = 0; i < chosen.Count(); ++i)
+        ids << chosen.getByIndex(i)->InternetRecordId;
+    return ids;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Opening chosen server records: the batch "Opening Records" opens them one by one and offers each to
+// the open-records controller, and the open road runs the open-from-server dialog and then that batch.
+//
+// Opened records go into the controller's records in use as they arrive, but its clients hear of them
+// only when the batch finishes; the batch never changes the current record.
+
+#include "record/uobjects_record.h"
+#include "server/ui/ufperformmultipleasyncmessage.h"
+
+#include <QList>
+
+class TFileController;
+class TInternetPersonalDetails;
+class TInternetPersonalDetailsList;
+
+class Tfopeninternetprogress : public Tfperformmultipleasyncmessages
+{
+    Q_OBJECT
+
+public:
+    explicit Tfopeninternetprogress(QWidget *parent = nullptr);
+
+    // The entries to open (each carries its server record id) and the controller that takes the records;
+    // neither is owned, and both must outlive the batch.
+    void setRecordsToOpen(const TInternetPersonalDetailsList &records, const TTelvoLoadingOptions &options,
+                          TFileController &controller);
+
+protected:
+    void ResetBatch() override;
+    void FinishBatch() override;
+    void ShowItemProgress() override;
+    void ProcessItem() override;
+    QString SuccessCaption() override { return tr("Records opened successfully"); }
+    QString FailureCaption() override { return tr("Records that could not be opened"); }
+
+private:
+    void OpenRecord(TInternetPersonalDetails &entry);
+    // Offers the record to the controller, telling the store why not; true when it took the record.
+    bool Admit(std::unique_ptr<TSpirometryRecordContainer> &record, const TTelvoLoadingOptions &options,
+               IProcessUserMessage &store);
+
+    const TInternetPersonalDetailsList *FRecordsToOpen = nullptr;
+    TTelvoLoadingOptions FLoadingOptions;
+    TFileController *FController = nullptr;
+};
+
+// Opens the entries' records into the controller with progress; answers how many opened.
+int OpenInternetRecordsWithProgress(TFileController &controller, const TInternetPersonalDetailsList &list,
+                                    const TTelvoLoadingOptions &options);
+
+// The road of "Open" while logged on: the options' patient-details file must open and exist, the user
+// picks records in the open-from-server dialog, and the batch opens them without adding them to the
+// recent files. Answers the server record ids chosen; none when a check fails or the user cancels.
+QList<int> OpenRecordsFromTelvoServer(TFileController &controller);

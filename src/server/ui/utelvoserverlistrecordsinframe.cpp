@@ -1,0 +1,43 @@
+#include "server/ui/utelvoserverlistrecordsinframe.h"
+
+#include "foundation/uoptions.h"
+#include "server/ui/ufrinternetrecordlist.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+
+TListRecordsInFrame::TListRecordsInFrame(TfrInternetRecordList &frrecords, QTreeWidget &lvrecords)
+    : frrecords(frrecords), lvrecords(lvrecords)
+{
+}
+
+void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
+                                          IProcessUserMessage &UserMessageProcessor)
+{
+    frrecords.clearRecords(lvrecords);
+    const QString noData = QStringLiteral("no data");
+    TInternetPersonalDetails placeholder;
+    placeholder.PatientId = noData;
+    placeholder.FirstName = noData;
+    placeholder.FamilyName = noData;
+    placeholder.InternetPatientId = -1;
+    placeholder.ReadOnlyRecord = true;
+    const TProgramOptions *options = RegisteredProgramOptions();
+    const auto known = LoadPersonalDetailsList(
+        options ? options->InternetPersonalDetailsFilename() : QString(), UserMessageProcessor);
+    if (!known)
+        return;
+    for (int i = 0; i < records.Count(); ++i) {
+        if (!records.Items(i))
+            continue;
+        const ttelvoopenfile &record = *records.Items(i);
+        const int index = known->indexOfInternetRecordId(record.recordid);
+        if (index >= 0) {
+            frrecords.AddRecord(lvrecords, *known->getByIndex(index));
+            continue;
+        }
+        placeholder.InternetRecordId = record.recordid;
+        placeholder.StartDate = record.startdate;
+        placeholder.EndDate = record.enddate;
+        frrecords.AddRecord(lvrecords, placeholder);
+    }
+}

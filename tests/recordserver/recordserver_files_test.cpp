@@ -1,0 +1,42 @@
+// What the stand-in leaves on the disk is for the account that runs it alone.
+
+#include "recordserver/standinclient.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+int Mode(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? static_cast<int>(status.st_mode & 0777)
+                                                                     : -1;
+}
+
+} // namespace
+
+// Password hashes and every record: nobody else on the computer reads them, whatever the umask.
+TEST(TStandInFiles, TheDatabaseAndItsFolderAreTheServersAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString databaseFolder = folder.filePath(QStringLiteral("Telvo/recordserver"));
+    const QString database = databaseFolder + QStringLiteral("/records.sqlite");
+    TRecordServerProcess server;
+    const mode_t umask = ::umask(022);
+    const bool started =
+        server.Start({QStringLiteral("--register-on-logon"), QStringLiteral("--database"), database});
+    ::umask(umask);
+    ASSERT_TRUE(started) << server.Error().toStdString();
+    TStandInClient client(server);
+    ASSERT_TRUE(client.LogOn(QStringLiteral("files@example.org"), QStringLiteral("pw")));
+    ASSERT_TRUE(client.Save(SampleTxf()));
+
+    EXPECT_EQ(Mode(folder.filePath(QStringLiteral("Telvo"))), 0700);
+    EXPECT_EQ(Mode(databaseFolder), 0700);
+    EXPECT_EQ(Mode(database), 0600);
+    EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}

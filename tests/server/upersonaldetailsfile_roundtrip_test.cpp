@@ -1,0 +1,139 @@
+// The patient-details files of tests/data/personaldetails saved and opened again: a merge of one entry
+// and a rewrite of the whole list keep every entry the file held, and a file that opening refuses is
+// never written.
+
+#include "record/xmlvalues.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "servertesthelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString PersonalDetailsData(const QString &name)
+{
+    return QStringLiteral(TELVO_TEST_DATA "/personaldetails/") + name;
+}
+
+QByteArray Bytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One line per entry of the file, sorted: what a reader takes from it, or, for an entry without a
+// usable server id, the entry's own text.
+QStringList Entries(const QString &fileName)
+{
+    pugi::xml_document document;
+    ParsePersonalDetailsDocument(document, Bytes(fileName));
+    const pugi::xml_node root = document.document_element();
+    QStringList lines;
+    for (const pugi::xml_node &entry : root.child("records").children("record")) {
+        TInternetPersonalDetails d;
+        d.readFromXML(pugi::xml_node(), entry);
+        lines << (d.InternetRecordId < 0
+                      ? QStringLiteral("record as read: ") + RawText(entry)
+                      : QStringList({QString::number(d.InternetRecordId),
+                                     QString::number(d.InternetPatientId), d.workplace,
+                                     DateTimeToXMLText(d.SaveDateTime), QString::number(d.RecordHeight),
+                                     DateTimeToXMLText(d.StartDate), DateTimeToXMLText(d.EndDate),
+                                     QString::number(d.ReadOnlyRecord)})
+                            .join(QLatin1Char('|')));
+    }
+    for (const pugi::xml_node &entry : root.child("patients").children("patient")) {
+        TInternetPersonalDetails d;
+        d.readFromXML(entry, pugi::xml_node());
+        lines << (d.InternetPatientId <= 0
+                      ? QStringLiteral("patient as read: ") + RawText(entry)
+                      : QStringList({QString::number(d.InternetPatientId), d.PatientId, d.FirstName,
+                                     d.MiddleNames, d.FamilyName, DateTimeToXMLText(d.DOB), d.Race, d.Sex,
+                                     d.auditworkplace, QString::number(d.PatientHeight),
+                                     QString::number(d.ReadOnlyPatient)})
+                            .join(QLatin1Char('|')));
+    }
+    lines.sort();
+    return lines;
+}
+
+TInternetPersonalDetails NewPatient()
+{
+    TInternetPersonalDetails d;
+    d.InternetPatientId = 77;
+    d.InternetRecordId = 78;
+    d.FamilyName = QStringLiteral("New");
+    d.DOB = EncodeDate(1980, 1, 2);
+    return d;
+}
+
+} // namespace
+
+// A version split by a comment or an empty element ("2<!--c-->z") is the text "2z", no number: the
+// file is refused as corrupted and a merge leaves it as it was, where it used to be read as version 2
+// and written back as "2z", which no later open accepted.
+TEST(PersonalDetailsFileRoundTrip, AVersionSplitByACommentOrAnElementIsNoNumber)
+{
+    for (const char *fixture : {"version_split_by_element.tpd", "version_split_by_comment.tpd"}) {
+        SCOPED_TRACE(fixture);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("mine.tpd"));
+        ASSERT_TRUE(QFile::copy(PersonalDetailsData(QLatin1String(fixture)), file));
+        TRecordingSink sink;
+        TInternetPersonalDetails details = NewPatient();
+        EXPECT_FALSE(SavePersonalDetailsFile(details, file, sink, QStringLiteral("Failure"),
+                                             QStringLiteral("Caption")));
+        EXPECT_EQ(sink.Captions, QStringList(QStringLiteral("Corrupted patient details file")));
+        EXPECT_EQ(Bytes(file), Bytes(PersonalDetailsData(QLatin1String(fixture))));
+    }
+}
+
+// Every fixture that opens keeps every entry through a merge of a new one and through a rewrite of the
+// whole list as the import writes it (the records, then the patients); entries without a usable server
+// id are kept as they were read. A fixture that does not open is never written.
+TEST(PersonalDetailsFileRoundTrip, EveryFileKeepsItsEntries)
+{
+    const QStringList fixtures =
+        QDir(PersonalDetailsData(QString())).entryList({QStringLiteral("*.tpd")}, QDir::Files, QDir::Name);
+    ASSERT_GE(fixtures.size(), 4);
+    for (const QString &fixture : fixtures) {
+        SCOPED_TRACE(fixture.toStdString());
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("mine.tpd"));
+        ASSERT_TRUE(QFile::copy(PersonalDetailsData(fixture), file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TRecordingSink sink;
+        const auto document = OpenPersonalDetailsFile(file, sink);
+        TInternetPersonalDetails details = NewPatient();
+        if (!document) {
+            EXPECT_FALSE(SavePersonalDetailsFile(details, file, sink, QStringLiteral("Failure"),
+                                                 QStringLiteral("Caption")));
+            EXPECT_EQ(Bytes(file), Bytes(PersonalDetailsData(fixture)));
+            continue;
+        }
+        const QStringList before = Entries(file);
+
+        const auto records = ReadPersonalDetailsRecordList(*document, sink);
+        const auto patients = ReadPersonalDetailsPatientList(*document, sink);
+        ASSERT_TRUE(records && patients);
+        records->Add(*patients);
+        const QString rewritten = folder.filePath(QStringLiteral("rewritten.tpd"));
+        TRecordingSink created;
+        ASSERT_TRUE(SavePersonalDetailsListToFile(*records, rewritten, created, QStringLiteral("Failure"),
+                                                  QStringLiteral("Caption"), QString(), QString()));
+        EXPECT_EQ(Entries(rewritten), before);
+
+        ASSERT_TRUE(SavePersonalDetailsFile(details, file, sink, QStringLiteral("Failure"),
+                                            QStringLiteral("Caption")));
+        QStringList after = Entries(file);
+        EXPECT_EQ(after.size(), before.size() + 2);
+        for (const QString &line : before)
+            after.removeOne(line);
+        EXPECT_EQ(after.size(), 2) << after.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(sink.Messages, QStringList()) << sink.Messages.join(QLatin1Char('\n')).toStdString();
+    }
+}

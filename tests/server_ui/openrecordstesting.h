@@ -1,0 +1,41 @@
+#pragma once
+// What the tests of opening server records share: the stand-in seeded with the records of two users, the
+// clinic logged on, and a copy of the hand-made patient-details file named in the registered options.
+
+#include "foundation/uoptions.h"
+#include "server/utelvoservermessages.h"
+#include "server/utelvoserverservicelocator.h"
+#include "serveruitesting.h"
+#include "support/recordingsink.h"
+
+#include <QFile>
+
+class TOpenRecordsTest : public TServerWindowTest
+{
+protected:
+    QStringList ServerArguments() const override
+    {
+        return {QStringLiteral("--seed"), QStringLiteral(TELVO_TEST_DATA "/server_ui/openseed")};
+    }
+    void SetUp() override
+    {
+        TServerWindowTest::SetUp();
+        const QString file = ConfigFolder() + QStringLiteral("/telvopatientdetails.tpd");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"), file));
+        Options->setInternetPersonalDetailsFilename(file);
+        RegisterProgramOptions(Options.get());
+        TRecordingSink sink;
+        TTelvoServerAsyncCall runner(
+            sink, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
+            std::make_shared<TCallLogin>(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1"),
+                                         TelvoClientVersion, nullptr),
+            std::make_shared<TServiceAuthenticationProxy>());
+        runner.callMessage(nullptr);
+        ASSERT_TRUE(runner.WasCallSuccessfull()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+    }
+    void TearDown() override
+    {
+        RegisterProgramOptions(nullptr);
+        TServerWindowTest::TearDown();
+    }
+};

@@ -1,0 +1,179 @@
+#include "server/ui/ufopeninternetprogress.h"
+
+#include "openrecordstesting.h"
+#include "server/ui/ufopeninternet.h"
+#include "server/ui/ufrinternetrecordlist.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "shell/ucontroller.h"
+#include "shell/umultipletdfs.h"
+
+#include <QJsonArray>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Hears what the controller tells its clients.
+struct TOpenRecordsListener : IOpenRecordsClient
+{
+    void OpenRecordsChanged() override { ++Told; }
+    void OneRecordChanged(TSpirometryRecordContainer *) override {}
+    int Told = 0;
+};
+
+class TOpenChosenRecordsTest : public TOpenRecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        TOpenRecordsTest::SetUp();
+        Controller.RegisterClient(&Listener);
+        Listener.Told = 0;
+    }
+    void TearDown() override
+    {
+        Controller.UnregisterClient(&Listener);
+        TOpenRecordsTest::TearDown();
+    }
+
+    // The file's entries of the records, in the order given.
+    TInternetPersonalDetailsList Entries(const QList<int> &ids)
+    {
+        TInternetPersonalDetailsList entries;
+        for (const int id : ids) {
+            auto entry = std::make_unique<TInternetPersonalDetails>();
+            entry->InternetRecordId = id;
+            TRecordingSink sink;
+            EXPECT_TRUE(LoadPersonalDetails(*entry, Options->InternetPersonalDetailsFilename(), sink));
+            entries.Add(std::move(entry));
+        }
+        return entries;
+    }
+
+    // Runs the batch over the entries.
+    int OpenWithProgress(const TInternetPersonalDetailsList &entries,
+                         const TTelvoLoadingOptions &options = {})
+    {
+        AnswerTheBatch();
+        return OpenInternetRecordsWithProgress(Controller, entries, options);
+    }
+
+    // Keeps the batch's results tree and its closing message once it has finished, and closes it.
+    void AnswerTheBatch()
+    {
+        Boxes.Answers << QMessageBox::Ok;
+        WhenModalForm<Tfopeninternetprogress>(
+            [this](Tfopeninternetprogress *form) {
+                Results = TreeLines(*form->tvresults);
+                form->bok->click();
+            },
+            [this](Tfopeninternetprogress *form) {
+                if (!form->Finished())
+                    ToldBeforeTheEnd = Listener.Told;
+                return form->Finished();
+            });
+    }
+
+    QString LastMessage() const { return Boxes.Asked.isEmpty() ? QString() : Boxes.Asked.constLast().Text; }
+
+    TPatients Patients;
+    TFileController Controller{Patients};
+    TOpenRecordsListener Listener;
+    TScriptedMessageBoxes Boxes;
+    QStringList Results;
+    int ToldBeforeTheEnd = -1;
+};
+
+} // namespace
+
+// Two chosen in the dialog, one of them open already: that one is refused under its description, the
+// other opens unchanged with the file's names, the clients hear only at the end, and both ids come back.
+// The server is asked for the record id alone.
+TEST_F(TOpenChosenRecordsTest, TheRoadOpensTheChosenRecords)
+{
+    ASSERT_EQ(OpenWithProgress(Entries({1320})), 1);
+    ASSERT_EQ(Controller.TotalCount(), 1);
+
+    WhenModalForm<Tfopeninternet>([](Tfopeninternet *dialog) {
+        TfrInternetRecordList &list = *dialog->frRecordsSimple;
+        for (const int id : {1320, 1322})
+            list.lv->topLevelItem(list.indexofRecordId(id))->setSelected(true);
+        dialog->bOpen->click();
+    });
+    AnswerTheBatch();
+    Listener.Told = 0;
+    const QList<int> ids = OpenRecordsFromTelvoServer(Controller);
+    std::vector<int> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, std::vector<int>({1320, 1322}));
+    EXPECT_EQ(LastMessage(), QStringLiteral("1 records opened out of 2"));
+    EXPECT_EQ(ToldBeforeTheEnd, 0) << "the clients hear of the records only at the end";
+    EXPECT_GE(Listener.Told, 1);
+    ASSERT_EQ(Controller.TotalCount(), 2);
+    EXPECT_TRUE(Results.contains(QStringLiteral("Records that could not be opened")));
+    EXPECT_TRUE(Results.contains(QStringLiteral("    This record has already been opened")))
+        << Results.join('\n').toStdString();
+
+    const int index = Controller.AllRecords()[0]->InternetRecordID() == 1322 ? 0 : 1;
+    const TSpirometryRecordContainer &opened = *Controller.AllRecords()[index];
+    EXPECT_EQ(opened.InternetRecordID(), 1322);
+    EXPECT_EQ(opened.Locked()->Demographic()->FamilyName(), QStringLiteral("Smithers"));
+    EXPECT_EQ(opened.ID(), QStringLiteral("9434765919"));
+    EXPECT_FALSE(opened.Locked()->Modified());
+    EXPECT_FALSE(opened.Locked()->IsReadOnly());
+    EXPECT_FALSE(opened.Locked()->AddToMRU());
+
+    const QList<QJsonObject> gets = Server.Requests(QStringLiteral("getspirometryrecord"));
+    ASSERT_EQ(gets.size(), 3);
+    for (const QJsonObject &get : gets)
+        EXPECT_EQ(get[QStringLiteral("parameters")].toObject().keys(), QStringList({"recordid"}));
+}
+
+// Nothing to open: 0 out of 0. A record the file does not know opens read only. A record whose answer
+// cannot be read is a failure with its reason, and the batch goes on.
+TEST_F(TOpenChosenRecordsTest, FailuresAndUnknownRecords)
+{
+    EXPECT_EQ(OpenWithProgress(TInternetPersonalDetailsList()), 0);
+    EXPECT_EQ(LastMessage(), QStringLiteral("0 records opened out of 0"));
+
+    TInternetPersonalDetailsList unknown;
+    auto noData = std::make_unique<TInternetPersonalDetails>();
+    noData->InternetRecordId = 1323;
+    noData->PatientId = noData->FirstName = noData->FamilyName = QStringLiteral("no data");
+    unknown.Add(std::move(noData));
+    ASSERT_EQ(OpenWithProgress(unknown), 1);
+    ASSERT_EQ(Controller.TotalCount(), 1);
+    EXPECT_TRUE(Controller.AllRecords()[0]->Locked()->IsReadOnly());
+
+    ASSERT_EQ(Server.Command(QStringLiteral("getspirometryrecord malformed base64")).left(2),
+              QStringLiteral("ok"));
+    EXPECT_EQ(OpenWithProgress(Entries({1321, 1322})), 1);
+    EXPECT_EQ(LastMessage(), QStringLiteral("1 records opened out of 2"));
+    EXPECT_EQ(Controller.TotalCount(), 2);
+    EXPECT_TRUE(Results.contains(QStringLiteral("Records that could not be opened")))
+        << Results.join('\n').toStdString();
+}
+
+// A patient-details file that is missing or newer than the program: the check's message, no dialog, no
+// ids.
+TEST_F(TOpenChosenRecordsTest, AFileThatFailsItsCheckShowsNoDialog)
+{
+    const QString newer = ConfigFolder() + QStringLiteral("/newer.tpd");
+    QFile file(newer);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<personaldetails><version>3</version></personaldetails>");
+    file.close();
+    for (const QString &name : {newer, ConfigFolder() + QStringLiteral("/missing.tpd")}) {
+        Options->setInternetPersonalDetailsFilename(name);
+        AnswerNextMessage();
+        EXPECT_TRUE(OpenRecordsFromTelvoServer(Controller).isEmpty());
+    }
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Please upgrade Telvo"))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Cannot find the patient details file")))
+        << Shown[1].toStdString();
+    EXPECT_EQ(Controller.TotalCount(), 0);
+}
