@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A scroll box of the size given holding the panel, shown, with the drawer painting the panel.
@@ -126,7 +128,7 @@ TEST(TDrawMaxMinMeanGraphToScreen, ItsTextsAreReadableOnTheScreen)
     for (const TColor exposure : {TColor(0x00FF8000), TColor(0x0000FFFF)}) {
         SCOPED_TRACE(exposure);
         const TCalculatedRecord r([exposure](TRecordBuilder &record) {
-            record.Weeks(1, 7, 18); // eleven hours, a number that is no date of the week
+            record.Weeks(1, 7, 18); // eleven hours of work a day
             record.Comment(QStringLiteral("cold"), At(2, 0), At(2, 23));
             TWorkExposureList &exposures = *record.Demographic().Interpretation()->WorkExposures();
             if (exposures.Count() == 0)
@@ -149,13 +151,19 @@ TEST(TDrawMaxMinMeanGraphToScreen, ItsTextsAreReadableOnTheScreen)
         const auto pixels = [](const QFont &font) {
             return font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96 / 72);
         };
+        // The hours stand on the line of the row's caption; the dates above them hold an 11 too.
+        const auto caption = std::find_if(device.Texts.begin(), device.Texts.end(), [](const auto &text) {
+            return text.Text == QStringLiteral("Work Hours");
+        });
+        ASSERT_NE(caption, device.Texts.end());
         bool comment = false;
         int hours = 0;
         for (const TRecordingPaintDevice::TText &text : device.Texts) {
             EXPECT_GE(pixels(text.Font), minimum) << text.Text.toStdString();
             comment = comment || text.Text == QStringLiteral("c");
-            if (text.Text == QStringLiteral("11")) {
+            if (text.TopLeft.y() == caption->TopLeft.y() && text.Text != caption->Text) {
                 ++hours;
+                EXPECT_EQ(text.Text, QStringLiteral("11"));
                 EXPECT_EQ(text.Color, ContrastingTextColour(TColorToQColor(exposure)));
             }
         }
