@@ -20,6 +20,8 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmniosh.h"
+#include "integration/udmspida5.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -173,6 +175,30 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// The conversions of EasyOne and Spida 5 databases, for as long as the process is wired.
+class TDatabaseConverters
+{
+public:
+    TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                               TReadRecords &records) {
+            TdmNIOSH::Convert(fileName, sink, records);
+        };
+        RecordFileConverters().Spida5MDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                              TReadRecords &records) {
+            TdmSpida5::Convert(fileName, sink, records);
+        };
+    }
+    ~TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = {};
+        RecordFileConverters().Spida5MDB = {};
+    }
+    TDatabaseConverters(const TDatabaseConverters &) = delete;
+    TDatabaseConverters &operator=(const TDatabaseConverters &) = delete;
+};
+
 // The windows of the batch save in the older format, for as long as the process is wired.
 class TOldFormatSaveDialogs
 {
@@ -297,6 +323,7 @@ private:
     TChoosePatientsDialog FPatientChooser;
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
+    const TDatabaseConverters FDatabaseConverters;
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

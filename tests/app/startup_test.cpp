@@ -101,6 +101,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
+        EXPECT_TRUE(RecordFileConverters().EasyOneMDB);
+        EXPECT_TRUE(RecordFileConverters().Spida5MDB);
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -110,6 +112,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_FALSE(MainCommand(TMainCommand::About));
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
+    EXPECT_FALSE(RecordFileConverters().EasyOneMDB);
+    EXPECT_FALSE(RecordFileConverters().Spida5MDB);
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
