@@ -155,26 +155,6 @@ public:
     TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
 };
 
-// The older record format, read by the record model, for the open-record set while the process is wired.
-class TOldFormatReader
-{
-public:
-    TOldFormatReader()
-    {
-        RecordFileConverters().OldFormat = [](const QString &fileName, bool linear, IProcessUserMessage &sink,
-                                              TReadRecords &records) {
-            TTextFile file;
-            OpenTextForRead(file, fileName);
-            auto record = std::make_unique<TSpirometryRecordContainer>();
-            record->Editable()->ReadFromTDF(file, sink, linear);
-            records.push_back(std::move(record));
-        };
-    }
-    ~TOldFormatReader() { RecordFileConverters().OldFormat = {}; }
-    TOldFormatReader(const TOldFormatReader &) = delete;
-    TOldFormatReader &operator=(const TOldFormatReader &) = delete;
-};
-
 // The conversions of EasyOne and Spida 5 databases, for as long as the process is wired.
 class TDatabaseConverters
 {
@@ -197,6 +177,26 @@ public:
     }
     TDatabaseConverters(const TDatabaseConverters &) = delete;
     TDatabaseConverters &operator=(const TDatabaseConverters &) = delete;
+};
+
+// The older record format, read by the record model, for the open-record set while the process is wired.
+class TOldFormatReader
+{
+public:
+    TOldFormatReader()
+    {
+        RecordFileConverters().OldFormat = [](const QString &fileName, bool linear, IProcessUserMessage &sink,
+                                              TReadRecords &records) {
+            TTextFile file;
+            OpenTextForRead(file, fileName);
+            auto record = std::make_unique<TSpirometryRecordContainer>();
+            record->Editable()->ReadFromTDF(file, sink, linear);
+            records.push_back(std::move(record));
+        };
+    }
+    ~TOldFormatReader() { RecordFileConverters().OldFormat = {}; }
+    TOldFormatReader(const TOldFormatReader &) = delete;
+    TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
 // The windows of the batch save in the older format, for as long as the process is wired.
@@ -309,6 +309,7 @@ private:
                                                                            &FCommentDialogs};
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
+    const TDatabaseConverters FDatabaseConverters;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
@@ -323,7 +324,6 @@ private:
     TChoosePatientsDialog FPatientChooser;
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
-    const TDatabaseConverters FDatabaseConverters;
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

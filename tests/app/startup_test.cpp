@@ -95,14 +95,15 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
                                          records);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0]->PatientName(), QStringLiteral("Ann May Lee"));
+        // ... and the EasyOne and Spida 5 databases through their conversions.
+        EXPECT_TRUE(RecordFileConverters().EasyOneMDB);
+        EXPECT_TRUE(RecordFileConverters().Spida5MDB);
         // The options, the about box and the many-patient entry stand behind their actions.
         EXPECT_TRUE(MainFormDialogs().Options);
         EXPECT_TRUE(MainCommand(TMainCommand::About));
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
-        EXPECT_TRUE(RecordFileConverters().EasyOneMDB);
-        EXPECT_TRUE(RecordFileConverters().Spida5MDB);
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
