@@ -20,6 +20,7 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -302,6 +303,8 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+    // The research workbooks and the Micro Medical worksheets.
+    const TSpreadsheetRegistration FSpreadsheet;
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
