@@ -15,6 +15,15 @@ namespace {
 
 class SpreadsheetWiringTest : public TSettingsFolderTest
 {
+protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        // No record server: the after-show timer would log on.
+        TProgramInformation store;
+        ASSERT_TRUE(store.SaveString(QStringLiteral("Options\\Internet"), QStringLiteral("webserviceurl"),
+                                     QString()));
+    }
 };
 
 } // namespace
