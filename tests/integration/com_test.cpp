@@ -1,5 +1,6 @@
 #include "integration/tvcom.h"
 
+#include "foundation/mainformservices.h"
 #include "shell/researchoperations.h"
 #include "xlsxreadback.h"
 
@@ -195,10 +196,26 @@ TEST(SpreadsheetObject, WhatNeedsALiveApplicationIsRefusedSayingSo)
     }
 }
 
+// The hint line of the main window.
+class THintLine : public IMainForm
+{
+public:
+    THintLine() { RegisterMainForm(this); }
+    ~THintLine() override { RegisterMainForm(nullptr); }
+    THintLine(const THintLine &) = delete;
+    THintLine &operator=(const THintLine &) = delete;
+    void SetHint(const QString &text) override { Hint = text; }
+    IWaitBar *getSingleWaitBar() override { return nullptr; }
+    void SetEnabled(bool) override {}
+
+    QString Hint;
+};
+
 TEST(SpreadsheetObject, ShowingTheWorkbookWritesANewFileOnlyWhenItChanged)
 {
     const QTemporaryDir folder;
     TFakeDesktop desktop(folder.path());
+    THintLine hint;
     TTVExcel97ComProgram sheet;
     sheet.Open();
     sheet.setVisible(true);
@@ -211,6 +228,7 @@ TEST(SpreadsheetObject, ShowingTheWorkbookWritesANewFileOnlyWhenItChanged)
     sheet.setVisible(true);
     const QString first = QDir(folder.path()).filePath(QStringLiteral("Pre Post Shift.xlsx"));
     EXPECT_EQ(desktop.Opened, QStringList{first});
+    EXPECT_EQ(hint.Hint, QStringLiteral("Workbook saved as ") + first);
     EXPECT_EQ(ReadBackSheet(first, 1).at("A1").Value, QStringLiteral("Surname"));
     sheet.setVisible(true);
     EXPECT_EQ(desktop.Opened.size(), 1) << "nothing changed";
