@@ -20,7 +20,12 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmniosh.h"
+#include "integration/udmspida5.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufmeterfileimports.h"
+#include "integration/ui/ufmwd.h"
+#include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
 #include "selfcheck/ui/uftestloadtest.h"
@@ -46,6 +51,7 @@
 #include "shell/ui/uffadinghint.h"
 #include "shell/ui/ufoptions.h"
 #include "shell/ui/umanypatientdataentry.h"
+#include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
@@ -153,6 +159,30 @@ public:
     TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
 };
 
+// The conversions of EasyOne and Spida 5 databases, for as long as the process is wired.
+class TDatabaseConverters
+{
+public:
+    TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                               TReadRecords &records) {
+            TdmNIOSH::Convert(fileName, sink, records);
+        };
+        RecordFileConverters().Spida5MDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                              TReadRecords &records) {
+            TdmSpida5::Convert(fileName, sink, records);
+        };
+    }
+    ~TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = {};
+        RecordFileConverters().Spida5MDB = {};
+    }
+    TDatabaseConverters(const TDatabaseConverters &) = delete;
+    TDatabaseConverters &operator=(const TDatabaseConverters &) = delete;
+};
+
 // The older record format, read by the record model, for the open-record set while the process is wired.
 class TOldFormatReader
 {
@@ -171,6 +201,30 @@ public:
     ~TOldFormatReader() { RecordFileConverters().OldFormat = {}; }
     TOldFormatReader(const TOldFormatReader &) = delete;
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
+};
+
+// The data sheet's meter imports and the reader of the Mini-Wright Digital's export files, for as long
+// as the process is wired.
+class TMeterImportRegistrations
+{
+public:
+    TMeterImportRegistrations()
+    {
+        RegisterMeterImport(TMeterImport::EMW1, ImportFromEMW1);
+        RegisterMeterImport(TMeterImport::MiniWrightDigital, ImportFromMiniWrightDigital);
+        RegisterMeterImport(TMeterImport::SmartPeakFlow, ImportFromSmartRaveVuri);
+        RegisterMeterImport(TMeterImport::PEFLogger, ImportFromMobilePhone);
+        RecordFileConverters().MiniWrightDigital = TfMiniWrightDigital::Convert;
+    }
+    ~TMeterImportRegistrations()
+    {
+        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
+                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+            RegisterMeterImport(import, {});
+        RecordFileConverters().MiniWrightDigital = {};
+    }
+    TMeterImportRegistrations(const TMeterImportRegistrations &) = delete;
+    TMeterImportRegistrations &operator=(const TMeterImportRegistrations &) = delete;
 };
 
 // The windows of the batch save in the older format, for as long as the process is wired.
@@ -283,6 +337,7 @@ private:
                                                                            &FCommentDialogs};
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
+    const TDatabaseConverters FDatabaseConverters;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
@@ -297,6 +352,7 @@ private:
     TChoosePatientsDialog FPatientChooser;
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
+    const TMeterImportRegistrations FMeterImports;
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.
