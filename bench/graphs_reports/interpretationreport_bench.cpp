@@ -8,7 +8,6 @@
 #include "foundation/uusermessagesuppress.h"
 #include "graphs_reports/ucreatetelvoreport.h"
 
-#include <QFile>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -91,7 +90,7 @@ private:
         FKept;
 };
 
-int PrintOnce(const TReportRecord &r, const QString &file, TKeptCalculations *kept)
+int PrintOnce(const TReportRecord &r, const QString &file, TKeptCalculations *kept, bool onPaper = false)
 {
     QPdfWriter writer(file);
     writer.setResolution(600);
@@ -106,7 +105,10 @@ int PrintOnce(const TReportRecord &r, const QString &file, TKeptCalculations *ke
     generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(),
                                             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    return generator.PrinterDrawer()->SequentialPageCount();
+    const int pages = generator.PrinterDrawer()->SequentialPageCount();
+    if (onPaper)
+        generator.PrinterDrawer()->Print(false, 1, pages, 1, false, false);
+    return pages;
 }
 
 void PrintedReport(benchmark::State &state, TReportRecord (*make)(), bool fromTheWindow, const char *name)
@@ -121,13 +123,11 @@ void PrintedReport(benchmark::State &state, TReportRecord (*make)(), bool fromTh
         PrintOnce(r, file, calculations);
     for (auto _ : state)
         state.counters["pages"] = PrintOnce(r, file, calculations);
-    // Kept where TELVO_BENCH_PDF_FOLDER says, to compare the pages before and after a change.
+    // Printed where TELVO_BENCH_PDF_FOLDER says, to compare the pages before and after a change.
     const QString keep = qEnvironmentVariable("TELVO_BENCH_PDF_FOLDER");
-    if (!keep.isEmpty()) {
-        const QString copy = keep + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf");
-        QFile::remove(copy);
-        QFile::copy(file, copy);
-    }
+    if (!keep.isEmpty())
+        PrintOnce(r, keep + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf"), calculations,
+                  true);
 }
 
 } // namespace
