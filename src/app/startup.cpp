@@ -21,6 +21,7 @@
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufuservalues.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
 #include "selfcheck/ui/uftestloadtest.h"
@@ -297,6 +298,12 @@ private:
     TChoosePatientsDialog FPatientChooser;
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
+    // The supplemental information of the current record; the action is enabled only for an editable one.
+    const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
+                                                         if (TSpirometryRecordContainer *record =
+                                                                 window.GetCurrentRecord())
+                                                             EditSupplementalInformation(*record);
+                                                     }};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

@@ -101,6 +101,7 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
+        EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -111,6 +112,7 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
+    EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
