@@ -21,6 +21,7 @@
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufuservalues.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -304,6 +305,10 @@ private:
                                                                  window.GetCurrentRecord())
                                                              EditSupplementalInformation(*record);
                                                      }};
+    // The import finds its records among the open ones and opens the rest into them.
+    const TMainCommandRegistration FImportSuppInfo{TMainCommand::ImportSuppInfo, [this](TMainForm &) {
+                                                       ImportSupplementalInformation(FController, FPatients);
+                                                   }};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.
