@@ -170,8 +170,12 @@ void TfUserValues::GatherValues()
 
 void TfUserValues::AddOrEditInfo(bool edit)
 {
-    QTreeWidgetItem *row = edit ? lvValues->currentItem() : nullptr;
-    if (edit && (!row || !row->isSelected()))
+    // The first selected row, as the list's selection names one.
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; edit && !row && i < lvValues->topLevelItemCount(); ++i)
+        if (lvValues->topLevelItem(i)->isSelected())
+            row = lvValues->topLevelItem(i);
+    if (edit && !row)
         return;
     GatherValues();
     const TCachedForm<TfSupplementalInfo> dialog = TJarnForm::CreateForm<TfSupplementalInfo>();
