@@ -24,8 +24,10 @@
 #include "integration/udmspida5.h"
 #include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -354,6 +356,16 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The supplemental information of the current record; the action is enabled only for an editable one.
+    const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
+                                                         if (TSpirometryRecordContainer *record =
+                                                                 window.GetCurrentRecord())
+                                                             EditSupplementalInformation(*record);
+                                                     }};
+    // The import finds its records among the open ones and opens the rest into them.
+    const TMainCommandRegistration FImportSuppInfo{TMainCommand::ImportSuppInfo, [this](TMainForm &) {
+                                                       ImportSupplementalInformation(FController, FPatients);
+                                                   }};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

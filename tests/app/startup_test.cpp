@@ -111,6 +111,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
                                           TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             EXPECT_TRUE(MeterImport(import));
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
+        EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
+        EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -125,6 +127,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_FALSE(MeterImport(TMeterImport::EMW1));
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
+    EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
+    EXPECT_FALSE(MainCommand(TMainCommand::ImportSuppInfo));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
