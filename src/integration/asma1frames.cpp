@@ -72,7 +72,7 @@ QList<TAsma1Received> TAsma1FrameReader::Feed(const QByteArray &chunk)
     while (!FBuffer.isEmpty()) {
         if (FBuffer.front() == Asma1ACK && FAwaitingAck) {
             FAwaitingAck = false;
-            received.append({TAsma1Received::Ack, {}});
+            received.append(TAsma1Received{TAsma1Received::Ack, {}});
             FBuffer.remove(0, 1);
             continue;
         }
@@ -84,7 +84,7 @@ QList<TAsma1Received> TAsma1FrameReader::Feed(const QByteArray &chunk)
             FBuffer.remove(0, 1);
             continue;
         }
-        received.append({TAsma1Received::Reply, FBuffer.left(length)});
+        received.append(TAsma1Received{TAsma1Received::Reply, FBuffer.left(length)});
         FBuffer.remove(0, length);
     }
     return received;

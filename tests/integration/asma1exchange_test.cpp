@@ -39,7 +39,7 @@ public:
     }
     qint64 Now() const { return FNow; }
 
-    QDateTime Utc = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 9), QTimeZone::UTC);
+    QDateTime Utc = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 9), Qt::UTC);
 
 private:
     qint64 FNow = 0;

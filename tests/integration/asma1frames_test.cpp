@@ -99,9 +99,11 @@ TEST(Asma1Frames, TheReaderCutsChunksIntoReplies)
         for (const QByteArray &chunk : c.chunks)
             received += reader.Feed(chunk);
         EXPECT_EQ(Names(received), c.expected) << c.name;
-        for (const TAsma1Received &item : received)
-            if (item.Kind == TAsma1Received::Reply)
+        for (const TAsma1Received &item : received) {
+            if (item.Kind == TAsma1Received::Reply) {
                 EXPECT_TRUE(Asma1ChecksumValid(item.Frame)) << c.name;
+            }
+        }
     }
 }
 
