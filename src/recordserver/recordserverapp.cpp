@@ -88,12 +88,14 @@ int AddUser(TRecordStore &store, const QString &email)
     return 0;
 }
 
-QString BinaryAddress(const QHostAddress &address, quint16 port)
+QString BinaryAddress(const QHostAddress &address, quint16 port, bool tls)
 {
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QStringLiteral("[%1]").arg(address.toString())
                              : address.toString();
-    return QStringLiteral("http://%1:%2/bin").arg(host).arg(port);
+    return QStringLiteral("%1://%2:%3/bin")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port);
 }
 
 // The test switches, read line by line from stdin; the server ends when stdin closes, so that a test
@@ -168,6 +170,11 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     TRecordServerFront front(service, sessions, options.TestControl ? &switches : nullptr, log.get());
     TRecordServerHttp http(front, std::chrono::seconds(options.IdleTimeout));
     QString error;
+    if (!options.TlsCertificateFile.isEmpty() &&
+        !http.UseTls(options.TlsCertificateFile, options.TlsKeyFile, error)) {
+        Err(error);
+        return 1;
+    }
     const quint16 port = http.Listen(options.ListenAddress, options.Port, error);
     if (port == 0) {
         Err(QStringLiteral("Cannot listen on %1 port %2: %3")
@@ -176,14 +183,15 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
                 .arg(error));
         return 1;
     }
-    const QString address = BinaryAddress(options.ListenAddress, port);
+    const QString address = BinaryAddress(options.ListenAddress, port, http.UsesTls());
     Out(address);
     Err(QStringLiteral("Telvo stand-in record server %1, storing in the %2.")
             .arg(QLatin1String(RecordServerVersion), store.Description()));
     Err(QStringLiteral("Telvo's address of the record server: %1").arg(address));
-    if (!options.ListenAddress.isLoopback())
-        Err(QStringLiteral("Warning: this server speaks plain HTTP. Anywhere but on this computer, put a TLS "
-                           "proxy in front of it and give Telvo the proxy's https address."));
+    if (!options.ListenAddress.isLoopback() && !http.UsesTls())
+        Err(QStringLiteral("Warning: this server speaks plain HTTP, which anyone on the network can read and "
+                           "replay. A server reached over a network must serve HTTPS: give it --tls-cert and "
+                           "--tls-key."));
     std::unique_ptr<TTestControl> control;
     if (options.TestControl)
         control = std::make_unique<TTestControl>(application, switches, http, sessions);

@@ -2,9 +2,13 @@
 
 #include "recordserver/recordserverfront.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -149,9 +153,51 @@ TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, std::chrono::mil
 {
 }
 
+bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &keyFile, QString &error)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile, QSsl::Pem);
+    if (chain.isEmpty()) {
+        error = QStringLiteral("No PEM certificate in %1").arg(certificateFile);
+        return false;
+    }
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read the key %1: %2").arg(keyFile, file.errorString());
+        return false;
+    }
+    const QByteArray pem = file.readAll();
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(pem, algorithm);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        error = QStringLiteral("No unencrypted PEM private key in %1").arg(keyFile);
+        return false;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    // Clients prove who they are by their log-on, not by a certificate.
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    FTls = configuration;
+    return true;
+}
+
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TCappedTcpServer(FIdleTimeout, this);
+    QTcpServer *server = nullptr;
+    if (FTls) {
+        auto *tls = new QSslServer(this);
+        tls->setSslConfiguration(*FTls);
+        connect(tls, &QSslServer::startedEncryptionHandshake, tls,
+                [idleTimeout = FIdleTimeout](QSslSocket *socket) { Watch(socket, idleTimeout); });
+        server = tls;
+    } else {
+        server = new TCappedTcpServer(FIdleTimeout, this);
+    }
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;

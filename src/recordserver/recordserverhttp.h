@@ -5,9 +5,11 @@
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QTcpServer;
 class TRecordServerFront;
@@ -20,6 +22,10 @@ public:
     TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
                       QObject *parent = nullptr);
 
+    // Serves HTTPS with the certificate and key files (PEM) from the next Listen on; false with the reason
+    // when they cannot be read.
+    bool UseTls(const QString &certificateFile, const QString &keyFile, QString &error);
+    bool UsesTls() const { return FTls.has_value(); }
     // Listens on the address and port (0 takes a free one); answers the port, or 0 with the reason.
     quint16 Listen(const QHostAddress &address, quint16 port, QString &error);
     // Stops listening and closes every open connection, as a server that has gone away.
@@ -34,6 +40,7 @@ protected:
 private:
     TRecordServerFront &FFront;
     std::chrono::milliseconds FIdleTimeout;
+    std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;
     QHostAddress FAddress;
     quint16 FPort = 0;

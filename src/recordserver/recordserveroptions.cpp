@@ -47,8 +47,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                QStringLiteral("Store in PostgreSQL, reached through the PG* environment variables."));
     const QCommandLineOption listen =
         Option(QStringLiteral("listen"),
-               QStringLiteral("The address to listen on (default 127.0.0.1). The server speaks plain HTTP: "
-                              "anything but loopback needs a TLS proxy in front."),
+               QStringLiteral("The address to listen on (default 127.0.0.1). Anything but loopback needs "
+                              "HTTPS: --tls-cert and --tls-key."),
                QStringLiteral("address"));
     const QCommandLineOption port =
         Option(QStringLiteral("port"),
@@ -61,6 +61,13 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         Option(QStringLiteral("session-timeout"),
                QStringLiteral("Seconds without a request after which a log-on lapses (default 1800)."),
                QStringLiteral("seconds"));
+    const QCommandLineOption tlsCertificate = Option(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve HTTPS with this certificate (PEM; the server's own first, then its chain)."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKey =
+        Option(QStringLiteral("tls-key"), QStringLiteral("The certificate's private key (PEM, unencrypted)."),
+               QStringLiteral("file"));
     const QCommandLineOption idleTimeout = Option(
         QStringLiteral("idle-timeout"),
         QStringLiteral("Seconds a connection may send nothing, within a request or between requests, before "
@@ -83,8 +90,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                QStringLiteral("Store an account for the e-mail address with the password read from stdin, "
                               "then end."),
                QStringLiteral("email"));
-    parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, idleTimeout, seed,
-                       testControl, requestLog, addUser});
+    parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, idleTimeout,
+                       tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -138,6 +145,12 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         message =
             QStringLiteral("--register-on-logon is for a server on loopback only: anyone who reaches it "
                            "could make an account.");
+        return TRecordServerCommandLine::Error;
+    }
+    options.TlsCertificateFile = parser.value(tlsCertificate);
+    options.TlsKeyFile = parser.value(tlsKey);
+    if (options.TlsCertificateFile.isEmpty() != options.TlsKeyFile.isEmpty()) {
+        message = QStringLiteral("--tls-cert and --tls-key go together.");
         return TRecordServerCommandLine::Error;
     }
     options.SeedFolder = parser.value(seed);

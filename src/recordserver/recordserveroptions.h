@@ -25,6 +25,10 @@ struct TRecordServerOptions
     // Seconds a connection may send nothing, in the middle of a request or between requests, before it
     // is closed; never while the server owes it an answer.
     int IdleTimeout = 60;
+    // HTTPS with this certificate (PEM, the server's own first, then its chain) and its unencrypted PEM
+    // key; both empty for plain HTTP.
+    QString TlsCertificateFile;
+    QString TlsKeyFile;
     QString SeedFolder;
     // Commands on stdin for the tests; the server ends when stdin closes.
     bool TestControl = false;

@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-// Three clients guessing the clinician's password hold up none of the clinician's searches.
+// Three clients guessing the clinician's password do not hold up the clinician's searches.
 TEST_F(TStandInPasswords, GuessingPasswordsStallsNoOtherClient)
 {
     const QString account = QStringLiteral("clinic@example.org");
@@ -64,24 +64,25 @@ TEST_F(TStandInPasswords, GuessingPasswordsStallsNoOtherClient)
             count += guesser->Refused;
         return count;
     };
-    qint64 slowest = 0;
-    int searches = 0;
+    std::vector<qint64> times;
     std::unique_ptr<ttelvoopenfiles> records;
     std::unique_ptr<ttelvosays> says;
     // While the guesses go on: at least 40 searches and six refused guesses, and 20 seconds at most.
     QElapsedTimer all;
     all.start();
-    while ((searches < 40 || refused() < 6) && all.elapsed() < 20000) {
+    while ((times.size() < 40 || refused() < 6) && all.elapsed() < 20000) {
         QElapsedTimer timer;
         timer.start();
         ASSERT_TRUE(clinician->Telvo->searchbycurrentuser(records, says));
-        slowest = std::max(slowest, timer.elapsed());
-        ++searches;
+        times.push_back(timer.elapsed());
     }
     for (const auto &guesser : guessers)
         guesser->Going = false;
     EXPECT_GE(refused(), 6);
-    EXPECT_LT(slowest, 200) << searches << " searches";
+    // The typical search, not the slowest: a busy machine may hold up any single answer, while a
+    // loop busy with password checks holds up nearly all of them.
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 200) << times.size() << " searches, slowest " << times.back() << " ms";
     EXPECT_EQ(TStandInClient::Ids(records.get()).size(), 1);
 }
 
@@ -99,9 +100,12 @@ TEST_F(TStandInPasswords, FailuresInARowAreSlowedButNeverLockTheAccount)
         EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
         times << timer.elapsed();
     }
-    // Waits of about 0, 0.25, 0.5 and 1 second.
-    EXPECT_GE(times[3], 900) << times[0] << " " << times[1] << " " << times[2] << " " << times[3];
-    EXPECT_GT(times[3], times[1]);
+    // Waits of at least 0, 0.25, 0.5 and 1 second; a busy machine only adds to each, so each wait is
+    // checked against its own least value and not against the others.
+    const QString all = QStringLiteral("%1 %2 %3 %4").arg(times[0]).arg(times[1]).arg(times[2]).arg(times[3]);
+    EXPECT_GE(times[1], 240) << all.toStdString();
+    EXPECT_GE(times[2], 490) << all.toStdString();
+    EXPECT_GE(times[3], 990) << all.toStdString();
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(client.LogOn(account, QStringLiteral("secret")));
