@@ -37,7 +37,8 @@ TDateTime MeasuredAt(const QByteArray &frame)
     TDateTime time = 0;
     if (!TryEncodeDate(2000 + Digits(frame, 43, 44), Digits(frame, 45, 46), Digits(frame, 47, 48), date) ||
         !TryEncodeTime(Digits(frame, 49, 50), Digits(frame, 51, 52), Digits(frame, 53, 54), 0, time))
-        throw EAsma1Record(QStringLiteral("no date and time: ") + QString::fromLatin1(Asma1Field(frame, 43, 54)));
+        throw EAsma1Record(QStringLiteral("no date and time: ") +
+                           QString::fromLatin1(Asma1Field(frame, 43, 54)));
     return date + time;
 }
 
@@ -80,6 +81,7 @@ void TAsma1Exchange::Hidden()
     ++FWatchGeneration;
     Stop();
     FPatient = nullptr;
+    FDateTimes.reset();
 }
 
 void TAsma1Exchange::ChoosePort(int index)
@@ -231,7 +233,8 @@ bool TAsma1Exchange::OpenChosenPort()
     FPort.Close();
     FReader.Clear();
     if (FChosen < 0) {
-        FView.ShowMessage(QStringLiteral("No port is chosen: connect the Asma-1 and press Auto Detect COM Port."));
+        FView.ShowMessage(
+            QStringLiteral("No port is chosen: connect the Asma-1 and press Auto Detect COM Port."));
         return false;
     }
     const QString name = FPorts.at(FChosen);
@@ -343,6 +346,8 @@ void TAsma1Exchange::MeterClockRead(const QByteArray &frame)
 void TAsma1Exchange::RequestMemory()
 {
     records = 0;
+    if (FPatient)
+        FDateTimes = std::make_unique<TTimelineDateTimes>(*FPatient);
     Send("CVVM", TfTimeoutOperation::toViewMemory, CommandTimeout, TAwaiting::VCVM);
 }
 
@@ -352,8 +357,8 @@ void TAsma1Exchange::MemoryRecordRead(const QByteArray &frame)
     if (!Asma1ChecksumValid(frame)) {
         FPort.Write(QByteArray(1, Asma1BadRecordAnswer));
         Finish(QString());
-        FView.ShowMessage(QStringLiteral("Invalid data returned by Asma-1. First ") + QString::number(records) +
-                          QStringLiteral(" records read successfully"));
+        FView.ShowMessage(QStringLiteral("Invalid data returned by Asma-1. First ") +
+                          QString::number(records) + QStringLiteral(" records read successfully"));
         return;
     }
     if (EndMark(frame)) {
@@ -366,8 +371,8 @@ void TAsma1Exchange::MemoryRecordRead(const QByteArray &frame)
         ConvertMemoryRecord(frame);
     } catch (const EAsma1Record &e) {
         ++records;
-        FView.AddLine(QStringLiteral("Reading ") + QString::number(records) + QStringLiteral(" could not be read: ") +
-                      e.Message());
+        FView.AddLine(QStringLiteral("Reading ") + QString::number(records) +
+                      QStringLiteral(" could not be read: ") + e.Message());
     }
     // The ACK asks the meter for the next record.
     Arm(TfTimeoutOperation::toViewMemory, CommandTimeout, TAwaiting::VCVM);
@@ -381,14 +386,16 @@ void TAsma1Exchange::ConvertMemoryRecord(const QByteArray &frame)
     const TDateTime dt = MeasuredAt(frame);
     const int blows = Digits(frame, 63, 64);
     const int number = records + 1;
-    if (FPatient) {
+    if (FPatient && FDateTimes) {
         const TUpdateBracket updates(*FPatient);
         FPatient->Demographic()->setMeterSerialNumber(QString::fromLatin1(Asma1Field(frame, 6, 15)));
         FPatient->Demographic()->setMeterType(omAsma1);
-        if (TimelineHoldsItemNear(*FPatient, dt)) {
+        if (FDateTimes->HoldsNear(dt)) {
             FView.AddLine(AlreadyExistsText(number, dt));
         } else {
-            TSpirometryReading *reading = FPatient->AddReading({pef, fev1}, dt, {ortPEF, ortFEV1})->Editable();
+            TSpirometryReading *reading =
+                FPatient->AddReading({pef, fev1}, dt, {ortPEF, ortFEV1})->Editable();
+            FDateTimes->Add(dt);
             reading->setMeterQuality(ortPEF, Quality(frame, 55));
             reading->setMeterQuality(ortFEV1, Quality(frame, 56));
             reading->setNBlows(static_cast<uint8_t>(blows));

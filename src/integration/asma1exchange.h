@@ -12,8 +12,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TSpirometryRecord;
+class TTimelineDateTimes;
 
 class IAsma1PortListener
 {
@@ -75,7 +77,7 @@ public:
     // The names of the ports there are now, in the order auto-detection probes them.
     using TPortLister = std::function<QStringList()>;
 
-    static constexpr int ProbeTimeout = 550;   // 10 ticks of 55 ms
+    static constexpr int ProbeTimeout = 550;    // 10 ticks of 55 ms
     static constexpr int CommandTimeout = 2750; // 50 ticks
     static constexpr int NextPortDelay = 100;
     static constexpr int SettleDelay = 5000; // before the memory is read, and before the clock is set
@@ -161,6 +163,8 @@ private:
     TfTimeoutOperation FTimerOperation = TfTimeoutOperation::toGeneric;
     TDateTime FEarliestDT = 0;
     TSpirometryRecord *FPatient = nullptr;
+    // The record's date-times for the duplicate test, taken when a download starts.
+    std::unique_ptr<TTimelineDateTimes> FDateTimes;
     int records = 0;
     QStringList FPorts;
     int FChosen = -1;

@@ -99,7 +99,8 @@ QStringList Asma1PortNames()
 
 QString Asma1TraceFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/asma1-trace.txt");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/asma1-trace.txt");
 }
 
 void TAsma1EventLoopClock::SingleShot(int ms, std::function<void()> what)

@@ -4,6 +4,7 @@
 #include "record/uobjects_record.h"
 
 #include "asma1meter.h"
+#include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 
 #include <QMap>
@@ -192,8 +193,7 @@ TEST(Asma1Exchange, ImportTable)
     const QByteArray first = Asma1MemoryRecord("350", "420", "240304083000");
     const QByteArray same = Asma1MemoryRecord("360", "430", "240304090000");
     const QByteArray third = Asma1MemoryRecord("340", "410", "240305200000");
-    QByteArray spoilt = third;
-    spoilt[19] = 'x';
+    const QByteArray spoilt = Asma1MemoryRecord("340", "4x0", "240305200000");
     const struct
     {
         const char *name;
@@ -210,7 +210,8 @@ TEST(Asma1Exchange, ImportTable)
          {first, same, third, Asma1EndMark()},
          {"CVRO", "CVGT", "CVVM", "ACK", "ACK", "ACK", "ACK"},
          {"Using ttyS0", "Loaded Spirometry Reading: 1",
-          "Reading 2 already exists at 04/03/2024 09:00:00, skipping this reading.", "Loaded Spirometry Reading: 3"},
+          "Reading 2 already exists at 04/03/2024 09:00:00, skipping this reading.",
+          "Loaded Spirometry Reading: 3"},
          {"3 readings loaded from the Asma-1"},
          {"04 08:30:00 420/3.5", "04 09:00:00 480/0", "05 20:00:00 410/3.4"},
          At(0, 8, 30)},
@@ -226,7 +227,8 @@ TEST(Asma1Exchange, ImportTable)
          ClockNotReset,
          {first, spoilt, Asma1EndMark()},
          {"CVRO", "CVGT", "CVVM", "ACK", "ACK", "ACK"},
-         {"Using ttyS0", "Loaded Spirometry Reading: 1", "Reading 2 could not be read: \"4x0\" at 19 is not a number"},
+         {"Using ttyS0", "Loaded Spirometry Reading: 1",
+          "Reading 2 could not be read: \"4x0\" at 19 is not a number"},
          {"2 readings loaded from the Asma-1"},
          {"04 08:30:00 420/3.5", "04 09:00:00 480/0"},
          At(0, 8, 30)},
@@ -234,8 +236,8 @@ TEST(Asma1Exchange, ImportTable)
          Asma1Reply("VCRO1003012"),
          {Asma1EndMark()},
          {"CVRO", "CVGT", "CVVM", "ACK"},
-         {"Using ttyS0",
-          "Date and time on Asma-1 has been reset to default values. Readings 3 to 12 may carry wrong dates."},
+         {"Using ttyS0", "Date and time on Asma-1 has been reset to default values. Readings 3 to 12 may "
+                         "carry wrong dates."},
          {"0 readings loaded from the Asma-1"},
          {"04 09:00:00 480/0"},
          0},
@@ -323,21 +325,55 @@ TEST(Asma1Exchange, TimeoutsOfEachCommand)
         TfTimeoutOperation kind;
     } rows[] = {
         {"CVRO", &TAsma1Exchange::Import, {}, {}, 0, {"CVRO"}, TfTimeoutOperation::toViewMemory},
-        {"a VCGT in reply to CVRO", &TAsma1Exchange::Import, {{"CVRO", MeterClock}}, {}, 0, {"CVRO"},
+        {"a VCGT in reply to CVRO",
+         &TAsma1Exchange::Import,
+         {{"CVRO", MeterClock}},
+         {},
+         0,
+         {"CVRO"},
          TfTimeoutOperation::toViewMemory},
-        {"CVGT", &TAsma1Exchange::Import, {{"CVRO", ClockNotReset}}, {}, 10, {"CVRO", "CVGT"},
+        {"CVGT",
+         &TAsma1Exchange::Import,
+         {{"CVRO", ClockNotReset}},
+         {},
+         10,
+         {"CVRO", "CVGT"},
          TfTimeoutOperation::toViewMemory},
-        {"CVVM", &TAsma1Exchange::Import, {{"CVRO", ClockNotReset}, {"CVGT", MeterClock}}, {}, 5020,
-         {"CVRO", "CVGT", "CVVM"}, TfTimeoutOperation::toViewMemory},
-        {"the ACK after a memory record", &TAsma1Exchange::Import, {{"CVRO", ClockNotReset}, {"CVGT", MeterClock}},
-         {Asma1MemoryRecord("350", "420", "240304083000")}, 5030, {"CVRO", "CVGT", "CVVM", "ACK"},
+        {"CVVM",
+         &TAsma1Exchange::Import,
+         {{"CVRO", ClockNotReset}, {"CVGT", MeterClock}},
+         {},
+         5020,
+         {"CVRO", "CVGT", "CVVM"},
          TfTimeoutOperation::toViewMemory},
-        {"CVUT001000000000000", &TAsma1Exchange::ClearMemory, {}, {}, 0, {"CVUT001000000000000"},
+        {"the ACK after a memory record",
+         &TAsma1Exchange::Import,
+         {{"CVRO", ClockNotReset}, {"CVGT", MeterClock}},
+         {Asma1MemoryRecord("350", "420", "240304083000")},
+         5030,
+         {"CVRO", "CVGT", "CVVM", "ACK"},
+         TfTimeoutOperation::toViewMemory},
+        {"CVUT001000000000000",
+         &TAsma1Exchange::ClearMemory,
+         {},
+         {},
+         0,
+         {"CVUT001000000000000"},
          TfTimeoutOperation::toGeneric},
-        {"CVCM", &TAsma1Exchange::ClearMemory, {{"CVUT001000000000000", Ack}}, {}, 10,
-         {"CVUT001000000000000", "CVCM"}, TfTimeoutOperation::toGeneric},
-        {"CVST", &TAsma1Exchange::ClearMemory, {{"CVUT001000000000000", Ack}, {"CVCM", Ack}}, {}, 5020,
-         {"CVUT001000000000000", "CVCM", "CVST240305143014"}, TfTimeoutOperation::toGeneric},
+        {"CVCM",
+         &TAsma1Exchange::ClearMemory,
+         {{"CVUT001000000000000", Ack}},
+         {},
+         10,
+         {"CVUT001000000000000", "CVCM"},
+         TfTimeoutOperation::toGeneric},
+        {"CVST",
+         &TAsma1Exchange::ClearMemory,
+         {{"CVUT001000000000000", Ack}, {"CVCM", Ack}},
+         {},
+         5020,
+         {"CVUT001000000000000", "CVCM", "CVST240305143014"},
+         TfTimeoutOperation::toGeneric},
     };
     for (const auto &row : rows) {
         TAsma1Bench bench;
@@ -367,7 +403,8 @@ TEST(Asma1Exchange, ClearingTheMemory)
     EXPECT_EQ(bench.Port.Written, (QStringList{"CVUT001000000000000", "CVCM"}));
     bench.Clock.Advance(60000);
     EXPECT_EQ(bench.Port.Written, (QStringList{"CVUT001000000000000", "CVCM", "CVST240305143014"}));
-    EXPECT_EQ(bench.View.Memo, (QStringList{"Using ttyS0", "Sending current time to Asma-1", "Memory Cleared."}));
+    EXPECT_EQ(bench.View.Memo,
+              (QStringList{"Using ttyS0", "Sending current time to Asma-1", "Memory Cleared."}));
     EXPECT_TRUE(bench.View.Shown.isEmpty());
     EXPECT_FALSE(bench.Exchange.Communicating());
 }
@@ -440,10 +477,16 @@ TEST(Asma1Exchange, APortThatCannotBeUsed)
         QMap<QString, QString> refused;
         QString shown;
     } rows[] = {
-        {"none listed", {}, {}, {},
-         "No port is chosen: connect the Asma-1 and press Auto Detect COM Port."},
-        {"gone since the list was made", {"ttyS0"}, {}, {}, "ttyS0 is no longer available, please try another port."},
-        {"refused by the system", {"ttyS0"}, {"ttyS0"}, {{"ttyS0", "Device or resource busy"}},
+        {"none listed", {}, {}, {}, "No port is chosen: connect the Asma-1 and press Auto Detect COM Port."},
+        {"gone since the list was made",
+         {"ttyS0"},
+         {},
+         {},
+         "ttyS0 is no longer available, please try another port."},
+        {"refused by the system",
+         {"ttyS0"},
+         {"ttyS0"},
+         {{"ttyS0", "Device or resource busy"}},
          "Could not open ttyS0: Device or resource busy"},
     };
     for (const auto &row : rows) {

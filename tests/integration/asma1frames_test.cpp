@@ -1,6 +1,7 @@
 #include "integration/asma1frames.h"
 
 #include "asma1meter.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ QStringList Names(const QList<TAsma1Received> &received)
     QStringList names;
     for (const TAsma1Received &item : received)
         names << (item.Kind == TAsma1Received::Ack ? QStringLiteral("ACK")
-                                                    : QString::fromLatin1(Asma1ReplyName(item.Frame)));
+                                                   : QString::fromLatin1(Asma1ReplyName(item.Frame)));
     return names;
 }
 
@@ -25,13 +26,20 @@ TEST(Asma1Frames, CommandsByteForByte)
         const char *text;
         QByteArray bytes;
     } cases[] = {
-        {"CVDI", QByteArray::fromHex("024356444903" "19")},
-        {"CVRO", QByteArray::fromHex("024356524f03" "09")},
-        {"CVGT", QByteArray::fromHex("024356475403" "07")},
-        {"CVVM", QByteArray::fromHex("024356564d03" "0f")},
-        {"CVCM", QByteArray::fromHex("024356434d03" "1a")},
-        {"CVUT001000000000000", QByteArray::fromHex("024356555430303130303030303030303030303003" "24")},
-        {"CVST240305143009", QByteArray::fromHex("024356535432343033303531343330303903" "1c")},
+        {"CVDI", QByteArray::fromHex("024356444903"
+                                     "19")},
+        {"CVRO", QByteArray::fromHex("024356524f03"
+                                     "09")},
+        {"CVGT", QByteArray::fromHex("024356475403"
+                                     "07")},
+        {"CVVM", QByteArray::fromHex("024356564d03"
+                                     "0f")},
+        {"CVCM", QByteArray::fromHex("024356434d03"
+                                     "1a")},
+        {"CVUT001000000000000", QByteArray::fromHex("024356555430303130303030303030303030303003"
+                                                    "24")},
+        {"CVST240305143009", QByteArray::fromHex("024356535432343033303531343330303903"
+                                                 "1c")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Asma1Command(c.text).toHex(), c.bytes.toHex()) << c.text;
@@ -43,7 +51,7 @@ TEST(Asma1Frames, ChecksumsOfReplies)
     const QByteArray good = Asma1Reply("VCRO1003007");
     EXPECT_TRUE(Asma1ChecksumValid(good));
     QByteArray changed = good;
-    changed[6] = '0';
+    changed[5] = '0';
     EXPECT_FALSE(Asma1ChecksumValid(changed));
     QByteArray badSum = good;
     badSum.back() = static_cast<char>(badSum.back() ^ 0x40);
@@ -76,15 +84,21 @@ TEST(Asma1Frames, TheReaderCutsChunksIntoReplies)
         QStringList expected;
     } cases[] = {
         {"one reply in one read", {gt}, false, {"VCGT"}},
-        {"a reply byte by byte", [&] {
+        {"a reply byte by byte",
+         [&] {
              QList<QByteArray> bytes;
              for (const char byte : gt)
                  bytes << QByteArray(1, byte);
              return bytes;
-         }(), false, {"VCGT"}},
+         }(),
+         false,
+         {"VCGT"}},
         {"split before the checksum", {gt.chopped(1), gt.right(1)}, false, {"VCGT"}},
         {"two replies in one read", {etxSum + gt}, false, {"VCDI", "VCGT"}},
-        {"checksums that look like control bytes", {etxSum + stxSum + ackSum}, true, {"VCDI", "VCDI", "VCDI"}},
+        {"checksums that look like control bytes",
+         {etxSum + stxSum + ackSum},
+         true,
+         {"VCDI", "VCDI", "VCDI"}},
         {"noise before a reply", {QByteArray("zz\x03\x02XX\x02VCX") + gt}, false, {"VCGT"}},
         {"an unknown reply is noise", {Asma1Reply("VCZZ12") + gt}, false, {"VCGT"}},
         {"an ACK awaited", {QByteArray("\x06")}, true, {"ACK"}},
