@@ -20,6 +20,7 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
@@ -185,6 +186,7 @@ public:
     TMeterImportRegistrations()
     {
         RegisterMeterImport(TMeterImport::EMW1, ImportFromEMW1);
+        RegisterMeterImport(TMeterImport::Asma1, ImportFromAsma1);
         RegisterMeterImport(TMeterImport::MiniWrightDigital, ImportFromMiniWrightDigital);
         RegisterMeterImport(TMeterImport::SmartPeakFlow, ImportFromSmartRaveVuri);
         RegisterMeterImport(TMeterImport::PEFLogger, ImportFromMobilePhone);
@@ -192,8 +194,9 @@ public:
     }
     ~TMeterImportRegistrations()
     {
-        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
-                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+        for (const TMeterImport import :
+             {TMeterImport::EMW1, TMeterImport::Asma1, TMeterImport::MiniWrightDigital,
+              TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             RegisterMeterImport(import, {});
         RecordFileConverters().MiniWrightDigital = {};
     }
@@ -326,6 +329,12 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The main window's hidden Asma-1 import reads into the current record.
+    const TMainCommandRegistration FImportAsma1{TMainCommand::ImportAsma1, [](TMainForm &window) {
+                                                    if (TSpirometryRecordContainer *record =
+                                                            window.GetCurrentRecord())
+                                                        ImportFromAsma1(*record->Editable());
+                                                }};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

@@ -42,8 +42,9 @@ void TAsma1SerialPort::Close()
 void TAsma1SerialPort::Write(const QByteArray &bytes)
 {
     Trace("out", bytes);
-    if (FPort.isOpen())
-        FPort.write(bytes);
+    // Written through at once: a port closed right after an answer must not drop it.
+    if (FPort.isOpen() && FPort.write(bytes) == bytes.size())
+        FPort.flush();
 }
 
 void TAsma1SerialPort::StartTrace(const QString &fileName)
