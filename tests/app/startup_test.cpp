@@ -33,6 +33,7 @@
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
@@ -268,8 +269,12 @@ TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
         ASSERT_NE(dialog, nullptr);
         dialog->cbcomport->setCurrentIndex(dialog->cbcomport->findText(pair.Telvo()));
         dialog->bimport->click();
-        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, 20000));
-        dialog->reject();
+        if (QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, 20000)) {
+            dialog->reject();
+        } else {
+            ADD_FAILURE() << "still busy";
+            dialog->hide(); // a busy dialog refuses to close
+        }
     });
     window.actnImportAsma1->trigger();
     EXPECT_EQ(record->Locked()->Timeline()->Count(), before + 1);

@@ -57,9 +57,14 @@ protected:
                 EXPECT_FALSE(each->isEnabled());
             dialog->reject();
             EXPECT_TRUE(dialog->isVisible()) << "closed while busy";
-            EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, ExchangeMs));
+            const bool ended = QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, ExchangeMs);
+            EXPECT_TRUE(ended) << "still busy";
             Memo = dialog->mresults->toPlainText().split(QLatin1Char('\n'));
-            dialog->reject();
+            // A dialog still busy refuses to close; hiding it ends its modal loop all the same.
+            if (ended)
+                dialog->reject();
+            else
+                dialog->hide();
         });
         return ImportFromAsma1(Record.Editable());
     }
