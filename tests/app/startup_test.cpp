@@ -61,10 +61,10 @@ protected:
         ASSERT_TRUE(
             store.SaveString(QStringLiteral("Options\\Internet"), QStringLiteral("webserviceurl"), address));
     }
-    QString WriteRecord(const QString &name)
+    QString WriteRecord(const QString &name, int days = 3)
     {
         TRecordBuilder builder;
-        builder.Patient(name, QStringLiteral("Lee"), name).Days(3).File(Folder.filePath(name + ".TXF"));
+        builder.Patient(name, QStringLiteral("Lee"), name).Days(days).File(Folder.filePath(name + ".TXF"));
         builder.Build()->Saveable()->SaveToXMLNoOverwriteCheck();
         return Folder.filePath(name + ".TXF");
     }
@@ -281,6 +281,41 @@ TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
     EXPECT_EQ(boxes.Asked.size(), 1);
     process->FileController().CloseAllNoCloseQuery();
     window.close();
+}
+
+// An idle program costs nothing: with a long record open in its report and the data sheet, no timer of
+// the program's fires while nobody does anything.
+TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
+{
+    struct TTimerWatch : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Timer)
+                Fired << QString::fromLatin1(watched->metaObject()->className());
+            return false;
+        }
+        QStringList Fired;
+    };
+    const QString file = WriteRecord("Ann", 400);
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.DstOpenFiles({file});
+    ASSERT_EQ(process->FileController().TotalCount(), 1);
+    ASSERT_TRUE(window.ShowDataSheet());
+    // The text caret's blinking is the platform's, not the program's.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    QTest::qWait(300);
+    TTimerWatch watch;
+    qApp->installEventFilter(&watch);
+    QTest::qWait(500);
+    qApp->removeEventFilter(&watch);
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_TRUE(watch.Fired.isEmpty()) << watch.Fired.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(window.close());
 }
 
 TEST_F(StartUpTest, AnExceptionLeavingAnEventHandlerReachesTheCrashHandler)
