@@ -107,9 +107,11 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
         // The data sheet's meter imports, and the reader of the Mini-Wright Digital's files.
-        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
-                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+        for (const TMeterImport import :
+             {TMeterImport::EMW1, TMeterImport::Asma1, TMeterImport::MiniWrightDigital,
+              TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             EXPECT_TRUE(MeterImport(import));
+        EXPECT_TRUE(MainCommand(TMainCommand::ImportAsma1));
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
         EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
         EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
