@@ -4,6 +4,7 @@
 #include "document/jarnreportengine_pages.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufzozovareportuser.h"
+#include "support_gui/lookfolder.h"
 
 #include <QDateEdit>
 #include <QJsonArray>
@@ -46,6 +47,8 @@ TEST_F(TZozovaReportUserWindowTest, SendsOnlyThePeriodsIdsAndShowsTheServersFigu
     EXPECT_TRUE(page.contains("Number of Records 2")) << page.toStdString();
     EXPECT_TRUE(page.contains("2.00 from 1 patients")) << page.toStdString();
     EXPECT_TRUE(page.contains("Records 2 of 2 (100%)")) << page.toStdString();
+    window.resize(900, 600);
+    window.grab().save(LookFolder() + QStringLiteral("zozova-centre-window.png"));
 
     Server.Command(QStringLiteral("getAuditData resultfalse \"The audit is resting\""));
     AnswerNextMessage();
