@@ -63,6 +63,7 @@ TfZozovaReportUser::TfZozovaReportUser(QWidget *parent)
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         picker->installEventFilter(this);
+        picker->setMinimumWidth(110);
     }
     const auto caption = [](const QString &text, QWidget *buddy) {
         auto *label = new QLabel(text);
