@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr int BorderStyle = 21;
-constexpr int LabelStyle = 17;
-constexpr int HeadingStyle = 18;
-// 3 mm between the sections.
-constexpr int SectionSpacing = 30;
-
 std::unique_ptr<TJarnReportTableFormerCell> ZozovaText(const QString &text, int style, int colSpan = 1,
                                                        int rowSpan = 1)
 {
@@ -65,26 +59,26 @@ std::unique_ptr<TJarnReportTableFormerCell> ZozovaHeadingCell(const QImage &logo
     former.setAllowSplitAcross(true);
     former.setAllowSplitDown(true);
     former.AddRow(TableFormerCells(
-        ZozovaText(QString(), LabelStyle),
+        ZozovaText(QString(), ZozovaLabelStyle),
         CreateTableFormerCell(CreateBitmapCell(logo, false, false), -1, 1, 1, {}, {}, false, false)));
     former.AddRow(
-        TableFormerCells(ZozovaText(QStringLiteral("Telvo Audit Scheme"), HeadingStyle, 2), nullptr));
+        TableFormerCells(ZozovaText(QStringLiteral("Telvo Audit Scheme"), ZozovaHeadingStyle, 2), nullptr));
     return CreateTableFormerCell(CreateTableCell(QStringLiteral("Heading"), former), -1, 1, rowSpan, {}, {},
                                  false, false);
 }
 
 void FrameZozovaTable(TJarnReportTableFormer &former)
 {
-    former.InsertBorderColumn(BorderStyle, 0, false);
-    former.AddBorderColumn(BorderStyle, false);
+    former.InsertBorderColumn(ZozovaBorderStyle, 0, false);
+    former.AddBorderColumn(ZozovaBorderStyle, false);
 }
 
 void SetZozovaTableStyles(TJarnReportStyle &style, int)
 {
-    style.SetSizes(BorderStyle, 2, cmtMM10, 2, cmtMM10);
-    style.SetPen(BorderStyle, clBlack, 1, psSolid);
-    style.SetBrush(BorderStyle, QImage(), clBlack, bsSolid);
-    for (int index : {LabelStyle, HeadingStyle})
+    style.SetSizes(ZozovaBorderStyle, 2, cmtMM10, 2, cmtMM10);
+    style.SetPen(ZozovaBorderStyle, clBlack, 1, psSolid);
+    style.SetBrush(ZozovaBorderStyle, QImage(), clBlack, bsSolid);
+    for (int index : {ZozovaLabelStyle, ZozovaHeadingStyle})
         style.SetSpacings(index, 15, 15, 20, 20, false, false, false, false);
 }
 
@@ -200,18 +194,18 @@ void TZozovaPatientReport::UpdateReport(bool valid, const TInternetPersonalDetai
         return;
     }
     AddPatientDetails();
-    AddSetSpacings(*FDocument, 0, 0, SectionSpacing, 0, false, false, false, false);
+    AddSetSpacings(*FDocument, 0, 0, ZozovaSectionSpacing, 0, false, false, false, false);
     AddClinicalData();
-    AddSetSpacings(*FDocument, 0, 0, SectionSpacing, 0, false, false, false, false);
+    AddSetSpacings(*FDocument, 0, 0, ZozovaSectionSpacing, 0, false, false, false, false);
     AddAudit();
-    AddSetSpacings(*FDocument, 0, 0, SectionSpacing, 0, false, false, false, false);
+    AddSetSpacings(*FDocument, 0, 0, ZozovaSectionSpacing, 0, false, false, false, false);
     AddWorkplace();
 }
 
 std::unique_ptr<TJarnReportTableFormerCell> TZozovaPatientReport::Value(const QString &text, bool missing,
                                                                         int colSpan) const
 {
-    return ZozovaText(text, missing ? FStyle->MissingText() : LabelStyle, colSpan);
+    return ZozovaText(text, missing ? FStyle->MissingText() : ZozovaLabelStyle, colSpan);
 }
 
 std::unique_ptr<TJarnReportTableFormerCell> TZozovaPatientReport::TickCell(bool ticked, int style) const
@@ -225,11 +219,11 @@ void TZozovaPatientReport::AddPatientDetails()
     TJarnReportTableFormer former;
     former.setColumns(3);
     former.setAllowSplitAcross(true);
-    former.AddBorderRow(BorderStyle, false);
-    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Patient Details"), HeadingStyle, 2), nullptr,
-                                   ZozovaHeadingCell(logo, 7)));
+    former.AddBorderRow(ZozovaBorderStyle, false);
+    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Patient Details"), ZozovaHeadingStyle, 2),
+                                   nullptr, ZozovaHeadingCell(logo, 7)));
     const auto row = [&](const QString &label, const QString &value, bool missing) {
-        former.AddRow(TableFormerCells(ZozovaText(label, LabelStyle), Value(value, missing), nullptr));
+        former.AddRow(TableFormerCells(ZozovaText(label, ZozovaLabelStyle), Value(value, missing), nullptr));
     };
     QString name = person.FamilyName;
     if (!name.isEmpty())
@@ -242,7 +236,7 @@ void TZozovaPatientReport::AddPatientDetails()
     row(QStringLiteral("Race"), person.Race, person.Race == QStringLiteral("Unknown"));
     row(QStringLiteral("Height"), QString::asprintf("%.2f", double(person.PatientHeight)),
         person.PatientHeight == 0);
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     for (int column : {0, 1, 2, former.Columns() - 1})
         former.setColsAllowSplitAcrossPages(column, true);
@@ -257,15 +251,16 @@ void TZozovaPatientReport::AddClinicalData()
     TJarnReportTableFormer former;
     former.setColumns(8);
     former.setAllowSplitDown(true);
-    former.AddBorderRow(BorderStyle, false);
-    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Clinical Data"), HeadingStyle, 7), nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, ZozovaText(QString(), -1)));
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
+    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Clinical Data"), ZozovaHeadingStyle, 7),
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   ZozovaText(QString(), -1)));
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const auto answer = [&](const QString &label, T4S value) {
         const bool missing = value == t4sNotSure;
         const int tickStyle = missing ? missingTick : tick;
         former.AddRow(
-            TableFormerCells(ZozovaText(label, LabelStyle, 4), nullptr, nullptr, nullptr,
+            TableFormerCells(ZozovaText(label, ZozovaLabelStyle, 4), nullptr, nullptr, nullptr,
                              Value(QStringLiteral("Yes"), missing), TickCell(value == t4sYes, tickStyle),
                              Value(QStringLiteral("No"), missing), TickCell(value == t4sNo, tickStyle)));
     };
@@ -279,15 +274,16 @@ void TZozovaPatientReport::AddClinicalData()
         const bool missing = smoking == smkUnknown;
         const int tickStyle = missing ? missingTick : tick;
         former.AddRow(TableFormerCells(
-            ZozovaText(QStringLiteral("History of smoking"), LabelStyle), ZozovaText(QString(), LabelStyle),
-            Value(QStringLiteral("Current"), missing), TickCell(smoking == smkCurrent, tickStyle),
-            Value(QStringLiteral("Ex"), missing), TickCell(smoking == smkEx, tickStyle),
-            Value(QStringLiteral("Never"), missing), TickCell(smoking == SmkNever, tickStyle)));
+            ZozovaText(QStringLiteral("History of smoking"), ZozovaLabelStyle),
+            ZozovaText(QString(), ZozovaLabelStyle), Value(QStringLiteral("Current"), missing),
+            TickCell(smoking == smkCurrent, tickStyle), Value(QStringLiteral("Ex"), missing),
+            TickCell(smoking == smkEx, tickStyle), Value(QStringLiteral("Never"), missing),
+            TickCell(smoking == SmkNever, tickStyle)));
     }
     answer(QStringLiteral("Atopy"), details.Atopy());
     answer(QStringLiteral("Pre Existing Asthma"), details.preExistingAsthma());
     const auto text = [&](const QString &label, const QString &value, bool missing) {
-        former.AddRow(TableFormerCells(ZozovaText(label, LabelStyle), Value(value, missing, 7), nullptr,
+        former.AddRow(TableFormerCells(ZozovaText(label, ZozovaLabelStyle), Value(value, missing, 7), nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr));
     };
     text(QStringLiteral("PD20 at work"), details.PD20AtWork(), details.PD20AtWork().isEmpty());
@@ -295,7 +291,7 @@ void TZozovaPatientReport::AddClinicalData()
          details.PD20AwayFromWork().isEmpty());
     text(QStringLiteral("Date of first exposure to the causative agent"), DateToDMY(details.FirstExposure()),
          ZozovaDateMissing(details.FirstExposure()));
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     AddTableObject(QStringLiteral("Clinical Data"), *FDocument, crpBelow, {}, former)
         ->setName(QStringLiteral("clinical details"));
@@ -307,21 +303,21 @@ void TZozovaPatientReport::AddAudit()
     TJarnReportTableFormer former;
     former.setColumns(6);
     former.setAllowSplitDown(true);
-    former.AddBorderRow(BorderStyle, false);
-    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Audit"), HeadingStyle),
-                                   ZozovaText(QStringLiteral("At Visit 1"), LabelStyle),
-                                   ZozovaText(QStringLiteral("At Visit 2"), LabelStyle),
-                                   ZozovaText(QStringLiteral("At Visit 3"), LabelStyle),
-                                   ZozovaText(QStringLiteral("After Visit 3"), LabelStyle),
+    former.AddBorderRow(ZozovaBorderStyle, false);
+    former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Audit"), ZozovaHeadingStyle),
+                                   ZozovaText(QStringLiteral("At Visit 1"), ZozovaLabelStyle),
+                                   ZozovaText(QStringLiteral("At Visit 2"), ZozovaLabelStyle),
+                                   ZozovaText(QStringLiteral("At Visit 3"), ZozovaLabelStyle),
+                                   ZozovaText(QStringLiteral("After Visit 3"), ZozovaLabelStyle),
                                    ZozovaText(QString(), -1)));
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const auto row = [&](const QString &label, TAuditTimeline value) {
         // Only the first tick names its style; the others draw in the style then in effect.
         const int first = value == atnotsure ? FStyle->MissingTick() : FStyle->Tick();
-        former.AddRow(TableFormerCells(ZozovaText(label, LabelStyle), TickCell(value == atByVisit1, first),
-                                       TickCell(value == atByVisit2, -1), TickCell(value == atByVisit3, -1),
-                                       TickCell(value == atAfterVisit3, -1),
-                                       ZozovaText(QString(), LabelStyle)));
+        former.AddRow(
+            TableFormerCells(ZozovaText(label, ZozovaLabelStyle), TickCell(value == atByVisit1, first),
+                             TickCell(value == atByVisit2, -1), TickCell(value == atByVisit3, -1),
+                             TickCell(value == atAfterVisit3, -1), ZozovaText(QString(), ZozovaLabelStyle)));
     };
     row(QStringLiteral("Full occupational history taken:"), details.OccupationHistory());
     row(QStringLiteral("FEV1 / FVC completed:"), details.FEV1FVC());
@@ -329,7 +325,7 @@ void TZozovaPatientReport::AddAudit()
     row(QStringLiteral("Specific IgE taken:"), details.SpecificIgE());
     row(QStringLiteral("Employment advice given:"), details.EmploymentAdvice());
     row(QStringLiteral("Compensation advice given:"), details.CompensationAdvice());
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     AddTableObject(QStringLiteral("Audit"), *FDocument, crpBelow, {}, former);
 }
@@ -341,7 +337,7 @@ void TZozovaPatientReport::AddWorkplace()
     TJarnReportTableFormer former;
     former.setColumns(10);
     former.setAllowSplitDown(true);
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const auto wide = [&](std::unique_ptr<TJarnReportTableFormerCell> first,
                           std::unique_ptr<TJarnReportTableFormerCell> rest) {
         TJarnReportTableFormerCells cells = TableFormerCells(std::move(first), std::move(rest));
@@ -350,19 +346,19 @@ void TZozovaPatientReport::AddWorkplace()
     };
     {
         TJarnReportTableFormerCells title =
-            TableFormerCells(ZozovaText(QStringLiteral("Workplace / Job Details"), HeadingStyle, 10));
+            TableFormerCells(ZozovaText(QStringLiteral("Workplace / Job Details"), ZozovaHeadingStyle, 10));
         title.resize(10);
         former.AddRow(std::move(title));
     }
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const QString &workplace = FPersonalDetails->auditworkplace;
-    wide(ZozovaText(QStringLiteral("Workplace"), LabelStyle), Value(workplace, workplace.isEmpty(), 9));
+    wide(ZozovaText(QStringLiteral("Workplace"), ZozovaLabelStyle), Value(workplace, workplace.isEmpty(), 9));
     const QString jobs = details.Jobs()->CommaText();
-    wide(ZozovaText(QStringLiteral("Jobs"), LabelStyle), Value(jobs, jobs.isEmpty(), 9));
-    former.AddBorderRow(BorderStyle, false);
+    wide(ZozovaText(QStringLiteral("Jobs"), ZozovaLabelStyle), Value(jobs, jobs.isEmpty(), 9));
+    former.AddBorderRow(ZozovaBorderStyle, false);
     {
         TJarnReportTableFormerCells header =
-            TableFormerCells(ZozovaText(QStringLiteral("Causative Agents"), LabelStyle, 1, 2),
+            TableFormerCells(ZozovaText(QStringLiteral("Causative Agents"), ZozovaLabelStyle, 1, 2),
                              ZozovaText(QStringLiteral("Specific IgE"), tick, 3), nullptr, nullptr,
                              ZozovaText(QStringLiteral("Specific Inhalation Challenge"), tick, 6));
         header.resize(10);
@@ -373,7 +369,7 @@ void TZozovaPatientReport::AddWorkplace()
     for (const char *text : {"Not done", "Pos", "Neg", "Not done", "Neg", "Pos", "Early", "Late", "Dual"})
         sub.push_back(ZozovaText(QString::fromLatin1(text), tick));
     former.AddRow(std::move(sub));
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const TTelvoAgentListReadOnly &agents = *details.Agents();
     const auto agentRow = [&](std::unique_ptr<TJarnReportTableFormerCell> name, int firstTick, T3S ige,
                               TelvoChallengeResult challenge, bool any) {
@@ -388,13 +384,13 @@ void TZozovaPatientReport::AddWorkplace()
     };
     for (int i = 0; i < agents.Count(); ++i) {
         const TTelvoAgentReadOnly &agent = *agents.getAgentReadOnly(i);
-        agentRow(ZozovaText(agent.Agent(), LabelStyle), tick, agent.IgEResult(), agent.ChallengeResult(),
-                 true);
+        agentRow(ZozovaText(agent.Agent(), ZozovaLabelStyle), tick, agent.IgEResult(),
+                 agent.ChallengeResult(), true);
     }
     for (int n = agents.Count() + 1; n <= 4; ++n)
         agentRow(ZozovaText(QString::number(n) + QLatin1Char(':'), FStyle->MissingText()),
                  FStyle->MissingTick(), tsNotSure, ocrNotDone, false);
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     AddTableObject(QStringLiteral("Workplace / Job Details"), *FDocument, crpBelow, {}, former);
 }

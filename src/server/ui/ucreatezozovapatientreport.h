@@ -24,6 +24,13 @@ class TAnonymousPatientDetailsReadOnly;
 class TInternetPersonalDetails;
 class TPrintTarget;
 
+// The report styles both audit reports use: the table border, labels and headings; and the space above a
+// section (tenths of a millimetre).
+constexpr int ZozovaBorderStyle = 21;
+constexpr int ZozovaLabelStyle = 17;
+constexpr int ZozovaHeadingStyle = 18;
+constexpr int ZozovaSectionSpacing = 30;
+
 // RGB(136, 187, 255): the scheme's light blue of shaded cells and hints.
 constexpr TColor ZozovaShading = 0xFFBB88;
 

@@ -14,22 +14,17 @@
 
 namespace {
 
-constexpr int BorderStyle = 21;
-constexpr int LabelStyle = 17;
-constexpr int HeadingStyle = 18;
-// 3 mm between the sections.
-constexpr int SectionSpacing = 30;
 // Tenths of a millimetre: labels, and hints across the label and value columns.
-constexpr int LabelWidth = 650;
-constexpr int HintWidth = 1100;
+constexpr int ZozovaLabelWidth = 650;
+constexpr int ZozovaHintWidth = 1100;
 
-bool InPeriod(TDateTime date, TDateTime start, TDateTime end)
+bool ZozovaInPeriod(TDateTime date, TDateTime start, TDateTime end)
 {
     return date >= start && date < end;
 }
 
 // The record entries ordered by patient, each patient's in list order.
-std::vector<const TInternetPersonalDetails *> ByPatient(const TInternetPersonalDetailsList &records)
+std::vector<const TInternetPersonalDetails *> ZozovaByPatient(const TInternetPersonalDetailsList &records)
 {
     std::vector<const TInternetPersonalDetails *> sorted;
     for (int i = 0; i < records.Count(); ++i)
@@ -41,9 +36,9 @@ std::vector<const TInternetPersonalDetails *> ByPatient(const TInternetPersonalD
 }
 
 // Runs visit on each patient's entries, the last patient included.
-template <class TVisit> void ForEachPatient(const TInternetPersonalDetailsList &records, TVisit visit)
+template <class TVisit> void ForEachZozovaPatient(const TInternetPersonalDetailsList &records, TVisit visit)
 {
-    const std::vector<const TInternetPersonalDetails *> sorted = ByPatient(records);
+    const std::vector<const TInternetPersonalDetails *> sorted = ZozovaByPatient(records);
     size_t first = 0;
     while (first < sorted.size()) {
         size_t last = first;
@@ -56,13 +51,13 @@ template <class TVisit> void ForEachPatient(const TInternetPersonalDetailsList &
     }
 }
 
-std::unique_ptr<TJarnReportTableFormerCell> UserText(const QString &text, int style, int colSpan = 1)
+std::unique_ptr<TJarnReportTableFormerCell> ZozovaUserText(const QString &text, int style, int colSpan = 1)
 {
     return CreateTextTableCell(text, style, colSpan, 1, false, false, {}, {});
 }
 
-std::unique_ptr<TJarnReportTableFormerCell> UserParagraph(const QString &text, int width, int style,
-                                                          int colSpan = 1)
+std::unique_ptr<TJarnReportTableFormerCell> ZozovaUserParagraph(const QString &text, int width, int style,
+                                                                int colSpan = 1)
 {
     return CreateParagraphTableCell(text, width, style, cmtMM10, colSpan, 1, false, true, {}, {});
 }
@@ -73,7 +68,7 @@ QList<int32_t> ZozovaRecordIds(const TInternetPersonalDetailsList &records, TDat
 {
     QList<int32_t> ids;
     for (int i = 0; i < records.Count(); ++i)
-        if (InPeriod(records.getByIndex(i)->StartDate, start, end))
+        if (ZozovaInPeriod(records.getByIndex(i)->StartDate, start, end))
             ids << records.getByIndex(i)->InternetRecordId;
     return ids;
 }
@@ -82,14 +77,14 @@ QList<int32_t> ZozovaNewPatientIds(const TInternetPersonalDetailsList &records, 
                                    TDateTime end)
 {
     QList<int32_t> ids;
-    ForEachPatient(records,
-                   [&](int32_t patient, const std::vector<const TInternetPersonalDetails *> &entries) {
-                       TDateTime earliest = entries.front()->StartDate;
-                       for (const TInternetPersonalDetails *entry : entries)
-                           earliest = std::min(earliest, entry->StartDate);
-                       if (InPeriod(earliest, start, end))
-                           ids << patient;
-                   });
+    ForEachZozovaPatient(records,
+                         [&](int32_t patient, const std::vector<const TInternetPersonalDetails *> &entries) {
+                             TDateTime earliest = entries.front()->StartDate;
+                             for (const TInternetPersonalDetails *entry : entries)
+                                 earliest = std::min(earliest, entry->StartDate);
+                             if (ZozovaInPeriod(earliest, start, end))
+                                 ids << patient;
+                         });
     return ids;
 }
 
@@ -98,10 +93,10 @@ QList<TZozovaWorkplaceCount> ZozovaCommonWorkplaces(const TInternetPersonalDetai
 {
     QList<TZozovaWorkplaceCount> counts;
     QHash<QString, qsizetype> indexByKey;
-    ForEachPatient(records, [&](int32_t, const std::vector<const TInternetPersonalDetails *> &entries) {
+    ForEachZozovaPatient(records, [&](int32_t, const std::vector<const TInternetPersonalDetails *> &entries) {
         QStringList seen;
         for (const TInternetPersonalDetails *entry : entries) {
-            if (!InPeriod(entry->StartDate, start, end))
+            if (!ZozovaInPeriod(entry->StartDate, start, end))
                 continue;
             const QString workplace = entry->workplace.trimmed();
             const QString key = workplace.toCaseFolded();
@@ -178,7 +173,7 @@ void TZozovaUserReport::UpdateReport(const TZozovaUserReportData &data)
 void TZozovaUserReport::FUpdateReport()
 {
     AddRecordsDetails();
-    AddSetSpacings(*FDocument, 0, 0, SectionSpacing, 0, false, false, false, false);
+    AddSetSpacings(*FDocument, 0, 0, ZozovaSectionSpacing, 0, false, false, false, false);
     AddCommonWorkplaces();
     AddCategories();
 }
@@ -191,7 +186,7 @@ QString TZozovaUserReport::PeriodText() const
 void TZozovaUserReport::AddHintRow(TJarnReportTableFormer &former, const QString &hint, int columns) const
 {
     TJarnReportTableFormerCells cells;
-    cells.push_back(UserParagraph(hint, HintWidth, FStyle->Hint(), 2));
+    cells.push_back(ZozovaUserParagraph(hint, ZozovaHintWidth, FStyle->Hint(), 2));
     cells.resize(columns);
     former.AddRow(std::move(cells));
 }
@@ -201,13 +196,13 @@ void TZozovaUserReport::AddRecordsDetails()
     // Records per new patient: every record of each new patient.
     int patients = 0;
     int records = 0;
-    ForEachPatient(*FData.RecordDetails,
-                   [&](int32_t patient, const std::vector<const TInternetPersonalDetails *> &entries) {
-                       if (!FData.InternetPatientIds.contains(patient))
-                           return;
-                       ++patients;
-                       records += int(entries.size());
-                   });
+    ForEachZozovaPatient(*FData.RecordDetails,
+                         [&](int32_t patient, const std::vector<const TInternetPersonalDetails *> &entries) {
+                             if (!FData.InternetPatientIds.contains(patient))
+                                 return;
+                             ++patients;
+                             records += int(entries.size());
+                         });
     const double mean = patients > 0 ? double(records) / patients : 0.0;
 
     // Rows of the label and value columns; the heading cell takes the third column beside them.
@@ -217,18 +212,18 @@ void TZozovaUserReport::AddRecordsDetails()
         rows.push_back(TableFormerCells(std::move(first), std::move(second)));
     };
     const auto hint = [&](const QString &text) {
-        row(UserParagraph(text, HintWidth, FStyle->Hint(), 2), nullptr);
+        row(ZozovaUserParagraph(text, ZozovaHintWidth, FStyle->Hint(), 2), nullptr);
     };
     const auto figure = [&](const QString &label, const QString &value) {
-        row(UserParagraph(label, LabelWidth, LabelStyle), UserText(value, -1));
+        row(ZozovaUserParagraph(label, ZozovaLabelWidth, ZozovaLabelStyle), ZozovaUserText(value, -1));
     };
     const QString period = PeriodText();
-    row(UserText(QStringLiteral("Telvo Audit Report for ") + period, HeadingStyle, 2), nullptr);
+    row(ZozovaUserText(QStringLiteral("Telvo Audit Report for ") + period, ZozovaHeadingStyle, 2), nullptr);
     hint(QStringLiteral("No personal details are ever sent to, or stored on, the Telvo Server."));
     hint(QStringLiteral("This report is showing details for all the records and patients in your patient "
                         "details file (") +
          FData.PersonalDetailsFile + QStringLiteral(")"));
-    row(UserText(QStringLiteral("Records Details"), HeadingStyle, 2), nullptr);
+    row(ZozovaUserText(QStringLiteral("Records Details"), ZozovaHeadingStyle, 2), nullptr);
     figure(QStringLiteral("Number of Records"), QString::number(FData.InternetRecordIds.size()));
     hint(QStringLiteral("This is the number of records that start from ") + period);
     figure(QStringLiteral("Number of New Patients"), QString::number(patients));
@@ -255,14 +250,14 @@ void TZozovaUserReport::AddRecordsDetails()
     TJarnReportTableFormer former;
     former.setColumns(3);
     former.setAllowSplitDown(true);
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     const int rowSpan = int(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         TJarnReportTableFormerCells &cells = rows[i];
         cells.push_back(i == 0 ? ZozovaHeadingCell(logo, rowSpan) : nullptr);
         former.AddRow(std::move(cells));
     }
-    former.AddBorderRow(BorderStyle, false);
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     AddTableObject(QStringLiteral("Records Details"), *FDocument, crpBelow, {}, former);
 }
@@ -276,17 +271,19 @@ void TZozovaUserReport::AddCommonWorkplaces()
     TJarnReportTableFormer former;
     former.setColumns(2);
     former.setAllowSplitDown(true);
-    former.AddBorderRow(BorderStyle, false);
-    former.AddRow(TableFormerCells(UserText(QStringLiteral("Common Workplaces"), HeadingStyle, 2), nullptr));
+    former.AddBorderRow(ZozovaBorderStyle, false);
+    former.AddRow(TableFormerCells(ZozovaUserText(QStringLiteral("Common Workplaces"), ZozovaHeadingStyle, 2),
+                                   nullptr));
     AddHintRow(
         former,
         QStringLiteral("If you have many patients with positive records from the same workplace it may be "
                        "worth further investigation."),
         2);
     for (const TZozovaWorkplaceCount &workplace : workplaces)
-        former.AddRow(TableFormerCells(UserParagraph(workplace.Workplace, LabelWidth, LabelStyle),
-                                       UserText(QString::number(workplace.Patients), LabelStyle)));
-    former.AddBorderRow(BorderStyle, false);
+        former.AddRow(
+            TableFormerCells(ZozovaUserParagraph(workplace.Workplace, ZozovaLabelWidth, ZozovaLabelStyle),
+                             ZozovaUserText(QString::number(workplace.Patients), ZozovaLabelStyle)));
+    former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);
     AddTableObject(QStringLiteral("Common Workplaces"), *FDocument, crpBelow, {}, former);
 }
@@ -302,19 +299,20 @@ void TZozovaUserReport::AddCategories()
         TJarnReportTableFormer former;
         former.setColumns(2);
         former.setAllowSplitDown(true);
-        former.AddBorderRow(BorderStyle, false);
-        former.AddRow(TableFormerCells(UserText(category.Name, HeadingStyle, 2), nullptr));
+        former.AddBorderRow(ZozovaBorderStyle, false);
+        former.AddRow(TableFormerCells(ZozovaUserText(category.Name, ZozovaHeadingStyle, 2), nullptr));
         for (const QString &hint : category.Hints)
             AddHintRow(former, hint, 2);
         for (const TAuditDataFigure &data : category.Figures) {
-            former.AddRow(TableFormerCells(UserParagraph(data.Title, LabelWidth, LabelStyle),
-                                           UserText(FormatAuditValue(data), LabelStyle)));
+            former.AddRow(
+                TableFormerCells(ZozovaUserParagraph(data.Title, ZozovaLabelWidth, ZozovaLabelStyle),
+                                 ZozovaUserText(FormatAuditValue(data), ZozovaLabelStyle)));
             if (!data.Hint.isEmpty())
                 AddHintRow(former, data.Hint, 2);
         }
-        former.AddBorderRow(BorderStyle, false);
+        former.AddBorderRow(ZozovaBorderStyle, false);
         FrameZozovaTable(former);
-        AddSetSpacings(*FDocument, 0, 0, SectionSpacing, 0, false, false, false, false);
+        AddSetSpacings(*FDocument, 0, 0, ZozovaSectionSpacing, 0, false, false, false, false);
         AddTableObject(category.Name, *FDocument, crpBelow, {}, former);
     }
 }
