@@ -343,10 +343,14 @@ void TCombineAndSplitRecords::MergeDemographic(const TSpirometryRecordReadOnly &
         to.setSex(tsVarious);
     if (to.Height() != from.Height())
         to.setHeight(0);
-    if (to.MeterType() != from.MeterType())
-        to.setMeterType(omVarious);
-    if (to.MeterName() != from.MeterName())
-        to.setMeterName(QString());
+    // A meter chosen from the meter status stays: "Various" would lose whether the readings are linear,
+    // and a further combination would refuse them.
+    if (FMeterStatus == msAllSame) {
+        if (to.MeterType() != from.MeterType())
+            to.setMeterType(omVarious);
+        if (to.MeterName() != from.MeterName())
+            to.setMeterName(QString());
+    }
     if (to.ConfoundingFactors() != from.ConfoundingFactors())
         to.setConfoundingFactors(cfVarious);
     if (to.HalfScale() != from.HalfScale())

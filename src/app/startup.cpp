@@ -21,6 +21,9 @@
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufmeterfileimports.h"
+#include "integration/ui/ufmwd.h"
+#include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
 #include "selfcheck/ui/uftestloadtest.h"
@@ -46,6 +49,7 @@
 #include "shell/ui/uffadinghint.h"
 #include "shell/ui/ufoptions.h"
 #include "shell/ui/umanypatientdataentry.h"
+#include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 
@@ -173,6 +177,30 @@ public:
     TOldFormatReader &operator=(const TOldFormatReader &) = delete;
 };
 
+// The data sheet's meter imports and the reader of the Mini-Wright Digital's export files, for as long
+// as the process is wired.
+class TMeterImportRegistrations
+{
+public:
+    TMeterImportRegistrations()
+    {
+        RegisterMeterImport(TMeterImport::EMW1, ImportFromEMW1);
+        RegisterMeterImport(TMeterImport::MiniWrightDigital, ImportFromMiniWrightDigital);
+        RegisterMeterImport(TMeterImport::SmartPeakFlow, ImportFromSmartRaveVuri);
+        RegisterMeterImport(TMeterImport::PEFLogger, ImportFromMobilePhone);
+        RecordFileConverters().MiniWrightDigital = TfMiniWrightDigital::Convert;
+    }
+    ~TMeterImportRegistrations()
+    {
+        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
+                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+            RegisterMeterImport(import, {});
+        RecordFileConverters().MiniWrightDigital = {};
+    }
+    TMeterImportRegistrations(const TMeterImportRegistrations &) = delete;
+    TMeterImportRegistrations &operator=(const TMeterImportRegistrations &) = delete;
+};
+
 // The windows of the batch save in the older format, for as long as the process is wired.
 class TOldFormatSaveDialogs
 {
@@ -297,6 +325,7 @@ private:
     TChoosePatientsDialog FPatientChooser;
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
+    const TMeterImportRegistrations FMeterImports;
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.

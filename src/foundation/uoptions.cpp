@@ -102,6 +102,7 @@ void TProgramOptions::SetDefault()
 {
     ExcelVersion = efExcel97;
     DefaultDirectory = DocumentsFolder();
+    LastOpenDirectory.clear();
     FilePrefix = QStringLiteral("A");
     DatabasePresent = false;
     DatabaseDirectory.clear();
@@ -135,6 +136,7 @@ void TProgramOptions::Load()
     Guarded([&] { ExcelVersion = StringToExportFormat(store.LoadString(VersionsPath, "Excel", QString())); });
     loadText(FilesPath, "DefaultDirectory", DefaultDirectory);
     DefaultDirectory = AddTrailingBackslash(DefaultDirectory);
+    loadText(FilesPath, "LastOpenDirectory", LastOpenDirectory);
     loadText(FilesPath, "FilePrefix", FilePrefix);
     loadYesNo(PrintingPath, "ReversePrinting", ReversePrinting);
     loadYesNo(PrintingPath, "PrintCompatibility", PrintCompatibility);
@@ -160,6 +162,7 @@ bool TProgramOptions::Save()
     const auto yesNo = [](bool flag) { return flag ? QStringLiteral("Yes") : QStringLiteral("No"); };
     bool saved = store.SaveString(VersionsPath, "Excel", ExportFormatToString(TExportFormat(ExcelVersion)));
     saved = store.SaveString(FilesPath, "DefaultDirectory", DefaultDirectory) && saved;
+    saved = store.SaveString(FilesPath, "LastOpenDirectory", LastOpenDirectory) && saved;
     saved = store.SaveString(FilesPath, "FilePrefix", FilePrefix) && saved;
     saved = store.SaveString(PrintingPath, "ReversePrinting", yesNo(ReversePrinting)) && saved;
     saved = store.SaveString(PrintingPath, "PrintCompatibility", yesNo(PrintCompatibility)) && saved;

@@ -115,6 +115,8 @@ public:
     uint8_t ExcelVersion = efExcel97;
     // Folder for new record files, with a trailing "/".
     QString DefaultDirectory;
+    // The folder record files were last opened from; empty until then.
+    QString LastOpenDirectory;
     // Prefix of automatic file names.
     QString FilePrefix;
     // A database folder is configured (by the database program's own settings).

@@ -357,13 +357,31 @@ int TBandedPicture::PrimitivesIn(const QRect &part) const
     return count;
 }
 
+namespace {
+
+// A line drawn smaller than it was laid out (a printed page shrunk to fit a preview) would fade to
+// nothing below one pixel of the device: it keeps one pixel there.
+QPen AtLeastOnePixel(QPen pen, const QTransform &toDevice)
+{
+    if (pen.style() == Qt::NoPen || pen.isCosmetic())
+        return pen;
+    const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
+    if (std::max<qreal>(pen.widthF(), 1) * scale < 1) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1);
+    }
+    return pen;
+}
+
+} // namespace
+
 void TBandedPicture::ApplyState(QPainter &painter, const TState &state, const QTransform &base) const
 {
-    painter.setPen(state.Pen);
+    painter.setWorldTransform(state.Transform * base);
+    painter.setPen(AtLeastOnePixel(state.Pen, painter.deviceTransform()));
     painter.setBrush(state.Brush);
     painter.setBrushOrigin(state.BrushOrigin);
     painter.setFont(state.Font);
-    painter.setWorldTransform(state.Transform * base);
     constexpr QPainter::RenderHints known = QPainter::Antialiasing | QPainter::TextAntialiasing |
                                             QPainter::SmoothPixmapTransform |
                                             QPainter::LosslessImageRendering;

@@ -5,6 +5,7 @@
 #include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/sysutils.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -93,6 +94,19 @@ void TGraphCanvas::FitFontToWidth(const QString &text, int maxWidth)
     QFont font = FFont;
     ::FitFontToWidth(font, &FReference, text, maxWidth);
     setFont(font);
+    if (FontHeight() < MinimumScreenFontHeight())
+        setFontHeight(MinimumScreenFontHeight());
+}
+
+int TGraphCanvas::MinimumScreenFontHeight() const
+{
+    // Paper keeps the sizes that fit; letters of a few pixels cannot be read on a screen.
+    if (FReference.devType() != QInternal::Widget)
+        return 1;
+    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    if (small.pixelSize() > 0)
+        return small.pixelSize();
+    return RoundInt(small.pointSizeF() * LogPixelsY() / 72.0L);
 }
 
 void TGraphCanvas::setPen(const TPenValues &pen)

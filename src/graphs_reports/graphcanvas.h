@@ -52,8 +52,11 @@ public:
     // The font's size in pixels of the reference device (its em, not its line height).
     int FontHeight() const;
     void setFontHeight(int pixels);
-    // The tallest font, from 1 pixel, in which the text fits the width, measured on the reference device.
+    // The tallest font, from 1 pixel, in which the text fits the width, measured on the reference device;
+    // on a screen never below MinimumScreenFontHeight.
     void FitFontToWidth(const QString &text, int maxWidth);
+    // The system's smallest readable font in pixels when the reference is a screen, else 1.
+    int MinimumScreenFontHeight() const;
 
     const TPenValues &Pen() const { return FPen; }
     bool PenClear() const { return FPenClear; }

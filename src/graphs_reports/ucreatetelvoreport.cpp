@@ -19,7 +19,10 @@
 #include "record/uobjects_record.h"
 
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,8 +180,24 @@ void TTelvoReportGenerator::CalculateSolarData()
     // The interpreter switches off a step the record cannot support; the solar figures would then
     // describe another interpretation than the one asked for.
     if (!solar->Interpreter() || !solar->Interpreter()->InterpretationReadOnly()->EqualTo(*settings.Locked()))
-        throw Exception(QStringLiteral("Could not solar interpret data."));
+        throw Exception(SolarInterpretationFailure(*FPatient, solar.get()));
     FSolarData = std::move(solar);
+}
+
+QString SolarInterpretationFailure(const TSpirometryRecordReadOnly &record,
+                                   const TCalculateTelvo2bScore *solar)
+{
+    QStringList parts{QStringLiteral("Could not solar interpret data.")};
+    const QString switchedOff =
+        solar && solar->Interpreter() ? solar->Interpreter()->ErrorMessage() : QString();
+    for (const QString &line : switchedOff.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString sentence = line.trimmed();
+        parts << (sentence.endsWith(QLatin1Char('.')) ? sentence : sentence + QLatin1Char('.'));
+    }
+    const QString order = record.Timeline()->EventOrderProblem();
+    if (!order.isEmpty())
+        parts << order;
+    return parts.join(QLatin1Char(' '));
 }
 
 void TTelvoReportGenerator::FreeReport()
@@ -1008,9 +1027,76 @@ bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *cont
                                                 bool hideComplexScores, TPrintTarget &target,
                                                 IProcessUserMessage &messages)
 {
+    FPageWidth = FPageLayout ? FPageLayout->paintRectPixels(target.PixelsPerInchX()).width() : 0;
     const bool any = GenerateReport(container, calculation, hideComplexScores, target.Device(), true);
     FDrawer = std::make_unique<TJarnReportPrinterDrawer>(target, messages);
     return any;
+}
+
+namespace {
+
+// A daily chart this much wider than the page, or less, is shrunk to fit; a wider one is split.
+constexpr double MaximumChartShrink = 0.8;
+
+// A graphic placed smaller than it was laid out: it claims a finer resolution, so that the page that
+// places it at its physical size shrinks it.
+class TShrunkGraphic : public TJarnReportGraphic
+{
+public:
+    TShrunkGraphic(std::shared_ptr<const TJarnReportGraphic> graphic, double scale)
+        : FGraphic(std::move(graphic)), FScale(scale)
+    {
+    }
+    QSize Size() const override { return FGraphic->Size(); }
+    double LayoutDpiX() const override { return FGraphic->LayoutDpiX() / FScale; }
+    double LayoutDpiY() const override { return FGraphic->LayoutDpiY() / FScale; }
+    void DrawPart(QPainter &painter, const QRect &part) const override { FGraphic->DrawPart(painter, part); }
+
+private:
+    std::shared_ptr<const TJarnReportGraphic> FGraphic;
+    double FScale;
+};
+
+} // namespace
+
+void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
+{
+    const int32_t total = maxminmean->TotalWidth();
+    if (FPageWidth <= 0 || total <= FPageWidth) {
+        TTelvoReportGenerator::AddMaxMinMeanGraph();
+        return;
+    }
+    const TJarnReportChangePositionTypes centred(crpCenterWidth);
+    if (total * MaximumChartShrink <= FPageWidth) {
+        AddMetafile(*FDocument,
+                    std::make_shared<TShrunkGraphic>(maxminmean->Graphic(), double(FPageWidth) / total),
+                    crpBelow, centred, false, true, nullptr);
+        return;
+    }
+    // Each page shows whole days after the value axis; the legend comes after the last day, on a page
+    // of its own when it does not fit beside it.
+    const int32_t days = maxminmean->DayCount();
+    const int32_t legend = maxminmean->DaysForlegend();
+    const int32_t perPage = std::max(1, (FPageWidth - maxminmean->YScaleWidth() - 1) / maxminmean->HalfCM());
+    const auto addPiece = [&](int32_t first, int32_t shown, bool withLegend) {
+        maxminmean->DrawPiece(first, shown, withLegend);
+        const TJarnReportChangePositionTypes flags =
+            first == 0 ? centred : centred | crpPageDown | crpLeftOfPage | crpTopOfPage;
+        AddMetafile(*FDocument, maxminmean->Graphic(), crpBelow, flags, false, true, nullptr);
+    };
+    int32_t first = 0;
+    for (;;) {
+        const int32_t remaining = days - first;
+        if (remaining + legend <= perPage || remaining <= 0) {
+            addPiece(first, remaining, true);
+            return;
+        }
+        // The last days keep enough of their own for the legend's page.
+        const int32_t shown =
+            remaining <= perPage ? std::clamp(remaining + legend - perPage, 1, remaining) : perPage;
+        addPiece(first, shown, false);
+        first += shown;
+    }
 }
 
 TJarnReportPrinterDrawer *TTelvoPrinterReportGenerator::PrinterDrawer() const

@@ -15,9 +15,11 @@
 #include "graphs_reports/ucreatetelvoreport_scores.h"
 #include "graphs_reports/utelvographs_metafile.h"
 
+#include <QPageLayout>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IProcessUserMessage;
@@ -36,6 +38,11 @@ class TSpirometryRecordReadOnly;
 // sentence that points to the website.
 void AddReportFooter(TJarnReportDocumentObjectList &footer, const TSpirometryRecordReadOnly &record);
 
+// "Could not solar interpret data." and why: the steps the interpreter had to switch off and, when the
+// events are out of order, where the order first goes wrong.
+QString SolarInterpretationFailure(const TSpirometryRecordReadOnly &record,
+                                   const TCalculateTelvo2bScore *solar);
+
 // The product's web address, named in every report footer.
 inline const QString cTelvoWebAddress = QStringLiteral("https://www.telvo.org.uk");
 
@@ -48,8 +55,8 @@ public:
     TTelvoReportGenerator &operator=(const TTelvoReportGenerator &) = delete;
 
     // Builds the whole document for the record and its calculation (both the caller's; they must
-    // outlive the document). Raises "Could not solar interpret data." when the record's solar
-    // interpretation cannot run as asked; no new document is made then.
+    // outlive the document). Raises SolarInterpretationFailure when the record's solar interpretation
+    // cannot run as asked; no new document is made then.
     virtual bool GenerateReport(TSpirometryRecordContainer *container,
                                 const TCalculateTelvo2bScore *calculation, bool hideComplexScores,
                                 const QPaintDevice &reference, bool forPrinter);
@@ -166,4 +173,15 @@ public:
     bool UpdateReport(TSpirometryRecordContainer *container, const TCalculateTelvo2bScore *calculation,
                       bool hideComplexScores, TPrintTarget &target, IProcessUserMessage &messages);
     TJarnReportPrinterDrawer *PrinterDrawer() const;
+    // The page set-up the report will be laid out with: a daily chart wider than its pages is shrunk a
+    // little to fit, or split between whole days with its value axis on every page. Without one the
+    // chart is placed whole and the layout splits it where the pages end.
+    void setPageLayout(const QPageLayout &layout) { FPageLayout = layout; }
+
+    void AddMaxMinMeanGraph() override;
+
+private:
+    std::optional<QPageLayout> FPageLayout;
+    // The page width in pixels of the device the report is laid out for; 0 without a page set-up.
+    int FPageWidth = 0;
 };

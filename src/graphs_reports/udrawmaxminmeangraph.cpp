@@ -926,8 +926,16 @@ void TDrawMaxMinMeanGraph::DrawWorkHoursCell(int32_t left, int32_t top, int32_t 
     canvas.Rectangle(x - 1, top, right + 1, bottom + 1);
     canvas.setPen(pen);
     canvas.setPenClear(false);
+    // The hours stand on the first part's colour.
+    const int32_t first = parts.getByIndex(0)->ExposureIndex;
+    const TColor under = first >= 0 && first < exposures.Count()
+                             ? exposures.getWorkExposureReadOnly(first)->Colour()
+                             : brush.Color;
+    const TColor fontColour = canvas.FontColor();
+    canvas.setFontColor(QColorToTColor(ContrastingTextColour(TColorToQColor(under))));
     canvas.setBrush(TBrushValues{brush.Color, bsClear});
     canvas.TextOut(left + 1, top + 1, QString::number(DateTimeToHours(total)));
+    canvas.setFontColor(fontColour);
     canvas.Rectangle(left, top, right + 1, bottom + 1);
     canvas.setPen(pen);
     canvas.setPenClear(penClear);

@@ -46,8 +46,18 @@ int32_t TDrawMaxMinMeanGraphToMetaFile::TotalHeight() const
 
 void TDrawMaxMinMeanGraphToMetaFile::SetExtents()
 {
-    SetXExtent(TotalWidth());
+    SetXExtent(FPieceWidth > 0 ? FPieceWidth : TotalWidth());
     SetYExtent(TotalHeight());
+}
+
+bool TDrawMaxMinMeanGraphToMetaFile::DrawPiece(int32_t firstDay, int32_t days, bool withLegend)
+{
+    setFirstDayIndex(firstDay);
+    // The day columns end one pixel in from the axis, as XPosOfCategory places them.
+    FPieceWidth = YScaleWidth() + (days + (withLegend ? DaysForlegend() : 0)) * HalfCM() + 1;
+    m = std::make_shared<TBandedPicture>(QSize(FPieceWidth, TotalHeight()), FReference.logicalDpiX(),
+                                         FReference.logicalDpiY(), BandWidthFor(FReference));
+    return DrawGraph();
 }
 
 bool TDrawMaxMinMeanGraphToMetaFile::DrawGraph()
@@ -64,7 +74,7 @@ bool TDrawMaxMinMeanGraphToMetaFile::DrawGraph()
     ResetPen();
     CalculateLayout();
     canvas.setPenClear(true);
-    canvas.Rectangle(0, 0, TotalWidth(), TotalHeight());
+    canvas.Rectangle(0, 0, FPieceWidth > 0 ? FPieceWidth : TotalWidth(), TotalHeight());
     ResetPen();
     if (!FDataValid)
         return false;

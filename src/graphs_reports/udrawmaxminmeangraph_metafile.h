@@ -27,11 +27,16 @@ public:
 
     // Draws the chart into the picture: false, leaving it empty at its measured size, without data.
     bool DrawGraph();
+    // Draws one page's piece of the chart into a new picture, in place of the whole chart: the value
+    // axis, the days from firstDay for days days, and the legend when asked (after the last day).
+    bool DrawPiece(int32_t firstDay, int32_t days, bool withLegend);
     // The picture, which outlives the drawer and refers to none of its data.
     std::shared_ptr<const TBandedPicture> MetaFile() const { return m; }
     std::shared_ptr<const TJarnReportGraphic> Graphic() const { return m; }
 
     int32_t TotalHeight() const override;
+    // The days of the chart.
+    using TDrawMaxMinMeanGraph::DayCount;
 
 protected:
     void SetExtents() override;
@@ -41,4 +46,6 @@ private:
     const QPaintDevice &FReference;
     const IJarnReportTextMeasurer &FMeasurer;
     std::shared_ptr<TBandedPicture> m;
+    // The width of the piece drawn; 0 for the whole chart.
+    int32_t FPieceWidth = 0;
 };

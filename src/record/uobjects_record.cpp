@@ -179,8 +179,17 @@ QString TSpirometryRecordReadOnly::DescriptionNoDates() const
 
 QString TSpirometryRecordReadOnly::Description() const
 {
-    return DescriptionNoDates() + QStringLiteral(": ") + DateToDMY(TimelineReadOnly()->StartDate()) +
-           QStringLiteral(" - ") + DateToDMY(TimelineReadOnly()->EndDate());
+    return DescriptionNoDates() + DatesText();
+}
+
+QString TSpirometryRecordReadOnly::DatesText() const
+{
+    // A record without items has no dates: its empty timeline's 0 is not a day of the record.
+    const TSpirometryListReadOnly *timeline = TimelineReadOnly();
+    if (timeline->Count() == 0)
+        return QString();
+    return QStringLiteral(": ") + DateToDMY(timeline->StartDate()) + QStringLiteral(" - ") +
+           DateToDMY(timeline->EndDate());
 }
 
 QString TSpirometryRecordReadOnly::LongDescriptionNoDates() const
@@ -190,9 +199,7 @@ QString TSpirometryRecordReadOnly::LongDescriptionNoDates() const
 
 QString TSpirometryRecordReadOnly::LongDescription() const
 {
-    return LongDescriptionNoDates() + QStringLiteral(": ") + DateToDMY(TimelineReadOnly()->StartDate()) +
-           QStringLiteral(" - ") + DateToDMY(TimelineReadOnly()->EndDate()) + QStringLiteral(", ") +
-           FileStub(FBase->FFilename);
+    return LongDescriptionNoDates() + DatesText() + QStringLiteral(", ") + FileStub(FBase->FFilename);
 }
 
 const QStringList &TSpirometryRecordReadOnly::CommentStrings() const

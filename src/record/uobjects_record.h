@@ -167,7 +167,7 @@ public:
 
     // The patient name and ID, or "No name or hospital number", then ", " and the file stub.
     QString DescriptionNoDates() const;
-    // DescriptionNoDates, then ": " and the first and last day of the timeline.
+    // DescriptionNoDates, then ": " and the first and last day of the timeline when it has items.
     QString Description() const;
     // As DescriptionNoDates, ending with the full file name.
     QString LongDescriptionNoDates() const;
@@ -205,6 +205,10 @@ protected:
     void TellClosing() const;
 
     TSpirometryRecordBase *FBase;
+
+private:
+    // ": " and the first and last day of the timeline; nothing when it has no items.
+    QString DatesText() const;
 };
 
 class TSpirometryRecord : public TSpirometryRecordReadOnly

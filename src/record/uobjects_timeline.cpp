@@ -20,6 +20,48 @@ int KindRank(TelvoEventType type)
     return KindRanks[type];
 }
 
+// The markers that may follow a marker of the type in a valid order.
+TelvoEventTypes EventsAllowedAfter(TelvoEventType type)
+{
+    switch (type) {
+    case oeWakeUp:
+        return EventTypes({oeStartWork, oeGoToBed, oeDiscontinuity});
+    case oeStartWork:
+        return EventTypes({oeEndWork});
+    case oeEndWork:
+        return EventTypes({oeStartWork, oeGoToBed});
+    case oeGoToBed:
+        return EventTypes({oeWakeUp});
+    default: // discontinuity
+        return EventTypes({oeGoToBed});
+    }
+}
+
+// "a "Wake Up"", "an "End Work"".
+QString EventWithArticle(TelvoEventType type)
+{
+    const QString name = EventDesc(type);
+    const bool vowel = QStringLiteral("AEIOU").contains(name.left(1));
+    return (vowel ? QStringLiteral("an \"") : QStringLiteral("a \"")) + name + QLatin1Char('"');
+}
+
+// "a "Start Work", a "Go To Bed" or a "Discontinuity in Record"".
+QString EventsInWords(const TelvoEventTypes &events)
+{
+    QStringList names;
+    for (TelvoEventType type : {oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeDiscontinuity})
+        if (events.test(static_cast<size_t>(type)))
+            names << EventWithArticle(type);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// The day and time of a marker, as a clinician finds it on the data sheet.
+QString EventWhen(TDateTime when)
+{
+    return FormatDateTime(QStringLiteral("dddd dd/mm/yyyy \"at\" hh:nn"), when);
+}
+
 int CompareItems(const TObject *a, const TObject *b)
 {
     return CompareTDFRecords(StoredView<TSpirometryItemReadOnly>(a), StoredView<TSpirometryItemReadOnly>(b));
@@ -252,20 +294,6 @@ bool TSpirometryListReadOnly::ValidEventOrder() const
 
 TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime curDT) const
 {
-    auto successors = [](TelvoEventType type) {
-        switch (type) {
-        case oeWakeUp:
-            return EventTypes({oeStartWork, oeGoToBed, oeDiscontinuity});
-        case oeStartWork:
-            return EventTypes({oeEndWork});
-        case oeEndWork:
-            return EventTypes({oeStartWork, oeGoToBed});
-        case oeGoToBed:
-            return EventTypes({oeWakeUp});
-        default: // discontinuity
-            return EventTypes({oeGoToBed});
-        }
-    };
     validOrder = true;
     TDateTime result = 0;
     bool found = false;
@@ -280,7 +308,7 @@ TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime cu
                 found = true;
             }
         }
-        allowed = successors(marker->ItemType());
+        allowed = EventsAllowedAfter(marker->ItemType());
         last = marker;
     }
     if (!last || last->ItemType() != oeGoToBed) {
@@ -295,6 +323,32 @@ TDateTime TSpirometryListReadOnly::InValidEventDT(TDateTime curDT) const
 {
     bool valid = false;
     return InValidEventDT(valid, curDT);
+}
+
+QString TSpirometryListReadOnly::EventOrderProblem() const
+{
+    const TSpirometryItemReadOnly *last = nullptr;
+    TelvoEventTypes allowed = EventTypes({oeWakeUp});
+    for (int i = NextEvent(OrderMarkerEvents(), -1); i >= 0; i = NextEvent(OrderMarkerEvents(), i)) {
+        const TSpirometryItemReadOnly *marker = getSpirometryReadOnly(i);
+        if (!allowed.test(static_cast<size_t>(marker->ItemType()))) {
+            if (!last)
+                return QStringLiteral("The record starts with %1 on %2: it must start with a \"Wake Up\".")
+                    .arg(EventWithArticle(marker->ItemType()), EventWhen(marker->DateTime()));
+            return QStringLiteral("The \"%1\" on %2 is followed by %3 on %4: after %5 comes %6.")
+                .arg(EventDesc(last->ItemType()), EventWhen(last->DateTime()),
+                     EventWithArticle(marker->ItemType()), EventWhen(marker->DateTime()),
+                     EventWithArticle(last->ItemType()), EventsInWords(allowed));
+        }
+        allowed = EventsAllowedAfter(marker->ItemType());
+        last = marker;
+    }
+    if (!last)
+        return QStringLiteral("The record has no \"Wake Up\" or \"Go To Bed\" events.");
+    if (last->ItemType() != oeGoToBed)
+        return QStringLiteral("The record ends with %1 on %2: it must end with a \"Go To Bed\".")
+            .arg(EventWithArticle(last->ItemType()), EventWhen(last->DateTime()));
+    return QString();
 }
 
 void TSpirometryListReadOnly::ProcessValuesInTimeRange(

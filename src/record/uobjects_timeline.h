@@ -88,6 +88,9 @@ public:
     // timeline does not end with a go-to-bed); 0 when none.
     TDateTime InValidEventDT(bool &validOrder, TDateTime curDT) const;
     TDateTime InValidEventDT(TDateTime curDT) const;
+    // The first thing that makes the order invalid, in a sentence that names the events and their day
+    // and time; empty when the order is valid.
+    QString EventOrderProblem() const;
 
     // Calls proc for each interpreted reading whose time of day lies after StartDT's and up to
     // EndDT; an EndDT past 1 runs on past midnight up to EndDT's time of day.

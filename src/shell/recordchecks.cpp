@@ -29,6 +29,7 @@ void TRecordChecks::Run(const TSpirometryRecordReadOnly &record, const TInterpre
         FCalculationErrors.append(calculation.Error);
     FInterpreterMessage = interpreter ? interpreter->ErrorMessage() : QString();
     FValidEventOrder = record.Timeline()->ValidEventOrder();
+    FEventOrderProblem = FValidEventOrder ? QString() : record.Timeline()->EventOrderProblem();
     FDayCount = data ? data->PseudoDays()->Count() : 0;
     FAnyData = FDayCount > 0;
     FDataValid = data && data->DataValid();
@@ -61,7 +62,8 @@ QString TRecordChecks::DescribeProblems(bool ignoreEventOrder, bool ignoreNoData
     if (!FValidEventOrder && !ignoreEventOrder)
         AddPart(text, QStringLiteral(
                           "The events (W, S, E, B) for this patient are not in the correct order. Please "
-                          "return to the Data Sheet and make corrections."));
+                          "return to the Data Sheet and make corrections. ") +
+                          FEventOrderProblem);
     if (FDayCount >= MaximumRecordDays)
         AddPart(text,
                 QStringLiteral(

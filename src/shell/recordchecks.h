@@ -25,7 +25,8 @@ public:
     // There are data, valid, from a valid interpretation, in a plausible range, of fewer than 2000 days.
     bool AllChecksPass() const;
     // The problems, each part after a blank line: the steps the interpreter switched off, the event
-    // order, the number of days, the range of readings, the calculation's messages, and no data.
+    // order (with the day where it first goes wrong), the number of days, the range of readings, the
+    // calculation's messages, and no data.
     QString DescribeProblems(bool ignoreEventOrder, bool ignoreNoData) const;
 
     bool FAnyData = false;
@@ -44,6 +45,8 @@ public:
 
 private:
     QString FInterpreterMessage;
+    // Where the order first goes wrong, named by day and time.
+    QString FEventOrderProblem;
     int FDayCount = 0;
     TDFReadingType FReadingType = ortPEF;
     long double FMinReading = 0;

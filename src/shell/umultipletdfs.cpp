@@ -62,6 +62,14 @@ bool StoreIsClean(const TProcessUserMessagesStoreInMemory &store)
     return !store.anyChildHasStatus(ErrorStatus) && !store.anyChildHasMessages();
 }
 
+// The partner of a pair file; the files come from Windows, so a partner whose name differs only in
+// letter case ("x SESSIONS.CSV" and "x DEMOGRAPHIC.CSV") is taken too.
+QString PairPartner(const QString &name)
+{
+    const QString found = FindFileIgnoringCase(name);
+    return found.isEmpty() ? name : found;
+}
+
 // The file's partner of a Mini-Wright Digital export: "...Sessions.csv" and "...Demographic.csv".
 bool MiniWrightPair(const QString &fileName, QString &demographic, QString &sessions)
 {
@@ -69,12 +77,12 @@ bool MiniWrightPair(const QString &fileName, QString &demographic, QString &sess
     const QString demographicEnd = QStringLiteral("Demographic.csv");
     if (fileName.endsWith(sessionsEnd, Qt::CaseInsensitive)) {
         sessions = fileName;
-        demographic = fileName.left(fileName.size() - sessionsEnd.size()) + demographicEnd;
+        demographic = PairPartner(fileName.left(fileName.size() - sessionsEnd.size()) + demographicEnd);
         return true;
     }
     if (fileName.endsWith(demographicEnd, Qt::CaseInsensitive)) {
         demographic = fileName;
-        sessions = fileName.left(fileName.size() - demographicEnd.size()) + sessionsEnd;
+        sessions = PairPartner(fileName.left(fileName.size() - demographicEnd.size()) + sessionsEnd);
         return true;
     }
     return false;

@@ -87,7 +87,36 @@ TEST_F(CombineTest, MeterCheck)
         combiner.Combine();
         EXPECT_EQ(combiner.MeterStatus(), c.status);
         EXPECT_EQ(combiner.ValidMeterLinearity(), c.status != msCantCope);
+        if (c.status == msAllLinear || c.status == msAllNonLinear) {
+            EXPECT_EQ(combiner.Combined()->Demographic()->MeterType(),
+                      c.status == msAllLinear ? omOtherLinear : omOtherNonLinear)
+                << "the meter chosen for the combination outlives the merge of the headers";
+        }
     }
+}
+
+// A combination of a non-linear Mini-Wright and a linear meter holds linear readings and says so, and
+// it combines again with a further linear record.
+TEST_F(CombineTest, ACombinedRecordKeepsItsLinearMeterForTheNextCombination)
+{
+    const TRecord nonLinear = Days(0, 2, omMiniWrightNonLinear), linear = Days(4, 2, omEasyOne);
+    Add(nonLinear);
+    Add(linear);
+    Combiner.Combine();
+    const TDemographicReadOnly &header = *Combined().Demographic();
+    EXPECT_EQ(header.MeterType(), omOtherLinear);
+    EXPECT_EQ(header.MeterName(), QStringLiteral("Various linear meters"));
+    EXPECT_EQ(header.IsMeterLinear(), tsYes);
+
+    const TRecord later = Days(8, 2, omPiko1);
+    TRecordingSink sink;
+    TCombineAndSplitRecords again(sink);
+    again.addRecordToCombine(Combiner.Combined());
+    again.addRecordToCombine(later->Locked());
+    again.Combine();
+    EXPECT_EQ(again.MeterStatus(), msAllLinear);
+    EXPECT_EQ(again.Combined()->Demographic()->MeterType(), omOtherLinear);
+    EXPECT_EQ(again.Combined()->Timeline()->DayCount(), 10);
 }
 
 // The readings of a non-linear Mini-Wright join linear ones corrected, the earliest record's too;

@@ -21,6 +21,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/ufoptions.h"
 #include "shell/ui/uinterpretationmode.h"
+#include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 #include "support/recordbuilder.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,10 +57,10 @@ protected:
         ASSERT_TRUE(
             store.SaveString(QStringLiteral("Options\\Internet"), QStringLiteral("webserviceurl"), address));
     }
-    QString WriteRecord(const QString &name)
+    QString WriteRecord(const QString &name, int days = 3)
     {
         TRecordBuilder builder;
-        builder.Patient(name, QStringLiteral("Lee"), name).Days(3).File(Folder.filePath(name + ".TXF"));
+        builder.Patient(name, QStringLiteral("Lee"), name).Days(days).File(Folder.filePath(name + ".TXF"));
         builder.Build()->Saveable()->SaveToXMLNoOverwriteCheck();
         return Folder.filePath(name + ".TXF");
     }
@@ -101,6 +103,11 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(MainCommand(TMainCommand::ManyRecordEntry));
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
+        // The data sheet's meter imports, and the reader of the Mini-Wright Digital's files.
+        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
+                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+            EXPECT_TRUE(MeterImport(import));
+        EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -111,6 +118,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
+    EXPECT_FALSE(MeterImport(TMeterImport::EMW1));
+    EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
@@ -226,6 +235,41 @@ TEST_F(StartUpTest, ClosingWritesTheRecentFilesAndTheOptionsAsTheProcessEnds)
     TelvoOptions().SetDefault();
 }
 
+// An idle program costs nothing: with a long record open in its report and the data sheet, no timer of
+// the program's fires while nobody does anything.
+TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
+{
+    struct TTimerWatch : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Timer)
+                Fired << QString::fromLatin1(watched->metaObject()->className());
+            return false;
+        }
+        QStringList Fired;
+    };
+    const QString file = WriteRecord("Ann", 400);
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.DstOpenFiles({file});
+    ASSERT_EQ(process->FileController().TotalCount(), 1);
+    ASSERT_TRUE(window.ShowDataSheet());
+    // The text caret's blinking is the platform's, not the program's.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    QTest::qWait(300);
+    TTimerWatch watch;
+    qApp->installEventFilter(&watch);
+    QTest::qWait(500);
+    qApp->removeEventFilter(&watch);
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_TRUE(watch.Fired.isEmpty()) << watch.Fired.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(window.close());
+}
+
 TEST_F(StartUpTest, AnExceptionLeavingAnEventHandlerReachesTheCrashHandler)
 {
     qputenv("XDG_DATA_HOME", Folder.path().toLocal8Bit());
@@ -261,6 +305,46 @@ TEST_F(StartUpTest, CtrlAltTRunsTheTestScriptRunnerWhileTheProcessIsWired)
     }
     EXPECT_FALSE(MainCommand(TMainCommand::RunTestScript));
     SetTestScriptChooser({});
+}
+
+// Ctrl+O, on the local road, opens a Mini-Wright Digital pair whose names are in capitals through the
+// patient chooser; only the chosen patient opens.
+TEST_F(StartUpTest, CtrlOOpensAMiniWrightDigitalPairThroughThePatientChooser)
+{
+    const auto write = [this](const QString &name, const QByteArray &content) {
+        QFile file(Folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("X DEMOGRAPHIC.CSV", "ID,Surname,Forename,DOB,Sex,Height\r\nP1,Lee,Ann,01/02/1970,1,172\r\n"
+                               "P2,Khan,Bob,15/06/1980,0,180\r\n");
+    write("X SESSIONS.CSV",
+          "ID,Date,Time,FEV1,PEF\r\nP1,04/03/2024,09:00,2.8,410\r\nP2,04/03/2024,08:30,3.5,500\r\n");
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStringList offered;
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(Folder.filePath("X SESSIONS.CSV"));
+        WhenModal([&offered](QWidget *chooser) {
+            auto *patients = qobject_cast<TfChoosePatients *>(chooser);
+            ASSERT_NE(patients, nullptr);
+            for (int i = 0; i < patients->clbPatientNames->count(); ++i)
+                offered << patients->clbPatientNames->item(i)->text();
+            patients->clbPatientNames->item(0)->setCheckState(Qt::Unchecked);
+            patients->btnOK->click();
+        });
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(offered, (QStringList{"Ann Lee", "Bob Khan"}));
+    ASSERT_EQ(process->FileController().DstList().Count(), 1);
+    EXPECT_EQ(process->FileController().DstList().Record(0)->PatientName(), "Bob Khan");
+    process->FileController().CloseAllNoCloseQuery();
+    window.close();
 }
 
 // With no server address the start opens nothing, asks nothing and logs on to nothing; the server check

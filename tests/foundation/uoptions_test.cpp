@@ -114,6 +114,7 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         options.ExcelVersion = 7;
         options.DefaultDirectory = "/data/records/";
         options.FilePrefix = "LAB";
+        options.LastOpenDirectory = "/data/opened/";
         options.PrintCompatibility = true;
         options.UserName = "Dr Who";
         options.UserEmail = "a@b.example";
@@ -129,6 +130,7 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         {"Options/Versions/Excel", "Unknown"},
         {"Options/Files/DefaultDirectory", "/data/records/"},
         {"Options/Files/FilePrefix", "LAB"},
+        {"Options/Files/LastOpenDirectory", "/data/opened/"},
         {"Options/Printing/ReversePrinting", "No"},
         {"Options/Printing/PrintCompatibility", "Yes"},
         {"Options/UserName", "Dr Who"},
@@ -142,7 +144,7 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         {"Options/Internet/notificationregion", "North"},
     });
     EXPECT_EQ(store.LoadInteger("Options\\EPR", "Use", -1), 0) << "a number, not a text";
-    EXPECT_EQ(keys, 15) << "every row but the database folder, which is never written";
+    EXPECT_EQ(keys, 16) << "every row but the database folder, which is never written";
 
     TProgramOptions none(store);
     EXPECT_EQ(none.ExcelVersion, efNone) << "an unknown version reads as none";

@@ -42,6 +42,28 @@ TEST(TColorToQColor, RedIsTheLowByte)
     EXPECT_EQ(TColorToQColor(14474460), QColor(220, 220, 220));
 }
 
+TEST(ContrastingTextColour, WhiteOnDarkColoursAndBlackOnLightOnes)
+{
+    const struct
+    {
+        TColor background; // 0x00BBGGRR
+        Qt::GlobalColor text;
+    } cases[] = {
+        {0x00FF8000, Qt::white}, // the blue of the second default exposure colour ("Office")
+        {0x008080FF, Qt::black}, // pink
+        {0x000000FF, Qt::white}, // red
+        {0x0066AA22, Qt::white}, // green
+        {0x0000FFFF, Qt::black}, // yellow
+        {0x00CF729D, Qt::black}, // lilac
+        {0x00FFFFFF, Qt::black}, {0x00000000, Qt::white}, {0x00808080, Qt::black}, // mid grey, luma 128
+        {0x007F7F7F, Qt::white},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.background);
+        EXPECT_EQ(ContrastingTextColour(TColorToQColor(c.background)), QColor(c.text));
+    }
+}
+
 TEST(FitFontToWidth, GivesTheTallestFontThatFits)
 {
     const QImage page = WhitePage(96);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -269,6 +270,12 @@ TEST(SmallDialogs, MemoConfirmAndTreeStartEachUseAfresh)
         memo->setHelpUrl(QStringLiteral("https://help.example.org/save"));
         EXPECT_EQ(memo->Lines(), QStringList({"A1.TXF saved", "A2.TXF could not be saved"}));
         EXPECT_TRUE(memo->Memo->isReadOnly());
+        memo->Add(
+            QStringLiteral("It will be converted to the new Telvo format when it is saved. ").repeated(10));
+        memo->show();
+        QApplication::processEvents();
+        EXPECT_EQ(memo->Memo->horizontalScrollBar()->maximum(), 0) << "a long line wraps at words";
+        memo->hide();
     }
     {
         auto memo = TJarnForm::CreateForm<TFrmMemo>();
@@ -302,9 +309,12 @@ TEST(SmallDialogs, MemoConfirmAndTreeStartEachUseAfresh)
         auto *view = qobject_cast<TFrmTreeView *>(modal);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->Items->topLevelItemCount(), 2);
-        EXPECT_GE(view->Items->header()->sectionSize(0),
-                  view->Items->fontMetrics().horizontalAdvance(longMessage))
-            << "a long message can be scrolled to rather than being cut off";
+        QApplication::processEvents();
+        const QRect shortRow = view->Items->visualItemRect(view->Items->topLevelItem(0));
+        const QRect longRow = view->Items->visualItemRect(view->Items->topLevelItem(1));
+        EXPECT_LE(longRow.right(), view->Items->viewport()->width()) << "nothing runs past the edge";
+        EXPECT_GE(longRow.height(), 3 * shortRow.height()) << "the long message wraps onto more lines";
+        EXPECT_EQ(view->Items->horizontalScrollBar()->maximum(), 0) << "no sideways scrolling";
         view->accept();
     });
     tree->exec();

@@ -178,4 +178,52 @@ TEST(TDrawMaxMinMeanGraphToMetaFile, IsTheChartAsDrawnDirectlyAndAPageReplaysOnl
               chart.MetaFile()->PrimitivesIn(QRect(QPoint(0, 0), size)));
 }
 
+// A page laid out at a printer's resolution and shown smaller (a preview at "Whole Page") keeps its thin
+// lines visible: a line narrower than a pixel there is drawn one pixel wide, a wider one at its own
+// width on the paper.
+TEST(TBandedPicture, AThinLineStaysVisibleAtEveryZoom)
+{
+    const QSize size(1200, 400);
+    constexpr qreal lineWidth = 4; // printer dots at 600 dpi
+    // The darkness summed down one column across a line: one pixel of solid black is 1.
+    const auto ink = [](const QImage &image, int top, int bottom) {
+        const int x = image.width() / 2;
+        qreal sum = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+            sum += (255 - qGray(image.pixel(x, y))) / 255.0;
+        return sum;
+    };
+    struct TZoom
+    {
+        const char *Name;
+        qreal Scale;
+    };
+    for (const bool smooth : {false, true}) {
+        TBandedPicture picture(size, 600, 600, 256);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing, smooth);
+            painter.setPen(QPen(Qt::black, lineWidth));
+            painter.drawLine(QPointF(0, 201), QPointF(1199, 201));
+            painter.setPen(QPen(Qt::black, 0)); // the thinnest line the device has
+            painter.drawLine(QPointF(0, 101), QPointF(1199, 101));
+        }
+        for (const TZoom &zoom :
+             {TZoom{"whole page", 0.09}, TZoom{"page width", 0.14}, TZoom{"paper size", 0.16},
+              TZoom{"half", 0.5}, TZoom{"printer dots", 1.0}}) {
+            SCOPED_TRACE(std::string(zoom.Name) + (smooth ? ", antialiased" : ""));
+            QImage image = White((QSizeF(size) * zoom.Scale).toSize());
+            {
+                QPainter painter(&image);
+                painter.scale(zoom.Scale, zoom.Scale);
+                picture.Draw(painter);
+            }
+            const int thick = qRound(201 * zoom.Scale);
+            const int thin = qRound(101 * zoom.Scale);
+            EXPECT_NEAR(ink(image, thick - 4, thick + 5), std::max<qreal>(lineWidth * zoom.Scale, 1), 0.5);
+            EXPECT_NEAR(ink(image, thin - 3, thin + 4), 1, 0.3);
+        }
+    }
+}
+
 } // namespace

@@ -99,6 +99,9 @@ void PrintReport(TPrintedReport &report, const QString &name)
     TPrintTarget target(writer);
     report.Generator = std::make_unique<TTelvoPrinterReportGenerator>();
     TTelvoPrinterReportGenerator &generator = *report.Generator;
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                             QPageLayout::Millimeter);
+    generator.setPageLayout(layout);
     report.AnyConclusions =
         generator.UpdateReport(report.Record.get(), report.Calc.get(), false, target, report.Sink);
     report.HourlyGraphs = generator.NumHourlyGraphs();
@@ -106,9 +109,7 @@ void PrintReport(TPrintedReport &report, const QString &name)
     report.TableNames = TableNames(generator.Document());
     report.FooterNames = TableNames(generator.Document().Footer());
     TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
-    drawer.DrawDocument(generator.Document(), &generator.Style(),
-                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    drawer.DrawDocument(generator.Document(), &generator.Style(), layout);
     for (int i = 0; i < drawer.SequentialPageCount(); ++i)
         if (drawer.getSequentialPage(i)->Watermarks().Count() > 0)
             report.WatermarkedPages << i + 1;
@@ -322,7 +323,8 @@ TEST(InterpretationReport, AHalfScaleRecordIsWatermarkedOnEveryPage)
             },
             halfScale == tsYes ? QStringLiteral("report-halfscale") : QStringLiteral("report-fullscale"));
         const TPrintedReport &report = *printed;
-        ASSERT_GE(report.Pages.size(), 4);
+        // The daily chart, the average-hour graphs and the conclusions.
+        ASSERT_GE(report.Pages.size(), 3);
         QList<int> every;
         for (int page = 1; page <= report.Pages.size(); ++page)
             every << page;
@@ -355,7 +357,11 @@ TEST(InterpretationReport, ASolarInterpretationThatCannotRunRaisesAndKeepsTheLas
         generator.UpdateReport(brokenRecord.get(), broken.Calc.get(), false, target, sink);
         ADD_FAILURE() << "no exception";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Could not solar interpret data."));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Could not solar interpret data. ")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral("followed by a \"Wake Up\" on Wednesday 06/03/2024 at 07:00")))
+            << "the reason names the day: " << e.Message().toStdString();
     }
     EXPECT_EQ(&generator.Document(), document);
     EXPECT_EQ(generator.Drawer(), drawer);
@@ -492,3 +498,43 @@ TEST(InterpretationReport, RecordsReadFromFilesPrintWithTheirFooterOnEveryPage)
 }
 
 } // namespace
+
+// The daily chart's legend, whole: what a page that cuts the chart would show in part.
+const QStringList LegendEntries = {QStringLiteral("Daily Max"), QStringLiteral("Daily Mean"),
+                                   QStringLiteral("Daily Min"), QStringLiteral("Telvo 2b score for period"),
+                                   QStringLiteral("Patient worked an afternoon shift")};
+
+TEST(InterpretationReport, AFourWeekDailyChartPrintsWholeWithItsLegendOnThePage)
+{
+    const std::unique_ptr<TPrintedReport> report = Print(WorkEffect, QStringLiteral("report-fourweeks"));
+    ASSERT_FALSE(report->Pages.isEmpty());
+    const QString first = report->Pages.first().simplified();
+    for (const QString &entry : LegendEntries)
+        EXPECT_TRUE(first.contains(entry)) << entry.toStdString() << " whole on page 1";
+    EXPECT_EQ(PageOf(*report, QStringLiteral("Opinions And Comments")), 1);
+}
+
+TEST(InterpretationReport, ALongDailyChartSplitsBetweenWholeDaysWithItsValueAxisOnEveryPage)
+{
+    const std::unique_ptr<TPrintedReport> report = Print(
+        [](TRecordBuilder &record) {
+            record.Predicted(ortPEF, 560);
+            record.Weeks(16);
+            record.Opinion(QStringLiteral("Falls at work"), esProbable);
+        },
+        QStringLiteral("report-sixteenweeks"));
+    // The chart's pages come first, up to its opinions and comments.
+    const int last = PageOf(*report, QStringLiteral("Opinions And Comments"));
+    ASSERT_GT(last, 1) << "the chart is too wide for one page";
+    for (int page = 1; page <= last; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = report->Pages[page - 1];
+        EXPECT_TRUE(text.contains(QStringLiteral("Work Hours"))) << "the value axis and its rows' names";
+    }
+    const QString legendPage = report->Pages[last - 1].simplified();
+    for (const QString &entry : LegendEntries)
+        EXPECT_TRUE(legendPage.contains(entry)) << entry.toStdString() << " whole beside the last day";
+    for (int page = 1; page < last; ++page)
+        EXPECT_FALSE(report->Pages[page - 1].contains(QStringLiteral("Daily M")))
+            << "no legend cut at the edge of page " << page;
+}

@@ -480,3 +480,41 @@ TEST(ScreenReport, TheAdvancedModesExplainTheDaysTheInterpreterMadeUpOrLeftOut)
         << advanced[0].toStdString();
     EXPECT_TRUE(explained(uimBasic).isEmpty());
 }
+
+// A start of work with no end leaves an order the day interpretation cannot use: the status bar names
+// the interpretation the report shows, its warning says why, and where nothing can be shown the page
+// says why, naming the day.
+TEST_F(ReportWindowTest, AnEventOrderTheInterpreterCannotUseIsExplainedWithItsDay)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->Demographic()->Interpretation()->setAsReccomended();
+    auto *report = AddReport<TfTelvoReport>();
+    Window->ShowChild(report);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"));
+
+    const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
+    const int end = timeline.NextEvent(EventTypes({oeEndWork}), -1);
+    ASSERT_GE(end, 0);
+    const QString day =
+        FormatDateTime(QStringLiteral("dddd dd/mm/yyyy"), timeline.getSpirometryReadOnly(end)->DateTime());
+    QString told;
+    WhenModal([&told](QWidget *modal) {
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            told += label->text() + QLatin1Char('\n');
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    record->Editable()->Timeline()->Delete(end);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_TRUE(told.contains(QStringLiteral("Could not solar interpret data."))) << told.toStdString();
+    EXPECT_TRUE(told.contains(day)) << "the message names the day: " << told.toStdString();
+    ASSERT_TRUE(report->lblNoData->isVisible());
+    const QString reason = report->lblNoDataReason->text();
+    EXPECT_TRUE(report->lblNoDataReason->isVisible());
+    EXPECT_TRUE(reason.contains(day)) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("\"Start Work\""))) << reason.toStdString();
+    EXPECT_NE(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"))
+        << "the report cannot show the recommended interpretation";
+}

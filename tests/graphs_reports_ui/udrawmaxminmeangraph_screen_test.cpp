@@ -1,16 +1,20 @@
 // The daily chart on a window's panel: DrawGraph sizes the panel and asks for a repaint, and the panel's
 // paint event paints the chart from its first day exactly as the chart draws on any canvas.
 
+#include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/ui/jarnpanel.h"
 #include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "maxminmeanfixture.h"
 #include "support_gui/lookfolder.h"
+#include "support_gui/recordingpaintdevice.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,3 +120,54 @@ TEST(TDrawMaxMinMeanGraphToScreen, CollapsesThePanelWhenThereIsNothingToDraw)
 }
 
 } // namespace
+
+// On a screen the chart's small letters are never below the system's small font, and the hours of work
+// are white on a dark exposure colour and black on a light one.
+TEST(TDrawMaxMinMeanGraphToScreen, ItsTextsAreReadableOnTheScreen)
+{
+    for (const TColor exposure : {TColor(0x00FF8000), TColor(0x0000FFFF)}) {
+        SCOPED_TRACE(exposure);
+        const TCalculatedRecord r([exposure](TRecordBuilder &record) {
+            record.Weeks(1, 7, 18); // eleven hours of work a day
+            record.Comment(QStringLiteral("cold"), At(2, 0), At(2, 23));
+            TWorkExposureList &exposures = *record.Demographic().Interpretation()->WorkExposures();
+            if (exposures.Count() == 0)
+                exposures.Add(QStringLiteral("Office"), true, exposure);
+            else
+                exposures.getWorkExposure(0)->setColour(exposure);
+        });
+        TJarnPanel panel;
+        TRecordingPaintDevice device(QSize(2000, 1200));
+        int minimum = 0;
+        {
+            QPainter painter(&device);
+            TGraphCanvas canvas(painter, panel);
+            minimum = canvas.MinimumScreenFontHeight();
+            TChartOnCanvas chart(canvas, QSize(2000, 1200));
+            chart.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+            chart.Draw();
+        }
+        ASSERT_GT(minimum, 1) << "a widget is a screen";
+        const auto pixels = [](const QFont &font) {
+            return font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96 / 72);
+        };
+        // The hours stand on the line of the row's caption; the dates above them hold an 11 too.
+        const auto caption = std::find_if(device.Texts.begin(), device.Texts.end(), [](const auto &text) {
+            return text.Text == QStringLiteral("Work Hours");
+        });
+        ASSERT_NE(caption, device.Texts.end());
+        bool comment = false;
+        int hours = 0;
+        for (const TRecordingPaintDevice::TText &text : device.Texts) {
+            EXPECT_GE(pixels(text.Font), minimum) << text.Text.toStdString();
+            comment = comment || text.Text == QStringLiteral("c");
+            if (text.TopLeft.y() == caption->TopLeft.y() && text.Text != caption->Text) {
+                ++hours;
+                EXPECT_EQ(text.Text, QStringLiteral("11"));
+                EXPECT_EQ(text.Color, ContrastingTextColour(TColorToQColor(exposure)));
+            }
+        }
+        EXPECT_TRUE(comment) << "the day with a comment is flagged";
+        EXPECT_EQ(hours, 5) << "on each working day";
+    }
+}

@@ -2,34 +2,12 @@
 
 #include "foundation/uusermessagestoreinmemory.h"
 
+#include "scriptedchooser.h"
 #include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers from a script and keeps what it was asked.
-class TScriptedChooser : public IChoosePatients
-{
-public:
-    explicit TScriptedChooser(std::optional<QStringList> answer) : FAnswer(std::move(answer))
-    {
-        RegisterChoosePatients(this);
-    }
-    ~TScriptedChooser() override { RegisterChoosePatients(nullptr); }
-
-    std::optional<QStringList> ChoosePatients(const QString &caption, const QString &title,
-                                              const QStringList &names) override
-    {
-        Asked << caption << title << names;
-        return FAnswer;
-    }
-
-    QStringList Asked;
-
-private:
-    std::optional<QStringList> FAnswer;
-};
 
 QStringList ChildTitles(const TProcessUserMessagesStoreInMemory &store)
 {

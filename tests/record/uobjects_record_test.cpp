@@ -168,6 +168,7 @@ TEST(Record, DescriptionsNameThePatientOrSayThereIsNone)
 {
     TSpirometryRecordContainer record;
     EXPECT_EQ(record.Locked()->DescriptionNoDates(), "No name or hospital number, ");
+    EXPECT_EQ(record.Locked()->Description(), "No name or hospital number, ") << "no items, no dates";
     record.Editable()->Demographic()->setID(QStringLiteral("H1"));
     record.Editable()->setFilename(QStringLiteral("/data/records/ann.lee.txf"));
     EXPECT_EQ(record.Locked()->DescriptionNoDates(), "H1, ann.lee");

@@ -147,6 +147,40 @@ TEST_F(Timeline, EventOrderValidity)
     }
 }
 
+TEST_F(Timeline, TheEventOrderProblemNamesTheEventsAndTheirDay)
+{
+    struct Case
+    {
+        std::vector<TelvoEventType> markers; // one every three hours from 06:00 on Monday the 4th
+        const char *problem;
+    };
+    const Case cases[] = {
+        {{oeWakeUp, oeStartWork, oeEndWork, oeGoToBed}, ""},
+        {{oeWakeUp, oeStartWork, oeGoToBed},
+         "The \"Start Work\" on Monday 04/03/2024 at 09:00 is followed by a \"Go To Bed\" on Monday "
+         "04/03/2024 at 12:00: after a \"Start Work\" comes an \"End Work\"."},
+        {{oeWakeUp, oeWakeUp, oeGoToBed},
+         "The \"Wake Up\" on Monday 04/03/2024 at 06:00 is followed by a \"Wake Up\" on Monday 04/03/2024 "
+         "at 09:00: after a \"Wake Up\" comes a \"Start Work\", a \"Go To Bed\" or a \"Discontinuity in "
+         "Record\"."},
+        {{oeEndWork, oeGoToBed},
+         "The record starts with an \"End Work\" on Monday 04/03/2024 at 06:00: it must start with a \"Wake "
+         "Up\"."},
+        {{oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeWakeUp, oeStartWork, oeEndWork},
+         "The record ends with an \"End Work\" on Tuesday 05/03/2024 at 00:00: it must end with a \"Go To "
+         "Bed\"."},
+        {{}, "The record has no \"Wake Up\" or \"Go To Bed\" events."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.markers));
+        TSpirometryListContainer timeline;
+        for (size_t i = 0; i < c.markers.size(); ++i)
+            timeline.Editable()->AddEvent(c.markers[i], At(0, 6, 0) + static_cast<double>(i) * OneHour * 3);
+        EXPECT_EQ(timeline.Locked()->EventOrderProblem(), QString::fromUtf8(c.problem));
+        EXPECT_EQ(timeline.Locked()->EventOrderProblem().isEmpty(), timeline.Locked()->ValidEventOrder());
+    }
+}
+
 TEST_F(Timeline, InvalidEventDateTimeLooksAfterTheGivenTime)
 {
     Build({{oeWakeUp, At(0, 7, 0)},

@@ -3,7 +3,6 @@
 
 #include "recordserver/standinclient.h"
 
-#include <QElapsedTimer>
 #include <QtEndian>
 
 using TStandInLimits = TStandInTest;
@@ -152,13 +151,12 @@ TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QElapsedTimer timer;
-        timer.start();
+        const double before = Server.CpuSeconds();
         const TROHttpAnswer answer =
             Post(row.binary ? Server.BinaryAddress() : Server.SOAPAddress(), row.body, row.binary);
-        // Well under a second on a quiet machine; the bound leaves room for a loaded one and still lies
-        // far below the minute that reading every value took.
-        EXPECT_LT(timer.elapsed(), 5000);
+        // The server's own processor time, which a busy machine hardly changes: about a second in a
+        // sanitized build, far below the minute that reading every value took.
+        EXPECT_LT(Server.CpuSeconds() - before, 5.0) << "processor seconds";
         EXPECT_EQ(answer.Status, 500);
         EXPECT_TRUE(answer.Body.contains(row.fault)) << answer.Body.left(2000).toStdString();
         EXPECT_TRUE(answer.Body.contains("EROReadError"));

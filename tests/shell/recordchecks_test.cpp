@@ -109,7 +109,8 @@ TEST(RecordChecks, JoinTheProblemsWithBlankLinesInTheirOrder)
     EXPECT_FALSE(checks.FDataValid);
     const QString eventOrder =
         QStringLiteral("The events (W, S, E, B) for this patient are not in the correct order. "
-                       "Please return to the Data Sheet and make corrections.");
+                       "Please return to the Data Sheet and make corrections. The record starts with a "
+                       "\"Start Work\" on Monday 04/03/2024 at 08:00: it must start with a \"Wake Up\".");
     const QString errors = QStringLiteral("first message\r\nsecond message\r\nthe calculation raised\r\n");
     const QString noData =
         QStringLiteral("There is no data for this patient for this \"pseudo day interpretation\".");

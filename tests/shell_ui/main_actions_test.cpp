@@ -1,6 +1,8 @@
 #include "shell/crashhandler.h"
+#include "shell/recordfileconverters.h"
 #include "shell/serverroads.h"
 #include "shell/ui/main.h"
+#include "shell/ui/shelldialogs.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 #include "shell/ui/ufseteventoptions.h"
 #include "shell/ui/windowregistry.h"
@@ -10,6 +12,8 @@
 #include "foundation/telvoconstants.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -350,4 +354,77 @@ TEST_F(MainWindowTest, CloseClosesTheActiveWindowThatShowsNoRecordAndOtherwiseTh
     Window->UpdateActions();
     Window->actnClose->trigger();
     EXPECT_EQ(Window->getNumRecords(), 0);
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpPageOfTheActiveRecordWindowAndOtherwiseThatOfTheMainWindow)
+{
+    TOpenedAddresses opened;
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    Settle();
+    QTest::keyClick(Window.get(), Qt::Key_F1);
+    ASSERT_EQ(opened.Opened.size(), 1) << "no record window: the main window's page";
+    EXPECT_EQ(opened.Opened.last(), QUrl(Window->HelpUrl()));
+
+    auto *window = new TfCurrentSerialSpirometryRecordKeepsInterpretationMDI;
+    window->setHelpUrl(QStringLiteral("http://help.example/record-window"));
+    auto *field = new QLineEdit;
+    window->setWidget(field);
+    Window->MDIArea()->addSubWindow(window);
+    window->SetSerialSpirometryRecord(record);
+    window->show();
+    Window->ShowChild(window);
+    field->setFocus();
+    Settle();
+    QTest::keyClick(field, Qt::Key_F1);
+    ASSERT_EQ(opened.Opened.size(), 2) << "F1 has one owner, so it fires";
+    EXPECT_EQ(opened.Opened.last(), QUrl("http://help.example/record-window"));
+}
+
+TEST_F(MainWindowTest, TheOpenDialogOffersTheTypesWhoseReadersAreThereAndOpensWhereTheUserLastOpened)
+{
+    const auto allCompatible = [] { return OpenRecordFileFilters().first(); };
+    EXPECT_EQ(allCompatible(), QStringLiteral("All Telvo Compatible Files (*.TXF *.txf *.PK1 *.pk1)"));
+    EXPECT_FALSE(OpenRecordFileFilters().join(QString()).contains(QStringLiteral("MDB")))
+        << "no database reader yet";
+    RecordFileConverters().OldFormat = [](const QString &, bool, IProcessUserMessage &, TReadRecords &) {};
+    EXPECT_EQ(allCompatible(),
+              QStringLiteral("All Telvo Compatible Files (*.TXF *.txf *.TDF *.tdf *.TD1 *.td1 *.PK1 *.pk1)"));
+    EXPECT_TRUE(
+        OpenRecordFileFilters().contains(QStringLiteral("Old Format Telvo Files (*.TDF *.tdf *.TD1 *.td1)")));
+    RecordFileConverters().OldFormat = {};
+
+    const QString elsewhere = Path(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    WeekRecord("Ann", 0, elsewhere + QStringLiteral("/Ann.TXF"))->Saveable()->SaveToXMLNoOverwriteCheck();
+    for (const QString &expected : {QDir(Folder.path()).absolutePath(), QDir(elsewhere).absolutePath()}) {
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->directory().absolutePath(), expected);
+            EXPECT_EQ(dialog->nameFilters(), OpenRecordFileFilters());
+            dialog->selectFile(elsewhere + QStringLiteral("/Ann.TXF"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        Window->actnopeninternet->trigger();
+        Settle();
+        Controller->CloseAllNoCloseQuery();
+    }
+}
+
+TEST_F(MainWindowTest, EveryToolBarButtonHasAPictureCrispAtEitherScale)
+{
+    QList<QAction *> shown;
+    for (QToolBar *bar : Window->findChildren<QToolBar *>())
+        shown << bar->actions();
+    ASSERT_FALSE(shown.isEmpty());
+    for (QAction *action : shown) {
+        if (action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->objectName().toStdString());
+        ASSERT_FALSE(action->icon().isNull());
+        for (const qreal scale : {1.0, 2.0}) {
+            const QPixmap pixmap = action->icon().pixmap(QSize(16, 16), scale);
+            EXPECT_EQ(pixmap.size(), QSize(16, 16) * scale) << "drawn for the scale, not stretched";
+        }
+    }
 }

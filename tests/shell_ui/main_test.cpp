@@ -14,6 +14,7 @@
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_grid.h"
 #include "shell/ui/urecordpanel.h"
+#include "shell/ui/windowregistry.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
 
@@ -56,6 +57,11 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
     Controller->CloseAllNoCloseQuery();
     EXPECT_EQ(Window->GetCurrentRecord(), nullptr);
     EXPECT_EQ(Window->pcurrentrecord->text(), QString());
+
+    Open(std::make_unique<TSpirometryRecordContainer>());
+    Settle();
+    EXPECT_EQ(Window->pcurrentrecord->text(), " Record: No name or hospital number, ")
+        << "a new record without items shows no dates";
 }
 
 TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)
@@ -161,6 +167,23 @@ TEST_F(MainWindowTest, AValueStillBeingTypedCountsAsAChangeWhenTheProgramCloses)
     boxes.Answers = {QMessageBox::No};
     EXPECT_TRUE(Window->close());
     EXPECT_EQ(boxes.Asked.size(), 1) << "the typed value made the record changed";
+}
+
+TEST_F(MainWindowTest, ARecordWindowOpensFillingTheFrame)
+{
+    Window->resize(1200, 900);
+    Settle();
+    Open(WeekRecord("Ann"));
+    RegisterRecordWindow(TRecordWindowCommand::Report, [] {
+        auto *window = new TfCurrentSerialSpirometryRecordMDI;
+        window->resize(720, 540);
+        return window;
+    });
+    QMdiSubWindow *report = Window->ShowRecordWindow(TRecordWindowCommand::Report);
+    RegisterRecordWindow(TRecordWindowCommand::Report, {});
+    ASSERT_TRUE(report);
+    Settle();
+    EXPECT_EQ(report->geometry(), Window->MDIArea()->viewport()->rect()) << "not its design size";
 }
 
 TEST_F(MainWindowTest, ClosingWithNothingChangedAsksNothing)

@@ -320,8 +320,14 @@ TEST_F(ReportPrintingTest, ThePreviewFramesThePageAndZoomsOnThePagesOwnSize)
     EXPECT_EQ(preview.PageWidth(), paper.width()) << "page area plus margins";
     EXPECT_EQ(preview.PageHeight(), paper.height());
 
+    // 100 % is the paper's own size on the screen, whatever the printer's resolution.
+    const double screenPerPrinter =
+        preview.logicalDpiX() / double(Window->GetPrintDialog()->printer()->resolution());
+    preview.setZoomPercent(100);
+    EXPECT_NEAR(preview.width() - 46, preview.PageWidth() * screenPerPrinter, 1);
     preview.setZoomPercent(75);
-    EXPECT_EQ(preview.width(), static_cast<int>(std::trunc(0.75 * preview.PageWidth())) + 46);
+    EXPECT_EQ(preview.width(),
+              static_cast<int>(std::trunc(0.75 * screenPerPrinter * preview.PageWidth())) + 46);
 
     preview.setZoomType(cztPage);
     scroll.resize(1200, 500);
@@ -338,7 +344,7 @@ TEST_F(ReportPrintingTest, ThePreviewFramesThePageAndZoomsOnThePagesOwnSize)
     // Far larger than the window: only what shows is painted.
     preview.setZoomPercent(500);
     scroll.grab();
-    EXPECT_GT(preview.width(), 10000);
+    EXPECT_GT(preview.width(), 3 * scroll.viewport()->width());
     EXPECT_LE(preview.OffscreenBitmap().width(), scroll.viewport()->width() * scroll.devicePixelRatio());
     EXPECT_LE(preview.OffscreenBitmap().height(), scroll.viewport()->height() * scroll.devicePixelRatio());
     preview.setDrawer(nullptr);

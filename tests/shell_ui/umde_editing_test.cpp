@@ -454,6 +454,22 @@ TEST_F(DataSheetEditingTest, AnImportRunsOnceRegisteredAndShowsWhatItImported)
     RegisterMeterImport(TMeterImport::Asma1, {});
     EXPECT_EQ(Readings().last(), "08:00 500");
     EXPECT_EQ(sheet->FirstDayDate(), At(30, 0));
+
+    // "From PEF Logger" is on no menu or button, and runs as the others do.
+    EXPECT_EQ(sheet->actnImportMobilePhone->text(), "From PEF Logger");
+    EXPECT_TRUE(sheet->actnImportMobilePhone->associatedObjects().isEmpty());
+    RegisterMeterImport(TMeterImport::PEFLogger, [](TSpirometryRecord &record) {
+        const TUpdateBracket updates(record);
+        record.AddReading({450}, At(40, 9), {ortPEF});
+        return At(40, 9);
+    });
+    sheet->Refresh();
+    Settle();
+    sheet->actnImportMobilePhone->trigger();
+    Settle();
+    RegisterMeterImport(TMeterImport::PEFLogger, {});
+    EXPECT_EQ(Readings().last(), "09:00 450");
+    EXPECT_EQ(sheet->FirstDayDate(), At(40, 0));
 }
 
 TEST_F(DataSheetEditingTest, TheStartDateMovesTheWholeRecordByDays)

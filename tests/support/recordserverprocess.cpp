@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <csignal>
+#include <unistd.h>
 
 #ifndef TELVO_RECORD_SERVER
 #define TELVO_RECORD_SERVER "telvo-record-server"
@@ -57,6 +58,19 @@ bool TRecordServerProcess::Start(const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+double TRecordServerProcess::CpuSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the parenthesised command name; utime and stime are the 14th and 15th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 int TRecordServerProcess::Stop()

@@ -36,6 +36,9 @@ public:
     // clean end; -1 when it was not running.
     int Stop();
     bool Running() const { return FProcess.state() != QProcess::NotRunning; }
+    // The processor time the running server has used so far, in seconds (user and system); unlike
+    // the time a request takes, a busy machine hardly changes it.
+    double CpuSeconds() const;
 
     const QString &Error() const { return FError; }
     // "http://127.0.0.1:PORT/bin", the address the program is configured with.

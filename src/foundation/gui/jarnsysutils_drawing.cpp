@@ -26,6 +26,13 @@ TColor QColorToTColor(const QColor &colour)
     return TColor(rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16));
 }
 
+QColor ContrastingTextColour(const QColor &background)
+{
+    const QColor rgb = background.toRgb();
+    const int luma = (299 * rgb.red() + 587 * rgb.green() + 114 * rgb.blue()) / 1000;
+    return luma >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 namespace {
 
 int TextWidth(const QFont &font, const QPaintDevice *device, const QString &text)

@@ -18,6 +18,10 @@ QColor TColorToQColor(TColor colour);
 // And back; the alpha is dropped.
 TColor QColorToTColor(const QColor &colour);
 
+// Black or white, whichever reads better on the background: black on colours whose luma (0.299 red,
+// 0.587 green, 0.114 blue) is at least half the scale, white on darker ones such as a mid blue.
+QColor ContrastingTextColour(const QColor &background);
+
 // The tallest a fitted font grows, in pixels of the device.
 constexpr int MaximumFittedFontHeight = 1000;
 

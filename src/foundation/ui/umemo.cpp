@@ -5,7 +5,9 @@
 TFrmMemo::TFrmMemo(QWidget *parent) : TJarnForm(parent), Memo(new QPlainTextEdit(this))
 {
     Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at words, so the whole message is read without scrolling sideways.
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     LayOutWithCloseButton(Memo, tr("OK"));
     resize(520, 360);
 }

@@ -15,6 +15,7 @@
 #include "foundation/strings_text.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "graphs_reports/ucreatetelvoreport.h"
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/copypicture.h"
@@ -186,9 +187,9 @@ void TMaxMinMeanGraph::AfterRecalculate()
                 FOwnedSolarData->Interpreter()->InterpretationReadOnly()->EqualTo(*solar.Locked())) {
                 FSolarData = FOwnedSolarData.get();
             } else {
+                const QString failure = SolarInterpretationFailure(*record, FOwnedSolarData.get());
                 FOwnedSolarData.reset();
-                GraphWindowSink().processUserMessage(
-                    QString(), QStringLiteral("Could not solar interpret data."), QString());
+                GraphWindowSink().processUserMessage(QString(), failure, QString());
             }
         }
     }

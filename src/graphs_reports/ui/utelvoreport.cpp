@@ -153,7 +153,17 @@ void TfTelvoReport::Construct()
     big.setBold(true);
     lblNoData->setFont(big);
     lblNoData->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNoData->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     lblNoData->hide();
+    lblNoDataReason = new QLabel;
+    lblNoDataReason->setObjectName(QStringLiteral("lblNoDataReason"));
+    lblNoDataReason->setWordWrap(true);
+    lblNoDataReason->setTextFormat(Qt::PlainText);
+    lblNoDataReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNoDataReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNoDataReason->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    lblNoDataReason->setContentsMargins(4, 8, 4, 4);
+    lblNoDataReason->hide();
     pgAll = new QTabWidget;
     pgAll->setObjectName(QStringLiteral("pgAll"));
     pgAll->setFocusPolicy(Qt::StrongFocus);
@@ -162,6 +172,7 @@ void TfTelvoReport::Construct()
     pgAll->setFont(arial);
     pgAll->tabBar()->setExpanding(false);
     layout->addWidget(lblNoData);
+    layout->addWidget(lblNoDataReason);
     layout->addWidget(pgAll);
 
     QFont warningFont(QStringLiteral("MS Sans Serif"));
@@ -227,26 +238,31 @@ void TfTelvoReport::RecordChangedRecheck()
     try {
         TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck();
         if (!AllOk() || !ReportRecord() || !ReportData()) {
-            ShowNoData();
+            ShowNoData(DescribeProblems());
             return;
         }
         lblNoData->hide();
+        lblNoDataReason->hide();
         BuildScreenReport();
         ShowReportPages();
         pgAll->show();
     } catch (const std::exception &e) {
         // A report that cannot be made shows nothing rather than half of itself.
-        ShowNoData();
+        ShowNoData(ExceptionMessage(e));
         GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
     }
 }
 
-void TfTelvoReport::ShowNoData()
+void TfTelvoReport::ShowNoData(const QString &reason)
 {
     screenReport->FreeReport();
     FDaySelected.Reset(0);
     pgAll->hide();
     lblNoData->show();
+    QString shown = reason.trimmed();
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lblNoDataReason->setText(shown);
+    lblNoDataReason->setVisible(!shown.isEmpty());
 }
 
 void TfTelvoReport::BuildScreenReport()
@@ -287,8 +303,25 @@ QString TfTelvoReport::WarningText() const
             "Research Interpretation Warning - This interpretation is for research purposes "
             "only and should not be used clinically.");
     if (!settings.AsReccomended() || ReportRecord()->Locked()->Demographic()->ReadingType() != ortPEF)
-        return QStringLiteral("Warning - The Interpretation is not as reccomended. ");
+        return QStringLiteral("Warning - The Interpretation is not as reccomended. ") +
+               NotRecommendedReason();
     return QString();
+}
+
+QString TfTelvoReport::NotRecommendedReason() const
+{
+    // Only where the record asks for the recommended settings and the interpreter had to switch a
+    // step off; settings the user chose need no reason.
+    const TCalculateTelvo2bScore *data = ReportData();
+    if (!data || !ReportRecord()->Locked()->Demographic()->Interpretation()->AsReccomended())
+        return QString();
+    QStringList reasons;
+    for (const QString &line :
+         data->Interpreter()->ErrorMessage().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        reasons << line.trimmed();
+    return reasons.isEmpty() ? QString()
+                             : QStringLiteral("The recommended interpretation could not be used: ") +
+                                   reasons.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 void TfTelvoReport::SetWarnings(const QString &text)
@@ -384,10 +417,9 @@ void TfTelvoReport::SuggestDateRanges(TJarnDateRangeList &ranges) const
 
 bool TfTelvoReport::HighlightInterpretation() const
 {
-    const TSpirometryRecordReadOnly *record = RecordL();
-    if (!record)
+    if (!RecordL())
         return false;
-    const TInterpretationReadOnly &settings = *record->Demographic()->Interpretation();
+    const TInterpretationReadOnly &settings = ShownInterpretation();
     if (GraphUIMode() == uimResearch)
         return !settings.AsReccomended();
     return !settings.AsBasicReccomended();
@@ -423,6 +455,7 @@ bool TfTelvoReport::BuildPrinterReport()
     try {
         printerreport->FreeReport();
         FPrintTarget = std::make_unique<TPrintTarget>(*dialog->printer());
+        printerreport->setPageLayout(dPageSetup.Layout());
         printerreport->UpdateReport(ReportRecord(), ReportData(), TelvoOptions().HideComplexScores(),
                                     *FPrintTarget, GraphWindowSink());
     } catch (const std::exception &e) {

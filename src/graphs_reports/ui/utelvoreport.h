@@ -53,6 +53,8 @@ public:
     QLabel *WarningLabel(int section) const { return FWarnings[section]; }
 
     QLabel *lblNoData;
+    // Under "No Data to show": why there is nothing to show.
+    QLabel *lblNoDataReason;
     QTabWidget *pgAll;
 
 protected:
@@ -67,8 +69,11 @@ protected:
     virtual void ShowReportPages();
     // The text of the warning labels; emptied in the research mode.
     virtual QString WarningText() const;
+    // Why the recommended interpretation the record asks for could not be used; empty otherwise.
+    QString NotRecommendedReason() const;
     void SetWarnings(const QString &text);
-    void ShowNoData();
+    // "No Data to show" and the reason, in place of the report.
+    void ShowNoData(const QString &reason);
     void showEvent(QShowEvent *event) override;
     bool CanCopyPicture() const override;
     void CopyPicture() override { CopyReportPage(); }

@@ -129,6 +129,14 @@ int TJarnReportPrintPreview::DisplayHeight() const
     return FrameHeight() + Scaled(PageHeight(), FZoom);
 }
 
+double TJarnReportPrintPreview::ScreenPixelsPerPagePixel() const
+{
+    const TJarnReportPrinterPage *page = Page();
+    if (!page || page->PixelsPerInchH() <= 0)
+        return 1;
+    return logicalDpiX() / static_cast<double>(page->PixelsPerInchH());
+}
+
 double TJarnReportPrintPreview::ComputeZoom() const
 {
     const QSize client = FScrollingWinControl->viewport()->size();
@@ -137,7 +145,7 @@ double TJarnReportPrintPreview::ComputeZoom() const
     double zoom = 0;
     switch (FZoomType) {
     case cztPercentage:
-        zoom = FZoomPercent / 100.0;
+        zoom = FZoomPercent / 100.0 * ScreenPixelsPerPagePixel();
         break;
     case cztWidth:
         zoom = toWidth;

@@ -4,7 +4,7 @@
 // scroll area that holds it and keeps it centred.
 //
 // Sizes are the drawer's printer pixels: a page is its recorded body area plus its margins, never the
-// bounds of what was drawn on it, and a zoom of 100 % shows one printer pixel as one screen pixel. The
+// bounds of what was drawn on it, and a zoom of 100 % shows the paper at its own size on the screen. The
 // control is as large as the zoomed page (an A4 page at 500 % is far larger than any buffer), so it paints
 // only what the scroll area shows, through one off-screen pixmap of that size.
 
@@ -93,6 +93,8 @@ private:
     const TJarnReportPrinterPage *Page() const;
     int ClampedPage(int page) const;
     double ComputeZoom() const;
+    // Screen pixels for one pixel of the page: a zoom of 100 % is the paper's own size.
+    double ScreenPixelsPerPagePixel() const;
 
     QPixmap Bmp;
     QScrollArea *FScrollingWinControl = nullptr;

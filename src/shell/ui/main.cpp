@@ -515,6 +515,8 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
     TfCurrentSerialSpirometryRecordMDI *window = factory();
     window->setProperty(CommandProperty, int(command) + 1);
     mdiArea->addSubWindow(window);
+    // Its design size would cut the chart or the grid in a larger frame: it opens filling the frame.
+    window->setGeometry(mdiArea->viewport()->rect());
     window->SetSerialSpirometryRecord(FCurrentRecord);
     window->show();
     mdiArea->setActiveSubWindow(window);
@@ -602,10 +604,11 @@ void TMainForm::UpdateStatusBar()
         return;
     }
     const TDemographicReadOnly &demographic = *FCurrentRecord->Locked()->Demographic();
-    const auto *window = qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI *>(ActiveChild());
-    const bool ownSettings = window && window->SerialSpirometryRecord() == FCurrentRecord;
+    // The interpretation the active window shows, which may lack steps the record could not support.
+    const TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(ActiveChild());
+    const bool shown = window && window->SerialSpirometryRecord() == FCurrentRecord;
     const TInterpretationReadOnly &settings =
-        ownSettings ? window->GetInterpretation() : *demographic.Interpretation();
+        shown ? window->ShownInterpretation() : *demographic.Interpretation();
     QString text;
     if (demographic.IsSolarInterpretation(settings))
         text = QStringLiteral("No Interpretation");
@@ -615,7 +618,8 @@ void TMainForm::UpdateStatusBar()
         text = QStringLiteral("Custom Interpretation");
     pInterpretation->setText(text);
     pInterpretation->setToolTip(settings.Description());
-    const bool red = ownSettings ? window->HighlightInterpretation() : !settings.AsReccomended();
+    const bool red = shown && window->KeepsInterpretation() ? window->HighlightInterpretation()
+                                                            : !settings.AsReccomended();
     pInterpretation->setStyleSheet(red ? QStringLiteral("color: red") : QString());
     pReading->setText(demographic.ReadingTypeDescription());
     pReading->setToolTip(demographic.ReadingTypeTitle());

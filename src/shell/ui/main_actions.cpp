@@ -25,7 +25,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -33,9 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -81,26 +81,23 @@ QList<QKeySequence> CtrlAltKeys(Qt::Key key)
     return {QKeySequence(Qt::CTRL | Qt::ALT | key), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | key)};
 }
 
-// A tool-bar picture for a command that has no standard one: its letters on a tile.
-QIcon LetterIcon(const QString &letters)
+} // namespace
+
+// The resource lives in a static library: it is registered by name, outside any namespace.
+static void InitIconResources()
 {
-    QPixmap picture(24, 24);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(60, 90, 140));
-    painter.setBrush(QColor(225, 235, 250));
-    painter.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 1 ? 10 : 13);
-    painter.setFont(font);
-    painter.setPen(QColor(30, 50, 90));
-    painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letters);
-    return QIcon(picture);
+    Q_INIT_RESOURCE(telvoicons);
 }
 
-} // namespace
+// The desktop theme's icon of the freedesktop name, else the program's own drawing of it; the program's
+// own commands ("telvo-...") have no standard icon.
+static QIcon ActionIcon(const QString &name)
+{
+    static const bool registered = (InitIconResources(), true);
+    Q_UNUSED(registered);
+    const QIcon own(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    return name.startsWith(QLatin1String("telvo-")) ? own : QIcon::fromTheme(name, own);
+}
 
 // Actions, menus and bars
 
@@ -571,33 +568,30 @@ void TMainForm::CreateActions()
                CtrlAltKeys(Qt::Key_D), rule(none, false, Always, command(TMainCommand::CustomDebug)),
                run(TMainCommand::CustomDebug));
 
-    const QList<std::pair<QAction *, QStyle::StandardPixmap>> standard{
-        {actnNewInternetRecord, QStyle::SP_FileIcon},
-        {actnopeninternet, QStyle::SP_DialogOpenButton},
-        {actnSave, QStyle::SP_DialogSaveButton},
-        {actnPrintPreview, QStyle::SP_FileDialogContentsView},
-        {actnNewDataSheet, QStyle::SP_FileDialogDetailedView},
-        {actnReport, QStyle::SP_FileDialogInfoView},
-        {actnHelp, QStyle::SP_MessageBoxQuestion},
-        {actnPreviousRecord, QStyle::SP_ArrowLeft},
-        {actnNextRecord, QStyle::SP_ArrowRight}};
-    for (const auto &[action, pixmap] : standard)
-        action->setIcon(style()->standardIcon(pixmap));
-    const QList<std::pair<QAction *, QString>> lettered{{actnNewEPR, "NE"},
-                                                        {actnNew, "NF"},
-                                                        {actnOpen, "OF"},
-                                                        {actnOpenEPR, "OE"},
-                                                        {actnPrint, "P"},
-                                                        {EditCut1, "Ct"},
-                                                        {EditCopy1, "Cp"},
-                                                        {EditPaste1, "Pa"},
-                                                        {actnChooseInterpretation, "I"},
-                                                        {actnHeaderData, "PD"},
-                                                        {actnViewClinicalAuditData, "AD"},
-                                                        {actnPatientZozovaReport, "AP"},
-                                                        {actnUserZozovaReport, "AC"}};
-    for (const auto &[action, letters] : lettered)
-        action->setIcon(LetterIcon(letters));
+    const QList<std::pair<QAction *, const char *>> icons{{actnNewInternetRecord, "document-new"},
+                                                          {actnNew, "document-new"},
+                                                          {actnNewEPR, "telvo-new-epr"},
+                                                          {actnopeninternet, "document-open"},
+                                                          {actnOpen, "document-open"},
+                                                          {actnOpenEPR, "telvo-open-epr"},
+                                                          {actnSave, "document-save"},
+                                                          {actnPrint, "document-print"},
+                                                          {actnPrintPreview, "document-print-preview"},
+                                                          {EditCut1, "edit-cut"},
+                                                          {EditCopy1, "edit-copy"},
+                                                          {EditPaste1, "edit-paste"},
+                                                          {actnNewDataSheet, "x-office-spreadsheet"},
+                                                          {actnReport, "x-office-document"},
+                                                          {actnChooseInterpretation, "telvo-interpretation"},
+                                                          {actnHeaderData, "telvo-patient-details"},
+                                                          {actnViewClinicalAuditData, "telvo-audit-data"},
+                                                          {actnPatientZozovaReport, "telvo-audit-patient"},
+                                                          {actnUserZozovaReport, "telvo-audit-centre"},
+                                                          {actnHelp, "help-contents"},
+                                                          {actnPreviousRecord, "go-previous"},
+                                                          {actnNextRecord, "go-next"}};
+    for (const auto &[action, name] : icons)
+        action->setIcon(ActionIcon(QString::fromLatin1(name)));
     for (const TActionRule &rule : FActionRules)
         if (rule.ToolBar)
             rule.Action->setToolTip(rule.Action->text().remove(QLatin1Char('&')));
@@ -784,24 +778,16 @@ void TMainForm::actnopeninternetExecute()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("TDF"));
-    const TProgramOptions *options = RegisteredProgramOptions();
-    if (options && !options->DefaultDirectory.isEmpty())
+    TProgramOptions *options = RegisteredProgramOptions();
+    if (options && !options->LastOpenDirectory.isEmpty() && QDir(options->LastOpenDirectory).exists())
+        dialog.setDirectory(options->LastOpenDirectory);
+    else if (options && !options->DefaultDirectory.isEmpty())
         dialog.setDirectory(options->DefaultDirectory);
-    dialog.setNameFilters({
-        FileDialogFilter(QStringLiteral("All Telvo Compatible Files"),
-                         {"TXF", "DB", "WK1", "MDB", "PK1", "CSV"}),
-        FileDialogFilter(QStringLiteral("Telvo Data Files"), {"TXF"}),
-        FileDialogFilter(QStringLiteral("Piko 1 Exported Text Files"), {"PK1"}),
-        FileDialogFilter(QStringLiteral("Vitalograph Database Files"), {"DB"}),
-        FileDialogFilter(QStringLiteral("Micro Medical Files"), {"WK1"}),
-        FileDialogFilter(QStringLiteral("EasyOne NIOSH Database files"), {"MDB"}),
-        FileDialogFilter(QStringLiteral("MicroMedical Spida 5 files"), {"MDB"}),
-        FileDialogFilter(QStringLiteral("Mini Wright Digital Files"), {"CSV"}),
-        QStringLiteral("All Files (*)"),
-        FileDialogFilter(QStringLiteral("Old Format Telvo Files"), {"TDF", "TD1"}),
-    });
+    dialog.setNameFilters(OpenRecordFileFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    if (options)
+        options->LastOpenDirectory = QFileInfo(dialog.selectedFiles().first()).absolutePath();
     DstOpenFiles(dialog.selectedFiles());
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/umemo.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
+#include "shell/recordfileconverters.h"
 #include "shell/ui/uinterpretationmode.h"
 
 #include <QApplication>
@@ -95,4 +96,40 @@ QString FileDialogFilter(const QString &description, const QStringList &extensio
         patterns << QStringLiteral("*.") + extension.toUpper() << QStringLiteral("*.") + extension.toLower();
     patterns.removeDuplicates();
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QStringList OpenRecordFileFilters()
+{
+    const TRecordFileConverters &readers = RecordFileConverters();
+    struct TFileType
+    {
+        QString Description;
+        QStringList Extensions;
+        bool Readable;
+    };
+    const TFileType types[] = {
+        {QStringLiteral("Telvo Data Files"), {QStringLiteral("TXF")}, true},
+        {QStringLiteral("Old Format Telvo Files"),
+         {QStringLiteral("TDF"), QStringLiteral("TD1")},
+         bool(readers.OldFormat)},
+        {QStringLiteral("Piko 1 Exported Text Files"), {QStringLiteral("PK1")}, true},
+        {QStringLiteral("Micro Medical Files"), {QStringLiteral("WK1")}, bool(readers.MicroMedicalWK1)},
+        {QStringLiteral("EasyOne NIOSH Database files"), {QStringLiteral("MDB")}, bool(readers.EasyOneMDB)},
+        {QStringLiteral("MicroMedical Spida 5 files"), {QStringLiteral("MDB")}, bool(readers.Spida5MDB)},
+        {QStringLiteral("Mini Wright Digital Files"),
+         {QStringLiteral("CSV")},
+         bool(readers.MiniWrightDigital)},
+    };
+    QStringList all;
+    QStringList filters;
+    for (const TFileType &type : types) {
+        if (!type.Readable)
+            continue;
+        all << type.Extensions;
+        filters << FileDialogFilter(type.Description, type.Extensions);
+    }
+    all.removeDuplicates();
+    filters.prepend(FileDialogFilter(QStringLiteral("All Telvo Compatible Files"), all));
+    filters << QStringLiteral("All Files (*)");
+    return filters;
 }

@@ -31,3 +31,7 @@ bool ShowInterpretationModeDialog();
 // The filter of a file dialog for the extensions, in capitals and in small letters, since names on this
 // system keep their letter case: "Telvo Files (*.TXF *.txf)".
 QString FileDialogFilter(const QString &description, const QStringList &extensions);
+
+// The filters of the open dialog of record files: a type of file only while its reader is there (the
+// older format and the meter files come from other subsystems), all of them first, then each type.
+QStringList OpenRecordFileFilters();

@@ -1,5 +1,6 @@
 #include "shell/ui/ucurrentpatientmdi.h"
 
+#include "analysis/uinterpreter.h"
 #include "foundation/dates.h"
 #include "foundation/helppages.h"
 #include "foundation/jarntypedlists.h"
@@ -149,6 +150,12 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
 const TInterpretationReadOnly &TfCurrentSerialSpirometryRecordMDI::GetInterpretation() const
 {
     return *FPatient->Locked()->Demographic()->Interpretation();
+}
+
+const TInterpretationReadOnly &TfCurrentSerialSpirometryRecordMDI::ShownInterpretation() const
+{
+    const TCalculateTelvo2bScore *data = Data();
+    return data && data->Interpreter() ? *data->Interpreter()->InterpretationReadOnly() : GetInterpretation();
 }
 
 void TfCurrentSerialSpirometryRecordMDI::SuggestDateRanges(TJarnDateRangeList &ranges) const

@@ -51,6 +51,9 @@ public:
     // The settings the window calculates with: the record's own here.
     virtual const TInterpretationReadOnly &GetInterpretation() const;
     virtual bool KeepsInterpretation() const { return false; }
+    // The settings the window's figures come from: those its calculation ended with, which lack the
+    // steps the record could not support; GetInterpretation while there is no calculation.
+    const TInterpretationReadOnly &ShownInterpretation() const;
     // The main window shows the interpretation state in red.
     virtual bool HighlightInterpretation() const { return false; }
     // Adds "Whole Record (" + the record's range in words + ")".

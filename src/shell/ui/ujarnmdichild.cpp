@@ -6,13 +6,11 @@
 #include <QCloseEvent>
 #include <QMenu>
 
-TJarnMDIChild::TJarnMDIChild(QWidget *parent) : QMdiSubWindow(parent), actnHelp(new QAction(tr("Help"), this))
+TJarnMDIChild::TJarnMDIChild(QWidget *parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    actnHelp->setShortcut(QKeySequence::HelpContents);
-    actnHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(actnHelp, &QAction::triggered, this, [this] { HelpClick(); });
-    addAction(actnHelp);
+    // F1 is the main window's Help Contents, which opens the active window's help page: a second owner
+    // of the key here would make it do nothing.
     // The window menu's Close takes Ctrl+W with most key schemes, which is the main window's Next
     // Patient: two owners of a key make it do nothing. Ctrl+F4 alone closes the window.
     if (QMenu *menu = systemMenu())

@@ -1,8 +1,8 @@
 #pragma once
 // The base of every child window of the main window: a sub-window of the main window's MDI area that
-// frees itself when closed, with a help page opened by F1, a flag that says whether it prints, and the
-// page set-up, printing and print preview of report documents through the main window's shared print
-// dialog.
+// frees itself when closed, with a help page (the main window's F1 opens the active window's), a flag that
+// says whether it prints, and the page set-up, printing and print preview of report documents through the
+// main window's shared print dialog.
 
 #include "shell/ui/jarnpagesetup.h"
 #include "shell/ui/reportprinting.h"
@@ -10,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QString>
 
-class QAction;
 class QPrintDialog;
 
 class TJarnMDIChild : public QMdiSubWindow
@@ -90,5 +89,4 @@ private:
 
     QString FHelpUrl;
     bool FCanPrint = false;
-    QAction *actnHelp;
 };

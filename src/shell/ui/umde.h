@@ -181,6 +181,8 @@ public:
     QAction *actnImportMWD;
     QAction *actnImportAsma1;
     QAction *actnImportSmartRaveVuri;
+    // "From PEF Logger": on no menu or button.
+    QAction *actnImportMobilePhone;
 
 protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.

@@ -113,10 +113,10 @@ void TfMDE::CreateImportActions()
                     ScrollTo(first);
             });
         });
-        pmImportReadings->addAction(action);
         return action;
     };
     actnImportEMW1 = make(QStringLiteral("From eMini-Wright"), QString(), TMeterImport::EMW1);
+    actnImportMobilePhone = make(QStringLiteral("From PEF Logger"), QString(), TMeterImport::PEFLogger);
     actnImportMWD =
         make(QStringLiteral("From Telvo Mini-Wright Digital"),
              QStringLiteral("Import Readings from Mini Wright Digital Meter (must be an Telvo version)"),
@@ -127,11 +127,13 @@ void TfMDE::CreateImportActions()
     actnImportSmartRaveVuri =
         make(QStringLiteral("From Smart Peak Flow"),
              QStringLiteral("Import Readings from a Smart Peak Flow meter"), TMeterImport::SmartPeakFlow);
+    pmImportReadings->addActions({actnImportEMW1, actnImportMWD, actnImportAsma1, actnImportSmartRaveVuri});
 }
 
 void TfMDE::UpdateImportActions()
 {
     const bool writable = RecordL() && !RecordL()->IsReadOnly();
-    for (QAction *action : pmImportReadings->actions())
+    for (QAction *action :
+         {actnImportEMW1, actnImportMWD, actnImportAsma1, actnImportSmartRaveVuri, actnImportMobilePhone})
         action->setEnabled(writable && MeterImport(static_cast<TMeterImport>(action->data().toInt())));
 }

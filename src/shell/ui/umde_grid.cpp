@@ -285,7 +285,8 @@ void TMDEGrid::PaintCell(QPainter &painter, int row, int column)
 {
     const TMDECell &cell = FWeek.Cell(row, column);
     const QRect rect = CellRect(row, column);
-    painter.fillRect(rect, TColorToQColor(cell.Colour));
+    const QColor background = TColorToQColor(cell.Colour);
+    painter.fillRect(rect, background);
     painter.setPen(CellBorder);
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     if (cell.Text.isEmpty())
@@ -295,7 +296,7 @@ void TMDEGrid::PaintCell(QPainter &painter, int row, int column)
     font.setItalic(cell.Italic);
     font.setStrikeOut(cell.StrikeOut);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(ContrastingTextColour(background));
     painter.drawText(rect.adjusted(3, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, cell.Text);
     painter.setFont(this->font());
 }

@@ -13,7 +13,9 @@ enum class TMeterImport
     EMW1,
     MiniWrightDigital,
     Asma1,
-    SmartPeakFlow
+    SmartPeakFlow,
+    // On no menu or button.
+    PEFLogger
 };
 
 // Shows the import's own dialog, adds what it read to the record in one update bracket and answers the

@@ -1,0 +1,66 @@
+#pragma once
+// What the imports of meter files share: the record they add to, the two sinks (the memo's lines and
+// the messages shown to the user), the one-second duplicate test, the earliest date-time handled and
+// the readers of the meters' dates, times and numbers.
+
+#include "foundation/sysutils.h"
+
+#include <QString>
+#include <QStringList>
+
+class IProcessUserMessage;
+class TSpirometryRecord;
+
+namespace pugi {
+class xml_document;
+}
+
+class TMeterFileImport
+{
+public:
+    // The record is the caller's editable view, inside the caller's update bracket.
+    TMeterFileImport(TSpirometryRecord &record, IProcessUserMessage &lines, IProcessUserMessage &messages);
+    TMeterFileImport(const TMeterFileImport &) = delete;
+    TMeterFileImport &operator=(const TMeterFileImport &) = delete;
+
+    // The earliest date-time handled, 0 when none.
+    TDateTime EarliestDT() const { return FEarliestDT; }
+
+protected:
+    void Line(const QString &text);
+    void Show(const QString &text);
+    // True, with the "already exists" line, when the timeline holds an item less than a second from dt.
+    bool AlreadyThere(int number, TDateTime dt);
+    void KeepEarliest(TDateTime dt);
+    void ShowSummary(int converted, int attempted);
+
+    TSpirometryRecord &FPatient;
+
+private:
+    IProcessUserMessage &FLines;
+    IProcessUserMessage &FMessages;
+    TDateTime FEarliestDT = 0;
+};
+
+// The text "Unable to open file" and the name in double quotes.
+QString UnableToOpenText(const QString &fileName);
+
+// The lines of a text file as the house reads text (one byte per character); a UTF-8 byte-order mark
+// is skipped, and a file holding a null byte is no text and has no lines. False when it cannot be read.
+bool ReadTextLines(const QString &fileName, QStringList &lines);
+// The same for a UTF-8 file; a file that is not UTF-8 has no lines.
+bool ReadUtf8Lines(const QString &fileName, QStringList &lines);
+
+// An XML file with a root element; false when it cannot be read or is no XML.
+bool LoadMeterXML(const QString &fileName, pugi::xml_document &document);
+// What an unreadable reply of the Mini-Wright Digital's download program shows.
+QString MiniWrightDigitalUnreadableText(const QString &fileName);
+
+// Day, month and four-digit year between "/" ("1/2/2015", "01/02/2015"), a real day of the calendar.
+bool ReadMeterDate(const QString &text, TDateTime &date);
+// Hours and minutes, with or without seconds, between ":" ("8:05", "08:05:30"); within one day.
+bool ReadMeterTime(const QString &text, TDateTime &time);
+// A meter date, a blank, a meter time.
+bool ReadMeterDateTime(const QString &text, TDateTime &dateTime);
+// A finite decimal number with "." whatever the user's locale.
+bool ReadMeterNumber(const QString &text, double &value);
