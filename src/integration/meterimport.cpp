@@ -45,9 +45,27 @@ bool ReadBytes(const QString &fileName, QByteArray &bytes)
 
 } // namespace
 
+TTimelineDateTimes::TTimelineDateTimes(const TSpirometryRecord &record)
+{
+    const TSpirometryListReadOnly &timeline = *record.TimelineReadOnly();
+    for (int i = 0; i < timeline.Count(); ++i)
+        FDateTimes.insert(timeline.getSpirometryReadOnly(i)->DateTime());
+}
+
+// Only the date-times near dt are looked at, so that a long import into a long record does not scan the
+// whole timeline per reading.
+bool TTimelineDateTimes::HoldsNear(TDateTime dt) const
+{
+    for (auto other = FDateTimes.lower_bound(dt - TwoSeconds);
+         other != FDateTimes.end() && *other <= dt + TwoSeconds; ++other)
+        if (MillisecondsApart(dt, *other) < 1000)
+            return true;
+    return false;
+}
+
 TMeterFileImport::TMeterFileImport(TSpirometryRecord &record, IProcessUserMessage &lines,
                                    IProcessUserMessage &messages)
-    : FPatient(record), FLines(lines), FMessages(messages)
+    : FPatient(record), FLines(lines), FMessages(messages), FDateTimes(record)
 {
 }
 
@@ -61,33 +79,20 @@ void TMeterFileImport::Show(const QString &text)
     FMessages.processUserMessage(QString(), text, QString());
 }
 
-// The timeline is sorted by date-time: only the items near dt are looked at, so that a long import
-// into a long record does not scan the whole timeline per reading.
 bool TMeterFileImport::AlreadyThere(int number, TDateTime dt)
 {
-    const TSpirometryListReadOnly &timeline = *FPatient.TimelineReadOnly();
-    int low = 0;
-    int high = timeline.Count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (timeline.getSpirometryReadOnly(middle)->DateTime() < dt - TwoSeconds)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    for (int i = low; i < timeline.Count(); ++i) {
-        const TDateTime other = timeline.getSpirometryReadOnly(i)->DateTime();
-        if (other > dt + TwoSeconds)
-            break;
-        if (MillisecondsApart(dt, other) < 1000) {
-            Line(QStringLiteral("Reading ") + QString::number(number) +
-                 QStringLiteral(" already exists at ") +
-                 FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), dt) +
-                 QStringLiteral(", skipping this reading."));
-            return true;
-        }
-    }
-    return false;
+    if (!FDateTimes.HoldsNear(dt))
+        return false;
+    Line(AlreadyExistsText(number, dt));
+    return true;
+}
+
+TSpirometryReadingContainer *TMeterFileImport::AddReading(const std::vector<float> &values, TDateTime dt,
+                                                          const std::vector<TDFReadingType> &types)
+{
+    TSpirometryReadingContainer *added = FPatient.AddReading(values, dt, types);
+    FDateTimes.Add(dt);
+    return added;
 }
 
 void TMeterFileImport::KeepEarliest(TDateTime dt)
@@ -100,6 +105,13 @@ void TMeterFileImport::ShowSummary(int converted, int attempted)
 {
     Show(QString::number(converted) + QStringLiteral(" records converted out of ") +
          QString::number(attempted));
+}
+
+QString AlreadyExistsText(int number, TDateTime dt)
+{
+    return QStringLiteral("Reading ") + QString::number(number) + QStringLiteral(" already exists at ") +
+           FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), dt) +
+           QStringLiteral(", skipping this reading.");
 }
 
 QString UnableToOpenText(const QString &fileName)

@@ -4,16 +4,35 @@
 // the readers of the meters' dates, times and numbers.
 
 #include "foundation/sysutils.h"
+#include "foundation/telvoconstants.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <set>
+#include <vector>
+
 class IProcessUserMessage;
+class TSpirometryReadingContainer;
 class TSpirometryRecord;
 
 namespace pugi {
 class xml_document;
 }
+
+// The date-times of a record's timeline, sorted once, and of the readings an import adds: inside the
+// import's update bracket the timeline itself stays unsorted until the bracket closes.
+class TTimelineDateTimes
+{
+public:
+    explicit TTimelineDateTimes(const TSpirometryRecord &record);
+    // True when one lies less than a second from dt.
+    bool HoldsNear(TDateTime dt) const;
+    void Add(TDateTime dt) { FDateTimes.insert(dt); }
+
+private:
+    std::multiset<TDateTime> FDateTimes;
+};
 
 class TMeterFileImport
 {
@@ -31,6 +50,9 @@ protected:
     void Show(const QString &text);
     // True, with the "already exists" line, when the timeline holds an item less than a second from dt.
     bool AlreadyThere(int number, TDateTime dt);
+    // Adds the reading to the record and to the duplicate test.
+    TSpirometryReadingContainer *AddReading(const std::vector<float> &values, TDateTime dt,
+                                            const std::vector<TDFReadingType> &types);
     void KeepEarliest(TDateTime dt);
     void ShowSummary(int converted, int attempted);
 
@@ -39,8 +61,12 @@ protected:
 private:
     IProcessUserMessage &FLines;
     IProcessUserMessage &FMessages;
+    TTimelineDateTimes FDateTimes;
     TDateTime FEarliestDT = 0;
 };
+
+// "Reading " number " already exists at " the date-time ", skipping this reading."
+QString AlreadyExistsText(int number, TDateTime dt);
 
 // The text "Unable to open file" and the name in double quotes.
 QString UnableToOpenText(const QString &fileName);

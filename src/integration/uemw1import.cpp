@@ -152,7 +152,7 @@ private:
         // Tested for its warnings; the record has no place for it.
         ReadBoolean(TEMW1Field(fields, FNotReproducibleIndex), QStringLiteral("Not Reproducible"), line);
         if (!skip)
-            AddReading(date + time, pef, badBlow);
+            ImportReading(date + time, pef, badBlow);
     }
 
     // The meter marks a bad blow; the record's flag says whether the meter judged the value acceptable,
@@ -169,12 +169,11 @@ private:
         }
     }
 
-    void AddReading(TDateTime dt, double pef, T3S badBlow)
+    void ImportReading(TDateTime dt, double pef, T3S badBlow)
     {
         if (!AlreadyThere(FReadingsAttempted, dt)) {
             try {
-                TSpirometryReadingContainer *reading =
-                    FPatient.AddReading({static_cast<float>(pef)}, dt, {ortPEF});
+                TSpirometryReadingContainer *reading = AddReading({static_cast<float>(pef)}, dt, {ortPEF});
                 if (badBlow != tsNotSure)
                     reading->Editable()->setMeterQuality(ortPEF, Acceptable(badBlow));
                 Line(QStringLiteral("Loaded Spirometry Reading: ") + QString::number(FReadingsAttempted));

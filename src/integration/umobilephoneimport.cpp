@@ -79,8 +79,8 @@ private:
             return true;
         if (!AlreadyThere(FSeen, dt)) {
             try {
-                TSpirometryReadingContainer *added = FPatient.AddReading(
-                    {static_cast<float>(pef), static_cast<float>(fev1)}, dt, {ortPEF, ortFEV1});
+                TSpirometryReadingContainer *added =
+                    AddReading({static_cast<float>(pef), static_cast<float>(fev1)}, dt, {ortPEF, ortFEV1});
                 if (!note.isEmpty())
                     added->Editable()->SetComment(rcsUnassigned, QStringLiteral("From Mobile"), note);
             } catch (const Exception &e) {

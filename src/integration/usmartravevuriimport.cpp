@@ -63,8 +63,7 @@ private:
             comment += QStringLiteral("Comments: ") + field(4);
         }
         try {
-            TSpirometryReadingContainer *reading =
-                FPatient.AddReading({static_cast<float>(pef)}, dt, {ortPEF});
+            TSpirometryReadingContainer *reading = AddReading({static_cast<float>(pef)}, dt, {ortPEF});
             reading->Editable()->SetComment(rcsUnassigned, QStringLiteral("Smart Peak Flow Import"), comment);
             Line(QStringLiteral("Loaded Spirometry Reading: ") + QString::number(FReadingsAttempted));
             ++FReadingsConverted;

@@ -140,7 +140,9 @@ void ReadWK1(const QString &fileName, IProcessUserMessageNestable &sink, TReadRe
 
 void ReadMDB(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)
 {
-    // An EasyOne database, else a Spida 5 one.
+    // An EasyOne database, else a Spida 5 one. When neither reads it, the user learns why (no mdbtools,
+    // no Access database, a broken table) unless the file was simply of neither kind.
+    QStringList reasons;
     for (const TRecordFileConverter *reader :
          {&RecordFileConverters().EasyOneMDB, &RecordFileConverters().Spida5MDB}) {
         if (!*reader)
@@ -148,9 +150,14 @@ void ReadMDB(const QString &fileName, IProcessUserMessageNestable &sink, TReadRe
         try {
             (*reader)(fileName, sink, records);
             return;
-        } catch (const Exception &) {
+        } catch (const EFileOfAnotherKind &) {
+        } catch (const Exception &e) {
+            if (!reasons.contains(e.Message()))
+                reasons << e.Message();
         }
     }
+    for (const QString &reason : reasons)
+        Tell(sink, reason);
     Fail(sink, QStringLiteral("Telvo can't convert this file"));
 }
 

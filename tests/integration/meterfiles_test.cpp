@@ -185,6 +185,24 @@ TEST(EMW1Import, ReadingsAlreadyThere)
     }
 }
 
+// The timeline sorts only when the import's bracket closes: a file out of time order still meets both the
+// record's items and its own earlier lines.
+TEST(EMW1Import, ReadingsAlreadyThereOutOfTimeOrder)
+{
+    TImportRun run;
+    run.Record.Event(oeWakeUp, At(0, 9, 0));
+    run.Run(ImportEMW1File, Fixture("emw1_out_of_time_order.csv"));
+    EXPECT_EQ(run.Lines.Messages,
+              (QStringList{"Loaded Spirometry Reading: 1",
+                           "Reading 2 already exists at 04/03/2024 09:00:00, skipping this reading.",
+                           "Loaded Spirometry Reading: 3",
+                           "Reading 4 already exists at 04/03/2024 08:30:00, skipping this reading."}));
+    EXPECT_EQ(run.Added(),
+              (std::vector<TReadingSeen>{PEF(At(0, 7, 0), 430, tsYes), PEF(At(0, 8, 30), 450, tsYes)}));
+    EXPECT_EQ(run.Messages.Messages, QStringList{"2 records converted out of 4"});
+    EXPECT_EQ(run.Earliest, At(0, 7, 0));
+}
+
 // A file that cannot be opened changes nothing and is said once, with no summary.
 TEST(MeterFileImports, UnreadableFiles)
 {

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -27,9 +28,14 @@ void ChooseFile(const QString &file)
     WhenModal([file](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
-        // Typed, as the dialog kept between imports still holds the name chosen before.
+        // Typed, as the dialog kept between imports still holds the name chosen before; the file
+        // chosen before stays selected in the list too, which wins over the typed name unless the
+        // name box has the focus, so the selection goes first.
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(list, nullptr);
         ASSERT_NE(name, nullptr);
+        list->selectionModel()->clear();
         name->setText(file);
         static_cast<QDialog *>(dialog)->accept();
     });
