@@ -22,6 +22,7 @@
 #include "integration/choosepatients.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
@@ -358,6 +359,8 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+    // The research workbooks and the Micro Medical worksheets.
+    const TSpreadsheetRegistration FSpreadsheet;
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};
