@@ -23,9 +23,12 @@
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
 #include "integration/ui/spreadsheetregistration.h"
+#include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -212,6 +215,7 @@ public:
     TMeterImportRegistrations()
     {
         RegisterMeterImport(TMeterImport::EMW1, ImportFromEMW1);
+        RegisterMeterImport(TMeterImport::Asma1, ImportFromAsma1);
         RegisterMeterImport(TMeterImport::MiniWrightDigital, ImportFromMiniWrightDigital);
         RegisterMeterImport(TMeterImport::SmartPeakFlow, ImportFromSmartRaveVuri);
         RegisterMeterImport(TMeterImport::PEFLogger, ImportFromMobilePhone);
@@ -219,8 +223,9 @@ public:
     }
     ~TMeterImportRegistrations()
     {
-        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
-                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+        for (const TMeterImport import :
+             {TMeterImport::EMW1, TMeterImport::Asma1, TMeterImport::MiniWrightDigital,
+              TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             RegisterMeterImport(import, {});
         RecordFileConverters().MiniWrightDigital = {};
     }
@@ -354,6 +359,22 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The supplemental information of the current record; the action is enabled only for an editable one.
+    const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
+                                                         if (TSpirometryRecordContainer *record =
+                                                                 window.GetCurrentRecord())
+                                                             EditSupplementalInformation(*record);
+                                                     }};
+    // The import finds its records among the open ones and opens the rest into them.
+    const TMainCommandRegistration FImportSuppInfo{TMainCommand::ImportSuppInfo, [this](TMainForm &) {
+                                                       ImportSupplementalInformation(FController, FPatients);
+                                                   }};
+    // The main window's hidden Asma-1 import reads into the current record.
+    const TMainCommandRegistration FImportAsma1{TMainCommand::ImportAsma1, [](TMainForm &window) {
+                                                    if (TSpirometryRecordContainer *record =
+                                                            window.GetCurrentRecord())
+                                                        ImportFromAsma1(*record->Editable());
+                                                }};
 
     // The log-on is the first of the server's roads; opening, creating and saving records stay local
     // until theirs arrive.
