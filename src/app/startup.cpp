@@ -20,8 +20,10 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmepr.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
@@ -359,6 +361,9 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The EPR's databases, read at start-up when the options switch the EPR on.
+    TdmEPR FEPRModule;
+    const TEPRRegistration FEPRRegistration{FEPRModule};
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
                                                          if (TSpirometryRecordContainer *record =
