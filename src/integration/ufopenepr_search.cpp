@@ -90,11 +90,11 @@ void TEPRSearchList::Merge(TEPRSearchRows found, TEPRListMode mode)
     }
 }
 
-void TEPRSearchList::RunQuery(const TDataRowsQuery &query, TEPRListMode mode, IProcessUserMessage &sink)
+bool TEPRSearchList::RunQuery(const TDataRowsQuery &query, TEPRListMode mode, IProcessUserMessage &sink)
 {
     if (mode == TEPRListMode::KeepMatching || mode == TEPRListMode::RemoveMatching) {
         Merge(EPRSearchRowsFromDataRows(query()), mode);
-        return;
+        return true;
     }
     if (mode == TEPRListMode::NewList)
         Clear();
@@ -103,9 +103,10 @@ void TEPRSearchList::RunQuery(const TDataRowsQuery &query, TEPRListMode mode, IP
         found = query();
     } catch (const std::exception &) {
         sink.processUserMessage(QString(), QStringLiteral("Cannot connect to the database"), QString());
-        return;
+        return false;
     }
     Merge(EPRSearchRowsFromDataRows(found), mode);
+    return true;
 }
 
 void TEPRSearchList::Sort(int column)

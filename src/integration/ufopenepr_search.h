@@ -73,8 +73,8 @@ public:
 
     // Runs the statement and merges its rows. In the modes new list and add a statement that fails shows
     // "Cannot connect to the database" (a new list stays empty, an added-to one as it was); in the modes
-    // that remove rows its error is raised, the list unchanged.
-    void RunQuery(const TDataRowsQuery &query, TEPRListMode mode, IProcessUserMessage &sink);
+    // that remove rows its error is raised, the list unchanged. False when the statement failed.
+    bool RunQuery(const TDataRowsQuery &query, TEPRListMode mode, IProcessUserMessage &sink);
 
     // Ascending by the column, the order of equal rows kept: the pid by the number its digits form (no
     // digits count as 0), name and quality ignoring letter case, the dates by the stored dates; the file
