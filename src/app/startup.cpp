@@ -361,9 +361,6 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
-    // The EPR's databases, read at start-up when the options switch the EPR on.
-    TdmEPR FEPRModule;
-    const TEPRRegistration FEPRRegistration{FEPRModule};
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
                                                          if (TSpirometryRecordContainer *record =
@@ -423,6 +420,9 @@ private:
         TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
+    // The EPR's databases, read at start-up when the options switch the EPR on.
+    TdmEPR FEPRModule;
+    const TEPRRegistration FEPRRegistration{FEPRModule, FController};
     const TGraphWindowsRegistration FGraphWindows{FController};
     const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
