@@ -25,6 +25,7 @@
 #include "integration/udmspida5.h"
 #include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
+#include "integration/ui/udbthread.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufimportsuppinfo.h"
@@ -435,6 +436,11 @@ private:
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    // The record database's actions exist only while a server of it is registered: this platform has none.
+    const TMainCommandRegistration FAddDatabase{
+        TMainCommand::AddDatabase, RecordDatabaseCommand(TMainCommand::AddDatabase, FController)};
+    const TMainCommandRegistration FUpdateDatabase{
+        TMainCommand::UpdateDatabase, RecordDatabaseCommand(TMainCommand::UpdateDatabase, FController)};
     const TMainCommandRegistration FTestOpenAndSave{
         TMainCommand::TestOpenAndSaveInternetRecords,
         [](TMainForm &window) { CreateTestOpenAndSaveMessagesForm(&window); }};
