@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -309,6 +310,14 @@ TEPRRecordRow TdmEPR::RowValues() const
     row.conclusionspic = FFileStub + FConclusionsfn;
     row.recordid = FRaveVuriData.FRecordID;
     row.nonhospitalrecord = !FHospitalPid;
+    // The database would cut a longer value short and file the record under another id or file.
+    const std::tuple<const char *, QString, int> limited[] = {
+        {"patient id", row.pid, 12}, {"file name", row.filename, 50}, {"folder", row.relativepath, 50}};
+    for (const auto &[what, value, length] : limited)
+        if (value.size() > length)
+            throw EEPR(QStringLiteral("The %1 (%2) is longer than the EPR holds (%3 characters).")
+                           .arg(QLatin1String(what), value)
+                           .arg(length));
     return row;
 }
 

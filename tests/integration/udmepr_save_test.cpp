@@ -185,6 +185,11 @@ TEST_F(SaveRecordInDatabaseTest, StopsRaiseBeforeAnythingIsWritten)
          "someone helpful, such as Jarn."},
         {[&] { Record->Editable()->setFilename(Folder() + "REC7.TXF"); },
          "Filename (REC7) does not match EPR (rec7)."},
+        {[&] {
+             Record->Editable()->Demographic()->setID("1234567890123");
+             Epr.HospitalPatient("1234567890123", "Ann", "Smith");
+         },
+         "The patient id (1234567890123) is longer than the EPR holds (12 characters)."},
         {[&] { Epr.Run("update tblMain set relativepath = '..\\..\\x\\'"); },
          "The record's folder in the EPR (..\\..\\x\\) would lie outside the EPR's folders. Please correct "
          "the "
