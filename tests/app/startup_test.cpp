@@ -9,6 +9,7 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "integration/choosepatients.h"
+#include "integration/udmepr.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/ui/uinternetdatabaselogin.h"
@@ -115,6 +116,11 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
         EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
         EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
+        // The EPR's database module, whose look-ups stay hidden as the program is never in EPR mode.
+        EXPECT_NE(EPRModule(), nullptr);
+        EXPECT_EQ(EPRLookups(), EPRModule());
+        EXPECT_FALSE(EPRLookupsShown());
+        EXPECT_TRUE(MainCommand(TMainCommand::AddToEPR));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -131,6 +137,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
     EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
     EXPECT_FALSE(MainCommand(TMainCommand::ImportSuppInfo));
+    EXPECT_EQ(EPRModule(), nullptr);
+    EXPECT_FALSE(MainCommand(TMainCommand::AddToEPR));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
