@@ -20,6 +20,9 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmniosh.h"
+#include "integration/udmspida5.h"
+#include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufmeterfileimports.h"
@@ -156,6 +159,30 @@ public:
     ~TLoginInfoListener() { SetOnLoginInfoChanged(nullptr); }
     TLoginInfoListener(const TLoginInfoListener &) = delete;
     TLoginInfoListener &operator=(const TLoginInfoListener &) = delete;
+};
+
+// The conversions of EasyOne and Spida 5 databases, for as long as the process is wired.
+class TDatabaseConverters
+{
+public:
+    TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                               TReadRecords &records) {
+            TdmNIOSH::Convert(fileName, sink, records);
+        };
+        RecordFileConverters().Spida5MDB = [](const QString &fileName, IProcessUserMessageNestable &sink,
+                                              TReadRecords &records) {
+            TdmSpida5::Convert(fileName, sink, records);
+        };
+    }
+    ~TDatabaseConverters()
+    {
+        RecordFileConverters().EasyOneMDB = {};
+        RecordFileConverters().Spida5MDB = {};
+    }
+    TDatabaseConverters(const TDatabaseConverters &) = delete;
+    TDatabaseConverters &operator=(const TDatabaseConverters &) = delete;
 };
 
 // The older record format, read by the record model, for the open-record set while the process is wired.
@@ -314,6 +341,7 @@ private:
                                                                            &FCommentDialogs};
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
+    const TDatabaseConverters FDatabaseConverters;
     TTelvoServerEndpoints FServerEndpoints;
     const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
                                                                             &FServerEndpoints};
@@ -340,6 +368,8 @@ private:
     // until theirs arrive.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+    // The research workbooks and the Micro Medical worksheets.
+    const TSpreadsheetRegistration FSpreadsheet;
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};

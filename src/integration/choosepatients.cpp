@@ -28,15 +28,23 @@ IChoosePatients &PatientChooser()
     return Registered ? *Registered : CancelEveryChoice;
 }
 
-std::optional<QStringList> ChooseRecordPatients(IProcessUserMessageNestable &sink, const QString &caption,
-                                                const QString &title, const QStringList &names)
+std::optional<QStringList> ChoosePatientsOrCancel(IProcessUserMessageNestable &sink, const QString &caption,
+                                                  const QString &title, const QStringList &names)
 {
     std::optional<QStringList> chosen = PatientChooser().ChoosePatients(caption, title, names);
     if (!chosen) {
         sink.processUserMessage(QString(), QStringLiteral("Cancelled by user"), QString());
         sink.addStatus(QStringLiteral("error"));
-        return std::nullopt;
     }
+    return chosen;
+}
+
+std::optional<QStringList> ChooseRecordPatients(IProcessUserMessageNestable &sink, const QString &caption,
+                                                const QString &title, const QStringList &names)
+{
+    std::optional<QStringList> chosen = ChoosePatientsOrCancel(sink, caption, title, names);
+    if (!chosen)
+        return std::nullopt;
     for (const QString &name : *chosen)
         sink.createChildProcessor(name);
     return chosen;

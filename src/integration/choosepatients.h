@@ -26,6 +26,11 @@ public:
 void RegisterChoosePatients(IChoosePatients *chooser);
 IChoosePatients &PatientChooser();
 
+// Asks the registered chooser. On Cancel reports "Cancelled by user" to the sink with the status
+// "error" and answers nothing.
+std::optional<QStringList> ChoosePatientsOrCancel(IProcessUserMessageNestable &sink, const QString &caption,
+                                                  const QString &title, const QStringList &names);
+
 // The converters' common step: asks the registered chooser. On Cancel reports "Cancelled by user" to
 // the sink with the status "error" and answers nothing; on OK makes one child of the sink per chosen
 // name, captioned with it, in the order of the names answered, so that the converter's records (made

@@ -8,6 +8,7 @@
 // problems to the sink; it raises when it cannot read the file at all. A reader that makes several
 // records makes one child of the sink per record, in the order of the records, for their messages.
 
+#include "foundation/sysutils.h"
 #include "record/uobjects_record.h"
 
 #include <QString>
@@ -18,6 +19,10 @@
 
 class IProcessUserMessage;
 class IProcessUserMessageNestable;
+
+// What a converter raises for a file that is not of its kind (a database without its tables), so that
+// the next converter is tried without a word; any other error says why the file could not be read.
+TELVO_DECLARE_EXCEPTION(EFileOfAnotherKind, Exception)
 
 using TReadRecords = std::vector<std::unique_ptr<TSpirometryRecordContainer>>;
 using TRecordFileConverter =

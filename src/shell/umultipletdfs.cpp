@@ -30,33 +30,6 @@ void Fail(IProcessUserMessage &sink, const QString &text)
     sink.addStatus(ErrorStatus);
 }
 
-// Ends the wait bar however the loading ends.
-class TWaitBarInUse
-{
-public:
-    TWaitBarInUse(IWaitBar *bar, int count) : FBar(bar)
-    {
-        if (FBar)
-            FBar->StartWait(0, count, nullptr, true, true);
-    }
-    ~TWaitBarInUse()
-    {
-        if (FBar)
-            FBar->EndWait();
-    }
-    TWaitBarInUse(const TWaitBarInUse &) = delete;
-    TWaitBarInUse &operator=(const TWaitBarInUse &) = delete;
-    bool Cancelled() const { return FBar && FBar->Cancelled(); }
-    void StepIt()
-    {
-        if (FBar)
-            FBar->StepIt();
-    }
-
-private:
-    IWaitBar *FBar;
-};
-
 bool StoreIsClean(const TProcessUserMessagesStoreInMemory &store)
 {
     return !store.anyChildHasStatus(ErrorStatus) && !store.anyChildHasMessages();
@@ -140,7 +113,9 @@ void ReadWK1(const QString &fileName, IProcessUserMessageNestable &sink, TReadRe
 
 void ReadMDB(const QString &fileName, IProcessUserMessageNestable &sink, TReadRecords &records)
 {
-    // An EasyOne database, else a Spida 5 one.
+    // An EasyOne database, else a Spida 5 one. When neither reads it, the user learns why (no mdbtools,
+    // no Access database, a broken table) unless the file was simply of neither kind.
+    QStringList reasons;
     for (const TRecordFileConverter *reader :
          {&RecordFileConverters().EasyOneMDB, &RecordFileConverters().Spida5MDB}) {
         if (!*reader)
@@ -148,9 +123,14 @@ void ReadMDB(const QString &fileName, IProcessUserMessageNestable &sink, TReadRe
         try {
             (*reader)(fileName, sink, records);
             return;
-        } catch (const Exception &) {
+        } catch (const EFileOfAnotherKind &) {
+        } catch (const Exception &e) {
+            if (!reasons.contains(e.Message()))
+                reasons << e.Message();
         }
     }
+    for (const QString &reason : reasons)
+        Tell(sink, reason);
     Fail(sink, QStringLiteral("Telvo can't convert this file"));
 }
 

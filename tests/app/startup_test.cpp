@@ -97,6 +97,9 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
                                          records);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0]->PatientName(), QStringLiteral("Ann May Lee"));
+        // ... and the EasyOne and Spida 5 databases through their conversions.
+        EXPECT_TRUE(RecordFileConverters().EasyOneMDB);
+        EXPECT_TRUE(RecordFileConverters().Spida5MDB);
         // The options, the about box and the many-patient entry stand behind their actions.
         EXPECT_TRUE(MainFormDialogs().Options);
         EXPECT_TRUE(MainCommand(TMainCommand::About));
@@ -119,6 +122,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_FALSE(MainCommand(TMainCommand::About));
     // Unwired: the null window is back, and the options were saved.
     EXPECT_FALSE(RecordFileConverters().OldFormat);
+    EXPECT_FALSE(RecordFileConverters().EasyOneMDB);
+    EXPECT_FALSE(RecordFileConverters().Spida5MDB);
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_FALSE(MeterImport(TMeterImport::EMW1));
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);

@@ -249,6 +249,31 @@ TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommen
                                          "research purposes only and should not be used clinically.")));
 }
 
+// A record asking for the recommended interpretation that its meter cannot give is warned about with the
+// reason, and the status bar names the interpretation the report shows.
+TEST_F(ReportWindowTest, TheWarningSaysWhyTheRecommendedInterpretationCouldNotBeUsed)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->Demographic()->Interpretation()->setAsReccomended();
+    record->Editable()->Demographic()->setMeterType(omUnknown);
+    auto *report = AddReport<TfTelvoReport>();
+    Window->ShowChild(report);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_EQ(
+        report->WarningLabel(0)->text(),
+        QStringLiteral("Warning - The Interpretation is not as reccomended. The recommended interpretation "
+                       "could not be used. The type of meter is not known, so its readings cannot be made "
+                       "linear."));
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Custom Interpretation"));
+
+    record->Editable()->Demographic()->setMeterType(omMiniWrightLinear);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_EQ(report->WarningLabel(0)->text(), QString());
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"));
+}
+
 TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
 {
     TSpirometryRecordContainer *record = Open(WorkRecord());

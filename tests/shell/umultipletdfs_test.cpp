@@ -163,6 +163,43 @@ TEST_F(OpenRecordSetTest, ChoosesTheReaderByTheUpperCasedExtension)
     EXPECT_EQ(Controller.DestCount(), 4);
 }
 
+// When neither database converter reads the file, the user learns why before "Telvo can't convert this
+// file": each reason once, and none from a converter that found a database of another kind.
+TEST_F(OpenRecordSetTest, ADatabaseNeitherConverterReadsSaysWhy)
+{
+    WriteFile(Path("db.MDB"), "");
+    const QString cannotConvert = QStringLiteral("Telvo can't convert this file");
+    const QString noTool = QStringLiteral("mdb-tables cannot be started");
+    const auto raising = [](const QString &message, bool anotherKind) -> TRecordFileConverter {
+        return [=](const QString &, IProcessUserMessageNestable &, TReadRecords &) {
+            if (anotherKind)
+                throw EFileOfAnotherKind(message);
+            throw Exception(message);
+        };
+    };
+    struct Case
+    {
+        TRecordFileConverter EasyOne, Spida5;
+        QStringList Messages;
+    };
+    const Case cases[] = {
+        {raising(noTool, false), raising(noTool, false), {noTool, cannotConvert, "(error)"}},
+        {raising("a curve of 3 bytes", false),
+         raising("no patient_details", true),
+         {"a curve of 3 bytes", cannotConvert, "(error)"}},
+        {raising("no TestDescr", true),
+         raising("bad weight", false),
+         {"bad weight", cannotConvert, "(error)"}},
+        {raising("no TestDescr", true), raising("no patient_details", true), {cannotConvert, "(error)"}},
+    };
+    for (const Case &c : cases) {
+        RecordFileConverters().EasyOneMDB = c.EasyOne;
+        RecordFileConverters().Spida5MDB = c.Spida5;
+        EXPECT_EQ(Open(Path("db.MDB")), c.Messages);
+    }
+    EXPECT_EQ(Controller.DestCount(), 0);
+}
+
 TEST_F(OpenRecordSetTest, OpensManyFilesBehindTheWaitBarAndReportsUnderEachFileName)
 {
     WriteRecordFile(Path("one.TXF"), "One");
