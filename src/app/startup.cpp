@@ -25,8 +25,10 @@
 #include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -357,6 +359,16 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The supplemental information of the current record; the action is enabled only for an editable one.
+    const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
+                                                         if (TSpirometryRecordContainer *record =
+                                                                 window.GetCurrentRecord())
+                                                             EditSupplementalInformation(*record);
+                                                     }};
+    // The import finds its records among the open ones and opens the rest into them.
+    const TMainCommandRegistration FImportSuppInfo{TMainCommand::ImportSuppInfo, [this](TMainForm &) {
+                                                       ImportSupplementalInformation(FController, FPatients);
+                                                   }};
     // The main window's hidden Asma-1 import reads into the current record.
     const TMainCommandRegistration FImportAsma1{TMainCommand::ImportAsma1, [](TMainForm &window) {
                                                     if (TSpirometryRecordContainer *record =

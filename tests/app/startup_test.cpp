@@ -113,6 +113,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
             EXPECT_TRUE(MeterImport(import));
         EXPECT_TRUE(MainCommand(TMainCommand::ImportAsma1));
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
+        EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
+        EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -127,6 +129,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_FALSE(MeterImport(TMeterImport::EMW1));
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
+    EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
+    EXPECT_FALSE(MainCommand(TMainCommand::ImportSuppInfo));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);

@@ -125,6 +125,9 @@ TfTelvoReport::TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator
     : TfCurrentSerialSpirometryRecordMDI(parent),
       printerreport(std::make_unique<TTelvoPrinterReportGenerator>()), screenReport(std::move(screen))
 {
+    // The printed report finds the calculations the screen report holds.
+    screenReport->setCalculator(SharedCalculation);
+    printerreport->setCalculator(SharedCalculation);
     Construct();
 }
 
