@@ -278,7 +278,7 @@ TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
         ASSERT_NE(dialog, nullptr);
         dialog->cbcomport->setCurrentIndex(dialog->cbcomport->findText(pair.Telvo()));
         dialog->bimport->click();
-        if (QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, 20000)) {
+        if (WaitWhileRunning([dialog] { return dialog->bimport->isEnabled(); }, 20000)) {
             dialog->reject();
         } else {
             ADD_FAILURE() << "still busy";

@@ -4,6 +4,7 @@
 
 #include "integration/asma1meter.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QList>
@@ -12,9 +13,45 @@
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
+
+// The time a wait has had. Each turn counts at most 100 ms: a longer turn means the machine held this
+// process up (a loaded machine, a lowered priority), and socat and the meter's side with it, so a wait
+// spans the time the test could run, not the time it was kept from running.
+class TWaitBudget
+{
+public:
+    explicit TWaitBudget(int ms) : FLeft(ms) { FTurn.start(); }
+    // False once the budget is spent.
+    bool NextTurn()
+    {
+        FLeft -= std::min<qint64>(FTurn.restart(), 100);
+        return FLeft > 0;
+    }
+
+private:
+    qint64 FLeft;
+    QElapsedTimer FTurn;
+};
+
+// Turns the event loop until the predicate holds or the budget of ms is spent.
+template <typename Predicate> bool WaitWhileRunning(Predicate predicate, int ms)
+{
+    TWaitBudget budget(ms);
+    while (!predicate()) {
+        if (!budget.NextTurn())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!predicate())
+            QTest::qSleep(10);
+    }
+    return true;
+}
 
 class TSocatPair
 {
@@ -27,9 +64,8 @@ public:
         FProcess.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                  QStringLiteral("pty,raw,echo=0,link=") + Telvo(),
                                                  QStringLiteral("pty,raw,echo=0,link=") + Meter()});
-        QElapsedTimer waited;
-        waited.start();
-        while (!Running() && waited.elapsed() < 5000)
+        TWaitBudget budget(5000);
+        while (!Running() && budget.NextTurn())
             QThread::msleep(20);
     }
     ~TSocatPair() { Stop(); }

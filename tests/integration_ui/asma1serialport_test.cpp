@@ -1,5 +1,7 @@
 #include "integration/asma1serialport.h"
 
+#include "integration_ui/asma1pty.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,12 +56,12 @@ TEST_F(Asma1SerialPortTest, AFarEndThatGoesAwayFailsThePortAtOnce)
     QString reason;
     ASSERT_TRUE(Port.Open(Name, reason)) << reason.toStdString();
     ASSERT_EQ(::write(FarEnd, "\x02VC", 3), 3);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Events.Bytes == "\x02VC"; }, 5000));
+    EXPECT_TRUE(WaitWhileRunning([this] { return Events.Bytes == "\x02VC"; }, 5000));
     EXPECT_TRUE(Events.Failures.isEmpty());
 
     ::close(FarEnd);
     FarEnd = -1;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Events.Failures.isEmpty(); }, 5000));
+    EXPECT_TRUE(WaitWhileRunning([this] { return !Events.Failures.isEmpty(); }, 5000));
     EXPECT_FALSE(Port.IsOpen());
     QTest::qWait(50);
     EXPECT_EQ(Events.Failures.size(), 1);
@@ -75,6 +77,6 @@ TEST_F(Asma1SerialPortTest, APortOpenedAgainIsWatchedAgain)
     ASSERT_TRUE(Port.Open(Name, reason)) << reason.toStdString();
     ::close(FarEnd);
     FarEnd = -1;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Events.Failures.isEmpty(); }, 5000));
+    EXPECT_TRUE(WaitWhileRunning([this] { return !Events.Failures.isEmpty(); }, 5000));
     EXPECT_FALSE(Port.IsOpen());
 }

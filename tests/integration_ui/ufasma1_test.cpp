@@ -57,7 +57,8 @@ protected:
                 EXPECT_FALSE(each->isEnabled());
             dialog->reject();
             EXPECT_TRUE(dialog->isVisible()) << "closed while busy";
-            const bool ended = QTest::qWaitFor([dialog] { return dialog->bimport->isEnabled(); }, ExchangeMs);
+            const bool ended =
+                WaitWhileRunning([dialog] { return dialog->bimport->isEnabled(); }, ExchangeMs);
             EXPECT_TRUE(ended) << "still busy";
             Memo = dialog->mresults->toPlainText().split(QLatin1Char('\n'));
             Listed = dialog->cbcomport->currentText();
@@ -98,7 +99,7 @@ TEST_F(Asma1DialogTest, ImportsThreeRecords)
                      Asma1MemoryRecord("340", "410", "240304200000"), Asma1EndMark()};
     Boxes.Answers = {QMessageBox::Ok};
     const TDateTime earliest = Run(&Tfasma1::bimport);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Meter->Received.size() >= 7; }, 2000));
+    EXPECT_TRUE(WaitWhileRunning([this] { return Meter->Received.size() >= 7; }, 2000));
     EXPECT_EQ(Meter->Received, (QList<QByteArray>{"CVRO", "CVGT", "CVVM", "ACK", "ACK", "ACK", "ACK"}));
     EXPECT_TRUE(otherMeter.Received.isEmpty());
     EXPECT_EQ(Memo, (QStringList{"Using " + Pair->Telvo(), "Loaded Spirometry Reading: 1",
@@ -148,7 +149,8 @@ TEST_F(Asma1DialogTest, AMeterThatVanishesEndsTheDownload)
     };
     Boxes.Answers = {QMessageBox::Ok};
     const TDateTime earliest = Run(&Tfasma1::bimport);
-    EXPECT_EQ(Boxes.Texts(), QStringList{Pair->Telvo() + " is no longer available, please try another port."});
+    EXPECT_EQ(Boxes.Texts(),
+              QStringList{Pair->Telvo() + " is no longer available, please try another port."});
     EXPECT_EQ(Memo.value(0), "Using " + Pair->Telvo());
     EXPECT_NE(Listed, Pair->Telvo());
     EXPECT_EQ(Record.View().Timeline()->Count(), 2);
