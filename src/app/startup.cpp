@@ -41,9 +41,11 @@
 #include "server/rochannel.h"
 #include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/ufchooseinternetpatient.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
+#include "server/upatientchangenotifier.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
 #include "shell/recordfileconverters.h"
@@ -421,6 +423,12 @@ private:
         TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
+    // Goes after the windows that follow it and before the controller.
+    TPatientChangeNotifier FPatientChanges{FController, FProgramOptions};
+    const TRegistration<IPatientChangeNotifier> FPatientChangesRegistration{RegisterPatientChangeNotifier,
+                                                                            &FPatientChanges};
+    const TMainCommandRegistration FChooseInternetPatient{TMainCommand::ChooseInternetPatient,
+                                                          [](TMainForm &) { ChooseNotifiersPatient(); }};
     // The EPR's databases, read at start-up when the options switch the EPR on.
     TdmEPR FEPRModule;
     const TEPRRegistration FEPRRegistration{FEPRModule, FController};
