@@ -27,6 +27,7 @@
 #include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
+#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
@@ -36,6 +37,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -467,4 +469,41 @@ TEST_F(StartUpTest, ChangingTheServerAddressInTheOptionsLogsOff)
     EXPECT_EQ(TelvoServerLogOn(), nullptr);
     EXPECT_TRUE(LocalMode());
     ClearLoginInfo();
+}
+
+TEST_F(StartUpTest, TheHiddenEPRActionMovesTheCurrentRecordIntoTheEPRAndClosesIt)
+{
+    TEPRStandInDatabase epr;
+    epr.Config("rootpath", epr.Root());
+    epr.HospitalPatient("Ann", "Ann", "Lee");
+    const QString file = WriteRecord("Ann");
+    TSpirometryRecordContainer written;
+    written.Editable()->setFilename(file);
+    TRecordingSink sink;
+    written.Editable()->ReadFromTXF(sink);
+    // Every value of the record is in the lookup tables: nothing is asked.
+    const TDemographicReadOnly &demographic = *written.Locked()->Demographic();
+    epr.Names("tblRace", {demographic.RaceString()});
+    epr.Names("tblCompanies", {demographic.Workplace()});
+    epr.Names("tblConfound", {demographic.ConfoundingFactorsString()});
+    epr.Names("tblPosGS", {demographic.PosGSReasonString()});
+    epr.Names("tblNegGS", {demographic.NegGSReasonString()});
+    epr.Names("tblMeters", {demographic.MeterTypeName()});
+    epr.Names("tblExposureLevels", {demographic.Exposure()});
+
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    ASSERT_NE(EPRModule(), nullptr);
+    EPRModule()->OpenAllEPR(epr.ConnectionString());
+    process->MainWindow().show();
+    process->MainWindow().DstOpenFiles({file});
+    ASSERT_EQ(process->FileController().TotalCount(), 1);
+    ASSERT_NE(process->MainWindow().GetCurrentRecord(), nullptr);
+    MainCommand(TMainCommand::AddToEPR)(process->MainWindow());
+    EXPECT_EQ(process->FileController().TotalCount(), 0) << "closed once it is in the EPR";
+    const QString folder = epr.Root() + "An/n/";
+    EXPECT_TRUE(QFile::exists(folder + "Ann.TXF"));
+    EXPECT_FALSE(QFile::exists(file)) << "the source file is gone";
+    EXPECT_FALSE(QImage(folder + "Anndaily.emf", "PNG").isNull()) << "the report's daily picture";
+    EXPECT_EQ(epr.Column("select relativepath || filename from tblMain"), QStringList({"An\\n\\Ann"}));
+    EXPECT_TRUE(process->MainWindow().close());
 }
