@@ -450,6 +450,10 @@ private:
     // EPR actions.
     TEPRFileSearch FEPRFileSearch;
     const TRegistration<IEPRFileSearch> FEPRFileSearchRegistration{RegisterEPRFileSearch, &FEPRFileSearch};
+    const TMainCommandRegistration FNewEPR{TMainCommand::NewEPR,
+                                           [](TMainForm &window) { RunNewEPRRecord(window); }};
+    const TMainCommandRegistration FSaveNewEPR{TMainCommand::SaveNewEPR,
+                                               [](TMainForm &window) { RunSaveAsNewEPRRecord(window); }};
     const TMainCommandRegistration FOpenEPR{
         TMainCommand::OpenEPR, [this](TMainForm &window) { RunOpenFromEPR(window, FController); }};
     // The record database's actions exist only while a server of it is registered: this platform has none.

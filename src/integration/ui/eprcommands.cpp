@@ -2,6 +2,7 @@
 
 #include "foundation/sysutils.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "integration/ui/ufneweprrecord.h"
 #include "integration/ui/ufopenepr.h"
 #include "record/uobjects_record.h"
 #include "shell/ucontroller.h"
@@ -38,5 +39,37 @@ void RunOpenFromEPR(TMainForm &window, TFileController &controller)
                 return;
             }
         }
+    });
+}
+
+void RunNewEPRRecord(TMainForm &window)
+{
+    ReportedEPRCommand([&window] {
+        auto record = std::make_unique<TSpirometryRecordContainer>();
+        record->Editable()->Demographic()->setInInternetDatabase(true);
+        const TCachedForm<TfNewEPRRecord> dialog = TJarnForm::CreateForm<TfNewEPRRecord>();
+        if (dialog->ShowModal(*record) != QDialog::Accepted)
+            return;
+        record->Editable()->setFilename(dialog->Filename());
+        record->Editable()->setCheckOverwrite(true);
+        record->Editable()->Demographic()->setEPRRecordID(dialog->EPRRecordID());
+        window.OpenNewRecord(std::move(record), dialog->StartDate());
+    });
+}
+
+void RunSaveAsNewEPRRecord(TMainForm &window)
+{
+    ReportedEPRCommand([&window] {
+        TSpirometryRecordContainer *record = window.GetCurrentRecord();
+        if (!record)
+            return;
+        const TCachedForm<TfSaveAsNewEPRRecord> dialog = TJarnForm::CreateForm<TfSaveAsNewEPRRecord>();
+        if (dialog->ShowModal(*record) != QDialog::Accepted)
+            return;
+        record->Editable()->setFilename(dialog->Filename());
+        record->Editable()->setCheckOverwrite(true);
+        // The main window's own save, as its Save action runs it.
+        window.UpdateActions();
+        window.actnSave->trigger();
     });
 }
