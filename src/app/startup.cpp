@@ -23,6 +23,7 @@
 #include "integration/udmepr.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/eprcommands.h"
 #include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/udbthread.h"
@@ -31,6 +32,7 @@
 #include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufopenepr.h"
 #include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
@@ -444,6 +446,16 @@ private:
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    // The EPR's dialogs: its search, which the supplemental-information import also uses, and the hidden
+    // EPR actions.
+    TEPRFileSearch FEPRFileSearch;
+    const TRegistration<IEPRFileSearch> FEPRFileSearchRegistration{RegisterEPRFileSearch, &FEPRFileSearch};
+    const TMainCommandRegistration FNewEPR{TMainCommand::NewEPR,
+                                           [](TMainForm &window) { RunNewEPRRecord(window); }};
+    const TMainCommandRegistration FSaveNewEPR{TMainCommand::SaveNewEPR,
+                                               [](TMainForm &window) { RunSaveAsNewEPRRecord(window); }};
+    const TMainCommandRegistration FOpenEPR{
+        TMainCommand::OpenEPR, [this](TMainForm &window) { RunOpenFromEPR(window, FController); }};
     // The record database's actions exist only while a server of it is registered: this platform has none.
     const TMainCommandRegistration FAddDatabase{
         TMainCommand::AddDatabase, RecordDatabaseCommand(TMainCommand::AddDatabase, FController)};
