@@ -72,6 +72,28 @@ inline QStringList TreeLines(const QTreeWidget &tree)
     return lines;
 }
 
+// Answers every message-and-link dialog with OK while it lives, writing down "caption: text".
+class TAnswerEveryMessage
+{
+public:
+    TAnswerEveryMessage()
+    {
+        FLook.setInterval(5);
+        QObject::connect(&FLook, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
+            dialog->OK->click();
+        });
+        FLook.start();
+    }
+    QStringList Shown;
+
+private:
+    QTimer FLook;
+};
+
 class THintMainForm : public IMainForm
 {
 public:
