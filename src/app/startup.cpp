@@ -20,9 +20,12 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmepr.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
+#include "integration/ui/udbthread.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufimportsuppinfo.h"
@@ -38,9 +41,11 @@
 #include "server/rochannel.h"
 #include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/ufchooseinternetpatient.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
+#include "server/upatientchangenotifier.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
 #include "shell/recordfileconverters.h"
@@ -359,6 +364,9 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The EPR's databases, read at start-up when the options switch the EPR on.
+    TdmEPR FEPRModule;
+    const TEPRRegistration FEPRRegistration{FEPRModule};
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
                                                          if (TSpirometryRecordContainer *record =
@@ -418,6 +426,12 @@ private:
         TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
+    // Goes after the windows that follow it and before the controller.
+    TPatientChangeNotifier FPatientChanges{FController, FProgramOptions};
+    const TRegistration<IPatientChangeNotifier> FPatientChangesRegistration{RegisterPatientChangeNotifier,
+                                                                            &FPatientChanges};
+    const TMainCommandRegistration FChooseInternetPatient{TMainCommand::ChooseInternetPatient,
+                                                          [](TMainForm &) { ChooseNotifiersPatient(); }};
     const TGraphWindowsRegistration FGraphWindows{FController};
     const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
@@ -430,6 +444,11 @@ private:
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    // The record database's actions exist only while a server of it is registered: this platform has none.
+    const TMainCommandRegistration FAddDatabase{
+        TMainCommand::AddDatabase, RecordDatabaseCommand(TMainCommand::AddDatabase, FController)};
+    const TMainCommandRegistration FUpdateDatabase{
+        TMainCommand::UpdateDatabase, RecordDatabaseCommand(TMainCommand::UpdateDatabase, FController)};
     const TMainCommandRegistration FTestOpenAndSave{
         TMainCommand::TestOpenAndSaveInternetRecords,
         [](TMainForm &window) { CreateTestOpenAndSaveMessagesForm(&window); }};
