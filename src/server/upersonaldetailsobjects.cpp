@@ -103,7 +103,7 @@ public:
     }
 };
 
-QString ElementText(const pugi::xml_node &element)
+QString ElementMarkup(const pugi::xml_node &element)
 {
     TTextWriter writer;
     element.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
@@ -113,7 +113,7 @@ QString ElementText(const pugi::xml_node &element)
 // The entry's text as it stands (its "hash" not yet added), its server id and the entry salt.
 QString EntryDigest(const pugi::xml_node &entry, int32_t id)
 {
-    return PersonalDetailsDigest(ElementText(entry) + QString::number(id) + PersonalDetailsEntrySalt());
+    return PersonalDetailsDigest(ElementMarkup(entry) + QString::number(id) + PersonalDetailsEntrySalt());
 }
 
 TPredictedRace RaceOfText(const QString &text)
@@ -670,7 +670,7 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
         if (!NameIs(entry, RecordName))
             continue;
         if (IdOfEntry(entry, RecordIdAttribute) < 0)
-            FRecordEntriesAsRead << ElementText(entry).toUtf8();
+            FRecordEntriesAsRead << ElementMarkup(entry).toUtf8();
         auto details = std::make_unique<TInternetPersonalDetails>();
         details->readFromXML(pugi::xml_node(), entry);
         if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
@@ -702,7 +702,7 @@ void TInternetPersonalDetailsList::readPatientsFromXML(const pugi::xml_node &pat
         if (details->PatientHashCheck() && details->InternetPatientId > 0)
             Add(std::move(details));
         else
-            FPatientEntriesAsRead << ElementText(entry).toUtf8();
+            FPatientEntriesAsRead << ElementMarkup(entry).toUtf8();
     }
 }
 
