@@ -64,26 +64,80 @@ TReportRecord LongRecord()
     return r;
 }
 
-void PrintedReport(benchmark::State &state, TReportRecord (*make)())
+// The report window prints from the calculations its screen report already holds: the solar and the
+// per-exposure calculations are kept from the first report, as the window's shared calculations keep them.
+class TKeptCalculations
+{
+public:
+    std::shared_ptr<const TCalculateTelvo2bScore> Calculate(const TSpirometryRecordContainer &record,
+                                                            const TInterpretationReadOnly &settings,
+                                                            IProcessUserMessage &sink)
+    {
+        for (const auto &[kept, calculation] : FKept)
+            if (kept->Locked()->EqualTo(settings))
+                return calculation;
+        auto kept = std::make_unique<TInterpretationContainer>();
+        kept->Editable()->Copy(settings);
+        std::shared_ptr<const TCalculateTelvo2bScore> calculation =
+            CalculateRecord(*record.Locked(), settings, sink);
+        FKept.emplace_back(std::move(kept), calculation);
+        return calculation;
+    }
+
+private:
+    std::vector<
+        std::pair<std::unique_ptr<TInterpretationContainer>, std::shared_ptr<const TCalculateTelvo2bScore>>>
+        FKept;
+};
+
+int PrintOnce(const TReportRecord &r, const QString &file, TKeptCalculations *kept, bool onPaper = false)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(600);
+    TPrintTarget target(writer);
+    TProcessMessageSupress sink;
+    TTelvoPrinterReportGenerator generator;
+    if (kept)
+        generator.setCalculator(
+            [kept](const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings,
+                   IProcessUserMessage &messages) { return kept->Calculate(record, settings, messages); });
+    generator.UpdateReport(r.Record.get(), r.Calc.get(), false, target, sink);
+    generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(),
+                                            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    const int pages = generator.PrinterDrawer()->SequentialPageCount();
+    if (onPaper)
+        generator.PrinterDrawer()->Print(false, 1, pages, 1, false, false);
+    return pages;
+}
+
+void PrintedReport(benchmark::State &state, TReportRecord (*make)(), bool fromTheWindow, const char *name)
 {
     const TReportRecord r = make();
     QTemporaryDir folder;
-    for (auto _ : state) {
-        QPdfWriter writer(folder.filePath(QStringLiteral("report.pdf")));
-        writer.setResolution(600);
-        TPrintTarget target(writer);
-        TProcessMessageSupress sink;
-        TTelvoPrinterReportGenerator generator;
-        generator.UpdateReport(r.Record.get(), r.Calc.get(), false, target, sink);
-        generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(),
-                                                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                            QMarginsF(15, 15, 15, 15),
-                                                            QPageLayout::Millimeter));
-        state.counters["pages"] = generator.PrinterDrawer()->SequentialPageCount();
-    }
+    const QString file = folder.filePath(QStringLiteral("report.pdf"));
+    TKeptCalculations kept;
+    TKeptCalculations *calculations = fromTheWindow ? &kept : nullptr;
+    // The window's screen report made the calculations before the user asked to print.
+    if (fromTheWindow)
+        PrintOnce(r, file, calculations);
+    for (auto _ : state)
+        state.counters["pages"] = PrintOnce(r, file, calculations);
+    // Printed where TELVO_BENCH_PDF_FOLDER says, to compare the pages before and after a change.
+    const QString keep = qEnvironmentVariable("TELVO_BENCH_PDF_FOLDER");
+    if (!keep.isEmpty())
+        PrintOnce(r, keep + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf"), calculations,
+                  true);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(PrintedReport, EightWeeksThreeExposures, ThreeExposures)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PrintedReport, Days1999, LongRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(PrintedReport, EightWeeksThreeExposures, ThreeExposures, false, "eightweeks")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrintedReport, Days1999, LongRecord, false, "days1999")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PrintedReport, EightWeeksFromTheWindow, ThreeExposures, true, "eightweeks-window")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrintedReport, Days1999FromTheWindow, LongRecord, true, "days1999-window")
+    ->Unit(benchmark::kMillisecond);

@@ -31,7 +31,7 @@ void BM_FillAndColourAWeek(benchmark::State &state)
     pseudoDays->SyncLinearList();
     TMDEWeek week;
     week.SetList(pseudoDays->Linearlist(), pseudoDays, data->ExtremeValues(), ortPEF);
-    week.setFirstDayDate(At(days / 2, 0));
+    week.setFirstDayDate(At(SyntheticFirstDay + days / 2, 0));
     for (auto _ : state) {
         week.Fill();
         week.ColourByWorkExposure(*settings.Locked()->WorkExposures());

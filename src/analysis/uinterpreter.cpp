@@ -68,7 +68,11 @@ void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
 {
     TInterpretation *own = Interpretation();
     own->Copy(settings);
+    FWeakenings.clear();
     if (!record.Timeline->ValidEventOrder()) {
+        if (own->Day() || own->ExcludeRanges() || own->ExcludeReadings() || own->TFT() ||
+            own->CurbLongRest() || own->WakeBed())
+            FWeakenings << record.Timeline->EventOrderProblem();
         own->setDay(false);
         own->setExcludeRanges(false);
         own->setExcludeReadings(false);
@@ -83,6 +87,11 @@ void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
         own->setLinear(tsYes);
     if (available.Empty())
         own->setLinear(tsNotSure);
+    if (settings.Linear() == tsYes && own->Linear() != tsYes)
+        FWeakenings << (available.Empty()
+                            ? QStringLiteral(
+                                  "The type of meter is not known, so its readings cannot be made linear.")
+                            : QStringLiteral("The readings of this type of meter cannot be made linear."));
 }
 
 void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)

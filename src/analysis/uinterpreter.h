@@ -60,6 +60,9 @@ public:
     const TInterpretationReadOnly *InterpretationReadOnly() const { return FInterpretation.Locked(); }
     const TKeldraInterpretation *DayInterpreter() const { return IDay.Interpreter.get(); }
     const QString &ErrorMessage() const { return FErrorMessage; }
+    // Why setInterpretation weakened the settings it was given, a sentence each; empty when it took them
+    // as they were.
+    const QStringList &Weakenings() const { return FWeakenings; }
     const TPseudoDayListReadOnly *InitialPseudoDays() const { return FInitialPseudoDayList.Locked(); }
 
 private:
@@ -90,4 +93,5 @@ private:
     TPseudoDayListContainer FInitialPseudoDayList;
     std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
     QString FErrorMessage;
+    QStringList FWeakenings;
 };

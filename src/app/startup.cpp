@@ -22,9 +22,13 @@
 #include "integration/choosepatients.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/spreadsheetregistration.h"
+#include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
 #include "selfcheck/ui/uftestgetandsetanonymousdata.h"
@@ -216,6 +220,7 @@ public:
     TMeterImportRegistrations()
     {
         RegisterMeterImport(TMeterImport::EMW1, ImportFromEMW1);
+        RegisterMeterImport(TMeterImport::Asma1, ImportFromAsma1);
         RegisterMeterImport(TMeterImport::MiniWrightDigital, ImportFromMiniWrightDigital);
         RegisterMeterImport(TMeterImport::SmartPeakFlow, ImportFromSmartRaveVuri);
         RegisterMeterImport(TMeterImport::PEFLogger, ImportFromMobilePhone);
@@ -223,8 +228,9 @@ public:
     }
     ~TMeterImportRegistrations()
     {
-        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
-                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+        for (const TMeterImport import :
+             {TMeterImport::EMW1, TMeterImport::Asma1, TMeterImport::MiniWrightDigital,
+              TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             RegisterMeterImport(import, {});
         RecordFileConverters().MiniWrightDigital = {};
     }
@@ -358,10 +364,28 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The supplemental information of the current record; the action is enabled only for an editable one.
+    const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
+                                                         if (TSpirometryRecordContainer *record =
+                                                                 window.GetCurrentRecord())
+                                                             EditSupplementalInformation(*record);
+                                                     }};
+    // The import finds its records among the open ones and opens the rest into them.
+    const TMainCommandRegistration FImportSuppInfo{TMainCommand::ImportSuppInfo, [this](TMainForm &) {
+                                                       ImportSupplementalInformation(FController, FPatients);
+                                                   }};
+    // The main window's hidden Asma-1 import reads into the current record.
+    const TMainCommandRegistration FImportAsma1{TMainCommand::ImportAsma1, [](TMainForm &window) {
+                                                    if (TSpirometryRecordContainer *record =
+                                                            window.GetCurrentRecord())
+                                                        ImportFromAsma1(*record->Editable());
+                                                }};
 
     // The log-on to the record server; the server's other roads follow the main window.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+    // The research workbooks and the Micro Medical worksheets.
+    const TSpreadsheetRegistration FSpreadsheet;
 
     const TMainCommandRegistration FRunTestScript{TMainCommand::RunTestScript,
                                                   [](TMainForm &window) { RunTestScriptAction(&window); }};

@@ -18,3 +18,30 @@ public:
     // The user confirmed Cancel; the operation stops at its next opportunity.
     virtual bool Cancelled() const = 0;
 };
+
+// Borrows the bar for a scope and ends it however the scope ends; a missing bar (nullptr) does nothing.
+class TWaitBarInUse
+{
+public:
+    TWaitBarInUse(IWaitBar *bar, int count, bool showTimeLeft = true, bool showCancel = true) : FBar(bar)
+    {
+        if (FBar)
+            FBar->StartWait(0, count, nullptr, showTimeLeft, showCancel);
+    }
+    ~TWaitBarInUse()
+    {
+        if (FBar)
+            FBar->EndWait();
+    }
+    TWaitBarInUse(const TWaitBarInUse &) = delete;
+    TWaitBarInUse &operator=(const TWaitBarInUse &) = delete;
+    bool Cancelled() const { return FBar && FBar->Cancelled(); }
+    void StepIt()
+    {
+        if (FBar)
+            FBar->StepIt();
+    }
+
+private:
+    IWaitBar *FBar;
+};

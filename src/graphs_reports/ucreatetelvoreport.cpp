@@ -103,8 +103,8 @@ QStringList Lines(const QString &text)
 struct TTelvoReportGenerator::TExposureCalculations
 {
     bool Tried = false;
-    std::unique_ptr<TCalculateTelvo2bScore> Data;
-    std::unique_ptr<TCalculateTelvo2bScore> Solar;
+    std::shared_ptr<const TCalculateTelvo2bScore> Data;
+    std::shared_ptr<const TCalculateTelvo2bScore> Solar;
 };
 
 void AddReportFooter(TJarnReportDocumentObjectList &footer, const TSpirometryRecordReadOnly &record)
@@ -176,12 +176,20 @@ void TTelvoReportGenerator::CalculateSolarData()
     settings.Editable()->setExcludeReadings(FPatient->Demographic()->Interpretation()->ExcludeReadings());
     TProcessMessageSupress quiet;
     IProcessUserMessage &sink = fmessageprocessor ? *fmessageprocessor : quiet;
-    std::unique_ptr<TCalculateTelvo2bScore> solar = CalculateRecord(*FPatient, *settings.Locked(), sink);
+    std::shared_ptr<const TCalculateTelvo2bScore> solar = Calculate(*settings.Locked(), sink);
     // The interpreter switches off a step the record cannot support; the solar figures would then
     // describe another interpretation than the one asked for.
     if (!solar->Interpreter() || !solar->Interpreter()->InterpretationReadOnly()->EqualTo(*settings.Locked()))
         throw Exception(SolarInterpretationFailure(*FPatient, solar.get()));
     FSolarData = std::move(solar);
+}
+
+std::shared_ptr<const TCalculateTelvo2bScore>
+TTelvoReportGenerator::Calculate(const TInterpretationReadOnly &settings, IProcessUserMessage &sink) const
+{
+    if (FCalculator)
+        return FCalculator(*CPatient, settings, sink);
+    return CalculateRecord(*FPatient, settings, sink);
 }
 
 QString SolarInterpretationFailure(const TSpirometryRecordReadOnly &record,
@@ -271,9 +279,9 @@ const TCalculateTelvo2bScore *TTelvoReportGenerator::ExposureData(int index)
             TWorkExposureList &exposures = *copy.Editable()->WorkExposures();
             for (int i = 0; i < exposures.Count(); ++i)
                 exposures.getWorkExposure(i)->setIncluded(i == index);
-            entry->Data = CalculateRecord(*FPatient, *copy.Locked(), sink);
+            entry->Data = Calculate(*copy.Locked(), sink);
             copy.Editable()->setAsSolar();
-            entry->Solar = CalculateRecord(*FPatient, *copy.Locked(), sink);
+            entry->Solar = Calculate(*copy.Locked(), sink);
         } catch (const std::exception &e) {
             sink.processUserMessage(QStringLiteral("Work exposure"), ExceptionMessage(e), QString());
             entry->Data.reset();

@@ -18,6 +18,7 @@
 #include <QPageLayout>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,13 @@ QString SolarInterpretationFailure(const TSpirometryRecordReadOnly &record,
 
 // The product's web address, named in every report footer.
 inline const QString cTelvoWebAddress = QStringLiteral("https://www.telvo.org.uk");
+
+// A calculation of the report's record with settings other than those of the calculation the report is
+// handed (the solar interpretation, one exposure at a time). Raises when the calculation cannot run; its
+// messages go to the sink.
+using TReportCalculator = std::function<std::shared_ptr<const TCalculateTelvo2bScore>(
+    const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings,
+    IProcessUserMessage &sink)>;
 
 class TTelvoReportGenerator : public TObject
 {
@@ -82,6 +90,10 @@ public:
     const TCalculateTelvo2bScore *SolarData() const { return FSolarData.get(); }
     // Where calculation messages go; none by default. Not owned.
     void setMessageProcessor(IProcessUserMessage *messages) { fmessageprocessor = messages; }
+    // Where the further calculations come from; empty calculates each anew. A window hands the shared
+    // calculations of its record, so that the screen and the printed report and the other windows make
+    // a calculation of the same settings once.
+    void setCalculator(TReportCalculator calculator) { FCalculator = std::move(calculator); }
 
     // The figures the score table is chosen from, read from the calculation.
     TScoreFigures ScoreFigures() const;
@@ -128,7 +140,7 @@ protected:
     TSpirometryRecordReadOnly const *FPatient = nullptr;
     TSpirometryRecordContainer *CPatient = nullptr;
     const TCalculateTelvo2bScore *FData = nullptr;
-    std::unique_ptr<TCalculateTelvo2bScore> FSolarData;
+    std::shared_ptr<const TCalculateTelvo2bScore> FSolarData;
     std::unique_ptr<TJarnReportDocument> FDocument;
     std::unique_ptr<TJarnReportDocument> FLastDocument;
     std::unique_ptr<TJarnReportStyle> FStyle;
@@ -151,6 +163,10 @@ protected:
     IProcessUserMessage *fmessageprocessor = nullptr;
 
 private:
+    std::shared_ptr<const TCalculateTelvo2bScore> Calculate(const TInterpretationReadOnly &settings,
+                                                            IProcessUserMessage &sink) const;
+
+    TReportCalculator FCalculator;
     struct TExposureCalculations;
     // Per exposure index, filled on first use within one report.
     std::vector<std::unique_ptr<TExposureCalculations>> FExposures;

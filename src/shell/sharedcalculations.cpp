@@ -2,6 +2,28 @@
 
 #include "shell/uusermessageaddtostringlist.h"
 
+namespace {
+
+// Keeps each message whole as well as in lines.
+class TKeepingSink : public TProcessMessageInStrings
+{
+public:
+    TKeepingSink(TSharedCalculation &calculation)
+        : TProcessMessageInStrings(calculation.Messages, QString()), FSent(calculation.Sent)
+    {
+    }
+    void processUserMessage(const QString &caption, const QString &text, const QString &url) override
+    {
+        FSent.push_back({caption, text, url});
+        TProcessMessageInStrings::processUserMessage(caption, text, url);
+    }
+
+private:
+    std::vector<TSentMessage> &FSent;
+};
+
+} // namespace
+
 std::shared_ptr<const TSharedCalculation>
 TSharedCalculations::Calculate(const TSpirometryRecordContainer &record,
                                const TInterpretationReadOnly &settings)
@@ -32,7 +54,7 @@ std::shared_ptr<const TSharedCalculation> TSharedCalculations::Run(const TSpirom
     auto calculation = std::make_shared<TSharedCalculation>();
     calculation->Settings.Editable()->Copy(settings);
     ++FCalculationCount;
-    TProcessMessageInStrings sink(calculation->Messages, QString());
+    TKeepingSink sink(*calculation);
     try {
         calculation->Data = CalculateRecord(*record.Locked(), settings, sink);
     } catch (const Exception &e) {

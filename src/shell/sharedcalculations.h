@@ -18,12 +18,20 @@
 #include <memory>
 #include <vector>
 
+// A message as the calculation sent it.
+struct TSentMessage
+{
+    QString Caption, Text, Url;
+};
+
 // One calculation of a record: nullptr when the calculation raised, with the reason in Error.
 struct TSharedCalculation
 {
     std::unique_ptr<TCalculateTelvo2bScore> Data;
     // What the calculation reported to its sink, one line each.
     QStringList Messages;
+    // The same messages whole, for a caller that passes them on to a sink of its own.
+    std::vector<TSentMessage> Sent;
     QString Error;
     // The settings asked for.
     TInterpretationContainer Settings;

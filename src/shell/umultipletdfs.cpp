@@ -30,33 +30,6 @@ void Fail(IProcessUserMessage &sink, const QString &text)
     sink.addStatus(ErrorStatus);
 }
 
-// Ends the wait bar however the loading ends.
-class TWaitBarInUse
-{
-public:
-    TWaitBarInUse(IWaitBar *bar, int count) : FBar(bar)
-    {
-        if (FBar)
-            FBar->StartWait(0, count, nullptr, true, true);
-    }
-    ~TWaitBarInUse()
-    {
-        if (FBar)
-            FBar->EndWait();
-    }
-    TWaitBarInUse(const TWaitBarInUse &) = delete;
-    TWaitBarInUse &operator=(const TWaitBarInUse &) = delete;
-    bool Cancelled() const { return FBar && FBar->Cancelled(); }
-    void StepIt()
-    {
-        if (FBar)
-            FBar->StepIt();
-    }
-
-private:
-    IWaitBar *FBar;
-};
-
 bool StoreIsClean(const TProcessUserMessagesStoreInMemory &store)
 {
     return !store.anyChildHasStatus(ErrorStatus) && !store.anyChildHasMessages();

@@ -160,6 +160,46 @@ TEST(Interpreter, SetInterpretationWeakensWhatTheRecordCannotSupport)
     EXPECT_FALSE(interpreter.InterpretationReadOnly()->WakeBed());
 }
 
+// A report warns when the settings in force are not those asked for: each weakening says why.
+TEST(Interpreter, WhatSetInterpretationWeakensIsExplained)
+{
+    const QString unknownMeter =
+        QStringLiteral("The type of meter is not known, so its readings cannot be made linear.");
+    const QString nonLinearMeter =
+        QStringLiteral("The readings of this type of meter cannot be made linear.");
+    const struct
+    {
+        const char *name;
+        TelvoMeterType meter;
+        bool outOfOrder;
+        QStringList expected;
+    } cases[] = {
+        {"a linear meter", omMiniWrightLinear, false, {}},
+        {"a Mini-Wright's peak flows", omMiniWrightNonLinear, false, {}},
+        {"an unknown meter", omUnknown, false, {unknownMeter}},
+        {"various meters", omVarious, false, {unknownMeter}},
+        {"another non-linear meter", omOtherNonLinear, false, {nonLinearMeter}},
+        {"events out of order", omMiniWrightLinear, true, {}},
+    };
+    for (const auto &c : cases) {
+        TRecordBuilder record;
+        if (c.outOfOrder)
+            record.Event(oeWakeUp, At(0, 6)).Event(oeEndWork, At(0, 9)).Event(oeGoToBed, At(0, 23));
+        else
+            record.Weeks(1);
+        record.Demographic().setMeterType(c.meter);
+        record.Settings.Editable()->setAsReccomended();
+        TInterpreter interpreter;
+        interpreter.setInterpretation(*record.Settings.Locked(), record.View());
+        // Events out of order: the problem as the timeline words it, naming the day.
+        const QStringList expected =
+            c.outOfOrder ? QStringList{record.View().Timeline()->EventOrderProblem()} : c.expected;
+        EXPECT_EQ(interpreter.Weakenings().join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << c.name;
+        EXPECT_EQ(interpreter.InterpretationReadOnly()->AsReccomended(), expected.isEmpty()) << c.name;
+    }
+}
+
 TEST(Interpreter, FourWeeksOfDayShiftsAlternateRestAndWork)
 {
     TRecordBuilder record;

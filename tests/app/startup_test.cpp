@@ -109,10 +109,14 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         // The meter programs' converters ask in the chooser dialog.
         EXPECT_NE(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
         // The data sheet's meter imports, and the reader of the Mini-Wright Digital's files.
-        for (const TMeterImport import : {TMeterImport::EMW1, TMeterImport::MiniWrightDigital,
-                                          TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
+        for (const TMeterImport import :
+             {TMeterImport::EMW1, TMeterImport::Asma1, TMeterImport::MiniWrightDigital,
+              TMeterImport::SmartPeakFlow, TMeterImport::PEFLogger})
             EXPECT_TRUE(MeterImport(import));
+        EXPECT_TRUE(MainCommand(TMainCommand::ImportAsma1));
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
+        EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
+        EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -127,6 +131,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_EQ(dynamic_cast<TChoosePatientsDialog *>(&PatientChooser()), nullptr);
     EXPECT_FALSE(MeterImport(TMeterImport::EMW1));
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
+    EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
+    EXPECT_FALSE(MainCommand(TMainCommand::ImportSuppInfo));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);

@@ -15,8 +15,10 @@
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
 #include "graphs_reports/ui/uftelvoreportcombined.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
+#include "shell/sharedcalculations.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
 #include "support_gui/lookfolder.h"
@@ -247,6 +249,31 @@ TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommen
     EXPECT_EQ(warnings(),
               QStringList(QStringLiteral("Research Interpretation Warning - This interpretation is for "
                                          "research purposes only and should not be used clinically.")));
+}
+
+// A record asking for the recommended interpretation that its meter cannot give is warned about with the
+// reason, and the status bar names the interpretation the report shows.
+TEST_F(ReportWindowTest, TheWarningSaysWhyTheRecommendedInterpretationCouldNotBeUsed)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->Demographic()->Interpretation()->setAsReccomended();
+    record->Editable()->Demographic()->setMeterType(omUnknown);
+    auto *report = AddReport<TfTelvoReport>();
+    Window->ShowChild(report);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_EQ(
+        report->WarningLabel(0)->text(),
+        QStringLiteral("Warning - The Interpretation is not as reccomended. The recommended interpretation "
+                       "could not be used. The type of meter is not known, so its readings cannot be made "
+                       "linear."));
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Custom Interpretation"));
+
+    record->Editable()->Demographic()->setMeterType(omMiniWrightLinear);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_EQ(report->WarningLabel(0)->text(), QString());
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"));
 }
 
 TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
@@ -517,4 +544,37 @@ TEST_F(ReportWindowTest, AnEventOrderTheInterpreterCannotUseIsExplainedWithItsDa
     EXPECT_TRUE(reason.contains(QStringLiteral("\"Start Work\""))) << reason.toStdString();
     EXPECT_NE(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"))
         << "the report cannot show the recommended interpretation";
+}
+
+TEST_F(ReportWindowTest, TheDailyChartAndThePrintedReportTakeTheCalculationsTheReportHolds)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    // Two exposures: the report calculates each exposure on its own as well.
+    SetWorkExposures(*record, {QStringLiteral("Bakery"), QStringLiteral("Mill")});
+    auto *report = AddReport<TfTelvoReport>();
+    ASSERT_NE(report->ScreenReport().SolarData(), nullptr);
+    auto *chart = AddReport<TMaxMinMeanGraph>();
+    EXPECT_EQ(chart->SolarData(), report->ScreenReport().SolarData());
+
+    const int before = SharedCalculations().CalculationCount();
+    const QString pdf = LookFolder() + QStringLiteral("report-shared-calculations.pdf");
+    WhenModal([&pdf](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    report->DoPrint();
+    EXPECT_EQ(SharedCalculations().CalculationCount(), before) << "printed from the report's calculations";
+    EXPECT_GE(PdfPageTexts(pdf).size(), 3);
+
+    // After a change the windows share again, and the chart never holds a calculation of the record
+    // before the change.
+    record->Editable()->AddEvent(oeMedication, At(1, 9));
+    Settle();
+    EXPECT_EQ(chart->SolarData(), report->ScreenReport().SolarData());
+    EXPECT_GT(SharedCalculations().CalculationCount(), before);
 }

@@ -35,6 +35,20 @@ protected:
             RegisterMainCommand(command, {});
         MainWindowTest::TearDown();
     }
+    // Runs "Pre Post Shift" over one open record and answers the messages shown.
+    QStringList PrePostShiftMessages()
+    {
+        Open(WeekRecord("Ann"));
+        Options->ExcelVersion = efExcel97;
+        TScriptedMessageBoxes boxes;
+        boxes.Answers << QMessageBox::Ok;
+        Window->UpdateActions();
+        Window->actnPrePostShift->trigger();
+        QStringList texts;
+        for (const auto &asked : boxes.Asked)
+            texts << asked.Text;
+        return texts;
+    }
     TSpirometryRecordContainer *OpenWithExposures(const QString &first, const QStringList &exposures)
     {
         auto record = WeekRecord(first);
@@ -89,14 +103,40 @@ TEST_F(ResearchCommandsTest, CtrlAltDAddsRandomValuesToTheCurrentRecordOnly)
 
 TEST_F(ResearchCommandsTest, ASpreadsheetReportWithoutASpreadsheetProgramSaysSo)
 {
-    Open(WeekRecord("Ann"));
-    Options->ExcelVersion = efExcel97;
-    TScriptedMessageBoxes boxes;
-    boxes.Answers << QMessageBox::Ok;
-    Window->UpdateActions();
-    Window->actnPrePostShift->trigger();
-    ASSERT_EQ(boxes.Asked.size(), 1);
-    EXPECT_TRUE(boxes.Asked[0].Text.startsWith(QStringLiteral("Error opening Excel Unknown Excel Version")));
+    const QStringList shown = PrePostShiftMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error opening Excel Unknown Excel Version")));
+}
+
+namespace {
+
+// A spreadsheet program whose workbooks cannot be written where they go.
+class TUnwritableSpreadsheet : public ISpreadsheetProgram
+{
+public:
+    void Open() override {}
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            throw EInOutError(
+                QStringLiteral("The workbook could not be written to /gone/Pre Post Shift.xlsx"));
+    }
+    void Close() override {}
+    void NewWorkbook(const QStringList &) override {}
+    void setCell(int, int, const QString &) override {}
+    void setCellDT(int, int, TDateTime) override {}
+    void setCellE(int, int, long double) override {}
+};
+
+} // namespace
+
+TEST_F(ResearchCommandsTest, AWorkbookThatCannotBeWrittenIsReportedOnce)
+{
+    RegisterExcel97Program(
+        []() -> std::unique_ptr<ISpreadsheetProgram> { return std::make_unique<TUnwritableSpreadsheet>(); });
+    const QStringList shown = PrePostShiftMessages();
+    RegisterExcel97Program(nullptr);
+    EXPECT_EQ(shown, QStringList{"The workbook could not be written to /gone/Pre Post Shift.xlsx"});
 }
 
 TEST_F(ResearchCommandsTest, TheDeveloperFormsStayDisabledUntilTheyExist)

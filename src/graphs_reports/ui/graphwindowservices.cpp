@@ -2,11 +2,25 @@
 
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
+#include "shell/sharedcalculations.h"
 
 IProcessUserMessage &GraphWindowSink()
 {
     static TProcessMessageInPopup sink;
     return sink;
+}
+
+std::shared_ptr<const TCalculateTelvo2bScore> SharedCalculation(const TSpirometryRecordContainer &record,
+                                                                const TInterpretationReadOnly &settings,
+                                                                IProcessUserMessage &sink)
+{
+    std::shared_ptr<const TSharedCalculation> shared = SharedCalculations().Calculate(record, settings);
+    for (const TSentMessage &message : shared->Sent)
+        sink.processUserMessage(message.Caption, message.Text, message.Url);
+    if (!shared->Data)
+        throw Exception(shared->Error);
+    // The calculation keeps the shared entry alive.
+    return {shared, shared->Data.get()};
 }
 
 bool PrintCompatibilityOption()

@@ -1,10 +1,20 @@
 #pragma once
-// What the graph windows share: the popup sink their calculations and drawers report to, and the
-// program options' printing switches.
+// What the graph windows share: the popup sink their calculations and drawers report to, the shared
+// calculations of the records for their reports, and the program options' printing switches.
+
+#include <memory>
 
 class IProcessUserMessage;
+class TCalculateTelvo2bScore;
+class TInterpretationReadOnly;
+class TSpirometryRecordContainer;
 
 IProcessUserMessage &GraphWindowSink();
+// The record's calculation from the process's shared calculations: its messages are passed to the sink,
+// and it raises with the reason when the calculation failed.
+std::shared_ptr<const TCalculateTelvo2bScore> SharedCalculation(const TSpirometryRecordContainer &record,
+                                                                const TInterpretationReadOnly &settings,
+                                                                IProcessUserMessage &sink);
 // True unless the program options say otherwise.
 bool PrintCompatibilityOption();
 bool ReversePrintingOption();

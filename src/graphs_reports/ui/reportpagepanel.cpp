@@ -36,6 +36,9 @@ void TReportPagePanel::FitToPage(QScrollArea &scrollBox)
 void TReportPagePanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // A widget's painter reports no clipping of its own: without this clip the replay would take the
+    // whole page, however long, as exposed.
+    painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), palette().window());
     if (const TJarnReportScreenPage *page = FPage()) {
         const QSize size(page->getMetafileWidth(), page->getMetafileHeight());

@@ -177,7 +177,8 @@ void TMaxMinMeanGraph::AfterRecalculate()
             solar.Editable()->Copy(*record->Demographic()->SolarInterpretation());
             solar.Editable()->setExcludeReadings(record->Demographic()->Interpretation()->ExcludeReadings());
             try {
-                FOwnedSolarData = CalculateRecord(*record, *solar.Locked(), GraphWindowSink());
+                FOwnedSolarData =
+                    SharedCalculation(*SerialSpirometryRecord(), *solar.Locked(), GraphWindowSink());
             } catch (const std::exception &e) {
                 GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
             }

@@ -94,7 +94,7 @@ private:
     QAction *actnFullScreen;
     std::unique_ptr<TDrawMaxMinMeanGraphToScreen> FDrawer;
     const TCalculateTelvo2bScore *FSolarData = nullptr;
-    std::unique_ptr<TCalculateTelvo2bScore> FOwnedSolarData;
+    std::shared_ptr<const TCalculateTelvo2bScore> FOwnedSolarData;
     TDaySelection FDaySelected;
     TTelvoCommentReadOnlyObjectListContainer FComments;
     std::unique_ptr<TMaxMinMeanReport> PrintDocument;

@@ -125,6 +125,9 @@ TfTelvoReport::TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator
     : TfCurrentSerialSpirometryRecordMDI(parent),
       printerreport(std::make_unique<TTelvoPrinterReportGenerator>()), screenReport(std::move(screen))
 {
+    // The printed report finds the calculations the screen report holds.
+    screenReport->setCalculator(SharedCalculation);
+    printerreport->setCalculator(SharedCalculation);
     Construct();
 }
 
@@ -310,18 +313,18 @@ QString TfTelvoReport::WarningText() const
 
 QString TfTelvoReport::NotRecommendedReason() const
 {
-    // Only where the record asks for the recommended settings and the interpreter had to switch a
-    // step off; settings the user chose need no reason.
+    // Only where the record asks for the recommended settings and the interpreter had to weaken them or
+    // switch a step off; settings the user chose need no reason.
     const TCalculateTelvo2bScore *data = ReportData();
     if (!data || !ReportRecord()->Locked()->Demographic()->Interpretation()->AsReccomended())
         return QString();
-    QStringList reasons;
+    QStringList reasons = data->Interpreter()->Weakenings();
     for (const QString &line :
          data->Interpreter()->ErrorMessage().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        reasons << line.trimmed();
+        reasons << line.trimmed() + QLatin1Char('.');
     return reasons.isEmpty() ? QString()
-                             : QStringLiteral("The recommended interpretation could not be used: ") +
-                                   reasons.join(QStringLiteral("; ")) + QLatin1Char('.');
+                             : QStringLiteral("The recommended interpretation could not be used. ") +
+                                   reasons.join(QLatin1Char(' '));
 }
 
 void TfTelvoReport::SetWarnings(const QString &text)

@@ -1,10 +1,10 @@
 #include "integration/ui/ufmeterfileimports.h"
 
-#include "foundation/brackets.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/linklabel.h"
 #include "foundation/ui/uusermessageaddtomemo.h"
 #include "integration/uemw1import.h"
+#include "integration/ui/meterimportdialog.h"
 #include "integration/umobilephoneimport.h"
 #include "integration/usmartravevuriimport.h"
 #include "record/uobjects_record.h"
@@ -19,18 +19,6 @@
 namespace {
 
 const QString SmartPeakFlowAddress = QStringLiteral("www.smartpeakflow.com");
-
-template <typename Form> TDateTime ShowImport(TSpirometryRecord &record)
-{
-    const TCachedForm<Form> form = TJarnForm::CreateForm<Form>();
-    form->setPatient(&record);
-    {
-        const TUpdateBracket updates(record);
-        form->exec();
-    }
-    form->setPatient(nullptr);
-    return form->EarliestDT();
-}
 
 } // namespace
 
@@ -114,15 +102,15 @@ TfMobilePhoneImport::TfMobilePhoneImport()
 
 TDateTime ImportFromEMW1(TSpirometryRecord &record)
 {
-    return ShowImport<TfEMW1Import>(record);
+    return ShowMeterImportDialog<TfEMW1Import>(record);
 }
 
 TDateTime ImportFromSmartRaveVuri(TSpirometryRecord &record)
 {
-    return ShowImport<TfSmartRaveVuriImport>(record);
+    return ShowMeterImportDialog<TfSmartRaveVuriImport>(record);
 }
 
 TDateTime ImportFromMobilePhone(TSpirometryRecord &record)
 {
-    return ShowImport<TfMobilePhoneImport>(record);
+    return ShowMeterImportDialog<TfMobilePhoneImport>(record);
 }

@@ -1,9 +1,9 @@
 #include "integration/ui/ufmwd.h"
 
-#include "foundation/brackets.h"
 #include "foundation/helppages.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageaddtomemo.h"
+#include "integration/ui/meterimportdialog.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/umobilephoneimport.h"
 #include "record/uobjects_record.h"
@@ -86,12 +86,5 @@ void Tfmwd::ProgramTimedOut()
 
 TDateTime ImportFromMiniWrightDigital(TSpirometryRecord &record)
 {
-    const TCachedForm<Tfmwd> form = TJarnForm::CreateForm<Tfmwd>();
-    form->setPatient(&record);
-    {
-        const TUpdateBracket updates(record);
-        form->exec();
-    }
-    form->setPatient(nullptr);
-    return form->EarliestDT();
+    return ShowMeterImportDialog<Tfmwd>(record);
 }

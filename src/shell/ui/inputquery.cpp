@@ -7,8 +7,13 @@
 
 bool InputQuery(const QString &prompt, QString &value)
 {
+    return InputQuery(ApplicationTitle(), prompt, value);
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
     QInputDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(ApplicationTitle());
+    dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
     if (dialog.exec() != QDialog::Accepted)

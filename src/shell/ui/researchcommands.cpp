@@ -53,8 +53,12 @@ void RunSpreadsheetReport(const std::function<void(ISpreadsheetProgram &)> &writ
     try {
         write(*sheet);
     } catch (const Exception &error) {
-        // What was written stays for the user to see.
-        sheet->setVisible(true);
+        // What was written stays for the user to see; when showing it is what failed, the first failure
+        // is the one to tell.
+        try {
+            sheet->setVisible(true);
+        } catch (const Exception &) {
+        }
         ShowMessage(error.Message());
     }
 }

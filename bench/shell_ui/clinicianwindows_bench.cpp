@@ -1,0 +1,147 @@
+// What a clinician waits for with the real windows open on a record: one reading changed while the
+// report, the data sheet and the daily chart show it (the windows recalculate, rebuild and paint), and
+// the record opened in those three windows. The windows refuse records of 2000 days or more, so the long
+// record has 1999. The last benchmark keeps the peak memory of a 1999-day record shown in seven record
+// windows; run it alone (--benchmark_filter=PeakMemory) for a peak of its own.
+
+#include "analysis/syntheticrecord.h"
+#include "foundation/brackets.h"
+#include "graphs_reports/ui/ufviewcomments.h"
+#include "graphs_reports/ui/umarginaldecisions.h"
+#include "graphs_reports/ui/umaxminmeangraph.h"
+#include "graphs_reports/ui/userialplot.h"
+#include "graphs_reports/ui/utelvoreport.h"
+#include "shell/sharedcalculations.h"
+#include "shell/ui/umde.h"
+
+#include <QApplication>
+#include <QMdiArea>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <functional>
+
+namespace {
+
+using TWindowMaker = std::function<TfCurrentSerialSpirometryRecordMDI *()>;
+
+const std::vector<TWindowMaker> &ThreeWindows()
+{
+    static const std::vector<TWindowMaker> makers = {
+        [] { return new TfTelvoReport; }, [] { return new TfMDE; }, [] { return new TMaxMinMeanGraph; }};
+    return makers;
+}
+
+std::unique_ptr<TSpirometryRecordContainer> Diary(int days)
+{
+    TRecordBuilder builder;
+    SyntheticDiary(builder, days);
+    builder.Predicted(ortPEF, 520);
+    return builder.Build();
+}
+
+// The windows of a record on an MDI area; they go with the area, which goes before the record.
+class TOpenWindows
+{
+public:
+    TOpenWindows(TSpirometryRecordContainer &record, const std::vector<TWindowMaker> &makers)
+    {
+        FArea.resize(1200, 800);
+        FArea.show();
+        for (const TWindowMaker &make : makers) {
+            TfCurrentSerialSpirometryRecordMDI *window = make();
+            window->setSupressWarnings(true);
+            FArea.addSubWindow(window);
+            window->SetSerialSpirometryRecord(&record);
+            window->show();
+            FWindows.push_back(window);
+        }
+        Settle();
+    }
+
+    // Until every window has recalculated, drawn again and painted.
+    void Settle() const
+    {
+        do
+            QApplication::processEvents();
+        while (AnyPending());
+        QApplication::processEvents();
+    }
+
+private:
+    bool AnyPending() const
+    {
+        for (const TfCurrentSerialSpirometryRecordMDI *window : FWindows)
+            if (window->RecalculationPending())
+                return true;
+        return false;
+    }
+
+    QMdiArea FArea;
+    std::vector<TfCurrentSerialSpirometryRecordMDI *> FWindows;
+};
+
+int FirstReading(const TSpirometryRecordContainer &record)
+{
+    int reading = 0;
+    while (!record.Locked()->Timeline()->getSpirometryReadOnly(reading)->IsReading())
+        ++reading;
+    return reading;
+}
+
+// Argument: days of the record.
+void OneChangeReportSheetAndChart(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
+    const TOpenWindows windows(*record, ThreeWindows());
+    const int reading = FirstReading(*record);
+    TSpirometryRecord &editable = *record->Editable();
+    const int before = SharedCalculations().CalculationCount();
+    float value = 500;
+    for (auto _ : state) {
+        {
+            TUpdateBracket updates(editable);
+            value = value == 500 ? 501 : 500;
+            editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+        }
+        windows.Settle();
+    }
+    state.counters["shared calculations per change"] =
+        double(SharedCalculations().CalculationCount() - before) / double(state.iterations());
+}
+
+// Argument: days of the record.
+void OpenReportSheetAndChart(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const TOpenWindows windows(*record, ThreeWindows());
+        benchmark::ClobberMemory();
+    }
+}
+
+void PeakMemorySevenWindows(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(1999);
+    const std::vector<TWindowMaker> makers = {
+        [] { return new TfMDE; }, [] { return new TfTelvoReport; }, [] { return new TMaxMinMeanGraph; },
+        [] { return new TfMarginalInterpretationDecisions; }, [] { return new TfSerialPlot; },
+        [] { return new TfViewComments; },
+        // The combined report is the report again over every open record: a second report stands for it.
+        [] { return new TfTelvoReport; }};
+    for (auto _ : state) {
+        const TOpenWindows windows(*record, makers);
+        benchmark::ClobberMemory();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(OneChangeReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakMemorySevenWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
