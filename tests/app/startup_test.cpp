@@ -436,25 +436,38 @@ TEST_F(StartUpTest, ANewRecordTheServerTookOpensEvenWhenItsIdentityCouldNotBeSto
         process->ProgramOptions().UserEmail = QStringLiteral("ann@example.org");
         process->ProgramOptions().setInternetPersonalDetailsFilename(
             Folder.filePath(QStringLiteral("gone/x.tpd")));
-        // Every message is answered OK; the log-on dialog and the wizard are filled in.
+        // Every message is answered OK; the log-on dialog and the wizard are filled in, once each. The
+        // clicks are queued, so that the windows they open are answered too.
         QStringList messages;
+        bool loggingOn = false;
         bool wizardDone = false;
+        bool clickPending = false;
+        const auto clickLater = [&clickPending](QPushButton *button) {
+            clickPending = true;
+            QTimer::singleShot(0, button, [&clickPending, button] {
+                clickPending = false;
+                button->click();
+            });
+        };
         QTimer answer;
         answer.setInterval(5);
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
+            if (clickPending)
+                return;
             if (auto *message = qobject_cast<Tfshowmessageandurl *>(modal)) {
-                messages << message->windowTitle();
-                message->OK->click();
-            } else if (auto *logOn = qobject_cast<Tfinternetdatabaselogin *>(modal)) {
+                messages << message->windowTitle() + QStringLiteral(": ") + message->lmessage->text();
+                clickLater(message->OK);
+            } else if (auto *logOn = qobject_cast<Tfinternetdatabaselogin *>(modal); logOn && !loggingOn) {
+                loggingOn = true;
                 logOn->edtpassword->setText(QStringLiteral("Secret 1"));
-                logOn->Login->click();
+                clickLater(logOn->Login);
             } else if (auto *wizard = qobject_cast<TfNewInternetRecord *>(modal); wizard && !wizardDone) {
                 wizardDone = true;
                 for (int step = 0; step < 4; ++step)
                     wizard->bnext->click();
                 QCoreApplication::processEvents();
-                wizard->OKBtn->click();
+                clickLater(wizard->OKBtn);
             }
         });
         answer.start();
@@ -469,7 +482,7 @@ TEST_F(StartUpTest, ANewRecordTheServerTookOpensEvenWhenItsIdentityCouldNotBeSto
         TSpirometryRecordContainer &record = *process->FileController().AllRecords()[0];
         EXPECT_GE(record.InternetRecordID(), 0);
         EXPECT_TRUE(record.Locked()->Modified());
-        EXPECT_TRUE(messages.contains(QStringLiteral("Cannot save record")))
+        EXPECT_FALSE(messages.filter(QStringLiteral("Cannot save record")).isEmpty())
             << messages.join('|').toStdString();
         // Closing would ask to save it.
         record.Editable()->setModified(false);

@@ -7,6 +7,7 @@
 #include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
 #include "server/ui/usaverecordtodatabases.h"
+#include "server/ui/utelvoserverroads.h"
 #include "server/utelvoservermessages.h"
 #include "server/utelvoservermessages_records.h"
 #include "server/utelvoserverservicelocator.h"
@@ -36,10 +37,15 @@ protected:
         RegisterMessageAndUrlDialog(&MessageAndUrl);
         Road = std::make_unique<TTelvoServerSaveRoad>(*Options, &Controller);
         RegisterSaveRoad(Road.get());
+        // Without the server's roads the process is in local mode and saves go the local way.
+        Roads = std::make_unique<TTelvoServerRoads>(*Options, Controller, *Road);
+        RegisterTelvoServerRoads(Roads.get());
         LogOn();
     }
     void TearDown() override
     {
+        RegisterTelvoServerRoads(nullptr);
+        Roads.reset();
         RegisterSaveRoad(nullptr);
         Road.reset();
         RegisterMessageAndUrlDialog(nullptr);
@@ -112,4 +118,5 @@ protected:
     TPatients Patients;
     TFileController Controller{Patients};
     std::unique_ptr<TTelvoServerSaveRoad> Road;
+    std::unique_ptr<TTelvoServerRoads> Roads;
 };

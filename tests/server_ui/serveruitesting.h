@@ -41,7 +41,8 @@ inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<
         look->deleteLater();
         delete waited;
         if (!found) {
-            ADD_FAILURE() << "no such modal window opened";
+            ADD_FAILURE() << "no such modal window opened; the modal window is "
+                          << (modal ? modal->metaObject()->className() : "none");
             return;
         }
         act(modal);

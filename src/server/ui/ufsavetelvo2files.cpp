@@ -178,6 +178,11 @@ void Tfsavetelvo2files::SaveItem()
     const bool linearised = !item.TD1.isEmpty();
     editable.setFilename(linearised ? item.TD1 : item.TDF);
     editable.ReadFromTDF(store);
+    // The reader leaves out what it cannot read; a file of which nothing was read would go to the server
+    // as an empty record and then be renamed out of sight.
+    if (editable.TimelineReadOnly()->Count() == 0)
+        throw Exception(store.UserMessages().isEmpty() ? QStringLiteral("The file holds no readings.")
+                                                       : store.UserMessages().constFirst().MessageText());
     editable.Demographic()->setMeterType(linearised ? omMiniWrightNonLinear : omUnknown);
     editable.Demographic()->setInInternetDatabase(true);
     bool saved = false;
