@@ -9,7 +9,7 @@
 
 namespace {
 
-TDateTime InBin(int day, int bin)
+TDateTime InShiftBin(int day, int bin)
 {
     return At(day - 4, (2 * bin + 1) % 24, 30);
 }
@@ -20,17 +20,17 @@ void FeedRestAndWork(TAveragePefByHourByShift &hours, const std::map<int, float>
 {
     for (int day = 0; day < 8; ++day)
         for (int bin = 2; bin <= 7; ++bin)
-            hours.Update(day, osRest, tsNo, InBin(day + 1, bin), 400);
+            hours.Update(day, osRest, tsNo, InShiftBin(day + 1, bin), 400);
     for (int day = 10; day < 20; ++day)
         for (int bin = 2; bin <= 7; ++bin) {
             const auto mean = workMeans.find(bin);
-            hours.Update(day, osDay, tsYes, InBin(day + 1, bin),
+            hours.Update(day, osDay, tsYes, InShiftBin(day + 1, bin),
                          mean == workMeans.end() ? 400 : mean->second);
         }
 }
 
 // Six groups of six values whose within-groups mean square is 400 on 30 degrees of freedom.
-void FillAnova(TOneWayAnova &anova)
+void FillRisingAnova(TOneWayAnova &anova)
 {
     anova.Initialise(6);
     for (int group = 0; group < 6; ++group)
@@ -144,7 +144,7 @@ TEST(AveragePefByHourByShift, InitialiseForgetsTheLastTimepointOutcome)
     TAveragePefByHourByShift &hours = *container.Editable();
     FeedRestAndWork(hours, {{3, 376}});
     hours.Finalise();
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     hours.MarkSignificantHourlyDrops();
     hours.MarkSignificantHourlyDropsTimepointv2();
     ASSERT_EQ(container.Locked()->Work()->TimepointPositive(), tsYes);
@@ -170,7 +170,7 @@ TEST(AveragePefByHourByShift, ADropOf24IsSignificantAndOf23Point9IsNot)
     TAveragePefByHourByShift &hours = *container.Editable();
     FeedRestAndWork(hours, {{3, 376}, {5, 376.1f}});
     hours.Finalise();
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     for (int run = 0; run < 2; ++run) {
         hours.MarkSignificantHourlyDrops();
         const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
@@ -208,7 +208,7 @@ TEST(AveragePefByHourByShift, TheDropCountsDaysNotReadings)
                              At(day - 3, (2 * bin + 1) % 24, minute), !rest && bin == 3 ? 376 : 400);
     }
     hours.Finalise();
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     hours.MarkSignificantHourlyDrops();
     hours.MarkSignificantHourlyDropsTimepointv2();
     const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
@@ -239,7 +239,7 @@ TEST(AveragePefByHourByShift, ADropOnlyAtWakingIsNotPositive)
         hours.UpdateModeTimes(osDay, oeWakeUp, At(-3, 7, 0));
         hours.UpdateModeTimes(osRest, oeWakeUp, At(-2, 11, 0));
         hours.Finalise();
-        FillAnova(*hours.RestOneWayAnova());
+        FillRisingAnova(*hours.RestOneWayAnova());
         hours.MarkSignificantHourlyDrops();
         EXPECT_EQ(container.Locked()->Work()->WakeDropsOnly(), c.wakeDropsOnly) << c.workMeans.size();
         EXPECT_EQ(container.Locked()->Work()->TimepointPositive(), c.positive) << c.workMeans.size();
@@ -252,7 +252,7 @@ TEST(AveragePefByHourByShift, VersionTwoRequiresADropPerBin)
     TAveragePefByHourByShift &hours = *container.Editable();
     FeedRestAndWork(hours, {{3, 376}, {5, 376.1f}});
     hours.Finalise();
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     hours.MarkSignificantHourlyDropsTimepointv2();
     const TAverageWorkPefByHourReadOnly &work = *container.Locked()->Work();
     EXPECT_NEAR(static_cast<double>(work.TStatTimepointv2()), 2.526640, 1e-5);
@@ -277,7 +277,7 @@ TEST(AveragePefByHourByShift, NoDegreesOfFreedomLeaveTheFlagsUnsure)
     TAveragePefByHourByShift &hours = *container.Editable();
     FeedRestAndWork(hours, {{3, 300}});
     hours.Finalise();
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     hours.MarkSignificantHourlyDrops();
     const long double tStat = container.Locked()->Work()->TStat();
     TOneWayAnova &anova = *hours.RestOneWayAnova();
@@ -389,7 +389,7 @@ TEST(AveragePefByHourByShift, CopyTakesCurvesTablesAndAreas)
     hours.UpdateModeTimes(osDay, oeStartWork, At(-3, 8, 0));
     hours.Finalise();
     hours.Work()->calcAreaDifferences(*hours.Rest(), *hours.WorkRestAreas());
-    FillAnova(*hours.RestOneWayAnova());
+    FillRisingAnova(*hours.RestOneWayAnova());
     hours.setRestOneWayAnovaGroup(5);
     copy.Editable()->Copy(*source.Locked());
     const TAveragePefByHourByShiftReadOnly &c = *copy.Locked();

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<TCalculateTelvo2bScore> Calculated(const TRecordBuilder &record)
+std::unique_ptr<TCalculateTelvo2bScore> CalculatedScore(const TRecordBuilder &record)
 {
     TRecordingSink sink;
     return CalculateRecord(record.View(), *record.Settings.Locked(), sink);
@@ -38,7 +38,7 @@ TEST(MistypedDates, AWakingTypedYearsEarlyCalculatesAtOnce)
 {
     TRecordBuilder record;
     TwoWeeksWakingEarly(record, 14 * 365);
-    const auto calc = Calculated(record);
+    const auto calc = CalculatedScore(record);
     ASSERT_TRUE(calc->DataValid());
     const TAveragePefByHourFromWakingReadOnly &rest = *calc->AverageHourFromWake()->Rest();
     EXPECT_GT(rest.Count(), 14 * 365 * 12);
@@ -64,7 +64,7 @@ TEST(MistypedDates, ARecordSpanningCenturiesIsRefusedUntilItsDateIsMended)
 
     std::unique_ptr<TCalculateTelvo2bScore> calc;
     try {
-        calc = Calculated(record);
+        calc = CalculatedScore(record);
         ADD_FAILURE() << "not refused";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(),
@@ -78,9 +78,9 @@ TEST(MistypedDates, ARecordSpanningCenturiesIsRefusedUntilItsDateIsMended)
     // One day more than the bound is refused; mended, the record calculates.
     TSpirometryContainer &bedtime = *record.Timeline().getSpirometry(record.Timeline().Count() - 1);
     bedtime.setDateTime(At(MaxInterpretedDays, 23));
-    EXPECT_THROW(Calculated(record), Exception);
+    EXPECT_THROW(CalculatedScore(record), Exception);
     bedtime.setDateTime(At(6, 23, 30));
-    calc = Calculated(record);
+    calc = CalculatedScore(record);
     EXPECT_TRUE(calc->DataValid());
     EXPECT_EQ(calc->PseudoDays()->Count(), 7);
 }

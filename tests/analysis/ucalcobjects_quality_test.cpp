@@ -6,8 +6,8 @@
 
 namespace {
 
-const std::vector<float> Rest = {500, 510, 490, 500};
-const std::vector<float> Work = {450, 460, 440, 450};
+const std::vector<float> QualityRest = {500, 510, 490, 500};
+const std::vector<float> QualityWork = {450, 460, 440, 450};
 
 const QString Suboptimal = QStringLiteral("The data is of suboptimal quality for Telvo 2 analysis because");
 const QString ReadingsReason =
@@ -38,7 +38,7 @@ TEST(TelvoQuality, AtLeastFourReadingsOnThreeQuartersOfTheDays)
 {
     for (int short_ : {2, 3}) {
         TCalcDays days;
-        days.Days(short_, osRest, {500, 500, 500}).Days(10 - short_, osRest, Rest);
+        days.Days(short_, osRest, {500, 500, 500}).Days(10 - short_, osRest, QualityRest);
         const auto calc = days.Calculated();
         const TTelvoQuality &quality = *calc->Quality();
         EXPECT_FALSE(quality.Telvo2Quality());
@@ -57,7 +57,7 @@ TEST(TelvoQuality, WorkPeriodsOfTwoDaysNeverMakeThreeComplexes)
 {
     TCalcDays days;
     for (int week = 0; week < 4; ++week)
-        days.Days(2, osDay, Work).Days(3, osRest, Rest);
+        days.Days(2, osDay, QualityWork).Days(3, osRest, QualityRest);
     const auto calc = days.Calculated();
     const TTelvoQuality &quality = *calc->Quality();
     ASSERT_EQ(calc->Complexes()->Count(), 6);
@@ -79,8 +79,11 @@ TEST(TelvoQuality, ThreeConsecutiveComplexesOfAdequateQuality)
     // Work 2, rest, work, rest, work, rest (3 days each): the first complex is inadequate, the three
     // after it follow on from each other.
     TCalcDays after;
-    after.Days(2, osDay, Work).Days(3, osRest, Rest).Days(3, osDay, Work).Days(3, osRest, Rest);
-    after.Days(3, osDay, Work).Days(3, osRest, Rest);
+    after.Days(2, osDay, QualityWork)
+        .Days(3, osRest, QualityRest)
+        .Days(3, osDay, QualityWork)
+        .Days(3, osRest, QualityRest);
+    after.Days(3, osDay, QualityWork).Days(3, osRest, QualityRest);
     const auto passes = after.Calculated();
     ASSERT_EQ(passes->Complexes()->Count(), 4);
     EXPECT_TRUE(passes->Quality()->Telvo2Quality());
@@ -91,8 +94,14 @@ TEST(TelvoQuality, ThreeConsecutiveComplexesOfAdequateQuality)
     // Rest, work, rest, a blank day, rest, work, rest, work: the windows over the blank day make no
     // complex, so the second complex does not follow on from the first: the best run is 2.
     TCalcDays gap;
-    gap.Days(3, osRest, Rest).Days(3, osDay, Work).Days(3, osRest, Rest).Day(osBlank, Rest);
-    gap.Days(3, osRest, Rest).Days(3, osDay, Work).Days(3, osRest, Rest).Days(3, osDay, Work);
+    gap.Days(3, osRest, QualityRest)
+        .Days(3, osDay, QualityWork)
+        .Days(3, osRest, QualityRest)
+        .Day(osBlank, QualityRest);
+    gap.Days(3, osRest, QualityRest)
+        .Days(3, osDay, QualityWork)
+        .Days(3, osRest, QualityRest)
+        .Days(3, osDay, QualityWork);
     const auto fails = gap.Calculated();
     ASSERT_EQ(fails->Complexes()->Count(), 3);
     EXPECT_EQ(fails->Complexes()->getByIndex(1)->getPeriodIndex(0), 4);

@@ -18,7 +18,7 @@ std::unique_ptr<TInterpreter> Interpreted(const TRecordBuilder &record)
     return interpreter;
 }
 
-QString Shifts(const TPseudoDayListReadOnly &days)
+QString ShiftsOf(const TPseudoDayListReadOnly &days)
 {
     QString text;
     for (int d = 0; d < days.Count(); ++d)
@@ -208,7 +208,7 @@ TEST(Interpreter, FourWeeksOfDayShiftsAlternateRestAndWork)
     EXPECT_EQ(interpreter->ErrorMessage(), QString());
     const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
     EXPECT_TRUE(days.DayTypes().Day);
-    EXPECT_EQ(Shifts(days), QStringLiteral("DDDDDRRDDDDDRRDDDDDRRDDDDDRR"));
+    EXPECT_EQ(ShiftsOf(days), QStringLiteral("DDDDDRRDDDDDRRDDDDDRRDDDDDRR"));
     // Every day has its waking reading; no day wakes or goes to bed after the record ends.
     for (int d = 0; d < days.Count(); ++d) {
         const TPseudoDayReadOnly *day = days.getPseudoDayReadOnly(d);
@@ -439,7 +439,7 @@ TEST(Interpreter, FilterStepsChangeOnlyWhatTheyAreFor)
         c.set(record.Settings.Editable());
         const auto interpreter = Interpreted(record);
         EXPECT_EQ(interpreter->ErrorMessage(), QString()) << c.name;
-        EXPECT_EQ(Shifts(*interpreter->PseudoDays()), c.shifts) << c.name;
+        EXPECT_EQ(ShiftsOf(*interpreter->PseudoDays()), c.shifts) << c.name;
         if (interpreter->PseudoDays()->Count() > 0) {
             EXPECT_EQ(interpreter->PseudoDays()->getPseudoDayReadOnly(0)->Records()->ReadingsOnlyCount(),
                       c.readingsOfFirstDay)

@@ -11,9 +11,6 @@
 
 namespace {
 
-// At 254 dpi a tenth of a millimetre is one pixel; characters are 10 pixels wide, lines 20 high.
-constexpr double OnePixelPerTenthMM = 254;
-
 // The lines as "x y text", y counting down from the top of the first page.
 QStringList LinesOf(const TJarnReportParagraphCell &cell)
 {

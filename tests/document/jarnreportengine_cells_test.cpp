@@ -7,9 +7,6 @@
 
 namespace {
 
-// At 254 dpi a tenth of a millimetre is one pixel.
-constexpr double OnePixelPerTenthMM = 254;
-
 class TTableForTests : public TJarnReportTableCellBase
 {
 public:

@@ -8,9 +8,6 @@
 
 namespace {
 
-// At 254 dpi a tenth of a millimetre is one pixel.
-constexpr double OnePixelPerTenthMM = 254;
-
 struct TMembers
 {
     TFixedCell *A = nullptr;

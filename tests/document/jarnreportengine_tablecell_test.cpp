@@ -12,9 +12,6 @@
 
 namespace {
 
-// At 254 dpi a tenth of a millimetre is one pixel.
-constexpr double OnePixelPerTenthMM = 254;
-
 std::unique_ptr<TJarnReportTableFormerCell> Fixed(int width, int height, int colSpan = 1, int rowSpan = 1)
 {
     return CreateTableFormerCell(std::make_unique<TFixedCell>(width, height), -1, colSpan, rowSpan, nullptr,
@@ -25,15 +22,6 @@ std::unique_ptr<TJarnReportTableFormerCell> Fixed(int width, int height, int col
 TFixedCell &FixedAt(const TJarnReportTableObject &table, int row, int column)
 {
     return *dynamic_cast<TFixedCell *>(table.TableCell()->getCellData(row, column)->Cell());
-}
-
-// Where the cell's first piece with any height was painted: "page column, page row, x, y".
-QString FirstPiece(const TFixedCell &cell)
-{
-    for (const TFixedCell::TPiece &piece : cell.Pieces)
-        if (piece.Height > 0 && piece.Width > 0)
-            return QStringLiteral("%1,%2 %3,%4").arg(piece.PageX).arg(piece.PageY).arg(piece.X).arg(piece.Y);
-    return QStringLiteral("not drawn");
 }
 
 QString Widths(const TJarnReportTableCell &table)

@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr double OnePixelPerTenthMM = 254;
-
-QString FirstPiece(const TFixedCell &cell)
-{
-    for (const TFixedCell::TPiece &piece : cell.Pieces)
-        if (piece.Height > 0 && piece.Width > 0)
-            return QStringLiteral("%1,%2 %3,%4").arg(piece.PageX).arg(piece.PageY).arg(piece.X).arg(piece.Y);
-    return QStringLiteral("not drawn");
-}
-
 // A table of one column of rows 20 wide and rowHeight high, with a 100 x 20 header cell.
 struct TTableWithHeader
 {

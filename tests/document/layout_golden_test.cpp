@@ -18,9 +18,6 @@
 
 namespace {
 
-// At 254 dpi a tenth of a millimetre is one pixel; characters are 10 pixels wide, lines 20 high.
-constexpr double OnePixelPerTenthMM = 254;
-
 struct TGoldenCase
 {
     const char *Name;

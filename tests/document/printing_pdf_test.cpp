@@ -24,7 +24,7 @@
 
 namespace {
 
-QString RunTool(const QString &program, const QStringList &arguments)
+QString RunPdfTool(const QString &program, const QStringList &arguments)
 {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {
@@ -105,7 +105,7 @@ QString Orientations(const QString &pdf)
 {
     QString shapes;
     static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
-    auto matches = size.globalMatch(RunTool("pdfinfo", {"-f", "1", "-l", "99", pdf}));
+    auto matches = size.globalMatch(RunPdfTool("pdfinfo", {"-f", "1", "-l", "99", pdf}));
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         shapes += match.captured(1).toDouble() > match.captured(2).toDouble() ? u'L' : u'P';
@@ -122,7 +122,7 @@ TEST(PrintingToPdf, PutsHeaderFooterAndPageFieldsOnPagesOfTheirOwnOrientation)
     EXPECT_TRUE(printed.Sink.Messages.isEmpty()) << printed.Sink.Messages.join(' ').toStdString();
 
     EXPECT_EQ(Orientations(pdf), "PLP");
-    EXPECT_TRUE(RunTool("pdfinfo", {"-f", "2", "-l", "2", pdf}).contains(QRegularExpression("842 x 595")));
+    EXPECT_TRUE(RunPdfTool("pdfinfo", {"-f", "2", "-l", "2", pdf}).contains(QRegularExpression("842 x 595")));
     const QStringList pages = PdfPageTexts(pdf);
     ASSERT_EQ(pages.size(), 3) << pages.join(u'\f').toStdString();
     for (int i = 0; i < 3; ++i) {
@@ -131,7 +131,7 @@ TEST(PrintingToPdf, PutsHeaderFooterAndPageFieldsOnPagesOfTheirOwnOrientation)
     }
     EXPECT_TRUE(pages[0].contains("Serial peak flow"));
     EXPECT_TRUE(pages[0].contains("Body page 1 {$PG}")) << "the body keeps its page fields";
-    RunTool("pdftoppm", {"-r", "30", "-png", pdf, LookFolder() + "printed-report"});
+    RunPdfTool("pdftoppm", {"-r", "30", "-png", pdf, LookFolder() + "printed-report"});
 }
 
 TEST(PrintingToPdf, SendsTheRangeCopiesCollationAndOrderAsked)
@@ -226,7 +226,7 @@ TEST(PrintingToPdf, ATableRunsOverPagesInOrderWithItsHeaderOnce)
     const TPrintedReport printed = PrintToPdf(pdf, BuildReadingsTable, -1, -1, 1, false, false);
     ASSERT_TRUE(printed.Printed);
     EXPECT_TRUE(printed.Sink.Messages.isEmpty()) << printed.Sink.Messages.join(' ').toStdString();
-    RunTool("pdftoppm", {"-r", "80", "-png", pdf, LookFolder() + "printed-table"});
+    RunPdfTool("pdftoppm", {"-r", "80", "-png", pdf, LookFolder() + "printed-table"});
 
     const QStringList pages = PdfPageTexts(pdf);
     ASSERT_EQ(pages.size(), 3) << pages.join(u'\f').toStdString();

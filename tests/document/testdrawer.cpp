@@ -133,3 +133,11 @@ std::shared_ptr<const TJarnReportGraphic> BlankGraphic(QSize size, double dpi)
 {
     return std::make_shared<TJarnReportPictureGraphic>(QPicture(), size, dpi, dpi);
 }
+
+QString FirstPiece(const TFixedCell &cell)
+{
+    for (const TFixedCell::TPiece &piece : cell.Pieces)
+        if (piece.Height > 0 && piece.Width > 0)
+            return QStringLiteral("%1,%2 %3,%4").arg(piece.PageX).arg(piece.PageY).arg(piece.X).arg(piece.Y);
+    return QStringLiteral("not drawn");
+}

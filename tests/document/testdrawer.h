@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+// At 254 dpi a tenth of a millimetre is one pixel.
+constexpr double OnePixelPerTenthMM = 254;
+
 // Every character 10 pixels wide, lines 20 pixels high, an em of 16.
 const TFixedTextMeasurer &FixedMeasurer();
 
@@ -139,3 +142,6 @@ TFixedCell *AddFixedCell(TJarnReportDocumentObjectList &document, int width, int
                          TJarnReportPositionFromCellType type = crpBelow,
                          TJarnReportChangePositionTypes modifiers = {}, bool allowSplitAcross = true,
                          bool allowSplitDown = true);
+
+// Where the cell's first piece with any height was painted: "page column, page row, x, y".
+QString FirstPiece(const TFixedCell &cell);

@@ -540,8 +540,9 @@ TEST_F(FileIOTest, DateTimesOutOfRangeAreRefused)
         OpenOn(f, QByteArray(c.text) + "\r\n05");
         TDateTime value = -1;
         EXPECT_EQ(TryReadDateTime(f, value), c.read) << c.text;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -110,7 +110,7 @@ std::vector<TextConversion> TextConversions()
     };
 }
 
-QString MessageOf(const std::function<void()> &action)
+QString RaisedMessage(const std::function<void()> &action)
 {
     try {
         action();
@@ -141,7 +141,7 @@ TEST(TelvoConstantsTexts, UnknownTextsRaiseTheMessageWithTheText)
         // Case counts, and so does a blank around the text.
         for (const QString &bad :
              {c.texts[1].toUpper(), QStringLiteral(" ") + c.texts[1], QStringLiteral("x")})
-            EXPECT_EQ(MessageOf([&] { c.fromText(bad); }), c.failure + bad);
+            EXPECT_EQ(RaisedMessage([&] { c.fromText(bad); }), c.failure + bad);
     }
 }
 
@@ -377,7 +377,7 @@ TEST(TelvoConstantsReadingTypes, Table)
 TEST(TelvoConstantsReadingTypes, NamesMustComeLowerCased)
 {
     EXPECT_EQ(LowerCaseStringToReadingType(QStringLiteral("pef")), ortPEF);
-    EXPECT_EQ(MessageOf([] { LowerCaseStringToReadingType(QStringLiteral("PEF")); }),
+    EXPECT_EQ(RaisedMessage([] { LowerCaseStringToReadingType(QStringLiteral("PEF")); }),
               QStringLiteral("Invalid type in LowerCaseStringToReadingType: PEF"));
     EXPECT_THROW(LowerCaseStringToReadingType(QStringLiteral("Fev1")), Exception);
 }
@@ -439,7 +439,7 @@ TEST(TelvoConstantsMeter, LineariseMeterReading)
     // A reading that was not measured stays unmeasured instead of becoming 31.2.
     EXPECT_EQ(LineariseMeterReading(omMiniWrightNonLinear, ortPEF, 0), 0);
     for (TelvoMeterType other : {omUnknown, omMiniWrightLinear, omOtherNonLinear, omVarious})
-        EXPECT_EQ(MessageOf([other] { LineariseMeterReading(other, ortPEF, 400); }),
+        EXPECT_EQ(RaisedMessage([other] { LineariseMeterReading(other, ortPEF, 400); }),
                   QStringLiteral("Cannot linearise this type of meter."));
 }
 

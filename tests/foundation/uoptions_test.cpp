@@ -319,7 +319,7 @@ public:
     QString DemographicConnection = "not opened";
 };
 
-class TFakeMainForm : public IMainForm
+class TOptionsMainForm : public IMainForm
 {
 public:
     void SetHint(const QString &) override {}
@@ -352,7 +352,7 @@ protected:
     }
 
     TFakeEPRDatabase Database;
-    TFakeMainForm Window;
+    TOptionsMainForm Window;
     TProcessUserMessagesStoreInMemory Messages{"EPR"};
     std::unique_ptr<TProgramInformation> Store;
     std::unique_ptr<TProgramOptions> Options;

@@ -271,7 +271,7 @@ std::vector<QRectF> EllipsesIn(const TRecordingPaintDevice &device, QColor colou
 }
 
 // The texts drawn at x, top to bottom.
-std::vector<QString> TextsAt(const TRecordingPaintDevice &device, qreal x)
+std::vector<QString> TextsAtX(const TRecordingPaintDevice &device, qreal x)
 {
     std::vector<QString> texts;
     for (const auto &text : device.Texts)
@@ -484,14 +484,14 @@ TEST(TDrawMaxMinMeanGraph, WritesTheLegendInOrderRightOfTheLastDay)
         0, [](TRecordBuilder &record) { AddCustomTimeline(record, QStringLiteral("Cough"), 0, 10, 0); });
     const TDrawnChart drawn(*r);
     // Right of the eighth day (111 + 8 x 19 + 5 = 268), after a box of 21 and two radii of 4.
-    EXPECT_EQ(TextsAt(drawn.Device(), 268 + 21 + 8),
+    EXPECT_EQ(TextsAtX(drawn.Device(), 268 + 21 + 8),
               (std::vector<QString>{
                   "Daily Max", "Daily Mean", "Daily Min", "Cough", "Telvo 2b score for period", "Infection?",
                   "Patient rested", "Patient worked a day shift", "Patient worked an afternoon shift",
                   "Patient worked a night shift", "Patient worked", "Patient recorded no data",
                   "Day excluded", "There are comments for day", "Day is marked for exclusion",
                   "Missing waking reading(s)", "Waking reading(s) Created"}));
-    EXPECT_EQ(TextsAt(drawn.Device(), 268), (std::vector<QString>{"c", "e", "w", "W"}));
+    EXPECT_EQ(TextsAtX(drawn.Device(), 268), (std::vector<QString>{"c", "e", "w", "W"}));
     const auto *first = drawn.Device().findText(QStringLiteral("Daily Max"));
     EXPECT_NEAR(first->TopLeft.y(), PlotTop, 0.5);
     const auto *last = drawn.Device().findText(QStringLiteral("Waking reading(s) Created"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &content)
+void WriteSuppInfoFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -118,7 +118,7 @@ protected:
     // Imports the CSV text with every column ticked unless told which; answers the row results.
     QStringList Import(const QByteArray &csv, const QList<bool> &ticks = {})
     {
-        WriteFile(Path("info.csv"), csv);
+        WriteSuppInfoFile(Path("info.csv"), csv);
         TSupplementalInfoImport import(Controller, Patients);
         import.Columns = ColumnsOfHeadings({}, ReadCSVHeadings(Path("info.csv")));
         for (qsizetype i = 0; i < import.Columns.size(); ++i)
@@ -218,7 +218,7 @@ TEST_F(SupplementalInfoImport, OpensFilesFromTheListedFolders)
     WriteRecord(first + "/B7.TDF");
     WriteRecord(first + "/b7.txf");
     WriteRecord(second + "C3.txf");
-    WriteFile(first + "/D4.tdf", "not a record");
+    WriteSuppInfoFile(first + "/D4.tdf", "not a record");
     WriteRecord(first + "/D4.Txf");
     Folders = {first, second};
     EXPECT_EQ(Import("File,Smoker\n"
@@ -292,11 +292,11 @@ TEST_F(SupplementalInfoImport, OpensTheFileTheEPRListsAlone)
 
 TEST_F(SupplementalInfoImport, HeadingsAndTheirTicks)
 {
-    WriteFile(Path("bom.csv"), "\xEF\xBB\xBF"
-                               "File,Smoker,\"Job, main\"\n1,2,3\n");
+    WriteSuppInfoFile(Path("bom.csv"), "\xEF\xBB\xBF"
+                                       "File,Smoker,\"Job, main\"\n1,2,3\n");
     EXPECT_EQ(ReadCSVHeadings(Path("bom.csv")), (QStringList{"File", "Smoker", "Job, main"}));
     for (const QByteArray &empty : {QByteArray(), QByteArray("\n"), QByteArray("\xEF\xBB\xBF")}) {
-        WriteFile(Path("empty.csv"), empty);
+        WriteSuppInfoFile(Path("empty.csv"), empty);
         try {
             ReadCSVHeadings(Path("empty.csv"));
             ADD_FAILURE() << "no heading line read";
@@ -315,9 +315,9 @@ TEST_F(SupplementalInfoImport, HeadingsAndTheirTicks)
 TEST_F(SupplementalInfoImport, FolderFilesIgnoreLetterCase)
 {
     const QString folder = SubFolder("files", true);
-    WriteFile(folder + "A12.TDF", "");
-    WriteFile(folder + "b.txf", "");
-    WriteFile(folder + "B.txf", "");
+    WriteSuppInfoFile(folder + "A12.TDF", "");
+    WriteSuppInfoFile(folder + "b.txf", "");
+    WriteSuppInfoFile(folder + "B.txf", "");
     TFolderFiles files;
     EXPECT_EQ(files.Find(folder, "a12.tdf"), folder + "A12.TDF");
     EXPECT_EQ(files.Find(folder, "b.txf"), folder + "b.txf");

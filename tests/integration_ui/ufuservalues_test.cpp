@@ -41,7 +41,7 @@ void AnswerPair(const QString &name, const QString &value)
     });
 }
 
-QStringList Texts(const QListWidget &list)
+QStringList ListTexts(const QListWidget &list)
 {
     QStringList texts;
     for (int i = 0; i < list.count(); ++i)
@@ -110,14 +110,14 @@ TEST_F(UserValuesDialog, ShowsThePairsAndThePickLists)
         ASSERT_EQ(d.lvValues->topLevelItemCount(), 1);
         EXPECT_EQ(d.lvValues->topLevelItem(0)->text(0), "Smoker");
         EXPECT_EQ(d.lvValues->topLevelItem(0)->text(1), "Smoker2");
-        EXPECT_EQ(Texts(*d.lbPickListNames), (QStringList{"Smoker", "Job", "Pets"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListNames), (QStringList{"Smoker", "Job", "Pets"}));
         EXPECT_EQ(d.lbPickListNames->currentRow(), 0);
-        EXPECT_EQ(Texts(*d.lbPickListValues), (QStringList{"Smoker1", "Smoker2", "Smoker3"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListValues), (QStringList{"Smoker1", "Smoker2", "Smoker3"}));
         EXPECT_EQ(d.lbPickListValues->currentRow(), 0);
         EXPECT_FALSE(d.actnEditInfo->isEnabled());
         d.lbPickListNames->setCurrentRow(1);
         EXPECT_TRUE(d.cbRestrict->isChecked());
-        EXPECT_EQ(Texts(*d.lbPickListValues), (QStringList{"Job1", "Job2", "Job3"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListValues), (QStringList{"Job1", "Job2", "Job3"}));
         d.btnCancel->click();
     });
 }
@@ -133,7 +133,7 @@ TEST_F(UserValuesDialog, PickListChangesKeepASensibleSelection)
 
         AnswerInput("New Pick List", "", "  Diet  ");
         d.actnAddName->trigger();
-        EXPECT_EQ(Texts(*d.lbPickListNames), (QStringList{"Smoker", "Job", "Pets", "Diet"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListNames), (QStringList{"Smoker", "Job", "Pets", "Diet"}));
         EXPECT_EQ(d.lbPickListNames->currentRow(), 3);
         EXPECT_EQ(d.lbPickListValues->count(), 0);
         EXPECT_FALSE(d.actnEditValue->isEnabled());
@@ -142,28 +142,28 @@ TEST_F(UserValuesDialog, PickListChangesKeepASensibleSelection)
         d.actnAddValue->trigger();
         AnswerInput("New Pick List Value", "", "");
         d.actnAddValue->trigger();
-        EXPECT_EQ(Texts(*d.lbPickListValues), QStringList{"Vegan"});
+        EXPECT_EQ(ListTexts(*d.lbPickListValues), QStringList{"Vegan"});
         EXPECT_EQ(d.lbPickListValues->currentRow(), 0);
 
         d.actnRemoveName->trigger();
         EXPECT_EQ(d.lbPickListNames->currentRow(), 2);
         d.actnRemoveName->trigger();
-        EXPECT_EQ(Texts(*d.lbPickListNames), (QStringList{"Smoker", "Job"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListNames), (QStringList{"Smoker", "Job"}));
         EXPECT_EQ(d.lbPickListNames->currentRow(), 1);
-        EXPECT_EQ(Texts(*d.lbPickListValues), (QStringList{"Job1", "Job2", "Job3"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListValues), (QStringList{"Job1", "Job2", "Job3"}));
         EXPECT_EQ(d.lbPickListValues->currentRow(), 0);
 
         d.lbPickListValues->setCurrentRow(2);
         AnswerInput("Change Pick List Value", "Job3", " ");
         d.actnEditValue->trigger();
-        EXPECT_EQ(Texts(*d.lbPickListValues), (QStringList{"Job1", "Job2", ""}));
+        EXPECT_EQ(ListTexts(*d.lbPickListValues), (QStringList{"Job1", "Job2", ""}));
         EXPECT_EQ(d.lbPickListValues->currentRow(), 2);
         d.actnRemoveValue->trigger();
         EXPECT_EQ(d.lbPickListValues->currentRow(), 1);
 
         AnswerInput("Change Pick List name", "Job", " Work ");
         d.actnEditName->trigger();
-        EXPECT_EQ(Texts(*d.lbPickListNames), (QStringList{"Smoker", "Work"}));
+        EXPECT_EQ(ListTexts(*d.lbPickListNames), (QStringList{"Smoker", "Work"}));
         EXPECT_EQ(d.lbPickListNames->currentRow(), 1);
         EXPECT_EQ(d.lbPickListValues->currentRow(), 1);
         d.btnOK->click();

@@ -33,7 +33,7 @@ void Read(TCustomTimelineListContainer &list, const std::string &xml, bool merge
     list.Editable()->ReadFromXML(node ? node : document.child("customtimelines"), merge, sink);
 }
 
-const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string XmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 } // namespace
 
@@ -61,7 +61,7 @@ TEST(CustomTimelinesXML, RangesAreWrittenWithAPointWhateverTheLocale)
         const TScopedForeignNumberSettings foreign;
         text = Text(*list.Locked());
     }
-    EXPECT_EQ(text, Declaration +
+    EXPECT_EQ(text, XmlDeclaration +
                         "<demographic><customtimelines><customtimeline><name>Cough</name><min>"
                         "0.100000001490116</min><max>2.5</max><colour>65535</colour></customtimeline>"
                         "</customtimelines></demographic>");
@@ -74,7 +74,7 @@ TEST(CustomTimelinesXML, RangesAreWrittenWithAPointWhateverTheLocale)
 TEST(CustomTimelinesXML, AnEmptyListWritesNothing)
 {
     TCustomTimelineListContainer list;
-    EXPECT_EQ(Text(*list.Locked()), Declaration + "<demographic/>");
+    EXPECT_EQ(Text(*list.Locked()), XmlDeclaration + "<demographic/>");
 }
 
 // A timeline without a name is given one: its values find it by its name, and an empty name would

@@ -22,7 +22,7 @@ const QString BackupWritten = QStringLiteral(
     "the Telvo Server. If anyone else opens this file in the meantime they will not be able to see your "
     "changes. Any changes that others make will be overwritten when you save it. Please communicate this to "
     "any colleagues that have access to the file");
-const QString AcmeDigest = QStringLiteral("2FEDC1EA960F132EF77CF31CDF4E3649");
+const QString AcmeWorkplaceDigest = QStringLiteral("2FEDC1EA960F132EF77CF31CDF4E3649");
 // Every identifying value of the patient, as the tests look for them in what was sent.
 const QStringList Identity = {QStringLiteral("Annabel"), QStringLiteral("Marguerite"),
                               QStringLiteral("Fitzwilliam"), QStringLiteral("QX7731")};
@@ -121,7 +121,7 @@ TEST_F(TRecordCallsTest, SavingANewRecordSendsNothingThatIdentifiesThePatient)
     for (const char *name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
         EXPECT_FALSE(NodeByName(demographic, QLatin1String(name))) << name;
     EXPECT_FALSE(HasEmptyElement(sent));
-    EXPECT_EQ(ValueAsString(NodeByName(demographic, QStringLiteral("workplace"))), AcmeDigest);
+    EXPECT_EQ(ValueAsString(NodeByName(demographic, QStringLiteral("workplace"))), AcmeWorkplaceDigest);
     EXPECT_TRUE(txf.contains("Coughing at the bakery"));
 
     // The record as it was, under the server's identifiers, saved.
@@ -151,7 +151,7 @@ TEST_F(TRecordCallsTest, SavingANewRecordSendsNothingThatIdentifiesThePatient)
 // is digested too.
 TEST(WorkplaceDigest, IsOfTheAsciiBytes)
 {
-    EXPECT_EQ(WorkplaceDigest(QStringLiteral("Acme Ltd")), AcmeDigest);
+    EXPECT_EQ(WorkplaceDigest(QStringLiteral("Acme Ltd")), AcmeWorkplaceDigest);
     EXPECT_EQ(WorkplaceDigest(QStringLiteral("Caf\u00e9 Rouge")),
               WorkplaceDigest(QStringLiteral("Caf? Rouge")));
     EXPECT_EQ(WorkplaceDigest(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
@@ -362,7 +362,7 @@ TEST_F(TRecordCallsTest, ThePatientsLatestRecordArrivesEditableWithoutNames)
     EXPECT_TRUE(header.FirstName().isEmpty());
     EXPECT_TRUE(header.FamilyName().isEmpty());
     EXPECT_TRUE(header.ID().isEmpty());
-    EXPECT_EQ(header.Workplace(), AcmeDigest);
+    EXPECT_EQ(header.Workplace(), AcmeWorkplaceDigest);
     EXPECT_FALSE(latest.Locked()->IsReadOnly());
 
     // Stored by a newer program, hence read only: still editable as a template.

@@ -21,8 +21,8 @@
 
 namespace {
 
-const QString Email = QStringLiteral("ann@example.org");
-const QString Password = QStringLiteral("Secret 1");
+const QString AnnEmail = QStringLiteral("ann@example.org");
+const QString AnnPassword = QStringLiteral("Secret 1");
 
 QByteArray Decrypted(const QByteArray &sent)
 {
@@ -42,7 +42,7 @@ protected:
     {
         TSettingsFolderTest::SetUp();
         ASSERT_TRUE(Server.Start({QStringLiteral("--register-on-logon")})) << Server.Error().toStdString();
-        ASSERT_TRUE(Server.AddUser(Email, Password));
+        ASSERT_TRUE(Server.AddUser(AnnEmail, AnnPassword));
         Channel->setTargetURL(Server.SOAPAddress());
         Format->setClientID(QUuid::createUuid());
     }
@@ -89,26 +89,26 @@ TEST_F(TLogOnTest, ASuccessfulLogOnKeepsTheAnswerAndRemembersTheAddress)
     int changes = 0;
     SetOnLoginInfoChanged([&] { ++changes; });
 
-    ASSERT_TRUE(LogOn(Email, Password, &options));
+    ASSERT_TRUE(LogOn(AnnEmail, AnnPassword, &options));
     EXPECT_TRUE(Sink.Messages.isEmpty()) << Sink.Messages.join(QLatin1Char('|')).toStdString();
     ASSERT_NE(LoginInfo(), nullptr);
     EXPECT_FALSE(LoginInfo()->sessionid.isEmpty());
-    EXPECT_EQ(options.UserEmail, Email);
+    EXPECT_EQ(options.UserEmail, AnnEmail);
     EXPECT_EQ(changes, 1);
 
     const QJsonObject request = Server.Requests().constLast();
     EXPECT_EQ(request["operation"].toString(), QStringLiteral("login"));
-    EXPECT_EQ(request["parameters"].toObject()["email"].toString(), Email);
+    EXPECT_EQ(request["parameters"].toObject()["email"].toString(), AnnEmail);
     EXPECT_EQ(request["parameters"].toObject()["telvoversion"].toInt(), 2);
     const QByteArray first = LastPassword();
     EXPECT_EQ(first.size(), 71);
-    EXPECT_EQ(Decrypted(first), TelvoLogonPasswordDigest(Password));
+    EXPECT_EQ(Decrypted(first), TelvoLogonPasswordDigest(AnnPassword));
 
     // The same password again: other bytes, the same digest; the new answer replaces the old.
     const QString firstSession = LoginInfo()->sessionid;
-    ASSERT_TRUE(LogOn(Email, Password, &options));
+    ASSERT_TRUE(LogOn(AnnEmail, AnnPassword, &options));
     EXPECT_NE(LastPassword(), first);
-    EXPECT_EQ(Decrypted(LastPassword()), TelvoLogonPasswordDigest(Password));
+    EXPECT_EQ(Decrypted(LastPassword()), TelvoLogonPasswordDigest(AnnPassword));
     ASSERT_NE(LoginInfo(), nullptr);
     EXPECT_NE(LoginInfo()->sessionid, firstSession);
 }
@@ -130,23 +130,23 @@ TEST_F(TLogOnTest, PasswordsAreDigestedFromTheirUtf16Bytes)
 // as soon as the answer is read.
 TEST_F(TLogOnTest, ARefusedLogOnAndALostAnswerLogOff)
 {
-    ASSERT_TRUE(LogOn(Email, Password));
+    ASSERT_TRUE(LogOn(AnnEmail, AnnPassword));
     ASSERT_NE(LoginInfo(), nullptr);
 
     TProgramInformation store;
     TProgramOptions options(store);
-    EXPECT_FALSE(LogOn(Email, QStringLiteral("wrong"), &options));
+    EXPECT_FALSE(LogOn(AnnEmail, QStringLiteral("wrong"), &options));
     EXPECT_EQ(Sink.Captions, QStringList{"Could not log in"});
     ASSERT_EQ(Sink.Messages.size(), 1);
     EXPECT_FALSE(Sink.Messages[0].isEmpty());
     ASSERT_NE(LoginInfo(), nullptr);
     EXPECT_EQ(LoginInfo()->messageforuser, Sink.Messages[0]);
     EXPECT_TRUE(LoginInfo()->sessionid.isEmpty());
-    EXPECT_EQ(options.UserEmail, Email);
+    EXPECT_EQ(options.UserEmail, AnnEmail);
 
-    ASSERT_TRUE(LogOn(Email, Password));
+    ASSERT_TRUE(LogOn(AnnEmail, AnnPassword));
     ASSERT_EQ(Server.Command(QStringLiteral("drop")), QStringLiteral("ok drop"));
-    EXPECT_FALSE(LogOn(Email, Password));
+    EXPECT_FALSE(LogOn(AnnEmail, AnnPassword));
     EXPECT_EQ(LoginInfo(), nullptr);
     EXPECT_TRUE(Sink.Messages.constLast().startsWith(QStringLiteral("Unexpected Error: ")));
     EXPECT_EQ(Sink.Urls.constLast(), QString());

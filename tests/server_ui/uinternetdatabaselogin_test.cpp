@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString Email = QStringLiteral("ann@example.org");
-const QString Password = QStringLiteral("Secret 1");
+const QString AnnEmail = QStringLiteral("ann@example.org");
+const QString AnnPassword = QStringLiteral("Secret 1");
 
 class TLogOnDialogTest : public TServerWindowTest
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         TServerWindowTest::SetUp();
-        ASSERT_TRUE(Server.AddUser(Email, Password));
+        ASSERT_TRUE(Server.AddUser(AnnEmail, AnnPassword));
     }
 
     // The dialog from the cache, shown without a modal loop of its own, with the address and password
@@ -53,7 +53,7 @@ TEST_F(TLogOnDialogTest, EachShowStartsFromTheRememberedAddress)
         dialog->bcancel->click();
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
     }
-    for (const QString &remembered : {QString(), Email}) {
+    for (const QString &remembered : {QString(), AnnEmail}) {
         Options->UserEmail = remembered;
         auto dialog = TJarnForm::CreateForm<Tfinternetdatabaselogin>();
         EXPECT_EQ(dialog.get(), first) << "the cache hands the same dialog out again";
@@ -72,15 +72,15 @@ TEST_F(TLogOnDialogTest, EachShowStartsFromTheRememberedAddress)
 // remembers the address; nothing else is shown.
 TEST_F(TLogOnDialogTest, ASuccessfulLogOnClosesWithOK)
 {
-    auto dialog = ShowDialog(Email, Password);
+    auto dialog = ShowDialog(AnnEmail, AnnPassword);
     dialog->Login->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_NE(LoginInfo(), nullptr);
     EXPECT_EQ(MainWindow.Hint, QStringLiteral("Login Successful"));
-    EXPECT_EQ(Options->UserEmail, Email);
-    EXPECT_EQ(dialog->EmailAddress(), Email);
-    EXPECT_EQ(dialog->Password(), Password);
+    EXPECT_EQ(Options->UserEmail, AnnEmail);
+    EXPECT_EQ(dialog->EmailAddress(), AnnEmail);
+    EXPECT_EQ(dialog->Password(), AnnPassword);
     EXPECT_TRUE(Shown.isEmpty());
 }
 
@@ -90,7 +90,7 @@ TEST_F(TLogOnDialogTest, ASuccessfulLogOnClosesWithOK)
 TEST_F(TLogOnDialogTest, AFailedLogOnStaysOpenAndLogsOff)
 {
     {
-        auto first = ShowDialog(Email, Password);
+        auto first = ShowDialog(AnnEmail, AnnPassword);
         first->Login->click();
         ASSERT_NE(LoginInfo(), nullptr);
     }
@@ -123,7 +123,7 @@ TEST_F(TLogOnDialogTest, AFailedLogOnStaysOpenAndLogsOff)
 TEST_F(TLogOnDialogTest, AnUnreachableServerAndTheLink)
 {
     ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
-    auto dialog = ShowDialog(Email, Password);
+    auto dialog = ShowDialog(AnnEmail, AnnPassword);
     AnswerNextMessage();
     dialog->Login->click();
     ASSERT_EQ(Shown.size(), 1);
@@ -146,17 +146,17 @@ TEST_F(TLogOnDialogTest, TheLogOnRoadKeepsWhatWasTyped)
 {
     TTelvoServerLogOnRoad road(*Options);
     EXPECT_FALSE(road.LoggedOn());
-    Options->UserEmail = Email;
+    Options->UserEmail = AnnEmail;
     WhenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);
         ASSERT_NE(dialog, nullptr);
-        QTest::keyClicks(dialog->edtpassword, Password);
+        QTest::keyClicks(dialog->edtpassword, AnnPassword);
         QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
     });
     road.LogOn();
     EXPECT_TRUE(road.LoggedOn());
-    EXPECT_EQ(road.EmailAddress(), Email);
-    EXPECT_EQ(road.Password(), Password);
+    EXPECT_EQ(road.EmailAddress(), AnnEmail);
+    EXPECT_EQ(road.Password(), AnnPassword);
 
     WhenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<Tfinternetdatabaselogin *>(modal);

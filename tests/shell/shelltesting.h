@@ -3,25 +3,12 @@
 
 #include "record/uobjects_record.h"
 #include "shell/ucontroller.h"
+#include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
-
-// Texts in test failures.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &texts, std::ostream *out)
-{
-    *out << "{ ";
-    for (const QString &text : texts)
-        *out << '"' << text.toStdString() << "\" ";
-    *out << '}';
-}
 
 // A record of one patient with a PEF reading at noon on each day from firstDay to lastDay.
 struct TRecordSpec

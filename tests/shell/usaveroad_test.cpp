@@ -18,11 +18,11 @@
 
 namespace {
 
-class THintLine : public IMainForm
+class TSaveHintLine : public IMainForm
 {
 public:
-    THintLine() { RegisterMainForm(this); }
-    ~THintLine() override { RegisterMainForm(nullptr); }
+    TSaveHintLine() { RegisterMainForm(this); }
+    ~TSaveHintLine() override { RegisterMainForm(nullptr); }
     void SetHint(const QString &text) override { Hints << text; }
     IWaitBar *getSingleWaitBar() override { return nullptr; }
     void SetEnabled(bool enabled) override { Enabled << enabled; }
@@ -70,7 +70,7 @@ protected:
     std::unique_ptr<TProgramInformation> Store;
     std::unique_ptr<TProgramOptions> Options;
     TScriptedShellQuestions Questions;
-    THintLine HintLine;
+    TSaveHintLine HintLine;
 };
 
 } // namespace

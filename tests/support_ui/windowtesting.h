@@ -3,6 +3,7 @@
 // catching the addresses the program opens.
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "support/qtprinters.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,20 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
-
-// Texts in test failures.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &texts, std::ostream *out)
-{
-    *out << "{ ";
-    for (const QString &text : texts)
-        *out << '"' << text.toStdString() << "\" ";
-    *out << '}';
-}
 
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
 // it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
