@@ -13,8 +13,8 @@
 
 namespace {
 
-const QStringList Identity = {QStringLiteral("Rosalind"), QStringLiteral("Featherstonehaugh"),
-                              QStringLiteral("NHS4417"), QStringLiteral("Bramble Bakery")};
+const QStringList SaveRoadIdentity = {QStringLiteral("Rosalind"), QStringLiteral("Featherstonehaugh"),
+                                      QStringLiteral("NHS4417"), QStringLiteral("Bramble Bakery")};
 
 class ServerSaveRoadTest : public TSaveRoadTest
 {
@@ -28,14 +28,17 @@ protected:
     std::unique_ptr<TSpirometryRecordContainer> ChangedOnServer()
     {
         TRecordBuilder builder;
-        builder.Patient(Identity[0], Identity[1], Identity[2]).Days(3);
-        builder.Demographic().setWorkplace(Identity[3]);
+        builder.Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2]).Days(3);
+        builder.Demographic().setWorkplace(SaveRoadIdentity[3]);
         return Changed(OnServer(builder));
     }
     // A new record of the patient, marked for the server, that has never been there.
     std::unique_ptr<TSpirometryRecordContainer> NeverOnServer()
     {
-        auto record = TRecordBuilder().Patient(Identity[0], Identity[1], Identity[2]).Days(3).Build();
+        auto record = TRecordBuilder()
+                          .Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2])
+                          .Days(3)
+                          .Build();
         record->Editable()->Demographic()->setInInternetDatabase(true);
         return Changed(std::move(record));
     }
@@ -101,7 +104,7 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         EXPECT_EQ(record->Locked()->Modified(), c.modified);
         EXPECT_EQ(QFile::exists(LocalRecordBackupFileName(recordId)), c.backup);
         EXPECT_EQ(sink.Captions.contains(QStringLiteral("Failed to save record")), !c.saved);
-        ExpectAnonymous(SavesSince(before), Identity);
+        ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
         EXPECT_TRUE(Details().contains(QStringLiteral("internetrecordid=\"%1\"").arg(recordId).toUtf8()));
         QFile::remove(LocalRecordBackupFileName(recordId));
     }
@@ -112,7 +115,7 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
 TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedWithoutABackup)
 {
     TRecordBuilder builder;
-    builder.Patient(Identity[0], Identity[1], Identity[2]).Days(3);
+    builder.Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2]).Days(3);
     const auto patient = OnServer(builder);
 
     auto named = NeverOnServer();
@@ -151,7 +154,7 @@ TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedW
 TEST_F(ServerSaveRoadTest, ANewRecordOfANewPatientIsSavedAfterTheWizard)
 {
     auto record = NeverOnServer();
-    record->Editable()->Demographic()->setWorkplace(Identity[3]);
+    record->Editable()->Demographic()->setWorkplace(SaveRoadIdentity[3]);
     const qsizetype before = Server.Requests().size();
     // The user's first record: the patient list finds no patient-details file, and Finished offers to
     // create it.
@@ -177,9 +180,9 @@ TEST_F(ServerSaveRoadTest, ANewRecordOfANewPatientIsSavedAfterTheWizard)
     EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Create a new patient details file?")))
         << Shown[1].toStdString();
     EXPECT_EQ(SavesSince(before).size(), 1);
-    ExpectAnonymous(SavesSince(before), Identity);
+    ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
     const QByteArray details = Details();
-    for (const QString &value : Identity)
+    for (const QString &value : SaveRoadIdentity)
         EXPECT_TRUE(details.contains(value.toUtf8())) << value.toStdString();
     EXPECT_TRUE(
         details.contains(QStringLiteral("internetrecordid=\"%1\"").arg(record->InternetRecordID()).toUtf8()));
