@@ -44,9 +44,13 @@
 #include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/ufchooseinternetpatient.h"
+#include "server/ui/ufsaveasdifferentinternetpatient.h"
+#include "server/ui/ufsavetelvo2files.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
+#include "server/ui/usaverecordtodatabases.h"
+#include "server/ui/utelvoserverroads.h"
 #include "server/upatientchangenotifier.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
@@ -65,6 +69,7 @@
 #include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
+#include "shell/usaveroad.h"
 
 #include <QDir>
 
@@ -383,8 +388,7 @@ private:
                                                         ImportFromAsma1(*record->Editable());
                                                 }};
 
-    // The log-on is the first of the server's roads; opening, creating and saving records stay local
-    // until theirs arrive.
+    // The log-on to the record server; the server's other roads follow the main window.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
     // The research workbooks and the Micro Medical worksheets.
@@ -440,6 +444,20 @@ private:
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
     const TOptionsDialogRegistration FOptionsDialog{FMainForm, FProgramOptions};
+    // Opening, creating and saving records on the server, and the upload of local backups; with an empty
+    // server address the program stays in local mode all the same.
+    TTelvoServerSaveRoad FSaveRoad{FProgramOptions, &FController};
+    const TRegistration<ISaveRoad> FSaveRoadRegistration{RegisterSaveRoad, &FSaveRoad};
+    TTelvoServerRoads FServerRoads{FProgramOptions, FController, FSaveRoad};
+    const TRegistration<ITelvoServerRoads> FServerRoadsRegistration{RegisterTelvoServerRoads, &FServerRoads};
+    const TMainCommandRegistration FSaveToDifferentPatient{
+        TMainCommand::SaveToDifferentInternetPatient, [](TMainForm &window) {
+            if (TSpirometryRecordContainer *record = window.GetCurrentRecord())
+                SaveToDifferentInternetPatient(*record);
+        }};
+    const TMainCommandRegistration FSaveTelvo2BetaFiles{
+        TMainCommand::SaveTelvo2BetaFiles,
+        [this](TMainForm &) { SaveTelvo2BetaFiles(FProgramOptions.InternetPersonalDetailsFilename()); }};
     const TMainCommandRegistration FAbout{TMainCommand::About, [](TMainForm &) { ShowAboutBox(); }};
     const TMainCommandRegistration FQueryServerAlive{TMainCommand::QueryServerAlive,
                                                      [](TMainForm &window) { QueryServerAlive(&window); }};
