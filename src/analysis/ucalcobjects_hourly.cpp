@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int32_t cMsPerHour = 3600000;
-constexpr int32_t cBinOffsetMs = cMsPerHour / 2;
-constexpr int32_t cBinWidthMs = 2 * cMsPerHour;
+constexpr int32_t cHourMs = 3600000;
+constexpr int32_t cBinOffsetMs = cHourMs / 2;
+constexpr int32_t cBinWidthMs = 2 * cHourMs;
 
 void CheckBin(int32_t bin, int32_t count)
 {

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int64_t WakingReadingWindowMs = HoursMinutesMs(1, 30);
-
 std::vector<const TSpirometryItemReadOnly *> ItemsOf(const TSpirometryListReadOnly &list)
 {
     std::vector<const TSpirometryItemReadOnly *> items;

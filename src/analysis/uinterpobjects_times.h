@@ -16,6 +16,9 @@ constexpr int64_t HoursMinutesMs(int hours, int minutes)
     return hours * MsPerHour + minutes * MsPerMinute;
 }
 
+// How long after waking a reading still counts as the waking reading.
+constexpr int64_t WakingReadingWindowMs = HoursMinutesMs(1, 30);
+
 // The date-time rounded to whole milliseconds since 1899-12-30.
 int64_t DateTimeToMs(TDateTime value);
 // to − from in whole milliseconds.

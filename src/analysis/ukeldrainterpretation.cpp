@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int64_t MsPerDay = 24 * MsPerHour;
-constexpr int64_t WakingReadingWindowMs = HoursMinutesMs(1, 30);
 
 // The order of a timeline at one time: wake up, start work, readings, medication, end work, go to
 // bed, discontinuity, custom values.

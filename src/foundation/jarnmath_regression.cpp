@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr long double cMaxExtended = std::numeric_limits<long double>::max();
+constexpr long double cRegressionMaxExtended = std::numeric_limits<long double>::max();
 
 } // namespace
 
@@ -69,10 +69,10 @@ long double TXYAnalysisReadOnly::getValueY(TAggregateType aggregate) const
 void TXYAnalysis::Initialise()
 {
     *FBase = TXYAnalysisBase();
-    FBase->fminx = cMaxExtended;
-    FBase->fminy = cMaxExtended;
-    FBase->fmaxx = -cMaxExtended;
-    FBase->fmaxy = -cMaxExtended;
+    FBase->fminx = cRegressionMaxExtended;
+    FBase->fminy = cRegressionMaxExtended;
+    FBase->fmaxx = -cRegressionMaxExtended;
+    FBase->fmaxy = -cRegressionMaxExtended;
 }
 
 void TXYAnalysis::Update(long double x, long double y)

@@ -7,7 +7,7 @@
 namespace {
 
 const QString MRUPath = QStringLiteral("MRU");
-const QString FilesPath = QStringLiteral("MRU\\Files");
+const QString MRUFilesPath = QStringLiteral("MRU\\Files");
 const QString DisplayCountName = QStringLiteral("Number of files to display");
 const QString StoreCountName = QStringLiteral("Number of files to store");
 const int DefaultDisplayCount = 4;
@@ -43,7 +43,7 @@ void TMRUFileList::Load()
     for (int i = 0;; ++i) {
         QString fileName;
         try {
-            fileName = FStore->LoadString(FilesPath, QString::number(i), QString());
+            fileName = FStore->LoadString(MRUFilesPath, QString::number(i), QString());
         } catch (const ERegistryException &) {
             break;
         }
@@ -58,9 +58,9 @@ bool TMRUFileList::Save()
     bool saved = FStore->SaveInteger(MRUPath, DisplayCountName, FMaxMRUDCount);
     saved = FStore->SaveInteger(MRUPath, StoreCountName, FMaxMRUSCount) && saved;
     // Files dropped from the list must not come back at the next start.
-    FStore->DeletePath(FilesPath);
+    FStore->DeletePath(MRUFilesPath);
     for (int i = 0; i < FMRUList.size(); ++i)
-        saved = FStore->SaveString(FilesPath, QString::number(i), FMRUList.at(i)) && saved;
+        saved = FStore->SaveString(MRUFilesPath, QString::number(i), FMRUList.at(i)) && saved;
     return saved;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString OptionsPath = QStringLiteral("Options");
+const QString ConstantsOptionsPath = QStringLiteral("Options");
 const QString AnalysisPath = QStringLiteral("Options\\Analysis");
 const QString KeyNameValuesPath = QStringLiteral("Options\\KeyNameValues");
 const QString RestrictName = QStringLiteral("restrict");
@@ -185,7 +185,8 @@ void LoadAnalysisOptions(TTelvoOptions &options, TProgramInformation &store)
             [&](const QString &t) { options.setSPGraphsPerPageHeight(StrToInt(t)); });
     LoadRow(store, AnalysisPath, "SerialPlotUsePageScaling",
             [&](const QString &t) { options.setSPUsePageScaling(yesNo(t)); });
-    LoadRow(store, OptionsPath, "UIMode", [&](const QString &t) { options.setUIMode(StringToUIMode(t)); });
+    LoadRow(store, ConstantsOptionsPath, "UIMode",
+            [&](const QString &t) { options.setUIMode(StringToUIMode(t)); });
     LoadPickLists(options.KeyNameValues(), store);
 }
 
@@ -206,7 +207,7 @@ bool SaveAnalysisOptions(const TTelvoOptions &options, TProgramInformation &stor
     save(AnalysisPath, "SerialPlotDaysPerPage", QString::number(options.SPDaysPerPageWidth()));
     save(AnalysisPath, "SerialPlotGraphsPerPage", QString::number(options.SPGraphsPerPageHeight()));
     save(AnalysisPath, "SerialPlotUsePageScaling", YesNo(options.SPUsePageScaling()));
-    save(OptionsPath, "UIMode", UIModeToString(options.UIMode()));
+    save(ConstantsOptionsPath, "UIMode", UIModeToString(options.UIMode()));
 
     // Pick lists and values removed in memory must not come back at the next start.
     store.DeletePath(KeyNameValuesPath);

@@ -271,7 +271,7 @@ void ReadDIF(TSpirometryRecord &record, const QString &readingsFile, IProcessUse
 
 // Writing
 
-void WriteLine(TTextFile &f, const QString &line)
+void WriteTDFLine(TTextFile &f, const QString &line)
 {
     WriteText(f, line);
     WriteLineBreak(f);
@@ -298,9 +298,9 @@ QByteArray DIFBytes(const TSpirometryRecordReadOnly &record, const QString &name
 {
     TTextFile f;
     f.OpenWriteToMemory(name);
-    WriteLine(f, QStringLiteral("SPECIAL:"));
+    WriteTDFLine(f, QStringLiteral("SPECIAL:"));
     record.DemographicReadOnly()->SaveSpecialToDIF(f, record.Filename());
-    WriteLine(f, QStringLiteral("ENDSPECIAL:"));
+    WriteTDFLine(f, QStringLiteral("ENDSPECIAL:"));
     const TSpirometryListReadOnly &timeline = *record.TimelineReadOnly();
     for (int i = 0; i < timeline.Count(); ++i)
         if (timeline.getSpirometryReadOnly(i)->ItemType() == oeReading)

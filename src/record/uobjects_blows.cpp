@@ -14,7 +14,7 @@ QString DIFValueTag(TDFReadingType type)
     return QStringLiteral("BD") + ReadingTypeInfo(type).Name + QLatin1Char(':');
 }
 
-void WriteDIFLine(TTextFile &f, const QString &line)
+void WriteBlowsDIFLine(TTextFile &f, const QString &line)
 {
     WriteText(f, line);
     WriteLineBreak(f);
@@ -24,9 +24,9 @@ void SaveCurveToDIF(TTextFile &f, const TSpirometryGraphReadOnly *curve, const c
 {
     if (!curve)
         return;
-    WriteDIFLine(f, QLatin1String(start));
+    WriteBlowsDIFLine(f, QLatin1String(start));
     curve->SaveToDIF(f);
-    WriteDIFLine(f, QLatin1String(end));
+    WriteBlowsDIFLine(f, QLatin1String(end));
 }
 
 // The curve block that follows a curve's tag; null when the block holds no curve.
@@ -87,12 +87,13 @@ bool TSpirometryBlowReadOnly::EqualTo(const TSpirometryBlowReadOnly &other) cons
 
 void TSpirometryBlowReadOnly::SaveToDIF(TTextFile &f) const
 {
-    WriteDIFLine(f, QStringLiteral("BLOW:"));
+    WriteBlowsDIFLine(f, QStringLiteral("BLOW:"));
     for (TDFReadingType type : AllReadingTypes)
-        WriteDIFLine(f, DIFValueTag(type) + QString::asprintf("%.4g", static_cast<double>(getValue(type))));
+        WriteBlowsDIFLine(f,
+                          DIFValueTag(type) + QString::asprintf("%.4g", static_cast<double>(getValue(type))));
     SaveCurveToDIF(f, FVLoop(), "FVLOOP:", "ENDFVLOOP:");
     SaveCurveToDIF(f, VTGraph(), "VTGRAPH:", "ENDVTGRAPH:");
-    WriteDIFLine(f, QStringLiteral("ENDBLOW:"));
+    WriteBlowsDIFLine(f, QStringLiteral("ENDBLOW:"));
 }
 
 void TSpirometryBlowReadOnly::AssignFrom(const TJarnAccessListObject &source)
@@ -200,11 +201,11 @@ const TSpirometryBlowReadOnly *TSpirometryBlowListReadOnly::getReadOnly(int i) c
 
 void TSpirometryBlowListReadOnly::SaveToDIF(TTextFile &f, int index) const
 {
-    WriteDIFLine(f, QStringLiteral("BLOWDATA:"));
-    WriteDIFLine(f, QStringLiteral("BLOWDATAINDEX:") + QString::number(index));
+    WriteBlowsDIFLine(f, QStringLiteral("BLOWDATA:"));
+    WriteBlowsDIFLine(f, QStringLiteral("BLOWDATAINDEX:") + QString::number(index));
     for (int i = 0; i < Count(); ++i)
         getReadOnly(i)->SaveToDIF(f);
-    WriteDIFLine(f, QStringLiteral("ENDBLOWDATA:"));
+    WriteBlowsDIFLine(f, QStringLiteral("ENDBLOWDATA:"));
 }
 
 bool TSpirometryBlowListReadOnly::AnyFVLoopAvailable() const

@@ -35,7 +35,8 @@ std::vector<float> ReadPoints(const pugi::xml_node &list, const char *pointName,
     return values;
 }
 
-pugi::xml_node RequiredNode(const pugi::xml_node &parent, const char *name, const QString &missingMessage)
+pugi::xml_node RequiredCurveNode(const pugi::xml_node &parent, const char *name,
+                                 const QString &missingMessage)
 {
     const pugi::xml_node node = NodeByName(parent, QString::fromLatin1(name));
     if (!node)
@@ -60,9 +61,9 @@ void TSpirometryGraphFixedSpacing::AddNode(pugi::xml_node parent) const
 
 void TSpirometryGraphFixedSpacing::ReadFromXML(const pugi::xml_node &element)
 {
-    const pugi::xml_node firstX = RequiredNode(
+    const pugi::xml_node firstX = RequiredCurveNode(
         element, "firstx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No firstx node"));
-    const pugi::xml_node spacing = RequiredNode(
+    const pugi::xml_node spacing = RequiredCurveNode(
         element, "spacingx", QStringLiteral("TFixedSpacingReadingGraph.ReadFromXML: No spacingx node"));
     FFirstX = ValueAsSingle(firstX);
     FSpacing = ValueAsSingle(spacing);

@@ -6,7 +6,7 @@
 
 namespace {
 
-void CheckNamed(const QString &description)
+void CheckTimelineNamed(const QString &description)
 {
     if (description.isEmpty())
         throw Exception(QStringLiteral("A custom timeline needs a name."));
@@ -31,7 +31,7 @@ void TCustomTimelineReadOnly::AssignFrom(const TJarnAccessListObject &source)
 
 void TCustomTimeline::setDescription(const QString &value)
 {
-    CheckNamed(value);
+    CheckTimelineNamed(value);
     const TEditBracket edit(*this);
     FBase->FDescription = value;
 }
@@ -115,19 +115,19 @@ TCustomTimelineContainer *TCustomTimelineList::getCustomTimelineContainer(int i)
 void TCustomTimelineList::setCustomTimelineContainer(int i,
                                                      std::unique_ptr<TCustomTimelineContainer> &container)
 {
-    CheckNamed(container->Locked()->Description());
+    CheckTimelineNamed(container->Locked()->Description());
     SetObject(i, container);
 }
 
 void TCustomTimelineList::Add(std::unique_ptr<TCustomTimelineContainer> &container)
 {
-    CheckNamed(container->Locked()->Description());
+    CheckTimelineNamed(container->Locked()->Description());
     AddItem(container);
 }
 
 void TCustomTimelineList::Insert(int index, std::unique_ptr<TCustomTimelineContainer> &container)
 {
-    CheckNamed(container->Locked()->Description());
+    CheckTimelineNamed(container->Locked()->Description());
     InsertItem(index, container);
 }
 

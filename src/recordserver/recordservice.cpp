@@ -124,7 +124,7 @@ QSet<int32_t> DistinctIds(const TROValue *array)
     return ids;
 }
 
-int DayOf(TDateTime dt)
+int DayNumber(TDateTime dt)
 {
     return static_cast<int>(std::floor(dt));
 }
@@ -624,7 +624,7 @@ TRecordServerService::TOutcome TRecordServerService::GetAuditData(int32_t userId
         ++figures.RecordsHeld;
         // A record without readings or events has no dates and no length.
         if (row.StartDate > 0) {
-            figures.RecordDays += DayOf(row.EndDate) - DayOf(row.StartDate) + 1;
+            figures.RecordDays += DayNumber(row.EndDate) - DayNumber(row.StartDate) + 1;
             ++figures.RecordsWithDays;
         }
     }

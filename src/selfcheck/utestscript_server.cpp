@@ -23,7 +23,7 @@
 
 namespace {
 
-const QChar Quote = QLatin1Char('"');
+const QChar QuoteMark = QLatin1Char('"');
 
 const QString SaveRecordCall = QStringLiteral("TCallSaveSpirometryRecord");
 
@@ -190,7 +190,7 @@ std::shared_ptr<ITelvoServerProcessMessage> TRunTestScript::CreateServerCall(con
     for (const auto &[name, make] : makers)
         if (servercall == QLatin1String(name))
             return make();
-    throw Exception(Quote + servercall + Quote + QStringLiteral(" is not a valid value for the ") +
+    throw Exception(QuoteMark + servercall + QuoteMark + QStringLiteral(" is not a valid value for the ") +
                     QStringLiteral("servercall."));
 }
 
@@ -200,6 +200,6 @@ std::shared_ptr<ITelvoServerCreateProxy> TRunTestScript::CreateServiceProxy(cons
         return std::make_shared<TServiceAuthenticationProxy>();
     if (serviceproxy == QLatin1String("TServiceTelvoProxy"))
         return std::make_shared<TServiceTelvoProxy>();
-    throw Exception(Quote + serviceproxy + Quote + QStringLiteral(" is not a valid value for the ") +
+    throw Exception(QuoteMark + serviceproxy + QuoteMark + QStringLiteral(" is not a valid value for the ") +
                     QStringLiteral("serviceproxy, use TServiceTelvoProxy or TServiceAuthenticationProxy"));
 }

@@ -11,7 +11,7 @@ const char *const XSINamespace = "http://www.w3.org/2001/XMLSchema-instance";
 const char *const LibraryNamespace = "telvo";
 const QString AnswerSuffix = QStringLiteral("Response");
 // Deeper nesting than any message of the library has is refused rather than followed.
-constexpr int MaxDepth = 32;
+constexpr int MaxElementDepth = 32;
 
 // XML normalises a raw carriage return to a line feed when it reads: texts keep theirs by writing it
 // as a character reference. Nothing but text content can hold one, since the layout uses line feeds.
@@ -116,7 +116,7 @@ bool IsNil(pugi::xml_node node)
 // Reads the element into a value, counting it and its children in values.
 TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizetype &values)
 {
-    if (depth > MaxDepth)
+    if (depth > MaxElementDepth)
         Fail(QStringLiteral("its elements are nested too deeply"));
     if (++values > ROMaxMessageValues)
         Fail(ROTooManyValues());

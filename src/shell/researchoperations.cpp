@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr TDateTime OneSecond = 1.0 / 86400;
 constexpr qint64 MsPerDay = 86400000;
 
 // The time from a to b in whole milliseconds, so that a limit is not missed by a rounding error.

@@ -12,7 +12,7 @@
 
 namespace {
 
-void Tell(IProcessUserMessage &sink, const QString &text)
+void Inform(IProcessUserMessage &sink, const QString &text)
 {
     sink.processUserMessage(QString(), text, QString());
 }
@@ -169,20 +169,21 @@ bool TFileController::CanAdd(const TSpirometryRecordContainer &record, IProcessU
                              const TTelvoLoadingOptions &options) const
 {
     if (IsDuplicate(record)) {
-        Tell(sink, QStringLiteral("This record has already been opened"));
+        Inform(sink, QStringLiteral("This record has already been opened"));
         return false;
     }
     if (record.InDatabase() && !options.contains(loAllowInDatabase)) {
-        Tell(sink,
-             QStringLiteral("This file is in the Telvo Database and is not to be modified externally."));
+        Inform(sink,
+               QStringLiteral("This file is in the Telvo Database and is not to be modified externally."));
         return false;
     }
     for (const TOpenRecordList *list : {&FSrcList, &FDstList}) {
         for (int i = 0; i < list->Count(); ++i) {
             if (ClashesWith(record, *list->Record(i))) {
-                Tell(sink, QStringLiteral("Data for the same patient during the same dates has already been "
-                                          "loaded. Clashes with ") +
-                               list->Record(i)->Description());
+                Inform(sink,
+                       QStringLiteral("Data for the same patient during the same dates has already been "
+                                      "loaded. Clashes with ") +
+                           list->Record(i)->Description());
                 return true;
             }
         }
@@ -395,8 +396,9 @@ bool TFileController::CheckNoDest(IProcessUserMessage &sink) const
 {
     if (DestCount() > 0)
         return true;
-    Tell(sink, QStringLiteral("You have not selected any files\r\rUse the '<<', '>>', '<' and '>' buttons to "
-                              "choose files"));
+    Inform(sink,
+           QStringLiteral("You have not selected any files\r\rUse the '<<', '>>', '<' and '>' buttons to "
+                          "choose files"));
     return false;
 }
 
@@ -404,7 +406,7 @@ bool TFileController::CheckNoTotal(IProcessUserMessage &sink) const
 {
     if (TotalCount() > 0)
         return true;
-    Tell(sink,
-         QStringLiteral("You have not loaded any files\r\rUse 'File - Open from Telvo Server' to load some"));
+    Inform(sink, QStringLiteral(
+                     "You have not loaded any files\r\rUse 'File - Open from Telvo Server' to load some"));
     return false;
 }

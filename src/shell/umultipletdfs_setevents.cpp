@@ -2,8 +2,8 @@
 
 #include "analysis/ucalcobjects.h"
 #include "foundation/brackets.h"
-#include "foundation/uiusermessageprocessor.h"
 #include "foundation/sysutils.h"
+#include "foundation/uiusermessageprocessor.h"
 #include "record/uobjects_interpretation.h"
 #include "record/uobjects_workexposures.h"
 #include "shell/shellquestions.h"
@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr double MsPerDay = 86400000.0;
+constexpr double DayMs = 86400000.0;
 
 int64_t Ms(TDateTime value)
 {
-    return std::llround(value * MsPerDay);
+    return std::llround(value * DayMs);
 }
 
 // The day plus a time (which may run past midnight) plus minutes, on the millisecond.
 TDateTime EventTime(TDateTime day, TDateTime time, int minutes)
 {
-    return double(Ms(day) + Ms(time) + int64_t(minutes) * 60000) / MsPerDay;
+    return double(Ms(day) + Ms(time) + int64_t(minutes) * 60000) / DayMs;
 }
 
 // Monday = 0 ... Sunday = 6.
@@ -135,7 +135,7 @@ bool TPatients::SetEvents(TSpirometryRecordContainer &Patient, const TVclProcOfO
         if (workDay && options.SetStartWork && allowed(hasStart)) {
             TDateTime start = EventTime(0, options.StartWork, -1);
             if (hasWake && Ms(start) < wakeMs)
-                start = EventTime(0, double(wakeMs) / MsPerDay, 1);
+                start = EventTime(0, double(wakeMs) / DayMs, 1);
             record.Timeline()->AddStartWorkEvent(exposure, EventTime(date, start, 0));
         }
         if (workDay && options.SetEndWork && allowed(hasEnd))

@@ -8,12 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-
-constexpr int PageInset = 20;
-
-} // namespace
-
 TReportPagePanel::TReportPagePanel(TPageSource page, QWidget *parent)
     : QWidget(parent), FPage(std::move(page))
 {
@@ -55,7 +49,7 @@ QScrollArea *NewReportScrollBox(TReportPagePanel *panel, QWidget *parent)
     scrollBox->setWidgetResizable(false);
     auto *content = new QWidget;
     panel->setParent(content);
-    panel->move(PageInset, PageInset);
+    panel->move(TReportPagePanel::PageInset, TReportPagePanel::PageInset);
     scrollBox->setWidget(content);
     return scrollBox;
 }

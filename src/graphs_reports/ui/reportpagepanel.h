@@ -14,6 +14,9 @@ class TReportPagePanel : public QWidget
     Q_OBJECT
 
 public:
+    // How far in the page stands from the panel's top-left corner.
+    static constexpr int PageInset = 20;
+
     // The page to show, asked at each paint; nullptr paints the panel empty.
     using TPageSource = std::function<TJarnReportScreenPage *()>;
     TReportPagePanel(TPageSource page, QWidget *parent = nullptr);

@@ -31,7 +31,7 @@ namespace {
 
 using TSection = TTelvoScreenCombinedReportGenerator::TSection;
 constexpr int SectionCount = TTelvoScreenCombinedReportGenerator::SectionCount;
-constexpr int PageInset = 20;
+constexpr int PageInset = TReportPagePanel::PageInset;
 
 struct TSectionNames
 {

@@ -49,7 +49,7 @@ QPlainTextEdit *ReadOnlyNote(const QStringList &lines, QWidget *parent)
     return note;
 }
 
-QLabel *WrappedLabel(const QString &text, QWidget *parent)
+QLabel *WordWrappedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -210,10 +210,10 @@ QWidget *TfOptions::CreatePrintingTab()
     layout->addWidget(cbReverseOrder);
     layout->addSpacing(12);
     layout->addWidget(
-        WrappedLabel(QStringLiteral("Use high compatibility if you are having trouble printing. High "
-                                    "compatibility printing is slower, but can cope better with non "
-                                    "standard printer drivers."),
-                     tab));
+        WordWrappedLabel(QStringLiteral("Use high compatibility if you are having trouble printing. High "
+                                        "compatibility printing is slower, but can cope better with non "
+                                        "standard printer drivers."),
+                         tab));
     layout->addWidget(cbPrintSafe);
     layout->addStretch();
     return tab;

@@ -70,11 +70,6 @@ const char *const OtherTreatment = "Other (please specify)";
 const QString SexTexts[] = {QStringLiteral("Unknown"), QStringLiteral("Male"), QStringLiteral("Female"),
                             QStringLiteral("Various")};
 
-bool ResearchMode()
-{
-    return TelvoOptions().checkUIMode(uimResearch);
-}
-
 // Each exposure as a square of its colour, outlined in black, followed by its description.
 class TWorkExposureDelegate : public QStyledItemDelegate
 {
@@ -533,7 +528,7 @@ void TfHeaderDataEntry::showEvent(QShowEvent *event)
 
 void TfHeaderDataEntry::FormShow()
 {
-    const bool research = ResearchMode();
+    const bool research = TelvoOptions().checkUIMode(uimResearch);
     pcData->setTabVisible(pcData->indexOf(tsFurtherUse), research);
     lblInstruction->setVisible(research);
     cbInstruction->setVisible(research);

@@ -77,11 +77,6 @@ QLabel *WrappedNote(const QString &text)
     return note;
 }
 
-bool ResearchMode()
-{
-    return TelvoOptions().checkUIMode(uimResearch);
-}
-
 } // namespace
 
 TfInterpretationMode::TfInterpretationMode(QWidget *parent)
@@ -337,7 +332,9 @@ void TfInterpretationMode::setInterpretation(const TInterpretationReadOnly &sett
 void TfInterpretationMode::getInterpretation(TInterpretation &settings)
 {
     TInterpretation &own = *FInterpretation.Editable();
-    own.setReadingType(ResearchMode() ? TDFReadingType(std::max(0, cbReadingTypes->currentIndex())) : ortPEF);
+    own.setReadingType(TelvoOptions().checkUIMode(uimResearch)
+                           ? TDFReadingType(std::max(0, cbReadingTypes->currentIndex()))
+                           : ortPEF);
     own.setLinear(cbLinear->checkState() == Qt::Checked     ? tsYes
                   : cbLinear->checkState() == Qt::Unchecked ? tsNo
                                                             : tsNotSure);
@@ -375,7 +372,7 @@ void TfInterpretationMode::showEvent(QShowEvent *event)
 
 void TfInterpretationMode::FormShow()
 {
-    const bool research = ResearchMode();
+    const bool research = TelvoOptions().checkUIMode(uimResearch);
     for (QWidget *page : {tsResearch, tsResearch2, tsmeasures})
         PageControl1->setTabVisible(PageControl1->indexOf(page), research);
     padvancedmode->setVisible(research);
