@@ -20,9 +20,12 @@
 #include "foundation/uregistry.h"
 #include "graphs_reports/ui/graphwindows_registration.h"
 #include "integration/choosepatients.h"
+#include "integration/udmepr.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
+#include "integration/ui/udbthread.h"
 #include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
 #include "integration/ui/ufimportsuppinfo.h"
@@ -359,6 +362,9 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
+    // The EPR's databases, read at start-up when the options switch the EPR on.
+    TdmEPR FEPRModule;
+    const TEPRRegistration FEPRRegistration{FEPRModule};
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
                                                          if (TSpirometryRecordContainer *record =
@@ -430,6 +436,11 @@ private:
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    // The record database's actions exist only while a server of it is registered: this platform has none.
+    const TMainCommandRegistration FAddDatabase{
+        TMainCommand::AddDatabase, RecordDatabaseCommand(TMainCommand::AddDatabase, FController)};
+    const TMainCommandRegistration FUpdateDatabase{
+        TMainCommand::UpdateDatabase, RecordDatabaseCommand(TMainCommand::UpdateDatabase, FController)};
     const TMainCommandRegistration FTestOpenAndSave{
         TMainCommand::TestOpenAndSaveInternetRecords,
         [](TMainForm &window) { CreateTestOpenAndSaveMessagesForm(&window); }};
