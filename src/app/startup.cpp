@@ -41,9 +41,11 @@
 #include "server/rochannel.h"
 #include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
+#include "server/ui/ufchooseinternetpatient.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
+#include "server/upatientchangenotifier.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
 #include "shell/recordfileconverters.h"
@@ -424,6 +426,12 @@ private:
         TMainCommand::ListBlowDataTabulated, [](TMainForm &window) { RunBlowExport(window, beBlowSummary); }};
 
     TFileController FController{FPatients};
+    // Goes after the windows that follow it and before the controller.
+    TPatientChangeNotifier FPatientChanges{FController, FProgramOptions};
+    const TRegistration<IPatientChangeNotifier> FPatientChangesRegistration{RegisterPatientChangeNotifier,
+                                                                            &FPatientChanges};
+    const TMainCommandRegistration FChooseInternetPatient{TMainCommand::ChooseInternetPatient,
+                                                          [](TMainForm &) { ChooseNotifiersPatient(); }};
     const TGraphWindowsRegistration FGraphWindows{FController};
     const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};

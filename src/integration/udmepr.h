@@ -5,11 +5,78 @@
 
 #include "foundation/uoptions.h"
 #include "integration/eprstatements.h"
+#include "integration/udatabaseinteractionhelpers.h"
 #include "shell/eprlookups.h"
+
+#include "foundation/jarnlists_strings.h"
+#include "record/uobjects_agents.h"
 
 #include <array>
 
 TELVO_DECLARE_EXCEPTION(EEPR, Exception)
+
+// What the EPR and the hospital system know of a patient, gathered for a new EPR record. The values
+// are plain fields; the lists are owned and read through their read-only views.
+class TNewRecordData
+{
+public:
+    TNewRecordData();
+    ~TNewRecordData();
+    TNewRecordData(const TNewRecordData &) = delete;
+    TNewRecordData &operator=(const TNewRecordData &) = delete;
+
+    TDateTime DOB = 0;
+    TDateTime StartDate = 0;
+    // The names in tblMain, and the hospital system's.
+    QString FirstName1, Surname1, FirstName2, Surname2;
+    // The hospital system's ethnic-group and sex codes.
+    QString HISSEthnicity, SGender;
+    // Meter and race names from tblMain.
+    QString SMeter, SRace;
+    QString PID, Workplace, ExposureLevel;
+    float Height = 0;
+    TelvoMeterType Meter = omUnknown;
+    TSex Sex = tsUnknown;
+    TPredictedRace Race = orUnknown;
+    int RecordID = 0;
+    // The record's folder under the EPR root (with backslashes, as stored) and its file stub.
+    QString RelFilePath, Filename;
+
+    // Sorted, duplicates ignored; each job's object is true when the patient was exposed in it.
+    const TJarnStringListReadOnly *Jobs() const { return FJobs.Locked(); }
+    const TJarnStringListReadOnly *Sets() const { return FSets.Locked(); }
+    const TJarnStringListReadOnly *Treatments() const { return FTreatments.Locked(); }
+    const TTelvoAgentListReadOnly *Agents() const { return FAgents.Locked(); }
+    // Lower-cased, in reading order.
+    const TJarnStringListReadOnly *GoldStandards() const { return FGoldStandards.Locked(); }
+    TJarnStringList *EditableJobs() const { return FJobs.Editable(); }
+    TJarnStringList *EditableSets() const { return FSets.Editable(); }
+    TJarnStringList *EditableTreatments() const { return FTreatments.Editable(); }
+    TTelvoAgentList *EditableAgents() const { return FAgents.Editable(); }
+    TJarnStringList *EditableGoldStandards() const { return FGoldStandards.Editable(); }
+
+    // Both first names and both surnames equal, each trimmed and ignoring letter case.
+    bool matchingNames() const;
+
+private:
+    TJarnStringListContainer FJobs, FSets, FTreatments, FGoldStandards;
+    TTelvoAgentListContainer FAgents;
+};
+
+// The decimal digits of the file stub in order, or "0" when it has none.
+QString EPRFileStubDigits(const QString &fileStub);
+// The patient id without blanks around it, without "qxn" in any letter case and without the characters
+// that a folder name cannot hold.
+QString RepairedEPRPatientID(const QString &id);
+// The folder of a record added from elsewhere, relative to the EPR root and ending in a backslash:
+// pieces of two characters of the patient id, or "nopatientid\" and pieces of the file stub.
+QString HistoricalRelativePath(const QString &pid, const QString &fileStub);
+// Raises EEPR when a piece of the relative folder is "." or "..", which would lead out of the EPR root.
+void CheckEPRRelativePath(const QString &relativePath);
+// A file or folder of the EPR's tree as this machine names it: backslashes become slashes.
+QString EPRLocalPath(const QString &path);
+
+class TSpirometryRecordContainer;
 
 class TdmEPR : public IEPRDatabase, public IEPRLookups
 {
@@ -49,13 +116,36 @@ public:
     bool HospitalPidCheck(const QString &pid);
     // Whether tblMain holds a record of that file stub.
     bool fileInDatabase(const QString &fileStub);
+    // Fills the data from the record's row, the patient's plotted records, their jobs, agents,
+    // treatments and sets, and the hospital system's details.
+    void getRecordData(TNewRecordData &data, int recordID, const QString &pid);
+
+    // Finds the lookup id of every named value of the record, asking the user (EPRQuestions) about each
+    // name a table lacks; the record takes the answers (renamed or removed values). New values are
+    // inserted on the EPR connection, inside the caller's transaction. False when the user cancelled;
+    // a setter that refuses a chosen spelling raises.
+    bool LookupIDs(TSpirometryRecordContainer &record);
+    const TDatabaseRaveVuriData &RaveVuriData() const { return FRaveVuriData; }
+    const TDatabaseErrorList &Feedback() const { return FFeedback; }
 
 private:
+    // The row of the table whose name equals the value ignoring case, reading the table again when it
+    // has none; -1 when there is none still.
+    int LocateWithRefresh(const QString &value, TEPRTable table);
+    // The id of the value in the table, asking the user when the table lacks it. The answer is the
+    // value as the record is to keep it, empty when removed; ok turns false when the user cancelled.
+    int LookupValue(const QString &value, QString &answer, bool allowRemove, bool &ok, int id,
+                    TEPRTable table, const QString &valueDescription);
+    bool LookupListIDs(TSpirometryRecordContainer &record);
+    bool LookupSingleIDs(TSpirometryRecordContainer &record);
+
     TEPRConnection FEPR;
     TEPRConnection FDemographic;
     QString FEPRConnectionString;
     QString FDemographicConnectionString;
     std::array<TDataRows, EPRTableCount> FTables;
+    TDatabaseRaveVuriData FRaveVuriData;
+    TDatabaseErrorList FFeedback;
 };
 
 // The process's module, not owned; nullptr when there is none.

@@ -10,6 +10,8 @@ public:
     int InternetPatientId() const override { return -1; }
     void newPatient(int) override {}
     QString DescribePatient() const override { return QString(); }
+    void RegisterClient(QObject *, std::function<void(int)>) override {}
+    void UnregisterClient(QObject *) override {}
 };
 
 ITelvoServerRoads *RegisteredRoads = nullptr;

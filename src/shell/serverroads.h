@@ -9,7 +9,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class IProcessUserMessage;
+class QObject;
 class TSpirometryRecordContainer;
 
 // The log-on to the record server.
@@ -87,10 +90,26 @@ public:
     virtual int InternetPatientId() const = 0;
     // Announces the server patient to follow; -1 does nothing.
     virtual void newPatient(int internetPatientId) = 0;
-    // The current patient's identifying details in words, for the patient panel.
+    // The current patient's identifying details in words, for the patient panel; empty while they are
+    // not loaded.
     virtual QString DescribePatient() const = 0;
+    // The receiver's method hears the current patient id whenever the patient or its details change;
+    // one subscription per receiver, which the receiver ends before it goes.
+    virtual void RegisterClient(QObject *receiver, std::function<void(int internetPatientId)> method) = 0;
+    // Raises when the receiver holds no subscription.
+    virtual void UnregisterClient(QObject *receiver) = 0;
 };
 
 // Not owned; nullptr puts the null notifier back.
 void RegisterPatientChangeNotifier(IPatientChangeNotifier *notifier);
 IPatientChangeNotifier &PatientChangeNotifier();
+
+// A child window of the main window that shows one server patient rather than a record.
+class IInternetPatientWindow
+{
+public:
+    virtual int InternetPatientId() const = 0;
+
+protected:
+    ~IInternetPatientWindow() = default;
+};

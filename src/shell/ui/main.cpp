@@ -124,6 +124,8 @@ TMainForm::~TMainForm()
     FController.setPicker(nullptr);
     if (FRegistered)
         FController.UnregisterClient(this);
+    if (FGettingInternetPatientChanges)
+        PatientChangeNotifier().UnregisterClient(this);
     FRecordPopup.reset();
 }
 
@@ -139,12 +141,13 @@ void TMainForm::CreateBars()
     tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The tool bar keeps room for every button; a long record description is cut instead.
     tbMain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    pCurrentPatient = new QLabel(strip);
+    pCurrentPatient = new TRecordPanel(strip);
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
+    pCurrentPatient->setClickable(true);
     pCurrentPatient->hide();
     pcurrentrecord = new TRecordPanel(strip);
     pcurrentrecord->setObjectName(QStringLiteral("pcurrentrecord"));
-    for (QLabel *panel : {pCurrentPatient, static_cast<QLabel *>(pcurrentrecord)})
+    for (QLabel *panel : {static_cast<QLabel *>(pCurrentPatient), static_cast<QLabel *>(pcurrentrecord)})
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(pcurrentrecord, &TRecordPanel::clicked, this, [this] {
         if (FPopupJustClosed)
@@ -153,6 +156,8 @@ void TMainForm::CreateBars()
         if (actnChoosepatient->isEnabled())
             actnChoosepatient->trigger();
     });
+    connect(pCurrentPatient, &TRecordPanel::clicked, this,
+            [this] { Dispatch(nullptr, [this] { RunMainCommand(TMainCommand::ChooseInternetPatient); }); });
     FillToolBar();
     stripLayout->addWidget(tbMain);
     stripLayout->addWidget(pcurrentrecord, 1);
@@ -358,12 +363,49 @@ bool TMainForm::AnyEditableRecords() const
 int TMainForm::GetActiveChildInternetPatientId() const
 {
     if (QMdiSubWindow *active = ActiveChild()) {
+        if (const auto *patientWindow = dynamic_cast<const IInternetPatientWindow *>(active))
+            return patientWindow->InternetPatientId();
         const TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(active);
         return window && window->SerialSpirometryRecord()
                    ? window->SerialSpirometryRecord()->InternetPatientID()
                    : -1;
     }
     return FCurrentRecord ? FCurrentRecord->InternetPatientID() : -1;
+}
+
+void TMainForm::FollowActivePatientWindow()
+{
+    const bool patientWindow = dynamic_cast<IInternetPatientWindow *>(ActiveChild()) != nullptr;
+    if (patientWindow)
+        StartPatientChanges();
+    else
+        StopPatientChanges();
+    pCurrentPatient->setVisible(patientWindow);
+    pcurrentrecord->setVisible(!patientWindow);
+}
+
+void TMainForm::StartPatientChanges()
+{
+    if (FGettingInternetPatientChanges)
+        return;
+    FGettingInternetPatientChanges = true;
+    PatientChangeNotifier().RegisterClient(this, [this](int id) { InternetPatientChanged(id); });
+}
+
+void TMainForm::StopPatientChanges()
+{
+    if (!FGettingInternetPatientChanges)
+        return;
+    PatientChangeNotifier().UnregisterClient(this);
+    FGettingInternetPatientChanges = false;
+    PatientChangeNotifier().newPatient(GetActiveChildInternetPatientId());
+}
+
+void TMainForm::InternetPatientChanged(int)
+{
+    const QString text = QStringLiteral(" Patient: ") + PatientChangeNotifier().DescribePatient();
+    pCurrentPatient->setText(text);
+    pCurrentPatient->setToolTip(text);
 }
 
 int TMainForm::UsableClientHeight() const
@@ -567,6 +609,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         FController.UnregisterClient(this);
         FRegistered = false;
     }
+    StopPatientChanges();
     PatientChangeNotifier().newPatient(GetActiveChildInternetPatientId());
     event->accept();
 }

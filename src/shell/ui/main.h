@@ -145,7 +145,7 @@ public:
     QMenu *HelpMenu;
     QToolBar *tbMain;
     TRecordPanel *pcurrentrecord;
-    QLabel *pCurrentPatient;
+    TRecordPanel *pCurrentPatient;
     TMainFormFoot *Foot;
     QLabel *pf1forhelp;
     QLabel *pReading;
@@ -167,6 +167,11 @@ private:
     void OneRecordChanged(TSpirometryRecordContainer *record) override;
     void CurrentRecordChanged();
     void RefreshRecordPanel();
+    // While a server-patient window is active the strip names the notifier's patient, else the record.
+    void FollowActivePatientWindow();
+    void StartPatientChanges();
+    void StopPatientChanges();
+    void InternetPatientChanged(int internetPatientId);
     void UpdateStatusBar();
     void FollowCurrentRecord();
     void aftershow();
@@ -240,6 +245,8 @@ private:
     TRecordBridge *FCurrentBridge = nullptr;
     int FLastRecordIndex = 0;
     bool FRegistered = false;
+    // Registered with the patient-change notifier.
+    bool FGettingInternetPatientChanges = false;
     std::unique_ptr<TMRUFileList> FMRUList;
     TMRUFileListMenu *FMRUMenu;
     QTimer FActionUpdate;

@@ -688,6 +688,7 @@ void TMainForm::UpdateActions()
     if (tbMain)
         FillToolBar();
     pcurrentrecord->setClickable(getNumRecords() > 1);
+    FollowActivePatientWindow();
     UpdateStatusBar();
 }
 

@@ -73,7 +73,9 @@ enum class TMainCommand
     AddToEPR,
     SaveNewEPR,
     AddDatabase,
-    UpdateDatabase
+    UpdateDatabase,
+    // The patient panel's click: the patient chooser, whose choice becomes the notifier's patient.
+    ChooseInternetPatient
 };
 
 using TMainCommandHandler = std::function<void(TMainForm &window)>;

@@ -1,0 +1,28 @@
+#include "integration/eprquestions.h"
+
+namespace {
+
+class TCancellingEPRQuestions : public IEPRQuestions
+{
+public:
+    TConfirmedValue ConfirmValue(const QString &value, const QString &, const QStringList &, bool) override
+    {
+        return {value, true, false};
+    }
+    bool AskYesNo(const QString &) override { return false; }
+};
+
+TCancellingEPRQuestions CancellingQuestions;
+IEPRQuestions *RegisteredQuestions = nullptr;
+
+} // namespace
+
+void RegisterEPRQuestions(IEPRQuestions *questions)
+{
+    RegisteredQuestions = questions;
+}
+
+IEPRQuestions &EPRQuestions()
+{
+    return RegisteredQuestions ? *RegisteredQuestions : CancellingQuestions;
+}
