@@ -364,9 +364,6 @@ private:
     const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
                                                                      &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
-    // The EPR's databases, read at start-up when the options switch the EPR on.
-    TdmEPR FEPRModule;
-    const TEPRRegistration FEPRRegistration{FEPRModule};
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
                                                          if (TSpirometryRecordContainer *record =
@@ -432,6 +429,9 @@ private:
                                                                             &FPatientChanges};
     const TMainCommandRegistration FChooseInternetPatient{TMainCommand::ChooseInternetPatient,
                                                           [](TMainForm &) { ChooseNotifiersPatient(); }};
+    // The EPR's databases, read at start-up when the options switch the EPR on.
+    TdmEPR FEPRModule;
+    const TEPRRegistration FEPRRegistration{FEPRModule, FController};
     const TGraphWindowsRegistration FGraphWindows{FController};
     const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};

@@ -8,10 +8,19 @@
 
 #include <algorithm>
 
+#include <poll.h>
+#include <unistd.h>
+
 TAsma1SerialPort::TAsma1SerialPort(QObject *parent) : QObject(parent)
 {
     connect(&FPort, &QSerialPort::readyRead, this, &TAsma1SerialPort::ReadyRead);
     connect(&FPort, &QSerialPort::errorOccurred, this, &TAsma1SerialPort::ErrorOccurred);
+    connect(&FHangUp, &QSocketNotifier::activated, this, &TAsma1SerialPort::CheckHangUp);
+}
+
+TAsma1SerialPort::~TAsma1SerialPort()
+{
+    StopHangUpWatch();
 }
 
 bool TAsma1SerialPort::Open(const QString &name, QString &reason)
@@ -29,11 +38,13 @@ bool TAsma1SerialPort::Open(const QString &name, QString &reason)
         FPort.close();
         return false;
     }
+    WatchHangUp();
     return true;
 }
 
 void TAsma1SerialPort::Close()
 {
+    StopHangUpWatch();
     if (FPort.isOpen())
         FPort.close();
     FPort.clearError();
@@ -69,9 +80,39 @@ void TAsma1SerialPort::ReadyRead()
 // A resource error is the port gone from under us (an adapter unplugged, the other end closed).
 void TAsma1SerialPort::ErrorOccurred(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::ResourceError)
+    if (error == QSerialPort::ResourceError)
+        Failed(FPort.errorString());
+}
+
+// A copy of the descriptor, so that its notifier does not share one with the port's own.
+void TAsma1SerialPort::WatchHangUp()
+{
+    FHangUpDescriptor = ::dup(FPort.handle());
+    if (FHangUpDescriptor < 0)
         return;
-    const QString reason = FPort.errorString();
+    FHangUp.setSocket(FHangUpDescriptor);
+    FHangUp.setEnabled(true);
+}
+
+void TAsma1SerialPort::StopHangUpWatch()
+{
+    if (FHangUpDescriptor < 0)
+        return;
+    FHangUp.setEnabled(false);
+    ::close(FHangUpDescriptor);
+    FHangUpDescriptor = -1;
+}
+
+// Also wakes when bytes arrive; those are the port's own to read.
+void TAsma1SerialPort::CheckHangUp()
+{
+    pollfd descriptor{FHangUpDescriptor, POLLIN, 0};
+    if (::poll(&descriptor, 1, 0) > 0 && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        Failed(QStringLiteral("The port was hung up"));
+}
+
+void TAsma1SerialPort::Failed(const QString &reason)
+{
     Close();
     if (FListener)
         FListener->PortFailed(reason);

@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QObject>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
 class TAsma1SerialPort : public QObject, public IAsma1Port
 {
 public:
     explicit TAsma1SerialPort(QObject *parent = nullptr);
+    ~TAsma1SerialPort() override;
+    TAsma1SerialPort(const TAsma1SerialPort &) = delete;
+    TAsma1SerialPort &operator=(const TAsma1SerialPort &) = delete;
 
     void SetListener(IAsma1PortListener *listener) override { FListener = listener; }
     bool Open(const QString &name, QString &reason) override;
@@ -27,10 +31,18 @@ public:
 private:
     void ReadyRead();
     void ErrorOccurred(QSerialPort::SerialPortError error);
+    void WatchHangUp();
+    void StopHangUpWatch();
+    void CheckHangUp();
+    void Failed(const QString &reason);
     void Trace(const char *direction, const QByteArray &bytes);
 
     QSerialPort FPort;
     IAsma1PortListener *FListener = nullptr;
+    // A hung-up port (an adapter unplugged, the far end of a pseudo-terminal closed) reads as empty for
+    // ever and QSerialPort reports no error: a copy of the descriptor is watched for the hang-up.
+    QSocketNotifier FHangUp{QSocketNotifier::Read};
+    int FHangUpDescriptor = -1;
     QFile FTrace;
     QElapsedTimer FTraceClock;
 };

@@ -214,6 +214,7 @@ void TEPRConnection::Open(const QString &adoConnectionString)
     }
     if (!database.open()) {
         const QString reason = DriverText(database.lastError());
+        database = QSqlDatabase();
         Close();
         throw EDatabaseError(reason);
     }

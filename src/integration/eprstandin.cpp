@@ -33,7 +33,7 @@ QStringList SchemaStatements()
     return statements;
 }
 
-TDataRows Rows(TEPRConnection &connection, const QString &text, const QVariantList &values)
+TDataRows StandInRows(TEPRConnection &connection, const QString &text, const QVariantList &values)
 {
     return connection.Query({text, values});
 }
@@ -54,10 +54,11 @@ TDataRows AddRaveVuriRecord(TEPRConnection &connection, TEPRCall &call)
             marks << QStringLiteral("?");
             values << parameter.Value;
         }
-    const TDataRows id = Rows(connection,
-                              QStringLiteral("insert into tblMain (%1) values (%2) returning recordid")
-                                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                              values);
+    const TDataRows id =
+        StandInRows(connection,
+                    QStringLiteral("insert into tblMain (%1) values (%2) returning recordid")
+                        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    values);
     call.SetValue(QStringLiteral("@recordid"), id.Value(0, 0));
     return {};
 }
@@ -81,13 +82,13 @@ TDataRows UpdateRaveVuriRecord(TEPRConnection &connection, TEPRCall &call)
 using TStandInProcedure = std::function<TDataRows(TEPRConnection &, TEPRCall &)>;
 
 // A procedure that runs one statement with the call's values in their order.
-TStandInProcedure Statement(const char *text)
+TStandInProcedure StandInStatement(const char *text)
 {
     return [text](TEPRConnection &connection, TEPRCall &call) {
         QVariantList values;
         for (const TEPRParameter &parameter : call.Parameters)
             values << parameter.Value;
-        return Rows(connection, QLatin1String(text), values);
+        return StandInRows(connection, QLatin1String(text), values);
     };
 }
 
@@ -95,44 +96,52 @@ const std::map<QString, TStandInProcedure> &StandInProcedures()
 {
     static const std::map<QString, TStandInProcedure> procedures{
         {QStringLiteral("pf_getPatientJobs"),
-         Statement("select c.name as jobname, j.exposed from tblJobs j inner join tblMain m on (j.recordid = "
-                   "m.recordid) inner join tblJobsConstrain c on (j.jobid = c.id) where m.pid = ? "
-                   "order by m.startdate, j.rowid")},
+         StandInStatement(
+             "select c.name as jobname, j.exposed from tblJobs j inner join tblMain m on (j.recordid = "
+             "m.recordid) inner join tblJobsConstrain c on (j.jobid = c.id) where m.pid = ? "
+             "order by m.startdate, j.rowid")},
         {QStringLiteral("pf_getPatientAgents"),
-         Statement("select c.name as agentname, a.challengeresult, a.igeresult from tblAgents a inner join "
-                   "tblMain m on (a.recordid = m.recordid) inner join tblAgentsConstrain c on (a.agentid = "
-                   "c.id) where m.pid = ? order by m.startdate, a.rowid")},
+         StandInStatement(
+             "select c.name as agentname, a.challengeresult, a.igeresult from tblAgents a inner join "
+             "tblMain m on (a.recordid = m.recordid) inner join tblAgentsConstrain c on (a.agentid = "
+             "c.id) where m.pid = ? order by m.startdate, a.rowid")},
         {QStringLiteral("pf_getTreatments"),
-         Statement("select c.name as treatmentname from tblTreatments t inner join tblTreatmentsConstrain c "
-                   "on (t.treatmentid = c.id) where t.recordid = ? order by t.rowid")},
+         StandInStatement(
+             "select c.name as treatmentname from tblTreatments t inner join tblTreatmentsConstrain c "
+             "on (t.treatmentid = c.id) where t.recordid = ? order by t.rowid")},
         {QStringLiteral("pf_getSets"),
-         Statement("select c.name as setname from tblSets s inner join tblSetsConstrain c on (s.setid = "
-                   "c.id) where s.recordid = ? order by s.rowid")},
+         StandInStatement(
+             "select c.name as setname from tblSets s inner join tblSetsConstrain c on (s.setid = "
+             "c.id) where s.recordid = ? order by s.rowid")},
         {QStringLiteral("pf_getRecordCheckData"),
-         Statement("select relativepath, filename, firstname, surname, pid, startdate from tblMain where "
-                   "recordid = ?")},
+         StandInStatement(
+             "select relativepath, filename, firstname, surname, pid, startdate from tblMain where "
+             "recordid = ?")},
         {QStringLiteral("pf_GetPidCheck"),
-         Statement("select forename1, surname from hissPatients where patient_id = ?")},
+         StandInStatement("select forename1, surname from hissPatients where patient_id = ?")},
         {QStringLiteral("pr_GetPatient"),
-         Statement("select dob, forename1, surname, ethnic_group_code, sex_code from hissPatients where "
-                   "patient_id = ?")},
+         StandInStatement(
+             "select dob, forename1, surname, ethnic_group_code, sex_code from hissPatients where "
+             "patient_id = ?")},
         {QStringLiteral("pf_AddAgent"),
-         Statement("insert into tblAgents (recordid, agentid, confirmed) values (?, ?, ?)")},
+         StandInStatement("insert into tblAgents (recordid, agentid, confirmed) values (?, ?, ?)")},
         {QStringLiteral("pf_AddJob"),
-         Statement("insert into tblJobs (recordid, jobid, exposed) values (?, ?, ?)")},
-        {QStringLiteral("pf_AddDevSet"), Statement("insert into tblSets (recordid, setid) values (?, ?)")},
+         StandInStatement("insert into tblJobs (recordid, jobid, exposed) values (?, ?, ?)")},
+        {QStringLiteral("pf_AddDevSet"),
+         StandInStatement("insert into tblSets (recordid, setid) values (?, ?)")},
         {QStringLiteral("pf_AddTreatment"),
-         Statement("insert into tblTreatments (recordid, treatmentid) values (?, ?)")},
+         StandInStatement("insert into tblTreatments (recordid, treatmentid) values (?, ?)")},
         {QStringLiteral("pf_AddOpinion"),
-         Statement(
+         StandInStatement(
              "insert into tblOpinions (recordid, opinion, score, username, opiniondate) values (?, ?, ?, "
              "?, ?)")},
         {QStringLiteral("pf_AddError"),
-         Statement(
+         StandInStatement(
              "insert into tblErrors (recordid, error, errordate, deleteonsave, combined) values (?, ?, ?, "
              "?, ?)")},
         {QStringLiteral("pf_setCombinedPic"),
-         Statement("insert or replace into tblCombinedPics (pid, anyerrors, combinedpic) values (?, ?, ?)")},
+         StandInStatement(
+             "insert or replace into tblCombinedPics (pid, anyerrors, combinedpic) values (?, ?, ?)")},
         {QStringLiteral("pf_AddRaveVuriRecord"), AddRaveVuriRecord},
         {QStringLiteral("pf_upateRaveVuriRecord"), UpdateRaveVuriRecord},
     };

@@ -1,5 +1,7 @@
 #include "integration/eprstatements.h"
 
+#include <cmath>
+
 QString EPRTableName(TEPRTable table)
 {
     static const char *const names[EPRTableCount] = {
@@ -88,7 +90,7 @@ TEPRStatement InsertLookupValueStatement(TEPRDialect dialect, TEPRTable table, c
 
 namespace {
 
-TEPRParameter In(const char *name, const QVariant &value)
+TEPRParameter InParameter(const char *name, const QVariant &value)
 {
     return {QLatin1String(name), value, false};
 }
@@ -97,79 +99,159 @@ TEPRParameter In(const char *name, const QVariant &value)
 
 TEPRCall GetPatientJobsCall(const QString &pid)
 {
-    return {QStringLiteral("pf_getPatientJobs"), {In("@pid", pid)}};
+    return {QStringLiteral("pf_getPatientJobs"), {InParameter("@pid", pid)}};
 }
 
 TEPRCall GetPatientAgentsCall(const QString &pid)
 {
-    return {QStringLiteral("pf_getPatientAgents"), {In("@pid", pid)}};
+    return {QStringLiteral("pf_getPatientAgents"), {InParameter("@pid", pid)}};
 }
 
 TEPRCall GetTreatmentsCall(int recordID)
 {
-    return {QStringLiteral("pf_getTreatments"), {In("@recordid", recordID)}};
+    return {QStringLiteral("pf_getTreatments"), {InParameter("@recordid", recordID)}};
 }
 
 TEPRCall GetSetsCall(int recordID)
 {
-    return {QStringLiteral("pf_getSets"), {In("@recordid", recordID)}};
+    return {QStringLiteral("pf_getSets"), {InParameter("@recordid", recordID)}};
 }
 
 TEPRCall GetRecordCheckDataCall(int recordID)
 {
-    return {QStringLiteral("pf_getRecordCheckData"), {In("@recordid", recordID)}};
+    return {QStringLiteral("pf_getRecordCheckData"), {InParameter("@recordid", recordID)}};
 }
 
 TEPRCall GetPidCheckCall(const QString &pid)
 {
-    return {QStringLiteral("pf_GetPidCheck"), {In("@pid", pid)}};
+    return {QStringLiteral("pf_GetPidCheck"), {InParameter("@pid", pid)}};
 }
 
 TEPRCall GetPatientCall(const QString &patientID)
 {
-    return {QStringLiteral("pr_GetPatient"), {In("@Patient_ID", patientID)}};
+    return {QStringLiteral("pr_GetPatient"), {InParameter("@Patient_ID", patientID)}};
 }
 
 TEPRCall AddAgentCall(int recordID, int agentID, int confirmedID)
 {
     return {QStringLiteral("pf_AddAgent"),
-            {In("@recordid", recordID), In("@agentid", agentID), In("@confirmedid", confirmedID)}};
+            {InParameter("@recordid", recordID), InParameter("@agentid", agentID),
+             InParameter("@confirmedid", confirmedID)}};
 }
 
 TEPRCall AddJobCall(int recordID, int jobID, int exposedID)
 {
     return {QStringLiteral("pf_AddJob"),
-            {In("@recordid", recordID), In("@jobid", jobID), In("@exposedid", exposedID)}};
+            {InParameter("@recordid", recordID), InParameter("@jobid", jobID),
+             InParameter("@exposedid", exposedID)}};
 }
 
 TEPRCall AddDevSetCall(int recordID, int setID)
 {
-    return {QStringLiteral("pf_AddDevSet"), {In("@recordid", recordID), In("@setid", setID)}};
+    return {QStringLiteral("pf_AddDevSet"),
+            {InParameter("@recordid", recordID), InParameter("@setid", setID)}};
 }
 
 TEPRCall AddTreatmentCall(int recordID, int treatmentID)
 {
-    return {QStringLiteral("pf_AddTreatment"), {In("@recordid", recordID), In("@treatmentid", treatmentID)}};
+    return {QStringLiteral("pf_AddTreatment"),
+            {InParameter("@recordid", recordID), InParameter("@treatmentid", treatmentID)}};
 }
 
 TEPRCall AddOpinionCall(int recordID, const QString &opinion, const QString &score, const QString &userName,
                         TDateTime opinionDate)
 {
     return {QStringLiteral("pf_AddOpinion"),
-            {In("@recordid", recordID), In("@opinion", opinion), In("@score", score),
-             In("@username", userName), In("@opiniondate", EPRDateValue(opinionDate))}};
+            {InParameter("@recordid", recordID), InParameter("@opinion", opinion),
+             InParameter("@score", score), InParameter("@username", userName),
+             InParameter("@opiniondate", EPRDateValue(opinionDate))}};
 }
 
 TEPRCall AddErrorCall(int recordID, const QString &error, TDateTime errorDate, bool deleteOnSave,
                       bool combined)
 {
     return {QStringLiteral("pf_AddError"),
-            {In("@recordid", recordID), In("@error", error), In("@errordate", EPRDateValue(errorDate)),
-             In("@deleteonsave", deleteOnSave ? 1 : 0), In("@combined", combined ? 1 : 0)}};
+            {InParameter("@recordid", recordID), InParameter("@error", error),
+             InParameter("@errordate", EPRDateValue(errorDate)),
+             InParameter("@deleteonsave", deleteOnSave ? 1 : 0), InParameter("@combined", combined ? 1 : 0)}};
 }
 
 TEPRCall SetCombinedPicCall(const QString &pid, bool anyErrors, const QString &combinedPic)
 {
     return {QStringLiteral("pf_setCombinedPic"),
-            {In("@pid", pid), In("@anyerrors", anyErrors ? 1 : 0), In("@combinedpic", combinedPic)}};
+            {InParameter("@pid", pid), InParameter("@anyerrors", anyErrors ? 1 : 0),
+             InParameter("@combinedpic", combinedPic)}};
+}
+
+namespace {
+
+QVariant ScoreValue(double value)
+{
+    return std::isfinite(value) ? QVariant(value) : QVariant(QMetaType::fromType<double>());
+}
+
+// The parameters the two row procedures share, up to @height and from @quality on; add gives the
+// add-only parameters between them.
+std::vector<TEPRParameter> RowParameters(const TEPRRecordRow &row, const QVariant &visitType,
+                                         const std::vector<TEPRParameter> &addOnly, bool recordIDOut)
+{
+    std::vector<TEPRParameter> parameters = {InParameter("@pid", row.pid),
+                                             InParameter("@firstname", row.firstname),
+                                             InParameter("@surname", row.surname),
+                                             InParameter("@race", row.race),
+                                             InParameter("@height", ScoreValue(row.height)),
+                                             InParameter("@visittype", visitType),
+                                             InParameter("@relativepath", row.relativepath)};
+    parameters.insert(parameters.end(), addOnly.begin(), addOnly.end());
+    const std::vector<TEPRParameter> rest = {
+        InParameter("@quality", row.quality),
+        InParameter("@company", row.company),
+        InParameter("@posgs", row.posgs),
+        InParameter("@neggs", row.neggs),
+        InParameter("@meter", row.meter),
+        InParameter("@confound", row.confound),
+        InParameter("@exposure", row.exposure),
+        InParameter("@startdate", EPRDateValue(row.startdate)),
+        InParameter("@enddate", EPRDateValue(row.enddate)),
+        InParameter("@telvo2b", ScoreValue(row.telvo2b)),
+        InParameter("@telvo2bdesc", QStringLiteral("Telvo 2b score, all complexes")),
+        InParameter("@ostikabs", ScoreValue(row.ostikabs)),
+        InParameter("@ostikpcnt", ScoreValue(row.ostikpcnt)),
+        InParameter("@ostikdesc", QStringLiteral("Ostik score on interpreted data")),
+        InParameter("@hourly", ScoreValue(row.hourly)),
+        InParameter(
+            "@hourlydesc",
+            QStringLiteral("Area difference (L/Min) between average work and rest graphs by time of day")),
+        InParameter("@hasopinion", row.hasopinion),
+        InParameter("@interpretation", row.interpretation),
+        InParameter("@dailypic", row.dailypic),
+        InParameter("@hourlypic", row.hourlypic),
+        InParameter("@hourlyfwpic", row.hourlyfwpic),
+        InParameter("@shifttrendspic", row.shifttrendspic),
+        InParameter("@conclusionspic", row.conclusionspic),
+        InParameter("@datasheetpic", QString()),
+        {QStringLiteral("@recordid"), row.recordid, recordIDOut},
+        InParameter("@nonhospitalrecord", QVariant::fromValue<qint16>(row.nonhospitalrecord ? 1 : 0))};
+    parameters.insert(parameters.end(), rest.begin(), rest.end());
+    return parameters;
+}
+
+} // namespace
+
+TEPRCall AddRaveVuriRecordCall(const TEPRRecordRow &row)
+{
+    return {QStringLiteral("pf_AddRaveVuriRecord"),
+            RowParameters(row, 1,
+                          {InParameter("@filename", row.filename), InParameter("@ifilename", row.ifilename),
+                           InParameter("@usernamemodified", row.usernamemodified), InParameter("@plotted", 1),
+                           InParameter("@plotdate", EPRDateValue(row.plotdate)),
+                           InParameter("@copyinnotes", 1), InParameter("@stored", 1)},
+                          true)};
+}
+
+TEPRCall UpdateRaveVuriRecordCall(const TEPRRecordRow &row)
+{
+    return {QStringLiteral("pf_upateRaveVuriRecord"),
+            RowParameters(row, QVariant(QMetaType::fromType<int>()),
+                          {InParameter("@usernamemodified", row.usernamemodified)}, false)};
 }

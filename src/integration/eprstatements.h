@@ -66,3 +66,28 @@ TEPRCall AddOpinionCall(int recordID, const QString &opinion, const QString &sco
 TEPRCall AddErrorCall(int recordID, const QString &error, TDateTime errorDate, bool deleteOnSave,
                       bool combined);
 TEPRCall SetCombinedPicCall(const QString &pid, bool anyErrors, const QString &combinedPic);
+
+// The values of a record's row in tblMain. A score that could not be calculated is bound as null.
+struct TEPRRecordRow
+{
+    QString pid, firstname, surname;
+    int race = 0;
+    double height = 0;
+    QString relativepath, filename;
+    int ifilename = 0;
+    QString usernamemodified;
+    TDateTime plotdate = 0;
+    int quality = 0, company = 0, posgs = 0, neggs = 0, meter = 0, confound = 0, exposure = 0;
+    TDateTime startdate = 0, enddate = 0;
+    double telvo2b = 0, ostikabs = 0, ostikpcnt = 0, hourly = 0;
+    int hasopinion = 0;
+    QString interpretation;
+    QString dailypic, hourlypic, hourlyfwpic, shifttrendspic, conclusionspic;
+    int recordid = 0;
+    bool nonhospitalrecord = false;
+};
+
+// A new row: visit type 1, plotted, copied into the notes and stored; @recordid answers the new id.
+TEPRCall AddRaveVuriRecordCall(const TEPRRecordRow &row);
+// The row of row.recordid; the visit type is left null.
+TEPRCall UpdateRaveVuriRecordCall(const TEPRRecordRow &row);

@@ -1,5 +1,7 @@
 #include "integration/udmepr.h"
 
+#include "analysis/ucalcobjects.h"
+
 namespace {
 
 TdmEPR *ModuleOfTheProcess = nullptr;

@@ -8,10 +8,15 @@
 #include "integration/udatabaseinteractionhelpers.h"
 #include "shell/eprlookups.h"
 
+#include "analysis/ucombineandsplit.h"
 #include "foundation/jarnlists_strings.h"
+#include "foundation/uusermessagesuppress.h"
+#include "integration/eprpictures.h"
 #include "record/uobjects_agents.h"
+#include "record/uobjects_recordlists.h"
 
 #include <array>
+#include <functional>
 
 TELVO_DECLARE_EXCEPTION(EEPR, Exception)
 
@@ -75,6 +80,8 @@ QString HistoricalRelativePath(const QString &pid, const QString &fileStub);
 void CheckEPRRelativePath(const QString &relativePath);
 // A file or folder of the EPR's tree as this machine names it: backslashes become slashes.
 QString EPRLocalPath(const QString &path);
+// The local folder of a relative folder under the EPR root, ending in a slash.
+QString EPRFolder(const QString &root, const QString &relativePath);
 
 class TSpirometryRecordContainer;
 
@@ -120,6 +127,19 @@ public:
     // treatments and sets, and the hospital system's details.
     void getRecordData(TNewRecordData &data, int recordID, const QString &pid);
 
+    // Writes a changed record that belongs to the EPR back into it: checks, scores and combines it, asks
+    // the user about what the checks found, looks up its named values (first transaction), writes its
+    // file and pictures into its EPR folder and replaces its rows (second transaction). False when the
+    // user declined or cancelled, or declined to overwrite the record file; stops raise EEPR or the
+    // database's error.
+    bool SaveRecordInDatabase(TSpirometryRecordContainer &record);
+
+    // Moves a record kept elsewhere into the EPR: a folder from its patient id, the tidying of values
+    // older databases left, the checks of a save, its file and pictures in the new folder, new rows, and
+    // its source file deleted. False when the user declined or cancelled. When the files or rows cannot
+    // be written, this attempt's files are removed and the record keeps its file name and mark.
+    bool AddHistoricalRecordToDatabase(TSpirometryRecordContainer &record);
+
     // Finds the lookup id of every named value of the record, asking the user (EPRQuestions) about each
     // name a table lacks; the record takes the answers (renamed or removed values). New values are
     // inserted on the EPR connection, inside the caller's transaction. False when the user cancelled;
@@ -129,6 +149,33 @@ public:
     const TDatabaseErrorList &Feedback() const { return FFeedback; }
 
 private:
+    void Prepare(TSpirometryRecordContainer &record);
+    QString RootPath();
+    void CheckHospitalPid();
+    void CheckRecordLocation();
+    void RepairPatientID();
+    void ScoreRecord();
+    // Runs the combination; its failure becomes a feedback message. True when it ran without one.
+    bool CombineWithFeedback();
+    void CombinePatientRecords();
+    // Runs the work in a transaction on the EPR connection: committed when it answers true, rolled back
+    // when it answers false or raises.
+    bool InTransaction(const std::function<bool()> &work);
+    void MakeFilesFolder();
+    void WriteFile(const QString &fileName, const QByteArray &data);
+    void SaveCombinedGraph();
+    // False when the user declined to overwrite the file.
+    bool WriteRecordFile();
+    void SaveGraphFiles();
+    TEPRRecordRow RowValues() const;
+    void DeleteRecordDetails();
+    // pf_AddRaveVuriRecord in place of pf_upateRaveVuriRecord when add; its new id becomes the record id.
+    void UpdateRecordRows(bool add);
+    void EndOperation();
+    void CheckHistoricalDestination();
+    void TidyHistoricalRecord();
+    void WriteHistoricalRecord(bool combined);
+
     // The row of the table whose name equals the value ignoring case, reading the table again when it
     // has none; -1 when there is none still.
     int LocateWithRefresh(const QString &value, TEPRTable table);
@@ -146,6 +193,20 @@ private:
     std::array<TDataRows, EPRTableCount> FTables;
     TDatabaseRaveVuriData FRaveVuriData;
     TDatabaseErrorList FFeedback;
+    // The operation under way.
+    TSpirometryRecordContainer *FRecord = nullptr;
+    QString FFileStub, FIFileStub, FPatientID;
+    std::unique_ptr<TCalculateTelvo2bScore> FRecordData;
+    TSpirometryRecordListContainer FAllRecords;
+    TProcessMessageSupress FDiscard;
+    TCombineAndSplitRecords FCombinedRecords{FDiscard};
+    bool FCombinedOK = false;
+    bool FHospitalPid = false;
+    // The record's folder under the root as the database holds it (backslashes), and as a local path.
+    QString FRelativePath, FFilesPath;
+    // The files this attempt wrote, removed again when it fails.
+    QStringList FWrittenFiles;
+    QString FDailyfn, FHourlyfn, FHourlyFWfn, FShiftsfn, FConclusionsfn, FCombinedfn;
 };
 
 // The process's module, not owned; nullptr when there is none.

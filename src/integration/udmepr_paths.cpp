@@ -1,5 +1,7 @@
 #include "integration/udmepr.h"
 
+#include "foundation/fileio.h"
+
 #include <QRegularExpression>
 
 QString EPRFileStubDigits(const QString &fileStub)
@@ -62,4 +64,9 @@ QString EPRLocalPath(const QString &path)
     QString local = path;
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return local;
+}
+
+QString EPRFolder(const QString &root, const QString &relativePath)
+{
+    return AddTrailingBackslash(EPRLocalPath(AddTrailingBackslash(EPRLocalPath(root)) + relativePath));
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/jarntypes.h"
 
+#include <algorithm>
+
 namespace {
 
 // "null" in any letter case is no value, as an empty one is.

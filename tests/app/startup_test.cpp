@@ -9,7 +9,10 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "integration/choosepatients.h"
+#include "integration/udmepr.h"
+#include "integration/ui/ufasma1.h"
 #include "integration/ui/ufchoosepatients.h"
+#include "integration_ui/asma1pty.h"
 #include "selfcheck/ui/utestscript_run.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
@@ -27,9 +30,11 @@
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
+#include "support/scopedenvironment.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
@@ -115,6 +120,11 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
         EXPECT_TRUE(RecordFileConverters().MiniWrightDigital);
         EXPECT_TRUE(MainCommand(TMainCommand::SupplementalInfo));
         EXPECT_TRUE(MainCommand(TMainCommand::ImportSuppInfo));
+        // The EPR's database module, whose look-ups stay hidden as the program is never in EPR mode.
+        EXPECT_NE(EPRModule(), nullptr);
+        EXPECT_EQ(EPRLookups(), EPRModule());
+        EXPECT_FALSE(EPRLookupsShown());
+        EXPECT_TRUE(MainCommand(TMainCommand::AddToEPR));
         // Opening a record shows its report.
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::Report));
         EXPECT_TRUE(RecordWindowFactory(TRecordWindowCommand::CombinedReport));
@@ -131,6 +141,8 @@ TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
     EXPECT_FALSE(RecordFileConverters().MiniWrightDigital);
     EXPECT_FALSE(MainCommand(TMainCommand::SupplementalInfo));
     EXPECT_FALSE(MainCommand(TMainCommand::ImportSuppInfo));
+    EXPECT_EQ(EPRModule(), nullptr);
+    EXPECT_FALSE(MainCommand(TMainCommand::AddToEPR));
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
     EXPECT_EQ(RegisteredProgramOptions(), nullptr);
     EXPECT_NE(dynamic_cast<TEventLoopServerWait *>(&TelvoServerWait()), nullptr);
@@ -244,6 +256,48 @@ TEST_F(StartUpTest, ClosingWritesTheRecentFilesAndTheOptionsAsTheProcessEnds)
     LoadAnalysisOptions(TelvoOptions(), store);
     EXPECT_EQ(TelvoOptions().SPDaysPerPage(), 9);
     TelvoOptions().SetDefault();
+}
+
+// The main window's hidden Asma-1 action reads the meter into the current record.
+TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
+{
+    if (!TSocatPair::Installed())
+        GTEST_SKIP() << "socat is not installed: the Asma-1 test over a pseudo-terminal is skipped";
+    TSocatPair pair;
+    ASSERT_TRUE(pair.Running());
+    const TScopedEnvironmentVariable ports("TELVO_SERIAL_PORTS", pair.Telvo().toLocal8Bit());
+    TScriptedAsma1 meter(pair.Meter());
+    meter.Answers = {{"CVRO", Asma1Reply("VCRO0000000")}, {"CVGT", Asma1Reply("VCGT240305143009")}};
+    meter.Memory = {Asma1MemoryRecord("350", "420", "240310083000"), Asma1EndMark()};
+    const QString file = WriteRecord("Ann");
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    window.show();
+    window.DstOpenFiles({file});
+    TSpirometryRecordContainer *record = window.GetCurrentRecord();
+    ASSERT_NE(record, nullptr);
+    const int before = record->Locked()->Timeline()->Count();
+    window.UpdateActions();
+    ASSERT_TRUE(window.actnImportAsma1->isEnabled());
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
+    WhenModal([&pair](QWidget *modal) {
+        auto *dialog = qobject_cast<Tfasma1 *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbcomport->setCurrentIndex(dialog->cbcomport->findText(pair.Telvo()));
+        dialog->bimport->click();
+        if (WaitWhileRunning([dialog] { return dialog->bimport->isEnabled(); }, 20000)) {
+            dialog->reject();
+        } else {
+            ADD_FAILURE() << "still busy";
+            dialog->hide(); // a busy dialog refuses to close
+        }
+    });
+    window.actnImportAsma1->trigger();
+    EXPECT_EQ(record->Locked()->Timeline()->Count(), before + 1);
+    EXPECT_EQ(boxes.Asked.size(), 1);
+    process->FileController().CloseAllNoCloseQuery();
+    window.close();
 }
 
 // An idle program costs nothing: with a long record open in its report and the data sheet, no timer of

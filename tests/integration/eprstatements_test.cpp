@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct TStatementCase
@@ -160,4 +162,47 @@ TEST(EPRStatementsTest, TheProceduresWithTheirParametersInDeclaredOrder)
         }
         EXPECT_EQ(text, QLatin1String(expected[i]));
     }
+}
+
+TEST(EPRStatementsTest, TheRowProceduresTakeTheirParametersInDeclaredOrder)
+{
+    TEPRRecordRow row;
+    row.pid = "12345";
+    row.recordid = 7;
+    row.ifilename = 42;
+    row.telvo2b = std::numeric_limits<double>::quiet_NaN();
+    row.nonhospitalrecord = true;
+    const TEPRCall add = AddRaveVuriRecordCall(row);
+    const TEPRCall update = UpdateRaveVuriRecordCall(row);
+    const auto names = [](const TEPRCall &call) {
+        QStringList list;
+        for (const TEPRParameter &parameter : call.Parameters)
+            list << parameter.Name;
+        return list.join(' ');
+    };
+    const QString shared =
+        "@quality @company @posgs @neggs @meter @confound @exposure @startdate @enddate @telvo2b "
+        "@telvo2bdesc @ostikabs @ostikpcnt @ostikdesc @hourly @hourlydesc @hasopinion "
+        "@interpretation @dailypic @hourlypic @hourlyfwpic @shifttrendspic @conclusionspic "
+        "@datasheetpic @recordid @nonhospitalrecord";
+    EXPECT_EQ(names(add),
+              "@pid @firstname @surname @race @height @visittype @relativepath @filename @ifilename "
+              "@usernamemodified @plotted @plotdate @copyinnotes @stored " +
+                  shared);
+    EXPECT_EQ(names(update),
+              "@pid @firstname @surname @race @height @visittype @relativepath @usernamemodified " + shared);
+    EXPECT_EQ(add.Parameters.size(), 40u);
+    EXPECT_EQ(update.Parameters.size(), 34u);
+    EXPECT_EQ(ODBCCallText(update).count('?'), 34);
+    EXPECT_EQ(add.Procedure, "pf_AddRaveVuriRecord");
+    EXPECT_EQ(update.Procedure, "pf_upateRaveVuriRecord");
+    EXPECT_TRUE(add.Parameters[38].InOut) << "the new id comes back";
+    EXPECT_FALSE(update.Parameters[32].InOut);
+    EXPECT_EQ(add.Value("@visittype").toInt(), 1);
+    EXPECT_TRUE(update.Value("@visittype").isNull());
+    EXPECT_EQ(add.Value("@ifilename").toInt(), 42);
+    EXPECT_TRUE(add.Value("@telvo2b").isNull()) << "a score that failed is no number";
+    EXPECT_EQ(add.Value("@nonhospitalrecord").toInt(), 1);
+    EXPECT_EQ(add.Value("@hourlydesc").toString(),
+              "Area difference (L/Min) between average work and rest graphs by time of day");
 }

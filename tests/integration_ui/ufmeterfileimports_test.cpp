@@ -123,10 +123,7 @@ TEST(MeterFileImportDialogs, ImportThroughTheButton)
         EXPECT_EQ(run.Caption, c.caption);
         EXPECT_EQ(run.ImportCaption, c.button);
         EXPECT_EQ(run.Memo, c.memo) << c.caption;
-        QStringList shown;
-        for (const TMessageBoxRequest &box : boxes.Asked)
-            shown << box.Text;
-        EXPECT_EQ(shown, c.shown) << c.caption;
+        EXPECT_EQ(boxes.Texts(), c.shown) << c.caption;
         EXPECT_EQ(record.View().Timeline()->Count(), c.readings) << c.caption;
         EXPECT_EQ(earliest, c.earliest) << c.caption;
     }

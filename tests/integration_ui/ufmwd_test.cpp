@@ -74,13 +74,7 @@ protected:
         return disabled;
     }
     QStringList Memo() const { return Form.mresults->toPlainText().split('\n', Qt::SkipEmptyParts); }
-    QStringList Shown() const
-    {
-        QStringList shown;
-        for (const TMessageBoxRequest &box : Boxes.Asked)
-            shown << box.Text;
-        return shown;
-    }
+    QStringList Shown() const { return Boxes.Texts(); }
     QString Reply() const { return TMiniWrightDigitalProgram::ReplyFileName(); }
 
     QTemporaryDir Folder;

@@ -31,7 +31,8 @@ inline QList<QPointer<QTimer>> &ModalWatchers()
 
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
 // it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
-// then closes it, so that the test goes on).
+// then closes it, or hides it when it refuses to close while busy, so that its modal loop ends and the
+// test goes on).
 inline void WhenModal(std::function<void(QWidget *)> answer)
 {
     QElapsedTimer waited;
@@ -54,6 +55,8 @@ inline void WhenModal(std::function<void(QWidget *)> answer)
             ADD_FAILURE() << "the answer left the dialog open";
             if (auto *open = qobject_cast<QDialog *>(dialog.data()))
                 open->reject();
+            if (dialog && dialog->isVisible())
+                dialog->hide();
         }
     });
     ModalWatchers().append(look);
@@ -75,6 +78,15 @@ public:
     ~TScriptedMessageBoxes() { SetMessageBoxFunction({}); }
     TScriptedMessageBoxes(const TScriptedMessageBoxes &) = delete;
     TScriptedMessageBoxes &operator=(const TScriptedMessageBoxes &) = delete;
+
+    // The texts of the boxes asked, in order.
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const TMessageBoxRequest &box : Asked)
+            texts << box.Text;
+        return texts;
+    }
 
     QList<QMessageBox::StandardButton> Answers;
     QList<TMessageBoxRequest> Asked;

@@ -1,17 +1,64 @@
 #include "integration/ui/eprregistration.h"
 
-TEPRRegistration::TEPRRegistration(TdmEPR &module)
+#include "foundation/busycursor.h"
+#include "foundation/mainformservices.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "integration/ui/eprpicturemaker.h"
+#include "integration/ui/ufconfirmnewvalue.h"
+#include "shell/ucontroller.h"
+#include "shell/ui/main.h"
+#include "shell/ui/windowregistry.h"
+
+TEPRRegistration::TEPRRegistration(TdmEPR &module, TFileController &controller)
+    : FModule(module), FController(controller)
 {
     RegisterEPRModule(&module);
     RegisterEPRDatabase(&module);
     RegisterEPRLookups(&module);
     RegisterEPRDatabaseForm(this);
+    RegisterEPRQuestions(this);
+    RegisterEPRPictureMaker(MakeReportSectionPictures);
+    RegisterMainCommand(TMainCommand::AddToEPR, [this](TMainForm &window) { AddToEPR(window); });
 }
 
 TEPRRegistration::~TEPRRegistration()
 {
+    RegisterMainCommand(TMainCommand::AddToEPR, {});
+    RegisterEPRPictureMaker({});
+    RegisterEPRQuestions(nullptr);
     RegisterEPRDatabaseForm(nullptr);
     RegisterEPRLookups(nullptr);
     RegisterEPRDatabase(nullptr);
     RegisterEPRModule(nullptr);
+}
+
+TConfirmedValue TEPRRegistration::ConfirmValue(const QString &value, const QString &valueDescription,
+                                               const QStringList &tableValues, bool allowRemove)
+{
+    const TCachedForm<TfConfirmNewValue> dialog = TJarnForm::CreateForm<TfConfirmNewValue>();
+    return dialog->ConfirmValue(value, valueDescription, tableValues, allowRemove);
+}
+
+bool TEPRRegistration::AskYesNo(const QString &text)
+{
+    return ApplicationMessageBox(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TEPRRegistration::AddToEPR(TMainForm &window)
+{
+    TSpirometryRecordContainer *record = window.GetCurrentRecord();
+    if (!record)
+        return;
+    bool added = false;
+    try {
+        const TBusyCursor busy;
+        const TMainFormDisabled disabled;
+        added = FModule.AddHistoricalRecordToDatabase(*record);
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+        return;
+    }
+    if (added)
+        FController.CloseRecord(record);
 }
