@@ -23,6 +23,7 @@
 #include "integration/udmepr.h"
 #include "integration/udmniosh.h"
 #include "integration/udmspida5.h"
+#include "integration/ui/eprcommands.h"
 #include "integration/ui/eprregistration.h"
 #include "integration/ui/spreadsheetregistration.h"
 #include "integration/ui/udbthread.h"
@@ -31,6 +32,7 @@
 #include "integration/ui/ufimportsuppinfo.h"
 #include "integration/ui/ufmeterfileimports.h"
 #include "integration/ui/ufmwd.h"
+#include "integration/ui/ufopenepr.h"
 #include "integration/ui/ufuservalues.h"
 #include "integration/uminiwrightdigital.h"
 #include "record/recorduserquestions.h"
@@ -42,9 +44,13 @@
 #include "server/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/ui/ufchooseinternetpatient.h"
+#include "server/ui/ufsaveasdifferentinternetpatient.h"
+#include "server/ui/ufsavetelvo2files.h"
 #include "server/ui/uftelvoserverconnectionchecker.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
+#include "server/ui/usaverecordtodatabases.h"
+#include "server/ui/utelvoserverroads.h"
 #include "server/upatientchangenotifier.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/crashhandler.h"
@@ -63,6 +69,7 @@
 #include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
+#include "shell/usaveroad.h"
 
 #include <QDir>
 
@@ -381,8 +388,7 @@ private:
                                                         ImportFromAsma1(*record->Editable());
                                                 }};
 
-    // The log-on is the first of the server's roads; opening, creating and saving records stay local
-    // until theirs arrive.
+    // The log-on to the record server; the server's other roads follow the main window.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
     const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
     // The research workbooks and the Micro Medical worksheets.
@@ -438,12 +444,36 @@ private:
     const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
     const TOptionsDialogRegistration FOptionsDialog{FMainForm, FProgramOptions};
+    // Opening, creating and saving records on the server, and the upload of local backups; with an empty
+    // server address the program stays in local mode all the same.
+    TTelvoServerSaveRoad FSaveRoad{FProgramOptions, &FController};
+    const TRegistration<ISaveRoad> FSaveRoadRegistration{RegisterSaveRoad, &FSaveRoad};
+    TTelvoServerRoads FServerRoads{FProgramOptions, FController, FSaveRoad};
+    const TRegistration<ITelvoServerRoads> FServerRoadsRegistration{RegisterTelvoServerRoads, &FServerRoads};
+    const TMainCommandRegistration FSaveToDifferentPatient{
+        TMainCommand::SaveToDifferentInternetPatient, [](TMainForm &window) {
+            if (TSpirometryRecordContainer *record = window.GetCurrentRecord())
+                SaveToDifferentInternetPatient(*record);
+        }};
+    const TMainCommandRegistration FSaveTelvo2BetaFiles{
+        TMainCommand::SaveTelvo2BetaFiles,
+        [this](TMainForm &) { SaveTelvo2BetaFiles(FProgramOptions.InternetPersonalDetailsFilename()); }};
     const TMainCommandRegistration FAbout{TMainCommand::About, [](TMainForm &) { ShowAboutBox(); }};
     const TMainCommandRegistration FQueryServerAlive{TMainCommand::QueryServerAlive,
                                                      [](TMainForm &window) { QueryServerAlive(&window); }};
     const TMainCommandRegistration FManyRecordEntry{TMainCommand::ManyRecordEntry, [this](TMainForm &) {
                                                         TManyPatientDataEntry().EnterData(FController);
                                                     }};
+    // The EPR's dialogs: its search, which the supplemental-information import also uses, and the hidden
+    // EPR actions.
+    TEPRFileSearch FEPRFileSearch;
+    const TRegistration<IEPRFileSearch> FEPRFileSearchRegistration{RegisterEPRFileSearch, &FEPRFileSearch};
+    const TMainCommandRegistration FNewEPR{TMainCommand::NewEPR,
+                                           [](TMainForm &window) { RunNewEPRRecord(window); }};
+    const TMainCommandRegistration FSaveNewEPR{TMainCommand::SaveNewEPR,
+                                               [](TMainForm &window) { RunSaveAsNewEPRRecord(window); }};
+    const TMainCommandRegistration FOpenEPR{
+        TMainCommand::OpenEPR, [this](TMainForm &window) { RunOpenFromEPR(window, FController); }};
     // The record database's actions exist only while a server of it is registered: this platform has none.
     const TMainCommandRegistration FAddDatabase{
         TMainCommand::AddDatabase, RecordDatabaseCommand(TMainCommand::AddDatabase, FController)};

@@ -22,7 +22,12 @@ const QString InternetPath = QStringLiteral("Options\\Internet");
 // The database program keeps its folder in a store of its own.
 const QString DatabaseOrganisation = QStringLiteral("ROZOROD");
 
-const QString DefaultWebServiceURL = QStringLiteral("https://www.telvo.example/cgi-bin/telvoserver.exe/BIN");
+// The stand-in record server on this computer, as tools/run starts it.
+const QString DefaultWebServiceURL = QStringLiteral("http://127.0.0.1:8421/bin");
+// The placeholder that earlier versions wrote into every user's settings at exit: it names no server and
+// reads as the built-in address.
+const QString FormerDefaultWebServiceURL =
+    QStringLiteral("https://www.telvo.example/cgi-bin/telvoserver.exe/BIN");
 const QString DefaultInternetTestSiteURL = QStringLiteral("https://www.example.com/");
 // The home page of the stand-in record server as "tools/record-server" starts it.
 const QString DefaultTelvoWebSiteURL = QStringLiteral("http://127.0.0.1:8421/");
@@ -147,6 +152,8 @@ void TProgramOptions::Load()
     Guarded([&] { FUseEPR = store.LoadBoolean(EPRPath, "Use", FUseEPR); });
     loadText(InternetPath, "personaldetailsfilename", FInternetPersonalDetailsFilename);
     loadText(InternetPath, "webserviceurl", FInternetWebServiceURL);
+    if (FInternetWebServiceURL == FormerDefaultWebServiceURL)
+        FInternetWebServiceURL = DefaultWebServiceURL;
     loadText(InternetPath, "internettestsiteurl", FInternetTestSiteURL);
     loadText(InternetPath, "websiteurl", FTelvoWebSiteURL);
     loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);

@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/identifyingtext.h"
 #include "record/readproblems.h"
 #include "record/recorduserquestions.h"
 
@@ -62,6 +63,15 @@ QString ReadingStatusText(TDFReadingCommentStatus status)
 }
 
 } // namespace
+
+bool TextFreeOfPersonalDetails(const QString &text, const QStringList &details)
+{
+    const QString folded = FoldedForSearch(text);
+    for (const QString &detail : details)
+        if (!detail.isEmpty() && folded.contains(FoldedForSearch(detail)))
+            return false;
+    return true;
+}
 
 // TRecordClientList
 
@@ -259,11 +269,7 @@ bool TSpirometryRecordReadOnly::EqualNameIDTo(const TSpirometryRecordReadOnly &o
 bool TSpirometryRecordReadOnly::checkForPersonalDetails(const QString &text) const
 {
     const TDemographicReadOnly &d = *DemographicReadOnly();
-    const QString folded = FoldedForSearch(text);
-    for (const QString &detail : {d.ID(), d.FirstName(), d.MiddleNames(), d.FamilyName()})
-        if (!detail.isEmpty() && folded.contains(FoldedForSearch(detail)))
-            return false;
-    return true;
+    return TextFreeOfPersonalDetails(text, {d.ID(), d.FirstName(), d.MiddleNames(), d.FamilyName()});
 }
 
 bool TSpirometryRecordReadOnly::checkForPersonalDetails() const

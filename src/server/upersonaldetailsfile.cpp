@@ -461,6 +461,55 @@ bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QSt
     return true;
 }
 
+bool ChangePersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink, const QString &failureText,
+                               const QString &failureCaption,
+                               const std::function<bool(pugi::xml_document &document)> &change)
+{
+    TPersonalDetailsFileLock lock(fileName);
+    QSaveFile replacement(fileName);
+    QFile old(fileName);
+    QString reason;
+    if (!lock.Lock(reason) || !old.open(QIODevice::ReadOnly) || !OpenReplacement(replacement, reason)) {
+        Report(sink, failureCaption, failureText + (reason.isEmpty() ? old.errorString() : reason),
+               HelpOpening);
+        return false;
+    }
+    const std::unique_ptr<pugi::xml_document> document = LoadPersonalDetailsDocument(old, fileName, sink);
+    if (!document || !change(*document))
+        return false;
+    try {
+        SavePersonalDetailsDocument(replacement, *document);
+        CommitSaveFile(replacement);
+    } catch (const std::exception &e) {
+        Report(sink, CouldNotSaveCaption, SaveFailureText(e), HelpSaving);
+        return false;
+    }
+    return true;
+}
+
+bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,
+                                        IProcessUserMessage &sink, const QString &failureText,
+                                        const QString &failureCaption)
+{
+    TPersonalDetailsFileLock lock(fileName);
+    QSaveFile replacement(fileName);
+    QString reason;
+    if (!lock.Lock(reason) || !OpenReplacement(replacement, reason)) {
+        Report(sink, failureCaption, failureText + reason, HelpOpening);
+        return false;
+    }
+    try {
+        const QByteArray bytes = XMLDocumentToBytes(document, true);
+        if (replacement.write(bytes) != bytes.size())
+            throw EInOutError(replacement.errorString());
+        CommitSaveFile(replacement);
+    } catch (const std::exception &e) {
+        Report(sink, failureCaption, failureText + ExceptionMessage(e), HelpOpening);
+        return false;
+    }
+    return true;
+}
+
 bool WritePersonalDetailsListToStream(TInternetPersonalDetailsList &list, QIODevice &stream,
                                       const QString &fileName, IProcessUserMessage &sink, bool fileExisted,
                                       const QString &newFileHelpLink, const QString &newFileText)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pugi {
@@ -93,6 +94,18 @@ bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QSt
                                    IProcessUserMessage &sink, const QString &failureText,
                                    const QString &failureCaption, const QString &newFileHelpLink,
                                    const QString &newFileText);
+// Reads the existing file's document under the save lock and lets the change alter it (false: the file
+// stays as it was, and the change has told the sink why), then writes the document as the file's whole new
+// content. A file that cannot be opened is reported as the failure text followed by the system's message;
+// a refused document as the loaders report it.
+bool ChangePersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink, const QString &failureText,
+                               const QString &failureCaption,
+                               const std::function<bool(pugi::xml_document &document)> &change);
+// Writes the document as it is, its digests untouched, as the whole new content of the file (a restored
+// backup). A file that cannot be made is reported as the failure text followed by the system's message.
+bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,
+                                        IProcessUserMessage &sink, const QString &failureText,
+                                        const QString &failureCaption);
 // Writes the list as a whole new document into the stream from its position and cuts the stream off
 // after it; when the file did not exist before, tells the user it was created. The file name is the
 // stream's, for the messages.

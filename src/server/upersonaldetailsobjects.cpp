@@ -11,6 +11,7 @@
 #include "server/ufixedphrases.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 #include <pugixml.hpp>
 
@@ -315,23 +316,25 @@ void TInternetPersonalDetails::writeToXMLRoot(const pugi::xml_node &patients, co
 
 void TInternetPersonalDetails::GiveHeightToRecordsWithout(const pugi::xml_node &records) const
 {
+    for (const pugi::xml_node &entry : records.children())
+        GiveHeightToRecordWithout(entry);
+}
+
+void TInternetPersonalDetails::GiveHeightToRecordWithout(const pugi::xml_node &entry) const
+{
     // Records without a server patient belong to nobody in particular.
-    if (InternetPatientId < 0)
+    if (InternetPatientId < 0 || !NameIs(entry, RecordName))
         return;
-    for (const pugi::xml_node &entry : records.children()) {
-        if (!NameIs(entry, RecordName))
-            continue;
-        // Only this patient's entries are read: another patient's damaged entry does not stop the save.
-        const pugi::xml_node patientId = NodeByName(entry, QLatin1String(PatientIdAttribute));
-        if (!patientId || ValueAsString(patientId).trimmed() != QString::number(InternetPatientId))
-            continue;
-        TInternetPersonalDetails stored;
-        stored.readRecord(entry);
-        if (stored.RecordHeight > 0)
-            continue;
-        stored.RecordHeight = RecordHeight;
-        stored.writeRecord(entry);
-    }
+    // Only this patient's entries are read: another patient's damaged entry does not stop the save.
+    const pugi::xml_node patientId = NodeByName(entry, QLatin1String(PatientIdAttribute));
+    if (!patientId || ValueAsString(patientId).trimmed() != QString::number(InternetPatientId))
+        return;
+    TInternetPersonalDetails stored;
+    stored.readRecord(entry);
+    if (stored.RecordHeight > 0)
+        return;
+    stored.RecordHeight = RecordHeight;
+    stored.writeRecord(entry);
 }
 
 void TInternetPersonalDetails::writeToXML(const pugi::xml_node &patient, const pugi::xml_node &record)
@@ -542,10 +545,83 @@ void TInternetPersonalDetailsList::makeReadOnly()
     }
 }
 
+namespace {
+
+// The entries of one list of a document by their ids (the first of each id), kept up to date as entries
+// are added, so that writing a whole list finds each entry at once rather than by a search.
+class TEntriesById
+{
+public:
+    TEntriesById(const pugi::xml_node &list, const char *name, const char *attribute)
+        : FList(list), FName(name), FAttribute(attribute)
+    {
+        if (!list)
+            return;
+        std::vector<pugi::xml_node> entries;
+        for (const pugi::xml_node &entry : list.children())
+            if (NameIs(entry, name))
+                entries.push_back(entry);
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            FEntries.insert(IdOfEntry(*entry, attribute), *entry);
+    }
+    // The entry of the id, added at the end when there is none; added tells which.
+    pugi::xml_node FindOrAdd(int32_t id, bool &added)
+    {
+        const auto found = FEntries.constFind(id);
+        added = found == FEntries.constEnd();
+        if (!added)
+            return *found;
+        pugi::xml_node entry = FList.append_child(FName);
+        entry.append_attribute(FAttribute).set_value(IntegerToXMLText(id).toUtf8().constData());
+        FEntries.insert(id, entry);
+        return entry;
+    }
+
+private:
+    pugi::xml_node FList;
+    const char *FName;
+    const char *FAttribute;
+    QHash<int32_t, pugi::xml_node> FEntries;
+};
+
+// The server patient id a record entry names, or -1.
+int32_t PatientOfRecordEntry(const pugi::xml_node &entry)
+{
+    bool ok = false;
+    const int32_t id =
+        ValueAsString(NodeByName(entry, QLatin1String(PatientIdAttribute))).trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+} // namespace
+
 void TInternetPersonalDetailsList::writeToXML(const pugi::xml_node &patients, const pugi::xml_node &records)
 {
-    for (int i = 0; i < Count(); ++i)
-        getByIndex(i)->writeToXMLRoot(patients, records);
+    TEntriesById patientEntries(patients, PatientName, PatientIdAttribute);
+    TEntriesById recordEntries(records, RecordName, RecordIdAttribute);
+    // The record entries of each patient, for the heights a record gives to its patient's other records.
+    QHash<int32_t, std::vector<pugi::xml_node>> recordsOfPatient;
+    if (records)
+        for (const pugi::xml_node &entry : records.children())
+            if (NameIs(entry, RecordName))
+                recordsOfPatient[PatientOfRecordEntry(entry)].push_back(entry);
+    for (int i = 0; i < Count(); ++i) {
+        TInternetPersonalDetails &item = *getByIndex(i);
+        if (records && item.RecordHeight > 0 && item.InternetPatientId >= 0)
+            for (const pugi::xml_node &entry : recordsOfPatient.value(item.InternetPatientId))
+                item.GiveHeightToRecordWithout(entry);
+        bool added = false;
+        const pugi::xml_node patient = patients && item.InternetPatientId >= 0
+                                           ? patientEntries.FindOrAdd(item.InternetPatientId, added)
+                                           : pugi::xml_node();
+        pugi::xml_node record;
+        if (records && item.InternetRecordId >= 0) {
+            record = recordEntries.FindOrAdd(item.InternetRecordId, added);
+            if (added || PatientOfRecordEntry(record) != item.InternetPatientId)
+                recordsOfPatient[item.InternetPatientId].push_back(record);
+        }
+        item.writeToXML(patient, record);
+    }
 }
 
 void TInternetPersonalDetailsList::writeToBlankXMLRoot(pugi::xml_document &document)
@@ -586,6 +662,10 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
         if (details->PatientHashCheck())
             patientEntries.Add(std::move(details));
     }
+    // The first entry of each patient, found at once for each record.
+    QHash<int32_t, const TInternetPersonalDetails *> firstOfPatient;
+    for (int i = patientEntries.Count() - 1; i >= 0; --i)
+        firstOfPatient.insert(patientEntries.getByIndex(i)->InternetPatientId, patientEntries.getByIndex(i));
     for (const pugi::xml_node &entry : records.children()) {
         if (!NameIs(entry, RecordName))
             continue;
@@ -595,9 +675,8 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
         details->readFromXML(pugi::xml_node(), entry);
         if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
             // The first entry of the patient names the record; without one the names stay empty.
-            const int patient = patientEntries.indexOfInternetPatientId(details->InternetPatientId);
-            if (patient >= 0)
-                details->copyPatientDetails(*patientEntries.getByIndex(patient));
+            if (const TInternetPersonalDetails *patient = firstOfPatient.value(details->InternetPatientId))
+                details->copyPatientDetails(*patient);
         }
         Add(std::move(details));
     }
@@ -665,4 +744,35 @@ void TInternetPersonalDetailsList::SortByPatientIdAscending()
         return static_cast<const TInternetPersonalDetails *>(a)->InternetPatientId <
                static_cast<const TInternetPersonalDetails *>(b)->InternetPatientId;
     });
+}
+
+namespace {
+
+// Removes the list's entries whose ids are given; answers the number of ids found.
+int RemoveListEntries(const pugi::xml_node &list, const char *name, const char *attribute,
+                      const QSet<int32_t> &ids)
+{
+    QSet<int32_t> found;
+    for (pugi::xml_node entry = list.first_child(); entry;) {
+        const pugi::xml_node next = entry.next_sibling();
+        if (NameIs(entry, name) && ids.contains(IdOfEntry(entry, attribute))) {
+            found.insert(IdOfEntry(entry, attribute));
+            pugi::xml_node(list).remove_child(entry);
+        }
+        entry = next;
+    }
+    return int(found.size());
+}
+
+} // namespace
+
+TRemovedEntries RemovePersonalDetailsEntries(const pugi::xml_node &root, const QSet<int32_t> &patientIds,
+                                             const QSet<int32_t> &recordIds)
+{
+    TRemovedEntries removed;
+    removed.Patients = RemoveListEntries(NodeByName(root, QStringLiteral("patients")), PatientName,
+                                         PatientIdAttribute, patientIds);
+    removed.Records = RemoveListEntries(NodeByName(root, QStringLiteral("records")), RecordName,
+                                        RecordIdAttribute, recordIds);
+    return removed;
 }

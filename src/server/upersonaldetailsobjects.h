@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -132,6 +133,10 @@ private:
     void writePatient(pugi::xml_node patient);
     void writeRecord(pugi::xml_node record);
     void GiveHeightToRecordsWithout(const pugi::xml_node &records) const;
+    void GiveHeightToRecordWithout(const pugi::xml_node &entry) const;
+
+    // Writes whole lists through its own index of the entries.
+    friend class TInternetPersonalDetailsList;
 };
 
 // Lets the test scripts set the flags that only reading sets otherwise.
@@ -198,5 +203,14 @@ QString PersonalDetailsDigest(const QString &text);
 // The only form in which a workplace reaches the record server: MD5 of its ASCII bytes (every character
 // above 127 a "?") as 32 upper-case hexadecimal digits. An empty workplace has a digest too.
 QString WorkplaceDigest(const QString &text);
+// Removes from a patient-details document every patient entry of the server patient ids and every record
+// entry of the server record ids given; answers how many of the ids had entries.
+struct TRemovedEntries
+{
+    int Patients = 0;
+    int Records = 0;
+};
+TRemovedEntries RemovePersonalDetailsEntries(const pugi::xml_node &root, const QSet<int32_t> &patientIds,
+                                             const QSet<int32_t> &recordIds);
 // Stores the digest of the whole document in the root's "hash", the root's last element.
 void StorePersonalDetailsDocumentDigest(pugi::xml_document &document);

@@ -5,6 +5,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "server/roexceptions.h"
 #include "server/telvo_intf.h"
+#include "server/utelvoserverservicelocator.h"
 #include "shell/main_server.h"
 
 #include <QEventLoop>
@@ -252,4 +253,13 @@ void ClearLoginInfo()
 void SetOnLoginInfoChanged(std::function<void()> listener)
 {
     LoginInfoListener() = std::move(listener);
+}
+
+bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITelvoServerProcessMessage> call)
+{
+    TTelvoServerAsyncCall runner(sink, TTelvoServerServiceLocator::MessageFormat(),
+                                 TTelvoServerServiceLocator::MessageChannel(), std::move(call),
+                                 std::make_shared<TServiceTelvoProxy>());
+    runner.callMessage(form);
+    return runner.WasCallSuccessfull();
 }

@@ -167,6 +167,10 @@ private:
     std::shared_ptr<IROAsyncInterface> proxy;
 };
 
+// Runs a call of "servicetelvo" over the locator's default pair, the form owning the wait form; answers
+// whether it succeeded.
+bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITelvoServerProcessMessage> call);
+
 // The texts of the failures that the runner itself reports.
 extern const QString ForgottenLogonMessage;
 extern const QString InterceptedMessage;

@@ -1,6 +1,7 @@
 #include "server/utelvoservermessages_audit.h"
 
 #include "foundation/brackets.h"
+#include "record/identifyingtext.h"
 #include "record/xmlvalues.h"
 #include "server/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsfile.h"
@@ -12,6 +13,29 @@
 namespace {
 
 const QString InvalidFormatMessage = QStringLiteral("Invalid XML Format for anonymous patient details.");
+const QString IdentifyingDetailsMessage = QStringLiteral(
+    "The clinical / audit details contain details that could be used to identify the patient (the "
+    "patient's name or ID). The Telvo database is anonymous. Please remove these details and save again.");
+
+// The texts typed freely into the details; everything else is chosen from lists or sent as a digest.
+QStringList FreeTexts(const TAnonymousPatientDetailsReadOnly &details)
+{
+    QStringList texts{details.SubsequentHistory(), details.PD20AtWork(), details.PD20AwayFromWork(),
+                      details.NotificationRegion()};
+    for (int i = 0; i < details.Jobs()->Count(); ++i)
+        texts << details.Jobs()->getByIndex(i);
+    return texts;
+}
+
+bool FreeTextsNamePatient(const TAnonymousPatientDetailsReadOnly &details,
+                          const TInternetPersonalDetails &patient)
+{
+    const QStringList identity{patient.PatientId, patient.FirstName, patient.MiddleNames, patient.FamilyName};
+    for (const QString &text : FreeTexts(details))
+        if (!TextFreeOfPersonalDetails(text, identity))
+            return true;
+    return false;
+}
 
 void SetText(pugi::xml_node node, const QString &text)
 {
@@ -152,9 +176,15 @@ TCallSavePatientAnonymousDetails::TCallSavePatientAnonymousDetails(
 {
 }
 
-bool TCallSavePatientAnonymousDetails::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)
+bool TCallSavePatientAnonymousDetails::invokeRequest(IProcessUserMessage &UserMessageProcessor,
+                                                     IROAsyncInterface &proxy)
 {
     const TAnonymousPatientDetailsReadOnly &details = *FAnonymousDetails.Locked();
+    if (FreeTextsNamePatient(details, FPersonalDetails)) {
+        UserMessageProcessor.processUserMessage(failureCaption(), IdentifyingDetailsMessage,
+                                                failureUrlSendRequest());
+        return false;
+    }
     pugi::xml_document document;
     NewAnonymousDetailsDocument(document);
     pugi::xml_node patient =

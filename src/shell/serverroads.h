@@ -32,12 +32,28 @@ void RegisterTelvoServerLogOn(ITelvoServerLogOn *logOn);
 // nullptr without a registered log-on, or with registered options that name no server address.
 ITelvoServerLogOn *TelvoServerLogOn();
 
+// The roads of the record server that arrive one by one: an action of a road not yet offered stays
+// disabled.
+enum class TServerRoad
+{
+    // Opening, creating and saving records.
+    Records,
+    // Uploading the local backups of records whose save failed.
+    LocalBackups,
+    // The patient-details tools: backup and restore, import, export, deleting entries.
+    PatientDetails,
+    // The audit windows of the surveillance scheme.
+    Audit
+};
+
 // Opening, creating and saving server records, the patient-details file, the backups and the audit
 // windows.
 class ITelvoServerRoads
 {
 public:
     virtual ~ITelvoServerRoads() = default;
+
+    virtual bool Offers(TServerRoad /*road*/) const { return true; }
 
     // The options' patient-details file can be opened, and it exists (or the user agrees to create it);
     // problems are reported to the sink (the question is the client's own).

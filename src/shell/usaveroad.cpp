@@ -34,6 +34,17 @@ ISaveRoad &SaveRoad()
     return RegisteredRoad ? *RegisteredRoad : LocalRoad;
 }
 
+bool TLocalSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
+                                              bool /*isNew*/)
+{
+    record.Editable()->setModified(true);
+    sink.processUserMessage(CannotSaveRecord,
+                            QStringLiteral("This record needs to be saved to the Telvo Server and the "
+                                           "program is not connected to a Telvo Server"),
+                            QString());
+    return false;
+}
+
 bool TLocalSaveRoad::SaveRecordToDatabases(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
                                            bool isNew)
 {
@@ -41,16 +52,10 @@ bool TLocalSaveRoad::SaveRecordToDatabases(TSpirometryRecordContainer &record, I
     if (!record.Locked()->Modified())
         return false;
     bool result = true;
-    if (record.InInternetDatabase()) {
-        // The server road is the record-server client's; without it the record cannot go anywhere.
-        record.Editable()->setModified(true);
-        sink.processUserMessage(CannotSaveRecord,
-                                QStringLiteral("This record needs to be saved to the Telvo Server and the "
-                                               "program is not connected to a Telvo Server"),
-                                QString());
-        result = false;
-    }
+    if (record.InInternetDatabase())
+        result = SaveRecordToRecordServer(record, sink, isNew);
     if (!SaveCancelled && record.Locked()->Demographic()->InEPRDatabase()) {
+        // No EPR is ever in use: its records stay changed.
         record.Editable()->setModified(true);
         sink.processUserMessage(
             CannotSaveRecord,

@@ -42,8 +42,14 @@ public:
     // The steps inside the bracket; raises what the writer raises.
     bool SaveRecordToDatabases(TSpirometryRecordContainer &record, IProcessUserMessage &sink, bool isNew);
 
-private:
-    // Set when the user cancels the choice of a file name, so that the rest of the run is skipped.
+protected:
+    // The server's part of the save, for a record that belongs on the server; answers whether the server
+    // took it. Without a server the record stays changed and the sink is told why.
+    virtual bool SaveRecordToRecordServer(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
+                                          bool isNew);
+
+    // Set when the user cancels a choice the save asks for (a file name, the server patient of a new
+    // record), so that the rest of the run is skipped.
     bool SaveCancelled = false;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/mainformfoot.h"
 #include "foundation/ui/umemo.h"
+#include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "integration/choosepatients.h"
@@ -14,6 +15,7 @@
 #include "integration/ui/ufchoosepatients.h"
 #include "integration_ui/asma1pty.h"
 #include "selfcheck/ui/utestscript_run.h"
+#include "server/ui/ufnewinternetrecord.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
@@ -27,6 +29,7 @@
 #include "shell/ui/umde_meterimports.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
+#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
@@ -36,6 +39,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,7 +208,11 @@ TEST_F(StartUpTest, TheStartLogsOnToTheConfiguredServer)
         const std::unique_ptr<TProcessWiring> process = WireProcess();
         process->ProgramOptions().UserEmail = QStringLiteral("ann@example.org");
         EXPECT_NE(TelvoServerLogOn(), nullptr);
-        EXPECT_TRUE(LocalMode());
+        // The server's roads are there: until the log-on, records are neither opened nor created.
+        EXPECT_FALSE(LocalMode());
+        process->MainWindow().UpdateActions();
+        EXPECT_FALSE(process->MainWindow().actnopeninternet->isEnabled());
+        EXPECT_FALSE(process->MainWindow().actnNewInternetRecord->isEnabled());
         bool asked = false;
         WhenModal([&](QWidget *modal) {
             asked = qobject_cast<Tfinternetdatabaselogin *>(modal) != nullptr;
@@ -467,4 +475,113 @@ TEST_F(StartUpTest, ChangingTheServerAddressInTheOptionsLogsOff)
     EXPECT_EQ(TelvoServerLogOn(), nullptr);
     EXPECT_TRUE(LocalMode());
     ClearLoginInfo();
+}
+
+TEST_F(StartUpTest, TheHiddenEPRActionMovesTheCurrentRecordIntoTheEPRAndClosesIt)
+{
+    TEPRStandInDatabase epr;
+    epr.Config("rootpath", epr.Root());
+    epr.HospitalPatient("Ann", "Ann", "Lee");
+    const QString file = WriteRecord("Ann");
+    TSpirometryRecordContainer written;
+    written.Editable()->setFilename(file);
+    TRecordingSink sink;
+    written.Editable()->ReadFromTXF(sink);
+    // Every value of the record is in the lookup tables: nothing is asked.
+    const TDemographicReadOnly &demographic = *written.Locked()->Demographic();
+    epr.Names("tblRace", {demographic.RaceString()});
+    epr.Names("tblCompanies", {demographic.Workplace()});
+    epr.Names("tblConfound", {demographic.ConfoundingFactorsString()});
+    epr.Names("tblPosGS", {demographic.PosGSReasonString()});
+    epr.Names("tblNegGS", {demographic.NegGSReasonString()});
+    epr.Names("tblMeters", {demographic.MeterTypeName()});
+    epr.Names("tblExposureLevels", {demographic.Exposure()});
+
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    ASSERT_NE(EPRModule(), nullptr);
+    EPRModule()->OpenAllEPR(epr.ConnectionString());
+    process->MainWindow().show();
+    process->MainWindow().DstOpenFiles({file});
+    ASSERT_EQ(process->FileController().TotalCount(), 1);
+    ASSERT_NE(process->MainWindow().GetCurrentRecord(), nullptr);
+    MainCommand(TMainCommand::AddToEPR)(process->MainWindow());
+    EXPECT_EQ(process->FileController().TotalCount(), 0) << "closed once it is in the EPR";
+    const QString folder = epr.Root() + "An/n/";
+    EXPECT_TRUE(QFile::exists(folder + "Ann.TXF"));
+    EXPECT_FALSE(QFile::exists(file)) << "the source file is gone";
+    EXPECT_FALSE(QImage(folder + "Anndaily.emf", "PNG").isNull()) << "the report's daily picture";
+    EXPECT_EQ(epr.Column("select relativepath || filename from tblMain"), QStringList({"An\\n\\Ann"}));
+    EXPECT_TRUE(process->MainWindow().close());
+}
+
+// A new record that the server took but whose identity could not be stored in the patient-details file
+// opens still changed, so that its next save stores the identity; freed, it would leave a record and a
+// patient on the server that nothing on this computer names.
+TEST_F(StartUpTest, ANewRecordTheServerTookOpensEvenWhenItsIdentityCouldNotBeStored)
+{
+    qputenv("XDG_DATA_HOME", Folder.path().toLocal8Bit());
+    TRecordServerProcess server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--register-on-logon")})) << server.Error().toStdString();
+    ServerAddress(server.BinaryAddress());
+    {
+        const std::unique_ptr<TProcessWiring> process = WireProcess();
+        TMainForm &window = process->MainWindow();
+        process->ProgramOptions().UserEmail = QStringLiteral("ann@example.org");
+        process->ProgramOptions().setInternetPersonalDetailsFilename(
+            Folder.filePath(QStringLiteral("gone/x.tpd")));
+        // Every message is answered OK; the log-on dialog and the wizard are filled in, once each. The
+        // clicks are queued, so that the windows they open are answered too.
+        QStringList messages;
+        bool loggingOn = false;
+        bool wizardDone = false;
+        bool clickPending = false;
+        const auto clickLater = [&clickPending](QPushButton *button) {
+            clickPending = true;
+            QTimer::singleShot(0, button, [&clickPending, button] {
+                clickPending = false;
+                button->click();
+            });
+        };
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (clickPending)
+                return;
+            if (auto *message = qobject_cast<Tfshowmessageandurl *>(modal)) {
+                messages << message->windowTitle() + QStringLiteral(": ") + message->lmessage->text();
+                clickLater(message->OK);
+            } else if (auto *logOn = qobject_cast<Tfinternetdatabaselogin *>(modal); logOn && !loggingOn) {
+                loggingOn = true;
+                logOn->edtpassword->setText(QStringLiteral("Secret 1"));
+                clickLater(logOn->Login);
+            } else if (auto *wizard = qobject_cast<TfNewInternetRecord *>(modal); wizard && !wizardDone) {
+                wizardDone = true;
+                for (int step = 0; step < 4; ++step)
+                    wizard->bnext->click();
+                QCoreApplication::processEvents();
+                clickLater(wizard->OKBtn);
+            }
+        });
+        answer.start();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, 20000));
+        window.UpdateActions();
+        ASSERT_TRUE(window.actnNewInternetRecord->isEnabled());
+        window.actnNewInternetRecord->trigger();
+        answer.stop();
+        EXPECT_TRUE(wizardDone);
+        ASSERT_EQ(process->FileController().TotalCount(), 1) << messages.join('|').toStdString();
+        TSpirometryRecordContainer &record = *process->FileController().AllRecords()[0];
+        EXPECT_GE(record.InternetRecordID(), 0);
+        EXPECT_TRUE(record.Locked()->Modified());
+        EXPECT_FALSE(messages.filter(QStringLiteral("Cannot save record")).isEmpty())
+            << messages.join('|').toStdString();
+        // Closing would ask to save it.
+        record.Editable()->setModified(false);
+        EXPECT_TRUE(window.close());
+    }
+    ClearLoginInfo();
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(0, server.Stop()) << server.ErrorOutput().toStdString();
 }

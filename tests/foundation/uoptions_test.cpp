@@ -44,8 +44,7 @@ TEST_F(ProgramOptionsTest, AFreshUserGetsTheDefaults)
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/";
     EXPECT_EQ(options.DefaultDirectory, documents);
     EXPECT_EQ(options.InternetPersonalDetailsFilename(), documents + "telvopatientdetails.tpd");
-    EXPECT_TRUE(options.InternetWebServiceURL().startsWith("https://"));
-    EXPECT_TRUE(options.InternetWebServiceURL().endsWith("/cgi-bin/telvoserver.exe/BIN"));
+    EXPECT_EQ(options.InternetWebServiceURL(), "http://127.0.0.1:8421/bin");
     EXPECT_EQ(options.InternetTestSiteURL(), "https://www.example.com/");
     EXPECT_EQ(options.TelvoWebSiteURL(), "http://127.0.0.1:8421/");
     EXPECT_FALSE(options.DatabasePresent);
@@ -57,6 +56,27 @@ TEST_F(ProgramOptionsTest, AFreshUserGetsTheDefaults)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(),
                   "Unknown Excel Version, use \"Tools - Options\" to choose the correct version");
+    }
+}
+
+// Earlier versions wrote their placeholder address into every user's settings: it reads as the built-in
+// address; any other stored address, an empty one included, stays.
+TEST_F(ProgramOptionsTest, TheFormerPlaceholderAddressReadsAsTheBuiltInOne)
+{
+    const struct
+    {
+        const char *stored;
+        const char *read;
+    } rows[] = {{"https://www.telvo.example/cgi-bin/telvoserver.exe/BIN", "http://127.0.0.1:8421/bin"},
+                {"https://www.telvo.example/cgi-bin/telvoserver.exe/bin",
+                 "https://www.telvo.example/cgi-bin/telvoserver.exe/bin"},
+                {"http://records.example/bin", "http://records.example/bin"},
+                {"", ""}};
+    for (const auto &row : rows) {
+        TProgramInformation store;
+        ASSERT_TRUE(store.SaveString("Options\\Internet", "webserviceurl", QString::fromLatin1(row.stored)));
+        TProgramOptions options(store);
+        EXPECT_EQ(options.InternetWebServiceURL(), QString::fromLatin1(row.read)) << row.stored;
     }
 }
 

@@ -72,6 +72,7 @@ TEST(EPRODBCTest, AnUnreachableServerFailsWithTheDriversText)
     } catch (const EDatabaseError &e) {
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_NE(e.Message(), QStringLiteral("The database gave no reason"));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FreeTDS"))) << e.Message().toStdString();
     }
     EXPECT_FALSE(module.cEPR().Connected());
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QStringList Texts(const TJarnStringListReadOnly &list)
+QStringList RecordDataTexts(const TJarnStringListReadOnly &list)
 {
     QStringList texts;
     for (int i = 0; i < list.Count(); ++i)
@@ -70,9 +70,10 @@ TEST_F(GetRecordDataTest, GathersThePatientsPlottedRecordsAndTheHospitalsDetails
     EXPECT_EQ(data.Race, orAsian);
     EXPECT_EQ(data.Workplace, "Acme");
     EXPECT_EQ(data.ExposureLevel, "High");
-    EXPECT_EQ(Texts(*data.GoldStandards()), QStringList({"specific challenge", "negative challenge"}));
+    EXPECT_EQ(RecordDataTexts(*data.GoldStandards()),
+              QStringList({"specific challenge", "negative challenge"}));
     // Jobs sorted, one entry each with the last row's flag.
-    EXPECT_EQ(Texts(*data.Jobs()), QStringList({"Baker", "Welder"}));
+    EXPECT_EQ(RecordDataTexts(*data.Jobs()), QStringList({"Baker", "Welder"}));
     EXPECT_FALSE(data.Jobs()->getBoolObject(0));
     EXPECT_FALSE(data.Jobs()->getBoolObject(1));
     // Agents by exact name, the first row of each.
@@ -82,8 +83,8 @@ TEST_F(GetRecordDataTest, GathersThePatientsPlottedRecordsAndTheHospitalsDetails
     EXPECT_EQ(data.Agents()->getAgentReadOnly(0)->IgEResult(), tsYes);
     EXPECT_EQ(data.Agents()->getAgentReadOnly(1)->Agent(), "flour");
     // Treatments and sets of the newest plotted record.
-    EXPECT_EQ(Texts(*data.Treatments()), QStringList({"Beta agonist", "Steroid"}));
-    EXPECT_EQ(Texts(*data.Sets()), QStringList({"Set B"}));
+    EXPECT_EQ(RecordDataTexts(*data.Treatments()), QStringList({"Beta agonist", "Steroid"}));
+    EXPECT_EQ(RecordDataTexts(*data.Sets()), QStringList({"Set B"}));
     // The hospital system.
     EXPECT_EQ(data.FirstName2, "ANN ");
     EXPECT_EQ(data.DOB, EncodeDate(1960, 5, 4));

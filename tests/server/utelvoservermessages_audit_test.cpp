@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
+
 namespace {
 
 const QString LoadFailure = QStringLiteral("Failed to load clinical / audit details");
@@ -117,6 +119,45 @@ TEST_F(TAuditCallsTest, SavingANewPatientStoresTheReturnedId)
     ASSERT_EQ(patients->Count(), 1);
     EXPECT_EQ(patients->getByIndex(0)->InternetPatientId, id);
     EXPECT_EQ(patients->getByIndex(0)->FamilyName, QStringLiteral("Fitzwilliam"));
+}
+
+// A free text that names the patient (any letter case) refuses the save before anything is sent.
+TEST_F(TAuditCallsTest, SavingRefusesFreeTextsThatNameThePatient)
+{
+    Patient.MiddleNames = QStringLiteral("Rose");
+    struct Row
+    {
+        const char *name;
+        std::function<void(TAnonymousPatientDetails &)> edit;
+    };
+    const Row rows[] = {
+        {"subsequent history",
+         [](TAnonymousPatientDetails &d) { d.setSubsequentHistory("Seen by ANNABEL's GP"); }},
+        {"PD20 at work", [](TAnonymousPatientDetails &d) { d.setPD20AtWork("qx7731: 0.4 mg"); }},
+        {"PD20 away", [](TAnonymousPatientDetails &d) { d.setPD20AwayFromWork("fitzwilliam 2.0"); }},
+        {"region", [](TAnonymousPatientDetails &d) { d.setNotificationRegion("Rose's clinic"); }},
+        {"jobs", [](TAnonymousPatientDetails &d) { d.Jobs()->Add("Baker for Fitzwilliam & Sons"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TAnonymousPatientDetailsContainer details;
+        details.Editable()->Copy(*Details.Locked());
+        row.edit(*details.Editable());
+        TRecordingSink sink;
+        EXPECT_FALSE(
+            Run(std::make_shared<TCallSavePatientAnonymousDetails>(details, Patient, PersonalDetailsFile()),
+                sink));
+        EXPECT_EQ(sink.Captions, QStringList{"Failed to save clinical / audit details"});
+        ASSERT_EQ(sink.Messages.size(), 1);
+        EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("identify the patient")));
+        EXPECT_TRUE(Requests(QStringLiteral("setPatientDataUnEncrypted")).isEmpty());
+        EXPECT_EQ(Patient.InternetPatientId, -1);
+    }
+    // Texts free of the patient's details go; an empty middle name matches nothing.
+    Patient.MiddleNames.clear();
+    Details.Editable()->setNotificationRegion(QStringLiteral("Midlands"));
+    SaveNewPatient();
+    EXPECT_EQ(Requests(QStringLiteral("setPatientDataUnEncrypted")).size(), 1);
 }
 
 // Opening completes what the server holds with what only this computer knows: the workplaces of the

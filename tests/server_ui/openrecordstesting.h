@@ -24,14 +24,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"), file));
         Options->setInternetPersonalDetailsFilename(file);
         RegisterProgramOptions(Options.get());
-        TRecordingSink sink;
-        TTelvoServerAsyncCall runner(
-            sink, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
-            std::make_shared<TCallLogin>(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1"),
-                                         TelvoClientVersion, nullptr),
-            std::make_shared<TServiceAuthenticationProxy>());
-        runner.callMessage(nullptr);
-        ASSERT_TRUE(runner.WasCallSuccessfull()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        LogOn(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1"));
     }
     void TearDown() override
     {

@@ -11,6 +11,9 @@
 #include "server/telvoserverendpoints.h"
 #include "server/ui/uroasyncwait.h"
 #include "server/utelvoservercallasync.h"
+#include "server/utelvoservermessages.h"
+#include "server/utelvoserverservicelocator.h"
+#include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
@@ -37,7 +40,8 @@ inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<
         look->stop();
         look->deleteLater();
         if (!found) {
-            ADD_FAILURE() << "no such modal window opened";
+            ADD_FAILURE() << "no such modal window opened; the modal window is "
+                          << (modal ? modal->metaObject()->className() : "none");
             return;
         }
         act(modal);
@@ -72,6 +76,28 @@ inline QStringList TreeLines(const QTreeWidget &tree)
     return lines;
 }
 
+// Answers every message-and-link dialog with OK while it lives, writing down "caption: text".
+class TAnswerEveryMessage
+{
+public:
+    TAnswerEveryMessage()
+    {
+        FLook.setInterval(5);
+        QObject::connect(&FLook, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
+            dialog->OK->click();
+        });
+        FLook.start();
+    }
+    QStringList Shown;
+
+private:
+    QTimer FLook;
+};
+
 class THintMainForm : public IMainForm
 {
 public:
@@ -105,6 +131,18 @@ protected:
         Endpoints.reset();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();
+    }
+
+    // Logs on with the account, which the stand-in must know, and fails the test when that fails.
+    static void LogOn(const QString &email, const QString &password)
+    {
+        TRecordingSink sink;
+        TTelvoServerAsyncCall runner(
+            sink, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
+            std::make_shared<TCallLogin>(email, password, TelvoClientVersion, nullptr),
+            std::make_shared<TServiceAuthenticationProxy>());
+        runner.callMessage(nullptr);
+        ASSERT_TRUE(runner.WasCallSuccessfull()) << sink.Messages.join(QLatin1Char('|')).toStdString();
     }
 
     // What the stand-in starts with besides its test switches.

@@ -98,6 +98,9 @@ TEST_F(TOpenChosenRecordsTest, TheRoadOpensTheChosenRecords)
     ASSERT_EQ(Controller.TotalCount(), 1);
 
     WhenModalForm<Tfopeninternet>([](Tfopeninternet *dialog) {
+        // The cached dialog keeps the mode of its last use.
+        if (dialog->DialogMode() != Tfopeninternet::dmSimple)
+            dialog->bMode->click();
         TfrInternetRecordList &list = *dialog->frRecordsSimple;
         for (const int id : {1320, 1322})
             list.lv->topLevelItem(list.indexofRecordId(id))->setSelected(true);

@@ -2,8 +2,6 @@
 
 #include "foundation/helppages.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
-#include "server/utelvoservercallasync.h"
-#include "server/utelvoserverservicelocator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,15 +61,6 @@ void TTestFetchAndSaveBatch::Outcome(bool success)
         ++FCompleted;
     else
         fpaused = true;
-}
-
-bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITelvoServerProcessMessage> call)
-{
-    TTelvoServerAsyncCall runner(sink, TTelvoServerServiceLocator::MessageFormat(),
-                                 TTelvoServerServiceLocator::MessageChannel(), std::move(call),
-                                 std::make_shared<TServiceTelvoProxy>());
-    runner.callMessage(form);
-    return runner.WasCallSuccessfull();
 }
 
 void ShowTestBatchWindow(QWidget *mainwindow, TTestFetchAndSaveBatch *batch)

@@ -6,6 +6,7 @@
 // fetch skips its entry's save. A failed call pauses the batch.
 
 #include "server/ui/ufperformmultipleasyncmessage.h"
+#include "server/utelvoservercallasync.h"
 
 #include <memory>
 
@@ -45,10 +46,6 @@ private:
     // The entry whose fetch succeeded and whose save is due.
     int FFetchedEntry = -1;
 };
-
-// Runs a call of "servicetelvo" over the locator's default pair, the form owning the wait form; answers
-// whether it succeeded.
-bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITelvoServerProcessMessage> call);
 
 // Shows the batch, not modally, as a window of its own over the main window, freed when it closes.
 void ShowTestBatchWindow(QWidget *mainwindow, TTestFetchAndSaveBatch *batch);

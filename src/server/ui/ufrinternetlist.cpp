@@ -236,6 +236,16 @@ void TfrInternetList::ClearRows(QTreeWidget &list)
     ResetSearch();
 }
 
+QSet<int32_t> TfrInternetList::CheckedIds(int32_t TInternetPersonalDetails::*id) const
+{
+    QSet<int32_t> ids;
+    for (int i = 0; i < lv->topLevelItemCount(); ++i)
+        if (lv->topLevelItem(i)->checkState(0) == Qt::Checked)
+            if (const TInternetPersonalDetails *details = getPersonalDetails(i))
+                ids.insert(details->*id);
+    return ids;
+}
+
 void TfrInternetList::CopyCheckedRows(TfrInternetList &target) const
 {
     for (int i = 0; i < lv->topLevelItemCount(); ++i)

@@ -10,9 +10,11 @@
 #include "foundation/sysutils.h"
 
 #include <QIcon>
+#include <QSet>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -84,6 +86,8 @@ public:
 
     bool anySelected() const { return !lv->selectedItems().isEmpty(); }
     bool anyChecked() const;
+    // The given server id of each ticked row's details.
+    QSet<int32_t> CheckedIds(int32_t TInternetPersonalDetails::*id) const;
     // The details of a row, or nothing when the index is no row of details.
     TInternetPersonalDetails *getPersonalDetails(int index) const;
     // The first row whose details the test accepts, or -1.

@@ -10,7 +10,6 @@
 #include "server/ulocalbackups.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/utelvoservermessages_records.h"
-#include "server/utelvoserverservicelocator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,12 +76,8 @@ void Tfsavelocalbackups::SaveItem()
     bool saved = false;
     {
         const TBusyCursor busy;
-        TTelvoServerAsyncCall runner(
-            store, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
-            std::make_shared<TCallSaveSpirometryRecord>(*record, FPersonalDetailsFile),
-            std::make_shared<TServiceTelvoProxy>());
-        runner.callMessage(this);
-        saved = runner.WasCallSuccessfull();
+        saved = RunTelvoCall(this, store,
+                             std::make_shared<TCallSaveSpirometryRecord>(*record, FPersonalDetailsFile));
     }
     if (saved) {
         ++FCompleted;

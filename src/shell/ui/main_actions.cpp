@@ -134,7 +134,15 @@ void TMainForm::CreateActions()
     const auto activeChild = [this] { return ActiveChild() != nullptr; };
     const auto moreRecords = [this] { return getNumRecords() > 1; };
     const auto loggedOn = [this] { return LoggedOn(); };
-    const auto roads = [] { return TelvoServerRoads() != nullptr; };
+    const auto offers = [](TServerRoad road) {
+        return [road] {
+            const ITelvoServerRoads *server = TelvoServerRoads();
+            return server && server->Offers(road);
+        };
+    };
+    const auto roads = offers(TServerRoad::Records);
+    const auto audit = offers(TServerRoad::Audit);
+    const auto patientDetails = offers(TServerRoad::PatientDetails);
     const auto command = [](TMainCommand c) { return [c] { return bool(MainCommand(c)); }; };
     const auto run = [this](TMainCommand c) { return [this, c] { RunMainCommand(c); }; };
     const auto nothing = [] {};
@@ -306,15 +314,15 @@ void TMainForm::CreateActions()
     MakeAction(&A::actnViewClinicalAuditData, "actnViewClinicalAuditData",
                QStringLiteral("Telvo Audit Patient Data"), Keys(Qt::CTRL | Qt::Key_A),
                rule(
-                   view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }, true),
+                   view, true, Always, [loggedOn, audit] { return loggedOn() && audit(); }, true),
                member(&TMainForm::actnViewClinicalAuditDataExecute));
     MakeAction(&A::actnPatientZozovaReport, "actnPatientZozovaReport",
                QStringLiteral("Telvo A&udit Patient Report"), Keys(Qt::CTRL | Qt::Key_F),
-               rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
+               rule(view, true, Always, [loggedOn, audit] { return loggedOn() && audit(); }),
                roadsCall(&ITelvoServerRoads::ShowAuditPatientReport));
     MakeAction(&A::actnUserZozovaReport, "actnUserZozovaReport", QStringLiteral("Telvo Audi&t Center Report"),
                CtrlAltKeys(Qt::Key_F),
-               rule(view, true, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
+               rule(view, true, Always, [loggedOn, audit] { return loggedOn() && audit(); }),
                roadsCall(&ITelvoServerRoads::ShowAuditCentreReport));
     MakeAction(&A::actnDailyPef, "actnDailyPef", QStringLiteral("&Daily Graph"), {},
                rule(view, false, AdvancedMode, recordWindow(TRecordWindowCommand::DailyGraph), true),
@@ -344,17 +352,20 @@ void TMainForm::CreateActions()
     actnMaxSpace->setCheckable(true);
 
     // Tools
-    MakeAction(&A::actnBackupPersonalDetails, "actnBackupPersonalDetails",
-               QStringLiteral("Bac&kup Patient Details"), {},
-               rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
-               roadsCall(&ITelvoServerRoads::BackupPersonalDetails));
-    MakeAction(&A::actnRestorePersonalDetailsFile, "actnRestorePersonalDetailsFile",
-               QStringLiteral("Rest&ore Patient Details"), {},
-               rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
-               roadsCall(&ITelvoServerRoads::RestorePersonalDetails));
-    MakeAction(&A::actnSaveLocalBackups, "actnSaveLocalBackups", QStringLiteral("Sa&ve local backups"), {},
-               rule(tools, false, Always, [loggedOn, roads] { return loggedOn() && roads(); }),
-               roadsCall(&ITelvoServerRoads::SaveLocalBackups));
+    MakeAction(
+        &A::actnBackupPersonalDetails, "actnBackupPersonalDetails", QStringLiteral("Bac&kup Patient Details"),
+        {}, rule(tools, false, Always, [loggedOn, patientDetails] { return loggedOn() && patientDetails(); }),
+        roadsCall(&ITelvoServerRoads::BackupPersonalDetails));
+    MakeAction(
+        &A::actnRestorePersonalDetailsFile, "actnRestorePersonalDetailsFile",
+        QStringLiteral("Rest&ore Patient Details"), {},
+        rule(tools, false, Always, [loggedOn, patientDetails] { return loggedOn() && patientDetails(); }),
+        roadsCall(&ITelvoServerRoads::RestorePersonalDetails));
+    MakeAction(
+        &A::actnSaveLocalBackups, "actnSaveLocalBackups", QStringLiteral("Sa&ve local backups"), {},
+        rule(tools, false, Always,
+             [loggedOn, backups = offers(TServerRoad::LocalBackups)] { return loggedOn() && backups(); }),
+        roadsCall(&ITelvoServerRoads::SaveLocalBackups));
     MakeAction(&A::actnSetEvents, "actnSetEvents", QStringLiteral("&Add standard event times"), {},
                rule(
                    tools, false, Always, [this] { return AnyEditableRecords(); }, true),
@@ -430,17 +441,19 @@ void TMainForm::CreateActions()
                    }),
                member(&TMainForm::actnFixLostInternetRecordExecute));
     MakeAction(&A::actnExportPatientDetails, "actnExportPatientDetails",
-               QStringLiteral("Export Pat&ient Details"), {}, rule(tools, false, Always, roads, true),
+               QStringLiteral("Export Pat&ient Details"), {},
+               rule(tools, false, Always, patientDetails, true),
                member(&TMainForm::actnExportPatientDetailsExecute));
-    MakeAction(&A::actnExportPatientDetailsOpenRecords, "actnExportPatientDetailsOpenRecords",
-               QStringLiteral("Export Patient Details for all Open Records"), {},
-               rule(tools, false, Always, [current, roads] { return current() && roads(); }),
-               roadsCall(&ITelvoServerRoads::ExportPatientDetailsOfOpenRecords));
+    MakeAction(
+        &A::actnExportPatientDetailsOpenRecords, "actnExportPatientDetailsOpenRecords",
+        QStringLiteral("Export Patient Details for all Open Records"), {},
+        rule(tools, false, Always, [current, patientDetails] { return current() && patientDetails(); }),
+        roadsCall(&ITelvoServerRoads::ExportPatientDetailsOfOpenRecords));
     MakeAction(&A::actnImportPatientDetails, "actnImportPatientDetails",
-               QStringLiteral("I&mport Patient Details"), {}, rule(tools, false, Always, roads),
+               QStringLiteral("I&mport Patient Details"), {}, rule(tools, false, Always, patientDetails),
                member(&TMainForm::actnImportPatientDetailsExecute));
     MakeAction(&A::actnRemovePatientsAndRecords, "actnRemovePatientsAndRecords",
-               QStringLiteral("Delete Patients / Records"), {}, rule(tools, false, Always, roads),
+               QStringLiteral("Delete Patients / Records"), {}, rule(tools, false, Always, patientDetails),
                member(&TMainForm::actnRemovePatientsAndRecordsExecute));
     MakeAction(&A::actnShutdownTelvoServer, "actnShutdownTelvoServer",
                QStringLiteral("Shutdown Telvo Server"), {}, rule(tools, false, Never, ResearchMode), nothing);
@@ -756,7 +769,9 @@ void TMainForm::actnNewInternetRecordExecute()
     if (!server->CanOpenPersonalDetailsFile(popup))
         return;
     record->Editable()->Demographic()->setInInternetDatabase(true);
-    if (SaveRecord(*record, true))
+    // A record the server took whose identity could not be stored opens still changed, so that its next
+    // save stores it: freed, it would leave its record and patient on the server without a name.
+    if (SaveRecord(*record, true) || record->InternetRecordID() >= 0)
         OpenNewRecord(std::move(record), server->NewRecordStartDate());
 }
 

@@ -89,6 +89,19 @@ bool AskPatientDetailsFileName(QString &fileName, QWidget *parent)
     return ExecFileDialog(dialog, fileName);
 }
 
+bool AskPatientDetailsSaveFileName(QString &fileName, QWidget *parent)
+{
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(),
+                       QStringLiteral("Please choose a patient details file"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(
+        FileDialogFilter(QStringLiteral("Telvo Patient Details File"), {QStringLiteral("TPD")}));
+    dialog.setDefaultSuffix(QStringLiteral("TPD"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ExecFileDialog(dialog, fileName);
+}
+
 QString FileDialogFilter(const QString &description, const QStringList &extensions)
 {
     QStringList patterns;

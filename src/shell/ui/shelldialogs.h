@@ -20,6 +20,9 @@ private:
 // The shared open dialog of the patient-details file, starting at fileName. A name that does not exist
 // yet may be typed: the server's roads offer to create the file. False when cancelled.
 bool AskPatientDetailsFileName(QString &fileName, QWidget *parent = nullptr);
+// The shared save dialog for patient-details files, starting at the file name given; the caller asks
+// before an existing file is replaced.
+bool AskPatientDetailsSaveFileName(QString &fileName, QWidget *parent = nullptr);
 
 // The shared save dialog of older-format record files, preset with fileName; false when cancelled.
 bool AskOldFormatFileName(QString &fileName);

@@ -143,6 +143,12 @@ protected:
     bool ControlChanged(const QWidget *control) const;
     // The date picker's date: 0 when it shows "unknown".
     TDateTime PickerDate() const;
+    // The date-of-birth rule, whether or not the picker changed: the picker's date and the age from it.
+    void ApplyDateOfBirth();
+    // Stores the body values and calculates the predicted values afresh.
+    void btnCalculateClick();
+    // Runs a handler, showing what it raised instead of letting it reach the event loop.
+    void Guarded(const std::function<void()> &work);
 
     // The label of every field, in page order, for the dialogs that reword them.
     QList<QLabel *> FFieldLabels;
@@ -171,9 +177,6 @@ private:
     void cbMeterTypeClick();
     void cbReadingTypesSelect();
     void dtpDOBChange();
-    void btnCalculateClick();
-    // The date-of-birth rule, whether or not the picker changed.
-    void ApplyDateOfBirth();
     void DateOfBirthToControls();
     void AddTreatment(const QString &text);
     void AddOtherTreatment();
@@ -185,8 +188,6 @@ private:
     void RemoveWorkExposure();
     void ChooseWorkplace();
     void UpdateListActions();
-    // Runs a handler, showing what it raised instead of letting it reach the event loop.
-    void Guarded(const std::function<void()> &work);
     // Remembers what the controls show, to know later which ones the user changed.
     void RememberShown(std::initializer_list<const QWidget *> controls);
 

@@ -1,0 +1,44 @@
+#include "server/ui/usaverecordtodatabases.h"
+
+#include "foundation/uoptions.h"
+#include "record/uobjects_record.h"
+#include "server/ui/ufnewinternetrecord.h"
+#include "server/ui/ufsaveall.h"
+#include "server/utelvoservermessages_records.h"
+#include "server/utelvoserverservicelocator.h"
+#include "shell/serverroads.h"
+
+#include <QApplication>
+
+void TTelvoServerSaveRoad::SaveAll(TFileController &controller)
+{
+    if (LocalMode())
+        TLocalSaveRoad::SaveAll(controller);
+    else
+        ShowSaveAll(controller);
+}
+
+bool TTelvoServerSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &record,
+                                                    IProcessUserMessage &sink, bool isNew)
+{
+    // Without a server address there is no server to save to.
+    if (LocalMode())
+        return TLocalSaveRoad::SaveRecordToRecordServer(record, sink, isNew);
+    if (record.InternetPatientID() == -1) {
+        TDateTime startDate = 0;
+        if (ShowNewInternetRecord(record, isNew, startDate, FOpenRecords) != QDialog::Accepted) {
+            SaveCancelled = true;
+            return false;
+        }
+        if (isNew)
+            FNewRecordStartDate = startDate;
+    }
+    TTelvoServerAsyncCall runner(sink, TTelvoServerServiceLocator::MessageFormat(),
+                                 TTelvoServerServiceLocator::MessageChannel(),
+                                 std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(
+                                     record, FOptions.InternetPersonalDetailsFilename()),
+                                 std::make_shared<TServiceTelvoProxy>());
+    // Over the window that holds the user: a batch or a dialog, else the main window.
+    runner.callMessage(QApplication::activeModalWidget());
+    return runner.WasCallSuccessfull();
+}

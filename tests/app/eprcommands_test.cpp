@@ -1,0 +1,99 @@
+#include "app/startup.h"
+#include "foundation/uregistry.h"
+#include "integration/ui/ufopenepr.h"
+#include "record/uobjects_record.h"
+#include "shell/ucontroller.h"
+#include "shell/ui/main.h"
+#include "shell/ui/ucurrentpatientmdi.h"
+#include "shell/ui/windowregistry.h"
+
+#include "support/eprstandindatabase.h"
+#include "support/recordbuilder.h"
+#include "support/recordroundtrip.h"
+#include "support/settingsfolder.h"
+#include "support_ui/windowtesting.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A process started with the EPR switched on in the options, over the stand-in with three plotted records
+// whose files lie under its root.
+class EPRCommandsTest : public TSettingsFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        Epr.Config("rootpath", Epr.Root());
+        Epr.Config("minversion", "2");
+        ASSERT_TRUE(QDir(Epr.Root()).mkpath("3"));
+        for (int id = 1; id <= 3; ++id) {
+            Epr.Run(
+                "insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, plotted) "
+                "values (?, ?, 'Ann', ?, '3\\', ?, 1)",
+                {id, QString("H%1").arg(id), QString("Lee%1").arg(id), QString("tdf%1").arg(id)});
+            QFile file(Epr.Root() + QString("3/tdf%1.TXF").arg(id));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(SavedBytes(*TRecordBuilder()
+                                       .Patient("Ann", QString("Lee%1").arg(id), QString("H%1").arg(id))
+                                       .Days(3, 7 * id)
+                                       .Build()));
+        }
+        TProgramInformation store;
+        // No record server: the after-show timer would log on.
+        ASSERT_TRUE(store.SaveString("Options\\Internet", "webserviceurl", QString()));
+        ASSERT_TRUE(store.SaveBoolean("Options\\EPR", "Use", true));
+        ASSERT_TRUE(store.SaveString("Options\\EPR", "EPRConnectionString", Epr.ConnectionString()));
+        ASSERT_TRUE(store.SaveString("Options\\EPR", "DemographicConnectionString", Epr.ConnectionString()));
+    }
+
+    TEPRStandInDatabase Epr;
+};
+
+} // namespace
+
+// "Open From EPR" opens the chosen files with their EPR ids, makes the first of them current and shows its
+// report.
+TEST_F(EPRCommandsTest, OpenFromEPROpensTheChosenRecordsAndShowsTheFirstReport)
+{
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    const TMainCommandHandler open = MainCommand(TMainCommand::OpenEPR);
+    ASSERT_TRUE(open);
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfOpenEPRRecord *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->edtPID->setText("H");
+        dialog->actnSearchByID->trigger();
+        ASSERT_EQ(dialog->lvPatients->topLevelItemCount(), 3);
+        dialog->lvPatients->topLevelItem(1)->setSelected(true);
+        dialog->lvPatients->topLevelItem(2)->setSelected(true);
+        dialog->btnOpen->click();
+    });
+    open(window);
+
+    const TFileController &controller = process->FileController();
+    ASSERT_EQ(controller.DestCount(), 2);
+    QList<int> ids;
+    for (int i = 0; i < controller.DestCount(); ++i)
+        ids << controller.DstList().Record(i)->Locked()->Demographic()->EPRRecordID();
+    EXPECT_EQ(ids, (QList<int>{2, 3}));
+    TSpirometryRecordContainer *current = window.GetCurrentRecord();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Locked()->Demographic()->EPRRecordID(), 2);
+    QMdiSubWindow *active = window.MDIArea()->currentSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_STREQ(active->metaObject()->className(), "TfTelvoReport");
+    auto *report = qobject_cast<TfCurrentSerialSpirometryRecordMDI *>(active);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->SerialSpirometryRecord(), current);
+    window.QuerySaveAndCloseAll();
+}

@@ -1,0 +1,215 @@
+#include "server/ui/usaverecordtodatabases.h"
+
+#include "foundation/ui/wizardstep.h"
+#include "saveroadtesting.h"
+#include "server/rochannel.h"
+#include "server/ui/ufnewinternetrecord.h"
+#include "server/ulocalbackups.h"
+#include "support/scriptedshellquestions.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QStringList SaveRoadIdentity = {QStringLiteral("Rosalind"), QStringLiteral("Featherstonehaugh"),
+                                      QStringLiteral("NHS4417"), QStringLiteral("Bramble Bakery")};
+
+class ServerSaveRoadTest : public TSaveRoadTest
+{
+protected:
+    std::unique_ptr<TSpirometryRecordContainer> Changed(std::unique_ptr<TSpirometryRecordContainer> record)
+    {
+        record->Editable()->AddEvent(oeWakeUp, At(1, 6));
+        EXPECT_TRUE(record->Locked()->Modified());
+        return record;
+    }
+    std::unique_ptr<TSpirometryRecordContainer> ChangedOnServer()
+    {
+        TRecordBuilder builder;
+        builder.Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2]).Days(3);
+        builder.Demographic().setWorkplace(SaveRoadIdentity[3]);
+        return Changed(OnServer(builder));
+    }
+    // A new record of the patient, marked for the server, that has never been there.
+    std::unique_ptr<TSpirometryRecordContainer> NeverOnServer()
+    {
+        auto record = TRecordBuilder()
+                          .Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2])
+                          .Days(3)
+                          .Build();
+        record->Editable()->Demographic()->setInInternetDatabase(true);
+        return Changed(std::move(record));
+    }
+};
+
+} // namespace
+
+// Each way a save of a record already on the server can fail leaves the same outcome: the record goes
+// into its encrypted local backup, its details are stored, and it counts as unchanged; a patient-details
+// file that cannot be written leaves it changed. A save that goes through deletes the backup.
+TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
+{
+    struct Case
+    {
+        const char *name;
+        QString command;
+        bool brokenDetailsFile;
+        bool saved;
+        bool modified;
+        bool backup;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"saved", {}, false, true, false, false},
+        {"dropped connection", "drop", false, false, false, true},
+        {"time-out", "delay 2500", false, false, false, true},
+        {"HTML page", "html 200", false, false, false, true},
+        {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true},
+        {"forgotten log-on", "expired", false, false, false, true},
+        {"details not stored", "resultfalse Refused", true, false, true, true},
+    };
+    // clang-format on
+    auto *channel = dynamic_cast<TROHTTPChannel *>(TTelvoServerServiceLocator::MessageChannel().get());
+    ASSERT_NE(channel, nullptr);
+    const int timeout = channel->Timeout();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The forgotten log-on of the row before is given again.
+        LogOn();
+        auto record = ChangedOnServer();
+        const int recordId = record->InternetRecordID();
+        const int patientId = record->InternetPatientID();
+        ASSERT_GE(recordId, 0);
+        QString message;
+        ASSERT_TRUE(SaveLocalRecordBackup(*record->Saveable(), message)) << "an older backup";
+        if (!c.command.isEmpty()) {
+            ASSERT_EQ(Server.Command(SaveOperation + QLatin1Char(' ') + c.command),
+                      QStringLiteral("ok ") + SaveOperation + QLatin1Char(' ') + c.command);
+        }
+        if (c.brokenDetailsFile)
+            Options->setInternetPersonalDetailsFilename(ConfigFolder() + QStringLiteral("/missing/x.tpd"));
+        TRecordingSink sink;
+        const qsizetype before = Server.Requests().size();
+
+        channel->setTimeout(1000);
+        EXPECT_EQ(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, false), c.saved)
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        channel->setTimeout(timeout);
+
+        Options->setInternetPersonalDetailsFilename(DetailsFile());
+        EXPECT_EQ(record->InternetRecordID(), recordId);
+        EXPECT_EQ(record->InternetPatientID(), patientId);
+        EXPECT_EQ(record->Locked()->Modified(), c.modified);
+        EXPECT_EQ(QFile::exists(LocalRecordBackupFileName(recordId)), c.backup);
+        EXPECT_EQ(sink.Captions.contains(QStringLiteral("Failed to save record")), !c.saved);
+        ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
+        EXPECT_TRUE(Details().contains(QStringLiteral("internetrecordid=\"%1\"").arg(recordId).toUtf8()));
+        QFile::remove(LocalRecordBackupFileName(recordId));
+    }
+}
+
+// A first save of a record that was never on the server: a refusal for a comment naming the patient
+// sends nothing, a failure writes no backup, a cancelled wizard ends silently; all leave it changed.
+TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedWithoutABackup)
+{
+    TRecordBuilder builder;
+    builder.Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2]).Days(3);
+    const auto patient = OnServer(builder);
+
+    auto named = NeverOnServer();
+    named->Editable()->Demographic()->setInternetPatientID(patient->InternetPatientID());
+    named->Editable()->AddComment(QStringLiteral("Dr Who"), QStringLiteral("Rosalind was unwell"), At(0, 8),
+                                  At(0, 9), false);
+    auto failing = NeverOnServer();
+    failing->Editable()->Demographic()->setInternetPatientID(patient->InternetPatientID());
+    ASSERT_EQ(Server.Command(SaveOperation + QStringLiteral(" html 500")).left(2), QStringLiteral("ok"));
+    auto cancelled = NeverOnServer();
+
+    const qsizetype before = Server.Requests().size();
+    TRecordingSink refusal;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*named, refusal, false));
+    EXPECT_EQ(refusal.Messages.value(0), IdentifyingCommentsMessage);
+    EXPECT_EQ(Server.Requests().size(), before) << "nothing is sent";
+
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*failing, failure, false));
+    EXPECT_EQ(failure.Captions, QStringList{QStringLiteral("Failed to save record")});
+
+    TRecordingSink silence;
+    WhenModalForm<TfNewInternetRecord>([](TfNewInternetRecord *wizard) { wizard->CancelBtn->click(); });
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*cancelled, silence, false));
+    EXPECT_TRUE(silence.Messages.isEmpty());
+
+    for (const auto *record : {named.get(), failing.get(), cancelled.get()}) {
+        EXPECT_TRUE(record->Locked()->Modified());
+        EXPECT_LT(record->InternetRecordID(), 0);
+    }
+    EXPECT_TRUE(QDir(LocalBackupFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A new record of a new patient goes through the wizard and then to the server: the identifiers the
+// server gives are in the record and in the patient-details file, with the identity that never left.
+TEST_F(ServerSaveRoadTest, ANewRecordOfANewPatientIsSavedAfterTheWizard)
+{
+    auto record = NeverOnServer();
+    record->Editable()->Demographic()->setWorkplace(SaveRoadIdentity[3]);
+    const qsizetype before = Server.Requests().size();
+    // The user's first record: the patient list finds no patient-details file, and Finished offers to
+    // create it.
+    AnswerNextMessage();
+    WhenModalForm<TfNewInternetRecord>([this](TfNewInternetRecord *wizard) {
+        EXPECT_TRUE(wizard->rbnewpatient->isChecked());
+        for (int step = 0; step < 4; ++step)
+            wizard->bnext->click();
+        EXPECT_EQ(wizard->wsNew->ActiveStep(), 5) << "the empty warnings were passed over";
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(wizard->OKBtn->isEnabled());
+        AnswerNextMessage();
+        wizard->OKBtn->click();
+    });
+    TRecordingSink sink;
+    EXPECT_TRUE(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, true))
+        << sink.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(record->Locked()->Modified());
+    EXPECT_GE(record->InternetRecordID(), 0);
+    EXPECT_GE(record->InternetPatientID(), 0);
+    EXPECT_GT(Road->NewRecordStartDate(), 0);
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Create a new patient details file?")))
+        << Shown[1].toStdString();
+    EXPECT_EQ(SavesSince(before).size(), 1);
+    ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
+    const QByteArray details = Details();
+    for (const QString &value : SaveRoadIdentity)
+        EXPECT_TRUE(details.contains(value.toUtf8())) << value.toStdString();
+    EXPECT_TRUE(
+        details.contains(QStringLiteral("internetrecordid=\"%1\"").arg(record->InternetRecordID()).toUtf8()));
+}
+
+// Records that do not belong on the server take the local road's branch: an EPR record stays changed
+// with its message, and a local record is saved to the file the user names, or not when the user
+// cancels.
+TEST_F(ServerSaveRoadTest, RecordsOfTheEPRAndLocalRecordsTakeTheLocalBranch)
+{
+    TScriptedShellQuestions questions;
+    auto epr = Changed(TRecordBuilder().Days(2).Build());
+    epr->Editable()->Demographic()->setInEPRDatabase(true);
+    TRecordingSink eprSink;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*epr, eprSink, false));
+    EXPECT_EQ(eprSink.Messages,
+              QStringList{"This record needs to be saved to the EPR and the program is not in EPR mode"});
+    EXPECT_TRUE(epr->Locked()->Modified());
+
+    auto local = Changed(TRecordBuilder().Days(2).Build());
+    TRecordingSink localSink;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*local, localSink, false)) << "the dialog cancelled";
+    EXPECT_TRUE(local->Locked()->Modified());
+    questions.FileNames = {ConfigFolder() + QStringLiteral("/chosen.txf")};
+    EXPECT_TRUE(SaveRoad().SaveRecordToDatabasesLocked(*local, localSink, false));
+    EXPECT_FALSE(local->Locked()->Modified());
+    EXPECT_TRUE(QFile::exists(ConfigFolder() + QStringLiteral("/chosen.txf")));
+    EXPECT_TRUE(localSink.Messages.isEmpty());
+    EXPECT_EQ(Server.Requests(SaveOperation).size(), 0);
+}
