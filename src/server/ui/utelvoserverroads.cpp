@@ -2,7 +2,12 @@
 
 #include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
+#include "server/ui/uencryptdetails.h"
+#include "server/ui/ufdeleteinternetpatientsandrecords.h"
+#include "server/ui/ufexportpatientdetails.h"
+#include "server/ui/ufimportpatientdetails.h"
 #include "server/ui/ufopeninternetprogress.h"
+#include "server/ui/ufrestorepersonaldetails.h"
 #include "server/ui/ufsavelocalbackupstointernet.h"
 #include "server/ui/usaverecordtodatabases.h"
 #include "server/upersonaldetailsfile.h"
@@ -10,7 +15,8 @@
 
 bool TTelvoServerRoads::Offers(TServerRoad road) const
 {
-    return road == TServerRoad::Records || road == TServerRoad::LocalBackups;
+    return road == TServerRoad::Records || road == TServerRoad::LocalBackups ||
+           road == TServerRoad::PatientDetails;
 }
 
 bool TTelvoServerRoads::CanOpenPersonalDetailsFile(IProcessUserMessage &sink)
@@ -52,4 +58,34 @@ void TTelvoServerRoads::CopyPersonalDetails(const TSpirometryRecordContainer &fr
     TInternetPersonalDetails details;
     details.readFromSpirometryRecord(*from.Locked());
     details.writePatientToSpirometryRecord(*to.Editable());
+}
+
+void TTelvoServerRoads::BackupPersonalDetails()
+{
+    ::BackupPersonalDetails(FOptions);
+}
+
+void TTelvoServerRoads::RestorePersonalDetails()
+{
+    ShowRestorePersonalDetails(FOptions);
+}
+
+void TTelvoServerRoads::ImportPatientDetails()
+{
+    ShowImportPatientDetails(FOptions);
+}
+
+void TTelvoServerRoads::ExportPatientDetails()
+{
+    ShowExportPatientDetails(FOptions);
+}
+
+void TTelvoServerRoads::ExportPatientDetailsOfOpenRecords()
+{
+    ShowExportPatientDetailsOpenRecords(FOptions, FController);
+}
+
+void TTelvoServerRoads::DeletePatientsAndRecords()
+{
+    ShowDeleteInternetPatientsAndRecords(FOptions);
 }

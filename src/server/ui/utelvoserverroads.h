@@ -1,7 +1,7 @@
 #pragma once
 // The record server's roads as the main window takes them: the checks of the patient-details file,
 // opening records from the server, the start date of the last new record, and the upload of local
-// backups. The patient-details tools and the audit windows are not offered yet.
+// backups, and the patient-details tools. The audit windows are not offered yet.
 
 #include "shell/serverroads.h"
 
@@ -31,13 +31,14 @@ public:
     void SaveLocalBackups() override;
     void CopyPersonalDetails(const TSpirometryRecordContainer &from, TSpirometryRecordContainer &to) override;
 
+    void BackupPersonalDetails() override;
+    void RestorePersonalDetails() override;
+    void ImportPatientDetails() override;
+    void ExportPatientDetails() override;
+    void ExportPatientDetailsOfOpenRecords() override;
+    void DeletePatientsAndRecords() override;
+
     // Not offered: nothing happens.
-    void BackupPersonalDetails() override {}
-    void RestorePersonalDetails() override {}
-    void ImportPatientDetails() override {}
-    void ExportPatientDetails() override {}
-    void ExportPatientDetailsOfOpenRecords() override {}
-    void DeletePatientsAndRecords() override {}
     void ShowAuditPatientData(int) override {}
     void ShowAuditPatientReport() override {}
     void ShowAuditCentreReport() override {}
