@@ -587,8 +587,10 @@ QImage SectionPicture(const TJarnReportScreenPage &page)
 {
     QImage image(page.getMetafileWidth(), page.getMetafileHeight(), QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    ReplayPage(painter, page.Content(), QRectF(QPointF(0, 0), QSizeF(image.size())));
+    {
+        QPainter painter(&image);
+        ReplayPage(painter, page.Content(), QRectF(QPointF(0, 0), QSizeF(image.size())));
+    }
     return image;
 }
 
