@@ -7,10 +7,9 @@
 #include "shell/ui/ucurrentpatientmdi.h"
 #include "shell/ui/windowregistry.h"
 
-#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
 #include "support/recordroundtrip.h"
-#include "support/settingsfolder.h"
+#include "support_ui/eprstandintest.h"
 #include "support_ui/windowtesting.h"
 
 #include <QFile>
@@ -26,14 +25,12 @@ namespace {
 
 // A process started with the EPR switched on in the options, over the stand-in with three plotted records
 // whose files lie under its root.
-class EPRCommandsTest : public TSettingsFolderTest
+class EPRCommandsTest : public TEPRStandInTest
 {
 protected:
     void SetUp() override
     {
-        TSettingsFolderTest::SetUp();
-        Epr.Config("rootpath", Epr.Root());
-        Epr.Config("minversion", "2");
+        TEPRStandInTest::SetUp();
         ASSERT_TRUE(QDir(Epr.Root()).mkpath("3"));
         for (int id = 1; id <= 3; ++id) {
             Epr.Run(
@@ -47,15 +44,10 @@ protected:
                                        .Days(3, 7 * id)
                                        .Build()));
         }
-        TProgramInformation store;
         // No record server: the after-show timer would log on.
-        ASSERT_TRUE(store.SaveString("Options\\Internet", "webserviceurl", QString()));
-        ASSERT_TRUE(store.SaveBoolean("Options\\EPR", "Use", true));
-        ASSERT_TRUE(store.SaveString("Options\\EPR", "EPRConnectionString", Epr.ConnectionString()));
-        ASSERT_TRUE(store.SaveString("Options\\EPR", "DemographicConnectionString", Epr.ConnectionString()));
+        ASSERT_TRUE(Store->SaveString("Options\\Internet", "webserviceurl", QString()));
+        SaveEPROptions();
     }
-
-    TEPRStandInDatabase Epr;
 };
 
 } // namespace

@@ -3,15 +3,10 @@
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
-#include "foundation/uoptions.h"
-#include "foundation/uregistry.h"
-#include "foundation/uusermessagestoreinmemory.h"
-#include "integration/udmepr.h"
 #include "record/uobjects_record.h"
 #include "shell/ui/typinglimitededit.h"
-#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
-#include "support/settingsfolder.h"
+#include "support_ui/eprstandintest.h"
 #include "support_ui/windowtesting.h"
 
 #include <QComboBox>
@@ -28,40 +23,18 @@
 namespace {
 
 // The stand-in with one received entry whose hospital names differ from the EPR's.
-class NewEPRRecordDialog : public TSettingsFolderTest
+class NewEPRRecordDialog : public TEPRStandInTest
 {
 protected:
     void SetUp() override
     {
-        TSettingsFolderTest::SetUp();
-        Epr.Config("rootpath", Epr.Root());
-        Epr.Config("minversion", "2");
+        TEPRStandInTest::SetUp();
         Epr.Run(
             "insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, startdate, "
             "received, plotted) values (1, 'H1', 'Ann', 'Lee', '5\\', 'tdf1', '2024-03-04 00:00:00', 1, 0)");
         Epr.HospitalPatient("H1", "Anne", "Lee", "F");
-        RegisterEPRDatabase(&Module);
-        Options = std::make_unique<TProgramOptions>(Store);
-        Options->setUseEPR(true);
-        Options->setEPRConnectionString(Epr.ConnectionString());
-        Options->setDemographicConnectionString(Epr.ConnectionString());
-        TProcessUserMessagesStoreInMemory messages("EPR");
-        Options->getEPROptionsFromDatabase(messages);
-        RegisterProgramOptions(Options.get());
-        RegisterEPRModule(&Module);
+        RegisterEPRStandIn();
     }
-    void TearDown() override
-    {
-        RegisterEPRModule(nullptr);
-        RegisterProgramOptions(nullptr);
-        RegisterEPRDatabase(nullptr);
-        TSettingsFolderTest::TearDown();
-    }
-
-    TEPRStandInDatabase Epr;
-    TdmEPR Module;
-    TProgramInformation Store;
-    std::unique_ptr<TProgramOptions> Options;
 };
 
 void SettleWizard()
