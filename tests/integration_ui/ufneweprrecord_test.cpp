@@ -201,3 +201,29 @@ TEST_F(NewEPRRecordDialog, SavingAnEmptyRecordFillsItFromTheEntry)
     EXPECT_TRUE(record->Locked()->Demographic()->PatientName().isEmpty())
         << "cancelled: the record unchanged";
 }
+
+// "Finished" without a chosen entry would file the record as the EPR's under no file name: refused, back
+// at "Choose Patient".
+TEST_F(NewEPRRecordDialog, FinishingWithoutAnEntryIsRefused)
+{
+    TSpirometryRecordContainer record;
+    const TCachedForm<TfNewEPRRecord> dialog = TJarnForm::CreateForm<TfNewEPRRecord>();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers << QMessageBox::Ok;
+    WhenModal([&](QWidget *) {
+        TfNewEPRRecord &d = *dialog;
+        SettleWizard();
+        d.wsNew->setActiveStep(6);
+        SettleWizard();
+        ASSERT_TRUE(d.OKBtn->isEnabled());
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible());
+        SettleWizard();
+        EXPECT_EQ(d.wsNew->ActiveStep(), 0);
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(record), QDialog::Rejected);
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, "Please choose a peak flow record to enter");
+    EXPECT_FALSE(record.Locked()->Demographic()->InEPRDatabase());
+}
