@@ -186,6 +186,29 @@ TEST_F(TZozovaPatientReportTest, ShowsTheFourSectionsWithAgentRowsFilledToFour)
     EXPECT_TRUE(none.contains("1:") && none.contains("4:"));
 }
 
+// Shaded cells keep clear of the tables' right borders, whose thin lines they would otherwise blot out in
+// print.
+TEST_F(TZozovaPatientReportTest, ShadedCellsStopShortOfTheRightBorders)
+{
+    const auto device = Draw();
+    QList<QRectF> borders;
+    for (const TRecordingPaintDevice::TRect &rect : device->Rects)
+        if (rect.Brush.color() == Qt::black && rect.Rect.width() <= 2 && rect.Rect.height() > 20)
+            borders << rect.Rect;
+    int shaded = 0;
+    for (const TRecordingPaintDevice::TRect &rect : device->Rects) {
+        if (rect.Brush.style() == Qt::NoBrush || rect.Brush.color() != SchemeBlue)
+            continue;
+        ++shaded;
+        for (const QRectF &border : borders)
+            if (border.left() >= rect.Rect.right() - 1 && border.top() < rect.Rect.top() &&
+                border.bottom() > rect.Rect.bottom())
+                EXPECT_GE(border.left() - rect.Rect.right(), 5)
+                    << "shaded cell at " << rect.Rect.x() << "," << rect.Rect.y();
+    }
+    EXPECT_GT(shaded, 20);
+}
+
 // Shading marks what is still to be collected: the date of birth at 1 January 1900 and sex "Unknown", but
 // not an empty race; an empty ID is shaded.
 TEST_F(TZozovaPatientReportTest, ShadesMissingPatientDetails)
