@@ -38,20 +38,19 @@ inline bool WaitingForTheServer(QWidget *modal)
 // per window, in order.
 inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<void(QWidget *)> act)
 {
+    QElapsedTimer waited;
+    waited.start();
     auto *look = new QTimer;
-    auto *waited = new QElapsedTimer;
-    waited->start();
     look->setInterval(5);
-    QObject::connect(look, &QTimer::timeout, [look, waited, ready, act] {
+    QObject::connect(look, &QTimer::timeout, look, [look, waited, ready, act]() mutable {
         QWidget *modal = QApplication::activeModalWidget();
         const bool found = modal && ready(modal);
         if (WaitingForTheServer(modal))
-            waited->restart();
-        if (!found && waited->elapsed() < 20000)
+            waited.restart();
+        if (!found && waited.elapsed() < 20000)
             return;
         look->stop();
         look->deleteLater();
-        delete waited;
         if (!found) {
             ADD_FAILURE() << "no such modal window opened; the modal window is "
                           << (modal ? modal->metaObject()->className() : "none");
@@ -59,6 +58,7 @@ inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<
         }
         act(modal);
     });
+    ModalWatchers().append(look);
     look->start();
 }
 
@@ -165,25 +165,25 @@ protected:
     // seconds.
     void AnswerNextMessage()
     {
+        QElapsedTimer waited;
+        waited.start();
         auto *look = new QTimer;
-        auto *waited = new QElapsedTimer;
-        waited->start();
         look->setInterval(5);
-        QObject::connect(look, &QTimer::timeout, [this, look, waited] {
+        QObject::connect(look, &QTimer::timeout, look, [this, look, waited]() mutable {
             QWidget *modal = QApplication::activeModalWidget();
             auto *dialog = qobject_cast<Tfshowmessageandurl *>(modal);
             if (WaitingForTheServer(modal))
-                waited->restart();
-            if (!dialog && waited->elapsed() < 20000)
+                waited.restart();
+            if (!dialog && waited.elapsed() < 20000)
                 return;
             look->stop();
             look->deleteLater();
-            delete waited;
             ASSERT_NE(dialog, nullptr) << "no message was shown";
             Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
             CheckerOffered << !dialog->bconnectionchecker->isHidden();
             dialog->OK->click();
         });
+        ModalWatchers().append(look);
         look->start();
     }
 
