@@ -29,8 +29,8 @@ public:
     // Draws the chart into the picture: false, leaving it empty at its measured size, without data.
     bool DrawGraph();
     // Draws the chart into the picture lazily, each part when it is first replayed (a window showing a
-    // few weeks of years draws those weeks), while valid answers that the record and the calculations
-    // bound still stand; the parts not drawn by StopDrawing or the drawer's end stay empty. The
+    // few weeks of years draws those weeks), while valid (when given) answers that the record and the
+    // calculations bound still stand; the parts not drawn by StopDrawing or the drawer's end stay empty. The
     // reference device and the watermark must stay valid as long.
     void DrawWhenReplayed(std::function<bool()> valid);
     void StopDrawing();

@@ -247,7 +247,7 @@ TEST(TDrawMaxMinMeanGraphToMetaFile, DrawnWhenReplayedAPartIsDrawnWhenFirstShown
     const auto eager = chart();
     ASSERT_TRUE(eager->DrawGraph());
     const auto lazy = chart();
-    lazy->DrawWhenReplayed();
+    lazy->DrawWhenReplayed({});
     const QSize size = eager->MetaFile()->Size();
     ASSERT_EQ(lazy->MetaFile()->Size(), size);
     const TBandedPicture &picture = *lazy->MetaFile();
@@ -274,7 +274,7 @@ TEST(TDrawMaxMinMeanGraphToMetaFile, DrawnWhenReplayedAPartIsDrawnWhenFirstShown
     EXPECT_EQ(shown(picture, whole), shown(*eager->MetaFile(), whole));
 
     const auto stopped = chart();
-    stopped->DrawWhenReplayed();
+    stopped->DrawWhenReplayed({});
     stopped->StopDrawing();
     EXPECT_EQ(shown(*stopped->MetaFile(), whole), White(size));
 }
