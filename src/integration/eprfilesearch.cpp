@@ -2,7 +2,7 @@
 
 namespace {
 
-IEPRFileSearch *&Registered()
+IEPRFileSearch *&RegisteredSearch()
 {
     static IEPRFileSearch *search = nullptr;
     return search;
@@ -12,10 +12,10 @@ IEPRFileSearch *&Registered()
 
 void RegisterEPRFileSearch(IEPRFileSearch *search)
 {
-    Registered() = search;
+    RegisteredSearch() = search;
 }
 
 IEPRFileSearch *EPRFileSearch()
 {
-    return Registered();
+    return RegisteredSearch();
 }

@@ -62,7 +62,7 @@ void ShowEPRSearchError(const std::exception &error)
     popup.processUserMessage(QString(), ExceptionMessage(error), QString());
 }
 
-QString EPRRootPath()
+QString OptionsEPRRootPath()
 {
     const TProgramOptions *options = RegisteredProgramOptions();
     return options ? options->EPRRootPath() : QString();
@@ -469,7 +469,7 @@ void TfOpenEPRRecord::RunFilter(const TEPRRecordTest &test)
     pbProgress->show();
     TProcessMessageInPopup popup;
     try {
-        FilterEPRList(FList, EPRRootPath(), test, popup, [this] {
+        FilterEPRList(FList, OptionsEPRRootPath(), test, popup, [this] {
             pbProgress->setValue(pbProgress->value() + 1);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
@@ -610,7 +610,7 @@ void TfOpenEPRRecord::FilterByWakingTimes()
 
 void TfOpenEPRRecord::Open()
 {
-    const TEPRChosenRecords chosen = ChooseEPRRows(FList, SelectedRows(), EPRRootPath());
+    const TEPRChosenRecords chosen = ChooseEPRRows(FList, SelectedRows(), OptionsEPRRootPath());
     FRecordIDs = chosen.RecordIDs;
     FFilenames = chosen.Filenames;
     accept();
@@ -625,7 +625,7 @@ void TfOpenEPRRecord::searchforfilestub(const QString &stub)
     QList<int> all;
     for (int i = 0; i < FList.Count(); ++i)
         all << i;
-    const TEPRChosenRecords chosen = ChooseEPRRows(FList, all, EPRRootPath());
+    const TEPRChosenRecords chosen = ChooseEPRRows(FList, all, OptionsEPRRootPath());
     FRecordIDs = chosen.RecordIDs;
     FFilenames = chosen.Filenames;
 }
