@@ -639,6 +639,25 @@ QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
     return mended;
 }
 
+bool DocumentBytesPlainASCII(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    // One pass the compiler can widen: the bytes or'ed together show any byte above 127.
+    unsigned char all = 0;
+    for (size_t i = 0; i < size; ++i)
+        all |= data[i];
+    if ((all & 0x80) != 0 || std::memchr(data, 0, size) != nullptr)
+        return false;
+    for (const void *amp = std::memchr(data, '&', size); amp;) {
+        const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(amp) - data);
+        if (at + 1 < size && data[at + 1] == '#')
+            return false;
+        amp = std::memchr(data + at + 1, '&', size - at - 1);
+    }
+    return true;
+}
+
 namespace {
 
 // Stops at the first element beyond the limit; pugixml walks without recursion.
