@@ -314,12 +314,22 @@ bool SameNameIgnoringCase(const char *element, const QString &name)
     }
 }
 
+// The same, answered at once when both first letters are ASCII and differ, as most names looked at do.
+inline bool SameElementName(const char *element, const QString &name)
+{
+    const auto c = static_cast<unsigned char>(element[0]);
+    if (c != 0 && c < 0x80 && !name.isEmpty() && name.front().unicode() < 0x80 &&
+        AsciiLower(c) != AsciiLower(name.front().unicode()))
+        return false;
+    return SameNameIgnoringCase(element, name);
+}
+
 } // namespace
 
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && SameNameIgnoringCase(child.name(), name))
+        if (child.type() == pugi::node_element && SameElementName(child.name(), name))
             return child;
     return {};
 }
@@ -332,8 +342,9 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
+        const char *name = child.name();
         for (size_t i = 0; i < names.size(); ++i)
-            if (!found[i] && SameNameIgnoringCase(child.name(), names[i])) {
+            if (!found[i] && SameElementName(name, names[i])) {
                 found[i] = child;
                 break;
             }
