@@ -448,7 +448,7 @@ private:
     // server address the program stays in local mode all the same.
     TTelvoServerSaveRoad FSaveRoad{FProgramOptions, &FController};
     const TRegistration<ISaveRoad> FSaveRoadRegistration{RegisterSaveRoad, &FSaveRoad};
-    TTelvoServerRoads FServerRoads{FProgramOptions, FController, FSaveRoad};
+    TTelvoServerRoads FServerRoads{FProgramOptions, FController, FSaveRoad, &FMainForm};
     const TRegistration<ITelvoServerRoads> FServerRoadsRegistration{RegisterTelvoServerRoads, &FServerRoads};
     const TMainCommandRegistration FSaveToDifferentPatient{
         TMainCommand::SaveToDifferentInternetPatient, [](TMainForm &window) {

@@ -2,19 +2,28 @@
 
 #include "openrecordstesting.h"
 #include "server/ui/ufanonymouspatientdetails.h"
+#include "server/ui/ufrinternetpatientlist.h"
+#include "server/ui/ufzozovareportpatient.h"
+#include "server/ui/ufzozovareportuser.h"
+#include "server/ui/usaverecordtodatabases.h"
+#include "server/ui/utelvoserverroads.h"
 #include "server/upatientchangenotifier.h"
 #include "server/upersonaldetailsfile.h"
 #include "shell/ucontroller.h"
+#include "shell/ui/main.h"
 #include "shell/ui/typinglimitededit.h"
 #include "shell/umultipletdfs.h"
 #include "support_gui/lookfolder.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -41,10 +50,48 @@ protected:
         return Tfanonymouspatientdetails::ShowForPatient(id);
     }
 
+    // The notifier holds the patient with these details, as after another window loaded them.
+    void Hold(int32_t id, const TInternetPersonalDetails &personal,
+              const TAnonymousPatientDetailsContainer &anon)
+    {
+        Notifier->forceNewPatient(id, &personal, anon.Locked());
+    }
+
     TPatients Patients;
     TFileController Controller{Patients};
     std::unique_ptr<TPatientChangeNotifier> Notifier;
 };
+
+// Logged on, with the server's roads registered over the main window.
+class TAuditRoadsOver : public ITelvoServerLogOn
+{
+public:
+    TAuditRoadsOver(const TProgramOptions &options, TFileController &controller, TMainForm &main)
+        : SaveRoad(options, &controller), Roads(options, controller, SaveRoad, &main)
+    {
+        RegisterTelvoServerLogOn(this);
+        RegisterTelvoServerRoads(&Roads);
+    }
+    ~TAuditRoadsOver() override
+    {
+        RegisterTelvoServerRoads(nullptr);
+        RegisterTelvoServerLogOn(nullptr);
+    }
+    bool LoggedOn() const override { return true; }
+    void LogOn() override {}
+
+    TTelvoServerSaveRoad SaveRoad;
+    TTelvoServerRoads Roads;
+};
+
+template <class Window> QList<Window *> AuditWindowsIn(const TMainForm &main)
+{
+    QList<Window *> windows;
+    for (QMdiSubWindow *child : main.MDIArea()->subWindowList())
+        if (auto *window = qobject_cast<Window *>(child))
+            windows << window;
+    return windows;
+}
 
 } // namespace
 
@@ -85,4 +132,138 @@ TEST_F(TAuditFormTest, AFreeTextNamingThePatientIsRefusedWithNothingSent)
     });
     EXPECT_TRUE(Server.Requests(QStringLiteral("setPatientDataUnEncrypted")).isEmpty());
     EXPECT_EQ(Shown.size(), 1);
+}
+
+// Patient 906 of the stand-in and the patient-details file, loaded by the notifier when asked.
+TEST_F(TAuditFormTest, AnExistingPatientLoadsThroughTheNotifier)
+{
+    const int result = WithForm(906, [](Tfanonymouspatientdetails *form) {
+        EXPECT_EQ(form->edtFamilyName->text(), QStringLiteral("Smith"));
+        EXPECT_EQ(form->PatientID->text(), QStringLiteral("P-0012"));
+        EXPECT_EQ(form->dtpDOB->date(), QDate(1970, 1, 2));
+        EXPECT_TRUE(form->bOk->isEnabled());
+        EXPECT_TRUE(form->lexistingjobs->isHidden() && form->bexistingjobs->isHidden())
+            << "the stand-in keeps no record jobs";
+        form->bCancel->click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(Notifier->InternetPatientId(), 906);
+    EXPECT_TRUE(Notifier->ValidDetails());
+    EXPECT_TRUE(Server.Requests(QStringLiteral("setPatientDataUnEncrypted")).isEmpty());
+}
+
+TEST_F(TAuditFormTest, AReadOnlyPatientCannotBeSaved)
+{
+    TInternetPersonalDetails personal;
+    personal.InternetPatientId = 906;
+    personal.FamilyName = QStringLiteral("Smith");
+    personal.ReadOnlyPatient = true;
+    TAnonymousPatientDetailsContainer anon;
+    anon.Editable()->RecordJobs()->Add(QStringLiteral("Baker"));
+    anon.Editable()->RecordJobs()->Add(QStringLiteral("Miller"));
+    Hold(906, personal, anon);
+    WithForm(906, [](Tfanonymouspatientdetails *form) {
+        EXPECT_FALSE(form->bOk->isEnabled());
+        EXPECT_FALSE(form->actnSave->isEnabled());
+        EXPECT_EQ(form->lexistingjobs->text(),
+                  QStringLiteral("Telvo has found 2 jobs from this patient's "
+                                 "records. Click on \"Add Existing\" to auto fill these."));
+        EXPECT_FALSE(form->bexistingjobs->isHidden());
+        EXPECT_TRUE(form->bexistingagents->isHidden());
+        form->actnSave->trigger();
+        form->bCancel->click();
+    });
+    EXPECT_TRUE(Server.Requests(QStringLiteral("setPatientDataUnEncrypted")).isEmpty());
+}
+
+// The lists cannot show "Various": an answer left alone is saved as stored, one the user chose is saved
+// as chosen.
+TEST_F(TAuditFormTest, AnswersTheListsCannotShowAreKeptUnlessChanged)
+{
+    TInternetPersonalDetails personal;
+    personal.InternetPatientId = 906;
+    personal.FamilyName = QStringLiteral("Smith");
+    personal.Sex = QStringLiteral("Various");
+    TAnonymousPatientDetailsContainer anon;
+    anon.Editable()->setDatabasePatientID(906);
+    anon.Editable()->setAtopy(t4sVarious);
+    anon.Editable()->setImprovingWeekends(t4sVarious);
+    anon.Editable()->setSmoking(SmkVarious);
+    Hold(906, personal, anon);
+    const int result = WithForm(906, [](Tfanonymouspatientdetails *form) {
+        for (QComboBox *box : {form->cbatopy, form->cbimprovingweekends, form->cbsmokinghistory, form->cbSex})
+            EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+        form->cbimprovingweekends->setCurrentText(QStringLiteral("Yes"));
+        form->bOk->click();
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(Tfanonymouspatientdetails::LastInternetPatientId(), 906);
+    const TAnonymousPatientDetailsReadOnly &saved = Notifier->AnonDetails();
+    EXPECT_EQ(saved.Atopy(), t4sVarious);
+    EXPECT_EQ(saved.Smoking(), SmkVarious);
+    EXPECT_EQ(saved.ImprovingWeekends(), t4sYes);
+    EXPECT_EQ(Notifier->PersonalDetails().Sex, QStringLiteral("Various"));
+}
+
+// "New Patient" saves through the form; the chooser then lists the patient with the server's id and
+// selects it.
+TEST_F(TAuditFormTest, TheChooserListsAndSelectsTheNewPatient)
+{
+    int32_t selected = -2;
+    int listed = -1;
+    WhenModalForm<Tfchoosepatientanonymousdetails>([&](Tfchoosepatientanonymousdetails *chooser) {
+        WhenModalForm<Tfanonymouspatientdetails>([](Tfanonymouspatientdetails *form) {
+            form->edtFirstName->setText(QStringLiteral("Ruth"));
+            form->edtFamilyName->setText(QStringLiteral("Okafor"));
+            form->bOk->click();
+        });
+        chooser->bNewPatient->click();
+        selected = chooser->frPatients->selectedPatientId();
+        listed = chooser->frPatients->findPatientInList(Tfanonymouspatientdetails::LastInternetPatientId());
+        chooser->bCancel->click();
+    });
+    ShowChoosePatientAnonymousDetails(906);
+    EXPECT_GE(listed, 0);
+    EXPECT_EQ(selected, Tfanonymouspatientdetails::LastInternetPatientId());
+    EXPECT_NE(selected, 906);
+}
+
+// The main window's audit actions through the server's roads: one window of each report, brought
+// forward when asked again; Ctrl+A opens the form for the active patient window's patient, and the
+// chooser, preset with the notifier's patient, from any other window.
+TEST_F(TAuditFormTest, TheMainWindowOpensTheAuditWindowsThroughTheRoads)
+{
+    TMainForm main(Controller, Patients, *Store);
+    main.show();
+    const TAuditRoadsOver roads(*Options, Controller, main);
+    main.UpdateActions();
+    ASSERT_TRUE(main.actnPatientZozovaReport->isEnabled());
+    ASSERT_TRUE(main.actnViewClinicalAuditData->isEnabled());
+
+    main.actnPatientZozovaReport->trigger();
+    main.actnUserZozovaReport->trigger();
+    main.actnPatientZozovaReport->trigger();
+    ASSERT_EQ(AuditWindowsIn<TfZozovaReportPatient>(main).size(), 1);
+    ASSERT_EQ(AuditWindowsIn<TfZozovaReportUser>(main).size(), 1);
+    TfZozovaReportPatient *patientReport = AuditWindowsIn<TfZozovaReportPatient>(main).first();
+    EXPECT_EQ(main.ActiveChild(), patientReport);
+
+    Notifier->newPatient(906);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, 10000));
+    QString formFamily;
+    WhenModalForm<Tfanonymouspatientdetails>([&](Tfanonymouspatientdetails *form) {
+        formFamily = form->edtFamilyName->text();
+        form->bCancel->click();
+    });
+    main.actnViewClinicalAuditData->trigger();
+    EXPECT_EQ(formFamily, QStringLiteral("Smith"));
+
+    main.actnUserZozovaReport->trigger();
+    int32_t preset = -2;
+    WhenModalForm<Tfchoosepatientanonymousdetails>([&](Tfchoosepatientanonymousdetails *chooser) {
+        preset = chooser->frPatients->selectedPatientId();
+        chooser->bCancel->click();
+    });
+    main.actnViewClinicalAuditData->trigger();
+    EXPECT_EQ(preset, 906);
 }

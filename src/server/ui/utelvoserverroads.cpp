@@ -2,15 +2,21 @@
 
 #include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
+#include "server/ui/ufanonymouspatientdetails.h"
 #include "server/ui/ufopeninternetprogress.h"
 #include "server/ui/ufsavelocalbackupstointernet.h"
+#include "server/ui/ufzozovareportpatient.h"
+#include "server/ui/ufzozovareportuser.h"
 #include "server/ui/usaverecordtodatabases.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
+#include "shell/ui/ujarnmdiframe.h"
+
+#include <QMdiArea>
 
 bool TTelvoServerRoads::Offers(TServerRoad road) const
 {
-    return road == TServerRoad::Records || road == TServerRoad::LocalBackups;
+    return road == TServerRoad::Records || road == TServerRoad::LocalBackups || road == TServerRoad::Audit;
 }
 
 bool TTelvoServerRoads::CanOpenPersonalDetailsFile(IProcessUserMessage &sink)
@@ -52,4 +58,44 @@ void TTelvoServerRoads::CopyPersonalDetails(const TSpirometryRecordContainer &fr
     TInternetPersonalDetails details;
     details.readFromSpirometryRecord(*from.Locked());
     details.writePatientToSpirometryRecord(*to.Editable());
+}
+
+void TTelvoServerRoads::ShowAuditPatientData(int internetPatientId)
+{
+    const auto *patientWindow =
+        FFrame ? dynamic_cast<const IInternetPatientWindow *>(FFrame->ActiveChild()) : nullptr;
+    if (internetPatientId != -1 && patientWindow && patientWindow->InternetPatientId() == internetPatientId)
+        Tfanonymouspatientdetails::ShowForPatient(internetPatientId);
+    else
+        ShowChoosePatientAnonymousDetails(internetPatientId);
+}
+
+namespace {
+
+template <class Window> void ShowAuditWindow(TJarnMDIFrame *frame)
+{
+    if (!frame)
+        return;
+    for (QMdiSubWindow *child : frame->MDIArea()->subWindowList()) {
+        if (qobject_cast<Window *>(child)) {
+            frame->ShowChild(child);
+            return;
+        }
+    }
+    auto *window = new Window;
+    frame->MDIArea()->addSubWindow(window);
+    window->show();
+    frame->MDIArea()->setActiveSubWindow(window);
+}
+
+} // namespace
+
+void TTelvoServerRoads::ShowAuditPatientReport()
+{
+    ShowAuditWindow<TfZozovaReportPatient>(FFrame);
+}
+
+void TTelvoServerRoads::ShowAuditCentreReport()
+{
+    ShowAuditWindow<TfZozovaReportUser>(FFrame);
 }

@@ -1,21 +1,23 @@
 #pragma once
 // The record server's roads as the main window takes them: the checks of the patient-details file,
 // opening records from the server, the start date of the last new record, and the upload of local
-// backups. The patient-details tools and the audit windows are not offered yet.
+// backups, and the audit windows of the surveillance scheme. The patient-details tools are not offered
+// yet.
 
 #include "shell/serverroads.h"
 
 class TFileController;
+class TJarnMDIFrame;
 class TProgramOptions;
 class TTelvoServerSaveRoad;
 
 class TTelvoServerRoads : public ITelvoServerRoads
 {
 public:
-    // All three must outlive the roads.
+    // All must outlive the roads; the audit reports open in the frame's MDI area (none without a frame).
     TTelvoServerRoads(const TProgramOptions &options, TFileController &controller,
-                      const TTelvoServerSaveRoad &saveRoad)
-        : FOptions(options), FController(controller), FSaveRoad(saveRoad)
+                      const TTelvoServerSaveRoad &saveRoad, TJarnMDIFrame *frame = nullptr)
+        : FOptions(options), FController(controller), FSaveRoad(saveRoad), FFrame(frame)
     {
     }
 
@@ -31,6 +33,12 @@ public:
     void SaveLocalBackups() override;
     void CopyPersonalDetails(const TSpirometryRecordContainer &from, TSpirometryRecordContainer &to) override;
 
+    // The audit data form when a window of that patient is active, else the chooser preset with it.
+    void ShowAuditPatientData(int internetPatientId) override;
+    // The report window open in the frame, brought forward, or a new one.
+    void ShowAuditPatientReport() override;
+    void ShowAuditCentreReport() override;
+
     // Not offered: nothing happens.
     void BackupPersonalDetails() override {}
     void RestorePersonalDetails() override {}
@@ -38,12 +46,10 @@ public:
     void ExportPatientDetails() override {}
     void ExportPatientDetailsOfOpenRecords() override {}
     void DeletePatientsAndRecords() override {}
-    void ShowAuditPatientData(int) override {}
-    void ShowAuditPatientReport() override {}
-    void ShowAuditCentreReport() override {}
 
 private:
     const TProgramOptions &FOptions;
     TFileController &FController;
     const TTelvoServerSaveRoad &FSaveRoad;
+    TJarnMDIFrame *FFrame;
 };
