@@ -18,10 +18,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -108,6 +110,9 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
         form->edtFirstName->setText(QStringLiteral("Ruth"));
         form->edtFamilyName->setText(QStringLiteral("Okafor"));
         form->PatientID->setText(QStringLiteral("RO-1"));
+        form->dtpDOB->setDate(QDate(1971, 3, 4));
+        form->cbWorkplace->setCurrentText(QStringLiteral("Acme Bakery"));
+        form->edtpd20atwork->setText(QStringLiteral("0.5 mg"));
         form->bOk->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -115,9 +120,17 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
     EXPECT_EQ(MainWindow.Hint, QStringLiteral("Details Saved"));
     const QList<QJsonObject> sent = Server.Requests(QStringLiteral("setPatientDataUnEncrypted"));
     ASSERT_EQ(sent.size(), 1);
-    const QByteArray body = QJsonDocument(sent[0]).toJson();
-    for (const char *identifying : {"Ruth", "Okafor", "RO-1"})
-        EXPECT_FALSE(body.contains(identifying)) << identifying;
+    const QString details =
+        QString::fromUtf8(QByteArray::fromBase64(sent[0][QStringLiteral("parameters")]
+                                                     .toObject()[QStringLiteral("patientdata")]
+                                                     .toString()
+                                                     .toLatin1()));
+    EXPECT_TRUE(details.contains(QStringLiteral("0.5 mg"))) << "the anonymous details as sent";
+    EXPECT_TRUE(details.contains(QRegularExpression(QStringLiteral("<workplace>[0-9A-F]{32}</workplace>"))))
+        << "the workplace travels as its digest";
+    for (const char *identifying : {"Ruth", "Okafor", "RO-1", "Acme", "1971"})
+        EXPECT_FALSE(details.contains(QLatin1String(identifying), Qt::CaseInsensitive)) << identifying;
+    EXPECT_FALSE(QJsonDocument(sent[0]).toJson().contains("Okafor"));
 }
 
 TEST_F(TAuditFormTest, AFreeTextNamingThePatientIsRefusedWithNothingSent)
