@@ -194,13 +194,14 @@ TEST_F(TAuditFormTest, AReadOnlyPatientCannotBeSaved)
 }
 
 // The lists cannot show "Various": an answer left alone is saved as stored, one the user chose is saved
-// as chosen.
+// as chosen. A stored ID longer than the box allows for typing stays whole.
 TEST_F(TAuditFormTest, AnswersTheListsCannotShowAreKeptUnlessChanged)
 {
     TInternetPersonalDetails personal;
     personal.InternetPatientId = 906;
     personal.FamilyName = QStringLiteral("Smith");
     personal.Sex = QStringLiteral("Various");
+    personal.PatientId = QStringLiteral("NHS-943-476-5919-B"); // longer than the box lets one type
     TAnonymousPatientDetailsContainer anon;
     anon.Editable()->setDatabasePatientID(906);
     anon.Editable()->setAtopy(t4sVarious);
@@ -220,6 +221,7 @@ TEST_F(TAuditFormTest, AnswersTheListsCannotShowAreKeptUnlessChanged)
     EXPECT_EQ(saved.Smoking(), SmkVarious);
     EXPECT_EQ(saved.ImprovingWeekends(), t4sYes);
     EXPECT_EQ(Notifier->PersonalDetails().Sex, QStringLiteral("Various"));
+    EXPECT_EQ(Notifier->PersonalDetails().PatientId, QStringLiteral("NHS-943-476-5919-B"));
 }
 
 // "New Patient" saves through the form; the chooser then lists the patient with the server's id and
