@@ -3,6 +3,7 @@
 
 #include "app/telvoapplication.h"
 #include "support/testfonts.h"
+#include "support_ui/windowtestmain.h"
 
 #include <gtest/gtest.h>
 
@@ -14,5 +15,6 @@ int main(int argc, char *argv[])
     TTelvoApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Telvo February 2020"));
     ::testing::InitGoogleTest(&argc, argv);
+    EndWindowTestsCleanly();
     return RUN_ALL_TESTS();
 }

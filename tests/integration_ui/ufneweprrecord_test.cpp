@@ -1,5 +1,6 @@
 #include "integration/ui/ufneweprrecord.h"
 
+#include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
 #include "foundation/uoptions.h"
@@ -7,12 +8,19 @@
 #include "foundation/uusermessagestoreinmemory.h"
 #include "integration/udmepr.h"
 #include "record/uobjects_record.h"
+#include "shell/ui/typinglimitededit.h"
 #include "support/eprstandindatabase.h"
+#include "support/recordbuilder.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +70,30 @@ void SettleWizard()
     QApplication::processEvents();
 }
 
+// A second received entry, H2, that the hospital system knows by the same names, with an earlier plotted
+// record that gives it a height, a workplace and a job.
+void SeedMatchingEntry(TEPRStandInDatabase &epr)
+{
+    epr.Names("tblMeters", {"EasyOne"});
+    epr.Names("tblCompanies", {"Foundry"});
+    epr.Names("tblJobsConstrain", {"Welder"});
+    epr.Run(
+        "insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, meter, received, "
+        "plotted) values (2, 'H2', 'Bo', 'Ray', '5\\', 'tdf2', 1, 1, 0)");
+    epr.Run("insert into tblMain (recordid, pid, firstname, surname, height, company, startdate, plotted) "
+            "values (3, 'H2', 'Bo', 'Ray', 1.7, 1, '2023-01-02 00:00:00', 1)");
+    epr.Run("insert into tblJobs (recordid, jobid, exposed) values (3, 1, 1)");
+    epr.HospitalPatient("H2", "Bo", "Ray", "M", "WHITE", "1960-05-04");
+}
+
+void ChooseEntry(TfNewEPRRecord &dialog, const QString &pid)
+{
+    SettleWizard();
+    const QList<QTreeWidgetItem *> rows = dialog.lvPatients->findItems(pid, Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    rows[0]->setSelected(true);
+}
+
 } // namespace
 
 // From the entry to "Finished": the header is filled from the EPR, the name that differs from the hospital's
@@ -81,8 +113,9 @@ TEST_F(NewEPRRecordDialog, FromAnEntryToFinished)
         EXPECT_EQ(d.edtFirstName->text(), "Ann");
         EXPECT_EQ(d.edtFamilyName->text(), "Lee");
         ASSERT_EQ(d.clbBigDealWarnings->count(), 1);
-        EXPECT_TRUE(
-            d.clbBigDealWarnings->item(0)->text().startsWith("Patient Name and PID do not match with HISS"));
+        // Shown on their own lines: the list breaks at line feeds, not at carriage returns.
+        EXPECT_EQ(d.clbBigDealWarnings->item(0)->text(),
+                  "Patient Name and PID do not match with HISS \n - HISS: Lee, Anne\n - Database: Lee, Ann");
         for (int step = 1; step <= 6; ++step) {
             SettleWizard();
             d.bnext->click();
@@ -120,4 +153,78 @@ TEST_F(NewEPRRecordDialog, ARecordInTheEPRIsRefused)
         EXPECT_EQ(error.Message(), "This peak flow record is already in the EPR");
     }
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// A record that agrees with its entry in every respect gives no warnings: "Next" from "Choose Patient" goes
+// straight to "Patient Info" and "Previous" straight back; the record's own workplace and jobs stay.
+TEST_F(NewEPRRecordDialog, SavingAMatchingRecordSkipsTheWarnings)
+{
+    SeedMatchingEntry(Epr);
+    TRecordBuilder builder;
+    builder.Patient("bo", "RAY", "h2").Body(tsMale, 60, 1.7f).Meter(omEasyOne).Days(2);
+    TDemographic &header = builder.Demographic();
+    header.setDOB(EncodeDate(1960, 5, 4));
+    header.setRace(orWhite);
+    header.setWorkplace("Mill");
+    header.setExposure("Original");
+    header.Jobs()->Add("Cook");
+    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+    const TCachedForm<TfSaveAsNewEPRRecord> dialog = TJarnForm::CreateForm<TfSaveAsNewEPRRecord>();
+    WhenModal([&](QWidget *) {
+        TfSaveAsNewEPRRecord &d = *dialog;
+        ChooseEntry(d, "H2");
+        EXPECT_EQ(d.clbBigDealWarnings->count(), 0);
+        EXPECT_EQ(d.clbWarnings->count(), 0);
+        EXPECT_EQ(d.edtWorkplace->text(), "Mill");
+        EXPECT_FALSE(d.lblStartDate->isVisibleTo(&d));
+        d.bnext->click();
+        SettleWizard();
+        EXPECT_EQ(d.wsNew->ActiveStep(), 2);
+        EXPECT_EQ(d.pcData->currentWidget(), d.tsPatientInfo);
+        d.bprevious->click();
+        SettleWizard();
+        EXPECT_EQ(d.wsNew->ActiveStep(), 0);
+        EXPECT_EQ(d.pcData->currentWidget(), d.tsChoosePatient);
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(*record), QDialog::Rejected);
+    EXPECT_EQ(record->Locked()->Demographic()->Jobs()->Count(), 1);
+}
+
+// "Save into EPR" fills only what the record leaves empty, and notes each value it took from the EPR.
+TEST_F(NewEPRRecordDialog, SavingAnEmptyRecordFillsItFromTheEntry)
+{
+    SeedMatchingEntry(Epr);
+    TRecordBuilder builder;
+    builder.Patient("", "", "").Body(tsUnknown, 0, 0).Meter(omUnknown).Days(2);
+    builder.Demographic().setExposure("Increased");
+    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+    const TCachedForm<TfSaveAsNewEPRRecord> dialog = TJarnForm::CreateForm<TfSaveAsNewEPRRecord>();
+    WhenModal([&](QWidget *) {
+        TfSaveAsNewEPRRecord &d = *dialog;
+        ChooseEntry(d, "H2");
+        EXPECT_EQ(d.edtFirstName->text(), "Bo");
+        EXPECT_EQ(d.edtFamilyName->text(), "Ray");
+        EXPECT_EQ(d.PatientID->text(), "H2");
+        EXPECT_EQ(d.dtpDOB->date(), QDate(1960, 5, 4));
+        EXPECT_EQ(d.neHeight->text(), "1.70");
+        EXPECT_EQ(d.cbSex->currentText(), "Male");
+        EXPECT_EQ(d.cbRace->currentText(), PredictedRaceToString(orWhite));
+        EXPECT_EQ(d.cbMeterType->currentText(), "EasyOne");
+        EXPECT_EQ(d.edtWorkplace->text(), "Foundry");
+        EXPECT_EQ(d.cbExposures->currentText(), "Increased") << "the record's own exposure stays";
+        EXPECT_EQ(d.clbBigDealWarnings->count(), 0);
+        QStringList notes;
+        for (int i = 0; i < d.clbWarnings->count(); ++i)
+            notes << d.clbWarnings->item(i)->text();
+        EXPECT_EQ(notes, (QStringList{"DOB entered as for previous record, please check",
+                                      "Height entered as for previous record, please check",
+                                      "Jobs added as for the previous record. Please check.",
+                                      "Workplace entered as for the previous record (\"Foundry\"). Please "
+                                      "check."}));
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(*record), QDialog::Rejected);
+    EXPECT_TRUE(record->Locked()->Demographic()->PatientName().isEmpty())
+        << "cancelled: the record unchanged";
 }

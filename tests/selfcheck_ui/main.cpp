@@ -2,6 +2,7 @@
 
 #include "foundation/ui/formcaching.h"
 #include "support/testfonts.h"
+#include "support_ui/windowtestmain.h"
 
 #include <QApplication>
 
@@ -15,5 +16,6 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const TFormCacheLifetime formCache;
     ::testing::InitGoogleTest(&argc, argv);
+    EndWindowTestsCleanly();
     return RUN_ALL_TESTS();
 }

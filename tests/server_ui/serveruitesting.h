@@ -28,18 +28,17 @@
 // windows (a dialog, its wait forms, a batch) are answered by one call per window, in order.
 inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<void(QWidget *)> act)
 {
+    QElapsedTimer waited;
+    waited.start();
     auto *look = new QTimer;
-    auto *waited = new QElapsedTimer;
-    waited->start();
     look->setInterval(5);
-    QObject::connect(look, &QTimer::timeout, [look, waited, ready, act] {
+    QObject::connect(look, &QTimer::timeout, look, [look, waited, ready, act] {
         QWidget *modal = QApplication::activeModalWidget();
         const bool found = modal && ready(modal);
-        if (!found && waited->elapsed() < 20000)
+        if (!found && waited.elapsed() < 20000)
             return;
         look->stop();
         look->deleteLater();
-        delete waited;
         if (!found) {
             ADD_FAILURE() << "no such modal window opened; the modal window is "
                           << (modal ? modal->metaObject()->className() : "none");
@@ -47,6 +46,7 @@ inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<
         }
         act(modal);
     });
+    ModalWatchers().append(look);
     look->start();
 }
 
@@ -152,22 +152,22 @@ protected:
     // form, modal itself, comes first and is passed over.
     void AnswerNextMessage()
     {
+        QElapsedTimer waited;
+        waited.start();
         auto *look = new QTimer;
-        auto *waited = new QElapsedTimer;
-        waited->start();
         look->setInterval(5);
-        QObject::connect(look, &QTimer::timeout, [this, look, waited] {
+        QObject::connect(look, &QTimer::timeout, look, [this, look, waited] {
             auto *dialog = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget());
-            if (!dialog && waited->elapsed() < 20000)
+            if (!dialog && waited.elapsed() < 20000)
                 return;
             look->stop();
             look->deleteLater();
-            delete waited;
             ASSERT_NE(dialog, nullptr) << "no message was shown";
             Shown << dialog->windowTitle() + QStringLiteral(": ") + dialog->lmessage->text();
             CheckerOffered << !dialog->bconnectionchecker->isHidden();
             dialog->OK->click();
         });
+        ModalWatchers().append(look);
         look->start();
     }
 

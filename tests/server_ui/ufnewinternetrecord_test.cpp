@@ -183,3 +183,228 @@ TEST_F(NewInternetRecordTest, IdentityWarningsAtTheirEdges)
         EXPECT_EQ(Header(*record), before) << "Cancel leaves the record untouched";
     }
 }
+
+namespace {
+
+// Bob Kerr, K1, whose latest record on the server has two jobs (Baker exposed, Packer not), two
+// treatments, two agents and an exposure; he has no open record.
+class LatestRecordTest : public NewInternetRecordTest
+{
+protected:
+    void SetUp() override
+    {
+        NewInternetRecordTest::SetUp();
+        TRecordBuilder builder;
+        builder.Patient(QStringLiteral("Bob"), QStringLiteral("Kerr"), QStringLiteral("K1")).Days(3);
+        TDemographic &header = builder.Demographic();
+        header.AddJob(QStringLiteral("Baker"));
+        header.AddJob(QStringLiteral("Packer"));
+        header.Jobs()->setBoolObject(header.Jobs()->IndexOf(QStringLiteral("Baker")), true);
+        header.AddTreatment(QStringLiteral("Salbutamol"));
+        header.AddTreatment(QStringLiteral("Steroid"));
+        header.AddAgent(QStringLiteral("Flour"));
+        header.AddAgent(QStringLiteral("Isocyanate"));
+        header.setExposure(QStringLiteral("Flour dust"));
+        BobId = OnServer(builder)->InternetPatientID();
+    }
+    int BobId = -1;
+};
+
+const QString JobsNote = QStringLiteral("Jobs added from the previous record. Please check.");
+const QString TreatmentsNote = QStringLiteral("Treatments added from the previous record. Please check.");
+
+} // namespace
+
+// The latest record's jobs, agents and treatments join the record's only where it lacks them, a job with
+// its own exposed tick; the notes say so whenever the latest record has any. Its exposure fills an empty
+// one and is noted against another.
+TEST_F(LatestRecordTest, JobsAgentsAndTreatmentsAreAddedOnlyWhereMissing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TDemographic &)> record;
+        QStringList jobs;
+        QStringList treatments;
+        int agents;
+        QStringList notes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"an empty record", [](TDemographic &) {},
+         {"Baker+", "Packer-"}, {"Salbutamol", "Steroid"}, 2,
+         {"Exposure set from previous record (Flour dust) please check", JobsNote, TreatmentsNote}},
+        {"one of each already there, Packer ticked exposed",
+         [](TDemographic &h) {
+             h.AddJob("Packer"); h.Jobs()->setBoolObject(0, true); h.AddTreatment("Steroid"); h.AddAgent("Flour");
+             h.setExposure("Flour dust"); },
+         {"Packer+", "Baker+"}, {"Steroid", "Salbutamol"}, 2, {JobsNote, TreatmentsNote}},
+        {"everything there, another exposure",
+         [](TDemographic &h) {
+             h.AddJob("Baker"); h.AddJob("Packer"); h.AddTreatment("Salbutamol"); h.AddTreatment("Steroid");
+             h.AddAgent("Flour"); h.AddAgent("Isocyanate"); h.AddAgent("Latex"); h.setExposure("Latex"); },
+         {"Baker-", "Packer-"}, {"Salbutamol", "Steroid"}, 3,
+         {"Exposure different to previous record (Flour dust) please check", JobsNote, TreatmentsNote}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = NewRecord(QStringLiteral("Bob"), QStringLiteral("Kerr"), QStringLiteral("K1"));
+        c.record(*record->Editable()->Demographic());
+        const QString before = Header(*record);
+        TWizardView view;
+        EXPECT_EQ(Choose(*record, BobId, view), QDialog::Rejected);
+        EXPECT_EQ(view.Jobs, c.jobs);
+        EXPECT_EQ(view.Treatments, c.treatments);
+        EXPECT_EQ(view.Agents, c.agents);
+        EXPECT_EQ(view.Notes, c.notes);
+        EXPECT_TRUE(view.BigDeal.isEmpty());
+        EXPECT_EQ(Header(*record), before) << "Cancel leaves the record untouched";
+    }
+}
+
+// Going back and choosing another patient undoes what the first brought; going back to a first record
+// puts back what the user typed; Finished then saves the record's own identity.
+TEST_F(LatestRecordTest, ChoosingAnotherPatientUndoesTheFirst)
+{
+    auto record = NewRecord(QStringLiteral("Zoe"), QStringLiteral("Ng"), QStringLiteral("Z9"));
+    TWizardView bob, ann, own;
+    const auto look = [](TfNewInternetRecord &wizard, TWizardView &view) {
+        view.Step = wizard.wsNew->ActiveStep();
+        view.BigDeal = Texts(*wizard.clbBigDealWarnings);
+        view.Notes = Texts(*wizard.clbWarnings);
+        view.FirstName = wizard.edtFirstName->text();
+        view.Jobs.clear();
+        for (int i = 0; i < wizard.frJobs->clbJobs->count(); ++i)
+            view.Jobs << wizard.frJobs->clbJobs->item(i)->text();
+    };
+    // The buttons follow the step once the event loop has run.
+    const auto press = [](QPushButton *button) {
+        QCoreApplication::processEvents();
+        button->click();
+    };
+    WhenModalForm<TfNewInternetRecord>([&](TfNewInternetRecord *wizard) {
+        EXPECT_TRUE(wizard->frPatients->matchPatientInList(BobId));
+        press(wizard->bnext);
+        look(*wizard, bob);
+        press(wizard->bprevious);
+        EXPECT_EQ(wizard->wsNew->ActiveStep(), 0);
+        EXPECT_TRUE(wizard->frPatients->matchPatientInList(PatientId));
+        press(wizard->bnext);
+        look(*wizard, ann);
+        press(wizard->bprevious);
+        wizard->rbnewpatient->click();
+        press(wizard->bnext);
+        look(*wizard, own);
+        while (wizard->wsNew->ActiveStep() < 5)
+            press(wizard->bnext);
+        press(wizard->OKBtn);
+    });
+    TDateTime startDate = 0;
+    EXPECT_EQ(ShowNewInternetRecord(*record, false, startDate, &Controller), QDialog::Accepted);
+    EXPECT_EQ(bob.FirstName, QStringLiteral("Bob"));
+    EXPECT_EQ(bob.Jobs, (QStringList{"Baker", "Packer"}));
+    EXPECT_EQ(ann.FirstName, QStringLiteral("Ann"));
+    EXPECT_TRUE(ann.Jobs.isEmpty()) << "Bob's jobs went with him";
+    EXPECT_FALSE(ann.Notes.contains(JobsNote));
+    EXPECT_EQ(ann.BigDeal,
+              (QStringList{"First name changed from Zoe to Ann", "Surname changed from Ng to Lee",
+                           "Patient ID changed from Z9 to H1"}));
+    EXPECT_EQ(own.Step, 2) << "no warnings for a first record";
+    EXPECT_EQ(own.FirstName, QStringLiteral("Zoe"));
+    EXPECT_TRUE(own.Jobs.isEmpty());
+    EXPECT_EQ(record->PatientName(), QStringLiteral("Zoe Ng"));
+    EXPECT_EQ(record->InternetPatientID(), -1);
+    EXPECT_TRUE(record->Locked()->Demographic()->InInternetDatabase());
+}
+
+// A patient without records on the server: the server's words are dropped, no popup shows, and only the
+// identity warnings are listed; any other failure of the fetch is shown.
+TEST_F(NewInternetRecordTest, APatientWithoutRecordsShowsNoPopup)
+{
+    struct Case
+    {
+        const char *name;
+        QString answer;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"no records", QStringLiteral("\"This patient has no records.\""), {}},
+        {"no records, in capitals", QStringLiteral("\"THIS PATIENT HAS NO RECORDS.\""), {}},
+        {"another refusal", QStringLiteral("\"Server busy\""), {QStringLiteral("Server busy")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString command = QStringLiteral("getpatientslastspirometryrecord resultfalse ") + c.answer;
+        ASSERT_EQ(Server.Command(command), QStringLiteral("ok ") + command);
+        TAnswerEveryMessage messages;
+        auto record = NewRecord(QStringLiteral("Anne"), QStringLiteral("Lee"), QStringLiteral("H1"));
+        TWizardView view;
+        EXPECT_EQ(Choose(*record, PatientId, view), QDialog::Rejected);
+        EXPECT_EQ(view.BigDeal, QStringList{"First name changed from Anne to Ann"});
+        EXPECT_EQ(view.Step, 1);
+        QStringList shown;
+        for (const QString &message : messages.Shown)
+            shown << message.section(QStringLiteral(": "), 1);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// An unticked very important warning keeps the wizard open at Finished with its message; ticked, the
+// record is the chosen patient's.
+TEST_F(NewInternetRecordTest, AnUntickedVeryImportantWarningBlocksFinished)
+{
+    auto record = NewRecord(QStringLiteral("Anne"), QStringLiteral("Lee"), QStringLiteral("H1"));
+    TScriptedMessageBoxes boxes;
+    TWizardView view;
+    bool stayedOpen = false;
+    const int result = Choose(*record, PatientId, view, [&](TfNewInternetRecord &wizard) {
+        while (wizard.wsNew->ActiveStep() < 5)
+            wizard.bnext->click();
+        QCoreApplication::processEvents();
+        boxes.Answers = {QMessageBox::Ok};
+        wizard.OKBtn->click();
+        stayedOpen = wizard.isVisible();
+        wizard.clbBigDealWarnings->item(0)->setCheckState(Qt::Checked);
+        wizard.OKBtn->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"Please check the warnings and tick the boxes to indicate that you have done so."});
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(record->InternetPatientID(), PatientId);
+    EXPECT_EQ(record->PatientName(), QStringLiteral("Ann May Lee"));
+}
+
+// The record's patient ID, first name and surname, ignoring case, preselect the patient and the existing
+// patient option; one of them different preselects nothing.
+TEST_F(NewInternetRecordTest, TheRecordsIdentityPreselectsItsPatient)
+{
+    struct Case
+    {
+        const char *first, *family, *id;
+        bool preselected;
+    };
+    const Case cases[] = {
+        {"Ann", "Lee", "H1", true},
+        {"aNN", "LEE", "h1", true},
+        {"Ann", "Lee", "H2", false},
+        {"Ann", "Leigh", "H1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.family + " " + c.id);
+        auto record = NewRecord(c.first, c.family, c.id);
+        bool existing = false;
+        int selected = -2;
+        WhenModalForm<TfNewInternetRecord>([&](TfNewInternetRecord *wizard) {
+            existing = wizard->rbexistingpatient->isChecked();
+            selected =
+                wizard->frPatients->anyPatientSelected() ? wizard->frPatients->selectedPatientId() : -1;
+            wizard->CancelBtn->click();
+        });
+        TDateTime startDate = 0;
+        EXPECT_EQ(ShowNewInternetRecord(*record, false, startDate, &Controller), QDialog::Rejected);
+        EXPECT_EQ(existing, c.preselected);
+        EXPECT_EQ(selected, c.preselected ? PatientId : -1);
+    }
+}

@@ -20,23 +20,31 @@
 
 #include <functional>
 
+// The watchers set by the test that runs. The window-test main ends those still waiting with their test
+// (failing it: the dialog they waited for never opened), so that a watcher never outlives its test and
+// answers a dialog of the next test in the same process.
+inline QList<QPointer<QTimer>> &ModalWatchers()
+{
+    static QList<QPointer<QTimer>> watchers;
+    return watchers;
+}
+
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
 // it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
 // then closes it, or hides it when it refuses to close while busy, so that its modal loop ends and the
 // test goes on).
 inline void WhenModal(std::function<void(QWidget *)> answer)
 {
-    auto *waited = new QElapsedTimer;
-    waited->start();
+    QElapsedTimer waited;
+    waited.start();
     auto *look = new QTimer;
     look->setInterval(5);
-    QObject::connect(look, &QTimer::timeout, [look, waited, answer] {
+    QObject::connect(look, &QTimer::timeout, look, [look, waited, answer] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && waited->elapsed() < 5000)
+        if (!modal && waited.elapsed() < 5000)
             return;
         look->stop();
         look->deleteLater();
-        delete waited;
         if (!modal) {
             ADD_FAILURE() << "no modal dialog opened";
             return;
@@ -51,6 +59,7 @@ inline void WhenModal(std::function<void(QWidget *)> answer)
                 dialog->hide();
         }
     });
+    ModalWatchers().append(look);
     look->start();
 }
 

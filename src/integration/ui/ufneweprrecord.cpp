@@ -74,8 +74,9 @@ QString EPRRootPath()
 void FillList(QListWidget &list, const QStringList &texts, bool checkable)
 {
     list.clear();
-    for (const QString &text : texts) {
-        auto *item = new QListWidgetItem(text, &list);
+    for (QString text : texts) {
+        // The warnings break their lines with carriage returns, which a list item shows as blanks.
+        auto *item = new QListWidgetItem(text.replace(u'\r', u'\n'), &list);
         if (checkable) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
@@ -99,6 +100,9 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget *parent)
     lvPatients->setRootIsDecorated(false);
     lvPatients->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvPatients->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The name takes the width the ids and dates leave.
+    lvPatients->header()->setStretchLastSection(false);
+    lvPatients->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvPatients->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto *choose = new QVBoxLayout(tsChoosePatient);
     choose->addWidget(new QLabel(QStringLiteral("Please choose a peak flow record to enter")));
@@ -123,10 +127,9 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget *parent)
 
     dtpStartDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
     dtpStartDate->setCalendarPopup(true);
-    auto *startRow = new QFormLayout;
-    startRow->addRow(lblStartDate, dtpStartDate);
-    if (auto *patientLayout = qobject_cast<QBoxLayout *>(tsPatientInfo->layout()))
-        patientLayout->insertLayout(1, startRow);
+    // A row of the patient's form, so that its label lines up with the others.
+    if (auto *form = tsPatientInfo->findChild<QFormLayout *>())
+        form->addRow(lblStartDate, dtpStartDate);
 
     pcData->insertTab(0, tsChoosePatient, QStringLiteral("Choose Patient"));
     pcData->insertTab(1, tsWarnings, QStringLiteral("Warnings"));
@@ -344,8 +347,8 @@ TfSaveAsNewEPRRecord::TfSaveAsNewEPRRecord(QWidget *parent) : TfNewEPRRecord(par
     setWindowTitle(QStringLiteral("Save into EPR"));
     actnSave->setText(QStringLiteral("Save To EPR"));
     OKBtn->setText(QStringLiteral("Save To EPR"));
-    lblStartDate->hide();
-    dtpStartDate->hide();
+    if (auto *form = tsPatientInfo->findChild<QFormLayout *>())
+        form->setRowVisible(dtpStartDate, false);
 }
 
 int TfSaveAsNewEPRRecord::ShowModal(TSpirometryRecordContainer &record)
