@@ -200,11 +200,13 @@ TEST_F(TZozovaPatientReportTest, ShadedCellsStopShortOfTheRightBorders)
         if (rect.Brush.style() == Qt::NoBrush || rect.Brush.color() != SchemeBlue)
             continue;
         ++shaded;
-        for (const QRectF &border : borders)
+        for (const QRectF &border : borders) {
             if (border.left() >= rect.Rect.right() - 1 && border.top() < rect.Rect.top() &&
-                border.bottom() > rect.Rect.bottom())
+                border.bottom() > rect.Rect.bottom()) {
                 EXPECT_GE(border.left() - rect.Rect.right(), 5)
                     << "shaded cell at " << rect.Rect.x() << "," << rect.Rect.y();
+            }
+        }
     }
     EXPECT_GT(shaded, 20);
 }
