@@ -130,12 +130,15 @@ bool Digits(const char *text, int count, int &value)
 // false for anything else, which the text form then reads.
 bool WrittenDateTimeBytes(const char *text, TDateTime &value)
 {
-    size_t length = 0;
-    while (text[length] != '\0' && static_cast<unsigned char>(text[length]) < 0x80)
-        ++length;
-    int year = 0, month = 0, day = 0;
-    if (text[length] != '\0' || (length != 10 && length != 24))
+    const size_t length = std::strlen(text);
+    if (length != 10 && length != 24)
         return false;
+    // Every other byte must be a digit, so these being ASCII makes the whole text ASCII: its bytes
+    // stand where the text form's characters do.
+    for (size_t at : {4, 7, 10, 13, 16, 19, 23})
+        if (at < length && static_cast<unsigned char>(text[at]) >= 0x80)
+            return false;
+    int year = 0, month = 0, day = 0;
     if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
         return false;
     if (length == 10) {
