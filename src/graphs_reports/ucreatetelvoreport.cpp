@@ -236,6 +236,8 @@ void TTelvoReportGenerator::FreeGraphs()
     nnth.reset();
     onf.reset();
     tnf.reset();
+    for (std::vector<std::function<void()>> &unrecorded : FUnrecorded)
+        unrecorded.clear();
     FExposureHours.clear();
     FExposureHoursFromWake.clear();
     FExposures.clear();
@@ -328,14 +330,17 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
     onf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphOnesNumberPreference>());
     tnf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphTensNumberPreference>());
 
-    maxminmean->DrawGraph();
+    if (FRecordGraphsLater)
+        FUnrecorded[rsMaxMinMean].push_back([this] { maxminmean->DrawGraph(); });
+    else
+        maxminmean->DrawGraph();
     for (TMetafileGraphAverageHourFromWake *graph : {wahfw.get(), dahfw.get(), aahfw.get(), nahfw.get()}) {
         graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
-        graph->DrawGraph(reference);
+        PlaceGraph(rsHourlyFromWake, *graph, reference);
     }
     for (TMetafileGraphAverageHour *graph : {wah.get(), dah.get(), aah.get(), nah.get()}) {
         graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
-        graph->DrawGraph(reference);
+        PlaceGraph(rsHourly, *graph, reference);
     }
     const TInterpretationReadOnly &settings = *FData->Interpreter()->InterpretationReadOnly();
     if (settings.WorkExposures()->Count() > 1)
@@ -343,11 +348,30 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
             ExposureGraphs(index, settings, reference);
     for (TMetafileGraphNthDayOfPeriod *graph : {wnth.get(), dnth.get(), anth.get(), nnth.get()}) {
         graph->Drawer()->setVariables(FPatient, FData, nullptr);
-        graph->DrawGraph(reference);
+        PlaceGraph(rsShiftTrends, *graph, reference);
     }
     for (TMetafileGraphNumberPreference *graph : {onf.get(), tnf.get()}) {
         graph->Drawer()->setVariables(FPatient, FSolarData.get(), nullptr);
-        graph->DrawGraph(reference);
+        PlaceGraph(rsConclusions, *graph, reference);
+    }
+}
+
+void TTelvoReportGenerator::PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference)
+{
+    graph.MeasureGraph(reference);
+    if (FRecordGraphsLater)
+        FUnrecorded[section].push_back([&graph] { graph.RecordGraph(); });
+    else
+        graph.RecordGraph();
+}
+
+void TTelvoReportGenerator::RecordSectionGraphs(TSection section)
+{
+    std::vector<std::function<void()>> &unrecorded = FUnrecorded[section];
+    while (!unrecorded.empty()) {
+        const std::function<void()> record = std::move(unrecorded.front());
+        unrecorded.erase(unrecorded.begin());
+        record();
     }
 }
 
@@ -397,7 +421,7 @@ void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadO
                         FSolarData.get(), FData);
     if (clock->AnyWorkData()) {
         auto graph = std::make_unique<TMetafileGraphAverageHourWE>(std::move(clock));
-        graph->DrawGraph(reference);
+        PlaceGraph(rsHourly, *graph, reference);
         eah->Insert(0, std::move(graph));
     }
     FExposureHours.push_back(std::move(hours));
@@ -422,7 +446,7 @@ void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadO
                          FData);
     if (waking->AnyWorkData()) {
         auto graph = std::make_unique<TMetafileGraphAverageHourFromWakeWE>(std::move(waking));
-        graph->DrawGraph(reference);
+        PlaceGraph(rsHourlyFromWake, *graph, reference);
         eahfw->Insert(0, std::move(graph));
     }
     FExposureHoursFromWake.push_back(std::move(fromWake));

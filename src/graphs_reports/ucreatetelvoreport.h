@@ -57,6 +57,17 @@ using TReportCalculator = std::function<std::shared_ptr<const TCalculateTelvo2bS
 class TTelvoReportGenerator : public TObject
 {
 public:
+    // The sections in their order.
+    enum TSection
+    {
+        rsMaxMinMean,
+        rsHourly,
+        rsHourlyFromWake,
+        rsShiftTrends,
+        rsConclusions
+    };
+    static constexpr int SectionCount = 5;
+
     TTelvoReportGenerator();
     ~TTelvoReportGenerator() override;
     TTelvoReportGenerator(const TTelvoReportGenerator &) = delete;
@@ -94,6 +105,12 @@ public:
     // calculations of its record, so that the screen and the printed report and the other windows make
     // a calculation of the same settings once.
     void setCalculator(TReportCalculator calculator) { FCalculator = std::move(calculator); }
+    // Whether GenerateReport only measures the graphs, each section's graphs being recorded by
+    // RecordSectionGraphs when the section is first shown; by default every graph is recorded at once.
+    void setRecordGraphsWhenShown(bool later) { FRecordGraphsLater = later; }
+    // Records the section's graphs not recorded yet. The record and the calculation the report was made
+    // of must not have changed since.
+    void RecordSectionGraphs(TSection section);
 
     // The figures the score table is chosen from, read from the calculation.
     TScoreFigures ScoreFigures() const;
@@ -166,7 +183,13 @@ private:
     std::shared_ptr<const TCalculateTelvo2bScore> Calculate(const TInterpretationReadOnly &settings,
                                                             IProcessUserMessage &sink) const;
 
+    // Measures the graph and records it now, or when its section is first shown.
+    void PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference);
+
     TReportCalculator FCalculator;
+    bool FRecordGraphsLater = false;
+    // Per section, the recordings of its graphs not made yet.
+    std::vector<std::function<void()>> FUnrecorded[SectionCount];
     struct TExposureCalculations;
     // Per exposure index, filled on first use within one report.
     std::vector<std::unique_ptr<TExposureCalculations>> FExposures;

@@ -45,6 +45,11 @@ public:
 
     // Renders the drawer for the reference device, replacing the picture of an earlier rendering.
     void DrawGraph(const QPaintDevice &refdc);
+    // DrawGraph in two steps: MeasureGraph sizes a new, empty picture for the reference device (which
+    // must outlive RecordGraph), and RecordGraph records it; a report laid out with the picture between
+    // the two shows it once recorded. The drawer's record and calculation must still be valid then.
+    void MeasureGraph(const QPaintDevice &refdc);
+    void RecordGraph();
 
     const TGraphMetafile &Metafile() const { return FMetafile; }
     TGraph *Drawer() const { return FDrawer.get(); }
@@ -58,8 +63,13 @@ protected:
     virtual void RenderToMetafile(TGraphCanvas &mc);
 
 private:
+    class TPicture;
+
     std::unique_ptr<TGraph> FDrawer;
     TGraphMetafile FMetafile;
+    // What Graphic hands out: the picture of the last measuring, filled when it is recorded.
+    std::shared_ptr<TPicture> FGraphic;
+    const QPaintDevice *FReference = nullptr;
     const IJarnReportTextMeasurer *FMeasurer;
 };
 

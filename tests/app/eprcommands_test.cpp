@@ -1,5 +1,8 @@
 #include "app/startup.h"
+#include "foundation/ui/jarnlistbox.h"
+#include "foundation/ui/wizardstep.h"
 #include "foundation/uregistry.h"
+#include "integration/ui/ufneweprrecord.h"
 #include "integration/ui/ufopenepr.h"
 #include "record/uobjects_record.h"
 #include "shell/ucontroller.h"
@@ -7,10 +10,9 @@
 #include "shell/ui/ucurrentpatientmdi.h"
 #include "shell/ui/windowregistry.h"
 
-#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
 #include "support/recordroundtrip.h"
-#include "support/settingsfolder.h"
+#include "support_ui/eprstandintest.h"
 #include "support_ui/windowtesting.h"
 
 #include <QFile>
@@ -26,14 +28,12 @@ namespace {
 
 // A process started with the EPR switched on in the options, over the stand-in with three plotted records
 // whose files lie under its root.
-class EPRCommandsTest : public TSettingsFolderTest
+class EPRCommandsTest : public TEPRStandInTest
 {
 protected:
     void SetUp() override
     {
-        TSettingsFolderTest::SetUp();
-        Epr.Config("rootpath", Epr.Root());
-        Epr.Config("minversion", "2");
+        TEPRStandInTest::SetUp();
         ASSERT_TRUE(QDir(Epr.Root()).mkpath("3"));
         for (int id = 1; id <= 3; ++id) {
             Epr.Run(
@@ -47,15 +47,10 @@ protected:
                                        .Days(3, 7 * id)
                                        .Build()));
         }
-        TProgramInformation store;
         // No record server: the after-show timer would log on.
-        ASSERT_TRUE(store.SaveString("Options\\Internet", "webserviceurl", QString()));
-        ASSERT_TRUE(store.SaveBoolean("Options\\EPR", "Use", true));
-        ASSERT_TRUE(store.SaveString("Options\\EPR", "EPRConnectionString", Epr.ConnectionString()));
-        ASSERT_TRUE(store.SaveString("Options\\EPR", "DemographicConnectionString", Epr.ConnectionString()));
+        ASSERT_TRUE(Store->SaveString("Options\\Internet", "webserviceurl", QString()));
+        SaveEPROptions();
     }
-
-    TEPRStandInDatabase Epr;
 };
 
 } // namespace
@@ -95,5 +90,38 @@ TEST_F(EPRCommandsTest, OpenFromEPROpensTheChosenRecordsAndShowsTheFirstReport)
     auto *report = qobject_cast<TfCurrentSerialSpirometryRecordMDI *>(active);
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->SerialSpirometryRecord(), current);
+    window.QuerySaveAndCloseAll();
+}
+
+// "New EPR Record" opens a new record for the chosen entry: its file under the EPR root, its EPR id, marked
+// as the EPR's.
+TEST_F(EPRCommandsTest, NewEPRRecordOpensARecordForTheChosenEntry)
+{
+    Epr.Run("insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, startdate, "
+            "received, plotted) values (9, 'H9', 'Bo', 'Ray', '3\\', 'tdf9', '2024-03-04 00:00:00', 1, 0)");
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    const TMainCommandHandler newRecord = MainCommand(TMainCommand::NewEPR);
+    ASSERT_TRUE(newRecord);
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfNewEPRRecord *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(dialog->lvPatients->topLevelItemCount(), 1);
+        dialog->lvPatients->topLevelItem(0)->setSelected(true);
+        for (int i = 0; i < dialog->clbBigDealWarnings->count(); ++i)
+            dialog->clbBigDealWarnings->item(i)->setCheckState(Qt::Checked);
+        dialog->wsNew->setActiveStep(6);
+        QApplication::processEvents();
+        dialog->OKBtn->click();
+    });
+    newRecord(window);
+
+    TSpirometryRecordContainer *current = window.GetCurrentRecord();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Locked()->Filename(), Epr.Root() + "3/tdf9.txf");
+    EXPECT_EQ(current->Locked()->Demographic()->EPRRecordID(), 9);
+    EXPECT_TRUE(current->Locked()->Demographic()->InEPRDatabase());
+    EXPECT_EQ(current->Locked()->Demographic()->FirstName(), "Bo");
     window.QuerySaveAndCloseAll();
 }

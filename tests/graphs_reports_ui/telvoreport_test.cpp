@@ -10,6 +10,7 @@
 #include "document/jarnreportengine_screendrawer.h"
 #include "document/jarnreportengine_tableformer.h"
 #include "document/printtarget.h"
+#include "document/reportpainting.h"
 #include "foundation/jarntypedlists.h"
 #include "graphs_reports/graphuimode.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -577,4 +579,68 @@ TEST_F(ReportWindowTest, TheDailyChartAndThePrintedReportTakeTheCalculationsTheR
     Settle();
     EXPECT_EQ(chart->SolarData(), report->ScreenReport().SolarData());
     EXPECT_GT(SharedCalculations().CalculationCount(), before);
+}
+
+namespace {
+
+QImage SectionPicture(const TJarnReportScreenPage &page)
+{
+    QImage image(page.getMetafileWidth(), page.getMetafileHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ReplayPage(painter, page.Content(), QRectF(QPointF(0, 0), QSizeF(image.size())));
+    }
+    return image;
+}
+
+} // namespace
+
+// A change rebuilds the report's pages, but the graphs of a tab not shown are drawn only when it is
+// shown, from the record as it is then; the printed report holds every graph all the same.
+TEST_F(ReportWindowTest, ATabShownAfterAChangeShowsTheChangedRecordAndPrintingHoldsEveryGraph)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    auto *report = AddReport<TfTelvoReport>();
+    ASSERT_EQ(report->pgAll->currentIndex(), int(TTelvoScreenCombinedReportGenerator::rsMaxMinMean));
+    // Readings at 15:00 on the days at work fall: the clock-time graph changes.
+    for (int day = 0; day < 5; ++day)
+        record->Editable()->AddReading({300}, At(day, 15), {ortPEF});
+    Settle();
+
+    const TSection hourly = TTelvoScreenCombinedReportGenerator::rsHourly;
+    QWidget canvas;
+    TRecordingSink sink;
+    TTelvoScreenReportGenerator expected;
+    expected.UpdateReport(record, report->Data(), sink, report->DailyPanel()->logicalDpiY(), canvas, false);
+    expected.Draw();
+    ASSERT_NE(expected.SectionPage(hourly), nullptr);
+    const QImage changed = SectionPicture(*expected.SectionPage(hourly));
+    ASSERT_NE(report->ScreenReport().SectionPage(hourly), nullptr);
+    EXPECT_NE(SectionPicture(*report->ScreenReport().SectionPage(hourly)), changed)
+        << "the tab not shown has its page but not its graphs yet";
+
+    report->pgAll->setCurrentIndex(hourly);
+    Settle();
+    EXPECT_EQ(SectionPicture(*report->ScreenReport().SectionPage(hourly)), changed);
+
+    // Another change while the daily tab is shown: the printed report has the graphs of every section.
+    report->pgAll->setCurrentIndex(TTelvoScreenCombinedReportGenerator::rsMaxMinMean);
+    record->Editable()->AddReading({310}, At(6, 15), {ortPEF});
+    Settle();
+    const QString pdf = LookFolder() + QStringLiteral("report-tabs-not-shown.pdf");
+    WhenModal([&pdf](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    report->DoPrint();
+    const QString printed = PdfPageTexts(pdf).join(QLatin1Char('\n'));
+    for (const char *title : {"Average Hour for Rest and Day Shift days",
+                              "Average Hour from Waking for Rest and Day Shift days", "Mean day of period"})
+        EXPECT_TRUE(printed.contains(QLatin1String(title))) << title;
 }

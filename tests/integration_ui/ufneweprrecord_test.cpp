@@ -3,15 +3,10 @@
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
-#include "foundation/uoptions.h"
-#include "foundation/uregistry.h"
-#include "foundation/uusermessagestoreinmemory.h"
-#include "integration/udmepr.h"
 #include "record/uobjects_record.h"
 #include "shell/ui/typinglimitededit.h"
-#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
-#include "support/settingsfolder.h"
+#include "support_ui/eprstandintest.h"
 #include "support_ui/windowtesting.h"
 
 #include <QComboBox>
@@ -28,40 +23,18 @@
 namespace {
 
 // The stand-in with one received entry whose hospital names differ from the EPR's.
-class NewEPRRecordDialog : public TSettingsFolderTest
+class NewEPRRecordDialog : public TEPRStandInTest
 {
 protected:
     void SetUp() override
     {
-        TSettingsFolderTest::SetUp();
-        Epr.Config("rootpath", Epr.Root());
-        Epr.Config("minversion", "2");
+        TEPRStandInTest::SetUp();
         Epr.Run(
             "insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, startdate, "
             "received, plotted) values (1, 'H1', 'Ann', 'Lee', '5\\', 'tdf1', '2024-03-04 00:00:00', 1, 0)");
         Epr.HospitalPatient("H1", "Anne", "Lee", "F");
-        RegisterEPRDatabase(&Module);
-        Options = std::make_unique<TProgramOptions>(Store);
-        Options->setUseEPR(true);
-        Options->setEPRConnectionString(Epr.ConnectionString());
-        Options->setDemographicConnectionString(Epr.ConnectionString());
-        TProcessUserMessagesStoreInMemory messages("EPR");
-        Options->getEPROptionsFromDatabase(messages);
-        RegisterProgramOptions(Options.get());
-        RegisterEPRModule(&Module);
+        RegisterEPRStandIn();
     }
-    void TearDown() override
-    {
-        RegisterEPRModule(nullptr);
-        RegisterProgramOptions(nullptr);
-        RegisterEPRDatabase(nullptr);
-        TSettingsFolderTest::TearDown();
-    }
-
-    TEPRStandInDatabase Epr;
-    TdmEPR Module;
-    TProgramInformation Store;
-    std::unique_ptr<TProgramOptions> Options;
 };
 
 void SettleWizard()
@@ -227,4 +200,30 @@ TEST_F(NewEPRRecordDialog, SavingAnEmptyRecordFillsItFromTheEntry)
     EXPECT_EQ(dialog->ShowModal(*record), QDialog::Rejected);
     EXPECT_TRUE(record->Locked()->Demographic()->PatientName().isEmpty())
         << "cancelled: the record unchanged";
+}
+
+// "Finished" without a chosen entry would file the record as the EPR's under no file name: refused, back
+// at "Choose Patient".
+TEST_F(NewEPRRecordDialog, FinishingWithoutAnEntryIsRefused)
+{
+    TSpirometryRecordContainer record;
+    const TCachedForm<TfNewEPRRecord> dialog = TJarnForm::CreateForm<TfNewEPRRecord>();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers << QMessageBox::Ok;
+    WhenModal([&](QWidget *) {
+        TfNewEPRRecord &d = *dialog;
+        SettleWizard();
+        d.wsNew->setActiveStep(6);
+        SettleWizard();
+        ASSERT_TRUE(d.OKBtn->isEnabled());
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible());
+        SettleWizard();
+        EXPECT_EQ(d.wsNew->ActiveStep(), 0);
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(record), QDialog::Rejected);
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, "Please choose a peak flow record to enter");
+    EXPECT_FALSE(record.Locked()->Demographic()->InEPRDatabase());
 }

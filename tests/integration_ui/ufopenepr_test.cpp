@@ -2,14 +2,9 @@
 
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/ushowmessageandurl.h"
-#include "foundation/uoptions.h"
-#include "foundation/uregistry.h"
-#include "foundation/uusermessagestoreinmemory.h"
-#include "integration/udmepr.h"
-#include "support/eprstandindatabase.h"
 #include "support/recordbuilder.h"
 #include "support/recordroundtrip.h"
-#include "support/settingsfolder.h"
+#include "support_ui/eprstandintest.h"
 #include "support_ui/windowtesting.h"
 
 #include <QCheckBox>
@@ -54,13 +49,12 @@ private:
 };
 
 // The stand-in EPR with five plotted records under "7\" of its root, read at start-up as the options do.
-class OpenEPRDialog : public TSettingsFolderTest
+class OpenEPRDialog : public TEPRStandInTest
 {
 protected:
     void SetUp() override
     {
-        TSettingsFolderTest::SetUp();
-        Epr.Config("rootpath", Epr.Root());
+        TEPRStandInTest::SetUp();
         Epr.Names("tblSetsConstrain", {"B set", "A set"});
         const QStringList qualities{"b", "C", "a", "B", "c"};
         for (int id = 1; id <= 5; ++id)
@@ -71,25 +65,13 @@ protected:
                 {id, QString("H%1").arg(id), QString("Lee%1").arg(id), QString("tdf%1").arg(id),
                  qualities[id - 1]});
         ASSERT_TRUE(QDir(Epr.Root()).mkpath("7"));
-        RegisterEPRDatabase(&Module);
-        Options = std::make_unique<TProgramOptions>(Store);
-        Options->setUseEPR(true);
-        Options->setEPRConnectionString(Epr.ConnectionString());
-        Options->setDemographicConnectionString(Epr.ConnectionString());
-        TProcessUserMessagesStoreInMemory messages("EPR");
-        Options->getEPROptionsFromDatabase(messages);
-        ASSERT_EQ(Options->EPRRootPath(), Epr.Root());
-        RegisterProgramOptions(Options.get());
-        RegisterEPRModule(&Module);
+        RegisterEPRStandIn();
         Dialog = TJarnForm::CreateForm<TfOpenEPRRecord>();
     }
     void TearDown() override
     {
         Dialog.reset();
-        RegisterEPRModule(nullptr);
-        RegisterProgramOptions(nullptr);
-        RegisterEPRDatabase(nullptr);
-        TSettingsFolderTest::TearDown();
+        TEPRStandInTest::TearDown();
     }
 
     void WriteRecord(int id, const std::unique_ptr<TSpirometryRecordContainer> &record)
@@ -119,10 +101,6 @@ protected:
         return ids;
     }
 
-    TEPRStandInDatabase Epr;
-    TdmEPR Module;
-    TProgramInformation Store;
-    std::unique_ptr<TProgramOptions> Options;
     TEPRPopups Popups;
     TCachedForm<TfOpenEPRRecord> Dialog;
 };

@@ -5,21 +5,34 @@
 #include "document/printtarget.h"
 #include "document/reportpainting.h"
 #include "foundation/dates.h"
+#include "foundation/uoptions.h"
+#include "foundation/uregistry.h"
 #include "record/uobjects_agents.h"
 #include "server/uanonymousdetailsobjects.h"
 #include "server/ui/ucreatezozovapatientreport.h"
 #include "server/ui/ucreatezozovauserreport.h"
+#include "server/ui/ufzozovareportpatient.h"
+#include "server/upatientchangenotifier.h"
 #include "server/upersonaldetailsobjects.h"
+#include "shell/ucontroller.h"
+#include "shell/umultipletdfs.h"
 #include "support/recordingsink.h"
+#include "support/settingsfolder.h"
 #include "support_gui/fixedtextmeasurer.h"
 #include "support_gui/lookfolder.h"
 #include "support_gui/pdftext.h"
 #include "support_gui/recordingpaintdevice.h"
+#include "support_ui/windowtesting.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <pugixml.hpp>
 
@@ -171,6 +184,29 @@ TEST_F(TZozovaPatientReportTest, ShowsTheFourSectionsWithAgentRowsFilledToFour)
     Details.Editable()->Agents()->Clear();
     const QStringList none = Texts(*Draw());
     EXPECT_TRUE(none.contains("1:") && none.contains("4:"));
+}
+
+// Shaded cells keep clear of the tables' right borders, whose thin lines they would otherwise blot out in
+// print.
+TEST_F(TZozovaPatientReportTest, ShadedCellsStopShortOfTheRightBorders)
+{
+    const auto device = Draw();
+    QList<QRectF> borders;
+    for (const TRecordingPaintDevice::TRect &rect : device->Rects)
+        if (rect.Brush.color() == Qt::black && rect.Rect.width() <= 2 && rect.Rect.height() > 20)
+            borders << rect.Rect;
+    int shaded = 0;
+    for (const TRecordingPaintDevice::TRect &rect : device->Rects) {
+        if (rect.Brush.style() == Qt::NoBrush || rect.Brush.color() != SchemeBlue)
+            continue;
+        ++shaded;
+        for (const QRectF &border : borders)
+            if (border.left() >= rect.Rect.right() - 1 && border.top() < rect.Rect.top() &&
+                border.bottom() > rect.Rect.bottom())
+                EXPECT_GE(border.left() - rect.Rect.right(), 5)
+                    << "shaded cell at " << rect.Rect.x() << "," << rect.Rect.y();
+    }
+    EXPECT_GT(shaded, 20);
 }
 
 // Shading marks what is still to be collected: the date of birth at 1 January 1900 and sex "Unknown", but
@@ -470,4 +506,68 @@ TEST_F(TZozovaUserReportTest, PrintsTheTablesInOrder)
     ExpectInOrder(text, {"Telvo Audit Report for 01/01/2025 to 01/01/2026", "Number of Records",
                          "Records with Audit", "Common Workplaces", "Acme Ltd", "Bakery", "Guidelines",
                          "Serial PEFs by Visit 2"});
+}
+
+namespace {
+
+// A notifier of the shell's kind, told the patient's details with each announcement (no server).
+class TZozovaReportWindowTest : public TSettingsFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsFolderTest::SetUp();
+        RegisterPatientChangeNotifier(&Notifier);
+        Person.InternetPatientId = 31;
+        Person.FamilyName = QStringLiteral("Fitzwilliam");
+        Person.FirstName = QStringLiteral("Annabel");
+        Details.Editable()->setOccupationHistory(atByVisit2);
+    }
+    void TearDown() override
+    {
+        RegisterPatientChangeNotifier(nullptr);
+        TSettingsFolderTest::TearDown();
+    }
+
+    static QStringList Shown(const TfZozovaReportPatient &window)
+    {
+        return Texts(*Replayed(window.Report().FirstPage()));
+    }
+
+    TProgramInformation Store;
+    TProgramOptions Options{Store};
+    TPatients Patients;
+    TFileController Controller{Patients};
+    TPatientChangeNotifier Notifier{Controller, Options};
+    TInternetPersonalDetails Person;
+    TAnonymousPatientDetailsContainer Details;
+};
+
+} // namespace
+
+// The window shows the notifier's patient, is rebuilt when the patient's details change, and copies the
+// page shown.
+TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
+{
+    TfZozovaReportPatient window;
+    EXPECT_TRUE(Shown(window).contains("No patient details available at the moment."));
+    window.show();
+    Notifier.newPatient(31, &Person, Details.Locked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.InternetPatientId() == 31; }, 5000));
+    EXPECT_TRUE(Shown(window).contains("Fitzwilliam, Annabel"));
+    EXPECT_FALSE(window.ScrollBox()->isHidden());
+
+    Person.FamilyName = QStringLiteral("Fitz-William");
+    Notifier.patientChanged(ipctPersonalDetailsWithData, &Person, nullptr);
+    EXPECT_TRUE(Shown(window).contains("Fitz-William, Annabel"));
+
+    QGuiApplication::clipboard()->clear();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers << QMessageBox::Ok;
+    window.CopyZozovaReport();
+    EXPECT_EQ(boxes.Asked.size(), 1) << "the picture's size";
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(copied->hasImage());
 }

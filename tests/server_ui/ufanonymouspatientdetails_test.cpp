@@ -144,6 +144,10 @@ TEST_F(TAuditFormTest, AnExistingPatientLoadsThroughTheNotifier)
         EXPECT_TRUE(form->bOk->isEnabled());
         EXPECT_TRUE(form->lexistingjobs->isHidden() && form->bexistingjobs->isHidden())
             << "the stand-in keeps no record jobs";
+        for (int tab = 0; tab < form->pcData->count(); ++tab) {
+            form->pcData->setCurrentIndex(tab);
+            form->grab().save(LookFolder() + QStringLiteral("audit-form-existing-%1.png").arg(tab + 1));
+        }
         form->bCancel->click();
     });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -218,6 +222,7 @@ TEST_F(TAuditFormTest, TheChooserListsAndSelectsTheNewPatient)
             form->bOk->click();
         });
         chooser->bNewPatient->click();
+        chooser->grab().save(LookFolder() + QStringLiteral("audit-chooser.png"));
         selected = chooser->frPatients->selectedPatientId();
         listed = chooser->frPatients->findPatientInList(Tfanonymouspatientdetails::LastInternetPatientId());
         chooser->bCancel->click();
@@ -250,6 +255,9 @@ TEST_F(TAuditFormTest, TheMainWindowOpensTheAuditWindowsThroughTheRoads)
 
     Notifier->newPatient(906);
     ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, 10000));
+    main.resize(1100, 800);
+    patientReport->resize(760, 560);
+    main.grab().save(LookFolder() + QStringLiteral("audit-main-window.png"));
     QString formFamily;
     WhenModalForm<Tfanonymouspatientdetails>([&](Tfanonymouspatientdetails *form) {
         formFamily = form->edtFamilyName->text();

@@ -22,17 +22,6 @@ class TJarnReportTableFormerCell;
 class TTelvoScreenCombinedReportGenerator : public TTelvoReportGenerator
 {
 public:
-    // The sections in their order on screen.
-    enum TSection
-    {
-        rsMaxMinMean,
-        rsHourly,
-        rsHourlyFromWake,
-        rsShiftTrends,
-        rsConclusions
-    };
-    static constexpr int SectionCount = 5;
-
     TTelvoScreenCombinedReportGenerator();
 
     // Generates for the screen with the widget as reference, then makes the screen drawer (pages of 500

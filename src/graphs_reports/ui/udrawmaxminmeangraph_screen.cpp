@@ -46,9 +46,7 @@ bool TDrawMaxMinMeanGraphToScreen::DrawGraph(const TSpirometryRecordReadOnly *pa
     if (!FPatient)
         return true;
     // Every paint asks again: the second interpretation is made only when the data change.
-    if (patient != FPatient || data != FData || solarData != FSolarData ||
-        hideComplexScores != FHideComplexScores)
-        setInputData(patient, data, solarData, hideComplexScores, &FPopup);
+    BindData(patient, data, solarData, hideComplexScores, &FPopup);
     FDraw = FDataValid && doDraw;
     if (FDraw)
         DrawChart(resize, watermark, scale);
@@ -56,6 +54,16 @@ bool TDrawMaxMinMeanGraphToScreen::DrawGraph(const TSpirometryRecordReadOnly *pa
         SetPanelHeight(0);
     FGraphPanel->update();
     return FDraw;
+}
+
+void TDrawMaxMinMeanGraphToScreen::BindData(const TSpirometryRecordReadOnly *patient,
+                                            const TCalculateTelvo2bScore *data,
+                                            const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
+                                            IProcessUserMessage *messages)
+{
+    if (patient != FPatient || data != FData || solarData != FSolarData ||
+        hideComplexScores != FHideComplexScores)
+        setInputData(patient, data, solarData, hideComplexScores, messages);
 }
 
 void TDrawMaxMinMeanGraphToScreen::Paint(QPainter &painter)

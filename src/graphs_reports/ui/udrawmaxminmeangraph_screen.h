@@ -27,6 +27,11 @@ public:
     bool DrawGraph(const TSpirometryRecordReadOnly *patient, const TCalculateTelvo2bScore *data,
                    const TCalculateTelvo2bScore *solarData, bool hideComplexScores, bool doDraw, bool resize,
                    float scale, const QImage *watermark);
+    // Binds the data when they differ from what is bound, so that a redraw prepares them only after a
+    // change.
+    void BindData(const TSpirometryRecordReadOnly *patient, const TCalculateTelvo2bScore *data,
+                  const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
+                  IProcessUserMessage *messages);
     // Paints the panel: its background, and the chart the last DrawGraph asked for, laid out afresh for the
     // panel's size. For the panel's paint event; drawing errors are raised to its handler.
     void Paint(QPainter &painter);

@@ -226,8 +226,8 @@ void TMaxMinMeanGraph::UpdateGraph()
     if (!RecordL() || !Data() || Closing())
         return;
     FDrawer->setFirstDayIndex(GraphScrollBar->value());
-    FDrawer->setInputData(RecordL(), Data(), FSolarData, TelvoOptions().HideComplexScores(),
-                          &GraphWindowSink());
+    // Bound already after a recalculation; a scroll or a resize changes no figure.
+    FDrawer->BindData(RecordL(), Data(), FSolarData, TelvoOptions().HideComplexScores(), &GraphWindowSink());
     if (FDrawer->FitsOnCanvas()) {
         FScrollBarPanel->setFixedHeight(0);
         FDrawer->setFirstDayIndex(0);

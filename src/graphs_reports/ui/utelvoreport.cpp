@@ -128,6 +128,8 @@ TfTelvoReport::TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator
     // The printed report finds the calculations the screen report holds.
     screenReport->setCalculator(SharedCalculation);
     printerreport->setCalculator(SharedCalculation);
+    // A change rebuilds the tabs' pages; a tab's graphs are drawn when it is shown.
+    screenReport->setRecordGraphsWhenShown(true);
     Construct();
 }
 
@@ -206,6 +208,7 @@ void TfTelvoReport::Construct()
     }
     setWidget(all);
     resize(720, 540);
+    connect(pgAll, &QTabWidget::currentChanged, this, &TfTelvoReport::DrawShownSection);
 
     TMouseEvents &events = screenReport->MaxMinMeanMouseEvents();
     events.OnMouseDown = [this](TJarnReportCell *, Qt::MouseButton, Qt::KeyboardModifiers keys, int x,
@@ -291,8 +294,24 @@ void TfTelvoReport::ShowReportPages()
             screenReport->positionConclusionControls(PageInset, PageInset, FPanels[section]);
     }
     SetWarnings(WarningText());
+    DrawShownSection();
     for (TReportSectionPanel *panel : FPanels)
         panel->update();
+}
+
+void TfTelvoReport::DrawShownSection()
+{
+    // After a change the report's calculation is gone until the window rebuilds the report, which draws
+    // the tab shown then.
+    const int section = pgAll->currentIndex();
+    if (RecalculationPending() || !ReportData() || section < 0 || section >= SectionCount)
+        return;
+    try {
+        screenReport->RecordSectionGraphs(TSection(section));
+    } catch (const std::exception &e) {
+        GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
+    }
+    FPanels[section]->update();
 }
 
 QString TfTelvoReport::WarningText() const

@@ -67,6 +67,8 @@ protected:
     virtual const TCalculateTelvo2bScore *ReportData() const { return Data(); }
     virtual void BuildScreenReport();
     virtual void ShowReportPages();
+    // Draws the graphs of the tab shown, when not drawn yet.
+    void DrawShownSection();
     // The text of the warning labels; emptied in the research mode.
     virtual QString WarningText() const;
     // Why the recommended interpretation the record asks for could not be used; empty otherwise.

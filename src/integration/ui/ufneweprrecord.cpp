@@ -330,6 +330,13 @@ void TfNewEPRRecord::ValidateFinish()
 
 void TfNewEPRRecord::actnSaveExecute()
 {
+    // Without a chosen entry (EPR record ids start at 1) the record would be filed as the EPR's under no
+    // file name and no record id.
+    if (FData->RecordID <= 0) {
+        ShowMessage(QStringLiteral("Please choose a peak flow record to enter"));
+        wsNew->setActiveStep(nesChoosePatient);
+        return;
+    }
     for (int i = 0; i < clbBigDealWarnings->count(); ++i)
         if (clbBigDealWarnings->item(i)->checkState() != Qt::Checked) {
             ShowMessage(QStringLiteral(

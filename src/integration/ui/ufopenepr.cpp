@@ -121,6 +121,13 @@ TfOpenEPRRecord::TfOpenEPRRecord(QWidget *parent)
     cbPositiveGoldStandard->addItems(QStringList{QString()} + reasons);
     NegGSReasonsToStrings(reasons, false);
     cbNegativeGoldStandard->addItems(QStringList{QString()} + reasons);
+    for (QComboBox *box : {static_cast<QComboBox *>(cbPositiveGoldStandard),
+                           static_cast<QComboBox *>(cbNegativeGoldStandard)}) {
+        // The reasons are long: the boxes fit the page, not the page the longest reason, and their lists
+        // wrap the texts.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(20);
+    }
     QStringList types;
     ReadingTypesToStrings(types);
     for (const QString &type : types)
@@ -197,7 +204,8 @@ TfOpenEPRRecord::TfOpenEPRRecord(QWidget *parent)
         connect(cbWakingDifference[i], &QCheckBox::toggled, this, &TfOpenEPRRecord::UpdateActions);
     }
     connect(pcSearch, &QTabWidget::currentChanged, this, &TfOpenEPRRecord::UpdateActions);
-    resize(640, 560);
+    // Wide enough for every page's tab.
+    resize(900, 600);
     UpdateActions();
 }
 
@@ -295,6 +303,8 @@ void TfOpenEPRRecord::MakePages()
         shifts->addWidget(neShiftDays[i], i, 1);
         shifts->addWidget(cbConsecutive[i], i, 2);
     }
+    // The edits beside their labels, not spread over the page.
+    shifts->setColumnStretch(3, 1);
     AddPage(QStringLiteral("Shifts"), QStringLiteral("Filter for shifts"), actnFilterByShift, shifts, true);
 
     auto *waking = new QGridLayout;
@@ -306,6 +316,7 @@ void TfOpenEPRRecord::MakePages()
         waking->addWidget(neWakingDifference[i], i, 1);
         waking->addWidget(new QLabel(QStringLiteral("hours")), i, 2);
     }
+    waking->setColumnStretch(3, 1);
     AddPage(QStringLiteral("Waking"),
             QStringLiteral("Filter for mode shift waking times to be close to mode rest waking times"),
             actnFilterByWorkRestWakingTimeDifferent, waking, true);

@@ -21,6 +21,13 @@ std::unique_ptr<TJarnReportTableFormerCell> ZozovaText(const QString &text, int 
     return CreateTextTableCell(text, style, colSpan, rowSpan, false, false, {}, {});
 }
 
+// An empty last column in the normal style, so that shaded cells stop short of the table's right border
+// and the ticks' style in effect ends with the row.
+std::unique_ptr<TJarnReportTableFormerCell> ZozovaMargin(int colSpan = 1)
+{
+    return ZozovaText(QString(), ZozovaLabelStyle, colSpan);
+}
+
 QString ZozovaTick(bool ticked)
 {
     return ticked ? QStringLiteral("[X]") : QStringLiteral("[ ]");
@@ -249,20 +256,20 @@ void TZozovaPatientReport::AddClinicalData()
     const int tick = FStyle->Tick();
     const int missingTick = FStyle->MissingTick();
     TJarnReportTableFormer former;
-    former.setColumns(8);
+    former.setColumns(9);
     former.setAllowSplitDown(true);
     former.AddBorderRow(ZozovaBorderStyle, false);
     former.AddRow(TableFormerCells(ZozovaText(QStringLiteral("Clinical Data"), ZozovaHeadingStyle, 7),
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   ZozovaText(QString(), -1)));
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ZozovaMargin(2),
+                                   nullptr));
     former.AddBorderRow(ZozovaBorderStyle, false);
     const auto answer = [&](const QString &label, T4S value) {
         const bool missing = value == t4sNotSure;
         const int tickStyle = missing ? missingTick : tick;
-        former.AddRow(
-            TableFormerCells(ZozovaText(label, ZozovaLabelStyle, 4), nullptr, nullptr, nullptr,
-                             Value(QStringLiteral("Yes"), missing), TickCell(value == t4sYes, tickStyle),
-                             Value(QStringLiteral("No"), missing), TickCell(value == t4sNo, tickStyle)));
+        former.AddRow(TableFormerCells(
+            ZozovaText(label, ZozovaLabelStyle, 4), nullptr, nullptr, nullptr,
+            Value(QStringLiteral("Yes"), missing), TickCell(value == t4sYes, tickStyle),
+            Value(QStringLiteral("No"), missing), TickCell(value == t4sNo, tickStyle), ZozovaMargin()));
     };
     answer(QStringLiteral("Occupational asthma more likely than not"), details.OAMoreLikelyThanNot());
     answer(QStringLiteral("A history of airways obstruction improving on days away from work"),
@@ -278,13 +285,13 @@ void TZozovaPatientReport::AddClinicalData()
             ZozovaText(QString(), ZozovaLabelStyle), Value(QStringLiteral("Current"), missing),
             TickCell(smoking == smkCurrent, tickStyle), Value(QStringLiteral("Ex"), missing),
             TickCell(smoking == smkEx, tickStyle), Value(QStringLiteral("Never"), missing),
-            TickCell(smoking == SmkNever, tickStyle)));
+            TickCell(smoking == SmkNever, tickStyle), ZozovaMargin()));
     }
     answer(QStringLiteral("Atopy"), details.Atopy());
     answer(QStringLiteral("Pre Existing Asthma"), details.preExistingAsthma());
     const auto text = [&](const QString &label, const QString &value, bool missing) {
         former.AddRow(TableFormerCells(ZozovaText(label, ZozovaLabelStyle), Value(value, missing, 7), nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr));
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, ZozovaMargin()));
     };
     text(QStringLiteral("PD20 at work"), details.PD20AtWork(), details.PD20AtWork().isEmpty());
     text(QStringLiteral("PD20 away from work (at least 1 week)"), details.PD20AwayFromWork(),
@@ -314,10 +321,10 @@ void TZozovaPatientReport::AddAudit()
     const auto row = [&](const QString &label, TAuditTimeline value) {
         // Only the first tick names its style; the others draw in the style then in effect.
         const int first = value == atnotsure ? FStyle->MissingTick() : FStyle->Tick();
-        former.AddRow(
-            TableFormerCells(ZozovaText(label, ZozovaLabelStyle), TickCell(value == atByVisit1, first),
-                             TickCell(value == atByVisit2, -1), TickCell(value == atByVisit3, -1),
-                             TickCell(value == atAfterVisit3, -1), ZozovaText(QString(), ZozovaLabelStyle)));
+        former.AddRow(TableFormerCells(ZozovaText(label, ZozovaLabelStyle),
+                                       TickCell(value == atByVisit1, first),
+                                       TickCell(value == atByVisit2, -1), TickCell(value == atByVisit3, -1),
+                                       TickCell(value == atAfterVisit3, -1), ZozovaMargin()));
     };
     row(QStringLiteral("Full occupational history taken:"), details.OccupationHistory());
     row(QStringLiteral("FEV1 / FVC completed:"), details.FEV1FVC());
@@ -335,19 +342,20 @@ void TZozovaPatientReport::AddWorkplace()
     const TAnonymousPatientDetailsReadOnly &details = *FAnonDetails;
     const int tick = FStyle->Tick();
     TJarnReportTableFormer former;
-    former.setColumns(10);
+    former.setColumns(11);
     former.setAllowSplitDown(true);
     former.AddBorderRow(ZozovaBorderStyle, false);
     const auto wide = [&](std::unique_ptr<TJarnReportTableFormerCell> first,
                           std::unique_ptr<TJarnReportTableFormerCell> rest) {
         TJarnReportTableFormerCells cells = TableFormerCells(std::move(first), std::move(rest));
         cells.resize(10);
+        cells.push_back(ZozovaMargin());
         former.AddRow(std::move(cells));
     };
     {
         TJarnReportTableFormerCells title =
-            TableFormerCells(ZozovaText(QStringLiteral("Workplace / Job Details"), ZozovaHeadingStyle, 10));
-        title.resize(10);
+            TableFormerCells(ZozovaText(QStringLiteral("Workplace / Job Details"), ZozovaHeadingStyle, 11));
+        title.resize(11);
         former.AddRow(std::move(title));
     }
     former.AddBorderRow(ZozovaBorderStyle, false);
@@ -362,12 +370,14 @@ void TZozovaPatientReport::AddWorkplace()
                              ZozovaText(QStringLiteral("Specific IgE"), tick, 3), nullptr, nullptr,
                              ZozovaText(QStringLiteral("Specific Inhalation Challenge"), tick, 6));
         header.resize(10);
+        header.push_back(ZozovaMargin());
         former.AddRow(std::move(header));
     }
     TJarnReportTableFormerCells sub;
     sub.emplace_back();
     for (const char *text : {"Not done", "Pos", "Neg", "Not done", "Neg", "Pos", "Early", "Late", "Dual"})
         sub.push_back(ZozovaText(QString::fromLatin1(text), tick));
+    sub.push_back(ZozovaMargin());
     former.AddRow(std::move(sub));
     former.AddBorderRow(ZozovaBorderStyle, false);
     const TTelvoAgentListReadOnly &agents = *details.Agents();
@@ -380,6 +390,7 @@ void TZozovaPatientReport::AddWorkplace()
         cells.push_back(TickCell(any && ige == tsNo, -1));
         for (TelvoChallengeResult result : {ocrNotDone, ocrNegative, ocrPositive, ocrEarly, ocrLate, ocrDual})
             cells.push_back(TickCell(any && challenge == result, -1));
+        cells.push_back(ZozovaMargin());
         former.AddRow(std::move(cells));
     };
     for (int i = 0; i < agents.Count(); ++i) {

@@ -2,8 +2,13 @@
 
 #include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
+#include "server/ui/uencryptdetails.h"
 #include "server/ui/ufanonymouspatientdetails.h"
+#include "server/ui/ufdeleteinternetpatientsandrecords.h"
+#include "server/ui/ufexportpatientdetails.h"
+#include "server/ui/ufimportpatientdetails.h"
 #include "server/ui/ufopeninternetprogress.h"
+#include "server/ui/ufrestorepersonaldetails.h"
 #include "server/ui/ufsavelocalbackupstointernet.h"
 #include "server/ui/ufzozovareportpatient.h"
 #include "server/ui/ufzozovareportuser.h"
@@ -16,7 +21,8 @@
 
 bool TTelvoServerRoads::Offers(TServerRoad road) const
 {
-    return road == TServerRoad::Records || road == TServerRoad::LocalBackups || road == TServerRoad::Audit;
+    return road == TServerRoad::Records || road == TServerRoad::LocalBackups ||
+           road == TServerRoad::PatientDetails || road == TServerRoad::Audit;
 }
 
 bool TTelvoServerRoads::CanOpenPersonalDetailsFile(IProcessUserMessage &sink)
@@ -98,4 +104,34 @@ void TTelvoServerRoads::ShowAuditPatientReport()
 void TTelvoServerRoads::ShowAuditCentreReport()
 {
     ShowAuditWindow<TfZozovaReportUser>(FFrame);
+}
+
+void TTelvoServerRoads::BackupPersonalDetails()
+{
+    ::BackupPersonalDetails(FOptions);
+}
+
+void TTelvoServerRoads::RestorePersonalDetails()
+{
+    ShowRestorePersonalDetails(FOptions);
+}
+
+void TTelvoServerRoads::ImportPatientDetails()
+{
+    ShowImportPatientDetails(FOptions);
+}
+
+void TTelvoServerRoads::ExportPatientDetails()
+{
+    ShowExportPatientDetails(FOptions);
+}
+
+void TTelvoServerRoads::ExportPatientDetailsOfOpenRecords()
+{
+    ShowExportPatientDetailsOpenRecords(FOptions, FController);
+}
+
+void TTelvoServerRoads::DeletePatientsAndRecords()
+{
+    ShowDeleteInternetPatientsAndRecords(FOptions);
 }

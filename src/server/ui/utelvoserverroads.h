@@ -1,8 +1,7 @@
 #pragma once
 // The record server's roads as the main window takes them: the checks of the patient-details file,
-// opening records from the server, the start date of the last new record, and the upload of local
-// backups, and the audit windows of the surveillance scheme. The patient-details tools are not offered
-// yet.
+// opening records from the server, the start date of the last new record, the upload of local backups,
+// the patient-details tools and the audit windows of the surveillance scheme.
 
 #include "shell/serverroads.h"
 
@@ -39,13 +38,12 @@ public:
     void ShowAuditPatientReport() override;
     void ShowAuditCentreReport() override;
 
-    // Not offered: nothing happens.
-    void BackupPersonalDetails() override {}
-    void RestorePersonalDetails() override {}
-    void ImportPatientDetails() override {}
-    void ExportPatientDetails() override {}
-    void ExportPatientDetailsOfOpenRecords() override {}
-    void DeletePatientsAndRecords() override {}
+    void BackupPersonalDetails() override;
+    void RestorePersonalDetails() override;
+    void ImportPatientDetails() override;
+    void ExportPatientDetails() override;
+    void ExportPatientDetailsOfOpenRecords() override;
+    void DeletePatientsAndRecords() override;
 
 private:
     const TProgramOptions &FOptions;
