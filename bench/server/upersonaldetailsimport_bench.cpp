@@ -1,6 +1,6 @@
-// Importing one patient-details file into another of the same size: 5,000 patients and 20,000 records
-// each, half of the other file's entries the user's own (a tenth of those changed), half new. Reading
-// both files, finding the conflicts, merging and writing the user's file again; the merge must stay
+// Importing one patient-details file into another of the same size (5,000 patients and 20,000 records
+// each, and half that), half of the other file's entries the user's own (a tenth of those changed), half new.
+// Reading both files, finding the conflicts, merging and writing the user's file again; the merge must stay
 // linear in the number of entries.
 
 #include "foundation/dates.h"
@@ -18,14 +18,13 @@
 
 namespace {
 
-constexpr int Patients = 5000;
 constexpr int RecordsPerPatient = 4;
 
-// Patients firstId.. with four records each; every tenth patient's surname carries the mark.
-void AddPatients(TInternetPersonalDetailsList &list, int firstId, const QString &mark)
+// The patients firstId.. with four records each; every tenth patient's surname carries the mark.
+void AddPatients(TInternetPersonalDetailsList &list, int firstId, int patients, const QString &mark)
 {
     const TDateTime start = EncodeDate(2020, 1, 6);
-    for (int p = firstId; p < firstId + Patients; ++p) {
+    for (int p = firstId; p < firstId + patients; ++p) {
         auto patient = std::make_unique<TInternetPersonalDetails>();
         patient->InternetPatientId = p;
         patient->PatientId = QStringLiteral("H%1").arg(p);
@@ -51,20 +50,22 @@ void Write(TInternetPersonalDetailsList &list, const QString &fileName)
     SavePersonalDetailsListToFile(list, fileName, sink, QString(), QString(), QString(), QString());
 }
 
+// The argument is the number of patients of each file.
 void BM_ImportPatientDetails(benchmark::State &state)
 {
+    const int patients = static_cast<int>(state.range(0));
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("original.tpd"));
     const QString mine = folder.filePath(QStringLiteral("mine.tpd"));
     const QString other = folder.filePath(QStringLiteral("other.tpd"));
     {
         TInternetPersonalDetailsList list;
-        AddPatients(list, 1, QString());
+        AddPatients(list, 1, patients, QString());
         Write(list, original);
     }
     {
         TInternetPersonalDetailsList list;
-        AddPatients(list, 1 + Patients / 2, QStringLiteral("-Smith"));
+        AddPatients(list, 1 + patients / 2, patients, QStringLiteral("-Smith"));
         Write(list, other);
     }
     for (auto _ : state) {
@@ -78,16 +79,17 @@ void BM_ImportPatientDetails(benchmark::State &state)
         const auto recordsToImport = ReadPersonalDetailsRecordList(*document, sink);
         QSet<int32_t> ticked;
         ChangePersonalDetailsFile(mine, sink, QString(), QString(), [&](pugi::xml_document &own) {
-            const auto patients = ReadPersonalDetailsPatientList(own, sink);
-            const auto records = ReadPersonalDetailsRecordList(own, sink);
+            const auto ownPatients = ReadPersonalDetailsPatientList(own, sink);
+            const auto ownRecords = ReadPersonalDetailsRecordList(own, sink);
             for (const TPersonalDetailsConflict &conflict :
-                 FindPatientConflicts(*patientsToImport, *patients))
+                 FindPatientConflicts(*patientsToImport, *ownPatients))
                 ticked.insert(conflict.Imported->InternetPatientId);
-            FindRecordConflicts(*recordsToImport, *records);
+            FindRecordConflicts(*recordsToImport, *ownRecords);
             TPersonalDetailsTaken taken;
-            TakeImportedDetails(*patientsToImport, *recordsToImport, *patients, *records, ticked, {}, taken);
+            TakeImportedDetails(*patientsToImport, *recordsToImport, *ownPatients, *ownRecords, ticked, {},
+                                taken);
             TInternetPersonalDetailsList merged;
-            ListToWrite(*patients, *records, taken, merged);
+            ListToWrite(*ownPatients, *ownRecords, taken, merged);
             own.reset();
             merged.writeToBlankXMLRoot(own);
             return true;
@@ -95,6 +97,13 @@ void BM_ImportPatientDetails(benchmark::State &state)
         benchmark::DoNotOptimize(ticked.size());
     }
 }
-BENCHMARK(BM_ImportPatientDetails)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// 5,000 patients and 20,000 records is the size to report; half of it shows whether the time grows
+// linearly.
+BENCHMARK(BM_ImportPatientDetails)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "analysis/uinterpreter_selection.h"
 #include "analysis/utftmanipulation.h"
 
+#include <algorithm>
+
 // TPartialInterpretation
 
 const TPseudoDayListReadOnly *TPartialInterpretation::PseudoDaysOut() const
@@ -81,17 +83,24 @@ std::vector<bool> Counted(const TPseudoDayListReadOnly &days,
 
 bool EventOrderValid(const TSpirometryItemReferences &items)
 {
-    TSpirometryListContainer markers;
-    TSpirometryList *list = markers.Editable();
-    {
-        const TUpdateBracket updates(*list);
-        for (const TSpirometryItemReadOnly *item : items)
-            if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
-                std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
-                list->Add(copy);
-            }
-    }
-    return markers.Locked()->ValidEventOrder();
+    // The markers in a timeline's order, as a list of them would hold them, without copying them.
+    TSpirometryItemReferences markers;
+    for (const TSpirometryItemReadOnly *item : items)
+        if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
+            if (IsDateBefore1900(item->DateTime()))
+                throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+            markers.push_back(item);
+        }
+    const auto before = [](const TSpirometryItemReadOnly *a, const TSpirometryItemReadOnly *b) {
+        return CompareTDFRecords(*a, *b) < 0;
+    };
+    if (!std::is_sorted(markers.begin(), markers.end(), before))
+        std::stable_sort(markers.begin(), markers.end(), before);
+    TEventOrderCheck check(0);
+    for (const TSpirometryItemReadOnly *marker : markers)
+        check.Next(*marker);
+    check.Finish();
+    return check.Valid();
 }
 
 // 1. Random absolute error

@@ -50,9 +50,13 @@ void SortByTime(std::vector<TWorkingItem> &items)
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         keys.push_back({DateTimeToMs(items[i].DT), OrderRank(items[i].Type), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+    const auto before = [](const TKey &a, const TKey &b) {
         return a.Ms != b.Ms ? a.Ms < b.Ms : a.Rank < b.Rank;
-    });
+    };
+    // The working list is mostly in order already.
+    if (std::is_sorted(keys.begin(), keys.end(), before))
+        return;
+    std::stable_sort(keys.begin(), keys.end(), before);
     std::vector<TWorkingItem> sorted;
     sorted.reserve(items.size());
     for (const TKey &key : keys)

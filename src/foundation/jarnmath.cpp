@@ -36,6 +36,25 @@ void CheckFinite(long double value)
         throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
 }
 
+namespace {
+
+// The accumulators take every reading of a record: their checks cost nothing until one fails.
+inline void RequireFinite(long double value)
+{
+    if (!std::isfinite(value)) [[unlikely]]
+        CheckFinite(value);
+}
+
+inline int32_t SumOrRaise(int32_t a, int32_t b)
+{
+    int32_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
+        return CheckedAdd(a, b);
+    return sum;
+}
+
+} // namespace
+
 // ---- Integer accumulator ----
 
 void TIntegerMaxMinMeanTotalSD::Initialise()
@@ -48,8 +67,8 @@ void TIntegerMaxMinMeanTotalSD::Initialise()
 void TIntegerMaxMinMeanTotalSD::Update(int32_t value)
 {
     // Check before changing anything, so that a refused value leaves no trace.
-    const int32_t total = CheckedAdd(FBase->ftotal, value);
-    const int32_t count = CheckedAdd(FBase->fcount, 1);
+    const int32_t total = SumOrRaise(FBase->ftotal, value);
+    const int32_t count = SumOrRaise(FBase->fcount, 1);
     FBase->fmin = std::min(FBase->fmin, value);
     FBase->fmax = std::max(FBase->fmax, value);
     FBase->ftotal = total;
@@ -106,8 +125,8 @@ void TExtendedMaxMinMeanTotalSD::Initialise()
 
 void TExtendedMaxMinMeanTotalSD::Update(long double value)
 {
-    CheckFinite(value);
-    const int32_t count = CheckedAdd(FBase->fcount, 1);
+    RequireFinite(value);
+    const int32_t count = SumOrRaise(FBase->fcount, 1);
     FBase->fmin = std::min(FBase->fmin, value);
     FBase->fmax = std::max(FBase->fmax, value);
     FBase->ftotal += value;
@@ -274,9 +293,9 @@ void TIntegerMaxMinModeTotal::Update(int32_t Value)
         if (table.getByIndex(i)->value == Value)
             record = table.getByIndex(i);
     // Check before changing anything, so that a refused value leaves no trace.
-    const int32_t total = CheckedAdd(FBase->ftotal, Value);
-    const int32_t count = CheckedAdd(FBase->fCount, 1);
-    const int32_t recordCount = record ? CheckedAdd(record->count, 1) : 1;
+    const int32_t total = SumOrRaise(FBase->ftotal, Value);
+    const int32_t count = SumOrRaise(FBase->fCount, 1);
+    const int32_t recordCount = record ? SumOrRaise(record->count, 1) : 1;
     FBase->fmin = std::min(FBase->fmin, Value);
     FBase->fmax = std::max(FBase->fmax, Value);
     FBase->ftotal = total;

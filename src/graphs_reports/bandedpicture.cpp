@@ -19,7 +19,11 @@ public:
 
     bool begin(QPaintDevice *) override
     {
-        FPicture.Clear();
+        if (!FPicture.FAdding) {
+            FPicture.Clear();
+            FPicture.FRecorder = nullptr;
+            FPicture.FRecorded.clear();
+        }
         FStateChanged = true;
         FClipChanged = true;
         return true;
@@ -226,6 +230,8 @@ private:
                                kind == TBandedPicture::TKind::Points ||
                                kind == TBandedPicture::TKind::Ellipses;
         for (int b = first; b <= last; ++b) {
+            if (!FPicture.Wanted(b))
+                continue;
             TBandedPicture::TBand &band = FPicture.FBands[b];
             const bool inRects =
                 kind == TBandedPicture::TKind::Rects || kind == TBandedPicture::TKind::Ellipses;
@@ -255,9 +261,14 @@ private:
         if (!BandRange(bounds, stroked, first, last))
             return;
         const uint32_t index = static_cast<uint32_t>(pool.size());
-        pool.push_back(std::move(value));
+        bool kept = false;
         for (int b = first; b <= last; ++b)
-            FPicture.FBands[b].Items.push_back({FState, kind, Qt::OddEvenFill, index, 1});
+            if (FPicture.Wanted(b)) {
+                FPicture.FBands[b].Items.push_back({FState, kind, Qt::OddEvenFill, index, 1});
+                kept = true;
+            }
+        if (kept)
+            pool.push_back(std::move(value));
     }
 
     TBandedPicture &FPicture;
@@ -325,6 +336,58 @@ void TBandedPicture::Draw(QPainter &painter) const
     DrawPart(painter, QRect(QPoint(0, 0), FSize));
 }
 
+void TBandedPicture::RecordWhenReplayed(TRecorder recorder)
+{
+    if (recorder) {
+        Clear();
+        FRecorded.assign(FBands.size(), false);
+    }
+    FRecorder = std::move(recorder);
+}
+
+bool TBandedPicture::BandRecorded(int band) const
+{
+    return FRecorded.empty() || FRecorded[band];
+}
+
+void TBandedPicture::RecordBands(int first, int last)
+{
+    // As many bands again on either side: a window scrolled a little needs no recording of its own.
+    const int more = last - first + 1;
+    first = std::max(0, first - more);
+    last = std::min(BandCount() - 1, last + more);
+    FWanted.assign(FBands.size(), false);
+    int from = -1;
+    int to = -1;
+    for (int b = first; b <= last; ++b)
+        if (!FRecorded[b]) {
+            FWanted[b] = true;
+            from = from < 0 ? b : from;
+            to = b;
+        }
+    if (from < 0) {
+        FWanted.clear();
+        return;
+    }
+    struct TEndAdding
+    {
+        TBandedPicture &Picture;
+        bool Painted = true;
+        ~TEndAdding()
+        {
+            for (size_t b = 0; Painted && b < Picture.FWanted.size(); ++b)
+                if (Picture.FWanted[b])
+                    Picture.FRecorded[b] = true;
+            Picture.FWanted.clear();
+            Picture.FAdding = false;
+        }
+    } endAdding{*this};
+    FAdding = true;
+    QPainter painter(this);
+    endAdding.Painted =
+        FRecorder(painter, QRect(from * FBandWidth, 0, (to - from + 1) * FBandWidth, FSize.height()));
+}
+
 void TBandedPicture::DrawPart(QPainter &painter, const QRect &part) const
 {
     const QRect visible = part.intersected(QRect(QPoint(0, 0), FSize));
@@ -332,6 +395,9 @@ void TBandedPicture::DrawPart(QPainter &painter, const QRect &part) const
         return;
     const int first = visible.left() / FBandWidth;
     const int last = std::min(BandCount() - 1, visible.right() / FBandWidth);
+    if (FRecorder)
+        // Recording is no change of what the picture shows.
+        const_cast<TBandedPicture *>(this)->RecordBands(first, last);
     for (int b = first; b <= last; ++b) {
         // Each pixel comes from one band only, so what two bands both hold is painted once.
         const QRect band = QRect(b * FBandWidth, 0, FBandWidth, FSize.height()).intersected(visible);

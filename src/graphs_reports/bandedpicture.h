@@ -11,6 +11,10 @@
 //
 // Clips are kept as their bounding rectangles on the surface: only rectangles that stay rectangles on it
 // are clipped exactly (what the graph canvas sets). Recording starts afresh whenever a painter begins.
+//
+// A picture may also record lazily: a replay first records the bands it touches that are not recorded
+// yet, by painting the whole picture again and keeping only what falls in those bands. A chart of years
+// of which a window shows a few weeks then records those weeks.
 
 #include "document/jarnreportengine_pagecontent.h"
 
@@ -25,6 +29,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +53,16 @@ public:
     void DrawPart(QPainter &painter, const QRect &part) const override;
     // The whole picture, its top-left corner at the painter's origin.
     void Draw(QPainter &painter) const;
+
+    // Paints the whole picture on the painter; part is where what it paints will be kept, so that what
+    // cannot reach it may be left out. False when it cannot paint now: the bands wait for a later replay.
+    using TRecorder = std::function<bool(QPainter &painter, const QRect &part)>;
+    // From now on records lazily through the recorder: what was recorded goes, and each replay first
+    // records the bands it touches (and as many again on either side) that are not recorded yet. The
+    // recorder must stay valid until another replaces it: an empty one records nothing more, keeping
+    // the bands recorded so far. A recorder that raises leaves its bands as far as they got.
+    void RecordWhenReplayed(TRecorder recorder);
+    bool BandRecorded(int band) const;
 
     int BandWidth() const { return FBandWidth; }
     int BandCount() const { return static_cast<int>(FBands.size()); }
@@ -122,6 +137,10 @@ private:
     };
 
     void Clear();
+    // Records the unrecorded bands from first to last through the recorder.
+    void RecordBands(int first, int last);
+    // Whether what touches the band is kept: every band but during a lazy recording.
+    bool Wanted(int band) const { return FWanted.empty() || FWanted[band]; }
     void ReplayBand(QPainter &painter, const TBand &band) const;
     void ApplyState(QPainter &painter, const TState &state, const QTransform &base) const;
 
@@ -135,4 +154,10 @@ private:
     std::vector<TText> FTexts;
     std::vector<TImage> FImages;
     std::unique_ptr<TBandedPaintEngine> FEngine;
+    TRecorder FRecorder;
+    // Per band, while recording lazily.
+    std::vector<bool> FRecorded;
+    std::vector<bool> FWanted;
+    // A lazy recording adds to the bands instead of starting afresh.
+    bool FAdding = false;
 };

@@ -24,6 +24,19 @@ qreal Ascent(const QFont &font, const QPaintDevice &reference)
     return QFontMetricsF(font, const_cast<QPaintDevice *>(&reference)).ascent();
 }
 
+// Whether the text written at x may paint inside the area. Its width is at most its characters at the
+// font's widest; glyphs may reach past their advance by half a line (see the banded picture).
+bool TextMayReach(const QPainter &painter, qreal x, const QString &text, const QRect &area)
+{
+    const QTransform &transform = painter.worldTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return true;
+    x += transform.dx();
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const qreal reach = metrics.height() + 4;
+    return x - reach <= area.right() + 1 && x + text.size() * metrics.maxWidth() + reach >= area.left();
+}
+
 } // namespace
 
 QRect GdiRect(int left, int top, int right, int bottom)
@@ -175,6 +188,8 @@ QPainter &TGraphCanvas::Painting(const char *operation) const
 void TGraphCanvas::TextOut(int x, int y, const QString &text)
 {
     QPainter &painter = Painting("TextOut");
+    if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
+        return;
     painter.save();
     painter.setPen(TColorToQColor(FFontColor));
     painter.drawText(QPointF(x, y + Ascent(FFont, FReference)), text);

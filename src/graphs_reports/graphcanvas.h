@@ -89,6 +89,11 @@ public:
     void ClipBegin(const QRect &rect);
     void ClipEnd();
 
+    // Where what is painted will be kept (the painter's pixels; null: everywhere): texts that cannot
+    // reach it are left out, as shaping them costs the most.
+    void setKeptArea(const QRect &area) { FKeptArea = area; }
+    const QRect &KeptArea() const { return FKeptArea; }
+
 private:
     QPainter &Painting(const char *operation) const;
     void ApplyPen() const;
@@ -104,4 +109,5 @@ private:
     TBrushValues FBrush;
     QPoint FPenPos;
     int FClipDepth = 0;
+    QRect FKeptArea;
 };

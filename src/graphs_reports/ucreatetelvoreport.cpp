@@ -330,8 +330,8 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
     onf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphOnesNumberPreference>());
     tnf = std::make_unique<TMetafileGraphNumberPreference>(std::make_unique<TGraphTensNumberPreference>());
 
-    if (FRecordGraphsLater)
-        FUnrecorded[rsMaxMinMean].push_back([this] { maxminmean->DrawGraph(); });
+    if (FRecordWhileValid)
+        maxminmean->DrawWhenReplayed(FRecordWhileValid);
     else
         maxminmean->DrawGraph();
     for (TMetafileGraphAverageHourFromWake *graph : {wahfw.get(), dahfw.get(), aahfw.get(), nahfw.get()}) {
@@ -359,7 +359,7 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
 void TTelvoReportGenerator::PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference)
 {
     graph.MeasureGraph(reference);
-    if (FRecordGraphsLater)
+    if (FRecordWhileValid)
         FUnrecorded[section].push_back([&graph] { graph.RecordGraph(); });
     else
         graph.RecordGraph();
@@ -367,6 +367,8 @@ void TTelvoReportGenerator::PlaceGraph(TSection section, TMetafileGraph &graph, 
 
 void TTelvoReportGenerator::RecordSectionGraphs(TSection section)
 {
+    if (FRecordWhileValid && !FRecordWhileValid())
+        return;
     std::vector<std::function<void()>> &unrecorded = FUnrecorded[section];
     while (!unrecorded.empty()) {
         const std::function<void()> record = std::move(unrecorded.front());

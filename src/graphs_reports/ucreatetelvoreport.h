@@ -105,11 +105,13 @@ public:
     // calculations of its record, so that the screen and the printed report and the other windows make
     // a calculation of the same settings once.
     void setCalculator(TReportCalculator calculator) { FCalculator = std::move(calculator); }
-    // Whether GenerateReport only measures the graphs, each section's graphs being recorded by
-    // RecordSectionGraphs when the section is first shown; by default every graph is recorded at once.
-    void setRecordGraphsWhenShown(bool later) { FRecordGraphsLater = later; }
-    // Records the section's graphs not recorded yet. The record and the calculation the report was made
-    // of must not have changed since.
+    // Makes GenerateReport only measure the graphs: each section's graphs are recorded by
+    // RecordSectionGraphs when the section is first shown, the daily chart part by part as it is first
+    // replayed, while valid answers that the record and the calculation the report was made of still
+    // stand (a change drops them before the report is made again). Empty: every graph is recorded at
+    // once, as by default.
+    void setRecordGraphsWhenShown(std::function<bool()> valid) { FRecordWhileValid = std::move(valid); }
+    // Records the section's graphs not recorded yet.
     void RecordSectionGraphs(TSection section);
 
     // The figures the score table is chosen from, read from the calculation.
@@ -187,7 +189,7 @@ private:
     void PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference);
 
     TReportCalculator FCalculator;
-    bool FRecordGraphsLater = false;
+    std::function<bool()> FRecordWhileValid;
     // Per section, the recordings of its graphs not made yet.
     std::vector<std::function<void()>> FUnrecorded[SectionCount];
     struct TExposureCalculations;

@@ -831,6 +831,12 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
     }
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     const QFont chartFont = canvas.Font();
+    // A day's cells and their few letters stay within two columns of it: far from where the drawing is
+    // kept they are left out.
+    const QRect &kept = canvas.KeptArea();
+    const auto cellsKept = [&](int32_t left) {
+        return kept.isNull() || (left + 3 * FHalfCM >= kept.left() && left - 2 * FHalfCM <= kept.right());
+    };
     int32_t month = FYScaleWidth;
     int32_t x = FYScaleWidth;
     int previousYear = 0;
@@ -841,11 +847,14 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
             canvas.Rectangle(x, rows[row], x + FHalfCM + 1, rows[row + 1] + 1);
             canvas.TextOut(x + 2, rows[row] + 1, text);
         };
-        cell(0, FormatDateTime(QStringLiteral("ddd"), day.StartDT()).left(1));
-        cell(1, FormatDateTime(QStringLiteral("dd"), day.StartDT()));
-        cell(2, FormatDateTime(QStringLiteral("dd"), day.EndDT()));
-        cell(4, QString::number(PefOfDay(*FDataToUse, d).Count()));
-        DrawWorkHoursCell(x, rows[5], x + FHalfCM, rows[6], d);
+        const bool shown = cellsKept(x);
+        if (shown) {
+            cell(0, FormatDateTime(QStringLiteral("ddd"), day.StartDT()).left(1));
+            cell(1, FormatDateTime(QStringLiteral("dd"), day.StartDT()));
+            cell(2, FormatDateTime(QStringLiteral("dd"), day.EndDT()));
+            cell(4, QString::number(PefOfDay(*FDataToUse, d).Count()));
+            DrawWorkHoursCell(x, rows[5], x + FHalfCM, rows[6], d);
+        }
 
         // Month labels: a line where a month starts, the name after it, never over the label before.
         int year = 0;
@@ -866,6 +875,8 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
         previousYear = year;
         previousMonth = monthOfYear;
 
+        if (!shown)
+            continue;
         canvas.Rectangle(x, rows[6], x + FHalfCM + 1, rows[7] + 1);
         canvas.setFont(FAdditionalFont);
         QString flags;

@@ -37,7 +37,27 @@ TDrawMaxMinMeanGraphToMetaFile::TDrawMaxMinMeanGraphToMetaFile(
                                          BandWidthFor(FReference));
 }
 
-TDrawMaxMinMeanGraphToMetaFile::~TDrawMaxMinMeanGraphToMetaFile() = default;
+TDrawMaxMinMeanGraphToMetaFile::~TDrawMaxMinMeanGraphToMetaFile()
+{
+    // The picture may outlive the drawer, which its recorder refers to.
+    StopDrawing();
+}
+
+void TDrawMaxMinMeanGraphToMetaFile::DrawWhenReplayed(std::function<bool()> valid)
+{
+    m->RecordWhenReplayed([this, valid = std::move(valid)](QPainter &painter, const QRect &part) {
+        if (valid && !valid())
+            return false;
+        DrawOn(painter, part);
+        return true;
+    });
+}
+
+void TDrawMaxMinMeanGraphToMetaFile::StopDrawing()
+{
+    if (m)
+        m->RecordWhenReplayed({});
+}
 
 int32_t TDrawMaxMinMeanGraphToMetaFile::TotalHeight() const
 {
@@ -55,6 +75,7 @@ bool TDrawMaxMinMeanGraphToMetaFile::DrawPiece(int32_t firstDay, int32_t days, b
     setFirstDayIndex(firstDay);
     // The day columns end one pixel in from the axis, as XPosOfCategory places them.
     FPieceWidth = YScaleWidth() + (days + (withLegend ? DaysForlegend() : 0)) * HalfCM() + 1;
+    StopDrawing();
     m = std::make_shared<TBandedPicture>(QSize(FPieceWidth, TotalHeight()), FReference.logicalDpiX(),
                                          FReference.logicalDpiY(), BandWidthFor(FReference));
     return DrawGraph();
@@ -63,7 +84,13 @@ bool TDrawMaxMinMeanGraphToMetaFile::DrawPiece(int32_t firstDay, int32_t days, b
 bool TDrawMaxMinMeanGraphToMetaFile::DrawGraph()
 {
     QPainter painter(m.get());
+    return DrawOn(painter, QRect());
+}
+
+bool TDrawMaxMinMeanGraphToMetaFile::DrawOn(QPainter &painter, const QRect &kept)
+{
     TGraphCanvas canvas(painter, FReference, FMeasurer);
+    canvas.setKeptArea(kept);
     GraphCanvas = &canvas;
     struct TEndDrawing
     {

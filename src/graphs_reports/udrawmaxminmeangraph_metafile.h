@@ -6,6 +6,7 @@
 #include "graphs_reports/bandedpicture.h"
 #include "graphs_reports/udrawmaxminmeangraph.h"
 
+#include <functional>
 #include <memory>
 
 class IJarnReportTextMeasurer;
@@ -27,6 +28,12 @@ public:
 
     // Draws the chart into the picture: false, leaving it empty at its measured size, without data.
     bool DrawGraph();
+    // Draws the chart into the picture lazily, each part when it is first replayed (a window showing a
+    // few weeks of years draws those weeks), while valid (when given) answers that the record and the
+    // calculations bound still stand; the parts not drawn by StopDrawing or the drawer's end stay empty. The
+    // reference device and the watermark must stay valid as long.
+    void DrawWhenReplayed(std::function<bool()> valid);
+    void StopDrawing();
     // Draws one page's piece of the chart into a new picture, in place of the whole chart: the value
     // axis, the days from firstDay for days days, and the legend when asked (after the last day).
     bool DrawPiece(int32_t firstDay, int32_t days, bool withLegend);
@@ -43,6 +50,9 @@ protected:
     virtual void DrawChart();
 
 private:
+    // Draws on a painter over the picture; kept, when not null, is where what is drawn will be kept.
+    bool DrawOn(QPainter &painter, const QRect &kept);
+
     const QPaintDevice &FReference;
     const IJarnReportTextMeasurer &FMeasurer;
     std::shared_ptr<TBandedPicture> m;

@@ -23,8 +23,8 @@ QString MissingNodeMessage(const char *name)
     return QStringLiteral("Invalid XML: %1 node missing.").arg(QLatin1String(name));
 }
 
-// The document's own name for where a file went wrong.
-void ParseFile(pugi::xml_document &document, const QString &filename)
+// The document's own name for where a file went wrong. Answers whether its texts are plain ASCII.
+bool ParseFile(pugi::xml_document &document, const QString &filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
@@ -35,6 +35,7 @@ void ParseFile(pugi::xml_document &document, const QString &filename)
     } catch (const EInvalidXML &e) {
         throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
     }
+    return DocumentBytesPlainASCII(bytes);
 }
 
 // Where a text stands: "the reading at 01/02/2003 08:30" and its field "comment/comment" for the
@@ -110,8 +111,8 @@ QString TXFNewerVersionMessage()
 void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
     pugi::xml_document document;
-    ParseFile(document, Filename());
-    ReportMendedTexts(document, sink);
+    if (!ParseFile(document, Filename()))
+        ReportMendedTexts(document, sink);
     {
         const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
@@ -149,8 +150,10 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
 bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage &sink, bool forceModifiable)
 {
     pugi::xml_document document;
-    XMLDocumentFromBytes(document, stream.readAll());
-    ReportMendedTexts(document, sink);
+    const QByteArray bytes = stream.readAll();
+    XMLDocumentFromBytes(document, bytes);
+    if (!DocumentBytesPlainASCII(bytes))
+        ReportMendedTexts(document, sink);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 

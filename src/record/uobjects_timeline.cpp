@@ -285,6 +285,30 @@ int TSpirometryListReadOnly::PreviousEventBeforeDT(const TelvoEventTypes &events
     return i;
 }
 
+TEventOrderCheck::TEventOrderCheck(TDateTime curDT) : FCurDT(curDT), FAllowed(EventTypes({oeWakeUp})) {}
+
+void TEventOrderCheck::Next(const TSpirometryItemReadOnly &marker)
+{
+    if (!FAllowed.test(static_cast<size_t>(marker.ItemType()))) {
+        FValid = false;
+        if (!FFound && marker.DateTime() > FCurDT) {
+            FResult = marker.DateTime();
+            FFound = true;
+        }
+    }
+    FAllowed = EventsAllowedAfter(marker.ItemType());
+    FLast = &marker;
+}
+
+void TEventOrderCheck::Finish()
+{
+    if (!FLast || FLast->ItemType() != oeGoToBed) {
+        FValid = false;
+        if (FLast && !FFound && FLast->DateTime() > FCurDT)
+            FResult = FLast->DateTime();
+    }
+}
+
 bool TSpirometryListReadOnly::ValidEventOrder() const
 {
     bool valid = false;
@@ -294,29 +318,12 @@ bool TSpirometryListReadOnly::ValidEventOrder() const
 
 TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime curDT) const
 {
-    validOrder = true;
-    TDateTime result = 0;
-    bool found = false;
-    TelvoEventTypes allowed = EventTypes({oeWakeUp});
-    const TSpirometryItemReadOnly *last = nullptr;
-    for (int i = NextEvent(OrderMarkerEvents(), -1); i >= 0; i = NextEvent(OrderMarkerEvents(), i)) {
-        const TSpirometryItemReadOnly *marker = getSpirometryReadOnly(i);
-        if (!allowed.test(static_cast<size_t>(marker->ItemType()))) {
-            validOrder = false;
-            if (!found && marker->DateTime() > curDT) {
-                result = marker->DateTime();
-                found = true;
-            }
-        }
-        allowed = EventsAllowedAfter(marker->ItemType());
-        last = marker;
-    }
-    if (!last || last->ItemType() != oeGoToBed) {
-        validOrder = false;
-        if (last && !found && last->DateTime() > curDT)
-            result = last->DateTime();
-    }
-    return result;
+    TEventOrderCheck check(curDT);
+    for (int i = NextEvent(OrderMarkerEvents(), -1); i >= 0; i = NextEvent(OrderMarkerEvents(), i))
+        check.Next(*getSpirometryReadOnly(i));
+    check.Finish();
+    validOrder = check.Valid();
+    return check.InvalidDT();
 }
 
 TDateTime TSpirometryListReadOnly::InValidEventDT(TDateTime curDT) const

@@ -26,6 +26,28 @@ const TelvoEventTypes &OrderMarkerEvents();
 // go to bed, discontinuity, custom values. Negative when a comes first.
 int CompareTDFRecords(const TSpirometryItemReadOnly &a, const TSpirometryItemReadOnly &b);
 
+// Walks order markers in timeline order and finds the first that breaks a valid order (see
+// TSpirometryListReadOnly::ValidEventOrder).
+class TEventOrderCheck
+{
+public:
+    explicit TEventOrderCheck(TDateTime curDT);
+    void Next(const TSpirometryItemReadOnly &marker);
+    // Call after the last marker.
+    void Finish();
+    bool Valid() const { return FValid; }
+    // The first offending marker's date-time later than curDT; 0 when none.
+    TDateTime InvalidDT() const { return FResult; }
+
+private:
+    TDateTime FCurDT;
+    bool FValid = true;
+    bool FFound = false;
+    TDateTime FResult = 0;
+    TelvoEventTypes FAllowed;
+    const TSpirometryItemReadOnly *FLast = nullptr;
+};
+
 class TSpirometryListBaseReadOnly : public TJarnListBaseReadOnly
 {
 public:

@@ -7,6 +7,31 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The kind whose element name is exactly this one, as the item factory matches names; oeNothing when
+// none is (the factory then reports the name). A long record has tens of thousands of items.
+TelvoEventType ItemKindOfElement(const char *name)
+{
+    static const std::vector<std::pair<QByteArray, TelvoEventType>> kinds = [] {
+        std::vector<std::pair<QByteArray, TelvoEventType>> result;
+        for (int type = oeWakeUp; type <= oeCustom; ++type)
+            result.emplace_back(XMLNodeNameOf(static_cast<TelvoEventType>(type)).toLatin1(),
+                                static_cast<TelvoEventType>(type));
+        return result;
+    }();
+    for (const auto &[kindName, kind] : kinds)
+        if (std::strcmp(name, kindName.constData()) == 0)
+            return kind;
+    return oeNothing;
+}
+
+} // namespace
+
 void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const
 {
     pugi::xml_node timeline = NodeNew(parent, "timeline");
@@ -27,7 +52,9 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
         std::unique_ptr<TSpirometryContainer> item;
         try {
             // An element of unknown name is one bad item like any other: the rest is still read.
-            item = TSpirometryContainer::FactoryCreate(NodeName(child));
+            const TelvoEventType kind = ItemKindOfElement(child.name());
+            item = kind != oeNothing ? TSpirometryContainer::FactoryCreate(kind)
+                                     : TSpirometryContainer::FactoryCreate(NodeName(child));
             if (!item->ReadFromXML(child, names, sink))
                 continue;
         } catch (const Exception &e) {

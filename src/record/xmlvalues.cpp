@@ -314,12 +314,22 @@ bool SameNameIgnoringCase(const char *element, const QString &name)
     }
 }
 
+// The same, answered at once when both first letters are ASCII and differ, as most names looked at do.
+inline bool SameElementName(const char *element, const QString &name)
+{
+    const auto c = static_cast<unsigned char>(element[0]);
+    if (c != 0 && c < 0x80 && !name.isEmpty() && name.front().unicode() < 0x80 &&
+        AsciiLower(c) != AsciiLower(name.front().unicode()))
+        return false;
+    return SameNameIgnoringCase(element, name);
+}
+
 } // namespace
 
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && SameNameIgnoringCase(child.name(), name))
+        if (child.type() == pugi::node_element && SameElementName(child.name(), name))
             return child;
     return {};
 }
@@ -332,8 +342,9 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
+        const char *name = child.name();
         for (size_t i = 0; i < names.size(); ++i)
-            if (!found[i] && SameNameIgnoringCase(child.name(), names[i])) {
+            if (!found[i] && SameElementName(name, names[i])) {
                 found[i] = child;
                 break;
             }
@@ -637,6 +648,25 @@ QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
     QList<pugi::xml_node> mended;
     MendTexts(document, mended);
     return mended;
+}
+
+bool DocumentBytesPlainASCII(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    // One pass the compiler can widen: the bytes or'ed together show any byte above 127.
+    unsigned char all = 0;
+    for (size_t i = 0; i < size; ++i)
+        all |= data[i];
+    if ((all & 0x80) != 0 || std::memchr(data, 0, size) != nullptr)
+        return false;
+    for (const void *amp = std::memchr(data, '&', size); amp;) {
+        const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(amp) - data);
+        if (at + 1 < size && data[at + 1] == '#')
+            return false;
+        amp = std::memchr(data + at + 1, '&', size - at - 1);
+    }
+    return true;
 }
 
 namespace {

@@ -98,3 +98,6 @@ void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
 // Windows-1252 characters, rather than each becoming a replacement character that a save would make
 // for good. Answers the elements whose text was read so, for the reader to tell the user.
 QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document);
+// Whether every text of a document parsed from these bytes is plain ASCII, so that none needs mending:
+// no byte outside 1 to 127 (which also rules out the wide encodings) and no character reference.
+bool DocumentBytesPlainASCII(const QByteArray &bytes);

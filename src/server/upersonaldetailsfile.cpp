@@ -12,6 +12,7 @@
 #include "server/xmlencoding.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -226,10 +227,16 @@ bool ConfirmCreatePersonalDetailsFile(const QString &fileName)
 {
     if (QFileInfo::exists(fileName))
         return true;
-    return ShowMessageAndUrl(
-        QStringLiteral("Create a new patient details file?"),
-        NamingTheFile(QStringLiteral("Would you like Telvo to create a new patient details file?"), fileName),
-        HelpPageUrl(HelpNewOrMissingFile), true);
+    if (!ShowMessageAndUrl(
+            QStringLiteral("Create a new patient details file?"),
+            NamingTheFile(QStringLiteral("Would you like Telvo to create a new patient details file?"),
+                          fileName),
+            HelpPageUrl(HelpNewOrMissingFile), true))
+        return false;
+    // A new user may have no folder there yet (the default file lies in the documents folder); a folder
+    // that cannot be made shows when the file is saved.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    return true;
 }
 
 bool CanOpenPersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink)

@@ -156,13 +156,26 @@ void AppendEntriesAsRead(pugi::xml_node list, const QList<QByteArray> &entries)
 
 namespace {
 
-// MD5 of the text's ASCII bytes, every character above 127 a "?".
+// The text's ASCII bytes, every character above 127 a "?" (a surrogate pair is one character). Written
+// in place, without a copy of the text in UCS-4: whole documents pass through here.
+QByteArray AsciiBytes(QStringView text)
+{
+    QByteArray ascii(text.size(), Qt::Uninitialized);
+    char *out = ascii.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        *out++ = c > 127 ? '?' : static_cast<char>(c);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+    }
+    ascii.truncate(out - ascii.constData());
+    return ascii;
+}
+
+// MD5 of the text's ASCII bytes.
 QByteArray AsciiMD5(const QString &text)
 {
-    QByteArray ascii;
-    for (const char32_t c : text.toUcs4())
-        ascii += c > 127 ? '?' : static_cast<char>(c);
-    return QCryptographicHash::hash(ascii, QCryptographicHash::Md5);
+    return QCryptographicHash::hash(AsciiBytes(text), QCryptographicHash::Md5);
 }
 
 } // namespace
@@ -185,8 +198,14 @@ void StorePersonalDetailsDocumentDigest(pugi::xml_document &document)
         root.remove_child(hash);
     TTextWriter writer;
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    WriteString(root, "hash",
-                PersonalDetailsDigest(PersonalDetailsDocumentSalt() + QString::fromUtf8(writer.Bytes)));
+    // The digest of the salt and the text, in parts: the text of a large file is big. Bytes below 128
+    // are their own characters, so an ASCII text is hashed as it stands.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(AsciiBytes(PersonalDetailsDocumentSalt()));
+    const bool ascii = std::all_of(writer.Bytes.cbegin(), writer.Bytes.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    md5.addData(ascii ? writer.Bytes : AsciiBytes(QString::fromUtf8(writer.Bytes)));
+    WriteString(root, "hash", BytesToHex(md5.result()));
 }
 
 // TInternetPersonalDetails

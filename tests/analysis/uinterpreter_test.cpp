@@ -1,5 +1,6 @@
 #include "analysis/ucalcobjects.h"
 #include "analysis/uinterpobjects_times.h"
+#include "analysis/uinterpreter_steps.h"
 #include "foundation/dates.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
@@ -783,4 +784,28 @@ TEST(Interpreter, DayInterpretationPeriodsBecomePseudoDays)
     ASSERT_EQ(interpreter->DayInterpreter()->Explanations().Count(), 1);
     EXPECT_EQ(interpreter->DayInterpreter()->Explanations().getByIndex(0)->Sequence, 6);
     EXPECT_EQ(interpreter->DayInterpreter()->Explanations().getByIndex(0)->ExpType, etComplexCreated);
+}
+
+// The order of the markers is judged as a timeline would hold them: by time, then by kind, whatever
+// order the pseudo-days handed them in; readings and medication take no part.
+TEST(Interpreter, EventOrderIsJudgedInTimelineOrder)
+{
+    std::vector<std::unique_ptr<TSpirometryContainer>> owned;
+    auto item = [&](TelvoEventType type, TDateTime dt) {
+        owned.push_back(TSpirometryContainer::FactoryCreate(type));
+        owned.back()->setDateTime(dt);
+        return static_cast<const TSpirometryItemReadOnly *>(owned.back()->Locked());
+    };
+    const TSpirometryItemReadOnly *wake = item(oeWakeUp, At(0, 7));
+    const TSpirometryItemReadOnly *start = item(oeStartWork, At(0, 7)); // same minute: after the wake-up
+    const TSpirometryItemReadOnly *reading = item(oeInterpretedReading, At(0, 8));
+    const TSpirometryItemReadOnly *end = item(oeEndWork, At(0, 16));
+    const TSpirometryItemReadOnly *bed = item(oeGoToBed, At(0, 23));
+    const TSpirometryItemReadOnly *medication = item(oeMedication, At(0, 23, 30));
+    EXPECT_TRUE(EventOrderValid({wake, start, reading, end, bed, medication}));
+    EXPECT_TRUE(EventOrderValid({bed, end, reading, start, wake}));
+    EXPECT_FALSE(EventOrderValid({wake, start, reading, medication}));
+    EXPECT_FALSE(EventOrderValid({}));
+    const TSpirometryItemReadOnly *lateEnd = item(oeEndWork, At(0, 23, 45));
+    EXPECT_FALSE(EventOrderValid({wake, start, bed, lateEnd}));
 }

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "foundation/ui/jarnlistbox.h"
+#include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/ui/wizardstep.h"
 #include "foundation/uregistry.h"
 #include "integration/ui/ufneweprrecord.h"
@@ -16,6 +17,7 @@
 #include "support_ui/windowtesting.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -123,5 +125,48 @@ TEST_F(EPRCommandsTest, NewEPRRecordOpensARecordForTheChosenEntry)
     EXPECT_EQ(current->Locked()->Demographic()->EPRRecordID(), 9);
     EXPECT_TRUE(current->Locked()->Demographic()->InEPRDatabase());
     EXPECT_EQ(current->Locked()->Demographic()->FirstName(), "Bo");
+    window.QuerySaveAndCloseAll();
+}
+
+// "Save as New EPR Record" gives the current record the chosen entry's file under the EPR root and runs the
+// main window's save, which says why a record of the EPR is not saved while the EPR is not in use.
+TEST_F(EPRCommandsTest, SaveAsNewEPRRecordNamesTheRecordAndRunsTheSave)
+{
+    Epr.Run("insert into tblMain (recordid, pid, firstname, surname, relativepath, filename, received, "
+            "plotted) values (9, 'H9', 'Bo', 'Ray', '3\\', 'tdf9', 1, 0)");
+    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    TMainForm &window = process->MainWindow();
+    window.OpenNewRecord(TRecordBuilder().Patient("Bo", "Ray", "H9").Days(3).Build(), At(0, 0));
+    const TMainCommandHandler save = MainCommand(TMainCommand::SaveNewEPR);
+    ASSERT_TRUE(save);
+    QString told;
+    WhenModal([&told](QWidget *modal) {
+        auto *dialog = qobject_cast<TfSaveAsNewEPRRecord *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(dialog->lvPatients->topLevelItemCount(), 1);
+        dialog->lvPatients->topLevelItem(0)->setSelected(true);
+        for (int i = 0; i < dialog->clbBigDealWarnings->count(); ++i)
+            dialog->clbBigDealWarnings->item(i)->setCheckState(Qt::Checked);
+        dialog->wsNew->setActiveStep(6);
+        QApplication::processEvents();
+        WhenModal([&told](QWidget *next) {
+            auto *popup = qobject_cast<Tfshowmessageandurl *>(next);
+            ASSERT_NE(popup, nullptr);
+            told = popup->lmessage->text();
+            popup->OK->click();
+        });
+        dialog->OKBtn->click();
+    });
+    save(window);
+
+    TSpirometryRecordContainer *current = window.GetCurrentRecord();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Locked()->Filename(), Epr.Root() + "3/tdf9.txf");
+    EXPECT_EQ(current->Locked()->Demographic()->EPRRecordID(), 9);
+    EXPECT_TRUE(current->Locked()->Demographic()->InEPRDatabase());
+    EXPECT_EQ(told, "This record needs to be saved to the EPR and the program is not in EPR mode");
+    EXPECT_FALSE(QFile::exists(Epr.Root() + "3/tdf9.txf"));
+    current->Editable()->setModified(false);
     window.QuerySaveAndCloseAll();
 }

@@ -527,6 +527,10 @@ TEST_F(StartUpTest, ANewRecordTheServerTookOpensEvenWhenItsIdentityCouldNotBeSto
         const std::unique_ptr<TProcessWiring> process = WireProcess();
         TMainForm &window = process->MainWindow();
         process->ProgramOptions().UserEmail = QStringLiteral("ann@example.org");
+        // A plain file where the patient-details file's folder belongs: no folder can be made there.
+        QFile blocking(Folder.filePath(QStringLiteral("gone")));
+        ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+        blocking.close();
         process->ProgramOptions().setInternetPersonalDetailsFilename(
             Folder.filePath(QStringLiteral("gone/x.tpd")));
         // Every message is answered OK; the log-on dialog and the wizard are filled in, once each. The

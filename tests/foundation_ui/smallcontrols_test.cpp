@@ -237,6 +237,19 @@ TEST(TWizardStep, StepsDrivePagesAndButtonsAndMayBeRefused)
     EXPECT_FALSE(finish.isEnabled());
 }
 
+// The current step is written in bold: the control is never narrower than the longest step so written.
+TEST(TWizardStep, IsWideEnoughForItsLongestStepInBold)
+{
+    TWizardStep steps;
+    const QString longest = QStringLiteral("A step whose name is rather long");
+    steps.setSteps({QStringLiteral("Short"), longest});
+    QFont bold = steps.font();
+    bold.setBold(true);
+    EXPECT_GT(steps.minimumWidth(), 35 + QFontMetrics(bold).horizontalAdvance(longest));
+    steps.setSteps({QStringLiteral("A")});
+    EXPECT_GE(steps.minimumWidth(), 130) << "never below its design width";
+}
+
 TEST(TWizardStep, PaintsStartTheStepsAndFinishInItsColours)
 {
     TWizardStep steps;

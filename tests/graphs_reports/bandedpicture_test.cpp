@@ -227,3 +227,54 @@ TEST(TBandedPicture, AThinLineStaysVisibleAtEveryZoom)
 }
 
 } // namespace
+
+// Drawn lazily, the chart draws a part the first time it is shown, as the chart drawn at once shows it,
+// and every part when it is printed whole; a drawer stopped draws nothing more.
+TEST(TDrawMaxMinMeanGraphToMetaFile, DrawnWhenReplayedAPartIsDrawnWhenFirstShownAndAllWhenPrinted)
+{
+    const TCalculatedRecord r([](TRecordBuilder &record) {
+        record.Predicted(ortPEF, 520);
+        ReadingDays(record, 120, {8, 12, 16, 20}, [](int day, int hour) {
+            return 480.0F + (day % 11) * 3 - (hour > 8 && day % 7 < 5 ? hour : 0);
+        });
+    });
+    ASSERT_TRUE(r.Calc->DataValid());
+    const QImage reference = ReferenceImage(96);
+    const auto chart = [&] {
+        return std::make_unique<TDrawMaxMinMeanGraphToMetaFile>(reference, &r.Record.View(), r.Calc.get(),
+                                                                r.Calc.get(), false, nullptr, nullptr);
+    };
+    const auto eager = chart();
+    ASSERT_TRUE(eager->DrawGraph());
+    const auto lazy = chart();
+    lazy->DrawWhenReplayed({});
+    const QSize size = eager->MetaFile()->Size();
+    ASSERT_EQ(lazy->MetaFile()->Size(), size);
+    const TBandedPicture &picture = *lazy->MetaFile();
+    const int last = picture.BandCount() - 1;
+    ASSERT_GE(last, 8);
+    const auto shown = [&size](const TBandedPicture &drawn, const QRect &part) {
+        QImage image = White(size);
+        {
+            QPainter painter(&image);
+            painter.setClipRect(part);
+            drawn.DrawPart(painter, part);
+        }
+        return image;
+    };
+
+    const QRect first(0, 0, 300, size.height());
+    EXPECT_EQ(shown(picture, first), shown(*eager->MetaFile(), first));
+    EXPECT_TRUE(picture.BandRecorded(0));
+    EXPECT_FALSE(picture.BandRecorded(last)) << "the end is not drawn before it is shown";
+    const QRect end(size.width() - 300, 0, 300, size.height());
+    EXPECT_EQ(shown(picture, end), shown(*eager->MetaFile(), end));
+    EXPECT_TRUE(picture.BandRecorded(last));
+    const QRect whole(QPoint(0, 0), size);
+    EXPECT_EQ(shown(picture, whole), shown(*eager->MetaFile(), whole));
+
+    const auto stopped = chart();
+    stopped->DrawWhenReplayed({});
+    stopped->StopDrawing();
+    EXPECT_EQ(shown(*stopped->MetaFile(), whole), White(size));
+}

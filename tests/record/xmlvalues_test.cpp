@@ -245,3 +245,27 @@ TEST(XMLEmptyElements, TheStartingElementStays)
     EXPECT_TRUE(document.child("root"));
     EXPECT_FALSE(root.first_child());
 }
+
+// A document whose bytes say its texts are plain ASCII is read without the look for texts to mend, so
+// the test must never answer yes where a text could hold anything else.
+TEST(XMLTextMending, OnlyPlainASCIIBytesSkipTheMending)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"<a><b>Ann &amp; May</b></a>", true},
+        {"", true},
+        {"<a>Zo\xc3\xab</a>", false},        // UTF-8 beyond ASCII
+        {"<a>Zo\xeb</a>", false},            // a Windows-1252 byte
+        {"<a>Zo&#235;</a>", false},          // a character reference
+        {"<a>&#x2603;</a>", false},          // a hexadecimal one
+        {"<a>tail &#</a>", false},           // even a broken one
+        {"<a>last &</a>", true},             // an ampersand at the very end
+        {QByteArray("<\0a\0>\0", 6), false}, // a wide encoding
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DocumentBytesPlainASCII(c.bytes), c.plain) << c.bytes.toStdString();
+}

@@ -155,6 +155,23 @@ TEST_F(PersonalDetailsFile, CreationIsAskedOnlyWhenTheFileIsMissing)
     EXPECT_TRUE(no.Asked.isEmpty());
 }
 
+// A new user may have no documents folder, where the file lies by default: agreeing to create the file
+// makes its folder, so that the first save can write it; declining makes nothing.
+TEST_F(PersonalDetailsFile, AgreeingToCreateTheFileMakesItsFolder)
+{
+    const QString inNewFolder = File(QStringLiteral("Documents/telvopatientdetails.tpd"));
+    TScriptedMessageAndUrl answer(false);
+    EXPECT_FALSE(ConfirmCreatePersonalDetailsFile(inNewFolder));
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("Documents"))));
+
+    answer.AnswerOK = true;
+    EXPECT_TRUE(ConfirmCreatePersonalDetailsFile(inNewFolder));
+    TRecordingSink sink;
+    ASSERT_TRUE(Save(Patient(5, 9, QStringLiteral("Lee")), sink, inNewFolder))
+        << sink.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(inNewFolder));
+}
+
 TEST_F(PersonalDetailsFile, TheFirstSaveCreatesTheFileForItsUserAlone)
 {
     TRecordingSink sink;

@@ -137,15 +137,28 @@ TEST(PersonalDetails, DigestsAreMD5OfTheASCIIText)
     EXPECT_EQ(PersonalDetailsDigest(QStringLiteral("abc")),
               QStringLiteral("90-01-50-98-3C-D2-4F-B0-D6-96-3F-7D-28-E1-7F-72"));
     EXPECT_EQ(PersonalDetailsDigest(QStringLiteral("Müller \U0001F600")), PersonalDetailsDigest("M?ller ?"));
+    // A lone surrogate is a character of its own.
+    EXPECT_EQ(PersonalDetailsDigest(QString(QChar(0xDC00)) + QStringLiteral("a") + QChar(0xD800)),
+              PersonalDetailsDigest("?a?"));
+
+    // The document digest, of a text with and without characters beyond ASCII.
+    TInternetPersonalDetails ascii = Anna();
+    ascii.FamilyName = QStringLiteral("Miller");
+    ascii.workplace = QStringLiteral("Bakery");
+    for (const TInternetPersonalDetails &details : {ascii, Anna()}) {
+        pugi::xml_document written;
+        WriteDocument(written, {details});
+        pugi::xml_document copy;
+        copy.reset(written);
+        copy.document_element().remove_child("hash");
+        EXPECT_EQ(Text(written.document_element(), "hash"),
+                  PersonalDetailsDigest(PersonalDetailsDocumentSalt() + RawText(copy.document_element())))
+            << details.FamilyName.toStdString();
+    }
 
     pugi::xml_document document;
     WriteDocument(document, {Anna()});
     const QString stored = Text(document.document_element(), "hash");
-    pugi::xml_document copy;
-    copy.reset(document);
-    copy.document_element().remove_child("hash");
-    EXPECT_EQ(stored,
-              PersonalDetailsDigest(PersonalDetailsDocumentSalt() + RawText(copy.document_element())));
 
     // A hash anywhere under the root is taken out and the new one put last.
     pugi::xml_node root = document.document_element();

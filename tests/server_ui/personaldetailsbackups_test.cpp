@@ -169,10 +169,12 @@ TEST(PassphraseRulesTest, TheDialogStaysOpenUntilTheRulesAreMet)
 }
 
 // The server gets the description and the encrypted file: no name, identifier or pass phrase in plain,
-// and the phrase decrypts it to the file's document.
+// and the phrase decrypts it to the file's document. The user is told that the backup is there.
 TEST_F(TBackupsTest, ABackupSendsNothingThatIdentifiesThePatient)
 {
     const TAnswerEveryMessage popups;
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Ok};
     const QString passphrase = QStringLiteral("Tuesday Blue 7");
     WhenModalForm<Tfencryptdetails>([&](Tfencryptdetails *dialog) {
         dialog->edtDescription->setText(QStringLiteral("Monday"));
@@ -181,6 +183,7 @@ TEST_F(TBackupsTest, ABackupSendsNothingThatIdentifiesThePatient)
         dialog->bOK->click();
     });
     BackupPersonalDetails(*Options);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Patient details backed up successfully"});
     const QList<QJsonObject> sent = Server.Requests(QStringLiteral("backupPersonalDetailsFile"));
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject parameters = sent[0][QStringLiteral("parameters")].toObject();

@@ -23,18 +23,30 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+// Whether the program waits for the server now. Such a wait is bounded by the channel's time-outs, and on
+// a loaded machine a batch of calls may outlast any fixed time: the helpers below stop their clocks
+// meanwhile. (Giving up while a batch still works leaves its window open with nobody to close it, and
+// the test never ends.)
+inline bool WaitingForTheServer(QWidget *modal)
+{
+    return qobject_cast<Tfroasyncwait *>(modal) != nullptr;
+}
+
 // Acts on the next modal window that ready accepts, as soon as it is open; other modal windows (the wait
-// form above all) are passed over. Fails the test when none is ready within 20 seconds. Chains of
-// windows (a dialog, its wait forms, a batch) are answered by one call per window, in order.
+// form above all) are passed over. Fails the test when none is ready within 20 seconds, not counting
+// waits for the server. Chains of windows (a dialog, its wait forms, a batch) are answered by one call
+// per window, in order.
 inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<void(QWidget *)> act)
 {
     QElapsedTimer waited;
     waited.start();
     auto *look = new QTimer;
     look->setInterval(5);
-    QObject::connect(look, &QTimer::timeout, look, [look, waited, ready, act] {
+    QObject::connect(look, &QTimer::timeout, look, [look, waited, ready, act]() mutable {
         QWidget *modal = QApplication::activeModalWidget();
         const bool found = modal && ready(modal);
+        if (WaitingForTheServer(modal))
+            waited.restart();
         if (!found && waited.elapsed() < 20000)
             return;
         look->stop();
@@ -149,15 +161,19 @@ protected:
     virtual QStringList ServerArguments() const { return {}; }
 
     // Answers the next message-and-link dialog with OK and writes down its caption and text. The wait
-    // form, modal itself, comes first and is passed over.
+    // form, modal itself, comes first and is passed over; its time does not count against the 20
+    // seconds.
     void AnswerNextMessage()
     {
         QElapsedTimer waited;
         waited.start();
         auto *look = new QTimer;
         look->setInterval(5);
-        QObject::connect(look, &QTimer::timeout, look, [this, look, waited] {
-            auto *dialog = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget());
+        QObject::connect(look, &QTimer::timeout, look, [this, look, waited]() mutable {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *dialog = qobject_cast<Tfshowmessageandurl *>(modal);
+            if (WaitingForTheServer(modal))
+                waited.restart();
             if (!dialog && waited.elapsed() < 20000)
                 return;
             look->stop();

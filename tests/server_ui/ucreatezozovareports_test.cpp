@@ -200,11 +200,13 @@ TEST_F(TZozovaPatientReportTest, ShadedCellsStopShortOfTheRightBorders)
         if (rect.Brush.style() == Qt::NoBrush || rect.Brush.color() != SchemeBlue)
             continue;
         ++shaded;
-        for (const QRectF &border : borders)
+        for (const QRectF &border : borders) {
             if (border.left() >= rect.Rect.right() - 1 && border.top() < rect.Rect.top() &&
-                border.bottom() > rect.Rect.bottom())
+                border.bottom() > rect.Rect.bottom()) {
                 EXPECT_GE(border.left() - rect.Rect.right(), 5)
                     << "shaded cell at " << rect.Rect.x() << "," << rect.Rect.y();
+            }
+        }
     }
     EXPECT_GT(shaded, 20);
 }
@@ -553,13 +555,17 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     EXPECT_TRUE(Shown(window).contains("No patient details available at the moment."));
     window.show();
     Notifier.newPatient(31, &Person, Details.Locked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.InternetPatientId() == 31; }, 5000));
-    EXPECT_TRUE(Shown(window).contains("Fitzwilliam, Annabel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitzwilliam, Annabel"); }, 5000));
+    EXPECT_EQ(window.InternetPatientId(), 31);
     EXPECT_FALSE(window.ScrollBox()->isHidden());
 
+    // Two changes in one turn: the report is built once, with the latest.
+    Person.FamilyName = QStringLiteral("Fitz");
+    Notifier.patientChanged(ipctPersonalDetailsWithData, &Person, nullptr);
     Person.FamilyName = QStringLiteral("Fitz-William");
     Notifier.patientChanged(ipctPersonalDetailsWithData, &Person, nullptr);
-    EXPECT_TRUE(Shown(window).contains("Fitz-William, Annabel"));
+    EXPECT_TRUE(Shown(window).contains("Fitzwilliam, Annabel")) << "not before the next turn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitz-William, Annabel"); }, 5000));
 
     QGuiApplication::clipboard()->clear();
     TScriptedMessageBoxes boxes;

@@ -18,10 +18,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -108,6 +110,9 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
         form->edtFirstName->setText(QStringLiteral("Ruth"));
         form->edtFamilyName->setText(QStringLiteral("Okafor"));
         form->PatientID->setText(QStringLiteral("RO-1"));
+        form->dtpDOB->setDate(QDate(1971, 3, 4));
+        form->cbWorkplace->setCurrentText(QStringLiteral("Acme Bakery"));
+        form->edtpd20atwork->setText(QStringLiteral("0.5 mg"));
         form->bOk->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -115,9 +120,17 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
     EXPECT_EQ(MainWindow.Hint, QStringLiteral("Details Saved"));
     const QList<QJsonObject> sent = Server.Requests(QStringLiteral("setPatientDataUnEncrypted"));
     ASSERT_EQ(sent.size(), 1);
-    const QByteArray body = QJsonDocument(sent[0]).toJson();
-    for (const char *identifying : {"Ruth", "Okafor", "RO-1"})
-        EXPECT_FALSE(body.contains(identifying)) << identifying;
+    const QString details =
+        QString::fromUtf8(QByteArray::fromBase64(sent[0][QStringLiteral("parameters")]
+                                                     .toObject()[QStringLiteral("patientdata")]
+                                                     .toString()
+                                                     .toLatin1()));
+    EXPECT_TRUE(details.contains(QStringLiteral("0.5 mg"))) << "the anonymous details as sent";
+    EXPECT_TRUE(details.contains(QRegularExpression(QStringLiteral("<workplace>[0-9A-F]{32}</workplace>"))))
+        << "the workplace travels as its digest";
+    for (const char *identifying : {"Ruth", "Okafor", "RO-1", "Acme", "1971"})
+        EXPECT_FALSE(details.contains(QLatin1String(identifying), Qt::CaseInsensitive)) << identifying;
+    EXPECT_FALSE(QJsonDocument(sent[0]).toJson().contains("Okafor"));
 }
 
 TEST_F(TAuditFormTest, AFreeTextNamingThePatientIsRefusedWithNothingSent)
@@ -181,13 +194,14 @@ TEST_F(TAuditFormTest, AReadOnlyPatientCannotBeSaved)
 }
 
 // The lists cannot show "Various": an answer left alone is saved as stored, one the user chose is saved
-// as chosen.
+// as chosen. A stored ID longer than the box allows for typing stays whole.
 TEST_F(TAuditFormTest, AnswersTheListsCannotShowAreKeptUnlessChanged)
 {
     TInternetPersonalDetails personal;
     personal.InternetPatientId = 906;
     personal.FamilyName = QStringLiteral("Smith");
     personal.Sex = QStringLiteral("Various");
+    personal.PatientId = QStringLiteral("NHS-943-476-5919-B"); // longer than the box lets one type
     TAnonymousPatientDetailsContainer anon;
     anon.Editable()->setDatabasePatientID(906);
     anon.Editable()->setAtopy(t4sVarious);
@@ -207,6 +221,7 @@ TEST_F(TAuditFormTest, AnswersTheListsCannotShowAreKeptUnlessChanged)
     EXPECT_EQ(saved.Smoking(), SmkVarious);
     EXPECT_EQ(saved.ImprovingWeekends(), t4sYes);
     EXPECT_EQ(Notifier->PersonalDetails().Sex, QStringLiteral("Various"));
+    EXPECT_EQ(Notifier->PersonalDetails().PatientId, QStringLiteral("NHS-943-476-5919-B"));
 }
 
 // "New Patient" saves through the form; the chooser then lists the patient with the server's id and

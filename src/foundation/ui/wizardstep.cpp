@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,9 @@ const TColor Maroon = 128;
 const TColor Navy = 8388608;
 const TColor Black = 0;
 const TColor Aqua = 16776960;
+// Where a step's text begins, and the room kept after the longest.
+constexpr int StepTextLeft = 35;
+constexpr int StepTextMargin = 6;
 
 } // namespace
 
@@ -34,6 +38,14 @@ TWizardStep::TWizardStep(QWidget *parent)
 void TWizardStep::setSteps(const QStringList &steps)
 {
     FSteps = steps;
+    // Wide enough for the longest step in bold, as the current step is written.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString &step : steps)
+        widest = std::max(widest, metrics.horizontalAdvance(step));
+    setMinimumWidth(std::max(minimumWidth(), StepTextLeft + widest + StepTextMargin));
     update();
     ScheduleButtons();
 }
@@ -196,7 +208,7 @@ void TWizardStep::paintEvent(QPaintEvent *)
         QFont stepFont = font();
         stepFont.setBold(active);
         painter.setFont(stepFont);
-        writeAt(35, y, FSteps.at(i), true);
+        writeAt(StepTextLeft, y, FSteps.at(i), true);
     }
     painter.setFont(font());
     writeAt(5, int(std::trunc(y0 + (n + 1) * row)), tr("Finish"), false);

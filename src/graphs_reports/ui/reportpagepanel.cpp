@@ -36,7 +36,12 @@ void TReportPagePanel::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().window());
     if (const TJarnReportScreenPage *page = FPage()) {
         const QSize size(page->getMetafileWidth(), page->getMetafileHeight());
-        ReplayPage(painter, page->Content(), QRectF(QPointF(PageInset, PageInset), QSizeF(size)));
+        try {
+            // A graph may draw its part now, the first time it is shown.
+            ReplayPage(painter, page->Content(), QRectF(QPointF(PageInset, PageInset), QSizeF(size)));
+        } catch (const std::exception &) {
+            // Nothing leaves a paint event; what could not be drawn stays blank.
+        }
     }
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

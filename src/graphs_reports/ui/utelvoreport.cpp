@@ -128,8 +128,9 @@ TfTelvoReport::TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator
     // The printed report finds the calculations the screen report holds.
     screenReport->setCalculator(SharedCalculation);
     printerreport->setCalculator(SharedCalculation);
-    // A change rebuilds the tabs' pages; a tab's graphs are drawn when it is shown.
-    screenReport->setRecordGraphsWhenShown(true);
+    // A change rebuilds the tabs' pages; a tab's graphs are drawn when it is shown, but not from the
+    // calculation of a record that has changed since (it is gone until the window rebuilds the report).
+    screenReport->setRecordGraphsWhenShown([this] { return !RecalculationPending() && ReportData(); });
     Construct();
 }
 
@@ -301,10 +302,9 @@ void TfTelvoReport::ShowReportPages()
 
 void TfTelvoReport::DrawShownSection()
 {
-    // After a change the report's calculation is gone until the window rebuilds the report, which draws
-    // the tab shown then.
+    // After a change the rebuild draws the tab shown then.
     const int section = pgAll->currentIndex();
-    if (RecalculationPending() || !ReportData() || section < 0 || section >= SectionCount)
+    if (section < 0 || section >= SectionCount)
         return;
     try {
         screenReport->RecordSectionGraphs(TSection(section));

@@ -1,5 +1,6 @@
 #include "integration/ui/eprcommands.h"
 
+#include "foundation/mainformservices.h"
 #include "foundation/sysutils.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "integration/ui/ufneweprrecord.h"
@@ -7,6 +8,7 @@
 #include "record/uobjects_record.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "shell/usaveroad.h"
 
 #include <functional>
 
@@ -68,8 +70,9 @@ void RunSaveAsNewEPRRecord(TMainForm &window)
             return;
         record->Editable()->setFilename(dialog->Filename());
         record->Editable()->setCheckOverwrite(true);
-        // The main window's own save, as its Save action runs it.
-        window.UpdateActions();
-        window.actnSave->trigger();
+        // The main window's own save, run directly: its Save action stays disabled for a record of the EPR
+        // while the EPR is not in use, so triggering it would save nothing and say nothing.
+        SetMainFormHint(QString());
+        SaveRecord(*record, false);
     });
 }

@@ -5,6 +5,7 @@
 #include "document/jarnreportengine_tableobject.h"
 #include "document/printtarget.h"
 #include "foundation/dates.h"
+#include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "server/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsobjects.h"
 
@@ -134,13 +135,6 @@ void DrawZozovaScreenReport(TJarnReportScreenDrawer *drawer, TJarnReportDocument
         drawer->MeasureDocument(document, style);
         drawer->DrawDocument(document, style);
     }
-}
-
-TJarnReportScreenPage *FirstZozovaScreenPage(const TJarnReportScreenDrawer *drawer)
-{
-    if (!drawer || drawer->SequentialPageCount() == 0)
-        return nullptr;
-    return drawer->getSequentialScreenPage(0);
 }
 
 std::unique_ptr<TJarnReportScreenDrawer> ZozovaScreenDrawer(int pixelsPerInch, int size,
@@ -421,7 +415,7 @@ void TZozovaPatientScreenReport::Draw()
 
 TJarnReportScreenPage *TZozovaPatientScreenReport::FirstPage() const
 {
-    return FirstZozovaScreenPage(Drawer());
+    return FirstScreenPage(Drawer());
 }
 
 std::unique_ptr<TJarnReportDrawer> TZozovaPatientScreenReport::CreateDrawer()

@@ -150,8 +150,6 @@ std::unique_ptr<TJarnReportPrinterDrawer> ZozovaPrinterDrawer(TPrintTarget &prin
 // Measures and draws the document on the screen drawer, when there is one.
 void DrawZozovaScreenReport(TJarnReportScreenDrawer *drawer, TJarnReportDocument &document,
                             TJarnReportStyle *style);
-// The first page with content, or nullptr.
-TJarnReportScreenPage *FirstZozovaScreenPage(const TJarnReportScreenDrawer *drawer);
 // The screen drawer of both audit reports, pages of size by size pixels.
 std::unique_ptr<TJarnReportScreenDrawer> ZozovaScreenDrawer(int pixelsPerInch, int size,
                                                             IProcessUserMessage &messages,

@@ -4,6 +4,7 @@
 #include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_tableobject.h"
 #include "foundation/dates.h"
+#include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "server/uauditdata.h"
 #include "server/ui/ucreatezozovapatientreport.h"
 #include "server/upersonaldetailsobjects.h"
@@ -332,7 +333,7 @@ void TZozovaUserScreenReport::Draw()
 
 TJarnReportScreenPage *TZozovaUserScreenReport::FirstPage() const
 {
-    return FirstZozovaScreenPage(Drawer());
+    return FirstScreenPage(Drawer());
 }
 
 std::unique_ptr<TJarnReportDrawer> TZozovaUserScreenReport::CreateDrawer()

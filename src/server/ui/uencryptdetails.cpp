@@ -6,6 +6,7 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
+#include "foundation/ushowmessageandurl.h"
 #include "server/ui/upersonaldetailsdialogs.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/utelvoservermessages_backups.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int EncryptHelpPage = 4491;
+constexpr int BackupFailureHelpPage = 4473;
 
 bool HasDigit(const QString &text)
 {
@@ -134,7 +136,9 @@ void Tfencryptdetails::OKClick()
     accept();
 }
 
-void BackupPersonalDetails(const TProgramOptions &options)
+namespace {
+
+void SendBackup(const TProgramOptions &options)
 {
     const QString fileName = options.InternetPersonalDetailsFilename();
     TProcessMessageInPopup popup;
@@ -156,4 +160,20 @@ void BackupPersonalDetails(const TProgramOptions &options)
         std::make_shared<TCallBackupPersonalDetails>(description, *document, passphrase),
         std::make_shared<TServiceTelvoProxy>());
     runner.callMessage(QApplication::activeWindow());
+    // Unless the server said so itself, the user is told that the backup is there.
+    if (runner.WasCallSuccessfull() && !runner.SuccessMessageProcessed())
+        ShowMessage(runner.MessageProcessor().successCaption());
+}
+
+} // namespace
+
+void BackupPersonalDetails(const TProgramOptions &options)
+{
+    try {
+        SendBackup(options);
+    } catch (const std::exception &e) {
+        ShowMessageAndUrl(QStringLiteral("Could not backup patient details"),
+                          QStringLiteral("Unexpected error: ") + ExceptionMessage(e),
+                          HelpPageUrl(BackupFailureHelpPage), false);
+    }
 }

@@ -151,6 +151,8 @@ void Tfexportpatientdetails::showEvent(QShowEvent *event)
     TfExportPatientDetailsCommon::showEvent(event);
     setHelpUrl(HelpPageUrl(ExportHelpPage));
     frRecords->listRecords([](const TInternetPersonalDetails &details) { return !details.ReadOnlyRecord; });
+    // Long identifiers are shown whole, so that the user can tell the records apart.
+    frRecords->AutoSizeColumns();
     // Typing goes to the list's search unless the file name has the focus; Escape closes.
     frRecords->lv->setFocus();
 }

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +42,17 @@ void TfZozovaReportPatient::updateReport()
     report->Draw();
     pnlGraph->FitToPage(*sbGraph);
     sbGraph->setVisible(report->FirstPage() != nullptr);
+}
+
+void TfZozovaReportPatient::ScheduleUpdate()
+{
+    if (FUpdatePending)
+        return;
+    FUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FUpdatePending = false;
+        updateReport();
+    });
 }
 
 bool TfZozovaReportPatient::BuildPrinterReport()

@@ -31,17 +31,20 @@ public:
     QScrollArea *ScrollBox() const { return sbGraph; }
 
 protected:
-    void OurPatientChanged() override { updateReport(); }
-    void NewPatient() override { updateReport(); }
+    void OurPatientChanged() override { ScheduleUpdate(); }
+    void NewPatient() override { ScheduleUpdate(); }
     bool CanCopyPicture() const override;
     void CopyPicture() override { CopyZozovaReport(); }
 
 private:
     bool BuildPrinterReport();
+    // Several notifications in one turn of the event loop build the report once.
+    void ScheduleUpdate();
 
     QScrollArea *sbGraph;
     TReportPagePanel *pnlGraph;
     std::unique_ptr<TZozovaPatientScreenReport> report;
     std::unique_ptr<TPrintTarget> FPrintTarget;
     std::unique_ptr<TZozovaPatientPrinterReport> printreport;
+    bool FUpdatePending = false;
 };
