@@ -192,7 +192,10 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     static const std::array<QByteArray, PartCount> partNames = {
         QByteArrayLiteral("nblows"), QByteArrayLiteral("qualitycriteria"), QByteArrayLiteral("meterquality"),
         QByteArrayLiteral("values"), QByteArrayLiteral("comment"),         QByteArrayLiteral("blows")};
-    std::array<pugi::xml_node, PartCount> parts;
+    // Null nodes copied, not made: each node's constructor is a call into the parser's library.
+    static const std::array<pugi::xml_node, PartCount> noParts;
+    static const std::array<pugi::xml_node, ReadingTypeCount> noValues;
+    std::array<pugi::xml_node, PartCount> parts = noParts;
     NodesByNames(node, partNames, parts);
 
     if (const pugi::xml_node nblows = parts[pNBlows]) {
@@ -203,7 +206,7 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     }
     // The writer names the element "qualitycriteria"; "meterquality" is read as well.
     const pugi::xml_node qualities = parts[pQualityCriteria] ? parts[pQualityCriteria] : parts[pMeterQuality];
-    std::array<pugi::xml_node, ReadingTypeCount> byType;
+    std::array<pugi::xml_node, ReadingTypeCount> byType = noValues;
     if (qualities) {
         NodesByNames(qualities, TypeNodeNames(), byType);
         for (TDFReadingType type : AllReadingTypes)

@@ -85,20 +85,29 @@ long double ScaleToSixDigits(long double value, int &n)
 bool PlainDecimalBytes(const char *text, double &value)
 {
     const char *p = text;
-    if (*p == '-')
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
     int digits = 0;
     bool point = false;
+    uint64_t whole = 0; // the digits as an integer, while there is no point
     for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9')
+        if (*p >= '0' && *p <= '9') {
             ++digits;
-        else if (*p == '.' && !point)
+            whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+        } else if (*p == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
     if (digits == 0)
         return false;
+    // A whole number of up to 15 digits is exact in a double, as the full reading would give it.
+    if (*p == '\0' && !point && digits <= 15) {
+        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return value != 0;
+    }
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (*p == '-' || *p == '+')
@@ -324,17 +333,16 @@ int AsciiNamesEqualIgnoringCase(const char *element, const Unit *wanted, qsizety
     }
 }
 
-// Answered at once when both first letters are ASCII and differ, as most names looked at do.
-template <typename Unit> bool FirstLettersDiffer(const char *element, const Unit *wanted, qsizetype size)
+// Answered at once when both first letters are ASCII and differ, as for most names looked at.
+bool FirstLettersDiffer(char16_t element, char16_t wanted)
 {
-    const auto c = static_cast<unsigned char>(element[0]);
-    return c != 0 && c < 0x80 && size != 0 && CodeUnit(wanted[0]) < 0x80 &&
-           AsciiLower(c) != AsciiLower(CodeUnit(wanted[0]));
+    return element != 0 && element < 0x80 && wanted != 0 && wanted < 0x80 &&
+           AsciiLower(element) != AsciiLower(wanted);
 }
 
 bool SameElementName(const char *element, const QString &name)
 {
-    if (FirstLettersDiffer(element, name.utf16(), name.size()))
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.utf16()[0])))
         return false;
     const int equal = AsciiNamesEqualIgnoringCase(element, name.utf16(), name.size());
     return equal < 0 ? QString::fromUtf8(element).compare(name, Qt::CaseInsensitive) == 0 : equal == 1;
@@ -342,7 +350,7 @@ bool SameElementName(const char *element, const QString &name)
 
 bool SameElementName(const char *element, const QByteArray &name)
 {
-    if (FirstLettersDiffer(element, name.constData(), name.size()))
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.constData()[0])))
         return false;
     const int equal = AsciiNamesEqualIgnoringCase(element, name.constData(), name.size());
     return equal < 0 ? QString::fromUtf8(element).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0
@@ -404,8 +412,11 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> name
             take(match, child);
             continue;
         }
+        const char16_t first = CodeUnit(name[0]);
         for (size_t i = 0; i < names.size(); ++i)
-            if ((taken & (uint64_t(1) << i)) == 0 && SameElementName(name, names[i])) {
+            if ((taken & (uint64_t(1) << i)) == 0 &&
+                !FirstLettersDiffer(first, CodeUnit(names[i].constData()[0])) &&
+                SameElementName(name, names[i])) {
                 take(i, child);
                 break;
             }
