@@ -84,8 +84,10 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
     }
     const QString text = ValueAsString(exposure);
     int index = -1;
+    // The name as written matches exactly, which is quickly seen; another letter case is compared too.
     for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
-        if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (names.WorkExposures.at(i) == text ||
+            names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
         ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +

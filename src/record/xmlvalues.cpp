@@ -751,7 +751,8 @@ class TDepthWalker : public pugi::xml_tree_walker
 public:
     bool for_each(pugi::xml_node &node) override
     {
-        TooDeep = node.type() == pugi::node_element && depth() >= MaxXMLDepth;
+        // The depth first: it rules out nearly every node with one question instead of two.
+        TooDeep = depth() >= MaxXMLDepth && node.type() == pugi::node_element;
         return !TooDeep;
     }
     bool TooDeep = false;

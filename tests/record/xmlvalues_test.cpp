@@ -280,6 +280,23 @@ TEST(XMLValueLookup, NamesAreFoundInAnyLetterCaseFirstChildFirst)
     EXPECT_FALSE(NodeByName(r, QByteArrayLiteral("fev1")));
 }
 
+// Elements may lie as deep as the limit, and a text inside the deepest of them too; one more level
+// of elements is refused, wherever in the document it lies.
+TEST(XMLValueLookup, DocumentsNestedBeyondTheLimitAreRefused)
+{
+    const auto nested = [](int levels, const char *text) {
+        return "<r>" + QByteArray("<a>").repeated(levels - 1) + text +
+               QByteArray("</a>").repeated(levels - 1) + "</r>";
+    };
+    pugi::xml_document document;
+    EXPECT_NO_THROW(XMLDocumentFromBytes(document, nested(MaxXMLDepth, "deepest text")));
+    EXPECT_NO_THROW(XMLDocumentFromBytes(document, nested(MaxXMLDepth, "<!--a comment-->")));
+    for (const QByteArray &bytes : {nested(MaxXMLDepth + 1, "text"), nested(MaxXMLDepth, "<b/>"),
+                                    "<r><x/>" + nested(MaxXMLDepth + 1, "") + "</r>"})
+        EXPECT_EQ(RaisedMessage([&] { XMLDocumentFromBytes(document, bytes); }),
+                  QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep"));
+}
+
 TEST(XMLValueLookup, DocumentsHaveTheDeclarationAndTheChosenLayout)
 {
     pugi::xml_document document;
