@@ -135,6 +135,21 @@ bool Digits(const char *text, int count, int &value)
     return true;
 }
 
+// EncodeDate's answer, kept for the next date-time of the same day: a record's items come a dozen to
+// a day. A day that does not exist raises as EncodeDate does, and is never kept.
+TDateTime EncodedDay(int year, int month, int day)
+{
+    struct TDay
+    {
+        int Year = -1, Month = 0, Day = 0; // no date: the digits never make a negative year
+        TDateTime Encoded = 0;
+    };
+    thread_local TDay last;
+    if (year != last.Year || month != last.Month || day != last.Day)
+        last = {year, month, day, EncodeDate(year, month, day)};
+    return last.Encoded;
+}
+
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
 // false for anything else, which the text form then reads.
 bool WrittenDateTimeBytes(const char *text, TDateTime &value)
@@ -151,14 +166,17 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
     if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
         return false;
     if (length == 10) {
-        value = EncodeDate(year, month, day);
+        value = EncodedDay(year, month, day);
         return true;
     }
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
         !Digits(text + 20, 3, msec))
         return false;
-    value = EncodeDateTime(year, month, day, hour, minute, second, msec);
+    // The day and the time of day added up as EncodeDateTime adds them.
+    const TDateTime date = EncodedDay(year, month, day);
+    const TDateTime time = EncodeTime(hour, minute, second, msec);
+    value = date >= 0 ? date + time : date - time;
     return true;
 }
 

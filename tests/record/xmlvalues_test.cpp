@@ -251,7 +251,7 @@ TEST(XMLValueLookup, ElementValuesReadAsTheirTextForms)
     for (const char *text :
          {"2004-02-29", "2003-03-01", "2003-12-31T23:59:59.999Z", "1900-01-01T00:00:00.000Z", "2003x01x02",
           "2003-01-02T08:30", "2003-01-02T08:30:00.00\xc3\xa9", "2003-1-02", "2003-02-29",
-          "2003-13-01T08:30:00.000Z", "2003-01-02T24:00:00.000Z"}) {
+          "2003-13-01T08:30:00.000Z", "2003-01-02T24:00:00.000Z", "0000-00-00", "2003-01-02"}) {
         const pugi::xml_node node = element(document, text);
         try {
             EXPECT_EQ(ValueAsDateTime(node), XMLTextToDateTime(QString::fromUtf8(text))) << text;
