@@ -84,8 +84,10 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
     }
     const QString text = ValueAsString(exposure);
     int index = -1;
+    // The name as written matches exactly, which is quickly seen; another letter case is compared too.
     for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
-        if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (names.WorkExposures.at(i) == text ||
+            names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
         ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
@@ -192,7 +194,10 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     static const std::array<QByteArray, PartCount> partNames = {
         QByteArrayLiteral("nblows"), QByteArrayLiteral("qualitycriteria"), QByteArrayLiteral("meterquality"),
         QByteArrayLiteral("values"), QByteArrayLiteral("comment"),         QByteArrayLiteral("blows")};
-    std::array<pugi::xml_node, PartCount> parts;
+    // Null nodes copied, not made: each node's constructor is a call into the parser's library.
+    static const std::array<pugi::xml_node, PartCount> noParts;
+    static const std::array<pugi::xml_node, ReadingTypeCount> noValues;
+    std::array<pugi::xml_node, PartCount> parts = noParts;
     NodesByNames(node, partNames, parts);
 
     if (const pugi::xml_node nblows = parts[pNBlows]) {
@@ -203,7 +208,7 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     }
     // The writer names the element "qualitycriteria"; "meterquality" is read as well.
     const pugi::xml_node qualities = parts[pQualityCriteria] ? parts[pQualityCriteria] : parts[pMeterQuality];
-    std::array<pugi::xml_node, ReadingTypeCount> byType;
+    std::array<pugi::xml_node, ReadingTypeCount> byType = noValues;
     if (qualities) {
         NodesByNames(qualities, TypeNodeNames(), byType);
         for (TDFReadingType type : AllReadingTypes)

@@ -85,20 +85,29 @@ long double ScaleToSixDigits(long double value, int &n)
 bool PlainDecimalBytes(const char *text, double &value)
 {
     const char *p = text;
-    if (*p == '-')
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
     int digits = 0;
     bool point = false;
+    uint64_t whole = 0; // the digits as an integer, while there is no point
     for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9')
+        if (*p >= '0' && *p <= '9') {
             ++digits;
-        else if (*p == '.' && !point)
+            whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+        } else if (*p == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
     if (digits == 0)
         return false;
+    // A whole number of up to 15 digits is exact in a double, as the full reading would give it.
+    if (*p == '\0' && !point && digits <= 15) {
+        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return value != 0;
+    }
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (*p == '-' || *p == '+')
@@ -126,6 +135,21 @@ bool Digits(const char *text, int count, int &value)
     return true;
 }
 
+// EncodeDate's answer, kept for the next date-time of the same day: a record's items come a dozen to
+// a day. A day that does not exist raises as EncodeDate does, and is never kept.
+TDateTime EncodedDay(int year, int month, int day)
+{
+    struct TDay
+    {
+        int Year = -1, Month = 0, Day = 0; // no date: the digits never make a negative year
+        TDateTime Encoded = 0;
+    };
+    thread_local TDay last;
+    if (year != last.Year || month != last.Month || day != last.Day)
+        last = {year, month, day, EncodeDate(year, month, day)};
+    return last.Encoded;
+}
+
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
 // false for anything else, which the text form then reads.
 bool WrittenDateTimeBytes(const char *text, TDateTime &value)
@@ -142,14 +166,17 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
     if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
         return false;
     if (length == 10) {
-        value = EncodeDate(year, month, day);
+        value = EncodedDay(year, month, day);
         return true;
     }
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
         !Digits(text + 20, 3, msec))
         return false;
-    value = EncodeDateTime(year, month, day, hour, minute, second, msec);
+    // The day and the time of day added up as EncodeDateTime adds them.
+    const TDateTime date = EncodedDay(year, month, day);
+    const TDateTime time = EncodeTime(hour, minute, second, msec);
+    value = date >= 0 ? date + time : date - time;
     return true;
 }
 
@@ -324,17 +351,16 @@ int AsciiNamesEqualIgnoringCase(const char *element, const Unit *wanted, qsizety
     }
 }
 
-// Answered at once when both first letters are ASCII and differ, as most names looked at do.
-template <typename Unit> bool FirstLettersDiffer(const char *element, const Unit *wanted, qsizetype size)
+// Answered at once when both first letters are ASCII and differ, as for most names looked at.
+bool FirstLettersDiffer(char16_t element, char16_t wanted)
 {
-    const auto c = static_cast<unsigned char>(element[0]);
-    return c != 0 && c < 0x80 && size != 0 && CodeUnit(wanted[0]) < 0x80 &&
-           AsciiLower(c) != AsciiLower(CodeUnit(wanted[0]));
+    return element != 0 && element < 0x80 && wanted != 0 && wanted < 0x80 &&
+           AsciiLower(element) != AsciiLower(wanted);
 }
 
 bool SameElementName(const char *element, const QString &name)
 {
-    if (FirstLettersDiffer(element, name.utf16(), name.size()))
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.utf16()[0])))
         return false;
     const int equal = AsciiNamesEqualIgnoringCase(element, name.utf16(), name.size());
     return equal < 0 ? QString::fromUtf8(element).compare(name, Qt::CaseInsensitive) == 0 : equal == 1;
@@ -342,7 +368,7 @@ bool SameElementName(const char *element, const QString &name)
 
 bool SameElementName(const char *element, const QByteArray &name)
 {
-    if (FirstLettersDiffer(element, name.constData(), name.size()))
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.constData()[0])))
         return false;
     const int equal = AsciiNamesEqualIgnoringCase(element, name.constData(), name.size());
     return equal < 0 ? QString::fromUtf8(element).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0
@@ -404,8 +430,11 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> name
             take(match, child);
             continue;
         }
+        const char16_t first = CodeUnit(name[0]);
         for (size_t i = 0; i < names.size(); ++i)
-            if ((taken & (uint64_t(1) << i)) == 0 && SameElementName(name, names[i])) {
+            if ((taken & (uint64_t(1) << i)) == 0 &&
+                !FirstLettersDiffer(first, CodeUnit(names[i].constData()[0])) &&
+                SameElementName(name, names[i])) {
                 take(i, child);
                 break;
             }
@@ -740,7 +769,8 @@ class TDepthWalker : public pugi::xml_tree_walker
 public:
     bool for_each(pugi::xml_node &node) override
     {
-        TooDeep = node.type() == pugi::node_element && depth() >= MaxXMLDepth;
+        // The depth first: it rules out nearly every node with one question instead of two.
+        TooDeep = depth() >= MaxXMLDepth && node.type() == pugi::node_element;
         return !TooDeep;
     }
     bool TooDeep = false;
