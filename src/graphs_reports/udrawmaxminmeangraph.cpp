@@ -238,8 +238,11 @@ void TDrawMaxMinMeanGraph::PrepareData()
         settings.Editable()->setExcludeRanges(false);
         TProcessMessageSupress dropped;
         IProcessUserMessage &sink = FMessageProcessor ? *FMessageProcessor : dropped;
-        std::unique_ptr<TCalculateTelvo2bScore> calculation =
-            CalculateRecord(*FPatient, *settings.Locked(), sink);
+        std::shared_ptr<const TCalculateTelvo2bScore> calculation;
+        if (FCalculator)
+            calculation = FCalculator(*settings.Locked(), sink);
+        else
+            calculation = CalculateRecord(*FPatient, *settings.Locked(), sink);
         if (!calculation->DataValid())
             return;
         FDataIncludeRanges = std::move(calculation);
