@@ -13,20 +13,20 @@
 namespace {
 
 // "pef", "fev1" ...: the element names of the reading types, made once.
-const std::array<QString, ReadingTypeCount> &TypeNodeNames()
+const std::array<QByteArray, ReadingTypeCount> &TypeNodeNames()
 {
-    static const std::array<QString, ReadingTypeCount> names = [] {
-        std::array<QString, ReadingTypeCount> result;
+    static const std::array<QByteArray, ReadingTypeCount> names = [] {
+        std::array<QByteArray, ReadingTypeCount> result;
         for (TDFReadingType type : AllReadingTypes)
-            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower();
+            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower().toUtf8();
         return result;
     }();
     return names;
 }
 
-QByteArray TypeNodeName(TDFReadingType type)
+const QByteArray &TypeNodeName(TDFReadingType type)
 {
-    return TypeNodeNames().at(static_cast<size_t>(type)).toUtf8();
+    return TypeNodeNames().at(static_cast<size_t>(type));
 }
 
 QString DescriptionAt(const QStringList &descriptions, int32_t index)
@@ -56,7 +56,7 @@ bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, cons
 bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                           IProcessUserMessage &sink)
 {
-    const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
+    const pugi::xml_node dateTime = NodeByName(node, QByteArrayLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
     FBase->FDateTime = ValueAsDateTime(dateTime);
@@ -74,7 +74,7 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
                                                          IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryStartWork *>(this);
-    const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
+    const pugi::xml_node exposure = NodeByName(node, QByteArrayLiteral("exposure"));
     if (!exposure) {
         ReportReadProblem(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
                                     QStringLiteral(" at ") + MessageDate() +
@@ -189,9 +189,9 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         pBlows,
         PartCount
     };
-    static const std::array<QString, PartCount> partNames = {
-        QStringLiteral("nblows"), QStringLiteral("qualitycriteria"), QStringLiteral("meterquality"),
-        QStringLiteral("values"), QStringLiteral("comment"),         QStringLiteral("blows")};
+    static const std::array<QByteArray, PartCount> partNames = {
+        QByteArrayLiteral("nblows"), QByteArrayLiteral("qualitycriteria"), QByteArrayLiteral("meterquality"),
+        QByteArrayLiteral("values"), QByteArrayLiteral("comment"),         QByteArrayLiteral("blows")};
     std::array<pugi::xml_node, PartCount> parts;
     NodesByNames(node, partNames, parts);
 
