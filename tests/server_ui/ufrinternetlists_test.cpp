@@ -122,6 +122,24 @@ TEST_F(TInternetListsTest, RecordListSortsEachColumnByItsRule)
     EXPECT_EQ(Column(frame, 3)[0], QStringLiteral("02/01/2024")) << "the row of ABC";
 }
 
+// A record without readings has no dates (0 in the file): its cells stay empty, not "30/12/1899", and it
+// sorts before the dated ones.
+TEST_F(TInternetListsTest, ARecordWithoutReadingsShowsNoDates)
+{
+    TfrInternetRecordList frame;
+    const TDateTime d = EncodeDate(2024, 3, 4);
+    frame.AddRecord(Details("P-0012", "Anna", "Smith", d, d + 6));
+    frame.AddRecord(Details("P-0013", "Bob", "Adams"));
+    emit frame.lv->header()->sectionClicked(3);
+    EXPECT_EQ(Column(frame, 0), QStringList({"P-0013", "P-0012"}));
+    EXPECT_EQ(Column(frame, 3), QStringList({"", "04/03/2024"}));
+    EXPECT_EQ(Column(frame, 4), QStringList({"", "10/03/2024"}));
+
+    TfrInternetPatientList patients;
+    patients.AddPatient(Details("P-0013", "Bob", "Adams"));
+    EXPECT_EQ(Column(patients, 3), QStringList({""})) << "no date of birth";
+}
+
 // The patient list over the file: sorted by surname, the read-only patient marked; typing searches from
 // the clicked row in any case, wrapping to the top; a miss goes back to the start row; a click starts
 // afresh; Esc clears a search text and only a second Esc reaches the dialog.
