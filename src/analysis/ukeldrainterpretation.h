@@ -76,7 +76,14 @@ public:
 
 private:
     void BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn, TPseudoDay *day) const;
-    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const;
+    // Where the next pseudo-day's markers begin: in the working list and in the input's exposures.
+    struct TMarkerCursor
+    {
+        int Next = 0;
+        int NextExposure = 0;
+    };
+    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, bool last, TMarkerCursor &cursor,
+                     TPseudoDay *day) const;
     void AddClosingMarkers();
     void BuildEventData();
     void DeleteDoubtfulWakingReadings();

@@ -36,6 +36,18 @@ template <class TimeOf> int LastAtOrBefore(int from, int end, TDateTime dt, Time
     return last;
 }
 
+// The waking points at the records it describes, once they are in place.
+void PointWakingAtRecords(TPseudoDay &day)
+{
+    if (day.Wakings().Count() != 1)
+        return;
+    TWaking *waking = day.Wakings().getByIndex(0);
+    if (waking->WDT != 0)
+        waking->WIndex = IndexAt(*day.TPseudoDayReadOnly::Records(), waking->WDT, false);
+    if (waking->WRExists)
+        waking->WRIndex = IndexAt(*day.TPseudoDayReadOnly::Records(), waking->WRDT, true);
+}
+
 } // namespace
 
 void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut)
@@ -59,12 +71,20 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     TPseudoDayTypes types = DaysIn.DayTypes();
     types.Day = true;
     DaysOut.setDayTypes(types);
-    for (const TDayPeriod &period : FPeriods) {
+    // Each day is filled before it joins the list, its readings and markers in one bracket: the day's
+    // records sort and tidy once, and its edits do not pass through the list.
+    TMarkerCursor markers;
+    for (size_t d = 0; d < FPeriods.size(); ++d) {
         auto container = std::make_unique<TPseudoDayContainer>();
-        BuildDay(period, DaysIn, container->Editable());
+        TPseudoDay *day = container->Editable();
+        {
+            const TUpdateBracket records(*day->Records());
+            BuildDay(FPeriods[d], DaysIn, day);
+            FillMarkers(DaysIn, d + 1 == FPeriods.size(), markers, day);
+        }
+        PointWakingAtRecords(*day);
         DaysOut.Add(container);
     }
-    FillMarkers(DaysIn, DaysOut);
     DaysOut.setOriginalShiftData();
 }
 
@@ -124,46 +144,33 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayL
 // Each day takes the markers after the previous day's up to its end (the last day up to the end of
 // the list); the closing markers added to end the last period stay out, so the last day neither
 // wakes nor sleeps at an invented time.
-void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const
+void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, bool last,
+                                        TMarkerCursor &cursor, TPseudoDay *day) const
 {
     const int size = static_cast<int>(FRecordList.size());
     const TSpirometryItemReferences &exposures = DaysIn.AllExposuresLinearlist();
     const int exposureCount = static_cast<int>(exposures.size());
-    int next = 0, nextExposure = 0;
-    for (int d = 0; d < DaysOut.Count(); ++d) {
-        TPseudoDay *day = DaysOut.getPseudoDay(d)->Editable();
-        const bool last = d == DaysOut.Count() - 1;
-        const int to =
-            last ? size - 1
-                 : LastAtOrBefore(next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
-        TSpirometryList *records = day->Records();
-        {
-            const TUpdateBracket updates(*records);
-            for (int i = next; i <= to; ++i) {
-                const TWorkingItem &item = FRecordList[i];
-                if (!item.IsEventMarker() || item.Closing || item.Source < 0)
-                    continue;
-                std::unique_ptr<TSpirometryContainer> copy =
-                    TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
-                records->Add(copy);
-            }
-        }
-        next = std::max(next, to + 1);
-
-        const int toExposure = last ? exposureCount - 1
-                                    : LastAtOrBefore(nextExposure, exposureCount, day->EndDT(),
-                                                     [&](int i) { return exposures[i]->DateTime(); });
-        for (int i = nextExposure; i <= toExposure; ++i)
-            day->AllExposures().push_back(exposures[i]);
-        nextExposure = std::max(nextExposure, toExposure + 1);
-
-        // The waking points at the records it describes, now that they are in place.
-        if (day->Wakings().Count() == 1) {
-            TWaking *waking = day->Wakings().getByIndex(0);
-            if (waking->WDT != 0)
-                waking->WIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WDT, false);
-            if (waking->WRExists)
-                waking->WRIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WRDT, true);
+    const int to =
+        last ? size - 1
+             : LastAtOrBefore(cursor.Next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
+    TSpirometryList *records = day->Records();
+    {
+        const TUpdateBracket updates(*records);
+        for (int i = cursor.Next; i <= to; ++i) {
+            const TWorkingItem &item = FRecordList[i];
+            if (!item.IsEventMarker() || item.Closing || item.Source < 0)
+                continue;
+            std::unique_ptr<TSpirometryContainer> copy =
+                TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
+            records->Add(copy);
         }
     }
+    cursor.Next = std::max(cursor.Next, to + 1);
+
+    const int toExposure = last ? exposureCount - 1
+                                : LastAtOrBefore(cursor.NextExposure, exposureCount, day->EndDT(),
+                                                 [&](int i) { return exposures[i]->DateTime(); });
+    for (int i = cursor.NextExposure; i <= toExposure; ++i)
+        day->AllExposures().push_back(exposures[i]);
+    cursor.NextExposure = std::max(cursor.NextExposure, toExposure + 1);
 }
