@@ -43,6 +43,8 @@ TInterpreter::TInterpreter() = default;
 
 TInterpreter::~TInterpreter()
 {
+    // The result refers to the steps' pseudo-days: it goes first.
+    FPseudoDaysOut.reset();
     ForgetStepReferences();
 }
 
@@ -56,6 +58,8 @@ void TInterpreter::ForgetStepReferences()
              &ILeftTrimLongOffInterpretation, &IWakeBed, &IExcludeDaysWithFewReadings, &IMustHaveMeasures,
              &IRandomErrorAbsoluteInterpretation})
         step->ForgetReferences();
+    // The day step's own days refer to its input's items, and later steps may refer to its days.
+    IDay.ForgetOwnDays();
 }
 
 slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record) const
