@@ -59,10 +59,10 @@ bool TryEncodeDate(int year, int month, int day, TDateTime &result)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
         return false;
-    int64_t days = DaysBeforeYear(year);
-    for (int m = 1; m < month; ++m)
-        days += DaysInAMonth(year, m);
-    days += day - 1;
+    // Days of a common year before each month; a record file holds one date for each of its items.
+    static constexpr int daysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int64_t days = DaysBeforeYear(year) + daysBeforeMonth[month - 1] +
+                         ((month > 2 && IsLeapYear(year)) ? 1 : 0) + day - 1;
     result = static_cast<double>(days - DateDelta);
     return true;
 }

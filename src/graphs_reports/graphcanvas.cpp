@@ -116,7 +116,9 @@ int TGraphCanvas::MinimumScreenFontHeight() const
     // Paper keeps the sizes that fit; letters of a few pixels cannot be read on a screen.
     if (FReference.devType() != QInternal::Widget)
         return 1;
-    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    // Asking the platform runs a font-configuration match each time (every graph measures its fonts at
+    // every change); its answer does not change while the program runs.
+    static const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
     if (small.pixelSize() > 0)
         return small.pixelSize();
     return RoundInt(small.pointSizeF() * LogPixelsY() / 72.0L);

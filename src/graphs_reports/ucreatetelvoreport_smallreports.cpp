@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -36,13 +37,27 @@ TJarnReportReferenceDevice ScreenDevice(int pixelsPerInch)
 
 QString FormatFloat(const QString &format, long double value)
 {
-    static const QRegularExpression spec(QStringLiteral("^%(-?)(\\d*)\\.(\\d+)f$"));
-    const QRegularExpressionMatch match = spec.match(format);
-    if (!match.hasMatch())
-        throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
-    const QString text = FormatFixed(value, match.captured(3).toInt());
-    const int width = match.captured(2).toInt();
-    return match.captured(1).isEmpty() ? text.rightJustified(width) : text.leftJustified(width);
+    // Callers format thousands of values in one format at a time (the daily window's statistics at every
+    // change): the format is read once, not at every value.
+    struct TFloatFormat
+    {
+        QString Format;
+        bool Left = false;
+        int Width = 0;
+        int Decimals = 0;
+    };
+    thread_local std::optional<TFloatFormat> last;
+    if (!last || last->Format != format) {
+        static const QRegularExpression spec(QStringLiteral("^%(-?)(\\d*)\\.(\\d+)f$"));
+        const QRegularExpressionMatch match = spec.match(format);
+        if (!match.hasMatch())
+            throw EConvertError(
+                QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+        last = TFloatFormat{format, !match.captured(1).isEmpty(), match.captured(2).toInt(),
+                            match.captured(3).toInt()};
+    }
+    const QString text = FormatFixed(value, last->Decimals);
+    return last->Left ? text.leftJustified(last->Width) : text.rightJustified(last->Width);
 }
 
 std::vector<std::pair<int, int>> SerialPlotDayRanges(int pseudoDayCount, int daysPerGraph)

@@ -25,7 +25,7 @@ TelvoEventType ItemKindOfElement(const char *name)
         return result;
     }();
     for (const auto &[kindName, kind] : kinds)
-        if (std::strcmp(name, kindName.constData()) == 0)
+        if (name[0] == kindName.constData()[0] && std::strcmp(name, kindName.constData()) == 0)
             return kind;
     return oeNothing;
 }

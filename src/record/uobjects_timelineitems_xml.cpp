@@ -13,20 +13,20 @@
 namespace {
 
 // "pef", "fev1" ...: the element names of the reading types, made once.
-const std::array<QString, ReadingTypeCount> &TypeNodeNames()
+const std::array<QByteArray, ReadingTypeCount> &TypeNodeNames()
 {
-    static const std::array<QString, ReadingTypeCount> names = [] {
-        std::array<QString, ReadingTypeCount> result;
+    static const std::array<QByteArray, ReadingTypeCount> names = [] {
+        std::array<QByteArray, ReadingTypeCount> result;
         for (TDFReadingType type : AllReadingTypes)
-            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower();
+            result.at(static_cast<size_t>(type)) = ReadingTypeInfo(type).Name.toLower().toUtf8();
         return result;
     }();
     return names;
 }
 
-QByteArray TypeNodeName(TDFReadingType type)
+const QByteArray &TypeNodeName(TDFReadingType type)
 {
-    return TypeNodeNames().at(static_cast<size_t>(type)).toUtf8();
+    return TypeNodeNames().at(static_cast<size_t>(type));
 }
 
 QString DescriptionAt(const QStringList &descriptions, int32_t index)
@@ -56,7 +56,7 @@ bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, cons
 bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                           IProcessUserMessage &sink)
 {
-    const pugi::xml_node dateTime = NodeByName(node, QStringLiteral("datetime"));
+    const pugi::xml_node dateTime = NodeByName(node, QByteArrayLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
     FBase->FDateTime = ValueAsDateTime(dateTime);
@@ -74,7 +74,7 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
                                                          IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryStartWork *>(this);
-    const pugi::xml_node exposure = NodeByName(node, QStringLiteral("exposure"));
+    const pugi::xml_node exposure = NodeByName(node, QByteArrayLiteral("exposure"));
     if (!exposure) {
         ReportReadProblem(sink, QStringLiteral("InvalidXML: Exposure node missing under ") + XMLNodeName() +
                                     QStringLiteral(" at ") + MessageDate() +
@@ -84,8 +84,10 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
     }
     const QString text = ValueAsString(exposure);
     int index = -1;
+    // The name as written matches exactly, which is quickly seen; another letter case is compared too.
     for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
-        if (names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (names.WorkExposures.at(i) == text ||
+            names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
         ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
@@ -189,10 +191,13 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
         pBlows,
         PartCount
     };
-    static const std::array<QString, PartCount> partNames = {
-        QStringLiteral("nblows"), QStringLiteral("qualitycriteria"), QStringLiteral("meterquality"),
-        QStringLiteral("values"), QStringLiteral("comment"),         QStringLiteral("blows")};
-    std::array<pugi::xml_node, PartCount> parts;
+    static const std::array<QByteArray, PartCount> partNames = {
+        QByteArrayLiteral("nblows"), QByteArrayLiteral("qualitycriteria"), QByteArrayLiteral("meterquality"),
+        QByteArrayLiteral("values"), QByteArrayLiteral("comment"),         QByteArrayLiteral("blows")};
+    // Null nodes copied, not made: each node's constructor is a call into the parser's library.
+    static const std::array<pugi::xml_node, PartCount> noParts;
+    static const std::array<pugi::xml_node, ReadingTypeCount> noValues;
+    std::array<pugi::xml_node, PartCount> parts = noParts;
     NodesByNames(node, partNames, parts);
 
     if (const pugi::xml_node nblows = parts[pNBlows]) {
@@ -203,7 +208,7 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     }
     // The writer names the element "qualitycriteria"; "meterquality" is read as well.
     const pugi::xml_node qualities = parts[pQualityCriteria] ? parts[pQualityCriteria] : parts[pMeterQuality];
-    std::array<pugi::xml_node, ReadingTypeCount> byType;
+    std::array<pugi::xml_node, ReadingTypeCount> byType = noValues;
     if (qualities) {
         NodesByNames(qualities, TypeNodeNames(), byType);
         for (TDFReadingType type : AllReadingTypes)

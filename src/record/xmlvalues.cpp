@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -84,20 +85,29 @@ long double ScaleToSixDigits(long double value, int &n)
 bool PlainDecimalBytes(const char *text, double &value)
 {
     const char *p = text;
-    if (*p == '-')
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
     int digits = 0;
     bool point = false;
+    uint64_t whole = 0; // the digits as an integer, while there is no point
     for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9')
+        if (*p >= '0' && *p <= '9') {
             ++digits;
-        else if (*p == '.' && !point)
+            whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+        } else if (*p == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
     if (digits == 0)
         return false;
+    // A whole number of up to 15 digits is exact in a double, as the full reading would give it.
+    if (*p == '\0' && !point && digits <= 15) {
+        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return value != 0;
+    }
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (*p == '-' || *p == '+')
@@ -125,27 +135,48 @@ bool Digits(const char *text, int count, int &value)
     return true;
 }
 
+// EncodeDate's answer, kept for the next date-time of the same day: a record's items come a dozen to
+// a day. A day that does not exist raises as EncodeDate does, and is never kept.
+TDateTime EncodedDay(int year, int month, int day)
+{
+    struct TDay
+    {
+        int Year = -1, Month = 0, Day = 0; // no date: the digits never make a negative year
+        TDateTime Encoded = 0;
+    };
+    thread_local TDay last;
+    if (year != last.Year || month != last.Month || day != last.Day)
+        last = {year, month, day, EncodeDate(year, month, day)};
+    return last.Encoded;
+}
+
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
 // false for anything else, which the text form then reads.
 bool WrittenDateTimeBytes(const char *text, TDateTime &value)
 {
-    size_t length = 0;
-    while (text[length] != '\0' && static_cast<unsigned char>(text[length]) < 0x80)
-        ++length;
-    int year = 0, month = 0, day = 0;
-    if (text[length] != '\0' || (length != 10 && length != 24))
+    const size_t length = std::strlen(text);
+    if (length != 10 && length != 24)
         return false;
+    // Every other byte must be a digit, so these being ASCII makes the whole text ASCII: its bytes
+    // stand where the text form's characters do.
+    for (size_t at : {4, 7, 10, 13, 16, 19, 23})
+        if (at < length && static_cast<unsigned char>(text[at]) >= 0x80)
+            return false;
+    int year = 0, month = 0, day = 0;
     if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
         return false;
     if (length == 10) {
-        value = EncodeDate(year, month, day);
+        value = EncodedDay(year, month, day);
         return true;
     }
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
         !Digits(text + 20, 3, msec))
         return false;
-    value = EncodeDateTime(year, month, day, hour, minute, second, msec);
+    // The day and the time of day added up as EncodeDateTime adds them.
+    const TDateTime date = EncodedDay(year, month, day);
+    const TDateTime time = EncodeTime(hour, minute, second, msec);
+    value = date >= 0 ? date + time : date - time;
     return true;
 }
 
@@ -297,31 +328,57 @@ char AsciiLower(char16_t c)
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-// Whether the element name equals the name ignoring letter case. Names in ASCII, as every name the
-// readers look for is, are compared byte by byte; any other character is left to QString's folding.
-bool SameNameIgnoringCase(const char *element, const QString &name)
+// A UTF-16 unit or a UTF-8 byte as an unsigned code.
+template <typename Unit> char16_t CodeUnit(Unit unit)
 {
-    const qsizetype size = name.size();
-    const QChar *wanted = name.constData();
+    return static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(unit));
+}
+
+// Whether the element name equals the wanted name ignoring letter case: 1 yes, 0 no, -1 when a character
+// outside ASCII decides it (then left to QString's folding). Every name the readers look for is ASCII,
+// so names are compared byte by byte.
+template <typename Unit>
+int AsciiNamesEqualIgnoringCase(const char *element, const Unit *wanted, qsizetype size)
+{
     for (qsizetype i = 0;; ++i) {
         const auto c = static_cast<unsigned char>(element[i]);
         if (c == 0)
-            return i == size;
-        if (c >= 0x80 || (i < size && wanted[i].unicode() >= 0x80))
-            return QString::fromUtf8(element).compare(name, Qt::CaseInsensitive) == 0;
-        if (i == size || AsciiLower(c) != AsciiLower(wanted[i].unicode()))
-            return false;
+            return i == size ? 1 : 0;
+        if (c >= 0x80 || (i < size && CodeUnit(wanted[i]) >= 0x80))
+            return -1;
+        if (i == size || AsciiLower(c) != AsciiLower(CodeUnit(wanted[i])))
+            return 0;
     }
 }
 
-// The same, answered at once when both first letters are ASCII and differ, as most names looked at do.
-inline bool SameElementName(const char *element, const QString &name)
+// Answered at once when both first letters are ASCII and differ, as for most names looked at.
+bool FirstLettersDiffer(char16_t element, char16_t wanted)
 {
-    const auto c = static_cast<unsigned char>(element[0]);
-    if (c != 0 && c < 0x80 && !name.isEmpty() && name.front().unicode() < 0x80 &&
-        AsciiLower(c) != AsciiLower(name.front().unicode()))
+    return element != 0 && element < 0x80 && wanted != 0 && wanted < 0x80 &&
+           AsciiLower(element) != AsciiLower(wanted);
+}
+
+bool SameElementName(const char *element, const QString &name)
+{
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.utf16()[0])))
         return false;
-    return SameNameIgnoringCase(element, name);
+    const int equal = AsciiNamesEqualIgnoringCase(element, name.utf16(), name.size());
+    return equal < 0 ? QString::fromUtf8(element).compare(name, Qt::CaseInsensitive) == 0 : equal == 1;
+}
+
+bool SameElementName(const char *element, const QByteArray &name)
+{
+    if (FirstLettersDiffer(CodeUnit(element[0]), CodeUnit(name.constData()[0])))
+        return false;
+    const int equal = AsciiNamesEqualIgnoringCase(element, name.constData(), name.size());
+    return equal < 0 ? QString::fromUtf8(element).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0
+                     : equal == 1;
+}
+
+// Names written by this program match exactly; the comparison ignoring case is for other writers.
+bool ExactElementName(const char *element, const QByteArray &name)
+{
+    return element[0] == name.constData()[0] && std::strcmp(element, name.constData()) == 0;
 }
 
 } // namespace
@@ -334,18 +391,51 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
     return {};
 }
 
-void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
+pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char *childName = child.name();
+        if (ExactElementName(childName, name) || SameElementName(childName, name))
+            return child;
+    }
+    return {};
+}
+
+void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
                   std::span<pugi::xml_node> found)
 {
-    for (pugi::xml_node &node : found)
-        node = pugi::xml_node();
+    Q_ASSERT(names.size() <= 64 && found.size() == names.size());
+    // Which names are found is kept in a mask: every question to a node is a call into the parser.
+    const pugi::xml_node none;
+    std::fill(found.begin(), found.end(), none);
+    uint64_t taken = 0;
+    const auto take = [&](size_t i, const pugi::xml_node &child) {
+        if ((taken & (uint64_t(1) << i)) == 0) {
+            taken |= uint64_t(1) << i;
+            found[i] = child;
+        }
+    };
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         const char *name = child.name();
+        // The names differ in more than letter case, so an exact match is the only match.
+        size_t match = names.size();
+        for (size_t i = 0; i < names.size() && match == names.size(); ++i)
+            if (ExactElementName(name, names[i]))
+                match = i;
+        if (match < names.size()) {
+            take(match, child);
+            continue;
+        }
+        const char16_t first = CodeUnit(name[0]);
         for (size_t i = 0; i < names.size(); ++i)
-            if (!found[i] && SameElementName(name, names[i])) {
-                found[i] = child;
+            if ((taken & (uint64_t(1) << i)) == 0 &&
+                !FirstLettersDiffer(first, CodeUnit(names[i].constData()[0])) &&
+                SameElementName(name, names[i])) {
+                take(i, child);
                 break;
             }
     }
@@ -365,18 +455,20 @@ namespace {
 
 bool IsTextNode(const pugi::xml_node &node)
 {
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
 // The element's text when it is in one piece, as every writer leaves it, without a copy; null when a
-// comment or an element splits it, so that no piece is taken for the whole.
+// comment or an element splits it, so that no piece is taken for the whole. Read for every value of a
+// record, so each node is asked as little as it can be.
 const char *TextInOnePiece(const pugi::xml_node &node)
 {
     if (IsTextNode(node))
         return node.value();
     const char *text = "";
     bool found = false;
-    for (const pugi::xml_node &child : node.children())
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         if (IsTextNode(child)) {
             if (found)
                 return nullptr;
@@ -677,7 +769,8 @@ class TDepthWalker : public pugi::xml_tree_walker
 public:
     bool for_each(pugi::xml_node &node) override
     {
-        TooDeep = node.type() == pugi::node_element && depth() >= MaxXMLDepth;
+        // The depth first: it rules out nearly every node with one question instead of two.
+        TooDeep = depth() >= MaxXMLDepth && node.type() == pugi::node_element;
         return !TooDeep;
     }
     bool TooDeep = false;

@@ -39,11 +39,13 @@ TDateTime XMLTextToDateTime(const QString &text);
 QString T3SToXMLText(T3S value);
 T3S XMLTextToT3S(const QString &text);
 
-// The first child element whose name equals the name, ignoring letter case; null when none.
+// The first child element whose name equals the name, ignoring letter case; null when none. The name
+// as UTF-8 bytes is for the readers of many items: the writer's own names then match at once.
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);
-// For each name, what NodeByName finds, in one pass over the children (a reading's values are looked
-// up by ten names).
-void NodesByNames(const pugi::xml_node &parent, std::span<const QString> names,
+pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name);
+// For each name (UTF-8, differing from each other in more than letter case), what NodeByName finds, in
+// one pass over the children (a reading's values are looked up by ten names).
+void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
                   std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);

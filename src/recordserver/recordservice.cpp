@@ -628,8 +628,10 @@ TRecordServerService::TOutcome TRecordServerService::GetAuditData(int32_t userId
             ++figures.RecordsWithDays;
         }
     }
+    // A query per named patient let one request of many ids hold the server for a minute.
+    const QSet<int32_t> withDetails = FStore.PatientsWithDetailsOfUser(userId);
     for (const int32_t patientId : patientIds)
-        if (OwnsPatient(userId, patientId) && FStore.PatientDetails(patientId))
+        if (withDetails.contains(patientId))
             ++figures.PatientsWithDetails;
     return TOutcome::Answer(TROValue::Binary(QStringLiteral("auditdata"), AuditDataDocument(figures)));
 }

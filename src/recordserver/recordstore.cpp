@@ -264,6 +264,16 @@ std::optional<QByteArray> TRecordStore::PatientDetails(int32_t patientId)
     return query.value(0).toByteArray();
 }
 
+QSet<int32_t> TRecordStore::PatientsWithDetailsOfUser(int32_t userId)
+{
+    QSqlQuery query =
+        Run(QStringLiteral("SELECT id FROM patients WHERE userid = ? AND details IS NOT NULL"), {userId});
+    QSet<int32_t> ids;
+    while (query.next())
+        ids.insert(ToId(query.value(0)));
+    return ids;
+}
+
 void TRecordStore::SetPatientDetails(int32_t patientId, const QByteArray &details)
 {
     Run(QStringLiteral("UPDATE patients SET details = ? WHERE id = ?"), {details, patientId});

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,6 +87,8 @@ public:
     // Nothing for a patient without details.
     std::optional<QByteArray> PatientDetails(int32_t patientId);
     void SetPatientDetails(int32_t patientId, const QByteArray &details);
+    // One query, however many patients a request names.
+    QSet<int32_t> PatientsWithDetailsOfUser(int32_t userId);
 
     std::optional<int32_t> RecordOwner(int32_t recordId);
     // Stores the row under its id, or under a new one when its id is -1; answers the id.

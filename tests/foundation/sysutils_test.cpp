@@ -49,6 +49,21 @@ TEST(SysUtilsDates, KnownDatesEncodeAndDecode)
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
 }
 
+// Every day from 1600 to 2400 encodes to the day it decodes from: each month's start, leap years
+// and the century rules.
+TEST(SysUtilsDates, EveryDayOfEightCenturiesEncodesBackToItself)
+{
+    for (int serial = static_cast<int>(EncodeDate(1600, 1, 1)); serial <= EncodeDate(2400, 12, 31);
+         ++serial) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(serial, y, m, d);
+        ASSERT_EQ(EncodeDate(y, m, d), serial) << y << "-" << m << "-" << d;
+    }
+    for (int year : {1900, 2100, 2023})
+        EXPECT_THROW(EncodeDate(year, 2, 29), EConvertError) << year;
+    EXPECT_EQ(EncodeDate(2000, 3, 1) - EncodeDate(2000, 2, 28), 2);
+}
+
 TEST(SysUtilsDates, TimesDecodeToTheRoundedMillisecond)
 {
     // 09:30 on a day near 45,000 is not exact as a double; it must still read back as 09:30.

@@ -297,8 +297,9 @@ TEST(InterpretationReport, NamedCellsHoldTheAbsoluteSentenceAndTheWholeRecordMea
         // Only the suboptimal sentence of the absolute score carries the name.
         const TJarnReportCell *lefttest = NamedCell(document, QStringLiteral("lefttest"));
         EXPECT_EQ(lefttest != nullptr, !c.Optimal) << c.Name;
-        if (lefttest)
+        if (lefttest) {
             EXPECT_EQ(CellText(lefttest), suboptimal) << c.Name;
+        }
         const QString all = report.Pages.join(QLatin1Char('\n')).simplified();
         EXPECT_EQ(all.contains(optimal), c.Optimal) << c.Name;
         EXPECT_EQ(all.contains(suboptimal), !c.Optimal) << c.Name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -199,6 +200,101 @@ TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
     EXPECT_EQ(ValueAsDateTime(value("when")), EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
     EXPECT_EQ(ValueAsString(value("name")), QStringLiteral("Anne"));
     EXPECT_EQ(ValueAsString(value("empty")), QString());
+}
+
+// Numbers and dates are read straight from an element's bytes when they are in the writer's form; any
+// text must read exactly as its text form reads it, or be refused as the text form refuses it.
+TEST(XMLValueLookup, ElementValuesReadAsTheirTextForms)
+{
+    const auto element = [](pugi::xml_document &document, const char *text) {
+        document.reset();
+        pugi::xml_node node = document.append_child("v");
+        node.text().set(text);
+        return node;
+    };
+    pugi::xml_document document;
+    const char *const numbers[] = {"463",
+                                   "-12",
+                                   "0",
+                                   "-0",
+                                   "007",
+                                   "123456789012345",
+                                   "1234567890123456",
+                                   "99999999999999999999",
+                                   "3.5",
+                                   ".5",
+                                   "5.",
+                                   "1e3",
+                                   "-2E-3",
+                                   "1,5",
+                                   " 5",
+                                   "+5",
+                                   "-",
+                                   "",
+                                   "5x",
+                                   "3.403E38",
+                                   "3.41E38",
+                                   "340282350000000000000000000000000000000"};
+    for (const char *text : numbers) {
+        const pugi::xml_node node = element(document, text);
+        try {
+            const float expected = XMLTextToSingle(QString::fromUtf8(text));
+            const float read = ValueAsSingle(node);
+            EXPECT_EQ(read, expected) << text;
+            EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
+        } catch (const ENumberOutOfRange &) {
+            EXPECT_THROW(ValueAsSingle(node), ENumberOutOfRange) << text;
+        } catch (const EConvertError &) {
+            EXPECT_THROW(ValueAsSingle(node), EConvertError) << text;
+        }
+    }
+    for (const char *text :
+         {"2004-02-29", "2003-03-01", "2003-12-31T23:59:59.999Z", "1900-01-01T00:00:00.000Z", "2003x01x02",
+          "2003-01-02T08:30", "2003-01-02T08:30:00.00\xc3\xa9", "2003-1-02", "2003-02-29",
+          "2003-13-01T08:30:00.000Z", "2003-01-02T24:00:00.000Z", "0000-00-00", "2003-01-02"}) {
+        const pugi::xml_node node = element(document, text);
+        try {
+            EXPECT_EQ(ValueAsDateTime(node), XMLTextToDateTime(QString::fromUtf8(text))) << text;
+        } catch (const EConvertError &) {
+            EXPECT_THROW(ValueAsDateTime(node), EConvertError) << text;
+        }
+    }
+}
+
+// A name in the writer's letter case is found at once; another case is found as well, and a child
+// whose name was found already is passed over.
+TEST(XMLValueLookup, NamesAreFoundInAnyLetterCaseFirstChildFirst)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, "<r><DateTime>1</DateTime><VALUES>2</VALUES><values>3</values>text"
+                                   "<Pef>4</Pef><pef>5</pef></r>");
+    const pugi::xml_node r = document.child("r");
+    const std::array<QByteArray, 3> names = {"values", "pef", "fev1"};
+    std::array<pugi::xml_node, 3> found;
+    NodesByNames(r, names, found);
+    EXPECT_EQ(ValueAsString(found[0]), QStringLiteral("2"));
+    EXPECT_EQ(ValueAsString(found[1]), QStringLiteral("4"));
+    EXPECT_FALSE(found[2]);
+    EXPECT_EQ(ValueAsString(NodeByName(r, QByteArrayLiteral("datetime"))), QStringLiteral("1"));
+    EXPECT_EQ(ValueAsString(NodeByName(r, QByteArrayLiteral("pef"))), QStringLiteral("4"));
+    EXPECT_FALSE(NodeByName(r, QByteArrayLiteral("fev1")));
+}
+
+// Elements may lie as deep as the limit, and a text inside the deepest of them too; one more level
+// of elements is refused, wherever in the document it lies.
+TEST(XMLValueLookup, DocumentsNestedBeyondTheLimitAreRefused)
+{
+    const auto nested = [](int levels, const char *text) {
+        return "<r>" + QByteArray("<a>").repeated(levels - 1) + text +
+               QByteArray("</a>").repeated(levels - 1) + "</r>";
+    };
+    pugi::xml_document document;
+    EXPECT_NO_THROW(XMLDocumentFromBytes(document, nested(MaxXMLDepth, "deepest text")));
+    EXPECT_NO_THROW(XMLDocumentFromBytes(document, nested(MaxXMLDepth, "<!--a comment-->")));
+    for (const QByteArray &bytes : {nested(MaxXMLDepth + 1, "text"), nested(MaxXMLDepth, "<b/>"),
+                                    "<r><x/>" + nested(MaxXMLDepth + 1, "") + "</r>"})
+        EXPECT_EQ(RaisedMessage([&] { XMLDocumentFromBytes(document, bytes); }),
+                  QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep"));
 }
 
 TEST(XMLValueLookup, DocumentsHaveTheDeclarationAndTheChosenLayout)

@@ -67,10 +67,11 @@ TEST_F(TStandInPasswords, GuessingPasswordsStallsNoOtherClient)
     std::vector<qint64> times;
     std::unique_ptr<ttelvoopenfiles> records;
     std::unique_ptr<ttelvosays> says;
-    // While the guesses go on: at least 40 searches and six refused guesses, and 20 seconds at most.
+    // While the guesses go on: at least 40 searches and six refused guesses. The minute's bound is for a
+    // loaded machine, where each sanitized password check takes seconds.
     QElapsedTimer all;
     all.start();
-    while ((times.size() < 40 || refused() < 6) && all.elapsed() < 20000) {
+    while ((times.size() < 40 || refused() < 6) && all.elapsed() < 60000) {
         QElapsedTimer timer;
         timer.start();
         ASSERT_TRUE(clinician->Telvo->searchbycurrentuser(records, says));

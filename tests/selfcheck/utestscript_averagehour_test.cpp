@@ -9,7 +9,7 @@
 
 namespace {
 
-const QByteArray Line = "AVERAGEHOUR \"r.txf\" \"ah.txt\"";
+const QByteArray AverageHourLine = "AVERAGEHOUR \"r.txf\" \"ah.txt\"";
 
 // The expected-value file with line `index` (from 0) replaced.
 QByteArray WithLine(int index, const QByteArray &line)
@@ -25,7 +25,7 @@ protected:
     void SetUp() override { WriteRecord(QStringLiteral("r.txf")); }
 
     // Runs the line on the expected values and answers the messages.
-    QStringList Check(const QByteArray &expected, const QByteArray &line = Line)
+    QStringList Check(const QByteArray &expected, const QByteArray &line = AverageHourLine)
     {
         Write(QStringLiteral("ah.txt"), expected);
         Result = Run(line);
@@ -40,7 +40,7 @@ protected:
 // The record's true values, in either letter case of the word, pass with nothing but the verdict.
 TEST_F(AverageHourTest, TheTrueValuesPass)
 {
-    for (const QByteArray &line : {Line, QByteArray("averagehour \"r.txf\" \"ah.txt\""),
+    for (const QByteArray &line : {AverageHourLine, QByteArray("averagehour \"r.txf\" \"ah.txt\""),
                                    QByteArray("AverageHour \"r.txf\" \"ah.txt\" ignored \"text\"")}) {
         EXPECT_EQ(Check(TwoWeeksAverageHour(), line), QStringList{"Test successful"}) << line.constData();
         EXPECT_TRUE(Result);
@@ -90,7 +90,7 @@ TEST_F(AverageHourTest, ACommaIsAConversionError)
     const QByteArray expected = WithLine(2, "0 0 520,0 520 520 520 520 520 520 520 520 0");
     const QStringList inC = Check(expected);
     const QString error = QStringLiteral("Error performing test \"%1\": Invalid numeric input: %2")
-                              .arg(QString::fromLatin1(Line), Path(QStringLiteral("ah.txt")));
+                              .arg(QString::fromLatin1(AverageHourLine), Path(QStringLiteral("ah.txt")));
     EXPECT_EQ(inC, QStringList{error});
     EXPECT_FALSE(Result);
 

@@ -19,59 +19,63 @@ struct TFixture
 };
 
 // Every reading ends in 0; the tens are 0 for 500 (60 readings), 5 for 450 (30) and 2 for 520 (36) of 126.
-const char *const NumberPreference = "1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
-                                     "0.4762\r\n0\r\n0.2857\r\n0\r\n0\r\n0.2381\r\n0\r\n0\r\n0\r\n0\r\n";
+const char *const NumberPreferenceByHand =
+    "1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
+    "0.4762\r\n0\r\n0.2857\r\n0\r\n0\r\n0.2381\r\n0\r\n0\r\n0\r\n0\r\n";
 
 // Equal readings in every slot: no standard error, and the limits are the means.
-const char *const HourlyErrorBars = "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
-                                    "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                    "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
-                                    "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
-                                    "0 0 500 500 450 450 450 500 500 500 500 0\r\n"
-                                    "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                    "0 0 500 500 450 450 450 500 500 500 500 0\r\n"
-                                    "0 0 500 500 450 450 450 500 500 500 500 0\r\n";
+const char *const HourlyErrorBarsByHand = "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
+                                          "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                                          "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
+                                          "0 0 520 520 520 520 520 520 520 520 520 0\r\n"
+                                          "0 0 500 500 450 450 450 500 500 500 500 0\r\n"
+                                          "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                                          "0 0 500 500 450 450 450 500 500 500 500 0\r\n"
+                                          "0 0 500 500 450 450 450 500 500 500 500 0\r\n";
 
 // The area of slot k is the sum of the smoothed means of slots k and k + 1; slots 11, 0 and 1 hold no
 // readings and take the straight line between slots 10 and 2 round midnight. The differences from rest
 // cover the strips 2 to 9, between the slots both curves fill (2 to 10): 40, 90, 140, 140, 90, 40, 40 and
 // 40, 620 in all. Afternoons and nights have no readings: no areas, nothing compared.
-const char *const AverageHourAreas = "1040 1040 1040 1040 1040 1040 1040 1040 1040 1040 1040 1040\r\n"
-                                     "1000 1000 1000 950 900 900 950 1000 1000 1000 1000 1000\r\n"
-                                     "1000 1000 1000 950 900 900 950 1000 1000 1000 1000 1000\r\n"
-                                     "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                     "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                     "620 0 0 40 90 140 140 90 40 40 40 0 0\r\n"
-                                     "620 0 0 40 90 140 140 90 40 40 40 0 0\r\n"
-                                     "0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                     "0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const char *const AverageHourAreasByHand = "1040 1040 1040 1040 1040 1040 1040 1040 1040 1040 1040 1040\r\n"
+                                           "1000 1000 1000 950 900 900 950 1000 1000 1000 1000 1000\r\n"
+                                           "1000 1000 1000 950 900 900 950 1000 1000 1000 1000 1000\r\n"
+                                           "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                                           "0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                                           "620 0 0 40 90 140 140 90 40 40 40 0 0\r\n"
+                                           "620 0 0 40 90 140 140 90 40 40 40 0 0\r\n"
+                                           "0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                                           "0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 
 // Nine rest slots of four readings of 520: no spread within them, 36 - 9 = 27 degrees of freedom; nine
 // slots compared, so a confidence of 0.95^(1/9) = 0.994317 and the t of 27 degrees of freedom whose
 // two-tailed probability is 2 x (1 - 0.994317) = 0.011366: 2.716660 (worked out apart from the program);
 // a required drop of 0, so every work slot below 520 is a significant drop.
-const char *const Timepoint = "0 27\r\n"
-                              "0.994317 2.716660 0\r\n"
-                              "Not Sure\tNot Sure\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tNot Sure\r\n";
+const char *const TimepointByHand =
+    "0 27\r\n"
+    "0.994317 2.716660 0\r\n"
+    "Not Sure\tNot Sure\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tYes\tNot Sure\r\n";
 
 // Seven hours' sleep before a work day (from midnight or the bed at 23:00 before, to 06:00, and 23:00 to
 // midnight), nine before a rest day; eight hours' work on work days.
-const char *const SleepingLengths = "07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n09:00:00\r\n"
-                                    "09:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n"
-                                    "09:00:00\r\n09:00:00\r\n";
-const char *const WorkingLengths = "08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n00:00:00\r\n"
-                                   "00:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n"
-                                   "00:00:00\r\n00:00:00\r\n";
+const char *const SleepingLengthsByHand =
+    "07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n09:00:00\r\n"
+    "09:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n07:00:00\r\n"
+    "09:00:00\r\n09:00:00\r\n";
+const char *const WorkingLengthsByHand =
+    "08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n00:00:00\r\n"
+    "00:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n08:00:00\r\n"
+    "00:00:00\r\n00:00:00\r\n";
 
 // Every work day's start and end of work, the only exposure.
-const char *const WorkExposure = "4 3 2024 8 0 4 3 2024 16 0\r\n5 3 2024 8 0 5 3 2024 16 0\r\n"
-                                 "6 3 2024 8 0 6 3 2024 16 0\r\n7 3 2024 8 0 7 3 2024 16 0\r\n"
-                                 "8 3 2024 8 0 8 3 2024 16 0\r\n11 3 2024 8 0 11 3 2024 16 0\r\n"
-                                 "12 3 2024 8 0 12 3 2024 16 0\r\n13 3 2024 8 0 13 3 2024 16 0\r\n"
-                                 "14 3 2024 8 0 14 3 2024 16 0\r\n15 3 2024 8 0 15 3 2024 16 0\r\n";
+const char *const WorkExposureByHand = "4 3 2024 8 0 4 3 2024 16 0\r\n5 3 2024 8 0 5 3 2024 16 0\r\n"
+                                       "6 3 2024 8 0 6 3 2024 16 0\r\n7 3 2024 8 0 7 3 2024 16 0\r\n"
+                                       "8 3 2024 8 0 8 3 2024 16 0\r\n11 3 2024 8 0 11 3 2024 16 0\r\n"
+                                       "12 3 2024 8 0 12 3 2024 16 0\r\n13 3 2024 8 0 13 3 2024 16 0\r\n"
+                                       "14 3 2024 8 0 14 3 2024 16 0\r\n15 3 2024 8 0 15 3 2024 16 0\r\n";
 
 // The calendar days of the 2-5-2 interpretation: day shifts (code 1) of 450 to 500, rests (code 0) of 520.
-const char *const TwoFiveTwo =
+const char *const TwoFiveTwoByHand =
     "1 450 483.3333 500\r\n1 450 483.3333 500\r\n1 450 483.3333 500\r\n1 450 483.3333 500\r\n"
     "1 450 483.3333 500\r\n0 520 520 520\r\n0 520 520 520\r\n1 450 483.3333 500\r\n1 450 483.3333 500\r\n"
     "1 450 483.3333 500\r\n1 450 483.3333 500\r\n1 450 483.3333 500\r\n0 520 520 520\r\n0 520 520 520\r\n";
@@ -79,9 +83,10 @@ const char *const TwoFiveTwo =
 // Each waking's reading ten minutes after it: 500 on work days, 520 at weekends. The first waking of
 // the record follows nothing known, so its reading is doubtful and taken away; the waking the day
 // interpretation adds after the last day gets a reading it creates from the nearest waking after rest.
-const char *const WakingReadings = "No No 0\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\n"
-                                   "Yes No 520\r\nYes No 520\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\n"
-                                   "Yes No 500\r\nYes No 500\r\nYes No 520\r\nYes No 520\r\nYes Yes 520\r\n";
+const char *const WakingReadingsByHand =
+    "No No 0\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\n"
+    "Yes No 520\r\nYes No 520\r\nYes No 500\r\nYes No 500\r\nYes No 500\r\n"
+    "Yes No 500\r\nYes No 500\r\nYes No 520\r\nYes No 520\r\nYes Yes 520\r\n";
 
 class FixtureTest : public TScriptFolderTest
 {
@@ -106,15 +111,15 @@ TEST_F(FixtureTest, TwoWeeksByHand)
     WriteRecord(QStringLiteral("r.txf"));
     const TFixture fixtures[] = {
         {"AVWORKREST", "483.3333\r\n520.0000\r\n"},
-        {"NUMBERPREFERENCE", NumberPreference},
-        {"HOURLYERRORBARS", HourlyErrorBars},
-        {"AVERAGEHOURAREAS", AverageHourAreas},
-        {"TIMEPOINT", Timepoint},
-        {"SLEEPINGLENGTHS", SleepingLengths},
-        {"WORKINGLENGTHS", WorkingLengths},
-        {"WORKEXPOSURE", WorkExposure},
-        {"252", TwoFiveTwo},
-        {"WAKINGREADING", WakingReadings},
+        {"NUMBERPREFERENCE", NumberPreferenceByHand},
+        {"HOURLYERRORBARS", HourlyErrorBarsByHand},
+        {"AVERAGEHOURAREAS", AverageHourAreasByHand},
+        {"TIMEPOINT", TimepointByHand},
+        {"SLEEPINGLENGTHS", SleepingLengthsByHand},
+        {"WORKINGLENGTHS", WorkingLengthsByHand},
+        {"WORKEXPOSURE", WorkExposureByHand},
+        {"252", TwoFiveTwoByHand},
+        {"WAKINGREADING", WakingReadingsByHand},
     };
     for (const TFixture &f : fixtures)
         EXPECT_EQ(Check(f.word, f.expected), QStringList{QStringLiteral("Test successful")}) << f.word;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString Line(const char *word, const char *expected)
+const QString ClinicLine(const char *word, const char *expected)
 {
     return QLatin1String(word) + QStringLiteral(" \"clinic.txf\" \"") + QLatin1String(expected) +
            QLatin1Char('"');
@@ -45,8 +45,9 @@ TEST_F(LayoutEdgeTest, ATimepointErrorLeavesNoTabDelimiters)
     Write(QStringLiteral("waking.txt"), Layout(QStringLiteral("WAKINGREADING")).Bytes());
     for (const auto &file : files) {
         Write(QLatin1String(file.name), file.content);
-        const QString bad = Line("TIMEPOINT", file.name);
-        EXPECT_FALSE(Run((bad + QStringLiteral("\r\n") + Line("WAKINGREADING", "waking.txt")).toLatin1()));
+        const QString bad = ClinicLine("TIMEPOINT", file.name);
+        EXPECT_FALSE(
+            Run((bad + QStringLiteral("\r\n") + ClinicLine("WAKINGREADING", "waking.txt")).toLatin1()));
         EXPECT_EQ(Sink.Messages, QStringList({QStringLiteral("Error performing test \"") + bad +
                                                   QStringLiteral("\": Error in T3S value"),
                                               QStringLiteral("Test successful")}))

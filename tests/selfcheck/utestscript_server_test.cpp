@@ -25,7 +25,7 @@ const char *const EveryCall[] = {
     "TCallGetAuditDetails",
 };
 
-QByteArray Line(const char *proxy, const char *format, const char *call, const char *expected)
+QByteArray ServerCallLine(const char *proxy, const char *format, const char *call, const char *expected)
 {
     return QByteArray("TESTTELVOSERVERCALL \"") + proxy + "\" \"" + format + "\" \"" + call + "\" \"" +
            expected + "\"\r\n";
@@ -33,7 +33,7 @@ QByteArray Line(const char *proxy, const char *format, const char *call, const c
 
 QByteArray TelvoLine(const char *format, const char *call, const char *expected = "True")
 {
-    return Line("TServiceTelvoProxy", format, call, expected);
+    return ServerCallLine("TServiceTelvoProxy", format, call, expected);
 }
 
 const QString Notice =
@@ -53,7 +53,7 @@ TEST_F(TServerScriptTest, EveryCallWorksOverBothFormats)
     QByteArray script;
     int lines = 0;
     for (const char *format : {"SOAP", "bin"}) {
-        script += Line("TServiceAuthenticationProxy", format, "TCallCheckServerOnline", "True");
+        script += ServerCallLine("TServiceAuthenticationProxy", format, "TCallCheckServerOnline", "True");
         ++lines;
         for (const char *call : EveryCall) {
             script += TelvoLine(format, call);
@@ -63,7 +63,7 @@ TEST_F(TServerScriptTest, EveryCallWorksOverBothFormats)
         ++lines;
     }
     // The log-on is never made by a script, whatever the proxy and format.
-    script += Line("anything", "none", "TCallLogin", "1");
+    script += ServerCallLine("anything", "none", "TCallLogin", "1");
     EXPECT_TRUE(Run(script)) << Sink.Messages.join(QLatin1Char('\n')).toStdString();
     QStringList passes(lines, QStringLiteral("Test successful"));
     passes << Notice;
@@ -122,7 +122,8 @@ TEST_F(TServerScriptTest, FailingCallsPassWhenExpectedToFail)
         LogOn();
     }
     // A server that answers is no failure.
-    EXPECT_FALSE(Run(Line("TServiceAuthenticationProxy", "SOAP", "TCallCheckServerOnline", "False")));
+    EXPECT_FALSE(
+        Run(ServerCallLine("TServiceAuthenticationProxy", "SOAP", "TCallCheckServerOnline", "False")));
     EXPECT_EQ(Sink.Messages, QStringList({QStringLiteral("Telvo stand-in record server 1.0"),
                                           QStringLiteral("Test failed")}));
 }
@@ -139,13 +140,13 @@ TEST_F(TServerScriptTest, BadLinesGiveTheirErrors)
         {TelvoLine("SOAP", "TListRecordsByCurrentUser", "maybe"), "'maybe' is not a valid boolean value"},
         {TelvoLine("XML", "TListRecordsByCurrentUser"),
          "XML is not a valid message format, use \"BIN\" or \"SOAP\""},
-        {Line("TServiceAuthenticationProxy", "SOAP", "TCallCheckServerONline", "True"),
+        {ServerCallLine("TServiceAuthenticationProxy", "SOAP", "TCallCheckServerONline", "True"),
          "\"TCallCheckServerONline\" is not a valid value for the servercall."},
-        {Line("TServiceProxy", "SOAP", "TCallCheckServerOnline", "True"),
+        {ServerCallLine("TServiceProxy", "SOAP", "TCallCheckServerOnline", "True"),
          "\"TServiceProxy\" is not a valid value for the serviceproxy, use TServiceTelvoProxy or "
          "TServiceAuthenticationProxy"},
         // The call is looked at before the proxy.
-        {Line("TServiceProxy", "SOAP", "TCallNothing", "True"),
+        {ServerCallLine("TServiceProxy", "SOAP", "TCallNothing", "True"),
          "\"TCallNothing\" is not a valid value for the servercall."},
         {"TESTTELVOSERVERCALL \"TServiceTelvoProxy\" \"SOAP\" \"TListRecordsByAgent\" \"True\r\n",
          "Argument 4 is not enclosed in double quotes"},

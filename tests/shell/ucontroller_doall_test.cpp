@@ -47,7 +47,9 @@ protected:
     void SetUp() override
     {
         for (const char *name : {"Ann", "Bob", "Cy", "Di", "Ed"}) {
-            auto record = MakeRecord({QString::fromLatin1(name)});
+            TRecordSpec spec;
+            spec.First = QString::fromLatin1(name);
+            auto record = MakeRecord(spec);
             Records.push_back(record.get());
             Controller.AddToDst(std::move(record));
         }
