@@ -43,6 +43,8 @@ TInterpreter::TInterpreter() = default;
 
 TInterpreter::~TInterpreter()
 {
+    // The result refers to the steps' pseudo-days: it goes first.
+    FPseudoDaysOut.reset();
     ForgetStepReferences();
 }
 
@@ -56,6 +58,8 @@ void TInterpreter::ForgetStepReferences()
              &ILeftTrimLongOffInterpretation, &IWakeBed, &IExcludeDaysWithFewReadings, &IMustHaveMeasures,
              &IRandomErrorAbsoluteInterpretation})
         step->ForgetReferences();
+    // The day step's own days refer to its input's items, and later steps may refer to its days.
+    IDay.ForgetOwnDays();
 }
 
 slaLineartypes TInterpreter::LinearTypesAvailable(const TInterpreterRecord &record) const
@@ -116,68 +120,71 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
          date += 1) {
         auto container = std::make_unique<TPseudoDayContainer>();
-        container->Editable()->setStartDT(date);
-        container->Editable()->setEndDT(date + 1 - OneMillisecond);
-        days->Add(container);
-        TPseudoDay *day = days->getPseudoDay(days->Count() - 1)->Editable();
+        TPseudoDay *day = container->Editable();
+        day->setStartDT(date);
+        day->setEndDT(date + 1 - OneMillisecond);
         TSpirometryList *records = day->Records();
-        // One bracket a day: the day's records sort once.
-        const TUpdateBracket dayUpdates(*records);
-        for (; i < timeline.Count(); ++i) {
-            const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-            if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
-                break;
-            const bool excluded =
-                settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
-            auto copyItem = [&] {
-                std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
-                records->Add(copy);
-            };
-            switch (item->ItemType()) {
-            case oeWakeUp:
-            case oeGoToBed:
-            case oeDiscontinuity:
-            case oeMedication:
-                copyItem();
-                break;
-            case oeReading: {
-                const TSpirometryReadingReadOnly *reading = item->AsReading();
-                if (excluded || (settings.ExcludeReadings() && reading->Status() == rcsNotOK)) {
-                    day->setExcluded(true);
+        // One bracket a day: the day's records sort once. The day joins the list when it is full, so that
+        // its edits do not pass through the list.
+        {
+            const TUpdateBracket dayUpdates(*records);
+            for (; i < timeline.Count(); ++i) {
+                const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+                if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
+                    break;
+                const bool excluded =
+                    settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
+                auto copyItem = [&] {
+                    std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
+                    records->Add(copy);
+                };
+                switch (item->ItemType()) {
+                case oeWakeUp:
+                case oeGoToBed:
+                case oeDiscontinuity:
+                case oeMedication:
+                    copyItem();
+                    break;
+                case oeReading: {
+                    const TSpirometryReadingReadOnly *reading = item->AsReading();
+                    if (excluded || (settings.ExcludeReadings() && reading->Status() == rcsNotOK)) {
+                        day->setExcluded(true);
+                        break;
+                    }
+                    std::unique_ptr<TSpirometryContainer> interpreted =
+                        TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+                    interpreted->setDateTime(reading->DateTime());
+                    TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
+                    view->setReading(reading->getValue(settings.ReadingType()));
+                    view->setSolarReading(reading);
+                    records->Add(interpreted);
                     break;
                 }
-                std::unique_ptr<TSpirometryContainer> interpreted =
-                    TSpirometryContainer::FactoryCreate(oeInterpretedReading);
-                interpreted->setDateTime(reading->DateTime());
-                TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
-                view->setReading(reading->getValue(settings.ReadingType()));
-                view->setSolarReading(reading);
-                records->Add(interpreted);
-                break;
+                case oeCustom:
+                    if (excluded)
+                        day->setExcluded(true);
+                    else
+                        copyItem();
+                    break;
+                case oeStartWork:
+                    droppedStart =
+                        !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
+                    if (!droppedStart)
+                        copyItem();
+                    break;
+                case oeEndWork:
+                    if (!droppedStart)
+                        copyItem();
+                    droppedStart = false;
+                    break;
+                default:
+                    break;
+                }
+                if (item->IsEventMarker())
+                    day->AllExposures().push_back(item);
             }
-            case oeCustom:
-                if (excluded)
-                    day->setExcluded(true);
-                else
-                    copyItem();
-                break;
-            case oeStartWork:
-                droppedStart =
-                    !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
-                if (!droppedStart)
-                    copyItem();
-                break;
-            case oeEndWork:
-                if (!droppedStart)
-                    copyItem();
-                droppedStart = false;
-                break;
-            default:
-                break;
-            }
-            if (item->IsEventMarker())
-                day->AllExposures().push_back(item);
         }
+        days->Add(container);
     }
     days->setShiftData();
     days->setOriginalShiftData();

@@ -366,6 +366,16 @@ void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
 
 TDayInterpretation::TDayInterpretation() : Interpreter(std::make_unique<TKeldraInterpretation>()) {}
 
+TDayInterpretation::~TDayInterpretation()
+{
+    Out()->Clear();
+}
+
+void TDayInterpretation::ForgetOwnDays()
+{
+    Out()->Clear();
+}
+
 void TDayInterpretation::Manipulate(IProcessUserMessage *)
 {
     PseudoDaysIn->SyncLinearList();

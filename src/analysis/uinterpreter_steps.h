@@ -206,8 +206,12 @@ class TDayInterpretation : public TPartialInterpretation
 {
 public:
     TDayInterpretation();
+    ~TDayInterpretation() override;
     std::unique_ptr<TKeldraInterpretation> Interpreter;
     void Manipulate(IProcessUserMessage *messages) override;
+    // Its own days refer to its input's items and to the readings its interpreter created: they must go
+    // before either, and after every list that refers to them.
+    void ForgetOwnDays();
 };
 
 // Scores its input with a calculation of its own and, when that calculation is valid, reshapes the

@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -62,6 +63,26 @@ void SortByTime(std::vector<TWorkingItem> &items)
     for (const TKey &key : keys)
         sorted.push_back(items[key.Index]);
     items = std::move(sorted);
+}
+
+// Puts added items among a working list, as appending them and sorting by time would: on a tie the
+// list's own item stays first. A list already in order takes them by one merge instead of a sort.
+void MergeByTime(std::vector<TWorkingItem> &items, std::vector<TWorkingItem> added)
+{
+    const auto before = [](const TWorkingItem &a, const TWorkingItem &b) {
+        const int64_t msA = DateTimeToMs(a.DT), msB = DateTimeToMs(b.DT);
+        return msA != msB ? msA < msB : OrderRank(a.Type) < OrderRank(b.Type);
+    };
+    if (!std::is_sorted(items.begin(), items.end(), before)) {
+        items.insert(items.end(), added.begin(), added.end());
+        SortByTime(items);
+        return;
+    }
+    SortByTime(added);
+    std::vector<TWorkingItem> merged;
+    merged.reserve(items.size() + added.size());
+    std::merge(items.begin(), items.end(), added.begin(), added.end(), std::back_inserter(merged), before);
+    items = std::move(merged);
 }
 
 // The markers that have an entry in the event data.
@@ -244,10 +265,8 @@ void TKeldraInterpretation::CreateWakingReadings()
         entry.WakingReading = Entry(donor).WakingReading;
         created.push_back({oeInterpretedReading, entry.DT + OneSecond, entry.WakingReading, -1, true, false});
     }
-    if (created.empty())
-        return;
-    FRecordList.insert(FRecordList.end(), created.begin(), created.end());
-    SortByTime(FRecordList);
+    if (!created.empty())
+        MergeByTime(FRecordList, std::move(created));
 }
 
 void TKeldraInterpretation::IndexEvents()

@@ -9,7 +9,9 @@
 
 #include "analysis/uinterpobjects_explanations.h"
 #include "analysis/ukeldrainterpretation_events.h"
+#include "record/uobjects_timelineitems.h"
 
+#include <memory>
 #include <vector>
 
 class TPseudoDayListReadOnly;
@@ -54,10 +56,16 @@ struct TDayPeriod
 class TKeldraInterpretation
 {
 public:
+    // The input's items, in the order of its linear list.
+    using TSourceItems = std::vector<TSpirometryContainer *>;
+    // The items of one day.
+    using TDayItems = std::vector<TSpirometryContainer *>;
     TKeldraInterpretation();
 
     // The whole day interpretation: the input's linear lists must be up to date; the output is empty on
-    // entry and receives one pseudo-day per period found, filled with its markers.
+    // entry and receives one pseudo-day per period found, filled with its markers. The output's days
+    // refer to the input's items and to the readings this interpretation created, without owning them:
+    // they must go before either.
     void Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut);
 
     // Steps up to the pattern rules on the items of the input's linear list, in list order. Leaves the
@@ -75,8 +83,19 @@ public:
     int MaxEventsBetweenWB() const { return FMaxEventsBetweenWB; }
 
 private:
-    void BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn, TPseudoDay *day) const;
-    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const;
+    // The day's data and wakings; its readings and custom values go to readings.
+    void BuildDay(const TDayPeriod &period, const TSourceItems &sources, TPseudoDay *day,
+                  TDayItems &readings);
+    TSpirometryContainer *CreatedReading(TDateTime dt, float value);
+    // Where the next pseudo-day's markers begin: in the working list and in the input's exposures.
+    struct TMarkerCursor
+    {
+        int Next = 0;
+        int NextExposure = 0;
+    };
+    // The day's markers go to markers, and its exposures to the day.
+    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, const TSourceItems &sources, bool last,
+                     TMarkerCursor &cursor, TPseudoDay *day, TDayItems &markers) const;
     void AddClosingMarkers();
     void BuildEventData();
     void DeleteDoubtfulWakingReadings();
@@ -134,4 +153,6 @@ private:
     int FMaxEventsBetweenWB = 0;
     TExplanationList FExplanation;
     std::vector<TDayPeriod> FPeriods;
+    // The waking readings created for the output's days, which refer to them.
+    std::vector<std::unique_ptr<TSpirometryContainer>> FCreatedReadings;
 };

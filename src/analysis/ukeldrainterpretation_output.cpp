@@ -5,12 +5,36 @@
 
 namespace {
 
-std::unique_ptr<TSpirometryContainer> NewReading(TDateTime dt, float value)
+// The containers of the days' items, in the order of the days' linear list.
+TKeldraInterpretation::TSourceItems ItemContainers(const TPseudoDayListReadOnly &days)
 {
-    std::unique_ptr<TSpirometryContainer> reading = TSpirometryContainer::FactoryCreate(oeInterpretedReading);
-    reading->setDateTime(dt);
-    reading->AsInterpretedReading()->Editable()->setReading(value);
-    return reading;
+    TKeldraInterpretation::TSourceItems items;
+    items.reserve(days.Linearlist().size());
+    for (int d = 0; d < days.Count(); ++d) {
+        const TSpirometryList &records = *days.getContainer(d)->Editable()->Records();
+        for (int i = 0; i < records.Count(); ++i)
+            items.push_back(records.getSpirometry(i));
+    }
+    return items;
+}
+
+// Adds a day's items in the order the list's own sort gives the readings followed by the markers (a
+// stable sort by the timeline's order), so that the list finds them in order and sorts nothing.
+void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayItems readings,
+                        TKeldraInterpretation::TDayItems markers)
+{
+    const auto before = [](const TSpirometryContainer *a, const TSpirometryContainer *b) {
+        return CompareTDFRecords(*a->Locked(), *b->Locked()) < 0;
+    };
+    for (TKeldraInterpretation::TDayItems *items : {&readings, &markers})
+        if (!std::is_sorted(items->begin(), items->end(), before))
+            std::stable_sort(items->begin(), items->end(), before);
+    // On a tie the merge takes the reading first, as the stable sort of both would.
+    TKeldraInterpretation::TDayItems all(readings.size() + markers.size());
+    std::merge(readings.begin(), readings.end(), markers.begin(), markers.end(), all.begin(), before);
+    const TUpdateBracket updates(records);
+    for (TSpirometryContainer *item : all)
+        records.AddItem(item);
 }
 
 // The index in the records of the first item of that kind at that time; -1 when none.
@@ -36,6 +60,18 @@ template <class TimeOf> int LastAtOrBefore(int from, int end, TDateTime dt, Time
     return last;
 }
 
+// The waking points at the records it describes, once they are in place.
+void PointWakingAtRecords(TPseudoDay &day)
+{
+    if (day.Wakings().Count() != 1)
+        return;
+    TWaking *waking = day.Wakings().getByIndex(0);
+    if (waking->WDT != 0)
+        waking->WIndex = IndexAt(*day.TPseudoDayReadOnly::Records(), waking->WDT, false);
+    if (waking->WRExists)
+        waking->WRIndex = IndexAt(*day.TPseudoDayReadOnly::Records(), waking->WRDT, true);
+}
+
 } // namespace
 
 void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut)
@@ -59,42 +95,54 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     TPseudoDayTypes types = DaysIn.DayTypes();
     types.Day = true;
     DaysOut.setDayTypes(types);
-    for (const TDayPeriod &period : FPeriods) {
+    // Each day is filled before it joins the list, its readings and markers in one bracket: the day's
+    // records sort and tidy once, and its edits do not pass through the list. The days refer to the
+    // input's items rather than copying them: no later step edits them.
+    const TSourceItems sources = ItemContainers(DaysIn);
+    TMarkerCursor markers;
+    for (size_t d = 0; d < FPeriods.size(); ++d) {
         auto container = std::make_unique<TPseudoDayContainer>();
-        BuildDay(period, DaysIn, container->Editable());
+        TPseudoDay *day = container->Editable();
+        day->Records()->setFreeObjects(false);
+        TDayItems readings, dayMarkers;
+        BuildDay(FPeriods[d], sources, day, readings);
+        FillMarkers(DaysIn, sources, d + 1 == FPeriods.size(), markers, day, dayMarkers);
+        AddInTimelineOrder(*day->Records(), std::move(readings), std::move(dayMarkers));
+        PointWakingAtRecords(*day);
         DaysOut.Add(container);
     }
-    FillMarkers(DaysIn, DaysOut);
     DaysOut.setOriginalShiftData();
 }
 
-void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayListReadOnly &DaysIn,
-                                     TPseudoDay *day) const
+TSpirometryContainer *TKeldraInterpretation::CreatedReading(TDateTime dt, float value)
+{
+    if (IsDateBefore1900(dt))
+        throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+    std::unique_ptr<TSpirometryContainer> reading = TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+    reading->setDateTime(dt);
+    reading->AsInterpretedReading()->Editable()->setReading(value);
+    FCreatedReadings.push_back(std::move(reading));
+    return FCreatedReadings.back().get();
+}
+
+void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TSourceItems &sources, TPseudoDay *day,
+                                     TDayItems &readings)
 {
     day->setShift(period.Shift);
     day->setDaySequence(period.Sequence);
     day->setStartDT(period.StartDT);
     day->setEndDT(period.EndDT);
-    TSpirometryList *records = day->Records();
-    {
-        const TUpdateBracket updates(*records);
-        if (period.HasCreatedValue && period.First < static_cast<int>(FRecordList.size())) {
-            std::unique_ptr<TSpirometryContainer> created =
-                NewReading(FRecordList[period.First].DT + OneSecond, period.CreatedValue);
-            records->Add(created);
+    if (period.HasCreatedValue && period.First < static_cast<int>(FRecordList.size()))
+        readings.push_back(CreatedReading(FRecordList[period.First].DT + OneSecond, period.CreatedValue));
+    if (!period.Empty)
+        for (int i = std::max(period.First, 0); i <= period.Last && i < static_cast<int>(FRecordList.size());
+             ++i) {
+            const TWorkingItem &item = FRecordList[i];
+            if (!item.IsReading() && item.Type != oeCustom)
+                continue;
+            readings.push_back(item.Source >= 0 ? sources[item.Source]
+                                                : CreatedReading(item.DT, item.Reading));
         }
-        if (!period.Empty)
-            for (int i = std::max(period.First, 0);
-                 i <= period.Last && i < static_cast<int>(FRecordList.size()); ++i) {
-                const TWorkingItem &item = FRecordList[i];
-                if (!item.IsReading() && item.Type != oeCustom)
-                    continue;
-                std::unique_ptr<TSpirometryContainer> copy =
-                    item.Source >= 0 ? TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source])
-                                     : NewReading(item.DT, item.Reading);
-                records->Add(copy);
-            }
-    }
 
     auto waking = std::make_shared<TWaking>();
     if (period.HasCreatedValue) {
@@ -124,46 +172,28 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TPseudoDayL
 // Each day takes the markers after the previous day's up to its end (the last day up to the end of
 // the list); the closing markers added to end the last period stay out, so the last day neither
 // wakes nor sleeps at an invented time.
-void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut) const
+void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, const TSourceItems &sources,
+                                        bool last, TMarkerCursor &cursor, TPseudoDay *day,
+                                        TDayItems &markers) const
 {
     const int size = static_cast<int>(FRecordList.size());
     const TSpirometryItemReferences &exposures = DaysIn.AllExposuresLinearlist();
     const int exposureCount = static_cast<int>(exposures.size());
-    int next = 0, nextExposure = 0;
-    for (int d = 0; d < DaysOut.Count(); ++d) {
-        TPseudoDay *day = DaysOut.getPseudoDay(d)->Editable();
-        const bool last = d == DaysOut.Count() - 1;
-        const int to =
-            last ? size - 1
-                 : LastAtOrBefore(next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
-        TSpirometryList *records = day->Records();
-        {
-            const TUpdateBracket updates(*records);
-            for (int i = next; i <= to; ++i) {
-                const TWorkingItem &item = FRecordList[i];
-                if (!item.IsEventMarker() || item.Closing || item.Source < 0)
-                    continue;
-                std::unique_ptr<TSpirometryContainer> copy =
-                    TSpirometryContainer::FactoryCreate(*DaysIn.Linearlist()[item.Source]);
-                records->Add(copy);
-            }
-        }
-        next = std::max(next, to + 1);
-
-        const int toExposure = last ? exposureCount - 1
-                                    : LastAtOrBefore(nextExposure, exposureCount, day->EndDT(),
-                                                     [&](int i) { return exposures[i]->DateTime(); });
-        for (int i = nextExposure; i <= toExposure; ++i)
-            day->AllExposures().push_back(exposures[i]);
-        nextExposure = std::max(nextExposure, toExposure + 1);
-
-        // The waking points at the records it describes, now that they are in place.
-        if (day->Wakings().Count() == 1) {
-            TWaking *waking = day->Wakings().getByIndex(0);
-            if (waking->WDT != 0)
-                waking->WIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WDT, false);
-            if (waking->WRExists)
-                waking->WRIndex = IndexAt(*day->TPseudoDayReadOnly::Records(), waking->WRDT, true);
-        }
+    const int to =
+        last ? size - 1
+             : LastAtOrBefore(cursor.Next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
+    for (int i = cursor.Next; i <= to; ++i) {
+        const TWorkingItem &item = FRecordList[i];
+        if (!item.IsEventMarker() || item.Closing || item.Source < 0)
+            continue;
+        markers.push_back(sources[item.Source]);
     }
+    cursor.Next = std::max(cursor.Next, to + 1);
+
+    const int toExposure = last ? exposureCount - 1
+                                : LastAtOrBefore(cursor.NextExposure, exposureCount, day->EndDT(),
+                                                 [&](int i) { return exposures[i]->DateTime(); });
+    for (int i = cursor.NextExposure; i <= toExposure; ++i)
+        day->AllExposures().push_back(exposures[i]);
+    cursor.NextExposure = std::max(cursor.NextExposure, toExposure + 1);
 }
