@@ -187,6 +187,9 @@ protected:
     virtual void SetChartFont();
 
     void DrawShiftBox(const TGdiRect &rect, TelvoShiftType shift);
+    // Whether a day column starting at left may paint inside the canvas's kept area: a day's cells,
+    // letters and hatching stay within two columns of it. Always when the whole drawing is kept.
+    bool ColumnNearKeptArea(int32_t left) const;
     void SetXExtent(int32_t value) { FXExtent = value; }
     void SetYExtent(int32_t value) { FYExtent = value; }
     void SetFirstDayIndex(int32_t value) { FFirstDayIndex = value; }
