@@ -1,3 +1,4 @@
+#include "foundation/telvoconstants.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/uobjects_record.h"
@@ -123,7 +124,7 @@ TEST_F(TInternetListsTest, RecordListSortsEachColumnByItsRule)
 }
 
 // A record without readings has no dates (0 in the file): its cells stay empty, not "30/12/1899", and it
-// sorts before the dated ones.
+// sorts before the dated ones; a patient without a date of birth shows none, not "01/01/3000".
 TEST_F(TInternetListsTest, ARecordWithoutReadingsShowsNoDates)
 {
     TfrInternetRecordList frame;
@@ -137,7 +138,8 @@ TEST_F(TInternetListsTest, ARecordWithoutReadingsShowsNoDates)
 
     TfrInternetPatientList patients;
     patients.AddPatient(Details("P-0013", "Bob", "Adams"));
-    EXPECT_EQ(Column(patients, 3), QStringList({""})) << "no date of birth";
+    patients.AddPatient(Details("P-0012", "Anna", "Smith", UnknownDate));
+    EXPECT_EQ(Column(patients, 3), QStringList({"", ""})) << "no date of birth, or the unknown one";
 }
 
 // The patient list over the file: sorted by surname, the read-only patient marked; typing searches from

@@ -1,6 +1,7 @@
 #include "server/ui/ufrinternetlist.h"
 
 #include "foundation/dates.h"
+#include "foundation/telvoconstants.h"
 #include "server/upersonaldetailsobjects.h"
 
 #include <QHeaderView>
@@ -231,7 +232,7 @@ void TfrInternetList::FillPatientColumns(TInternetListItem &row, TDateTime date,
 
 void TfrInternetList::setDateCell(TInternetListItem &row, int column, TDateTime date)
 {
-    row.setText(column, date == 0 ? QString() : DateToDMY(date));
+    row.setText(column, date == 0 || date == UnknownDate ? QString() : DateToDMY(date));
     row.setData(column, SortDateRole, date);
 }
 
