@@ -34,6 +34,19 @@ std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordR
     return calculation;
 }
 
+std::unique_ptr<TCalculateTelvo2bScore>
+CalculateRecordAlike(std::shared_ptr<const TCalculateTelvo2bScore> alike,
+                     const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings)
+{
+    if (alike->FFiguresOf)
+        alike = alike->FFiguresOf;
+    auto calculation = std::make_unique<TCalculateTelvo2bScore>();
+    calculation->FInterpreter->setInterpretation(settings, record);
+    calculation->FInterpreter->ShowResultsOf(*alike->FInterpreter);
+    calculation->FFiguresOf = std::move(alike);
+    return calculation;
+}
+
 void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
     // The interpretation replaces the pseudo-days this object refers to; should it raise, the figures
@@ -48,6 +61,7 @@ void TCalculateTelvo2bScore::Calculate(const TPseudoDayListReadOnly &pseudoDays,
                                        const TCustomTimelineListReadOnly *customTimelines,
                                        IProcessUserMessage *messages)
 {
+    FFiguresOf.reset();
     TPseudoDayList &references = *FPseudoDayList.Editable();
     references.Clear();
     references.Copy(pseudoDays);
@@ -238,6 +252,8 @@ void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workR
 
 TDVTypes TCalculateTelvo2bScore::GetPefsDV(int32_t dayIndex) const
 {
+    if (FFiguresOf)
+        return FFiguresOf->GetPefsDV(dayIndex);
     const TExtendedMaxMinMeanTotalSDReadOnly &pef = *FAverageDay->getByIndex(dayIndex)->PEF();
     const long double range = pef.Max() - pef.Min();
     const long double mean = FXYAnalysis.Locked()->MeanY();
