@@ -29,6 +29,7 @@
 #include "foundation/jarnmath_regression.h"
 
 #include <memory>
+#include <vector>
 
 class IProcessUserMessage;
 class TCustomTimelineListReadOnly;
@@ -138,13 +139,15 @@ private:
     const TCalculateTelvo2bScore &Figures() const { return FFiguresOf ? *FFiguresOf : *this; }
     void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
+    struct TWalkItem;
     void Reset();
     void Walk();
-    void FeedRecordLine();
+    // The pseudo-days' items in order, as their linear list holds them.
+    static std::vector<TWalkItem> WalkItems(const TPseudoDayListReadOnly &days);
+    void FeedRecordLine(const std::vector<TWalkItem> &items);
     void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift, T3S working,
-                  const TSpirometryItemReadOnly &item);
-    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
-                     const TSpirometryInterpretedReadingReadOnly &reading);
+                  const TWalkItem &item);
+    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
     void EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift, int32_t shiftRun);
     void Finalise();
     void FinaliseHourly(TAveragePefByHourByShift &hours);
