@@ -234,9 +234,8 @@ void TCalculateTelvo2bScore::FeedItem(int32_t dayIndex, int32_t recordIndex, Tel
     FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item.Type, item.Time,
                                             item.Value, item.Index);
     if (item.Marker) {
-        for (TAveragePefByHourByShift *hours :
-             {FAverageHour.Editable(), FAverageHourNoWakeReadings.Editable()})
-            hours->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
+        // The holder without the waking readings takes the same marker times when finalised.
+        FAverageHour.Editable()->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
         FAverageDay->AddEvent(dayIndex, recordIndex, item.Type, item.Time, item.Index);
     } else if (item.Type == oeCustom) {
         FAverageDay->AddCustom(dayIndex, item.Index, item.Value);
@@ -259,16 +258,14 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
     const TDateTime time = reading.Time;
     const float digits =
         value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
-    FNumberFrequencies->Ones()->UpdateOnes(digits);
-    FNumberFrequencies->Tens()->UpdateTens(digits);
+    FNumberFrequencies->Update(digits);
     FAverageDay->AddReading(dayIndex, value);
     FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {
         const int32_t bin = HourIndexOfMs(reading.MsOfDay);
         FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
-        TAveragePefByHourByShift &noWake = *FAverageHourNoWakeReadings.Editable();
-        if (SpanMs(noWake.LastWake(), time) > HoursMinutesMs(1, 30))
-            noWake.UpdateBin(dayIndex, shift, working, bin, value);
+        if (SpanMs(FAverageHour.Locked()->LastWake(), time) > HoursMinutesMs(1, 30))
+            FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
     }
     FExtremeValues->CheckReading(*reading.Reading);
 }

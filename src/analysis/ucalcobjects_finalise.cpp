@@ -41,6 +41,8 @@ void TCalculateTelvo2bScore::Finalise()
 {
     FNumberFrequencies->Ones()->Finalise();
     FNumberFrequencies->Tens()->Finalise();
+    // The walk feeds the day markers to the first holder alone: the second has the same ones.
+    FAverageHourNoWakeReadings.Editable()->CopyMarkerTimes(*FAverageHour.Locked());
     FinaliseHourly(*FAverageHour.Editable());
     FinaliseHourly(*FAverageHourNoWakeReadings.Editable());
     FAverageDayOfPeriod->Finalise();

@@ -204,6 +204,14 @@ void TAveragePefByHourByShift::Copy(const TAveragePefByHourByShiftReadOnly &sour
     FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
 }
 
+void TAveragePefByHourByShift::CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source)
+{
+    FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
+    FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
+    FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+    FBase->FLastWake = source.LastWake();
+}
+
 TAveragePefByHourByShiftContainer::TAveragePefByHourByShiftContainer(int32_t numberOfCustoms)
     : FBase(std::make_unique<TAveragePefByHourByShiftBase>(numberOfCustoms)),
       FReadOnly(std::make_unique<TAveragePefByHourByShiftReadOnly>(FBase.get())),

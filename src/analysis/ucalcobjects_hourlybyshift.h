@@ -112,6 +112,9 @@ public:
     void Initialise(int32_t numberOfCustoms);
     void Finalise();
     void Copy(const TAveragePefByHourByShiftReadOnly &source);
+    // Takes what the day markers feed from another holder: the mode and mean marker times and the
+    // last waking.
+    void CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source);
 
     // Version 1 of the timepoint analysis for the work, day, afternoon and night curves.
     void MarkSignificantHourlyDrops();
