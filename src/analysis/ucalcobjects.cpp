@@ -79,6 +79,8 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
     // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
     // calculation that did not finish is never valid.
     attempt([this] { Finalise(); });
+    FWalkItems = {};
+    FDayStarts = {};
     if (!failed)
         return;
     FDataValid = false;
@@ -116,26 +118,11 @@ void TCalculateTelvo2bScore::Reset()
     FAverageHourFromWake.Editable()->Initialise();
 }
 
-// What the walk reads of one item of the pseudo-days, gathered once per calculation: the accumulators'
-// loops then read plain fields instead of asking every item through its views, and the time of day
-// is decoded once, not by each accumulator.
-struct TCalculateTelvo2bScore::TWalkItem
+void TCalculateTelvo2bScore::GatherWalkItems()
 {
-    TDateTime Time = 0;
-    TelvoEventType Type = oeNothing;
-    bool Marker = false;
-    // The time of day in milliseconds.
-    int32_t MsOfDay = 0;
-    // A reading's or a custom value's value.
-    float Value = 0;
-    // A custom value's timeline, a start of work's exposure.
-    int32_t Index = 0;
-    const TSpirometryInterpretedReadingReadOnly *Reading = nullptr;
-};
-
-std::vector<TCalculateTelvo2bScore::TWalkItem>
-TCalculateTelvo2bScore::WalkItems(const TPseudoDayListReadOnly &days)
-{
+    FWalkItems.clear();
+    FDayStarts.clear();
+    const TPseudoDayListReadOnly &days = *PseudoDays();
     days.SyncLinearList();
     const TSpirometryItemReferences &linear = days.Linearlist();
     std::vector<TWalkItem> items(linear.size());
@@ -164,7 +151,13 @@ TCalculateTelvo2bScore::WalkItems(const TPseudoDayListReadOnly &days)
             break;
         }
     }
-    return items;
+    std::vector<size_t> starts(static_cast<size_t>(days.Count()) + 1, 0);
+    for (int32_t d = 0; d < days.Count(); ++d)
+        starts[static_cast<size_t>(d) + 1] =
+            starts[static_cast<size_t>(d)] +
+            static_cast<size_t>(days.getPseudoDayReadOnly(d)->Records()->Count());
+    FWalkItems.swap(items);
+    FDayStarts.swap(starts);
 }
 
 void TCalculateTelvo2bScore::Walk()
@@ -173,22 +166,19 @@ void TCalculateTelvo2bScore::Walk()
     if (days.Count() == 0)
         return;
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
-    const std::vector<TWalkItem> items = WalkItems(days);
-    FeedRecordLine(items);
+    GatherWalkItems();
+    FeedRecordLine();
 
     TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
     T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
     int32_t shiftRun = 0;
     int32_t workRun = 0;
     TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
-    size_t next = 0;
     for (int32_t i = 0; i < days.Count(); ++i) {
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
         const TelvoShiftType shift = day.Shift();
         const T3S working = day.IsShiftWorking();
-        const int32_t count = day.Records()->Count();
-        for (int32_t l = 0; l < count; ++l)
-            FeedItem(i, l, shift, working, items[next++]);
+        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) { FeedItem(i, l, shift, working, item); });
         if (shift == previousShift) {
             ++shiftRun;
         } else {
@@ -211,12 +201,12 @@ void TCalculateTelvo2bScore::Walk()
 
 // The record's line through every non-zero reading, and the outlying-reading limits: those entered
 // by hand, else the 95% band of the readings.
-void TCalculateTelvo2bScore::FeedRecordLine(const std::vector<TWalkItem> &items)
+void TCalculateTelvo2bScore::FeedRecordLine()
 {
     const TPseudoDayListReadOnly &days = *PseudoDays();
     TXYAnalysis &line = *FXYAnalysis.Editable();
     line.Initialise();
-    for (const TWalkItem &item : items)
+    for (const TWalkItem &item : FWalkItems)
         if (item.Type == oeInterpretedReading && item.Value != 0)
             line.Update(item.Time, item.Value);
     line.Finalise();

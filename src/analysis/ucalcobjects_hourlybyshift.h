@@ -107,6 +107,8 @@ public:
     // that a reading at exactly hh:30 is grouped with the bin it closes. A reading of 0 was not
     // measured and is left out, as from the curves.
     void UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups, TDateTime time, long double value);
+    // The same for a reading whose bin is known.
+    void UpdateRestAnovaBin(const std::array<int32_t, HourBinCount> &groups, int32_t bin, long double value);
     // Also resets the mode tables and the last waking, so that a reused holder does not mix in
     // earlier events.
     void Initialise(int32_t numberOfCustoms);
