@@ -403,8 +403,8 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name)
     return {};
 }
 
-void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
-                  std::span<pugi::xml_node> found)
+uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
+                      std::span<pugi::xml_node> found)
 {
     Q_ASSERT(names.size() <= 64 && found.size() == names.size());
     // Which names are found is kept in a mask: every question to a node is a call into the parser.
@@ -439,6 +439,7 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> name
                 break;
             }
     }
+    return taken;
 }
 
 bool NodeNameIs(const pugi::xml_node &node, const char *name)

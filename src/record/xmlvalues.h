@@ -44,9 +44,10 @@ T3S XMLTextToT3S(const QString &text);
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name);
 // For each name (UTF-8, differing from each other in more than letter case), what NodeByName finds, in
-// one pass over the children (a reading's values are looked up by ten names).
-void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
-                  std::span<pugi::xml_node> found);
+// one pass over the children (a reading's values are looked up by ten names). Answers which were found,
+// bit i for names[i] (at most 64 names): each test of a found node is a call into the parser's library.
+uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
+                      std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);
 QString NodeName(const pugi::xml_node &node);
