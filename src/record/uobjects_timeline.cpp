@@ -68,12 +68,23 @@ int CompareItems(const TObject *a, const TObject *b)
     return CompareTDFRecords(StoredView<TSpirometryItemReadOnly>(a), StoredView<TSpirometryItemReadOnly>(b));
 }
 
-// A timeline stores its items' containers (every item is checked to be one as it enters): their views
-// are reached without asking each stored object for its view. The order is checked at every change.
+// A timeline stores its items' containers (every item is checked to be one as it enters): the
+// date-times are read from them, and the views only for items at one instant. The order is checked at
+// every change, over every item.
 int CompareContainers(const TObject *a, const TObject *b)
 {
-    return CompareTDFRecords(*static_cast<const TSpirometryContainer *>(a)->Locked(),
-                             *static_cast<const TSpirometryContainer *>(b)->Locked());
+    const auto &itemA = *static_cast<const TSpirometryContainer *>(a);
+    const auto &itemB = *static_cast<const TSpirometryContainer *>(b);
+    if (itemA.DateTime() < itemB.DateTime())
+        return -1;
+    if (itemA.DateTime() > itemB.DateTime())
+        return 1;
+    return CompareTDFRecords(*itemA.Locked(), *itemB.Locked());
+}
+
+bool ContainersInOrder(const TObject *a, const TObject *b)
+{
+    return CompareContainers(a, b) < 0;
 }
 
 // Whole milliseconds between two date-times, so that a gap of exactly an hour or a second compares
@@ -488,13 +499,24 @@ void TSpirometryListElectronicMeter::DoSort()
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
-    DoSort();
+    // While its announcements are held and no owner hears of its edits (a read, any bracketed edit),
+    // nothing but this call changes the list: a list already in order is then checked once. Sorting
+    // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
+    // again and announce nothing.
+    const bool held = FNotifier.UpdateCount() > 0 && !FParentAccessListObject;
+    const bool inOrder = held && std::is_sorted(FList->begin(), FList->end(), ContainersInOrder);
+    if (!inOrder)
+        DoSort();
+    bool moved = false;
     {
         const TFreezeBracket frozen(&FNotifier);
         const TFreezeBracket partnerFrozen(PartnerNotifier());
-        TidyWakeBedMarkers();
+        moved = TidyWakeBedMarkers();
     }
-    TJarnList::Changed(type);
+    if (inOrder && !moved)
+        FNotifier.NotifyClients(type);
+    else
+        TJarnList::Changed(type);
 }
 
 void TSpirometryListElectronicMeter::BeginUpdates()
@@ -516,13 +538,17 @@ void TSpirometryListElectronicMeter::EndUpdates()
     TJarnList::EndUpdates();
 }
 
-void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
+bool TSpirometryListElectronicMeter::TidyWakeBedMarkers()
 {
     // A marker moved past one reading can land in the hour of the reading before it: the rule is
     // applied until nothing moves, so that opening a saved record never moves a marker again. Each
     // round moves wake-ups only earlier and bedtimes only later, so the rounds come to an end.
-    while (TidyWakeBedMarkersOnce())
+    bool moved = false;
+    while (TidyWakeBedMarkersOnce()) {
+        moved = true;
         DoSort();
+    }
+    return moved;
 }
 
 bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
