@@ -7,7 +7,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,7 @@ TelvoEventType ItemKindOfElement(const char *name)
         return result;
     }();
     for (const auto &[kindName, kind] : kinds)
-        if (name[0] == kindName.constData()[0] && std::strcmp(name, kindName.constData()) == 0)
+        if (SameNameBytes(name, kindName.constData()))
             return kind;
     return oeNothing;
 }

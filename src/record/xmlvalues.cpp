@@ -128,27 +128,23 @@ bool Digits(const char *text, int count, int &value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9)
             return false;
-        value = value * 10 + (text[i] - '0');
+        value = value * 10 + static_cast<int>(digit);
     }
     return true;
 }
 
-// EncodeDate's answer, kept for the next date-time of the same day: a record's items come a dozen to
-// a day. A day that does not exist raises as EncodeDate does, and is never kept.
-TDateTime EncodedDay(int year, int month, int day)
+// The last day a date's first ten bytes ("YYYY-MM-DD") encoded to, kept for the next date-time of the
+// same day: a record's items come a dozen to a day. A day that does not exist raises as EncodeDate
+// does, and is never kept.
+struct TWrittenDay
 {
-    struct TDay
-    {
-        int Year = -1, Month = 0, Day = 0; // no date: the digits never make a negative year
-        TDateTime Encoded = 0;
-    };
-    thread_local TDay last;
-    if (year != last.Year || month != last.Month || day != last.Day)
-        last = {year, month, day, EncodeDate(year, month, day)};
-    return last.Encoded;
-}
+    char Text[10] = {}; // no day: the bytes of a date are never zero
+    TDateTime Encoded = 0;
+};
+thread_local TWrittenDay LastWrittenDay;
 
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
 // false for anything else, which the text form then reads.
@@ -162,21 +158,27 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
     for (size_t at : {4, 7, 10, 13, 16, 19, 23})
         if (at < length && static_cast<unsigned char>(text[at]) >= 0x80)
             return false;
+    // The same bytes as the day kept are that day, digits and all.
+    TWrittenDay &last = LastWrittenDay;
+    const bool keptDay = std::memcmp(text, last.Text, sizeof last.Text) == 0;
     int year = 0, month = 0, day = 0;
-    if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
+    if (!keptDay && (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day)))
         return false;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (length == 24 && (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) ||
+                         !Digits(text + 17, 2, second) || !Digits(text + 20, 3, msec)))
+        return false;
+    if (!keptDay) {
+        last.Encoded = EncodeDate(year, month, day);
+        std::memcpy(last.Text, text, sizeof last.Text);
+    }
     if (length == 10) {
-        value = EncodedDay(year, month, day);
+        value = last.Encoded;
         return true;
     }
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
-        !Digits(text + 20, 3, msec))
-        return false;
     // The day and the time of day added up as EncodeDateTime adds them.
-    const TDateTime date = EncodedDay(year, month, day);
     const TDateTime time = EncodeTime(hour, minute, second, msec);
-    value = date >= 0 ? date + time : date - time;
+    value = last.Encoded >= 0 ? last.Encoded + time : last.Encoded - time;
     return true;
 }
 
@@ -378,7 +380,7 @@ bool SameElementName(const char *element, const QByteArray &name)
 // Names written by this program match exactly; the comparison ignoring case is for other writers.
 bool ExactElementName(const char *element, const QByteArray &name)
 {
-    return element[0] == name.constData()[0] && std::strcmp(element, name.constData()) == 0;
+    return SameNameBytes(element, name.constData());
 }
 
 } // namespace
@@ -513,8 +515,11 @@ float ValueAsSingle(const pugi::xml_node &node)
     // Thousands of readings a record: the writer's plain form skips the text conversions.
     double value = 0;
     const char *text = TextInOnePiece(node);
+    // Such a value is finite and within the written range: it rounds as CheckedSingle rounds it,
+    // without the extended precision.
     if (text && PlainDecimalBytes(text, value) && std::fabs(value) <= LargestWrittenSingle)
-        return CheckedSingle(value);
+        return static_cast<float>(std::clamp(value, -static_cast<double>(std::numeric_limits<float>::max()),
+                                             static_cast<double>(std::numeric_limits<float>::max())));
     return XMLTextToSingle(ValueAsString(node));
 }
 

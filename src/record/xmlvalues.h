@@ -50,6 +50,15 @@ uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> 
                       std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);
+// Whether two names are the same bytes. Inline and stopping at the first difference, the first byte
+// for nearly every name compared: the readers compare element names by the hundred thousand.
+inline bool SameNameBytes(const char *a, const char *b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
+}
 QString NodeName(const pugi::xml_node &node);
 
 // Element text in each form. The readers raise EConvertError on a malformed text.
