@@ -146,6 +146,18 @@ struct TWrittenDay
 };
 thread_local TWrittenDay LastWrittenDay;
 
+// Whether two dates' ten bytes are the same, compared as two words: a call to memcmp costs more.
+bool SameDayBytes(const char *a, const char *b)
+{
+    uint64_t a8 = 0, b8 = 0;
+    uint16_t a2 = 0, b2 = 0;
+    std::memcpy(&a8, a, sizeof a8);
+    std::memcpy(&b8, b, sizeof b8);
+    std::memcpy(&a2, a + sizeof a8, sizeof a2);
+    std::memcpy(&b2, b + sizeof b8, sizeof b2);
+    return a8 == b8 && a2 == b2;
+}
+
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
 // false for anything else, which the text form then reads.
 bool WrittenDateTimeBytes(const char *text, TDateTime &value)
@@ -160,7 +172,7 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
             return false;
     // The same bytes as the day kept are that day, digits and all.
     TWrittenDay &last = LastWrittenDay;
-    const bool keptDay = std::memcmp(text, last.Text, sizeof last.Text) == 0;
+    const bool keptDay = SameDayBytes(text, last.Text);
     int year = 0, month = 0, day = 0;
     if (!keptDay && (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day)))
         return false;
@@ -395,14 +407,17 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    // A null node's type ends the walk: one question to each child where two were asked.
+    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            return child;
+        if (type != pugi::node_element)
             continue;
         const char *childName = child.name();
         if (ExactElementName(childName, name) || SameElementName(childName, name))
             return child;
     }
-    return {};
 }
 
 uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
@@ -410,7 +425,7 @@ uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> 
 {
     Q_ASSERT(names.size() <= 64 && found.size() == names.size());
     // Which names are found is kept in a mask: every question to a node is a call into the parser.
-    const pugi::xml_node none;
+    static const pugi::xml_node none;
     std::fill(found.begin(), found.end(), none);
     uint64_t taken = 0;
     const auto take = [&](size_t i, const pugi::xml_node &child) {
@@ -419,8 +434,11 @@ uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> 
             found[i] = child;
         }
     };
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            break;
+        if (type != pugi::node_element)
             continue;
         const char *name = child.name();
         // The names differ in more than letter case, so an exact match is the only match.
@@ -456,29 +474,36 @@ QString NodeName(const pugi::xml_node &node)
 
 namespace {
 
+bool IsTextType(pugi::xml_node_type type)
+{
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
 bool IsTextNode(const pugi::xml_node &node)
 {
-    const pugi::xml_node_type type = node.type();
-    return type == pugi::node_pcdata || type == pugi::node_cdata;
+    return IsTextType(node.type());
 }
 
 // The element's text when it is in one piece, as every writer leaves it, without a copy; null when a
 // comment or an element splits it, so that no piece is taken for the whole. Read for every value of a
-// record, so each node is asked as little as it can be.
+// record, so each node is asked as little as it can be: a null node's type ends the walk.
 const char *TextInOnePiece(const pugi::xml_node &node)
 {
     if (IsTextNode(node))
         return node.value();
     const char *text = "";
     bool found = false;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (IsTextNode(child)) {
+    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            return text;
+        if (IsTextType(type)) {
             if (found)
                 return nullptr;
             text = child.value();
             found = true;
         }
-    return text;
+    }
 }
 
 } // namespace
