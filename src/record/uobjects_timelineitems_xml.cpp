@@ -222,9 +222,20 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     if (!found(foundParts, pValues))
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     const uint64_t foundTypes = NodesByNames(parts[pValues], TypeNodeNames(), byType);
-    for (TDFReadingType type : AllReadingTypes)
-        if (found(foundTypes, static_cast<size_t>(type)))
-            self->setValue(type, ValueAsSingle(byType.at(static_cast<size_t>(type))));
+    // A reading not yet in a list (as the timeline's reader makes them) takes its values as setValue
+    // checks them, without the edit bracket that would tell no list.
+    const bool listed = ParentList() != nullptr;
+    for (TDFReadingType type : AllReadingTypes) {
+        if (!found(foundTypes, static_cast<size_t>(type)))
+            continue;
+        const float value = ValueAsSingle(byType.at(static_cast<size_t>(type)));
+        if (listed) {
+            self->setValue(type, value);
+        } else {
+            CheckReadingValue(value);
+            Base()->FValues.at(static_cast<size_t>(type)) = value;
+        }
+    }
 
     if (found(foundParts, pComment)) {
         const pugi::xml_node &comment = parts[pComment];
