@@ -819,16 +819,34 @@ void CheckXMLDepth(const pugi::xml_document &document)
             QStringLiteral("Invalid XML: its elements are nested more than %1 levels deep").arg(MaxXMLDepth));
 }
 
-void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
+namespace {
+
+void CheckParsed(const pugi::xml_document &document, const pugi::xml_parse_result &result)
 {
-    const bool singleByte = DeclaresSingleByteEncoding(bytes);
-    const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
-                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!result)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
     CheckXMLDepth(document);
+}
+
+} // namespace
+
+void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
+{
+    const bool singleByte = DeclaresSingleByteEncoding(bytes);
+    const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
+    CheckParsed(document,
+                document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
+                                     singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
+}
+
+void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
+{
+    const bool singleByte = DeclaresSingleByteEncoding(bytes);
+    if (singleByte)
+        bytes = Windows1252ToString(bytes).toUtf8();
+    CheckParsed(document,
+                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), XMLParseOptions,
+                                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
 }

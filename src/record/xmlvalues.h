@@ -106,6 +106,9 @@ void CheckXMLDepth(const pugi::xml_document &document);
 // of their names) is honoured, read as Windows-1252 as the Windows program wrote it; anything else is the
 // parser's UTF-8.
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
+// The same, parsed in the bytes themselves rather than in a copy (a record file is megabytes): the
+// parse changes them, and the document's texts stay in them, so they must outlive the document.
+void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes);
 // Texts of a parsed document that are not valid UTF-8 are read with their stray bytes taken as
 // Windows-1252 characters, rather than each becoming a replacement character that a save would make
 // for good. Answers the elements whose text was read so, for the reader to tell the user.
