@@ -27,6 +27,7 @@
 #include "analysis/uutilitiesinterpretation_numberpreference.h"
 #include "foundation/jarnlists_lighter.h"
 #include "foundation/jarnmath_regression.h"
+#include "foundation/objectarena.h"
 
 #include <memory>
 
@@ -120,6 +121,8 @@ private:
                                                                    const TInterpretationReadOnly &,
                                                                    IProcessUserMessage &);
     void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    void CalculateOn(const TPseudoDayListReadOnly &pseudoDays,
+                     const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
     void Reset();
     void Walk();
@@ -136,6 +139,8 @@ private:
     void RestAnovaFromWaking(bool excludingWakingReading);
     void Calculate2bScores();
 
+    // The objects a run makes come from this arena: declared first, it goes last.
+    TObjectArenaOwner FArena;
     std::unique_ptr<TInterpreter> FInterpreter;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
