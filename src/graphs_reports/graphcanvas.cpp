@@ -82,6 +82,7 @@ int TGraphCanvas::LogPixelsY() const
 void TGraphCanvas::setFont(const QFont &font)
 {
     FFont = font;
+    FAscent = -1;
     if (FPainter)
         FPainter->setFont(FFont);
 }
@@ -187,15 +188,24 @@ QPainter &TGraphCanvas::Painting(const char *operation) const
     return *FPainter;
 }
 
+qreal TGraphCanvas::FontAscent() const
+{
+    if (FAscent < 0)
+        FAscent = Ascent(FFont, FReference);
+    return FAscent;
+}
+
 void TGraphCanvas::TextOut(int x, int y, const QString &text)
 {
     QPainter &painter = Painting("TextOut");
     if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
         return;
-    painter.save();
+    // Only the pen changes for the text: setting it back costs less than saving and restoring the
+    // painter's whole state around each of the graphs' thousands of texts.
+    const QPen pen = painter.pen();
     painter.setPen(TColorToQColor(FFontColor));
-    painter.drawText(QPointF(x, y + Ascent(FFont, FReference)), text);
-    painter.restore();
+    painter.drawText(QPointF(x, y + FontAscent()), text);
+    painter.setPen(pen);
 }
 
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
@@ -207,7 +217,7 @@ void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
     // left, so the cell lies between x and x + its height.
     painter.translate(x, y);
     painter.rotate(-90);
-    painter.drawText(QPointF(0, Ascent(FFont, FReference)), text);
+    painter.drawText(QPointF(0, FontAscent()), text);
     painter.restore();
 }
 

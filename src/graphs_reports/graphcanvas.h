@@ -98,11 +98,15 @@ private:
     QPainter &Painting(const char *operation) const;
     void ApplyPen() const;
     void ApplyBrush() const;
+    // The font's ascent on the reference device, measured once per font.
+    qreal FontAscent() const;
 
     QPainter *FPainter = nullptr;
     const QPaintDevice &FReference;
     const IJarnReportTextMeasurer &FMeasurer;
     QFont FFont;
+    // Negative until measured: a text measures a font engine each time otherwise.
+    mutable qreal FAscent = -1;
     TColor FFontColor = 0;
     TPenValues FPen;
     bool FPenClear = false;

@@ -309,8 +309,14 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
     eahfw = std::make_unique<TMetafileGraphAverageHourFromWakeWEList>();
     if (!Usable(FData) || !Usable(FSolarData.get()))
         return;
+    TChartCalculator chartCalculator;
+    if (FCalculator)
+        chartCalculator = [this](const TInterpretationReadOnly &settings, IProcessUserMessage &sink) {
+            return FCalculator(*CPatient, settings, sink);
+        };
     maxminmean = std::make_unique<TDrawMaxMinMeanGraphToMetaFile>(
-        reference, FPatient, FData, FSolarData.get(), hideComplexScores, nullptr, nullptr);
+        reference, FPatient, FData, FSolarData.get(), hideComplexScores, nullptr, nullptr, nullptr,
+        std::move(chartCalculator));
     wah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestWork>());
     dah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestDay>());
     aah = std::make_unique<TMetafileGraphAverageHour>(std::make_unique<TGraphAverageHourRestAfternoon>());

@@ -238,8 +238,11 @@ void TDrawMaxMinMeanGraph::PrepareData()
         settings.Editable()->setExcludeRanges(false);
         TProcessMessageSupress dropped;
         IProcessUserMessage &sink = FMessageProcessor ? *FMessageProcessor : dropped;
-        std::unique_ptr<TCalculateTelvo2bScore> calculation =
-            CalculateRecord(*FPatient, *settings.Locked(), sink);
+        std::shared_ptr<const TCalculateTelvo2bScore> calculation;
+        if (FCalculator)
+            calculation = FCalculator(*settings.Locked(), sink);
+        else
+            calculation = CalculateRecord(*FPatient, *settings.Locked(), sink);
         if (!calculation->DataValid())
             return;
         FDataIncludeRanges = std::move(calculation);
@@ -515,6 +518,12 @@ void TDrawMaxMinMeanGraph::DrawShiftBox(const TGdiRect &rect, TelvoShiftType shi
     DrawShiftPattern(Canvas(), rect.ToQRect(), shift, FHalfCM);
 }
 
+bool TDrawMaxMinMeanGraph::ColumnNearKeptArea(int32_t left) const
+{
+    const QRect &kept = Canvas().KeptArea();
+    return kept.isNull() || (left + 3 * FHalfCM >= kept.left() && left - 2 * FHalfCM <= kept.right());
+}
+
 // ---- the plot ----
 
 void TDrawMaxMinMeanGraph::DrawPlotArea()
@@ -564,6 +573,9 @@ void TDrawMaxMinMeanGraph::DrawDayBackgrounds()
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     for (int32_t c = 0; c < FDaysDisplayed; ++c) {
         const int32_t left = FYScaleWidth + 1 + c * FHalfCM;
+        // Each box sets its own pen, so the boxes left out change nothing of the others.
+        if (!ColumnNearKeptArea(left))
+            continue;
         DrawShiftBox(TGdiRect{left, top, left + FHalfCM - 1, bottom},
                      days.getPseudoDayReadOnly(FFirstDayIndex + c)->Shift());
     }
@@ -831,12 +843,6 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
     }
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     const QFont chartFont = canvas.Font();
-    // A day's cells and their few letters stay within two columns of it: far from where the drawing is
-    // kept they are left out.
-    const QRect &kept = canvas.KeptArea();
-    const auto cellsKept = [&](int32_t left) {
-        return kept.isNull() || (left + 3 * FHalfCM >= kept.left() && left - 2 * FHalfCM <= kept.right());
-    };
     int32_t month = FYScaleWidth;
     int32_t x = FYScaleWidth;
     int previousYear = 0;
@@ -847,7 +853,8 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
             canvas.Rectangle(x, rows[row], x + FHalfCM + 1, rows[row + 1] + 1);
             canvas.TextOut(x + 2, rows[row] + 1, text);
         };
-        const bool shown = cellsKept(x);
+        // Far from where the drawing is kept a day's cells are left out.
+        const bool shown = ColumnNearKeptArea(x);
         if (shown) {
             cell(0, FormatDateTime(QStringLiteral("ddd"), day.StartDT()).left(1));
             cell(1, FormatDateTime(QStringLiteral("dd"), day.StartDT()));

@@ -27,7 +27,13 @@
 class IProcessUserMessage;
 class QImage;
 class TCalculateTelvo2bScore;
+class TInterpretationReadOnly;
 class TSpirometryRecordReadOnly;
+
+// A calculation of the chart's record with other settings (its second interpretation). Raises when the
+// calculation cannot run; its messages go to the sink.
+using TChartCalculator = std::function<std::shared_ptr<const TCalculateTelvo2bScore>(
+    const TInterpretationReadOnly &settings, IProcessUserMessage &sink)>;
 
 // A rectangle as the platform gives it: Right and Bottom are the first column and row past it.
 struct TGdiRect
@@ -97,6 +103,11 @@ public:
     void setInputData(const TSpirometryRecordReadOnly *patient, const TCalculateTelvo2bScore *data,
                       const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
                       IProcessUserMessage *messageProcessor);
+
+    // Where the second interpretation comes from, from the next binding of the data on; empty calculates
+    // it anew. A window hands the shared calculations of its record, so that the windows and reports
+    // showing the chart make it once.
+    void setCalculator(TChartCalculator calculator) { FCalculator = std::move(calculator); }
 
     const TCalculateTelvo2bScore *Data() const { return FData; }
     // The second interpretation, without exclusion ranges; none while the record has no exclusion.
@@ -187,6 +198,9 @@ protected:
     virtual void SetChartFont();
 
     void DrawShiftBox(const TGdiRect &rect, TelvoShiftType shift);
+    // Whether a day column starting at left may paint inside the canvas's kept area: a day's cells,
+    // letters and hatching stay within two columns of it. Always when the whole drawing is kept.
+    bool ColumnNearKeptArea(int32_t left) const;
     void SetXExtent(int32_t value) { FXExtent = value; }
     void SetYExtent(int32_t value) { FYExtent = value; }
     void SetFirstDayIndex(int32_t value) { FFirstDayIndex = value; }
@@ -201,7 +215,7 @@ protected:
 
     const TCalculateTelvo2bScore *FData = nullptr;      // not owned
     const TCalculateTelvo2bScore *FSolarData = nullptr; // not owned
-    std::unique_ptr<TCalculateTelvo2bScore> FDataIncludeRanges;
+    std::shared_ptr<const TCalculateTelvo2bScore> FDataIncludeRanges;
     const TCalculateTelvo2bScore *FDataToUse = nullptr;  // FDataIncludeRanges or FData
     const TSpirometryRecordReadOnly *FPatient = nullptr; // not owned
     std::unique_ptr<TDrawDVGraph> FDrawDVGraph;
@@ -243,6 +257,7 @@ private:
     void OpaqueTextOut(int32_t x, int32_t y, const QString &text);
     int32_t LegendRows() const;
 
+    TChartCalculator FCalculator;
     // Kept from the preparation: the predicted value, the number of days in use, the flags' font.
     float FPredicted = 0;
     int32_t FDayCount = 0;

@@ -21,9 +21,11 @@ int BandWidthFor(const QPaintDevice &reference)
 TDrawMaxMinMeanGraphToMetaFile::TDrawMaxMinMeanGraphToMetaFile(
     const QPaintDevice &referenceDevice, const TSpirometryRecordReadOnly *patient,
     const TCalculateTelvo2bScore *data, const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
-    IProcessUserMessage *messageProcessor, const QImage *watermark, const IJarnReportTextMeasurer *measurer)
+    IProcessUserMessage *messageProcessor, const QImage *watermark, const IJarnReportTextMeasurer *measurer,
+    TChartCalculator calculator)
     : FReference(referenceDevice), FMeasurer(measurer ? *measurer : DefaultTextMeasurer())
 {
+    setCalculator(std::move(calculator));
     setInputData(patient, data, solarData, hideComplexScores, messageProcessor);
     fscale = patient && patient->Demographic()->HalfScale() == tsYes ? 0.5F : 1.0F;
     fwatermark = watermark;

@@ -15,15 +15,17 @@ class QPaintDevice;
 class TDrawMaxMinMeanGraphToMetaFile : public TDrawMaxMinMeanGraph
 {
 public:
-    // Binds the data and measures the chart for the reference device, which sets the picture's pixels and
-    // resolution; half scale when the record says so. The reference device, the watermark and the
-    // measurer (none: the fonts' own metrics) must outlive DrawGraph.
+    // Binds the data (the second interpretation from the calculator, when one is given) and measures the
+    // chart for the reference device, which sets the picture's pixels and resolution; half scale when the
+    // record says so. The reference device, the watermark and the measurer (none: the fonts' own metrics)
+    // must outlive DrawGraph.
     TDrawMaxMinMeanGraphToMetaFile(const QPaintDevice &referenceDevice,
                                    const TSpirometryRecordReadOnly *patient,
                                    const TCalculateTelvo2bScore *data,
                                    const TCalculateTelvo2bScore *solarData, bool hideComplexScores,
                                    IProcessUserMessage *messageProcessor, const QImage *watermark,
-                                   const IJarnReportTextMeasurer *measurer = nullptr);
+                                   const IJarnReportTextMeasurer *measurer = nullptr,
+                                   TChartCalculator calculator = {});
     ~TDrawMaxMinMeanGraphToMetaFile() override;
 
     // Draws the chart into the picture: false, leaving it empty at its measured size, without data.

@@ -29,6 +29,12 @@ QString NameAndID(const TDemographicReadOnly &demographic)
     return text;
 }
 
+// A record from the server has no file: its description ends with the patient, not with ", ".
+QString CommaAndName(const QString &name)
+{
+    return name.isEmpty() ? QString() : QStringLiteral(", ") + name;
+}
+
 // Compatibility forms and every case variant become one form, so that a name hides in no spelling
 // (ß and SS, a decomposed É and the composed one, Ǆ and ǆ).
 QString FoldedForSearch(const QString &text)
@@ -184,7 +190,7 @@ void TSpirometryRecordReadOnly::TellClosing() const
 
 QString TSpirometryRecordReadOnly::DescriptionNoDates() const
 {
-    return NameAndID(*DemographicReadOnly()) + QStringLiteral(", ") + FileStub(FBase->FFilename);
+    return NameAndID(*DemographicReadOnly()) + CommaAndName(FileStub(FBase->FFilename));
 }
 
 QString TSpirometryRecordReadOnly::Description() const
@@ -204,12 +210,12 @@ QString TSpirometryRecordReadOnly::DatesText() const
 
 QString TSpirometryRecordReadOnly::LongDescriptionNoDates() const
 {
-    return NameAndID(*DemographicReadOnly()) + QStringLiteral(", ") + FBase->FFilename;
+    return NameAndID(*DemographicReadOnly()) + CommaAndName(FBase->FFilename);
 }
 
 QString TSpirometryRecordReadOnly::LongDescription() const
 {
-    return LongDescriptionNoDates() + DatesText() + QStringLiteral(", ") + FileStub(FBase->FFilename);
+    return LongDescriptionNoDates() + DatesText() + CommaAndName(FileStub(FBase->FFilename));
 }
 
 const QStringList &TSpirometryRecordReadOnly::CommentStrings() const

@@ -165,11 +165,12 @@ public:
     // subscription ends or the record closes (cClosing, the last thing it is told).
     TRecordSubscription RegisterClient(ISerialSpirometryRecordClient *client) const;
 
-    // The patient name and ID, or "No name or hospital number", then ", " and the file stub.
+    // The patient name and ID, or "No name or hospital number", then ", " and the file stub when the
+    // record has a file.
     QString DescriptionNoDates() const;
     // DescriptionNoDates, then ": " and the first and last day of the timeline when it has items.
     QString Description() const;
-    // As DescriptionNoDates, ending with the full file name.
+    // As DescriptionNoDates, ending with the full file name (when there is one).
     QString LongDescriptionNoDates() const;
     QString LongDescription() const;
     // The comments, then a sentence for every reading with a comment; one entry per line. The list

@@ -38,8 +38,8 @@ QString RunPdfTool(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void AddText(TJarnReportDocumentObjectList &list, const QString &text,
-             TJarnReportChangePositionTypes modifiers = {})
+void AddPageText(TJarnReportDocumentObjectList &list, const QString &text,
+                 TJarnReportChangePositionTypes modifiers = {})
 {
     AddParagraph(list, text, 100, cmtRmg, crpBelow, modifiers, true, true);
 }
@@ -48,17 +48,17 @@ void AddText(TJarnReportDocumentObjectList &list, const QString &text,
 void BuildReport(TJarnReportDocument &document)
 {
     AddSetStyle(document.Header(), 7);
-    AddText(document.Header(), QStringLiteral("Telvo interpretation report"));
+    AddPageText(document.Header(), QStringLiteral("Telvo interpretation report"));
     AddSetStyle(document.Footer(), 25);
-    AddText(document.Footer(), QStringLiteral("Page {$PG} of {$PGC}"));
+    AddPageText(document.Footer(), QStringLiteral("Page {$PG} of {$PGC}"));
     AddSetStyle(document, 1);
     AddTitle(document, QStringLiteral("Serial peak flow"), 21, crpBelow, {});
     AddSetStyle(document, 16);
-    AddText(document, QStringLiteral("Body page 1 {$PG}"));
+    AddPageText(document, QStringLiteral("Body page 1 {$PG}"));
     AddSetOrientation(document, poLandscape);
-    AddText(document, QStringLiteral("Body page 2"), crpPageDown);
+    AddPageText(document, QStringLiteral("Body page 2"), crpPageDown);
     AddSetOrientation(document, poPortrait);
-    AddText(document, QStringLiteral("Body page 3"), crpPageDown);
+    AddPageText(document, QStringLiteral("Body page 3"), crpPageDown);
 }
 
 struct TPrintedReport
@@ -169,7 +169,7 @@ TEST(PrintingToPdf, AFailedLayoutWritesNoPage)
     const TPrintedReport printed = PrintToPdf(
         pdf,
         [](TJarnReportDocument &document) {
-            AddText(document, QStringLiteral("first"));
+            AddPageText(document, QStringLiteral("first"));
             AddSetStyle(document, 99);
         },
         -1, -1, 1, false, false);

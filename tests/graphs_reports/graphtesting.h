@@ -30,6 +30,12 @@ struct TCalculatedRecord
     std::unique_ptr<TCalculateTelvo2bScore> Calc;
 };
 
+// As the serial-plot window interprets: neither the day interpretation nor the 252 one.
+inline void SerialPlotSettings(TInterpretation &settings)
+{
+    settings.setDay(false);
+}
+
 // Days of wake 06:00, readings at the hours with the values the function gives, and bed 23:00; work from
 // 08:00 to 16:00 on weekdays when asked.
 inline void ReadingDays(TRecordBuilder &record, int days, const std::vector<int> &hours,

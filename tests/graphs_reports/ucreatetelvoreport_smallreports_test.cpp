@@ -20,11 +20,6 @@ namespace {
 
 using TRanges = std::vector<std::pair<int, int>>;
 
-void SerialPlotSettings(TInterpretation &settings)
-{
-    settings.setDay(false);
-}
-
 // Four readings a day on the given number of days.
 std::function<void(TRecordBuilder &)> Days(int days)
 {

@@ -22,12 +22,6 @@ std::function<void(TRecordBuilder &)> Days(float lowest, float level, float high
     };
 }
 
-// As the serial-plot window interprets: neither the day interpretation nor the 252 one.
-void SerialPlotSettings(TInterpretation &settings)
-{
-    settings.setDay(false);
-}
-
 template <class TPlot = TGraphSerialPlot>
 void DrawPlot(TPlot &plot, const TCalculatedRecord &r, TRecordingCanvas &c, int firstDay, int numDays,
               float dayCm, float readingCm, int height = 0, bool useHeight = false)

@@ -15,6 +15,7 @@
 #include "graphs_reports/graphuimode.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
+#include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "graphs_reports/ui/uftelvoreportcombined.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/utelvoreport.h"
@@ -579,6 +580,27 @@ TEST_F(ReportWindowTest, TheDailyChartAndThePrintedReportTakeTheCalculationsTheR
     Settle();
     EXPECT_EQ(chart->SolarData(), report->ScreenReport().SolarData());
     EXPECT_GT(SharedCalculations().CalculationCount(), before);
+}
+
+// On a record with an exclusion the daily chart shows the excluded days from a second interpretation
+// that keeps them: the report and the daily window make it once between them, again after a change.
+TEST_F(ReportWindowTest, TheReportAndTheDailyWindowShareTheChartsInterpretationOfTheExcludedDays)
+{
+    TSpirometryRecordContainer *record = Open(WorkRecord());
+    record->Editable()->AddComment(QStringLiteral("Dr A"), QStringLiteral("Holiday"), At(2, 0), At(3, 0),
+                                   true);
+    auto *report = AddReport<TfTelvoReport>();
+    auto *chart = AddReport<TMaxMinMeanGraph>();
+    const auto shared = [&] {
+        const TDrawMaxMinMeanGraphToMetaFile *reportChart = report->ScreenReport().MaxMinMeanChart();
+        ASSERT_NE(reportChart, nullptr);
+        ASSERT_NE(reportChart->DataIncludeRanges(), nullptr);
+        EXPECT_EQ(chart->Drawer().DataIncludeRanges(), reportChart->DataIncludeRanges());
+    };
+    shared();
+    record->Editable()->AddEvent(oeMedication, At(1, 9));
+    Settle();
+    shared();
 }
 
 namespace {

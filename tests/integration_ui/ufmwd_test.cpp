@@ -9,12 +9,14 @@
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
 
@@ -173,6 +175,12 @@ TEST_F(MiniWrightDigitalDialogTest, ASleepingProgramIsStoppedAndNothingRead)
     Form.Button1->click();
     ASSERT_TRUE(Form.Program().Running());
     EXPECT_FALSE(Form.isEnabled());
+    // The script writes its reply and pid before the timeout may stop it, however busy the machine: the
+    // timer cannot fire while no event loop runs.
+    QFile pidFile(Folder.filePath("pid"));
+    for (const QDeadlineTimer wait(20000); pidFile.size() == 0 && !wait.hasExpired();)
+        QThread::msleep(10);
+    ASSERT_GT(pidFile.size(), 0) << "the program never wrote its pid";
     Form.reject();
     EXPECT_TRUE(Form.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Form.Program().Running(); }, 5000));
@@ -180,7 +188,6 @@ TEST_F(MiniWrightDigitalDialogTest, ASleepingProgramIsStoppedAndNothingRead)
     EXPECT_TRUE(Form.isEnabled());
     EXPECT_EQ(Shown(), QStringList{"Timeout when communicating with the Mini-Wright Digital"});
     EXPECT_EQ(Record.View().Timeline()->Count(), 0);
-    QFile pidFile(Folder.filePath("pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
     ASSERT_GT(pid, 0);

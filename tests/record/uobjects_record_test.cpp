@@ -1,11 +1,13 @@
 #include "record/uobjects_record.h"
 
+#include "foundation/dates.h"
 #include "record/readproblems.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
 #include "support/recordingsink.h"
 #include "support/scriptedanswers.h"
+#include "support/testdates.h"
 
 #include <gtest/gtest.h>
 
@@ -167,13 +169,19 @@ TEST(Record, CopyIsEqualModifiedAndToldOnce)
 TEST(Record, DescriptionsNameThePatientOrSayThereIsNone)
 {
     TSpirometryRecordContainer record;
-    EXPECT_EQ(record.Locked()->DescriptionNoDates(), "No name or hospital number, ");
-    EXPECT_EQ(record.Locked()->Description(), "No name or hospital number, ") << "no items, no dates";
+    EXPECT_EQ(record.Locked()->DescriptionNoDates(), "No name or hospital number");
+    EXPECT_EQ(record.Locked()->Description(), "No name or hospital number") << "no items, no dates, no file";
     record.Editable()->Demographic()->setID(QStringLiteral("H1"));
+    EXPECT_EQ(record.Locked()->LongDescription(), "H1") << "a record from the server has no file";
     record.Editable()->setFilename(QStringLiteral("/data/records/ann.lee.txf"));
     EXPECT_EQ(record.Locked()->DescriptionNoDates(), "H1, ann.lee");
     record.Editable()->Demographic()->setFirstName(QStringLiteral("Ann"));
     EXPECT_EQ(record.Locked()->LongDescriptionNoDates(), "Ann, H1, /data/records/ann.lee.txf");
+
+    const auto fromServer = TRecordBuilder().Patient("Ann", "Lee", "H1").Days(2).Build();
+    const QString days = ": " + DateToDMY(At(0, 0)) + " - " + DateToDMY(At(1, 0));
+    EXPECT_EQ(fromServer->Locked()->Description(), "Ann Lee, H1" + days);
+    EXPECT_EQ(fromServer->Locked()->LongDescription(), "Ann Lee, H1" + days);
 }
 
 TEST(Record, PersonalDetailsAreFoundInAnyLetterCase)

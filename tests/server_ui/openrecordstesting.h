@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         TServerWindowTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         const QString file = ConfigFolder() + QStringLiteral("/telvopatientdetails.tpd");
         ASSERT_TRUE(QFile::copy(QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"), file));
         Options->setInternetPersonalDetailsFilename(file);

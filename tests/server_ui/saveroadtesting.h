@@ -31,6 +31,8 @@ protected:
     void SetUp() override
     {
         TServerWindowTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         ASSERT_TRUE(Server.AddUser(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1")));
         Options->setInternetPersonalDetailsFilename(DetailsFile());
         RegisterProgramOptions(Options.get());

@@ -1,3 +1,4 @@
+#include "foundation/telvoconstants.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "record/uobjects_record.h"
@@ -120,6 +121,25 @@ TEST_F(TInternetListsTest, RecordListSortsEachColumnByItsRule)
         EXPECT_EQ(frame.lv->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
     EXPECT_EQ(Column(frame, 3)[0], QStringLiteral("02/01/2024")) << "the row of ABC";
+}
+
+// A record without readings has no dates (0 in the file): its cells stay empty, not "30/12/1899", and it
+// sorts before the dated ones; a patient without a date of birth shows none, not "01/01/3000".
+TEST_F(TInternetListsTest, ARecordWithoutReadingsShowsNoDates)
+{
+    TfrInternetRecordList frame;
+    const TDateTime d = EncodeDate(2024, 3, 4);
+    frame.AddRecord(Details("P-0012", "Anna", "Smith", d, d + 6));
+    frame.AddRecord(Details("P-0013", "Bob", "Adams"));
+    emit frame.lv->header()->sectionClicked(3);
+    EXPECT_EQ(Column(frame, 0), QStringList({"P-0013", "P-0012"}));
+    EXPECT_EQ(Column(frame, 3), QStringList({"", "04/03/2024"}));
+    EXPECT_EQ(Column(frame, 4), QStringList({"", "10/03/2024"}));
+
+    TfrInternetPatientList patients;
+    patients.AddPatient(Details("P-0013", "Bob", "Adams"));
+    patients.AddPatient(Details("P-0012", "Anna", "Smith", UnknownDate));
+    EXPECT_EQ(Column(patients, 3), QStringList({"", ""})) << "no date of birth, or the unknown one";
 }
 
 // The patient list over the file: sorted by surname, the read-only patient marked; typing searches from

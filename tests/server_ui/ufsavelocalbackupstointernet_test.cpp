@@ -66,6 +66,8 @@ protected:
     void SetUp() override
     {
         TServerWindowTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         ASSERT_TRUE(Server.AddUser(Email, Password));
         Options->setInternetPersonalDetailsFilename(ConfigFolder() + QStringLiteral("/details.tpd"));
     }

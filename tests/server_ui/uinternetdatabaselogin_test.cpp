@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         TServerWindowTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         ASSERT_TRUE(Server.AddUser(AnnEmail, AnnPassword));
     }
 

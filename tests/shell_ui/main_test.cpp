@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
 
     Open(std::make_unique<TSpirometryRecordContainer>());
     Settle();
-    EXPECT_EQ(Window->pcurrentrecord->text(), " Record: No name or hospital number, ")
+    EXPECT_EQ(Window->pcurrentrecord->text(), " Record: No name or hospital number")
         << "a new record without items shows no dates";
 }
 

@@ -150,6 +150,10 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
     connect(GraphScrollBar, &QScrollBar::valueChanged, this, &TMaxMinMeanGraph::UpdateGraph);
 
     FDrawer = std::make_unique<TDrawMaxMinMeanGraphToScreen>(GraphPanel, GraphScroll);
+    // The chart's second interpretation is the report's as well.
+    FDrawer->setCalculator([this](const TInterpretationReadOnly &settings, IProcessUserMessage &sink) {
+        return SharedCalculation(*SerialSpirometryRecord(), settings, sink);
+    });
     LayOut();
 }
 

@@ -1,6 +1,7 @@
 #include "server/ui/ufrinternetlist.h"
 
 #include "foundation/dates.h"
+#include "foundation/telvoconstants.h"
 #include "server/upersonaldetailsobjects.h"
 
 #include <QHeaderView>
@@ -224,10 +225,15 @@ void TfrInternetList::FillPatientColumns(TInternetListItem &row, TDateTime date,
     row.setText(0, details.PatientId);
     row.setText(1, details.FirstName);
     row.setText(2, details.FamilyName);
-    row.setText(3, DateToDMY(date));
-    row.setData(3, SortDateRole, date);
+    setDateCell(row, 3, date);
     if (readOnly)
         row.setIcon(0, ReadOnlyImage());
+}
+
+void TfrInternetList::setDateCell(TInternetListItem &row, int column, TDateTime date)
+{
+    row.setText(column, date == 0 || date == UnknownDate ? QString() : DateToDMY(date));
+    row.setData(column, SortDateRole, date);
 }
 
 void TfrInternetList::ClearRows(QTreeWidget &list)

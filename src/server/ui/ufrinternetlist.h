@@ -116,6 +116,9 @@ protected:
     virtual void FillRow(TInternetListItem &row) const = 0;
     // Patient ID and names, a date as "dd/mm/yyyy" in the fourth column, and the read-only image.
     static void FillPatientColumns(TInternetListItem &row, TDateTime date, bool readOnly);
+    // The date as "dd/mm/yyyy" and its sort value; a zero date (a record without readings) and the unknown
+    // date (a patient without a date of birth) show empty.
+    static void setDateCell(TInternetListItem &row, int column, TDateTime date);
     // Clears the rows of the list, freeing their details, and starts the search afresh.
     void ClearRows(QTreeWidget &list);
     void CopyCheckedRows(TfrInternetList &target) const;

@@ -1,6 +1,5 @@
 #include "server/ui/ufrinternetrecordlist.h"
 
-#include "foundation/dates.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "server/upersonaldetailsfile.h"
@@ -45,8 +44,7 @@ void TfrInternetRecordList::FillRow(TInternetListItem &row) const
 {
     const TInternetPersonalDetails &details = row.Details();
     FillPatientColumns(row, details.StartDate, details.ReadOnlyRecord);
-    row.setText(4, DateToDMY(details.EndDate));
-    row.setData(4, SortDateRole, details.EndDate);
+    setDateCell(row, 4, details.EndDate);
 }
 
 void TfrInternetRecordList::NoMatch()
