@@ -21,7 +21,13 @@ float ReadingValue(const TSpirometryItemReadOnly *item)
 
 } // namespace
 
-TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TSpirometryListContainer>()) {}
+TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
+{
+    if (!FreeObjects())
+        FList->clear();
+}
+
+TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TPseudoDayItemsContainer>()) {}
 
 TPseudoDayBase::~TPseudoDayBase() = default;
 
