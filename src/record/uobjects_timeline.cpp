@@ -525,6 +525,10 @@ bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
 {
     bool moved = false;
     const TSpirometryListReadOnly &list = Queries();
+    // Only a meter reading moves a marker: a list without one (an analysis' pseudo-day holds interpreted
+    // readings) has nothing to tidy, and many such lists close a bracket.
+    if (list.NextEvent(ReadingEvents, -1) < 0)
+        return false;
     const TelvoEventTypes wakeUps = EventTypes({oeWakeUp});
     int w = list.PreviousEvent(wakeUps, -1);
     while (w >= 0) {
