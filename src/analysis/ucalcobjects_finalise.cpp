@@ -189,6 +189,8 @@ void TCalculateTelvo2bScore::Calculate2bScores()
 
 QString TCalculateTelvo2bScore::ExtremeValueRangeExplanation() const
 {
+    if (FFiguresOf)
+        return FFiguresOf->ExtremeValueRangeExplanation();
     const TPseudoDayListReadOnly &days = *PseudoDays();
     const TDFReadingType type = days.ReadingType();
     const QString units = QLatin1Char(' ') + ReadingTypeInfo(type).Units;
