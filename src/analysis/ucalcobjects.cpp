@@ -104,6 +104,8 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
     // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
     // calculation that did not finish is never valid.
     attempt([this] { Finalise(); });
+    FWalkItems = {};
+    FDayStarts = {};
     if (!failed)
         return;
     FDataValid = false;
@@ -141,26 +143,11 @@ void TCalculateTelvo2bScore::Reset()
     FAverageHourFromWake.Editable()->Initialise();
 }
 
-// What the walk reads of one item of the pseudo-days, gathered once per calculation: the accumulators'
-// loops then read plain fields instead of asking every item through its views, and the time of day
-// is decoded once, not by each accumulator.
-struct TCalculateTelvo2bScore::TWalkItem
+void TCalculateTelvo2bScore::GatherWalkItems()
 {
-    TDateTime Time = 0;
-    TelvoEventType Type = oeNothing;
-    bool Marker = false;
-    // The time of day in milliseconds.
-    int32_t MsOfDay = 0;
-    // A reading's or a custom value's value.
-    float Value = 0;
-    // A custom value's timeline, a start of work's exposure.
-    int32_t Index = 0;
-    const TSpirometryInterpretedReadingReadOnly *Reading = nullptr;
-};
-
-std::vector<TCalculateTelvo2bScore::TWalkItem>
-TCalculateTelvo2bScore::WalkItems(const TPseudoDayListReadOnly &days)
-{
+    FWalkItems.clear();
+    FDayStarts.clear();
+    const TPseudoDayListReadOnly &days = *PseudoDays();
     days.SyncLinearList();
     const TSpirometryItemReferences &linear = days.Linearlist();
     std::vector<TWalkItem> items(linear.size());
@@ -189,7 +176,13 @@ TCalculateTelvo2bScore::WalkItems(const TPseudoDayListReadOnly &days)
             break;
         }
     }
-    return items;
+    std::vector<size_t> starts(static_cast<size_t>(days.Count()) + 1, 0);
+    for (int32_t d = 0; d < days.Count(); ++d)
+        starts[static_cast<size_t>(d) + 1] =
+            starts[static_cast<size_t>(d)] +
+            static_cast<size_t>(days.getPseudoDayReadOnly(d)->Records()->Count());
+    FWalkItems.swap(items);
+    FDayStarts.swap(starts);
 }
 
 void TCalculateTelvo2bScore::Walk()
@@ -198,22 +191,19 @@ void TCalculateTelvo2bScore::Walk()
     if (days.Count() == 0)
         return;
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
-    const std::vector<TWalkItem> items = WalkItems(days);
-    FeedRecordLine(items);
+    GatherWalkItems();
+    FeedRecordLine();
 
     TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
     T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
     int32_t shiftRun = 0;
     int32_t workRun = 0;
     TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
-    size_t next = 0;
     for (int32_t i = 0; i < days.Count(); ++i) {
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
         const TelvoShiftType shift = day.Shift();
         const T3S working = day.IsShiftWorking();
-        const int32_t count = day.Records()->Count();
-        for (int32_t l = 0; l < count; ++l)
-            FeedItem(i, l, shift, working, items[next++]);
+        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) { FeedItem(i, l, shift, working, item); });
         if (shift == previousShift) {
             ++shiftRun;
         } else {
@@ -236,12 +226,12 @@ void TCalculateTelvo2bScore::Walk()
 
 // The record's line through every non-zero reading, and the outlying-reading limits: those entered
 // by hand, else the 95% band of the readings.
-void TCalculateTelvo2bScore::FeedRecordLine(const std::vector<TWalkItem> &items)
+void TCalculateTelvo2bScore::FeedRecordLine()
 {
     const TPseudoDayListReadOnly &days = *PseudoDays();
     TXYAnalysis &line = *FXYAnalysis.Editable();
     line.Initialise();
-    for (const TWalkItem &item : items)
+    for (const TWalkItem &item : FWalkItems)
         if (item.Type == oeInterpretedReading && item.Value != 0)
             line.Update(item.Time, item.Value);
     line.Finalise();
@@ -259,9 +249,8 @@ void TCalculateTelvo2bScore::FeedItem(int32_t dayIndex, int32_t recordIndex, Tel
     FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item.Type, item.Time,
                                             item.Value, item.Index);
     if (item.Marker) {
-        for (TAveragePefByHourByShift *hours :
-             {FAverageHour.Editable(), FAverageHourNoWakeReadings.Editable()})
-            hours->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
+        // The holder without the waking readings takes the same marker times when finalised.
+        FAverageHour.Editable()->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
         FAverageDay->AddEvent(dayIndex, recordIndex, item.Type, item.Time, item.Index);
     } else if (item.Type == oeCustom) {
         FAverageDay->AddCustom(dayIndex, item.Index, item.Value);
@@ -284,16 +273,14 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
     const TDateTime time = reading.Time;
     const float digits =
         value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
-    FNumberFrequencies->Ones()->UpdateOnes(digits);
-    FNumberFrequencies->Tens()->UpdateTens(digits);
+    FNumberFrequencies->Update(digits);
     FAverageDay->AddReading(dayIndex, value);
     FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {
         const int32_t bin = HourIndexOfMs(reading.MsOfDay);
         FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
-        TAveragePefByHourByShift &noWake = *FAverageHourNoWakeReadings.Editable();
-        if (SpanMs(noWake.LastWake(), time) > HoursMinutesMs(1, 30))
-            noWake.UpdateBin(dayIndex, shift, working, bin, value);
+        if (SpanMs(FAverageHour.Locked()->LastWake(), time) > HoursMinutesMs(1, 30))
+            FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
     }
     FExtremeValues->CheckReading(*reading.Reading);
 }

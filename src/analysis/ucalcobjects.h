@@ -142,12 +142,41 @@ private:
     void CalculateOn(const TPseudoDayListReadOnly &pseudoDays,
                      const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
-    struct TWalkItem;
+    // What the walk reads of one item of the pseudo-days, gathered once per run: the accumulators'
+    // loops then read plain fields instead of asking every item through its views, and the time of
+    // day is decoded once, not by each accumulator.
+    struct TWalkItem
+    {
+        TDateTime Time = 0;
+        TelvoEventType Type = oeNothing;
+        bool Marker = false;
+        // The time of day in milliseconds.
+        int32_t MsOfDay = 0;
+        // A reading's or a custom value's value.
+        float Value = 0;
+        // A custom value's timeline, a start of work's exposure.
+        int32_t Index = 0;
+        const TSpirometryInterpretedReadingReadOnly *Reading = nullptr;
+    };
     void Reset();
     void Walk();
-    // The pseudo-days' items in order, as their linear list holds them.
-    static std::vector<TWalkItem> WalkItems(const TPseudoDayListReadOnly &days);
-    void FeedRecordLine(const std::vector<TWalkItem> &items);
+    // Gathers the pseudo-days' items in order, as their linear list holds them, and where each day
+    // starts: all of them or, should that raise, none.
+    void GatherWalkItems();
+    // The days whose items were gathered: all of them, or none when gathering raised.
+    int32_t GatheredDays() const
+    {
+        return FDayStarts.empty() ? 0 : static_cast<int32_t>(FDayStarts.size()) - 1;
+    }
+    // Calls f with the index in its day and the walk item of every item of a gathered day.
+    template <class F> void ForEachItemOfDay(int32_t dayIndex, F f) const
+    {
+        const size_t first = FDayStarts[static_cast<size_t>(dayIndex)];
+        const size_t end = FDayStarts[static_cast<size_t>(dayIndex) + 1];
+        for (size_t k = first; k < end; ++k)
+            f(static_cast<int32_t>(k - first), FWalkItems[k]);
+    }
+    void FeedRecordLine();
     void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift, T3S working,
                   const TWalkItem &item);
     void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
@@ -164,6 +193,10 @@ private:
     // The calculation whose figures these are; nullptr: this one's own.
     std::shared_ptr<const TCalculateTelvo2bScore> FFiguresOf;
     std::unique_ptr<TInterpreter> FInterpreter;
+    // What the walk and the finalising read of the pseudo-days' items, only while a run lasts.
+    std::vector<TWalkItem> FWalkItems;
+    // Where each day's items start in FWalkItems, and one more entry: where the last day ends.
+    std::vector<size_t> FDayStarts;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
     bool FDataValid = false;

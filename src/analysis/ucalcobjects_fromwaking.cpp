@@ -152,7 +152,7 @@ void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime 
     }
     FBase->FAverages.Editable()->getByIndex(bin)->Update(value);
     QList<int32_t> &days = FBase->FContributingDays[bin];
-    if (days.isEmpty() || days.last() != dayIndex)
+    if (days.isEmpty() || days.constLast() != dayIndex)
         days.append(dayIndex);
 }
 

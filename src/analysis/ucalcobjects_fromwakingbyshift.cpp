@@ -61,12 +61,22 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
                                                 float value, int32_t customIndex)
 {
     auto feed = [&](auto &curve) { curve.Update(type, time, value, customIndex, dayIndex, numberOfCustoms); };
-    if (type == oeWakeUp || type == oeGoToBed) {
+    switch (type) {
+    case oeWakeUp:
+    case oeGoToBed:
         feed(*Rest());
         feed(*Work());
         feed(*Day());
         feed(*Afternoon());
         feed(*Night());
+        return;
+    case oeStartWork:
+    case oeEndWork:
+    case oeInterpretedReading:
+    case oeCustom:
+        break;
+    default:
+        // No curve takes anything else.
         return;
     }
     if (working == tsYes)

@@ -153,7 +153,7 @@ void TAveragePefByHourReadOnly::UpdateBin(int32_t dayIndex, int32_t bin, long do
     CheckBin(bin, HourBinCount);
     FBase->FPef[static_cast<size_t>(bin)].Editable()->Update(value);
     QList<int32_t> &days = FBase->FContributingDays[static_cast<size_t>(bin)];
-    if (days.isEmpty() || days.last() != dayIndex)
+    if (days.isEmpty() || days.constLast() != dayIndex)
         days.append(dayIndex);
 }
 

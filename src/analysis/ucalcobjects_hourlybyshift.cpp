@@ -150,7 +150,13 @@ void TAveragePefByHourByShift::FeedMeanTimes(TelvoShiftType shift, int32_t msOfD
 void TAveragePefByHourByShift::UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups,
                                                TDateTime time, long double value)
 {
-    const int32_t group = groups[static_cast<size_t>(HourIndex(time))];
+    UpdateRestAnovaBin(groups, HourIndex(time), value);
+}
+
+void TAveragePefByHourByShift::UpdateRestAnovaBin(const std::array<int32_t, HourBinCount> &groups,
+                                                  int32_t bin, long double value)
+{
+    const int32_t group = groups[static_cast<size_t>(bin)];
     if (group < 0 || value == 0)
         return;
     setRestOneWayAnovaGroup(group);
@@ -202,6 +208,14 @@ void TAveragePefByHourByShift::Copy(const TAveragePefByHourByShiftReadOnly &sour
     FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
     FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
     FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+}
+
+void TAveragePefByHourByShift::CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source)
+{
+    FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
+    FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
+    FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+    FBase->FLastWake = source.LastWake();
 }
 
 TAveragePefByHourByShiftContainer::TAveragePefByHourByShiftContainer(int32_t numberOfCustoms)

@@ -107,11 +107,16 @@ public:
     // that a reading at exactly hh:30 is grouped with the bin it closes. A reading of 0 was not
     // measured and is left out, as from the curves.
     void UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups, TDateTime time, long double value);
+    // The same for a reading whose bin is known.
+    void UpdateRestAnovaBin(const std::array<int32_t, HourBinCount> &groups, int32_t bin, long double value);
     // Also resets the mode tables and the last waking, so that a reused holder does not mix in
     // earlier events.
     void Initialise(int32_t numberOfCustoms);
     void Finalise();
     void Copy(const TAveragePefByHourByShiftReadOnly &source);
+    // Takes what the day markers feed from another holder: the mode and mean marker times and the
+    // last waking.
+    void CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source);
 
     // Version 1 of the timepoint analysis for the work, day, afternoon and night curves.
     void MarkSignificantHourlyDrops();
