@@ -52,14 +52,25 @@ void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProces
     // The interpretation replaces the pseudo-days this object refers to; should it raise, the figures
     // of the run before are no longer this object's results.
     FDataValid = false;
+    FArena.Renew();
+    const TObjectArenaScope arena(FArena);
     FPseudoDayList.Editable()->Clear();
     FInterpreter->Interpret(record, messages);
-    Calculate(*FInterpreter->PseudoDays(), record.Demographic->CustomTimelines(), messages);
+    CalculateOn(*FInterpreter->PseudoDays(), record.Demographic->CustomTimelines(), messages);
 }
 
 void TCalculateTelvo2bScore::Calculate(const TPseudoDayListReadOnly &pseudoDays,
                                        const TCustomTimelineListReadOnly *customTimelines,
                                        IProcessUserMessage *messages)
+{
+    FArena.Renew();
+    const TObjectArenaScope arena(FArena);
+    CalculateOn(pseudoDays, customTimelines, messages);
+}
+
+void TCalculateTelvo2bScore::CalculateOn(const TPseudoDayListReadOnly &pseudoDays,
+                                         const TCustomTimelineListReadOnly *customTimelines,
+                                         IProcessUserMessage *messages)
 {
     FFiguresOf.reset();
     TPseudoDayList &references = *FPseudoDayList.Editable();

@@ -27,6 +27,7 @@
 #include "analysis/uutilitiesinterpretation_numberpreference.h"
 #include "foundation/jarnlists_lighter.h"
 #include "foundation/jarnmath_regression.h"
+#include "foundation/objectarena.h"
 
 #include <memory>
 #include <vector>
@@ -138,6 +139,8 @@ private:
     // Every figure is read through here: a calculation alike another's has none of its own.
     const TCalculateTelvo2bScore &Figures() const { return FFiguresOf ? *FFiguresOf : *this; }
     void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
+    void CalculateOn(const TPseudoDayListReadOnly &pseudoDays,
+                     const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
     // What the walk reads of one item of the pseudo-days, gathered once per run: the accumulators'
     // loops then read plain fields instead of asking every item through its views, and the time of
@@ -185,6 +188,8 @@ private:
     void RestAnovaFromWaking(bool excludingWakingReading);
     void Calculate2bScores();
 
+    // The objects a run makes come from this arena: declared first, it goes last.
+    TObjectArenaOwner FArena;
     // The calculation whose figures these are; nullptr: this one's own.
     std::shared_ptr<const TCalculateTelvo2bScore> FFiguresOf;
     std::unique_ptr<TInterpreter> FInterpreter;

@@ -21,7 +21,13 @@ float ReadingValue(const TSpirometryItemReadOnly *item)
 
 } // namespace
 
-TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TSpirometryListContainer>()) {}
+TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
+{
+    if (!FreeObjects())
+        FList->clear();
+}
+
+TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TPseudoDayItemsContainer>()) {}
 
 TPseudoDayBase::~TPseudoDayBase() = default;
 
@@ -283,32 +289,28 @@ void TPseudoDay::AttachHook()
 void TPseudoDay::SetWakingData()
 {
     const TEditBracket edit(*this);
-    const std::vector<const TSpirometryItemReadOnly *> items = ItemsOf(*TPseudoDayReadOnly::Records());
-    int lastStart = -1, lastEnd = -1;
-    std::vector<int> startBefore(items.size(), -1), endBefore(items.size(), -1);
-    for (size_t i = 0; i < items.size(); ++i) {
-        startBefore[i] = lastStart;
-        endBefore[i] = lastEnd;
-        if (items[i]->ItemType() == oeStartWork)
-            lastStart = static_cast<int>(i);
-        else if (items[i]->ItemType() == oeEndWork)
-            lastEnd = static_cast<int>(i);
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i]->ItemType() != oeWakeUp)
+    const TSpirometryListReadOnly &records = *TPseudoDayReadOnly::Records();
+    const auto typeAt = [&](int i) { return records.getSpirometryReadOnly(i)->ItemType(); };
+    for (int i = 0; i < records.Count(); ++i) {
+        if (typeAt(i) != oeWakeUp)
             continue;
         auto waking = std::make_shared<TWaking>();
-        waking->WIndex = static_cast<int>(i);
-        waking->WDT = items[i]->DateTime();
+        waking->WIndex = i;
+        waking->WDT = records.getSpirometryReadOnly(i)->DateTime();
         waking->WRIndex = WakingReadingIndex(waking->WIndex);
         if (waking->WRIndex != -1) {
-            const TSpirometryItemReadOnly *reading = items[waking->WRIndex];
+            const TSpirometryItemReadOnly *reading = records.getSpirometryReadOnly(waking->WRIndex);
             waking->WRExists = true;
             waking->WRDT = reading->DateTime();
             waking->CreatedWR = tsNo;
             waking->WakingReading = ReadingValue(reading);
-            const int start = startBefore[waking->WRIndex];
-            const int end = endBefore[waking->WRIndex];
+            // The last start and end of work before the reading.
+            int start = -1, end = -1;
+            for (int j = 0; j < waking->WRIndex; ++j)
+                if (typeAt(j) == oeStartWork)
+                    start = j;
+                else if (typeAt(j) == oeEndWork)
+                    end = j;
             waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
         }
         FBase->FWakings.Add(waking);

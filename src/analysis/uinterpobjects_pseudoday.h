@@ -67,6 +67,15 @@ struct TPseudoDayTypes
     bool operator==(const TPseudoDayTypes &) const = default;
 };
 
+// A pseudo-day's items. One that refers to items it does not own (a record's markers, readings its
+// interpreter keeps) lets go of them without touching them: a record's items are gone once the record
+// has changed, and its calculations may be freed only then.
+class TPseudoDayItemsContainer : public TSpirometryListContainer
+{
+public:
+    ~TPseudoDayItemsContainer() override;
+};
+
 class TPseudoDayBase : public TJarnBaseListObject
 {
 public:

@@ -98,6 +98,20 @@ void TInterpreter::setInterpretation(const TInterpretationReadOnly &settings,
                             : QStringLiteral("The readings of this type of meter cannot be made linear."));
 }
 
+TSpirometryContainer *TInterpreter::KeepInitialItem(std::unique_ptr<TSpirometryContainer> item)
+{
+    FInitialItems.push_back(std::move(item));
+    return FInitialItems.back().get();
+}
+
+void TInterpreter::AddInitialItem(TSpirometryList &records, TSpirometryContainer *item)
+{
+    // As a timeline refuses such an item.
+    if (IsDateBefore1900(item->DateTime()))
+        throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+    records.AddItem(item);
+}
+
 void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
 {
     const TInterpretationReadOnly &settings = *InterpretationReadOnly();
@@ -105,6 +119,8 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     TPseudoDayList *days = FInitialPseudoDayList.Editable();
     const TUpdateBracket updates(*days);
     days->Clear();
+    FInitialItems.clear();
+    FInitialItems.reserve(static_cast<size_t>(timeline.Count()));
     days->setDayTypes(TPseudoDayTypes());
     days->setCurrentDayConformity(false);
     days->setReadingType(settings.ReadingType());
@@ -124,6 +140,8 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
         day->setStartDT(date);
         day->setEndDT(date + 1 - OneMillisecond);
         TSpirometryList *records = day->Records();
+        // The day refers to the record's items: the record does not change while its calculation lives.
+        records->setFreeObjects(false);
         // One bracket a day: the day's records sort once. The day joins the list when it is full, so that
         // its edits do not pass through the list.
         {
@@ -135,8 +153,10 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                 const bool excluded =
                     settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
                 auto copyItem = [&] {
-                    std::unique_ptr<TSpirometryContainer> copy = TSpirometryContainer::FactoryCreate(*item);
-                    records->Add(copy);
+                    TSpirometryContainer *container = timeline.getContainer(i);
+                    if (!container)
+                        container = KeepInitialItem(TSpirometryContainer::FactoryCreate(*item));
+                    AddInitialItem(*records, container);
                 };
                 switch (item->ItemType()) {
                 case oeWakeUp:
@@ -157,7 +177,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
                     view->setReading(reading->getValue(settings.ReadingType()));
                     view->setSolarReading(reading);
-                    records->Add(interpreted);
+                    AddInitialItem(*records, KeepInitialItem(std::move(interpreted)));
                     break;
                 }
                 case oeCustom:

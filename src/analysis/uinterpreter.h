@@ -83,6 +83,8 @@ private:
     const TInterpreter &Results() const { return FResultsOf ? *FResultsOf : *this; }
     void ForgetStepReferences();
     void BuildInitialPseudoDays(const TInterpreterRecord &record);
+    TSpirometryContainer *KeepInitialItem(std::unique_ptr<TSpirometryContainer> item);
+    static void AddInitialItem(TSpirometryList &records, TSpirometryContainer *item);
     void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
 
     TInterpretationContainer FInterpretation;
@@ -105,6 +107,10 @@ private:
     TExcludeDaysWithFewReadingsInterpretation IExcludeDaysWithFewReadings;
     TMustHaveMeasuresInterpretation IMustHaveMeasures;
     TRandomErrorAbsoluteInterpretation IRandomErrorAbsoluteInterpretation;
+    // The items of the first pseudo-days that the record does not hold as they are: the interpreted
+    // readings, and copies of items of a timeline that holds views. The days refer to these and to the
+    // record's other items.
+    std::vector<std::unique_ptr<TSpirometryContainer>> FInitialItems;
     TPseudoDayListContainer FInitialPseudoDayList;
     std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
     QString FErrorMessage;

@@ -43,8 +43,9 @@ int IndexAt(const TSpirometryListReadOnly &records, TDateTime dt, bool reading)
     const int64_t ms = DateTimeToMs(dt);
     for (int i = 0; i < records.Count(); ++i) {
         const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
-        if (DateTimeToMs(item->DateTime()) == ms &&
-            (reading ? item->IsReading() : item->ItemType() == oeWakeUp))
+        // The kind first: it is cheaper than the time.
+        if ((reading ? item->IsReading() : item->ItemType() == oeWakeUp) &&
+            DateTimeToMs(item->DateTime()) == ms)
             return i;
     }
     return -1;

@@ -68,6 +68,14 @@ public:
     // view itself, nothing for any other object. Lists ask on every access, so this is a virtual call
     // rather than a type test.
     virtual TJarnAccessListObject *StoredListView() { return nullptr; }
+
+    // While an object arena is open on the thread, objects come from it (objectarena.h); otherwise
+    // from the heap. Each knows where it came from, so either kind may be freed anywhere.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *object) noexcept;
+    // Placing an object in storage of its own (containers of values do) takes no arena.
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
 };
 
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.

@@ -187,6 +187,15 @@ const TSpirometryItemReadOnly *TSpirometryListReadOnly::getSpirometryReadOnly(in
     return static_cast<const TSpirometryItemReadOnly *>(GetItem(i));
 }
 
+TSpirometryContainer *TSpirometryListReadOnly::getContainer(int i) const
+{
+    TObject *stored = StoredAt(i);
+    // A view stands for itself; a container stands for its read-only view.
+    if (stored->StoredListView() == stored)
+        return nullptr;
+    return static_cast<TSpirometryContainer *>(stored);
+}
+
 namespace {
 
 template <class TView> const TView *OfKind(const TSpirometryItemReadOnly *item, bool isKind)

@@ -70,6 +70,9 @@ public:
     using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
 
     const TSpirometryItemReadOnly *getSpirometryReadOnly(int i) const;
+    // The container of the item at i, for a list that refers to the item without owning it; nullptr
+    // when this list holds views of items that another list owns.
+    TSpirometryContainer *getContainer(int i) const;
     // Typed access; an item of another kind is an invalid cast.
     const TSpirometryReadingReadOnly *getReadingReadOnly(int i) const;
     const TSpirometryEventReadOnly *getEventReadOnly(int i) const;

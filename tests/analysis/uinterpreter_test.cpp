@@ -809,3 +809,23 @@ TEST(Interpreter, EventOrderIsJudgedInTimelineOrder)
     const TSpirometryItemReadOnly *lateEnd = item(oeEndWork, At(0, 23, 45));
     EXPECT_FALSE(EventOrderValid({wake, start, bed, lateEnd}));
 }
+
+// The pseudo-days refer to the record's markers, and a window lets go of its calculation only after the
+// record has changed: freeing the calculation must not reach the record's items, which may be gone.
+TEST(Interpreter, ACalculationIsFreedSafelyAfterItsRecordsItemsHaveGone)
+{
+    for (const bool day : {false, true}) {
+        TRecordBuilder record;
+        record.Weeks(2);
+        record.Settings.Editable()->setDay(day);
+        TRecordingSink sink;
+        std::unique_ptr<TCalculateTelvo2bScore> calculation =
+            CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+        ASSERT_TRUE(calculation->DataValid());
+        const TPseudoDayListReadOnly &days = *calculation->PseudoDays();
+        ASSERT_GT(days.Count(), 0);
+        EXPECT_GT(days.getPseudoDayReadOnly(0)->Records()->EventsOnlyCount(), 0);
+        record.Timeline().Clear();
+        calculation.reset();
+    }
+}

@@ -70,8 +70,9 @@ void TfTelvoReportCombined::Recalculate()
 {
     if (!RecordL())
         return;
-    Combine();
+    // The calculation refers to the combined record's items, which combining again replaces.
     FData.reset();
+    Combine();
     FChecks = TRecordChecks();
     if (FCombineOK) {
         const TSpirometryRecordContainer &combined = *FCombiner->CombinedContainer();

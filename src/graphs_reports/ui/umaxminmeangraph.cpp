@@ -168,6 +168,17 @@ const TCalculateTelvo2bScore *TMaxMinMeanGraph::ChartData() const
     return FDrawer->Data();
 }
 
+void TMaxMinMeanGraph::DropCalculations()
+{
+    // The chart paints from its calculations: until the next one it paints none.
+    FOwnedSolarData.reset();
+    FSolarData = nullptr;
+    if (FDrawer)
+        FDrawer->setInputData(RecordL(), nullptr, nullptr, TelvoOptions().HideComplexScores(),
+                              &GraphWindowSink());
+    TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::DropCalculations();
+}
+
 void TMaxMinMeanGraph::AfterRecalculate()
 {
     FOwnedSolarData.reset();

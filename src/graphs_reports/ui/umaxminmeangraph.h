@@ -60,6 +60,7 @@ public:
 
 protected:
     void AfterRecalculate() override;
+    void DropCalculations() override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool CanCopyPicture() const override;

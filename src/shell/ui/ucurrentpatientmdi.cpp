@@ -52,7 +52,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
         FBridge->deleteLater();
         FBridge = nullptr;
     }
-    FData.reset();
+    DropCalculations();
     FPatient = record;
     RequestShowMessage();
     if (!record)
@@ -70,8 +70,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
 
 void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
 {
-    // The calculation refers to the record's readings as they were.
-    FData.reset();
+    DropCalculations();
     FRecheckPending = true;
 }
 
@@ -89,7 +88,7 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
 {
-    FData.reset();
+    DropCalculations();
     FPatient = nullptr;
     FRecheckPending = false;
     FClosing = true;

@@ -76,6 +76,9 @@ protected:
     virtual void RecordChangedRecheck();
     // Descendants draw again here.
     virtual void AfterRecalculate() {}
+    // The record has changed, closed or gone: a descendant lets go here of every calculation it keeps
+    // and of everything that reads one, as the calculations refer to the record's items as they were.
+    virtual void DropCalculations() { FData.reset(); }
     // A calculation of the record with GetInterpretation, and the checks.
     virtual void Recalculate();
     virtual bool AllChecksPass() const { return FChecks.AllChecksPass(); }

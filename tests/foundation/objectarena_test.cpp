@@ -1,0 +1,96 @@
+#include "foundation/objectarena.h"
+
+#include "foundation/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// Under the address sanitizer these tests also catch an arena freed while one of its objects lives,
+// and (with the leak sanitizer) one kept after its owner and its last object have gone.
+
+namespace {
+
+class TArenaProbe : public TObject
+{
+public:
+    explicit TArenaProbe(int value) : Value(value), Text(QString::number(value)) {}
+    int Value;
+    QString Text;
+};
+
+// Larger than a block of the arena.
+class TLargeArenaProbe : public TObject
+{
+public:
+    TLargeArenaProbe() { Bytes.fill('x'); }
+    std::array<char, 300 * 1024> Bytes;
+};
+
+class TRefusedArenaProbe : public TObject
+{
+public:
+    TRefusedArenaProbe() { throw std::runtime_error("refused"); }
+};
+
+void ExpectProbes(const std::vector<std::unique_ptr<TArenaProbe>> &probes, int first)
+{
+    for (size_t i = 0; i < probes.size(); ++i) {
+        ASSERT_EQ(probes[i]->Value, first + static_cast<int>(i));
+        ASSERT_EQ(probes[i]->Text, QString::number(first + static_cast<int>(i)));
+    }
+}
+
+} // namespace
+
+TEST(ObjectArena, ObjectsMadeInAScopeOutliveTheirOwner)
+{
+    std::vector<std::unique_ptr<TArenaProbe>> probes;
+    std::unique_ptr<TLargeArenaProbe> large;
+    {
+        TObjectArenaOwner owner;
+        const TObjectArenaScope scope(owner);
+        // Several blocks' worth, some freed while the arena is open.
+        for (int i = 0; i < 20000; ++i)
+            probes.push_back(std::make_unique<TArenaProbe>(i));
+        large = std::make_unique<TLargeArenaProbe>();
+        probes.erase(probes.begin(), probes.begin() + 100);
+        EXPECT_THROW(std::make_unique<TRefusedArenaProbe>(), std::runtime_error);
+    }
+    ExpectProbes(probes, 100);
+    EXPECT_EQ(large->Bytes.front(), 'x');
+    EXPECT_EQ(large->Bytes.back(), 'x');
+    probes.clear();
+    large.reset();
+}
+
+TEST(ObjectArena, NestedScopesAndAFreshArenaLeaveEarlierObjectsAlone)
+{
+    std::vector<std::unique_ptr<TArenaProbe>> outer, inner, renewed;
+    auto heap = std::make_unique<TArenaProbe>(-1);
+    {
+        TObjectArenaOwner outerOwner;
+        {
+            const TObjectArenaScope scope(outerOwner);
+            outer.push_back(std::make_unique<TArenaProbe>(0));
+            {
+                TObjectArenaOwner innerOwner;
+                const TObjectArenaScope innerScope(innerOwner);
+                inner.push_back(std::make_unique<TArenaProbe>(10));
+            }
+            // The inner owner has gone; its object lives on, and the outer arena serves again.
+            outer.push_back(std::make_unique<TArenaProbe>(1));
+        }
+        outerOwner.Renew();
+        const TObjectArenaScope scope(outerOwner);
+        renewed.push_back(std::make_unique<TArenaProbe>(20));
+        outer.erase(outer.begin());
+    }
+    ExpectProbes(outer, 1);
+    ExpectProbes(inner, 10);
+    ExpectProbes(renewed, 20);
+    EXPECT_EQ(heap->Value, -1);
+}
