@@ -139,8 +139,10 @@ protected:
     // A kind's own elements; none by default.
     virtual void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const;
     // Answers whether the item is kept: false leaves it out of the timeline (the reader has said why).
-    virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                                       IProcessUserMessage &sink);
+    // A kind whose elements are many looks for them from firstPart on: the child after the date-time
+    // when that comes first, as written, else the first child.
+    virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
+                                       const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // Reads the kind's own fields from the rest of a readings-file line, never beyond its end.
     // Answers whether the item is kept.
     virtual bool ReadDescendantFromTDF(TTextFile &, IProcessUserMessage &) { return true; }
@@ -210,8 +212,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeStartWork; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage &sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
+                               const TTimelineXMLNames &names, IProcessUserMessage &sink) override;
     bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
@@ -239,8 +241,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeCustom; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage &sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
+                               const TTimelineXMLNames &names, IProcessUserMessage &sink) override;
     TSpirometryCustomBase *Base() const { return static_cast<TSpirometryCustomBase *>(FBase); }
 };
 
@@ -324,8 +326,8 @@ protected:
     TelvoEventType GetItemType() const override { return oeReading; }
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
-    bool ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
-                               IProcessUserMessage &sink) override;
+    bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
+                               const TTimelineXMLNames &names, IProcessUserMessage &sink) override;
     // The ten values in the line's order; a bad PEF raises, a bad later value is reported and the
     // values after it stay 0.
     bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;

@@ -47,8 +47,8 @@ void TSpirometryItemReadOnly::AddNode(pugi::xml_node parent, const TTimelineXMLN
 
 void TSpirometryItemReadOnly::AddDescendantNodes(pugi::xml_node, const TTimelineXMLNames &) const {}
 
-bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, const TTimelineXMLNames &,
-                                                    IProcessUserMessage &)
+bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, const pugi::xml_node &,
+                                                    const TTimelineXMLNames &, IProcessUserMessage &)
 {
     return true;
 }
@@ -56,11 +56,15 @@ bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, cons
 bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                           IProcessUserMessage &sink)
 {
-    const pugi::xml_node dateTime = NodeByName(node, QByteArrayLiteral("datetime"));
+    // The writer puts the date-time first: the kind's elements are then looked for after it, as it is
+    // none of them.
+    const pugi::xml_node first = node.first_child();
+    const bool writtenFirst = first.type() == pugi::node_element && SameNameBytes(first.name(), "datetime");
+    const pugi::xml_node dateTime = writtenFirst ? first : NodeByName(node, QByteArrayLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));
     FBase->FDateTime = ValueAsDateTime(dateTime);
-    return ReadDescendantFromXML(node, names, sink);
+    return ReadDescendantFromXML(node, writtenFirst ? first.next_sibling() : first, names, sink);
 }
 
 void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
@@ -69,7 +73,7 @@ void TSpirometryStartWorkReadOnly::AddDescendantNodes(pugi::xml_node node,
     WriteString(node, "exposure", DescriptionAt(names.WorkExposures, ExposureIndex()));
 }
 
-bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &,
                                                          const TTimelineXMLNames &names,
                                                          IProcessUserMessage &sink)
 {
@@ -103,7 +107,7 @@ void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TT
     WriteFloat(node, "value", Value());
 }
 
-bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node,
+bool TSpirometryCustomReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &,
                                                       const TTimelineXMLNames &names,
                                                       IProcessUserMessage &sink)
 {
@@ -176,8 +180,9 @@ void TSpirometryReadingReadOnly::AddDescendantNodes(pugi::xml_node node, const T
     Blows()->AddNode(NodeNew(node, "blows"));
 }
 
-bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &node, const TTimelineXMLNames &,
-                                                       IProcessUserMessage &sink)
+bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &,
+                                                       const pugi::xml_node &firstPart,
+                                                       const TTimelineXMLNames &, IProcessUserMessage &sink)
 {
     auto *self = static_cast<TSpirometryReading *>(this);
     // Every element of a reading is looked for in one pass over its children.
@@ -198,7 +203,7 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     static const std::array<pugi::xml_node, PartCount> noParts;
     static const std::array<pugi::xml_node, ReadingTypeCount> noValues;
     std::array<pugi::xml_node, PartCount> parts = noParts;
-    const uint64_t foundParts = NodesByNames(node, partNames, parts);
+    const uint64_t foundParts = NodesByNamesFrom(firstPart, partNames, parts);
     const auto found = [](uint64_t mask, size_t i) { return ((mask >> i) & 1) != 0; };
 
     if (found(foundParts, pNBlows)) {

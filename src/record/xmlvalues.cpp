@@ -423,6 +423,12 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name)
 uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
                       std::span<pugi::xml_node> found)
 {
+    return NodesByNamesFrom(parent.first_child(), names, found);
+}
+
+uint64_t NodesByNamesFrom(const pugi::xml_node &first, std::span<const QByteArray> names,
+                          std::span<pugi::xml_node> found)
+{
     Q_ASSERT(names.size() <= 64 && found.size() == names.size());
     // Which names are found is kept in a mask: every question to a node is a call into the parser.
     static const pugi::xml_node none;
@@ -434,7 +440,7 @@ uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> 
             found[i] = child;
         }
     };
-    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+    for (pugi::xml_node child = first;; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_null)
             break;

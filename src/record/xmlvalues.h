@@ -48,6 +48,9 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name);
 // bit i for names[i] (at most 64 names): each test of a found node is a call into the parser's library.
 uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
                       std::span<pugi::xml_node> found);
+// The same among the children from first on, for a reader that has looked at the ones before.
+uint64_t NodesByNamesFrom(const pugi::xml_node &first, std::span<const QByteArray> names,
+                          std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);
 // Whether two names are the same bytes. Inline and stopping at the first difference, the first byte
