@@ -34,6 +34,19 @@ std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordR
     return calculation;
 }
 
+std::unique_ptr<TCalculateTelvo2bScore>
+CalculateRecordAlike(std::shared_ptr<const TCalculateTelvo2bScore> alike,
+                     const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings)
+{
+    if (alike->FFiguresOf)
+        alike = alike->FFiguresOf;
+    auto calculation = std::make_unique<TCalculateTelvo2bScore>();
+    calculation->FInterpreter->setInterpretation(settings, record);
+    calculation->FInterpreter->ShowResultsOf(*alike->FInterpreter);
+    calculation->FFiguresOf = std::move(alike);
+    return calculation;
+}
+
 void TCalculateTelvo2bScore::Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages)
 {
     // The interpretation replaces the pseudo-days this object refers to; should it raise, the figures
@@ -48,6 +61,7 @@ void TCalculateTelvo2bScore::Calculate(const TPseudoDayListReadOnly &pseudoDays,
                                        const TCustomTimelineListReadOnly *customTimelines,
                                        IProcessUserMessage *messages)
 {
+    FFiguresOf.reset();
     TPseudoDayList &references = *FPseudoDayList.Editable();
     references.Clear();
     references.Copy(pseudoDays);
@@ -79,6 +93,8 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
     // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
     // calculation that did not finish is never valid.
     attempt([this] { Finalise(); });
+    FWalkItems = {};
+    FDayStarts = {};
     if (!failed)
         return;
     FDataValid = false;
@@ -116,12 +132,55 @@ void TCalculateTelvo2bScore::Reset()
     FAverageHourFromWake.Editable()->Initialise();
 }
 
+void TCalculateTelvo2bScore::GatherWalkItems()
+{
+    FWalkItems.clear();
+    FDayStarts.clear();
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    days.SyncLinearList();
+    const TSpirometryItemReferences &linear = days.Linearlist();
+    std::vector<TWalkItem> items(linear.size());
+    for (size_t i = 0; i < linear.size(); ++i) {
+        const TSpirometryItemReadOnly &from = *linear[i];
+        TWalkItem &item = items[i];
+        item.Time = from.DateTime();
+        item.Type = from.ItemType();
+        item.Marker = from.IsEventMarker();
+        item.MsOfDay = MillisecondOfDay(item.Time);
+        switch (item.Type) {
+        case oeInterpretedReading:
+            item.Reading = from.AsInterpretedReading();
+            item.Value = item.Reading->Reading();
+            break;
+        case oeCustom: {
+            const auto &custom = CheckedCast<TSpirometryCustomReadOnly>(from);
+            item.Value = custom.Value();
+            item.Index = custom.CustomIndex();
+            break;
+        }
+        case oeStartWork:
+            item.Index = from.AsStartWork()->ExposureIndex();
+            break;
+        default:
+            break;
+        }
+    }
+    std::vector<size_t> starts(static_cast<size_t>(days.Count()) + 1, 0);
+    for (int32_t d = 0; d < days.Count(); ++d)
+        starts[static_cast<size_t>(d) + 1] =
+            starts[static_cast<size_t>(d)] +
+            static_cast<size_t>(days.getPseudoDayReadOnly(d)->Records()->Count());
+    FWalkItems.swap(items);
+    FDayStarts.swap(starts);
+}
+
 void TCalculateTelvo2bScore::Walk()
 {
     const TPseudoDayListReadOnly &days = *PseudoDays();
     if (days.Count() == 0)
         return;
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
+    GatherWalkItems();
     FeedRecordLine();
 
     TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
@@ -133,9 +192,7 @@ void TCalculateTelvo2bScore::Walk()
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
         const TelvoShiftType shift = day.Shift();
         const T3S working = day.IsShiftWorking();
-        const TSpirometryListReadOnly &records = *day.Records();
-        for (int32_t l = 0; l < records.Count(); ++l)
-            FeedItem(i, l, shift, working, *records.getSpirometryReadOnly(l));
+        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) { FeedItem(i, l, shift, working, item); });
         if (shift == previousShift) {
             ++shiftRun;
         } else {
@@ -163,10 +220,9 @@ void TCalculateTelvo2bScore::FeedRecordLine()
     const TPseudoDayListReadOnly &days = *PseudoDays();
     TXYAnalysis &line = *FXYAnalysis.Editable();
     line.Initialise();
-    days.SyncLinearList();
-    for (const TSpirometryItemReadOnly *item : days.Linearlist())
-        if (item->ItemType() == oeInterpretedReading && item->AsInterpretedReading()->Reading() != 0)
-            line.Update(item->DateTime(), item->AsInterpretedReading()->Reading());
+    for (const TWalkItem &item : FWalkItems)
+        if (item.Type == oeInterpretedReading && item.Value != 0)
+            line.Update(item.Time, item.Value);
     line.Finalise();
     FExtremeValues->setLowerReadingLimit(days.LowerReadingLimit() != 0
                                              ? days.LowerReadingLimit()
@@ -177,46 +233,45 @@ void TCalculateTelvo2bScore::FeedRecordLine()
 }
 
 void TCalculateTelvo2bScore::FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
-                                      T3S working, const TSpirometryItemReadOnly &item)
+                                      T3S working, const TWalkItem &item)
 {
-    FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item);
-    if (item.IsEventMarker()) {
-        for (TAveragePefByHourByShift *hours :
-             {FAverageHour.Editable(), FAverageHourNoWakeReadings.Editable()}) {
-            hours->UpdateModeTimes(shift, item.ItemType(), item.DateTime());
-            hours->UpdateMeanTimes(shift, item.ItemType(), item.DateTime());
-        }
-        FAverageDay->AddEvent(dayIndex, recordIndex, item);
-    } else if (item.ItemType() == oeCustom) {
-        const auto &custom = static_cast<const TSpirometryCustomReadOnly &>(item);
-        FAverageDay->AddCustom(dayIndex, custom.CustomIndex(), custom.Value());
-        FAverageHour.Editable()->UpdateCustom(custom.CustomIndex(), dayIndex, working, shift, item.DateTime(),
-                                              custom.Value());
-    } else if (item.ItemType() == oeInterpretedReading) {
+    FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item.Type, item.Time,
+                                            item.Value, item.Index);
+    if (item.Marker) {
+        // The holder without the waking readings takes the same marker times when finalised.
+        FAverageHour.Editable()->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
+        FAverageDay->AddEvent(dayIndex, recordIndex, item.Type, item.Time, item.Index);
+    } else if (item.Type == oeCustom) {
+        FAverageDay->AddCustom(dayIndex, item.Index, item.Value);
+        if (item.Time != 0)
+            FAverageHour.Editable()->UpdateCustomBin(item.Index, working, shift, HourIndexOfMs(item.MsOfDay),
+                                                     item.Value);
+    } else if (item.Type == oeInterpretedReading) {
         // Pseudo-days hold their readings as interpreted readings.
-        FeedReading(dayIndex, shift, working, *item.AsInterpretedReading());
+        FeedReading(dayIndex, shift, working, item);
     }
 }
 
 void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
-                                         const TSpirometryInterpretedReadingReadOnly &reading)
+                                         const TWalkItem &reading)
 {
     // A reading of 0 was not measured (the from-waking curves have had it and apply their own rule).
-    const float value = reading.Reading();
+    const float value = reading.Value;
     if (value == 0)
         return;
-    const TDateTime time = reading.DateTime();
+    const TDateTime time = reading.Time;
     const float digits =
         value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
-    FNumberFrequencies->Ones()->UpdateOnes(digits);
-    FNumberFrequencies->Tens()->UpdateTens(digits);
+    FNumberFrequencies->Update(digits);
     FAverageDay->AddReading(dayIndex, value);
     FAverageShift->AddReading(working, shift, time, value);
-    FAverageHour.Editable()->Update(dayIndex, shift, working, time, value);
-    TAveragePefByHourByShift &noWake = *FAverageHourNoWakeReadings.Editable();
-    if (SpanMs(noWake.LastWake(), time) > HoursMinutesMs(1, 30))
-        noWake.Update(dayIndex, shift, working, time, value);
-    FExtremeValues->CheckReading(reading);
+    if (time != 0) {
+        const int32_t bin = HourIndexOfMs(reading.MsOfDay);
+        FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
+        if (SpanMs(FAverageHour.Locked()->LastWake(), time) > HoursMinutesMs(1, 30))
+            FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
+    }
+    FExtremeValues->CheckReading(*reading.Reading);
 }
 
 void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift,
@@ -238,6 +293,8 @@ void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workR
 
 TDVTypes TCalculateTelvo2bScore::GetPefsDV(int32_t dayIndex) const
 {
+    if (FFiguresOf)
+        return FFiguresOf->GetPefsDV(dayIndex);
     const TExtendedMaxMinMeanTotalSDReadOnly &pef = *FAverageDay->getByIndex(dayIndex)->PEF();
     const long double range = pef.Max() - pef.Min();
     const long double mean = FXYAnalysis.Locked()->MeanY();

@@ -29,6 +29,7 @@
 #include "foundation/jarnmath_regression.h"
 
 #include <memory>
+#include <vector>
 
 class IProcessUserMessage;
 class TCustomTimelineListReadOnly;
@@ -40,6 +41,12 @@ class TCalculateTelvo2bScore;
 std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &record,
                                                         const TInterpretationReadOnly &settings,
                                                         IProcessUserMessage &sink);
+// The calculation of the record with settings that interpret it alike (InterpretAlike) with those of a
+// calculation made already: that calculation's figures and pseudo-days, shared (kept alive) and not made
+// again, seen through an interpreter of the settings' own (as weakened for the record).
+std::unique_ptr<TCalculateTelvo2bScore>
+CalculateRecordAlike(std::shared_ptr<const TCalculateTelvo2bScore> alike,
+                     const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings);
 
 // A complex follows on from the one before it when its first period is that one's second.
 inline bool FollowsOn(const TOneComplex &before, const TOneComplex &complex)
@@ -69,46 +76,52 @@ public:
 
     // The interpreter of a calculated record, with the settings as it weakened them.
     const TInterpreter *Interpreter() const { return FInterpreter.get(); }
-    const TPseudoDayListReadOnly *PseudoDays() const { return FPseudoDayList.Locked(); }
+    const TPseudoDayListReadOnly *PseudoDays() const { return Figures().FPseudoDayList.Locked(); }
     // True after a run in which nothing raised; a failed run never reports its figures as valid.
-    bool DataValid() const { return FDataValid; }
-    TXYAnalysisReadOnly *XYAnalysis() const { return FXYAnalysis.Locked(); }
-    const TTelvoQuality *Quality() const { return FQuality.get(); }
-    const TTelvoSuspectPatternAnalysis *SuspectPatterns() const { return FSuspectPatterns.get(); }
-    const TTelvoExtremeReadings *ExtremeValues() const { return FExtremeValues.get(); }
-    const TNumberFrequencies *NumberFrequencies() const { return FNumberFrequencies.get(); }
-    const TAverageDayOfPeriodByShift *AverageDayOfPeriod() const { return FAverageDayOfPeriod.get(); }
-    TAveragePefByHourByShiftReadOnly *AverageHour() const { return FAverageHour.Locked(); }
+    bool DataValid() const { return Figures().FDataValid; }
+    TXYAnalysisReadOnly *XYAnalysis() const { return Figures().FXYAnalysis.Locked(); }
+    const TTelvoQuality *Quality() const { return Figures().FQuality.get(); }
+    const TTelvoSuspectPatternAnalysis *SuspectPatterns() const { return Figures().FSuspectPatterns.get(); }
+    const TTelvoExtremeReadings *ExtremeValues() const { return Figures().FExtremeValues.get(); }
+    const TNumberFrequencies *NumberFrequencies() const { return Figures().FNumberFrequencies.get(); }
+    const TAverageDayOfPeriodByShift *AverageDayOfPeriod() const
+    {
+        return Figures().FAverageDayOfPeriod.get();
+    }
+    TAveragePefByHourByShiftReadOnly *AverageHour() const { return Figures().FAverageHour.Locked(); }
     TAveragePefByHourByShiftReadOnly *AverageHourNoWakeReadings() const
     {
-        return FAverageHourNoWakeReadings.Locked();
+        return Figures().FAverageHourNoWakeReadings.Locked();
     }
     TAveragePefByHourFromWakingByShiftReadOnly *AverageHourFromWake() const
     {
-        return FAverageHourFromWake.Locked();
+        return Figures().FAverageHourFromWake.Locked();
     }
-    const TAverageEverythingByDayList *AverageDay() const { return FAverageDay.get(); }
-    const TShiftData *AverageShift() const { return FAverageShift.get(); }
-    TPeriodListReadOnly *Periods() const { return FPeriods.Locked(); }
-    TComplexListReadOnly *Complexes() const { return FComplexes.Locked(); }
-    const TCalculateWorkShiftToReport *WorkShiftToReport() const { return FWorkShiftToReport.get(); }
+    const TAverageEverythingByDayList *AverageDay() const { return Figures().FAverageDay.get(); }
+    const TShiftData *AverageShift() const { return Figures().FAverageShift.get(); }
+    TPeriodListReadOnly *Periods() const { return Figures().FPeriods.Locked(); }
+    TComplexListReadOnly *Complexes() const { return Figures().FComplexes.Locked(); }
+    const TCalculateWorkShiftToReport *WorkShiftToReport() const
+    {
+        return Figures().FWorkShiftToReport.get();
+    }
 
-    float OstikPredicted() const { return FOstikPredicted; }
-    float OstikWR() const { return FOstikWR; }
-    float OstikDayPredicted() const { return FOstikDayPredicted; }
-    float OstikDayWR() const { return FOstikDayWR; }
-    float OstikAfternoonPredicted() const { return FOstikAfternoonPredicted; }
-    float OstikAfternoonWR() const { return FOstikAfternoonWR; }
-    float OstikNightPredicted() const { return FOstikNightPredicted; }
-    float OstikNightWR() const { return FOstikNightWR; }
+    float OstikPredicted() const { return Figures().FOstikPredicted; }
+    float OstikWR() const { return Figures().FOstikWR; }
+    float OstikDayPredicted() const { return Figures().FOstikDayPredicted; }
+    float OstikDayWR() const { return Figures().FOstikDayWR; }
+    float OstikAfternoonPredicted() const { return Figures().FOstikAfternoonPredicted; }
+    float OstikAfternoonWR() const { return Figures().FOstikAfternoonWR; }
+    float OstikNightPredicted() const { return Figures().FOstikNightPredicted; }
+    float OstikNightWR() const { return Figures().FOstikNightWR; }
     // The weighted mean of all complex scores, of the quality complexes only, and the best weighted
     // mean of three consecutive complexes and of three consecutive quality complexes.
-    float Utilities2() const { return FUtilities2; }
-    float Utilities2Max3Complex() const { return FUtilities2Max3Complex; }
-    float Utilities2Max3QualityComplex() const { return FUtilities2Max3QualityComplex; }
-    float Utilities2QualityComplexesOnly() const { return FUtilities2QualityComplexesOnly; }
+    float Utilities2() const { return Figures().FUtilities2; }
+    float Utilities2Max3Complex() const { return Figures().FUtilities2Max3Complex; }
+    float Utilities2Max3QualityComplex() const { return Figures().FUtilities2Max3QualityComplex; }
+    float Utilities2QualityComplexesOnly() const { return Figures().FUtilities2QualityComplexesOnly; }
 
-    int32_t DayCount() const { return FAverageDay->Count(); }
+    int32_t DayCount() const { return Figures().FAverageDay->Count(); }
     // The day's range of readings as a percentage of the record's mean reading and of the predicted
     // value; 0 where that mean or the predicted value is not positive.
     TDVTypes GetPefsDV(int32_t dayIndex) const;
@@ -119,15 +132,51 @@ private:
     friend std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &,
                                                                    const TInterpretationReadOnly &,
                                                                    IProcessUserMessage &);
+    friend std::unique_ptr<TCalculateTelvo2bScore>
+    CalculateRecordAlike(std::shared_ptr<const TCalculateTelvo2bScore>, const TSpirometryRecordReadOnly &,
+                         const TInterpretationReadOnly &);
+    // Every figure is read through here: a calculation alike another's has none of its own.
+    const TCalculateTelvo2bScore &Figures() const { return FFiguresOf ? *FFiguresOf : *this; }
     void Calculate(const TInterpreterRecord &record, IProcessUserMessage *messages);
     void Run(IProcessUserMessage *messages);
+    // What the walk reads of one item of the pseudo-days, gathered once per run: the accumulators'
+    // loops then read plain fields instead of asking every item through its views, and the time of
+    // day is decoded once, not by each accumulator.
+    struct TWalkItem
+    {
+        TDateTime Time = 0;
+        TelvoEventType Type = oeNothing;
+        bool Marker = false;
+        // The time of day in milliseconds.
+        int32_t MsOfDay = 0;
+        // A reading's or a custom value's value.
+        float Value = 0;
+        // A custom value's timeline, a start of work's exposure.
+        int32_t Index = 0;
+        const TSpirometryInterpretedReadingReadOnly *Reading = nullptr;
+    };
     void Reset();
     void Walk();
+    // Gathers the pseudo-days' items in order, as their linear list holds them, and where each day
+    // starts: all of them or, should that raise, none.
+    void GatherWalkItems();
+    // The days whose items were gathered: all of them, or none when gathering raised.
+    int32_t GatheredDays() const
+    {
+        return FDayStarts.empty() ? 0 : static_cast<int32_t>(FDayStarts.size()) - 1;
+    }
+    // Calls f with the index in its day and the walk item of every item of a gathered day.
+    template <class F> void ForEachItemOfDay(int32_t dayIndex, F f) const
+    {
+        const size_t first = FDayStarts[static_cast<size_t>(dayIndex)];
+        const size_t end = FDayStarts[static_cast<size_t>(dayIndex) + 1];
+        for (size_t k = first; k < end; ++k)
+            f(static_cast<int32_t>(k - first), FWalkItems[k]);
+    }
     void FeedRecordLine();
     void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift, T3S working,
-                  const TSpirometryItemReadOnly &item);
-    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
-                     const TSpirometryInterpretedReadingReadOnly &reading);
+                  const TWalkItem &item);
+    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
     void EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift, int32_t shiftRun);
     void Finalise();
     void FinaliseHourly(TAveragePefByHourByShift &hours);
@@ -136,7 +185,13 @@ private:
     void RestAnovaFromWaking(bool excludingWakingReading);
     void Calculate2bScores();
 
+    // The calculation whose figures these are; nullptr: this one's own.
+    std::shared_ptr<const TCalculateTelvo2bScore> FFiguresOf;
     std::unique_ptr<TInterpreter> FInterpreter;
+    // What the walk and the finalising read of the pseudo-days' items, only while a run lasts.
+    std::vector<TWalkItem> FWalkItems;
+    // Where each day's items start in FWalkItems, and one more entry: where the last day ends.
+    std::vector<size_t> FDayStarts;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
     bool FDataValid = false;

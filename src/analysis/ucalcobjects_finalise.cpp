@@ -24,23 +24,14 @@ template <class TGroups> int32_t GroupCount(const TGroups &groups)
         std::count_if(groups.begin(), groups.end(), [](int32_t g) { return g >= 0; }));
 }
 
-// Calls f with the time and value of every interpreted reading of the day.
-template <class F> void ForEachReading(const TPseudoDayReadOnly &day, F f)
-{
-    const TSpirometryListReadOnly &records = *day.Records();
-    for (int32_t l = 0; l < records.Count(); ++l) {
-        const TSpirometryItemReadOnly &item = *records.getSpirometryReadOnly(l);
-        if (item.ItemType() == oeInterpretedReading)
-            f(item.DateTime(), item.AsInterpretedReading()->Reading());
-    }
-}
-
 } // namespace
 
 void TCalculateTelvo2bScore::Finalise()
 {
     FNumberFrequencies->Ones()->Finalise();
     FNumberFrequencies->Tens()->Finalise();
+    // The walk feeds the day markers to the first holder alone: the second has the same ones.
+    FAverageHourNoWakeReadings.Editable()->CopyMarkerTimes(*FAverageHour.Locked());
     FinaliseHourly(*FAverageHour.Editable());
     FinaliseHourly(*FAverageHourNoWakeReadings.Editable());
     FAverageDayOfPeriod->Finalise();
@@ -110,12 +101,12 @@ void TCalculateTelvo2bScore::RestAnovaByClockTime(TAveragePefByHourByShift &hour
     TOneWayAnova &anova = *hours.RestOneWayAnova();
     anova.Initialise(GroupCount(groups));
     const TPseudoDayListReadOnly &days = *PseudoDays();
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
-        if (day.Shift() == osRest)
-            ForEachReading(day,
-                           [&](TDateTime time, float value) { hours.UpdateRestAnova(groups, time, value); });
-    }
+    for (int32_t i = 0; i < GatheredDays(); ++i)
+        if (days.getPseudoDayReadOnly(i)->Shift() == osRest)
+            ForEachItemOfDay(i, [&](int32_t, const TWalkItem &item) {
+                if (item.Type == oeInterpretedReading)
+                    hours.UpdateRestAnovaBin(groups, HourIndexOfMs(item.MsOfDay), item.Value);
+            });
     FinaliseQuietly(anova);
 }
 
@@ -130,17 +121,14 @@ void TCalculateTelvo2bScore::RestAnovaFromWaking(bool excludingWakingReading)
     anova.Initialise(GroupCount(groups));
     TDateTime lastWake = 0;
     const TPseudoDayListReadOnly &days = *PseudoDays();
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
-        const TSpirometryListReadOnly &records = *day.Records();
-        for (int32_t l = 0; l < records.Count(); ++l) {
-            const TSpirometryItemReadOnly &item = *records.getSpirometryReadOnly(l);
-            if (item.ItemType() == oeWakeUp)
-                lastWake = item.DateTime();
-            else if (item.ItemType() == oeInterpretedReading && day.Shift() == osRest)
-                fromWake.UpdateRestAnova(excludingWakingReading, groups, lastWake, item.DateTime(),
-                                         item.AsInterpretedReading()->Reading());
-        }
+    for (int32_t i = 0; i < GatheredDays(); ++i) {
+        const bool rest = days.getPseudoDayReadOnly(i)->Shift() == osRest;
+        ForEachItemOfDay(i, [&](int32_t, const TWalkItem &item) {
+            if (item.Type == oeWakeUp)
+                lastWake = item.Time;
+            else if (item.Type == oeInterpretedReading && rest)
+                fromWake.UpdateRestAnova(excludingWakingReading, groups, lastWake, item.Time, item.Value);
+        });
     }
     FinaliseQuietly(anova);
 }
@@ -189,6 +177,8 @@ void TCalculateTelvo2bScore::Calculate2bScores()
 
 QString TCalculateTelvo2bScore::ExtremeValueRangeExplanation() const
 {
+    if (FFiguresOf)
+        return FFiguresOf->ExtremeValueRangeExplanation();
     const TPseudoDayListReadOnly &days = *PseudoDays();
     const TDFReadingType type = days.ReadingType();
     const QString units = QLatin1Char(' ') + ReadingTypeInfo(type).Units;

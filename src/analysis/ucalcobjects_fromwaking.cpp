@@ -116,21 +116,6 @@ void TAveragePefByHourFromWakingReadOnly::GrowTo(int32_t bin, int32_t numberOfCu
     }
 }
 
-void TAveragePefByHourFromWakingReadOnly::Update(const TSpirometryItemReadOnly &item, int32_t dayIndex,
-                                                 int32_t numberOfCustoms)
-{
-    float value = 0;
-    int32_t customIndex = 0;
-    if (item.ItemType() == oeInterpretedReading) {
-        value = item.AsInterpretedReading()->Reading();
-    } else if (item.ItemType() == oeCustom) {
-        const auto &custom = CheckedCast<TSpirometryCustomReadOnly>(item);
-        value = custom.Value();
-        customIndex = custom.CustomIndex();
-    }
-    Update(item.ItemType(), item.DateTime(), value, customIndex, dayIndex, numberOfCustoms);
-}
-
 void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime time, float value,
                                                  int32_t customIndex, int32_t dayIndex,
                                                  int32_t numberOfCustoms)
@@ -167,7 +152,7 @@ void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime 
     }
     FBase->FAverages.Editable()->getByIndex(bin)->Update(value);
     QList<int32_t> &days = FBase->FContributingDays[bin];
-    if (days.isEmpty() || days.last() != dayIndex)
+    if (days.isEmpty() || days.constLast() != dayIndex)
         days.append(dayIndex);
 }
 

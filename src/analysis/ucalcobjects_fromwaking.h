@@ -92,7 +92,6 @@ protected:
     virtual void Initialise();
     // Wakings, goings to bed, starts and ends of work, readings and custom values count; a reading
     // of 0 was not measured and is left out.
-    void Update(const TSpirometryItemReadOnly &item, int32_t dayIndex, int32_t numberOfCustoms);
     void Update(TelvoEventType type, TDateTime time, float value, int32_t customIndex, int32_t dayIndex,
                 int32_t numberOfCustoms);
     void Finalise();

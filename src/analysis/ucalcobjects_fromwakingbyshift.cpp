@@ -44,18 +44,44 @@ void TAveragePefByHourFromWakingByShift::Initialise()
 void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S Working, int32_t NumberOfCustoms,
                                                 int32_t DayIndex, const TSpirometryItemReadOnly &rec)
 {
-    auto feed = [&](auto &curve) { curve.Update(rec, DayIndex, NumberOfCustoms); };
-    if (rec.ItemType() == oeWakeUp || rec.ItemType() == oeGoToBed) {
+    float value = 0;
+    int32_t customIndex = 0;
+    if (rec.ItemType() == oeInterpretedReading) {
+        value = rec.AsInterpretedReading()->Reading();
+    } else if (rec.ItemType() == oeCustom) {
+        const auto &custom = CheckedCast<TSpirometryCustomReadOnly>(rec);
+        value = custom.Value();
+        customIndex = custom.CustomIndex();
+    }
+    Update(shift, Working, NumberOfCustoms, DayIndex, rec.ItemType(), rec.DateTime(), value, customIndex);
+}
+
+void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S working, int32_t numberOfCustoms,
+                                                int32_t dayIndex, TelvoEventType type, TDateTime time,
+                                                float value, int32_t customIndex)
+{
+    auto feed = [&](auto &curve) { curve.Update(type, time, value, customIndex, dayIndex, numberOfCustoms); };
+    switch (type) {
+    case oeWakeUp:
+    case oeGoToBed:
         feed(*Rest());
         feed(*Work());
         feed(*Day());
         feed(*Afternoon());
         feed(*Night());
         return;
+    case oeStartWork:
+    case oeEndWork:
+    case oeInterpretedReading:
+    case oeCustom:
+        break;
+    default:
+        // No curve takes anything else.
+        return;
     }
-    if (Working == tsYes)
+    if (working == tsYes)
         feed(*Work());
-    else if (Working == tsNo)
+    else if (working == tsNo)
         feed(*Rest());
     if (shift == osDay)
         feed(*Day());

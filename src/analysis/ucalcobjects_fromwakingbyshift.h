@@ -95,6 +95,9 @@ public:
     // by the day's work state and to the curve of its shift.
     void Update(TelvoShiftType shift, T3S Working, int32_t NumberOfCustoms, int32_t DayIndex,
                 const TSpirometryItemReadOnly &rec);
+    // The same for an item given by its kind, time and value (a reading's or a custom value's).
+    void Update(TelvoShiftType shift, T3S working, int32_t numberOfCustoms, int32_t dayIndex,
+                TelvoEventType type, TDateTime time, float value, int32_t customIndex);
     void Finalise();
     void Copy(const TAveragePefByHourFromWakingByShiftReadOnly &source);
 

@@ -33,7 +33,11 @@ void AdequateSpan(const TAveragePefByHourReadOnly &curve, int32_t firstPosition,
 
 int32_t HourIndex(TDateTime time)
 {
-    const int32_t ms = MillisecondOfDay(time);
+    return HourIndexOfMs(MillisecondOfDay(time));
+}
+
+int32_t HourIndexOfMs(int32_t ms)
+{
     if (ms <= cBinOffsetMs || ms > cBinOffsetMs + 11 * cBinWidthMs)
         return 11;
     return (ms - cBinOffsetMs - 1) / cBinWidthMs;
@@ -136,16 +140,26 @@ void TAveragePefByHourReadOnly::Initialise(int32_t numberOfCustoms)
 
 void TAveragePefByHourReadOnly::Update(int32_t dayIndex, TDateTime time, long double value)
 {
-    const int32_t bin = HourIndex(time);
-    getEditablePEF(bin)->Update(value);
-    QList<int32_t> &days = getEditableContributingDays(bin);
-    if (days.isEmpty() || days.last() != dayIndex)
-        days.append(dayIndex);
+    UpdateBin(dayIndex, HourIndex(time), value);
 }
 
 void TAveragePefByHourReadOnly::UpdateCustom(int32_t customIndex, TDateTime time, long double value)
 {
-    getEditableCustoms(HourIndex(time))->getByIndex(customIndex)->Update(value);
+    UpdateCustomBin(customIndex, HourIndex(time), value);
+}
+
+void TAveragePefByHourReadOnly::UpdateBin(int32_t dayIndex, int32_t bin, long double value)
+{
+    CheckBin(bin, HourBinCount);
+    FBase->FPef[static_cast<size_t>(bin)].Editable()->Update(value);
+    QList<int32_t> &days = FBase->FContributingDays[static_cast<size_t>(bin)];
+    if (days.isEmpty() || days.constLast() != dayIndex)
+        days.append(dayIndex);
+}
+
+void TAveragePefByHourReadOnly::UpdateCustomBin(int32_t customIndex, int32_t bin, long double value)
+{
+    getEditableCustoms(bin)->getByIndex(customIndex)->Update(value);
 }
 
 void TAveragePefByHourReadOnly::Finalise()

@@ -25,6 +25,8 @@ constexpr int32_t HourBinCount = 12;
 // The bin of a time of day, decided on whole milliseconds so that a reading at exactly hh:30 stays
 // in the bin it closes.
 int32_t HourIndex(TDateTime time);
+// The same for a time of day already decoded to milliseconds.
+int32_t HourIndexOfMs(int32_t msOfDay);
 // The start of bin i in hours: 2i + 0.5.
 double HourBinStartHours(int32_t bin);
 
@@ -84,6 +86,9 @@ protected:
     virtual void Initialise(int32_t numberOfCustoms);
     void Update(int32_t dayIndex, TDateTime time, long double value);
     void UpdateCustom(int32_t customIndex, TDateTime time, long double value);
+    // The same for a reading or custom value whose bin is known.
+    void UpdateBin(int32_t dayIndex, int32_t bin, long double value);
+    void UpdateCustomBin(int32_t customIndex, int32_t bin, long double value);
     void Finalise();
     void Copy(const TAveragePefByHourReadOnly &source) { AssignFrom(source); }
 
@@ -115,7 +120,9 @@ public:
     using TAveragePefByHourReadOnly::setTotalAreaPoints;
     using TAveragePefByHourReadOnly::TAveragePefByHourReadOnly;
     using TAveragePefByHourReadOnly::Update;
+    using TAveragePefByHourReadOnly::UpdateBin;
     using TAveragePefByHourReadOnly::UpdateCustom;
+    using TAveragePefByHourReadOnly::UpdateCustomBin;
 };
 
 class TAverageWorkPefByHourReadOnly : public TAveragePefByHourReadOnly, public TTimepointSummaryReadOnly
@@ -153,7 +160,9 @@ public:
     using TAveragePefByHourReadOnly::setTotalAreaPerHour;
     using TAveragePefByHourReadOnly::setTotalAreaPoints;
     using TAveragePefByHourReadOnly::Update;
+    using TAveragePefByHourReadOnly::UpdateBin;
     using TAveragePefByHourReadOnly::UpdateCustom;
+    using TAveragePefByHourReadOnly::UpdateCustomBin;
     using TAverageWorkPefByHourReadOnly::Initialise;
     using TAverageWorkPefByHourReadOnly::TAverageWorkPefByHourReadOnly;
 

@@ -49,7 +49,7 @@ void TAveragePefByHourByShift::Update(int32_t DayIndex, TelvoShiftType shift, T3
 {
     if (cDate == 0)
         return;
-    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.Update(DayIndex, cDate, Value); });
+    UpdateBin(DayIndex, shift, working, HourIndex(cDate), Value);
 }
 
 void TAveragePefByHourByShift::UpdateCustom(int32_t CustomIndex, int32_t /*DayIndex*/, T3S working,
@@ -57,10 +57,43 @@ void TAveragePefByHourByShift::UpdateCustom(int32_t CustomIndex, int32_t /*DayIn
 {
     if (cDate == 0)
         return;
-    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.UpdateCustom(CustomIndex, cDate, Value); });
+    UpdateCustomBin(CustomIndex, working, shift, HourIndex(cDate), Value);
+}
+
+void TAveragePefByHourByShift::UpdateBin(int32_t dayIndex, TelvoShiftType shift, T3S working, int32_t bin,
+                                         float value)
+{
+    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.UpdateBin(dayIndex, bin, value); });
+}
+
+void TAveragePefByHourByShift::UpdateCustomBin(int32_t customIndex, T3S working, TelvoShiftType shift,
+                                               int32_t bin, float value)
+{
+    ForCurvesOf(*this, shift, working, [&](auto &curve) { curve.UpdateCustomBin(customIndex, bin, value); });
 }
 
 void TAveragePefByHourByShift::UpdateModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date)
+{
+    FeedModeTimes(shift, eType, date, date == 0 ? 0 : MillisecondOfDay(date));
+}
+
+void TAveragePefByHourByShift::UpdateMeanTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date)
+{
+    if (eType != oeWakeUp || date == 0)
+        return;
+    FeedMeanTimes(shift, MillisecondOfDay(date));
+}
+
+void TAveragePefByHourByShift::UpdateMarkerTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date,
+                                                 int32_t msOfDay)
+{
+    FeedModeTimes(shift, eType, date, msOfDay);
+    if (eType == oeWakeUp && date != 0)
+        FeedMeanTimes(shift, msOfDay);
+}
+
+void TAveragePefByHourByShift::FeedModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date,
+                                             int32_t msOfDay)
 {
     if (eType == oeWakeUp)
         FBase->FLastWake = date;
@@ -86,16 +119,14 @@ void TAveragePefByHourByShift::UpdateModeTimes(TelvoShiftType shift, TelvoEventT
     default:
         return;
     }
-    int hour, minute, second, msec;
-    DecodeTime(date, hour, minute, second, msec);
+    const int hour = msOfDay / 3600000;
+    const int minute = msOfDay / 60000 % 60;
     table->Update(shift, slot, minute >= 30 ? hour + 1 : hour);
 }
 
-void TAveragePefByHourByShift::UpdateMeanTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date)
+void TAveragePefByHourByShift::FeedMeanTimes(TelvoShiftType shift, int32_t msOfDay)
 {
-    if (eType != oeWakeUp || date == 0)
-        return;
-    const long double timeOfDay = MillisecondOfDay(date) / MSecsPerDay;
+    const long double timeOfDay = msOfDay / MSecsPerDay;
     TMeanExtendedByShift *means = FBase->FMeanWakingTimes.Editable();
     means->WholeRecord()->Update(timeOfDay);
     switch (shift) {
@@ -119,7 +150,13 @@ void TAveragePefByHourByShift::UpdateMeanTimes(TelvoShiftType shift, TelvoEventT
 void TAveragePefByHourByShift::UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups,
                                                TDateTime time, long double value)
 {
-    const int32_t group = groups[static_cast<size_t>(HourIndex(time))];
+    UpdateRestAnovaBin(groups, HourIndex(time), value);
+}
+
+void TAveragePefByHourByShift::UpdateRestAnovaBin(const std::array<int32_t, HourBinCount> &groups,
+                                                  int32_t bin, long double value)
+{
+    const int32_t group = groups[static_cast<size_t>(bin)];
     if (group < 0 || value == 0)
         return;
     setRestOneWayAnovaGroup(group);
@@ -171,6 +208,14 @@ void TAveragePefByHourByShift::Copy(const TAveragePefByHourByShiftReadOnly &sour
     FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
     FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
     FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+}
+
+void TAveragePefByHourByShift::CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source)
+{
+    FBase->FModeWorkTimes.Copy(*source.ModeWorkTimes());
+    FBase->FModeWakingTimes.Copy(*source.ModeWakingTimes());
+    FBase->FMeanWakingTimes.Editable()->Copy(*source.MeanWakingTimes());
+    FBase->FLastWake = source.LastWake();
 }
 
 TAveragePefByHourByShiftContainer::TAveragePefByHourByShiftContainer(int32_t numberOfCustoms)

@@ -94,19 +94,29 @@ public:
     void Update(int32_t DayIndex, TelvoShiftType shift, T3S working, TDateTime cDate, float Value);
     void UpdateCustom(int32_t CustomIndex, int32_t DayIndex, T3S working, TelvoShiftType shift,
                       TDateTime cDate, float Value);
+    // The same for a value of a non-zero date whose bin is known.
+    void UpdateBin(int32_t dayIndex, TelvoShiftType shift, T3S working, int32_t bin, float value);
+    void UpdateCustomBin(int32_t customIndex, T3S working, TelvoShiftType shift, int32_t bin, float value);
     // Feeds the clock hour of a day marker (minutes from 30 round up) to the mode tables.
     void UpdateModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date);
     // Feeds the time of day of a waking to the mean waking times.
     void UpdateMeanTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date);
+    // Both of the above for a marker whose time of day is decoded already (milliseconds).
+    void UpdateMarkerTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date, int32_t msOfDay);
     // Feeds a rest reading to the analysis of variance group of its bin, using the curves' own bins, so
     // that a reading at exactly hh:30 is grouped with the bin it closes. A reading of 0 was not
     // measured and is left out, as from the curves.
     void UpdateRestAnova(const std::array<int32_t, HourBinCount> &groups, TDateTime time, long double value);
+    // The same for a reading whose bin is known.
+    void UpdateRestAnovaBin(const std::array<int32_t, HourBinCount> &groups, int32_t bin, long double value);
     // Also resets the mode tables and the last waking, so that a reused holder does not mix in
     // earlier events.
     void Initialise(int32_t numberOfCustoms);
     void Finalise();
     void Copy(const TAveragePefByHourByShiftReadOnly &source);
+    // Takes what the day markers feed from another holder: the mode and mean marker times and the
+    // last waking.
+    void CopyMarkerTimes(const TAveragePefByHourByShiftReadOnly &source);
 
     // Version 1 of the timepoint analysis for the work, day, afternoon and night curves.
     void MarkSignificantHourlyDrops();
@@ -119,6 +129,10 @@ public:
                                                 TAverageWorkPefByHour &Work,
                                                 const TIntegerMaxMinModeTotalReadOnly &WorkWakingTimes,
                                                 const TIntegerMaxMinModeTotalReadOnly &RestWakingTimes);
+
+private:
+    void FeedModeTimes(TelvoShiftType shift, TelvoEventType eType, TDateTime date, int32_t msOfDay);
+    void FeedMeanTimes(TelvoShiftType shift, int32_t msOfDay);
 };
 
 class TAveragePefByHourByShiftContainer

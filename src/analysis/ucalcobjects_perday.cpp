@@ -155,11 +155,17 @@ void TAverageEverythingByDayList::AddCustom(int32_t dayIndex, int32_t customInde
 void TAverageEverythingByDayList::AddEvent(int32_t dayIndex, int32_t recordIndex,
                                            const TSpirometryItemReadOnly &item)
 {
-    TAverageEverythingByDay &day = *getByIndex(dayIndex);
     const TelvoEventType type = item.ItemType();
     const int32_t exposureIndex = type == oeStartWork ? item.AsStartWork()->ExposureIndex() : 0;
-    day.AddWorkEvent(type, item.DateTime(), exposureIndex, recordIndex);
-    day.AddSleepEvent(type, item.DateTime(), recordIndex, dayIndex == 0);
+    AddEvent(dayIndex, recordIndex, type, item.DateTime(), exposureIndex);
+}
+
+void TAverageEverythingByDayList::AddEvent(int32_t dayIndex, int32_t recordIndex, TelvoEventType type,
+                                           TDateTime time, int32_t exposureIndex)
+{
+    TAverageEverythingByDay &day = *getByIndex(dayIndex);
+    day.AddWorkEvent(type, time, exposureIndex, recordIndex);
+    day.AddSleepEvent(type, time, recordIndex, dayIndex == 0);
 }
 
 void TAverageEverythingByDayList::FinaliseDay(int32_t dayIndex, TDateTime dayStart, TDateTime dayEnd,

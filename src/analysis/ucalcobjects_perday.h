@@ -116,6 +116,9 @@ public:
     void AddCustom(int32_t dayIndex, int32_t customIndex, long double value);
     // The work and then the sleep bookkeeping of a day marker at recordIndex of the day's records.
     void AddEvent(int32_t dayIndex, int32_t recordIndex, const TSpirometryItemReadOnly &item);
+    // The same for a marker given by its kind and time (and a start of work's exposure index).
+    void AddEvent(int32_t dayIndex, int32_t recordIndex, TelvoEventType type, TDateTime time,
+                  int32_t exposureIndex);
     // Finalises the day's figures, feeds them to the list-wide statistics, and carries an open
     // exposure or sleep over to the next day, if there is one, from its start.
     void FinaliseDay(int32_t dayIndex, TDateTime dayStart, TDateTime dayEnd, TDateTime nextDayStart);

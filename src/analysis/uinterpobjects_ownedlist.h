@@ -19,7 +19,7 @@ public:
     using TCompare = int (*)(const T &a, const T &b);
 
     TOwnedAnalysisList(const char *className, TCompare compare = nullptr)
-        : FClassName(QString::fromLatin1(className)), FCompare(compare)
+        : FClassName(className), FCompare(compare)
     {
     }
 
@@ -70,7 +70,7 @@ private:
     [[noreturn]] void RaiseIndexError(int index) const
     {
         throw EAnalysisListException(QStringLiteral("%1 item %2 is not available, possible range is %3 to %4")
-                                         .arg(FClassName)
+                                         .arg(QLatin1StringView(FClassName))
                                          .arg(index)
                                          .arg(0)
                                          .arg(Count() - 1));
@@ -85,7 +85,8 @@ private:
                          });
     }
 
-    QString FClassName;
+    // A literal: made into text only for a message, as lists are made by the thousand.
+    const char *FClassName;
     TCompare FCompare;
     bool FSorted = false;
     std::vector<std::unique_ptr<T>> FItems;

@@ -202,6 +202,7 @@ void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessa
                 .arg(DateToDMY(timeline.StartDateTime()), DateToDMY(timeline.EndDateTime()))
                 .arg(CalendarDayCount(timeline))
                 .arg(MaxInterpretedDays));
+    FResultsOf = nullptr;
     QString errors;
     // The result refers to the steps' pseudo-days, which are made anew now: until the chain has run it
     // is empty.
@@ -360,4 +361,26 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
 TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record)
 {
     return {record.Timeline(), record.Comments(), record.Demographic()};
+}
+
+bool InterpretAlike(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+                    const TInterpretationReadOnly &other)
+{
+    if (settings.RandomErrorAbsolute() || other.RandomErrorAbsolute())
+        return false;
+    TInterpretationContainer same;
+    same.Editable()->Copy(other);
+    same.Editable()->setExcludeReadings(settings.ExcludeReadings());
+    if (!settings.EqualTo(*same.Locked()))
+        return false;
+    if (settings.ExcludeReadings() == other.ExcludeReadings())
+        return true;
+    // Excluding readings leaves out only the readings marked not OK.
+    const TSpirometryListReadOnly &timeline = *record.Timeline();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
+        if (item->ItemType() == oeReading && item->AsReading()->Status() == rcsNotOK)
+            return false;
+    }
+    return true;
 }

@@ -23,6 +23,12 @@ struct TInterpreterRecord
 // A whole record reads through its timeline, its comments not deleted and its header.
 TInterpreterRecord InterpreterRecordOf(const TSpirometryRecordReadOnly &record);
 
+// True when the two settings interpret the record into the same pseudo-days, step for step: they differ
+// at most in excluding the readings marked not OK, and the record has no such reading. Settings with a
+// random error never do (each run draws its own).
+bool InterpretAlike(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+                    const TInterpretationReadOnly &other);
+
 // The longest record the interpreter takes, in calendar days: 100 years, far beyond any real record
 // (a few thousand days at most). A date typed far in the future would otherwise make millions of
 // pseudo-days and take minutes and gigabytes.
@@ -50,22 +56,31 @@ public:
     // From the record's meter and the reading type of the interpreter's own settings.
     slaLineartypes LinearTypesAvailable(const TInterpreterRecord &record) const;
 
+    // Until the next run, answers with the results of an interpreter that ran on the same record with
+    // settings that interpret it alike (InterpretAlike), and keeps its own settings and weakenings. The
+    // other interpreter must outlive this one.
+    void ShowResultsOf(const TInterpreter &other) { FResultsOf = &other.Results(); }
+
     // The last step's pseudo-days, with the record's comments marked on them; they belong to the steps
     // and live until the next run. nil before the first run.
     const TPseudoDayListReadOnly *PseudoDays() const
     {
-        return FPseudoDaysOut ? FPseudoDaysOut->Locked() : nullptr;
+        return Results().FPseudoDaysOut ? Results().FPseudoDaysOut->Locked() : nullptr;
     }
     TInterpretation *Interpretation() const { return FInterpretation.Editable(); }
     const TInterpretationReadOnly *InterpretationReadOnly() const { return FInterpretation.Locked(); }
-    const TKeldraInterpretation *DayInterpreter() const { return IDay.Interpreter.get(); }
-    const QString &ErrorMessage() const { return FErrorMessage; }
+    const TKeldraInterpretation *DayInterpreter() const { return Results().IDay.Interpreter.get(); }
+    const QString &ErrorMessage() const { return Results().FErrorMessage; }
     // Why setInterpretation weakened the settings it was given, a sentence each; empty when it took them
     // as they were.
     const QStringList &Weakenings() const { return FWeakenings; }
-    const TPseudoDayListReadOnly *InitialPseudoDays() const { return FInitialPseudoDayList.Locked(); }
+    const TPseudoDayListReadOnly *InitialPseudoDays() const
+    {
+        return Results().FInitialPseudoDayList.Locked();
+    }
 
 private:
+    const TInterpreter &Results() const { return FResultsOf ? *FResultsOf : *this; }
     void ForgetStepReferences();
     void BuildInitialPseudoDays(const TInterpreterRecord &record);
     void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
@@ -94,4 +109,6 @@ private:
     std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
     QString FErrorMessage;
     QStringList FWeakenings;
+    // Whose results this interpreter shows; nullptr: its own.
+    const TInterpreter *FResultsOf = nullptr;
 };

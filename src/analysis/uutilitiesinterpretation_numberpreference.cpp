@@ -20,15 +20,15 @@ void TNumberFrequency::Initialise()
 
 void TNumberFrequency::UpdateOnes(float x)
 {
-    CountDigit(x, false);
+    CountDigit(Whole(x) % 10);
 }
 
 void TNumberFrequency::UpdateTens(float x)
 {
-    CountDigit(x, true);
+    CountDigit((Whole(x) % 100) / 10);
 }
 
-void TNumberFrequency::CountDigit(float x, bool tens)
+int32_t TNumberFrequency::Whole(float x)
 {
     constexpr int32_t largest = 2147483647;
     if (std::isnan(x) || static_cast<double>(x) > largest)
@@ -36,9 +36,12 @@ void TNumberFrequency::CountDigit(float x, bool tens)
     const int64_t whole = Trunc(std::fabs(static_cast<long double>(x)));
     if (whole > largest)
         throw ERangeError(QStringLiteral("Reading %1 is out of range").arg(static_cast<double>(x)));
-    const int32_t n = static_cast<int32_t>(whole);
+    return static_cast<int32_t>(whole);
+}
+
+void TNumberFrequency::CountDigit(int32_t digit)
+{
     FCount = CheckedAdd(FCount, 1);
-    const int32_t digit = tens ? (n % 100) / 10 : n % 10;
     FFrequencies[static_cast<size_t>(digit)] += 1;
 }
 
@@ -53,4 +56,11 @@ void TNumberFrequency::Finalise()
 TNumberFrequencies::TNumberFrequencies()
     : FOnes(std::make_unique<TNumberFrequency>()), FTens(std::make_unique<TNumberFrequency>())
 {
+}
+
+void TNumberFrequencies::Update(float x)
+{
+    const int32_t whole = TNumberFrequency::Whole(x);
+    FOnes->CountDigit(whole % 10);
+    FTens->CountDigit((whole % 100) / 10);
 }

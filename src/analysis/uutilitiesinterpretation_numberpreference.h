@@ -22,7 +22,10 @@ public:
     void Finalise();
 
 private:
-    void CountDigit(float x, bool tens);
+    friend class TNumberFrequencies;
+    // The whole part of the reading's size, raising as the updates say.
+    static int32_t Whole(float x);
+    void CountDigit(int32_t digit);
 
     std::array<float, 11> FFrequencies{};
     int32_t FCount = 0;
@@ -34,6 +37,8 @@ public:
     TNumberFrequencies();
     TNumberFrequency *Ones() const { return FOnes.get(); }
     TNumberFrequency *Tens() const { return FTens.get(); }
+    // Counts the reading's units digit in Ones and its tens digit in Tens.
+    void Update(float x);
 
 private:
     std::unique_ptr<TNumberFrequency> FOnes;

@@ -236,9 +236,15 @@ QString FormatFixed(long double value, int decimals)
     decimals = std::max(decimals, 0);
     // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX". Not printf: the C library's
     // decimal separator follows the user's locale and can be more than one byte.
+    // A value that is exactly a double has the same correctly rounded digits either way, and the double's
+    // conversion is many times cheaper (the long double one goes through the C library's printf).
     char buffer[64];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value),
-                                                       std::chars_format::scientific, 17);
+    const long double magnitude = std::fabs(value);
+    const auto narrow = static_cast<double>(magnitude);
+    const std::to_chars_result written =
+        static_cast<long double>(narrow) == magnitude
+            ? std::to_chars(buffer, buffer + sizeof buffer - 1, narrow, std::chars_format::scientific, 17)
+            : std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, 17);
     *written.ptr = '\0';
     std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 17);
     int pointAt = std::atoi(std::strchr(buffer, 'e') + 1) + 1; // digits before the decimal point

@@ -56,6 +56,12 @@ TGraphCanvas::TGraphCanvas(QPainter &painter, const QPaintDevice &reference)
 {
 }
 
+TGraphCanvas::~TGraphCanvas()
+{
+    // The painter may draw on after the graph: in its own pen, as the canvas left it before.
+    EndText();
+}
+
 TGraphCanvas::TGraphCanvas(QPainter &painter, const QPaintDevice &reference,
                            const IJarnReportTextMeasurer &measurer)
     : FPainter(&painter), FReference(reference), FMeasurer(measurer), FFont(DefaultFont(reference))
@@ -148,6 +154,7 @@ void TGraphCanvas::ApplyPen() const
 {
     if (!FPainter)
         return;
+    FTextPenSet = false;
     if (FPenClear) {
         FPainter->setPen(Qt::NoPen);
         return;
@@ -188,6 +195,20 @@ QPainter &TGraphCanvas::Painting(const char *operation) const
     return *FPainter;
 }
 
+QPainter *TGraphCanvas::Painter() const
+{
+    EndText();
+    return FPainter;
+}
+
+void TGraphCanvas::EndText() const
+{
+    if (!FTextPenSet)
+        return;
+    FTextPenSet = false;
+    FPainter->setPen(FPenBeforeText);
+}
+
 qreal TGraphCanvas::FontAscent() const
 {
     if (FAscent < 0)
@@ -200,17 +221,21 @@ void TGraphCanvas::TextOut(int x, int y, const QString &text)
     QPainter &painter = Painting("TextOut");
     if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
         return;
-    // Only the pen changes for the text: setting it back costs less than saving and restoring the
-    // painter's whole state around each of the graphs' thousands of texts.
-    const QPen pen = painter.pen();
+    // Only the pen changes for the text, and it goes back when something else is drawn: a run of texts
+    // (a scale's labels) then sets the text's pen once. A picture records a pen each time it is set
+    // between two drawings; one set again to the pen in force changes nothing when replayed.
+    if (!FTextPenSet) {
+        FPenBeforeText = painter.pen();
+        FTextPenSet = true;
+    }
     painter.setPen(TColorToQColor(FFontColor));
     painter.drawText(QPointF(x, y + FontAscent()), text);
-    painter.setPen(pen);
 }
 
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
 {
     QPainter &painter = Painting("TextOut");
+    EndText();
     painter.save();
     painter.setPen(TColorToQColor(FFontColor));
     // Turned a quarter left about its position: the text reads upwards and the top of its cell faces
@@ -224,6 +249,7 @@ void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
 void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     QPainter &painter = Painting("Rectangle");
+    EndText();
     const int width = right - left;
     const int height = bottom - top;
     if (width <= 0 || height <= 0)
@@ -246,6 +272,7 @@ void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
 void TGraphCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     QPainter &painter = Painting("Ellipse");
+    EndText();
     const int width = right - left;
     const int height = bottom - top;
     if (width <= 0 || height <= 0)
@@ -264,6 +291,7 @@ void TGraphCanvas::MoveTo(int x, int y)
 void TGraphCanvas::LineTo(int x, int y)
 {
     QPainter &painter = Painting("LineTo");
+    EndText();
     if (!FPenClear)
         painter.drawLine(FPenPos, QPoint(x, y));
     FPenPos = QPoint(x, y);
@@ -272,6 +300,7 @@ void TGraphCanvas::LineTo(int x, int y)
 void TGraphCanvas::ClipBegin(const QRect &rect)
 {
     QPainter &painter = Painting("ClipRect");
+    EndText();
     painter.save();
     painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     ++FClipDepth;

@@ -13,6 +13,7 @@
 #include "foundation/telvoconstants.h"
 
 #include <QFont>
+#include <QPen>
 #include <QRect>
 
 class IJarnReportTextMeasurer;
@@ -37,13 +38,16 @@ public:
     // Draws with the painter, measuring for the reference device (often the painter's own device).
     TGraphCanvas(QPainter &painter, const QPaintDevice &reference);
     TGraphCanvas(QPainter &painter, const QPaintDevice &reference, const IJarnReportTextMeasurer &measurer);
+    ~TGraphCanvas();
+    TGraphCanvas(const TGraphCanvas &) = delete;
+    TGraphCanvas &operator=(const TGraphCanvas &) = delete;
 
     // LOGPIXELSX and LOGPIXELSY of the reference device.
     int LogPixelsX() const;
     int LogPixelsY() const;
     const QPaintDevice &Reference() const { return FReference; }
-    // Null while only measuring.
-    QPainter *Painter() const { return FPainter; }
+    // Null while only measuring. The painter's pen is the canvas's pen (see TextOut).
+    QPainter *Painter() const;
 
     const QFont &Font() const { return FFont; }
     void setFont(const QFont &font);
@@ -98,6 +102,8 @@ private:
     QPainter &Painting(const char *operation) const;
     void ApplyPen() const;
     void ApplyBrush() const;
+    // Puts back the pen a run of texts replaced.
+    void EndText() const;
     // The font's ascent on the reference device, measured once per font.
     qreal FontAscent() const;
 
@@ -109,6 +115,9 @@ private:
     mutable qreal FAscent = -1;
     TColor FFontColor = 0;
     TPenValues FPen;
+    // The painter holds a text's pen; FPenBeforeText goes back before anything else is drawn.
+    mutable bool FTextPenSet = false;
+    mutable QPen FPenBeforeText;
     bool FPenClear = false;
     TBrushValues FBrush;
     QPoint FPenPos;

@@ -23,19 +23,22 @@ QString MissingNodeMessage(const char *name)
     return QStringLiteral("Invalid XML: %1 node missing.").arg(QLatin1String(name));
 }
 
-// The document's own name for where a file went wrong. Answers whether its texts are plain ASCII.
-bool ParseFile(pugi::xml_document &document, const QString &filename)
+// The document's own name for where a file went wrong. Answers whether its texts are plain ASCII. The
+// document is parsed in the file's bytes, which must outlive it.
+bool ParseFile(pugi::xml_document &document, QByteArray &bytes, const QString &filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
+    // Asked before the parse, which changes the bytes.
+    const bool plain = DocumentBytesPlainASCII(bytes);
     try {
-        XMLDocumentFromBytes(document, bytes);
+        XMLDocumentInBytes(document, bytes);
     } catch (const EInvalidXML &e) {
         throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
     }
-    return DocumentBytesPlainASCII(bytes);
+    return plain;
 }
 
 // Where a text stands: "the reading at 01/02/2003 08:30" and its field "comment/comment" for the
@@ -110,8 +113,9 @@ QString TXFNewerVersionMessage()
 
 void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
+    QByteArray bytes; // the document's texts: it goes first
     pugi::xml_document document;
-    if (!ParseFile(document, Filename()))
+    if (!ParseFile(document, bytes, Filename()))
         ReportMendedTexts(document, sink);
     {
         const TUpdateBracket updates(*this);

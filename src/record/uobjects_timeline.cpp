@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,25 @@ int CompareItems(const TObject *a, const TObject *b)
     return CompareTDFRecords(StoredView<TSpirometryItemReadOnly>(a), StoredView<TSpirometryItemReadOnly>(b));
 }
 
+// A timeline stores its items' containers (every item is checked to be one as it enters): the
+// date-times are read from them, and the views only for items at one instant. The order is checked at
+// every change, over every item.
+int CompareContainers(const TObject *a, const TObject *b)
+{
+    const auto &itemA = *static_cast<const TSpirometryContainer *>(a);
+    const auto &itemB = *static_cast<const TSpirometryContainer *>(b);
+    if (itemA.DateTime() < itemB.DateTime())
+        return -1;
+    if (itemA.DateTime() > itemB.DateTime())
+        return 1;
+    return CompareTDFRecords(*itemA.Locked(), *itemB.Locked());
+}
+
+bool ContainersInOrder(const TObject *a, const TObject *b)
+{
+    return CompareContainers(a, b) < 0;
+}
+
 // Whole milliseconds between two date-times, so that a gap of exactly an hour or a second compares
 // as one whatever the rounding of the days.
 int64_t MillisecondsBetween(TDateTime from, TDateTime to)
@@ -74,9 +94,14 @@ int64_t MillisecondsBetween(TDateTime from, TDateTime to)
     return Round(static_cast<long double>(to - from) * MSecsPerDay);
 }
 
-// Same day and the same hour rounded half to even.
+// Same day and the same hour rounded half to even. Two date-times of that hour lie less than an hour
+// apart: ones further apart, as nearly every marker and the reading next to it, are answered without
+// decoding, within the range in which decoding them raises nothing.
 bool InSameHour(TDateTime a, TDateTime b)
 {
+    constexpr TDateTime DecodedRange = 2147483648.0;
+    if (std::fabs(a - b) > 2 * OneHour && std::fabs(a) < DecodedRange && std::fabs(b) < DecodedRange)
+        return false;
     return DateOf(a) == DateOf(b) && HourOfTimeOfDay(a) == HourOfTimeOfDay(b);
 }
 
@@ -103,7 +128,6 @@ bool MoveTo(TSpirometryContainer &item, TDateTime dt)
     return moved;
 }
 
-const TelvoEventTypes ReadingEvents = EventTypes({oeReading});
 const TelvoEventTypes AllKinds = EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication,
                                              oeReading, oeInterpretedReading, oeDiscontinuity, oeCustom});
 
@@ -133,13 +157,13 @@ const TelvoEventTypes &OrderMarkerEvents()
 
 int CompareTDFRecords(const TSpirometryItemReadOnly &a, const TSpirometryItemReadOnly &b)
 {
-    const int rankA = KindRank(a.ItemType());
-    const int rankB = KindRank(b.ItemType());
+    // Items at different instants, nearly all, are ordered without asking for their kinds; every item
+    // is of a kind that has a rank.
     if (a.DateTime() < b.DateTime())
         return -1;
     if (a.DateTime() > b.DateTime())
         return 1;
-    return rankA - rankB;
+    return KindRank(a.ItemType()) - KindRank(b.ItemType());
 }
 
 bool TSpirometryListBaseReadOnly::EqualTo(const TJarnAccessListObject *a,
@@ -470,18 +494,29 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
 
 void TSpirometryListElectronicMeter::DoSort()
 {
-    SortWith(CompareItems);
+    SortWith(CompareContainers);
 }
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
-    DoSort();
+    // While its announcements are held and no owner hears of its edits (a read, any bracketed edit),
+    // nothing but this call changes the list: a list already in order is then checked once. Sorting
+    // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
+    // again and announce nothing.
+    const bool held = FNotifier.UpdateCount() > 0 && !FParentAccessListObject;
+    const bool inOrder = held && std::is_sorted(FList->begin(), FList->end(), ContainersInOrder);
+    if (!inOrder)
+        DoSort();
+    bool moved = false;
     {
         const TFreezeBracket frozen(&FNotifier);
         const TFreezeBracket partnerFrozen(PartnerNotifier());
-        TidyWakeBedMarkers();
+        moved = TidyWakeBedMarkers();
     }
-    TJarnList::Changed(type);
+    if (inOrder && !moved)
+        FNotifier.NotifyClients(type);
+    else
+        TJarnList::Changed(type);
 }
 
 void TSpirometryListElectronicMeter::BeginUpdates()
@@ -503,47 +538,70 @@ void TSpirometryListElectronicMeter::EndUpdates()
     TJarnList::EndUpdates();
 }
 
-void TSpirometryListElectronicMeter::TidyWakeBedMarkers()
+bool TSpirometryListElectronicMeter::TidyWakeBedMarkers()
 {
     // A marker moved past one reading can land in the hour of the reading before it: the rule is
     // applied until nothing moves, so that opening a saved record never moves a marker again. Each
     // round moves wake-ups only earlier and bedtimes only later, so the rounds come to an end.
-    while (TidyWakeBedMarkersOnce())
+    bool moved = false;
+    while (TidyWakeBedMarkersOnce()) {
+        moved = true;
         DoSort();
+    }
+    return moved;
 }
 
 bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
 {
-    bool moved = false;
-    const TSpirometryListReadOnly &list = Queries();
-    const TelvoEventTypes wakeUps = EventTypes({oeWakeUp});
-    int w = list.PreviousEvent(wakeUps, -1);
-    while (w >= 0) {
-        const int r = list.PreviousEvent(ReadingEvents, w);
-        if (r < 0)
+    // One pass finds the pairs: each reading with the last wake-up before the next reading, and with
+    // the first go-to-bed after the reading before it. The wake-ups are then moved from the last back
+    // and the bedtimes from the first on, so that a move that fails leaves the same moves done.
+    struct TPair
+    {
+        int Marker, Reading;
+    };
+    std::vector<TPair> wakeUps, goToBeds;
+    int reading = -1, wakeUp = -1, goToBed = -1;
+    for (int i = 0; i < Count(); ++i) {
+        switch (getSpirometry(i)->ItemType()) {
+        case oeReading:
+            if (reading >= 0 && wakeUp >= 0)
+                wakeUps.push_back({wakeUp, reading});
+            if (goToBed >= 0)
+                goToBeds.push_back({goToBed, i});
+            reading = i;
+            wakeUp = goToBed = -1;
             break;
-        TSpirometryContainer *reading = getSpirometry(r);
-        if (InSameHour(reading->DateTime(), getSpirometry(w)->DateTime())) {
-            if (MinuteOf(reading->DateTime()) == 30)
-                moved |= MoveTo(*reading, reading->DateTime() + 2 * OneMinute);
-            moved |= MoveTo(*getSpirometry(w), reading->DateTime() - OneMinute);
+        case oeWakeUp:
+            wakeUp = i;
+            break;
+        case oeGoToBed:
+            if (goToBed < 0)
+                goToBed = i;
+            break;
+        default:
+            break;
         }
-        // The next wake-up is looked for before the reading, not before this wake-up.
-        w = list.PreviousEvent(wakeUps, r);
     }
-    const TelvoEventTypes goToBeds = EventTypes({oeGoToBed});
-    int b = list.NextEvent(goToBeds, -1);
-    while (b >= 0) {
-        const int r = list.NextEvent(ReadingEvents, b);
-        if (r < 0)
-            break;
-        TSpirometryContainer *reading = getSpirometry(r);
-        if (InSameHour(reading->DateTime(), getSpirometry(b)->DateTime())) {
-            if (MinuteOf(reading->DateTime()) == 30)
-                moved |= MoveTo(*reading, reading->DateTime() - 2 * OneMinute);
-            moved |= MoveTo(*getSpirometry(b), reading->DateTime() + OneMinute);
+    if (reading >= 0 && wakeUp >= 0)
+        wakeUps.push_back({wakeUp, reading});
+
+    bool moved = false;
+    for (auto pair = wakeUps.rbegin(); pair != wakeUps.rend(); ++pair) {
+        TSpirometryContainer *item = getSpirometry(pair->Reading);
+        if (InSameHour(item->DateTime(), getSpirometry(pair->Marker)->DateTime())) {
+            if (MinuteOf(item->DateTime()) == 30)
+                moved |= MoveTo(*item, item->DateTime() + 2 * OneMinute);
+            moved |= MoveTo(*getSpirometry(pair->Marker), item->DateTime() - OneMinute);
         }
-        b = list.NextEvent(goToBeds, r);
+    }
+    for (const TPair &pair : goToBeds) {
+        TSpirometryContainer *item = getSpirometry(pair.Reading);
+        if (InSameHour(item->DateTime(), getSpirometry(pair.Marker)->DateTime())) {
+            if (MinuteOf(item->DateTime()) == 30)
+                moved |= MoveTo(*item, item->DateTime() - 2 * OneMinute);
+            moved |= MoveTo(*getSpirometry(pair.Marker), item->DateTime() + OneMinute);
+        }
     }
     return moved;
 }

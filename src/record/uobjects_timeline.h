@@ -179,8 +179,8 @@ protected:
 
 private:
     // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after
-    // waking (before bed), one minute from the marker.
-    void TidyWakeBedMarkers();
+    // waking (before bed), one minute from the marker. Answers whether anything moved.
+    bool TidyWakeBedMarkers();
     // One round over the markers; answers whether anything moved.
     bool TidyWakeBedMarkersOnce();
     TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }

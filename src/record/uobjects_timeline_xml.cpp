@@ -7,7 +7,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,7 @@ TelvoEventType ItemKindOfElement(const char *name)
         return result;
     }();
     for (const auto &[kindName, kind] : kinds)
-        if (name[0] == kindName.constData()[0] && std::strcmp(name, kindName.constData()) == 0)
+        if (SameNameBytes(name, kindName.constData()))
             return kind;
     return oeNothing;
 }
@@ -45,8 +44,12 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     int i = 0;
-    for (pugi::xml_node child = timeline.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    // A null node's type ends the walk: one question to each child where two were asked.
+    for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            break;
+        if (type != pugi::node_element)
             continue;
         const int number = i++; // for a message; made a text only then
         std::unique_ptr<TSpirometryContainer> item;

@@ -381,7 +381,8 @@ public:
     {
         return static_cast<TSpirometryItemReadOnly *>(FEditable.get());
     }
-    TDateTime DateTime() const { return Locked()->DateTime(); }
+    // Read from the base, not through the view: a timeline's order is checked at every change.
+    TDateTime DateTime() const { return static_cast<const TSpirometryItemBase *>(FBase.get())->FDateTime; }
     // Raises "Dates before 1900 are not allowed" for a value before 1900 or not a number; otherwise
     // always an edit, so that the owning timeline re-sorts and tidies.
     void setDateTime(TDateTime value);

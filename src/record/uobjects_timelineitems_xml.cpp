@@ -198,33 +198,47 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
     static const std::array<pugi::xml_node, PartCount> noParts;
     static const std::array<pugi::xml_node, ReadingTypeCount> noValues;
     std::array<pugi::xml_node, PartCount> parts = noParts;
-    NodesByNames(node, partNames, parts);
+    const uint64_t foundParts = NodesByNames(node, partNames, parts);
+    const auto found = [](uint64_t mask, size_t i) { return ((mask >> i) & 1) != 0; };
 
-    if (const pugi::xml_node nblows = parts[pNBlows]) {
-        const int32_t count = ValueAsInteger(nblows);
+    if (found(foundParts, pNBlows)) {
+        const int32_t count = ValueAsInteger(parts[pNBlows]);
         if (count < 0 || count > 255)
             throw ERangeError(QStringLiteral("Range check error"));
         self->setNBlows(static_cast<uint8_t>(count));
     }
     // The writer names the element "qualitycriteria"; "meterquality" is read as well.
-    const pugi::xml_node qualities = parts[pQualityCriteria] ? parts[pQualityCriteria] : parts[pMeterQuality];
     std::array<pugi::xml_node, ReadingTypeCount> byType = noValues;
-    if (qualities) {
-        NodesByNames(qualities, TypeNodeNames(), byType);
+    if (found(foundParts, pQualityCriteria) || found(foundParts, pMeterQuality)) {
+        const pugi::xml_node &qualities =
+            parts[found(foundParts, pQualityCriteria) ? pQualityCriteria : pMeterQuality];
+        const uint64_t foundTypes = NodesByNames(qualities, TypeNodeNames(), byType);
         for (TDFReadingType type : AllReadingTypes)
-            if (const pugi::xml_node quality = byType.at(static_cast<size_t>(type)))
-                self->setMeterQuality(type, XMLTextToT3S(ValueAsString(quality)));
+            if (found(foundTypes, static_cast<size_t>(type)))
+                self->setMeterQuality(type,
+                                      XMLTextToT3S(ValueAsString(byType.at(static_cast<size_t>(type)))));
     }
 
-    const pugi::xml_node values = parts[pValues];
-    if (!values)
+    if (!found(foundParts, pValues))
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
-    NodesByNames(values, TypeNodeNames(), byType);
-    for (TDFReadingType type : AllReadingTypes)
-        if (const pugi::xml_node value = byType.at(static_cast<size_t>(type)))
-            self->setValue(type, ValueAsSingle(value));
+    const uint64_t foundTypes = NodesByNames(parts[pValues], TypeNodeNames(), byType);
+    // A reading not yet in a list (as the timeline's reader makes them) takes its values as setValue
+    // checks them, without the edit bracket that would tell no list.
+    const bool listed = ParentList() != nullptr;
+    for (TDFReadingType type : AllReadingTypes) {
+        if (!found(foundTypes, static_cast<size_t>(type)))
+            continue;
+        const float value = ValueAsSingle(byType.at(static_cast<size_t>(type)));
+        if (listed) {
+            self->setValue(type, value);
+        } else {
+            CheckReadingValue(value);
+            Base()->FValues.at(static_cast<size_t>(type)) = value;
+        }
+    }
 
-    if (const pugi::xml_node comment = parts[pComment]) {
+    if (found(foundParts, pComment)) {
+        const pugi::xml_node &comment = parts[pComment];
         if (const pugi::xml_node userName = NodeByName(comment, QStringLiteral("username")))
             Base()->FUserName = ValueAsString(userName);
         if (const pugi::xml_node text = NodeByName(comment, QStringLiteral("comment")))
@@ -233,8 +247,8 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &nod
             Base()->FStatus = StringToReadingCommentStatus(ValueAsString(status));
     }
     // The date in the blows' messages is written out only for a reading that has blows.
-    if (const pugi::xml_node blows = parts[pBlows]; blows && blows.first_child())
-        self->Blows()->ReadFromXML(blows, sink, MessageDate());
+    if (found(foundParts, pBlows) && parts[pBlows].first_child())
+        self->Blows()->ReadFromXML(parts[pBlows], sink, MessageDate());
     return true;
 }
 

@@ -128,26 +128,34 @@ bool Digits(const char *text, int count, int &value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9)
             return false;
-        value = value * 10 + (text[i] - '0');
+        value = value * 10 + static_cast<int>(digit);
     }
     return true;
 }
 
-// EncodeDate's answer, kept for the next date-time of the same day: a record's items come a dozen to
-// a day. A day that does not exist raises as EncodeDate does, and is never kept.
-TDateTime EncodedDay(int year, int month, int day)
+// The last day a date's first ten bytes ("YYYY-MM-DD") encoded to, kept for the next date-time of the
+// same day: a record's items come a dozen to a day. A day that does not exist raises as EncodeDate
+// does, and is never kept.
+struct TWrittenDay
 {
-    struct TDay
-    {
-        int Year = -1, Month = 0, Day = 0; // no date: the digits never make a negative year
-        TDateTime Encoded = 0;
-    };
-    thread_local TDay last;
-    if (year != last.Year || month != last.Month || day != last.Day)
-        last = {year, month, day, EncodeDate(year, month, day)};
-    return last.Encoded;
+    char Text[10] = {}; // no day: the bytes of a date are never zero
+    TDateTime Encoded = 0;
+};
+thread_local TWrittenDay LastWrittenDay;
+
+// Whether two dates' ten bytes are the same, compared as two words: a call to memcmp costs more.
+bool SameDayBytes(const char *a, const char *b)
+{
+    uint64_t a8 = 0, b8 = 0;
+    uint16_t a2 = 0, b2 = 0;
+    std::memcpy(&a8, a, sizeof a8);
+    std::memcpy(&b8, b, sizeof b8);
+    std::memcpy(&a2, a + sizeof a8, sizeof a2);
+    std::memcpy(&b2, b + sizeof b8, sizeof b2);
+    return a8 == b8 && a2 == b2;
 }
 
 // A date, or a date and time, in exactly the writer's form, read straight from the element's bytes;
@@ -162,21 +170,27 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
     for (size_t at : {4, 7, 10, 13, 16, 19, 23})
         if (at < length && static_cast<unsigned char>(text[at]) >= 0x80)
             return false;
+    // The same bytes as the day kept are that day, digits and all.
+    TWrittenDay &last = LastWrittenDay;
+    const bool keptDay = SameDayBytes(text, last.Text);
     int year = 0, month = 0, day = 0;
-    if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day))
+    if (!keptDay && (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day)))
         return false;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (length == 24 && (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) ||
+                         !Digits(text + 17, 2, second) || !Digits(text + 20, 3, msec)))
+        return false;
+    if (!keptDay) {
+        last.Encoded = EncodeDate(year, month, day);
+        std::memcpy(last.Text, text, sizeof last.Text);
+    }
     if (length == 10) {
-        value = EncodedDay(year, month, day);
+        value = last.Encoded;
         return true;
     }
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    if (!Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second) ||
-        !Digits(text + 20, 3, msec))
-        return false;
     // The day and the time of day added up as EncodeDateTime adds them.
-    const TDateTime date = EncodedDay(year, month, day);
     const TDateTime time = EncodeTime(hour, minute, second, msec);
-    value = date >= 0 ? date + time : date - time;
+    value = last.Encoded >= 0 ? last.Encoded + time : last.Encoded - time;
     return true;
 }
 
@@ -378,7 +392,7 @@ bool SameElementName(const char *element, const QByteArray &name)
 // Names written by this program match exactly; the comparison ignoring case is for other writers.
 bool ExactElementName(const char *element, const QByteArray &name)
 {
-    return element[0] == name.constData()[0] && std::strcmp(element, name.constData()) == 0;
+    return SameNameBytes(element, name.constData());
 }
 
 } // namespace
@@ -393,22 +407,25 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name)
 
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    // A null node's type ends the walk: one question to each child where two were asked.
+    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            return child;
+        if (type != pugi::node_element)
             continue;
         const char *childName = child.name();
         if (ExactElementName(childName, name) || SameElementName(childName, name))
             return child;
     }
-    return {};
 }
 
-void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
-                  std::span<pugi::xml_node> found)
+uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
+                      std::span<pugi::xml_node> found)
 {
     Q_ASSERT(names.size() <= 64 && found.size() == names.size());
     // Which names are found is kept in a mask: every question to a node is a call into the parser.
-    const pugi::xml_node none;
+    static const pugi::xml_node none;
     std::fill(found.begin(), found.end(), none);
     uint64_t taken = 0;
     const auto take = [&](size_t i, const pugi::xml_node &child) {
@@ -417,8 +434,11 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> name
             found[i] = child;
         }
     };
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    for (pugi::xml_node child = parent.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            break;
+        if (type != pugi::node_element)
             continue;
         const char *name = child.name();
         // The names differ in more than letter case, so an exact match is the only match.
@@ -439,6 +459,7 @@ void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> name
                 break;
             }
     }
+    return taken;
 }
 
 bool NodeNameIs(const pugi::xml_node &node, const char *name)
@@ -453,29 +474,36 @@ QString NodeName(const pugi::xml_node &node)
 
 namespace {
 
+bool IsTextType(pugi::xml_node_type type)
+{
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
 bool IsTextNode(const pugi::xml_node &node)
 {
-    const pugi::xml_node_type type = node.type();
-    return type == pugi::node_pcdata || type == pugi::node_cdata;
+    return IsTextType(node.type());
 }
 
 // The element's text when it is in one piece, as every writer leaves it, without a copy; null when a
 // comment or an element splits it, so that no piece is taken for the whole. Read for every value of a
-// record, so each node is asked as little as it can be.
+// record, so each node is asked as little as it can be: a null node's type ends the walk.
 const char *TextInOnePiece(const pugi::xml_node &node)
 {
     if (IsTextNode(node))
         return node.value();
     const char *text = "";
     bool found = false;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (IsTextNode(child)) {
+    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            return text;
+        if (IsTextType(type)) {
             if (found)
                 return nullptr;
             text = child.value();
             found = true;
         }
-    return text;
+    }
 }
 
 } // namespace
@@ -512,8 +540,11 @@ float ValueAsSingle(const pugi::xml_node &node)
     // Thousands of readings a record: the writer's plain form skips the text conversions.
     double value = 0;
     const char *text = TextInOnePiece(node);
+    // Such a value is finite and within the written range: it rounds as CheckedSingle rounds it,
+    // without the extended precision.
     if (text && PlainDecimalBytes(text, value) && std::fabs(value) <= LargestWrittenSingle)
-        return CheckedSingle(value);
+        return static_cast<float>(std::clamp(value, -static_cast<double>(std::numeric_limits<float>::max()),
+                                             static_cast<double>(std::numeric_limits<float>::max())));
     return XMLTextToSingle(ValueAsString(node));
 }
 
@@ -788,16 +819,34 @@ void CheckXMLDepth(const pugi::xml_document &document)
             QStringLiteral("Invalid XML: its elements are nested more than %1 levels deep").arg(MaxXMLDepth));
 }
 
-void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
+namespace {
+
+void CheckParsed(const pugi::xml_document &document, const pugi::xml_parse_result &result)
 {
-    const bool singleByte = DeclaresSingleByteEncoding(bytes);
-    const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
-                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!result)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
     CheckXMLDepth(document);
+}
+
+} // namespace
+
+void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
+{
+    const bool singleByte = DeclaresSingleByteEncoding(bytes);
+    const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
+    CheckParsed(document,
+                document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
+                                     singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
+}
+
+void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
+{
+    const bool singleByte = DeclaresSingleByteEncoding(bytes);
+    if (singleByte)
+        bytes = Windows1252ToString(bytes).toUtf8();
+    CheckParsed(document,
+                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), XMLParseOptions,
+                                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
 }

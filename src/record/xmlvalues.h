@@ -44,11 +44,21 @@ T3S XMLTextToT3S(const QString &text);
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QString &name);
 pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name);
 // For each name (UTF-8, differing from each other in more than letter case), what NodeByName finds, in
-// one pass over the children (a reading's values are looked up by ten names).
-void NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
-                  std::span<pugi::xml_node> found);
+// one pass over the children (a reading's values are looked up by ten names). Answers which were found,
+// bit i for names[i] (at most 64 names): each test of a found node is a call into the parser's library.
+uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
+                      std::span<pugi::xml_node> found);
 // Whether the element's name is exactly the name, letter case included.
 bool NodeNameIs(const pugi::xml_node &node, const char *name);
+// Whether two names are the same bytes. Inline and stopping at the first difference, the first byte
+// for nearly every name compared: the readers compare element names by the hundred thousand.
+inline bool SameNameBytes(const char *a, const char *b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
+}
 QString NodeName(const pugi::xml_node &node);
 
 // Element text in each form. The readers raise EConvertError on a malformed text.
@@ -96,6 +106,9 @@ void CheckXMLDepth(const pugi::xml_document &document);
 // of their names) is honoured, read as Windows-1252 as the Windows program wrote it; anything else is the
 // parser's UTF-8.
 void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
+// The same, parsed in the bytes themselves rather than in a copy (a record file is megabytes): the
+// parse changes them, and the document's texts stay in them, so they must outlive the document.
+void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes);
 // Texts of a parsed document that are not valid UTF-8 are read with their stray bytes taken as
 // Windows-1252 characters, rather than each becoming a replacement character that a save would make
 // for good. Answers the elements whose text was read so, for the reader to tell the user.

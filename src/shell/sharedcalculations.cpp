@@ -38,12 +38,19 @@ TSharedCalculations::Calculate(const TSpirometryRecordContainer &record,
     }
     std::vector<std::weak_ptr<const TSharedCalculation>> &calculations = found->second.Calculations;
     std::erase_if(calculations, [](const auto &calculation) { return calculation.expired(); });
+    std::shared_ptr<const TSharedCalculation> alike;
     for (const auto &watched : calculations) {
         std::shared_ptr<const TSharedCalculation> calculation = watched.lock();
-        if (calculation && calculation->Settings.Locked()->EqualTo(settings))
+        if (!calculation)
+            continue;
+        if (calculation->Settings.Locked()->EqualTo(settings))
             return calculation;
+        if (!alike && calculation->Data &&
+            InterpretAlike(*record.Locked(), *calculation->Settings.Locked(), settings))
+            alike = calculation;
     }
-    std::shared_ptr<const TSharedCalculation> calculation = Run(record, settings);
+    std::shared_ptr<const TSharedCalculation> calculation =
+        alike ? Share(alike, record, settings) : Run(record, settings);
     calculations.push_back(calculation);
     return calculation;
 }
@@ -64,6 +71,19 @@ std::shared_ptr<const TSharedCalculation> TSharedCalculations::Run(const TSpirom
     }
     if (!calculation->Error.isEmpty())
         calculation->Data.reset();
+    return calculation;
+}
+
+std::shared_ptr<const TSharedCalculation>
+TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alike,
+                           const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings)
+{
+    auto calculation = std::make_shared<TSharedCalculation>();
+    calculation->Settings.Editable()->Copy(settings);
+    // The same pseudo-days send the same messages.
+    calculation->Messages = alike->Messages;
+    calculation->Sent = alike->Sent;
+    calculation->Data = CalculateRecordAlike({alike, alike->Data.get()}, *record.Locked(), settings);
     return calculation;
 }
 

@@ -2,7 +2,9 @@
 // The calculations of the record windows. A window asks for the calculation of its record with its
 // interpretation settings; windows that ask the same of the same record, before the record changes
 // again, share one calculation, so that a change to a record costs one calculation per set of
-// settings however many windows show it.
+// settings however many windows show it. Settings that interpret the record alike (the data sheet's
+// and the report's solar settings differ only in excluding readings marked not OK, which most records
+// have none of) share one calculation's figures, each window seeing its own settings.
 //
 // Ownership: the windows own their calculations (shared); the cache only watches them, and forgets
 // every calculation of a record as soon as the record changes or closes, because an interpreted
@@ -56,6 +58,11 @@ private:
     void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override;
     std::shared_ptr<const TSharedCalculation> Run(const TSpirometryRecordContainer &record,
                                                   const TInterpretationReadOnly &settings);
+    // The calculation of the settings made of one whose settings interpret the record alike: its figures,
+    // with the settings' own interpreter.
+    static std::shared_ptr<const TSharedCalculation>
+    Share(const std::shared_ptr<const TSharedCalculation> &alike, const TSpirometryRecordContainer &record,
+          const TInterpretationReadOnly &settings);
 
     std::map<const TSpirometryRecordContainer *, TRecordCalculations> FRecords;
     int FCalculationCount = 0;

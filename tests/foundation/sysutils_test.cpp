@@ -173,12 +173,30 @@ TEST(SysUtilsFormatFixed, RoundsHalvesAwayFromZero)
         int decimals;
         const char *expected;
     };
-    const Case cases[] = {{2.5L, 0, "3"},       {430.5L, 0, "431"},   {-2.5L, 0, "-3"},
-                          {0.125L, 2, "0.13"},  {3.456L, 2, "3.46"},  {431.7L, 0, "432"},
-                          {0.4L, 0, "0"},       {-0.4L, 0, "0"},      {0.6L, 0, "1"},
-                          {9.995L, 2, "10.00"}, {99.5L, 0, "100"},    {0.05L, 1, "0.1"},
-                          {0.0096L, 1, "0.0"},  {0, 2, "0.00"},       {1234567.0L, 0, "1234567"},
-                          {3.0L, 2, "3.00"},    {-0.004L, 2, "0.00"}, {1e20L, 0, "100000000000000000000"}};
+    const Case cases[] = {{2.5L, 0, "3"},
+                          {430.5L, 0, "431"},
+                          {-2.5L, 0, "-3"},
+                          {0.125L, 2, "0.13"},
+                          {3.456L, 2, "3.46"},
+                          {431.7L, 0, "432"},
+                          {0.4L, 0, "0"},
+                          {-0.4L, 0, "0"},
+                          {0.6L, 0, "1"},
+                          {9.995L, 2, "10.00"},
+                          {99.5L, 0, "100"},
+                          {0.05L, 1, "0.1"},
+                          {0.0096L, 1, "0.0"},
+                          {0, 2, "0.00"},
+                          {1234567.0L, 0, "1234567"},
+                          {3.0L, 2, "3.00"},
+                          {-0.004L, 2, "0.00"},
+                          {1e20L, 0, "100000000000000000000"},
+                          // Values that are exactly a double (a reading, a double's third): the same 18
+                          // digits first, so the third rounds up at its 17th decimal.
+                          {0.1F, 9, "0.100000001"},
+                          {static_cast<long double>(1.0 / 3.0), 17, "0.33333333333333332"},
+                          {static_cast<long double>(2.675), 2, "2.67"},
+                          {-431.7F, 3, "-431.700"}};
     for (const Case &c : cases)
         EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.expected))
             << static_cast<double>(c.value) << " " << c.decimals;

@@ -92,6 +92,60 @@ TEST(TGraphCanvas, ColoursAreStoredAsBlueGreenRed)
     EXPECT_EQ(c.Device.Rects[1].Brush.style(), Qt::NoBrush);
 }
 
+TEST(TGraphCanvas, TextsTakeTheirColourAndEverythingElseTheCanvasPen)
+{
+    TRecordingCanvas c(96);
+    const TPenValues dotted{255, 3, psDot, pmCopy};
+    c.Canvas.setPen(dotted);
+    c.Canvas.setFontColor(RGBColour(0, 0, 255));
+    c.Canvas.TextOut(0, 0, QStringLiteral("a"));
+    c.Canvas.TextOut(0, 20, QStringLiteral("b"));
+    c.Canvas.MoveTo(0, 40);
+    c.Canvas.LineTo(50, 40);
+    c.Canvas.TextOut(0, 60, QStringLiteral("c"));
+    c.Canvas.Rectangle(0, 80, 50, 90);
+    c.Canvas.TextOut(0, 100, QStringLiteral("d"));
+    c.Canvas.VerticalTextOut(0, 200, QStringLiteral("e"));
+    c.Canvas.TextOut(0, 220, QStringLiteral("f"));
+    c.Canvas.ClipBegin(QRect(0, 0, 500, 500));
+    c.Canvas.LineTo(50, 240);
+    c.Canvas.TextOut(0, 260, QStringLiteral("g"));
+    c.Canvas.ClipEnd();
+    c.Canvas.TextOut(0, 280, QStringLiteral("h"));
+    const QPen painterPen = c.Canvas.Painter()->pen();
+    c.Canvas.TextOut(0, 300, QStringLiteral("i"));
+    c.Canvas.setPen(TPenValues{0, 1, psSolid, pmCopy});
+    c.Canvas.LineTo(50, 320);
+
+    ASSERT_EQ(c.Device.Texts.size(), 9U);
+    for (const auto &text : c.Device.Texts)
+        EXPECT_EQ(text.Color, QColor(0, 0, 255)) << text.Text.toStdString();
+    ASSERT_EQ(c.Device.Lines.size(), 3U);
+    ASSERT_EQ(c.Device.Rects.size(), 1U);
+    for (const QPen &pen :
+         {c.Device.Lines[0].Pen, c.Device.Lines[1].Pen, c.Device.Rects[0].Pen, painterPen}) {
+        EXPECT_EQ(pen.color(), QColor(255, 0, 0));
+        EXPECT_EQ(pen.width(), 3);
+        EXPECT_EQ(pen.style(), Qt::DotLine);
+    }
+    EXPECT_EQ(c.Device.Lines[2].Pen.color(), QColor(0, 0, 0));
+    EXPECT_EQ(c.Device.Lines[2].Pen.style(), Qt::SolidLine);
+}
+
+TEST(TGraphCanvas, ThePainterDrawsOnInTheCanvasPenAfterTheGraph)
+{
+    TRecordingPaintDevice device;
+    QPainter painter(&device);
+    {
+        TFixedTextMeasurer metrics;
+        TGraphCanvas canvas(painter, device, metrics);
+        canvas.setPen(TPenValues{255, 2, psSolid, pmCopy});
+        canvas.TextOut(0, 0, QStringLiteral("a"));
+    }
+    EXPECT_EQ(painter.pen().color(), QColor(255, 0, 0));
+    EXPECT_EQ(painter.pen().width(), 2);
+}
+
 TEST(TGraphCanvas, AMeasuringCanvasRefusesToDraw)
 {
     TRecordingPaintDevice device;

@@ -271,7 +271,7 @@ TEST(XMLValueLookup, NamesAreFoundInAnyLetterCaseFirstChildFirst)
     const pugi::xml_node r = document.child("r");
     const std::array<QByteArray, 3> names = {"values", "pef", "fev1"};
     std::array<pugi::xml_node, 3> found;
-    NodesByNames(r, names, found);
+    EXPECT_EQ(NodesByNames(r, names, found), 0b011u);
     EXPECT_EQ(ValueAsString(found[0]), QStringLiteral("2"));
     EXPECT_EQ(ValueAsString(found[1]), QStringLiteral("4"));
     EXPECT_FALSE(found[2]);

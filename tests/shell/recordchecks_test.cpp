@@ -1,10 +1,13 @@
 #include "shell/recordchecks.h"
 
+#include "foundation/uusermessagesuppress.h"
 #include "shell/sharedcalculations.h"
 #include "shell/uusermessageaddtostringlist.h"
 #include "shelltesting.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -149,6 +152,65 @@ TEST(SharedCalculations, WindowsAskingTheSameOfARecordShareOneCalculationUntilIt
     record->Editable()->EndUpdates();
     record.reset();
     EXPECT_EQ(afterChange->Settings.Locked()->EqualTo(*settings.Locked()), true);
+}
+
+TEST(SharedCalculations, SettingsThatExcludeNoReadingOfTheRecordShareOneCalculationEachSeeingItsOwn)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TRecordBuilder &)> Add;
+        int Calculations;
+    };
+    const Case cases[] = {
+        {"no reading marked not OK", [](TRecordBuilder &) {}, 1},
+        {"a reading marked not OK",
+         [](TRecordBuilder &b) {
+             b.Editable().AddReading({380}, At(3, 18, 40), {ortPEF})->Editable()->setStatus(rcsNotOK);
+         },
+         2},
+        // Excluding readings is then switched off for the report's settings, which says why.
+        {"events out of order", [](TRecordBuilder &b) { b.Event(oeStartWork, At(0, 5)); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordBuilder builder;
+        builder.Weeks(2);
+        c.Add(builder);
+        const auto record = builder.Build();
+        const TDemographicReadOnly &header = *record->Locked()->Demographic();
+        // The data sheet's solar settings, and the report's: the same, excluding readings as the record does.
+        TInterpretationContainer sheet, report;
+        sheet.Editable()->Copy(*header.SolarInterpretation());
+        report.Editable()->Copy(*header.SolarInterpretation());
+        report.Editable()->setExcludeReadings(true);
+
+        TSharedCalculations cache;
+        const auto first = cache.Calculate(*record, *sheet.Locked());
+        const auto second = cache.Calculate(*record, *report.Locked());
+        EXPECT_EQ(cache.Calculate(*record, *report.Locked()), second);
+        EXPECT_EQ(cache.CalculationCount(), c.Calculations);
+        ASSERT_TRUE(first->Data && second->Data);
+        EXPECT_EQ(first->Data->PseudoDays() == second->Data->PseudoDays(), c.Calculations == 1);
+        EXPECT_TRUE(second->Settings.Locked()->EqualTo(*report.Locked()));
+
+        // Each sees what a calculation of its own settings would give it.
+        TProcessMessageSupress quiet;
+        for (const auto &[asked, shared] : {std::pair{&sheet, first}, std::pair{&report, second}}) {
+            const auto own = CalculateRecord(*record->Locked(), *asked->Locked(), quiet);
+            const TCalculateTelvo2bScore &data = *shared->Data;
+            EXPECT_TRUE(data.Interpreter()->InterpretationReadOnly()->EqualTo(
+                *own->Interpreter()->InterpretationReadOnly()));
+            EXPECT_EQ(data.Interpreter()->Weakenings(), own->Interpreter()->Weakenings());
+            EXPECT_EQ(data.Interpreter()->ErrorMessage(), own->Interpreter()->ErrorMessage());
+            EXPECT_EQ(data.DataValid(), own->DataValid());
+            EXPECT_EQ(data.PseudoDays()->Count(), own->PseudoDays()->Count());
+            EXPECT_EQ(data.XYAnalysis()->MeanY(), own->XYAnalysis()->MeanY());
+            EXPECT_EQ(data.OstikWR(), own->OstikWR());
+            EXPECT_EQ(data.GetPefsDV(2).WR, own->GetPefsDV(2).WR);
+            EXPECT_EQ(data.ExtremeValueRangeExplanation(), own->ExtremeValueRangeExplanation());
+        }
+    }
 }
 
 TEST(ProcessMessageInStrings, AppendsEachPartThatIsNotEmptyAfterThePrefix)

@@ -20,6 +20,7 @@
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/copypicture.h"
 #include "graphs_reports/ui/graphwindowservices.h"
+#include "graphs_reports/ui/linesmemo.h"
 #include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "record/uobjects_record.h"
 
@@ -139,6 +140,7 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
     courier.setStyleHint(QFont::Monospace);
     courier.setPixelSize(12);
     mData->setFont(courier);
+    FStatisticsLines = std::make_unique<TLinesMemo>(*mData);
     setWidget(pnlAll);
     resize(770, 458);
     setMinimumSize(320, 240);
@@ -324,7 +326,7 @@ void TMaxMinMeanGraph::RefreshStatistics()
     const int n = SelectedDayCount();
     const TCalculateTelvo2bScore *data = Data();
     if (!AllOk() || !data) {
-        mData->clear();
+        FStatisticsLines->Clear();
         FCommentsMemo->clear();
         return;
     }
@@ -367,7 +369,7 @@ void TMaxMinMeanGraph::WriteStatistics(const TCalculateTelvo2bScore &score, int 
     if (!score.DataValid() || !score.Quality()) {
         // A calculation that failed gives no figures.
         lines << QStringLiteral("No statistics could be calculated for these days.");
-        mData->setPlainText(lines.join(u'\n'));
+        FStatisticsLines->Show(lines.join(u'\n'));
         return;
     }
     const TTelvoQuality &quality = *score.Quality();
@@ -440,7 +442,7 @@ void TMaxMinMeanGraph::WriteStatistics(const TCalculateTelvo2bScore &score, int 
         }
         lines << QString();
     }
-    mData->setPlainText(lines.join(u'\n'));
+    FStatisticsLines->Show(lines.join(u'\n'));
 }
 
 void TMaxMinMeanGraph::ListComments(bool wholeRecord)

@@ -24,6 +24,7 @@ class QScrollArea;
 class QScrollBar;
 class TCalculateTelvo2bScore;
 class TDrawMaxMinMeanGraphToScreen;
+class TLinesMemo;
 class TMaxMinMeanGraphPanel;
 class TPrintTarget;
 
@@ -91,6 +92,8 @@ private:
     QPlainTextEdit *FCommentsMemo;
     QWidget *pData;
     QPlainTextEdit *mData;
+    // Thousands of lines of statistics at each change, of which few differ.
+    std::unique_ptr<TLinesMemo> FStatisticsLines;
     QAction *actnFullScreen;
     std::unique_ptr<TDrawMaxMinMeanGraphToScreen> FDrawer;
     const TCalculateTelvo2bScore *FSolarData = nullptr;
