@@ -1,10 +1,16 @@
 #include "support/recordserverprocess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <algorithm>
+#include <optional>
 
 #include <csignal>
 #include <unistd.h>
@@ -18,6 +24,71 @@ namespace {
 // A sanitized server takes a moment to start; a loaded CI machine, several.
 constexpr int StartMilliseconds = 30000;
 constexpr int CommandMilliseconds = 10000;
+const QString DatabaseName = QStringLiteral("records.sqlite");
+
+// An account's password as --add-user stored it.
+struct TStoredPassword
+{
+    QByteArray Salt;
+    int Iterations = 0;
+    QByteArray Hash;
+};
+
+// The accounts in the server's SQLite file, opened for one look or change; the server may be running.
+class TStoredAccounts
+{
+public:
+    explicit TStoredAccounts(const QString &file) : FName(QUuid::createUuid().toString())
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        database.setDatabaseName(file);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        database.open();
+    }
+    ~TStoredAccounts()
+    {
+        QSqlDatabase::database(FName, false).close();
+        QSqlDatabase::removeDatabase(FName);
+    }
+    TStoredAccounts(const TStoredAccounts &) = delete;
+    TStoredAccounts &operator=(const TStoredAccounts &) = delete;
+
+    std::optional<TStoredPassword> Password(const QString &email) const
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        query.prepare(QStringLiteral("SELECT salt, iterations, passwordhash FROM users WHERE email = ?"));
+        query.addBindValue(email);
+        if (!query.exec() || !query.next())
+            return std::nullopt;
+        return TStoredPassword{query.value(0).toByteArray(), query.value(1).toInt(),
+                               query.value(2).toByteArray()};
+    }
+
+    // Replaces the account's password, or adds the account.
+    bool Store(const QString &email, const TStoredPassword &password) const
+    {
+        QSqlQuery update(QSqlDatabase::database(FName, false));
+        update.prepare(
+            QStringLiteral("UPDATE users SET salt = ?, iterations = ?, passwordhash = ? WHERE email = ?"));
+        for (const QVariant &value : {QVariant(password.Salt), QVariant(password.Iterations),
+                                      QVariant(password.Hash), QVariant(email)})
+            update.addBindValue(value);
+        if (!update.exec())
+            return false;
+        if (update.numRowsAffected() > 0)
+            return true;
+        QSqlQuery insert(QSqlDatabase::database(FName, false));
+        insert.prepare(
+            QStringLiteral("INSERT INTO users (email, salt, iterations, passwordhash) VALUES (?, ?, ?, ?)"));
+        for (const QVariant &value : {QVariant(email), QVariant(password.Salt), QVariant(password.Iterations),
+                                      QVariant(password.Hash)})
+            insert.addBindValue(value);
+        return insert.exec();
+    }
+
+private:
+    QString FName;
+};
 
 } // namespace
 
@@ -37,7 +108,52 @@ bool TRecordServerProcess::Start(const QStringList &arguments)
         FError = QStringLiteral("no temporary folder");
         return false;
     }
-    FDatabaseFile = FFolder.filePath(QStringLiteral("records.sqlite"));
+    const qsizetype seed = arguments.indexOf(QStringLiteral("--seed"));
+    const QString database = FFolder.filePath(DatabaseName);
+    if (seed < 0 || seed + 1 >= arguments.size() || arguments.contains(QStringLiteral("--database")) ||
+        arguments.contains(QStringLiteral("--postgresql")) || QFile::exists(database))
+        return Launch(arguments);
+    if (!CopySeededDatabase(arguments[seed + 1], database))
+        return false;
+    QStringList rest = arguments;
+    rest.remove(seed, 2);
+    return Launch(rest);
+}
+
+bool TRecordServerProcess::CopySeededDatabase(const QString &seedFolder, const QString &database)
+{
+    // The seeded databases of this test process, by seed folder; removed when the process ends.
+    static QTemporaryDir seeded;
+    static QHash<QString, QString> seededFiles;
+    const QString folder = QDir(seedFolder).absolutePath();
+    if (!seededFiles.contains(folder)) {
+        TRecordServerProcess seeding;
+        const bool started = seeding.Launch({QStringLiteral("--seed"), folder});
+        const int exitCode = seeding.Stop();
+        if (!started || exitCode != 0) {
+            FErrorOutput += seeding.FErrorOutput;
+            FError = started ? QStringLiteral("the seeding server did not end cleanly: %1")
+                                   .arg(QString::fromUtf8(seeding.FErrorOutput))
+                             : seeding.Error();
+            return false;
+        }
+        const QString file = seeded.filePath(QStringLiteral("%1.sqlite").arg(seededFiles.size()));
+        if (!seeded.isValid() || !QFile::copy(seeding.DatabaseFile(), file)) {
+            FError = QStringLiteral("cannot keep the seeded database %1").arg(file);
+            return false;
+        }
+        seededFiles.insert(folder, file);
+    }
+    if (!QFile::copy(seededFiles.value(folder), database)) {
+        FError = QStringLiteral("cannot copy the seeded database to %1").arg(database);
+        return false;
+    }
+    return true;
+}
+
+bool TRecordServerProcess::Launch(const QStringList &arguments)
+{
+    FDatabaseFile = FFolder.filePath(DatabaseName);
     FRequestLog = FFolder.filePath(QStringLiteral("requests.jsonl"));
     FArguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-control"),
                   QStringLiteral("--request-log"), FRequestLog};
@@ -138,11 +254,28 @@ QList<QJsonObject> TRecordServerProcess::Requests(const QString &operation) cons
 
 QString TRecordServerProcess::ErrorOutput()
 {
-    FErrorOutput += FProcess.readAllStandardError();
+    if (FProcess.isOpen()) // not when the seeding failed before it started
+        FErrorOutput += FProcess.readAllStandardError();
     return QString::fromUtf8(FErrorOutput);
 }
 
 bool TRecordServerProcess::AddUser(const QString &email, const QString &password)
+{
+    // Hashing a password costs a sanitized server seconds: an account that this test process added
+    // before gets the salt and hash that --add-user stored for it then.
+    static QHash<QPair<QString, QString>, TStoredPassword> added;
+    const QString storedEmail = email.trimmed().toCaseFolded(); // as the server keeps it
+    const QPair<QString, QString> account(storedEmail, password);
+    if (added.contains(account) && TStoredAccounts(FDatabaseFile).Store(storedEmail, added.value(account)))
+        return true;
+    if (!AddUserByServer(email, password))
+        return false;
+    if (const std::optional<TStoredPassword> stored = TStoredAccounts(FDatabaseFile).Password(storedEmail))
+        added.insert(account, *stored);
+    return true;
+}
+
+bool TRecordServerProcess::AddUserByServer(const QString &email, const QString &password)
 {
     QProcess adding;
     adding.start(Executable(),

@@ -30,7 +30,9 @@ public:
 
     // Starts it with "--port 0 --test-control --request-log" and a database file in its folder (unless
     // the arguments say --database or --postgresql), then the arguments; waits for its address. False,
-    // with the reason in Error, when it does not come up.
+    // with the reason in Error, when it does not come up. "--seed FOLDER" into a new database file
+    // copies a database that this test process seeded from that folder once: hashing the seeded
+    // passwords costs a sanitized server seconds each time.
     bool Start(const QStringList &arguments = {});
     // Ends it by its process id (SIGTERM, then SIGKILL after 10 s) and answers its exit code: 0 for a
     // clean end; -1 when it was not running.
@@ -60,10 +62,14 @@ public:
     QString ErrorOutput();
 
     // Stores an account in the database, as "telvo-record-server --add-user" does with the password on
-    // stdin; the server may be running.
+    // stdin; the server may be running. An account and password added before in this test process are
+    // stored with the hash made then.
     bool AddUser(const QString &email, const QString &password);
 
 private:
+    bool Launch(const QStringList &arguments);
+    bool CopySeededDatabase(const QString &seedFolder, const QString &database);
+    bool AddUserByServer(const QString &email, const QString &password);
     QString ReadLine(int milliseconds);
 
     QTemporaryDir FFolder;
