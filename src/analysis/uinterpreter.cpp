@@ -152,7 +152,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     break;
                 const bool excluded =
                     settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
-                auto copyItem = [&] {
+                auto addRecordItem = [&] {
                     TSpirometryContainer *container = timeline.getContainer(i);
                     if (!container)
                         container = KeepInitialItem(TSpirometryContainer::FactoryCreate(*item));
@@ -163,7 +163,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                 case oeGoToBed:
                 case oeDiscontinuity:
                 case oeMedication:
-                    copyItem();
+                    addRecordItem();
                     break;
                 case oeReading: {
                     const TSpirometryReadingReadOnly *reading = item->AsReading();
@@ -184,17 +184,17 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     if (excluded)
                         day->setExcluded(true);
                     else
-                        copyItem();
+                        addRecordItem();
                     break;
                 case oeStartWork:
                     droppedStart =
                         !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
                     if (!droppedStart)
-                        copyItem();
+                        addRecordItem();
                     break;
                 case oeEndWork:
                     if (!droppedStart)
-                        copyItem();
+                        addRecordItem();
                     droppedStart = false;
                     break;
                 default:

@@ -188,11 +188,19 @@ int TGraphCanvas::TextHeight(const QString &text) const
     return FMeasurer.TextSize(FFont, text).height();
 }
 
-QPainter &TGraphCanvas::Painting(const char *operation) const
+QPainter &TGraphCanvas::PaintingText(const char *operation) const
 {
     if (!FPainter)
         throw Exception(QStringLiteral("A measuring canvas cannot draw (%1)").arg(QLatin1String(operation)));
     return *FPainter;
+}
+
+QPainter &TGraphCanvas::Painting(const char *operation) const
+{
+    QPainter &painter = PaintingText(operation);
+    // Anything but a run of texts draws in the canvas's own pen.
+    EndText();
+    return painter;
 }
 
 QPainter *TGraphCanvas::Painter() const
@@ -218,7 +226,7 @@ qreal TGraphCanvas::FontAscent() const
 
 void TGraphCanvas::TextOut(int x, int y, const QString &text)
 {
-    QPainter &painter = Painting("TextOut");
+    QPainter &painter = PaintingText("TextOut");
     if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
         return;
     // Only the pen changes for the text, and it goes back when something else is drawn: a run of texts
@@ -235,7 +243,6 @@ void TGraphCanvas::TextOut(int x, int y, const QString &text)
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
 {
     QPainter &painter = Painting("TextOut");
-    EndText();
     painter.save();
     painter.setPen(TColorToQColor(FFontColor));
     // Turned a quarter left about its position: the text reads upwards and the top of its cell faces
@@ -249,7 +256,6 @@ void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
 void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     QPainter &painter = Painting("Rectangle");
-    EndText();
     const int width = right - left;
     const int height = bottom - top;
     if (width <= 0 || height <= 0)
@@ -272,7 +278,6 @@ void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
 void TGraphCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     QPainter &painter = Painting("Ellipse");
-    EndText();
     const int width = right - left;
     const int height = bottom - top;
     if (width <= 0 || height <= 0)
@@ -291,7 +296,6 @@ void TGraphCanvas::MoveTo(int x, int y)
 void TGraphCanvas::LineTo(int x, int y)
 {
     QPainter &painter = Painting("LineTo");
-    EndText();
     if (!FPenClear)
         painter.drawLine(FPenPos, QPoint(x, y));
     FPenPos = QPoint(x, y);
@@ -300,7 +304,6 @@ void TGraphCanvas::LineTo(int x, int y)
 void TGraphCanvas::ClipBegin(const QRect &rect)
 {
     QPainter &painter = Painting("ClipRect");
-    EndText();
     painter.save();
     painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     ++FClipDepth;

@@ -99,7 +99,10 @@ public:
     const QRect &KeptArea() const { return FKeptArea; }
 
 private:
+    // The painter, for drawing anything but a run of texts: a text's pen goes back first.
     QPainter &Painting(const char *operation) const;
+    // The painter as a run of texts draws with it.
+    QPainter &PaintingText(const char *operation) const;
     void ApplyPen() const;
     void ApplyBrush() const;
     // Puts back the pen a run of texts replaced.
