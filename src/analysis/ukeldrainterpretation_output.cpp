@@ -30,11 +30,9 @@ void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayIte
         if (!std::is_sorted(items->begin(), items->end(), before))
             std::stable_sort(items->begin(), items->end(), before);
     // On a tie the merge takes the reading first, as the stable sort of both would.
-    TKeldraInterpretation::TDayItems all(readings.size() + markers.size());
+    std::vector<TJarnContainerListObject *> all(readings.size() + markers.size());
     std::merge(readings.begin(), readings.end(), markers.begin(), markers.end(), all.begin(), before);
-    const TUpdateBracket updates(records);
-    for (TSpirometryContainer *item : all)
-        records.AddItem(item);
+    records.AddItems(all);
 }
 
 // The index in the records of the first item of that kind at that time; -1 when none.
