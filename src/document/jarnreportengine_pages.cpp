@@ -166,7 +166,19 @@ void TJarnReportPage::setFont(const TJarnReportFont &font)
         return;
     }
     FFont = std::move(next);
+    for (const TMadeFont &made : FMadeFonts)
+        if (made.Font == FFont) {
+            FQtFont = made.QtFont;
+            FTextAscent = made.Ascent;
+            FTextLineHeight = made.LineHeight;
+            if (FCanvas)
+                FCanvas->setFont(FQtFont);
+            return;
+        }
     setQtFont(FFont.QtFont());
+    if (FMadeFonts.size() >= 8)
+        FMadeFonts.erase(FMadeFonts.begin());
+    FMadeFonts.push_back({FFont, FQtFont, FTextAscent, FTextLineHeight});
 }
 
 void TJarnReportPage::setQtFont(const QFont &font)

@@ -146,6 +146,15 @@ private:
     TJarnReportMode FDrawingMode;
     TJarnReportFont FFont;
     QFont FQtFont;
+    // The last fonts made, with their metrics: a page's styles take turns.
+    struct TMadeFont
+    {
+        TJarnReportFont Font;
+        QFont QtFont;
+        qreal Ascent;
+        int LineHeight;
+    };
+    std::vector<TMadeFont> FMadeFonts;
     QPen FPen;
     QBrush FBrush;
 };
