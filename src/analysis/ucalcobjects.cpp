@@ -193,6 +193,7 @@ void TCalculateTelvo2bScore::Walk()
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
     GatherWalkItems();
     FeedRecordLine();
+    FDigitsMultiplier.reset();
 
     TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
     T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
@@ -271,9 +272,10 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
     if (value == 0)
         return;
     const TDateTime time = reading.Time;
-    const float digits =
-        value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
-    FNumberFrequencies->Update(digits);
+    if (!FDigitsMultiplier)
+        FDigitsMultiplier =
+            static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
+    FNumberFrequencies->Update(value * *FDigitsMultiplier);
     FAverageDay->AddReading(dayIndex, value);
     FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {
