@@ -2,6 +2,7 @@
 
 #include "record/uobjects_timeline.h"
 
+#include "foundation/objectarena.h"
 #include "record/readproblems.h"
 #include "record/xmlvalues.h"
 
@@ -43,6 +44,10 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
 {
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
+    // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
+    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone.
+    TObjectArenaOwner items;
+    const TObjectArenaScope arena(items);
     int i = 0;
     // A null node's type ends the walk: one question to each child where two were asked.
     for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {

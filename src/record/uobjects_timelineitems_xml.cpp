@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -230,9 +231,9 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &,
     // A reading not yet in a list (as the timeline's reader makes them) takes its values as setValue
     // checks them, without the edit bracket that would tell no list.
     const bool listed = ParentList() != nullptr;
-    for (TDFReadingType type : AllReadingTypes) {
-        if (!found(foundTypes, static_cast<size_t>(type)))
-            continue;
+    // The types found, in the order of the enumeration.
+    for (uint64_t left = foundTypes; left != 0; left &= left - 1) {
+        const auto type = static_cast<TDFReadingType>(std::countr_zero(left));
         const float value = ValueAsSingle(byType.at(static_cast<size_t>(type)));
         if (listed) {
             self->setValue(type, value);

@@ -431,41 +431,32 @@ uint64_t NodesByNamesFrom(const pugi::xml_node &first, std::span<const QByteArra
 {
     Q_ASSERT(names.size() <= 64 && found.size() == names.size());
     // Which names are found is kept in a mask: every question to a node is a call into the parser.
-    static const pugi::xml_node none;
-    std::fill(found.begin(), found.end(), none);
     uint64_t taken = 0;
-    const auto take = [&](size_t i, const pugi::xml_node &child) {
-        if ((taken & (uint64_t(1) << i)) == 0) {
-            taken |= uint64_t(1) << i;
-            found[i] = child;
-        }
-    };
     for (pugi::xml_node child = first;; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_null)
-            break;
+            return taken;
         if (type != pugi::node_element)
             continue;
         const char *name = child.name();
         // The names differ in more than letter case, so an exact match is the only match.
-        size_t match = names.size();
-        for (size_t i = 0; i < names.size() && match == names.size(); ++i)
-            if (ExactElementName(name, names[i]))
-                match = i;
-        if (match < names.size()) {
-            take(match, child);
-            continue;
+        size_t match = 0;
+        while (match < names.size() && !ExactElementName(name, names[match]))
+            ++match;
+        if (match == names.size()) {
+            const char16_t firstLetter = CodeUnit(name[0]);
+            match = 0;
+            while (match < names.size() &&
+                   ((taken & (uint64_t(1) << match)) != 0 ||
+                    FirstLettersDiffer(firstLetter, CodeUnit(names[match].constData()[0])) ||
+                    !SameElementName(name, names[match])))
+                ++match;
         }
-        const char16_t first = CodeUnit(name[0]);
-        for (size_t i = 0; i < names.size(); ++i)
-            if ((taken & (uint64_t(1) << i)) == 0 &&
-                !FirstLettersDiffer(first, CodeUnit(names[i].constData()[0])) &&
-                SameElementName(name, names[i])) {
-                take(i, child);
-                break;
-            }
+        if (match < names.size() && (taken & (uint64_t(1) << match)) == 0) {
+            taken |= uint64_t(1) << match;
+            found[match] = child;
+        }
     }
-    return taken;
 }
 
 bool NodeNameIs(const pugi::xml_node &node, const char *name)
@@ -495,14 +486,14 @@ bool IsTextNode(const pugi::xml_node &node)
 // record, so each node is asked as little as it can be: a null node's type ends the walk.
 const char *TextInOnePiece(const pugi::xml_node &node)
 {
-    if (IsTextNode(node))
-        return node.value();
+    pugi::xml_node child = node.first_child();
+    pugi::xml_node_type type = child.type();
+    // Only a node without children can be a text itself: values are nearly always asked of elements.
+    if (type == pugi::node_null)
+        return IsTextNode(node) ? node.value() : "";
     const char *text = "";
     bool found = false;
-    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
-        const pugi::xml_node_type type = child.type();
-        if (type == pugi::node_null)
-            return text;
+    for (; type != pugi::node_null; child = child.next_sibling(), type = child.type()) {
         if (IsTextType(type)) {
             if (found)
                 return nullptr;
@@ -510,6 +501,7 @@ const char *TextInOnePiece(const pugi::xml_node &node)
             found = true;
         }
     }
+    return text;
 }
 
 } // namespace

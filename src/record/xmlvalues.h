@@ -46,6 +46,7 @@ pugi::xml_node NodeByName(const pugi::xml_node &parent, const QByteArray &name);
 // For each name (UTF-8, differing from each other in more than letter case), what NodeByName finds, in
 // one pass over the children (a reading's values are looked up by ten names). Answers which were found,
 // bit i for names[i] (at most 64 names): each test of a found node is a call into the parser's library.
+// Only the entries of the names found are set; the others keep what they held.
 uint64_t NodesByNames(const pugi::xml_node &parent, std::span<const QByteArray> names,
                       std::span<pugi::xml_node> found);
 // The same among the children from first on, for a reader that has looked at the ones before.

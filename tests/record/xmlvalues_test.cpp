@@ -200,6 +200,9 @@ TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
     EXPECT_EQ(ValueAsDateTime(value("when")), EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
     EXPECT_EQ(ValueAsString(value("name")), QStringLiteral("Anne"));
     EXPECT_EQ(ValueAsString(value("empty")), QString());
+    // A piece read on its own is its text.
+    EXPECT_EQ(ValueAsString(value("pef").first_child()), QStringLiteral("4"));
+    EXPECT_EQ(ValueAsDateTime(value("when").first_child()), EncodeDate(2001, 3, 7));
 }
 
 // Numbers and dates are read straight from an element's bytes when they are in the writer's form; any
