@@ -150,10 +150,11 @@ void TCalculateTelvo2bScore::GatherWalkItems()
     const TPseudoDayListReadOnly &days = *PseudoDays();
     days.SyncLinearList();
     const TSpirometryItemReferences &linear = days.Linearlist();
-    std::vector<TWalkItem> items(linear.size());
-    for (size_t i = 0; i < linear.size(); ++i) {
-        const TSpirometryItemReadOnly &from = *linear[i];
-        TWalkItem &item = items[i];
+    std::vector<TWalkItem> items;
+    items.reserve(linear.size());
+    for (const TSpirometryItemReadOnly *each : linear) {
+        const TSpirometryItemReadOnly &from = *each;
+        TWalkItem &item = items.emplace_back();
         item.Time = from.DateTime();
         item.Type = from.ItemType();
         item.Marker = from.IsEventMarker();

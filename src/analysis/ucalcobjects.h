@@ -186,7 +186,7 @@ private:
     void FinaliseHourly(TAveragePefByHourByShift &hours);
     void CalculateOstikScores();
     void RestAnovaByClockTime(TAveragePefByHourByShift &hours, bool wholeDay);
-    void RestAnovaFromWaking(bool excludingWakingReading);
+    void RestAnovasFromWaking();
     void Calculate2bScores();
 
     // The objects a run makes come from this arena: declared first, it goes last.

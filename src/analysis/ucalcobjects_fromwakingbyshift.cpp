@@ -24,7 +24,13 @@ void TAveragePefByHourFromWakingByShift::UpdateRestAnova(bool excludingWakingRea
 {
     if (lastWake == 0 || value == 0)
         return;
-    const int32_t bin = FromWakingIndex(lastWake, time);
+    UpdateRestAnovaBin(excludingWakingReading, groups, FromWakingIndex(lastWake, time), value);
+}
+
+void TAveragePefByHourFromWakingByShift::UpdateRestAnovaBin(bool excludingWakingReading,
+                                                            const QList<int32_t> &groups, int32_t bin,
+                                                            long double value)
+{
     if (bin < 0 || bin >= groups.size() || groups[bin] < 0)
         return;
     (excludingWakingReading ? RestOneWayAnovaExcludingWakingReading() : RestOneWayAnova())
