@@ -39,12 +39,6 @@ void CheckFinite(long double value)
 namespace {
 
 // The accumulators take every reading of a record: their checks cost nothing until one fails.
-inline void RequireFinite(long double value)
-{
-    if (!std::isfinite(value)) [[unlikely]]
-        CheckFinite(value);
-}
-
 inline int32_t SumOrRaise(int32_t a, int32_t b)
 {
     int32_t sum = 0;
@@ -88,16 +82,6 @@ void TIntegerMaxMinMeanTotalSD::Finalise()
     SampleSpread(FBase->fsxx, FBase->ftotal, FBase->fcount, FBase->fsd, FBase->fsem);
 }
 
-TIntegerMaxMinMeanTotalSDContainer::TIntegerMaxMinMeanTotalSDContainer()
-    : FBase(std::make_unique<TIntegerMaxMinMeanTotalSDBase>()),
-      FEditable(std::make_unique<TIntegerMaxMinMeanTotalSD>(FBase.get())),
-      FReadOnly(std::make_unique<TIntegerMaxMinMeanTotalSDReadOnly>(FBase.get()))
-{
-    FEditable->Initialise();
-}
-
-TIntegerMaxMinMeanTotalSDContainer::~TIntegerMaxMinMeanTotalSDContainer() = default;
-
 // ---- Extended accumulator ----
 
 long double TExtendedMaxMinMeanTotalSDReadOnly::CoefficientOfVariance() const
@@ -123,17 +107,6 @@ void TExtendedMaxMinMeanTotalSD::Initialise()
     FBase->fmax = -cMaxExtended;
 }
 
-void TExtendedMaxMinMeanTotalSD::Update(long double value)
-{
-    RequireFinite(value);
-    const int32_t count = SumOrRaise(FBase->fcount, 1);
-    FBase->fmin = std::min(FBase->fmin, value);
-    FBase->fmax = std::max(FBase->fmax, value);
-    FBase->ftotal += value;
-    FBase->fsxx += value * value;
-    FBase->fcount = count;
-}
-
 void TExtendedMaxMinMeanTotalSD::Finalise()
 {
     if (FBase->fcount == 0) {
@@ -157,16 +130,6 @@ void TExtendedMaxMinMeanTotalSD::Copy(const TExtendedMaxMinMeanTotalSDReadOnly &
     FBase->fsxx = source.SumOfSquares();
     FBase->fsem = source.SEM();
 }
-
-TExtendedMaxMinMeanTotalSDContainer::TExtendedMaxMinMeanTotalSDContainer()
-    : FBase(std::make_unique<TExtendedMaxMinMeanTotalSDBase>()),
-      FEditable(std::make_unique<TExtendedMaxMinMeanTotalSD>(FBase.get())),
-      FReadOnly(std::make_unique<TExtendedMaxMinMeanTotalSDReadOnly>(FBase.get()))
-{
-    FEditable->Initialise();
-}
-
-TExtendedMaxMinMeanTotalSDContainer::~TExtendedMaxMinMeanTotalSDContainer() = default;
 
 // ---- List of Extended accumulators ----
 
@@ -226,15 +189,6 @@ void TExtendedMaxMinMeanTotalSDList::Copy(const TExtendedMaxMinMeanTotalSDListRe
     FList->swap(copies);
 }
 
-TExtendedMaxMinMeanTotalSDListContainer::TExtendedMaxMinMeanTotalSDListContainer()
-    : FList(std::make_unique<TExtendedMaxMinMeanTotalSDItems>()),
-      FEditable(std::make_unique<TExtendedMaxMinMeanTotalSDList>(FList.get())),
-      FReadOnly(std::make_unique<TExtendedMaxMinMeanTotalSDListReadOnly>(FList.get()))
-{
-}
-
-TExtendedMaxMinMeanTotalSDListContainer::~TExtendedMaxMinMeanTotalSDListContainer() = default;
-
 // ---- Integer accumulator with mode ----
 
 void TIntegerModeRecList::SortBy(int32_t TIntegerModeRec::*field)
@@ -243,6 +197,14 @@ void TIntegerModeRecList::SortBy(int32_t TIntegerModeRec::*field)
         return static_cast<const TIntegerModeRec *>(a)->*field >
                static_cast<const TIntegerModeRec *>(b)->*field;
     });
+}
+
+TIntegerModeRec *TIntegerModeRecList::Find(int32_t value) const
+{
+    for (TObject *item : FList)
+        if (static_cast<TIntegerModeRec *>(item)->value == value)
+            return static_cast<TIntegerModeRec *>(item);
+    return nullptr;
 }
 
 void TIntegerModeRecList::SortByValue()
@@ -288,10 +250,7 @@ void TIntegerMaxMinModeTotal::Initialise()
 void TIntegerMaxMinModeTotal::Update(int32_t Value)
 {
     TIntegerModeRecList &table = *FBase->fModeData;
-    TIntegerModeRec *record = nullptr;
-    for (int32_t i = 0; i < table.Count() && !record; ++i)
-        if (table.getByIndex(i)->value == Value)
-            record = table.getByIndex(i);
+    TIntegerModeRec *record = table.Find(Value);
     // Check before changing anything, so that a refused value leaves no trace.
     const int32_t total = SumOrRaise(FBase->ftotal, Value);
     const int32_t count = SumOrRaise(FBase->fCount, 1);
@@ -338,12 +297,3 @@ void TIntegerMaxMinModeTotal::Copy(const TIntegerMaxMinModeTotalReadOnly &source
         table->Add(std::make_unique<TIntegerModeRec>(*from.getByIndex(i)));
     FBase->fModeData = std::move(table);
 }
-
-TIntegerMaxMinModeTotalContainer::TIntegerMaxMinModeTotalContainer()
-    : FBase(std::make_unique<TIntegerMaxMinModeTotalBase>()),
-      FEditable(std::make_unique<TIntegerMaxMinModeTotal>(FBase.get())),
-      FReadOnly(std::make_unique<TIntegerMaxMinModeTotalReadOnly>(FBase.get()))
-{
-}
-
-TIntegerMaxMinModeTotalContainer::~TIntegerMaxMinModeTotalContainer() = default;

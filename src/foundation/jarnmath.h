@@ -126,18 +126,22 @@ public:
     void Finalise();
 };
 
+// Holds the figures and both views in itself (a calculation makes thousands of accumulators); the
+// views point into it, so it is neither copied nor moved. The views are handles, hence mutable.
 class TIntegerMaxMinMeanTotalSDContainer
 {
 public:
-    TIntegerMaxMinMeanTotalSDContainer();
-    virtual ~TIntegerMaxMinMeanTotalSDContainer();
-    TIntegerMaxMinMeanTotalSDReadOnly *Locked() const { return FReadOnly.get(); }
-    TIntegerMaxMinMeanTotalSD *Editable() const { return FEditable.get(); }
+    TIntegerMaxMinMeanTotalSDContainer() { FEditable.Initialise(); }
+    TIntegerMaxMinMeanTotalSDContainer(const TIntegerMaxMinMeanTotalSDContainer &) = delete;
+    TIntegerMaxMinMeanTotalSDContainer &operator=(const TIntegerMaxMinMeanTotalSDContainer &) = delete;
+    virtual ~TIntegerMaxMinMeanTotalSDContainer() = default;
+    TIntegerMaxMinMeanTotalSDReadOnly *Locked() const { return &FReadOnly; }
+    TIntegerMaxMinMeanTotalSD *Editable() const { return &FEditable; }
 
 private:
-    std::unique_ptr<TIntegerMaxMinMeanTotalSDBase> FBase;
-    std::unique_ptr<TIntegerMaxMinMeanTotalSD> FEditable;
-    std::unique_ptr<TIntegerMaxMinMeanTotalSDReadOnly> FReadOnly;
+    TIntegerMaxMinMeanTotalSDBase FBase;
+    mutable TIntegerMaxMinMeanTotalSD FEditable{&FBase};
+    mutable TIntegerMaxMinMeanTotalSDReadOnly FReadOnly{&FBase};
 };
 
 // ---- Extended accumulator ----
@@ -187,24 +191,42 @@ class TExtendedMaxMinMeanTotalSD : public TExtendedMaxMinMeanTotalSDReadOnly
 public:
     using TExtendedMaxMinMeanTotalSDReadOnly::TExtendedMaxMinMeanTotalSDReadOnly;
     void Initialise();
-    // A value that is not a finite number raises EInvalidOp and is not counted.
-    void Update(long double value);
+    // A value that is not a finite number raises EInvalidOp and is not counted. Inline: a
+    // calculation feeds every reading to several accumulators.
+    void Update(long double value)
+    {
+        if (!__builtin_isfinite(value)) [[unlikely]]
+            CheckFinite(value);
+        int32_t count = 0;
+        if (__builtin_add_overflow(FBase->fcount, 1, &count)) [[unlikely]]
+            count = CheckedAdd(FBase->fcount, 1);
+        if (value < FBase->fmin)
+            FBase->fmin = value;
+        if (FBase->fmax < value)
+            FBase->fmax = value;
+        FBase->ftotal += value;
+        FBase->fsxx += value * value;
+        FBase->fcount = count;
+    }
     void Finalise();
     void Copy(const TExtendedMaxMinMeanTotalSDReadOnly &source);
 };
 
+// Held like the integer accumulator's container.
 class TExtendedMaxMinMeanTotalSDContainer
 {
 public:
-    TExtendedMaxMinMeanTotalSDContainer();
-    virtual ~TExtendedMaxMinMeanTotalSDContainer();
-    TExtendedMaxMinMeanTotalSDReadOnly *Locked() const { return FReadOnly.get(); }
-    TExtendedMaxMinMeanTotalSD *Editable() const { return FEditable.get(); }
+    TExtendedMaxMinMeanTotalSDContainer() { FEditable.Initialise(); }
+    TExtendedMaxMinMeanTotalSDContainer(const TExtendedMaxMinMeanTotalSDContainer &) = delete;
+    TExtendedMaxMinMeanTotalSDContainer &operator=(const TExtendedMaxMinMeanTotalSDContainer &) = delete;
+    virtual ~TExtendedMaxMinMeanTotalSDContainer() = default;
+    TExtendedMaxMinMeanTotalSDReadOnly *Locked() const { return &FReadOnly; }
+    TExtendedMaxMinMeanTotalSD *Editable() const { return &FEditable; }
 
 private:
-    std::unique_ptr<TExtendedMaxMinMeanTotalSDBase> FBase;
-    std::unique_ptr<TExtendedMaxMinMeanTotalSD> FEditable;
-    std::unique_ptr<TExtendedMaxMinMeanTotalSDReadOnly> FReadOnly;
+    TExtendedMaxMinMeanTotalSDBase FBase;
+    mutable TExtendedMaxMinMeanTotalSD FEditable{&FBase};
+    mutable TExtendedMaxMinMeanTotalSDReadOnly FReadOnly{&FBase};
 };
 
 // ---- List of Extended accumulators ----
@@ -238,19 +260,23 @@ public:
     void Copy(const TExtendedMaxMinMeanTotalSDListReadOnly &source);
 };
 
+// Held like the accumulators' containers.
 class TExtendedMaxMinMeanTotalSDListContainer : public TObject
 {
 public:
-    TExtendedMaxMinMeanTotalSDListContainer();
-    virtual ~TExtendedMaxMinMeanTotalSDListContainer();
-    int32_t Count() const { return FReadOnly->Count(); }
-    TExtendedMaxMinMeanTotalSDListReadOnly *Locked() const { return FReadOnly.get(); }
-    TExtendedMaxMinMeanTotalSDList *Editable() const { return FEditable.get(); }
+    TExtendedMaxMinMeanTotalSDListContainer() = default;
+    TExtendedMaxMinMeanTotalSDListContainer(const TExtendedMaxMinMeanTotalSDListContainer &) = delete;
+    TExtendedMaxMinMeanTotalSDListContainer &
+    operator=(const TExtendedMaxMinMeanTotalSDListContainer &) = delete;
+    ~TExtendedMaxMinMeanTotalSDListContainer() override = default;
+    int32_t Count() const { return FReadOnly.Count(); }
+    TExtendedMaxMinMeanTotalSDListReadOnly *Locked() const { return &FReadOnly; }
+    TExtendedMaxMinMeanTotalSDList *Editable() const { return &FEditable; }
 
 private:
-    std::unique_ptr<TExtendedMaxMinMeanTotalSDItems> FList;
-    std::unique_ptr<TExtendedMaxMinMeanTotalSDList> FEditable;
-    std::unique_ptr<TExtendedMaxMinMeanTotalSDListReadOnly> FReadOnly;
+    TExtendedMaxMinMeanTotalSDItems FList;
+    mutable TExtendedMaxMinMeanTotalSDList FEditable{&FList};
+    mutable TExtendedMaxMinMeanTotalSDListReadOnly FReadOnly{&FList};
 };
 
 // Lists of accumulator lists (one list per bin, say), owned unless the list is a Copy, which shares
@@ -275,6 +301,8 @@ public:
 class TIntegerModeRecList : public TVerySimpleListOf<TIntegerModeRec>
 {
 public:
+    // The first record of the value; nullptr when none.
+    TIntegerModeRec *Find(int32_t value) const;
     // Largest value first.
     void SortByValue();
     // Most frequent first.
@@ -333,16 +361,19 @@ public:
     void Copy(const TIntegerMaxMinModeTotalReadOnly &source);
 };
 
+// Held like the accumulators' containers.
 class TIntegerMaxMinModeTotalContainer
 {
 public:
-    TIntegerMaxMinModeTotalContainer();
-    virtual ~TIntegerMaxMinModeTotalContainer();
-    TIntegerMaxMinModeTotalReadOnly *Locked() const { return FReadOnly.get(); }
-    TIntegerMaxMinModeTotal *Editable() const { return FEditable.get(); }
+    TIntegerMaxMinModeTotalContainer() = default;
+    TIntegerMaxMinModeTotalContainer(const TIntegerMaxMinModeTotalContainer &) = delete;
+    TIntegerMaxMinModeTotalContainer &operator=(const TIntegerMaxMinModeTotalContainer &) = delete;
+    virtual ~TIntegerMaxMinModeTotalContainer() = default;
+    TIntegerMaxMinModeTotalReadOnly *Locked() const { return &FReadOnly; }
+    TIntegerMaxMinModeTotal *Editable() const { return &FEditable; }
 
 private:
-    std::unique_ptr<TIntegerMaxMinModeTotalBase> FBase;
-    std::unique_ptr<TIntegerMaxMinModeTotal> FEditable;
-    std::unique_ptr<TIntegerMaxMinModeTotalReadOnly> FReadOnly;
+    TIntegerMaxMinModeTotalBase FBase;
+    mutable TIntegerMaxMinModeTotal FEditable{&FBase};
+    mutable TIntegerMaxMinModeTotalReadOnly FReadOnly{&FBase};
 };

@@ -32,7 +32,19 @@ std::size_t RoundedUp(std::size_t size)
     return (size + ObjectHeader - 1) / ObjectHeader * ObjectHeader;
 }
 
-thread_local TObjectArena *OpenArena = nullptr;
+// The arena open on this thread, and how many of its objects this thread has made less those it has
+// freed since the arena opened here: counted without a locked instruction (a calculation makes and frees
+// a hundred thousand objects) and settled into the arena's shared count when the scope closes.
+struct TOpenArena
+{
+    TObjectArena *Arena = nullptr;
+    std::ptrdiff_t Count = 0;
+};
+thread_local TOpenArena OpenArena;
+
+// What an open scope adds to its arena's shared count, so that objects freed on other threads while it
+// is open never bring the count to zero before the scope has settled its own.
+constexpr std::size_t ScopeHold = std::size_t(1) << 40;
 
 } // namespace
 
@@ -47,7 +59,7 @@ public:
         }
     }
 
-    // Counts the block's object in: the arena lives as long as any of its objects or its owner.
+    // The arena lives as long as any of its objects or its owner: the caller counts the object in.
     char *Allocate(std::size_t size)
     {
         const std::size_t step = RoundedUp(size) + ArenaGap;
@@ -63,18 +75,22 @@ public:
             FNext += step;
         }
         TELVO_ARENA_UNPOISON(block, size);
-        FReferences.fetch_add(1, std::memory_order_relaxed);
         return block;
     }
+    // Freed on a thread where the arena is not open: counted out at once.
     void Free(char *block, std::size_t size)
     {
-        TELVO_ARENA_POISON(block, size);
+        FreeUncounted(block, size);
         Release();
     }
+    static void FreeUncounted(char *block, std::size_t size) { TELVO_ARENA_POISON(block, size); }
     // The last of the owner and the objects frees the arena.
-    void Release()
+    void Release() { Settle(-1); }
+    // Adds to the count of the owner, open scopes and objects; the arena goes when it comes to zero.
+    void Settle(std::ptrdiff_t change)
     {
-        if (FReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        const std::size_t added = static_cast<std::size_t>(change);
+        if (FReferences.fetch_add(added, std::memory_order_acq_rel) + added == 0)
             delete this;
     }
 
@@ -109,8 +125,14 @@ static_assert(sizeof(TObjectHeader) <= ObjectHeader);
 void *TObject::operator new(std::size_t size)
 {
     const std::size_t whole = size + ObjectHeader;
-    TObjectArena *arena = OpenArena;
-    char *block = arena ? arena->Allocate(whole) : static_cast<char *>(::operator new(whole));
+    TObjectArena *arena = OpenArena.Arena;
+    char *block;
+    if (arena) {
+        block = arena->Allocate(whole);
+        ++OpenArena.Count;
+    } else {
+        block = static_cast<char *>(::operator new(whole));
+    }
     *reinterpret_cast<TObjectHeader *>(block) = {arena, whole};
     return block + ObjectHeader;
 }
@@ -121,10 +143,14 @@ void TObject::operator delete(void *object) noexcept
         return;
     char *block = static_cast<char *>(object) - ObjectHeader;
     const TObjectHeader header = *reinterpret_cast<TObjectHeader *>(block);
-    if (header.Arena)
-        header.Arena->Free(block, header.Size);
-    else
+    if (!header.Arena) {
         ::operator delete(block);
+    } else if (header.Arena == OpenArena.Arena) {
+        TObjectArena::FreeUncounted(block, header.Size);
+        --OpenArena.Count;
+    } else {
+        header.Arena->Free(block, header.Size);
+    }
 }
 
 TObjectArenaOwner::~TObjectArenaOwner()
@@ -141,14 +167,20 @@ void TObjectArenaOwner::Renew()
     FArena = fresh;
 }
 
-TObjectArenaScope::TObjectArenaScope(TObjectArenaOwner &owner) : FPrevious(OpenArena)
+TObjectArenaScope::TObjectArenaScope(TObjectArenaOwner &owner) : FPrevious(OpenArena.Arena)
 {
     if (!owner.FArena)
         owner.Renew();
-    OpenArena = owner.FArena;
+    // The arena open before keeps its own scope's hold while this one is open.
+    if (FPrevious)
+        FPrevious->Settle(OpenArena.Count);
+    owner.FArena->Settle(static_cast<std::ptrdiff_t>(ScopeHold));
+    OpenArena = {owner.FArena, 0};
 }
 
 TObjectArenaScope::~TObjectArenaScope()
 {
-    OpenArena = FPrevious;
+    const TOpenArena closing = OpenArena;
+    OpenArena = {FPrevious, 0};
+    closing.Arena->Settle(closing.Count - static_cast<std::ptrdiff_t>(ScopeHold));
 }

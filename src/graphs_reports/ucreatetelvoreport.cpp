@@ -305,6 +305,7 @@ const TCalculateTelvo2bScore *TTelvoReportGenerator::ExposureSolarData(int index
 void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevice &reference)
 {
     FreeGraphs();
+    FReference = &reference;
     eah = std::make_unique<TMetafileGraphAverageHourWEList>();
     eahfw = std::make_unique<TMetafileGraphAverageHourFromWakeWEList>();
     if (!Usable(FData) || !Usable(FSolarData.get()))
@@ -340,31 +341,23 @@ void TTelvoReportGenerator::BuildGraphs(bool hideComplexScores, const QPaintDevi
         maxminmean->DrawWhenReplayed(FRecordWhileValid);
     else
         maxminmean->DrawGraph();
-    for (TMetafileGraphAverageHourFromWake *graph : {wahfw.get(), dahfw.get(), aahfw.get(), nahfw.get()}) {
+    for (TMetafileGraphAverageHourFromWake *graph : {wahfw.get(), dahfw.get(), aahfw.get(), nahfw.get()})
         graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
-        PlaceGraph(rsHourlyFromWake, *graph, reference);
-    }
-    for (TMetafileGraphAverageHour *graph : {wah.get(), dah.get(), aah.get(), nah.get()}) {
+    for (TMetafileGraphAverageHour *graph : {wah.get(), dah.get(), aah.get(), nah.get()})
         graph->Drawer()->setVariables(FPatient, FData, nullptr, FSolarData.get());
-        PlaceGraph(rsHourly, *graph, reference);
-    }
     const TInterpretationReadOnly &settings = *FData->Interpreter()->InterpretationReadOnly();
     if (settings.WorkExposures()->Count() > 1)
         for (int index = settings.WorkExposures()->Count() - 1; index >= 0; --index)
-            ExposureGraphs(index, settings, reference);
-    for (TMetafileGraphNthDayOfPeriod *graph : {wnth.get(), dnth.get(), anth.get(), nnth.get()}) {
+            ExposureGraphs(index, settings);
+    for (TMetafileGraphNthDayOfPeriod *graph : {wnth.get(), dnth.get(), anth.get(), nnth.get()})
         graph->Drawer()->setVariables(FPatient, FData, nullptr);
-        PlaceGraph(rsShiftTrends, *graph, reference);
-    }
-    for (TMetafileGraphNumberPreference *graph : {onf.get(), tnf.get()}) {
+    for (TMetafileGraphNumberPreference *graph : {onf.get(), tnf.get()})
         graph->Drawer()->setVariables(FPatient, FSolarData.get(), nullptr);
-        PlaceGraph(rsConclusions, *graph, reference);
-    }
 }
 
-void TTelvoReportGenerator::PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference)
+void TTelvoReportGenerator::PlaceGraph(TSection section, TMetafileGraph &graph)
 {
-    graph.MeasureGraph(reference);
+    graph.MeasureGraph(*FReference);
     if (FRecordWhileValid)
         FUnrecorded[section].push_back([&graph] { graph.RecordGraph(); });
     else
@@ -385,8 +378,7 @@ void TTelvoReportGenerator::RecordSectionGraphs(TSection section)
 
 // The exposure's graphs at the front of the lists (the indexes are walked downwards); a graph without
 // work data is left out, and both are when the exposure's calculation failed.
-void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadOnly &settings,
-                                           const QPaintDevice &reference)
+void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadOnly &settings)
 {
     const TCalculateTelvo2bScore *we = ExposureData(index);
     const TCalculateTelvo2bScore *solarWe = ExposureSolarData(index);
@@ -427,11 +419,8 @@ void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadO
     auto clock = std::make_unique<TGraphAverageHourRestWE>();
     clock->setVariables(FPatient, exposure, nullptr, noWake->Locked(), hours->Locked(), solarWe,
                         FSolarData.get(), FData);
-    if (clock->AnyWorkData()) {
-        auto graph = std::make_unique<TMetafileGraphAverageHourWE>(std::move(clock));
-        PlaceGraph(rsHourly, *graph, reference);
-        eah->Insert(0, std::move(graph));
-    }
+    if (clock->AnyWorkData())
+        eah->Insert(0, std::make_unique<TMetafileGraphAverageHourWE>(std::move(clock)));
     FExposureHours.push_back(std::move(hours));
     FExposureHours.push_back(std::move(noWake));
 
@@ -452,11 +441,8 @@ void TTelvoReportGenerator::ExposureGraphs(int index, const TInterpretationReadO
     auto waking = std::make_unique<TGraphAverageHourFromWakingRestWE>();
     waking->setVariables(FPatient, exposure, nullptr, fromWake->Locked(), solarWe, we, FSolarData.get(),
                          FData);
-    if (waking->AnyWorkData()) {
-        auto graph = std::make_unique<TMetafileGraphAverageHourFromWakeWE>(std::move(waking));
-        PlaceGraph(rsHourlyFromWake, *graph, reference);
-        eahfw->Insert(0, std::move(graph));
-    }
+    if (waking->AnyWorkData())
+        eahfw->Insert(0, std::make_unique<TMetafileGraphAverageHourFromWakeWE>(std::move(waking)));
     FExposureHoursFromWake.push_back(std::move(fromWake));
 }
 
@@ -470,8 +456,10 @@ void TTelvoReportGenerator::NextGraphPosition(TJarnReportPositionFromCellType ne
     FNextFlags = flags;
 }
 
-void TTelvoReportGenerator::AddGraph(const TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown)
+void TTelvoReportGenerator::AddGraph(TSection section, TMetafileGraph &graph, bool allowSplitAcross,
+                                     bool allowSplitDown)
 {
+    PlaceGraph(section, graph);
     AddMetafile(*FDocument, graph.Graphic(), FNextPosition, FNextFlags, allowSplitAcross, allowSplitDown,
                 nullptr);
 }
@@ -589,8 +577,8 @@ bool TTelvoReportGenerator::AddHourlySection(bool anyBefore)
     for (TMetafileGraphAverageHour *graph : {dah.get(), aah.get(), nah.get()})
         if (graph && graph->Drawer()->AnyWorkData())
             candidates.push_back(graph);
-    const auto place = [&](const TMetafileGraph &graph) {
-        AddGraph(graph, true, false);
+    const auto place = [&](TMetafileGraph &graph) {
+        AddGraph(rsHourly, graph, true, false);
         NextGraphPosition(crpBelow, {});
         ++FNumHourlyGraphs;
     };
@@ -614,7 +602,7 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
         FNextFlags |= crpPageDown | crpTopOfPage;
     }
     const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
-    std::vector<const TMetafileGraph *> candidates;
+    std::vector<TMetafileGraph *> candidates;
     if (wahfw && ((workingShiftTypes > 1 && wahfw->Drawer()->AnyWorkData()) ||
                   (workingShiftTypes == 0 && wahfw->Drawer()->AnyRestData())))
         candidates.push_back(wahfw.get());
@@ -624,8 +612,8 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
     if (eahfw && eahfw->Count() >= 2)
         for (int i = 0; i < eahfw->Count(); ++i)
             candidates.push_back(eahfw->getByIndex(i));
-    for (const TMetafileGraph *graph : candidates) {
-        AddGraph(*graph, true, false);
+    for (TMetafileGraph *graph : candidates) {
+        AddGraph(rsHourlyFromWake, *graph, true, false);
         NextGraphPosition(crpBelow, crpLeftOfPage | crpCenterWidth);
         ++FNumHourlyFWGraphs;
     }
@@ -662,7 +650,7 @@ bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
         if (graph && graph->Drawer()->AnyData())
             candidates.push_back(graph);
     for (TMetafileGraphNthDayOfPeriod *graph : candidates) {
-        AddGraph(*graph, false, splitDown);
+        AddGraph(rsShiftTrends, *graph, false, splitDown);
         NextGraphPosition(crpRight, {});
     }
     return FSectionHasGraph;
@@ -789,6 +777,8 @@ void TTelvoReportGenerator::AddNumberPreference()
 {
     if (!onf || !tnf)
         return;
+    PlaceGraph(rsConclusions, *onf);
+    PlaceGraph(rsConclusions, *tnf);
     AddSetStyle(*FDocument, 2);
     TJarnReportTableFormer former;
     former.setColumns(2);

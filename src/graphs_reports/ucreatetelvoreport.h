@@ -1,9 +1,10 @@
 #pragma once
 // The interpretation report: one record and its calculation turned into a report document. The
-// generator computes a second, solar calculation, draws every graph into a picture for the reference
-// device and writes the report section by section: the daily chart with the opinions and comments, the
-// average-hour graphs by clock time and from waking, the day-of-period graphs, then the conclusions
-// (patient details, quality, number preference, diurnal variation, work exposures, scores, warnings).
+// generator computes a second, solar calculation, draws every graph it places into a picture for the
+// reference device and writes the report section by section: the daily chart with the opinions and
+// comments, the average-hour graphs by clock time and from waking, the day-of-period graphs, then the
+// conclusions (patient details, quality, number preference, diurnal variation, work exposures, scores,
+// warnings).
 // Subclasses decide where the document goes; the printer generator lays it out for paper.
 //
 // The generator owns the graphs, whose pictures the document's cells refer to, and keeps the previous
@@ -153,8 +154,8 @@ protected:
     void AddHalfScaleWatermark();
     // The opinion's expert score description, then its lines, one shrinking paragraph each.
     std::unique_ptr<TJarnReportCell> OpinionLines(int index, const QStringList &lines) const;
-    // Places a graph's picture at the section's next position.
-    void AddGraph(const TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown);
+    // Places a graph's picture at the section's next position (see PlaceGraph).
+    void AddGraph(TSection section, TMetafileGraph &graph, bool allowSplitAcross, bool allowSplitDown);
 
     TSpirometryRecordReadOnly const *FPatient = nullptr;
     TSpirometryRecordContainer *CPatient = nullptr;
@@ -185,11 +186,14 @@ private:
     std::shared_ptr<const TCalculateTelvo2bScore> Calculate(const TInterpretationReadOnly &settings,
                                                             IProcessUserMessage &sink) const;
 
-    // Measures the graph and records it now, or when its section is first shown.
-    void PlaceGraph(TSection section, TMetafileGraph &graph, const QPaintDevice &reference);
+    // Measures a graph the document places and records it now, or when its section is first shown. A
+    // graph no section places (a shift without data) is neither measured nor recorded.
+    void PlaceGraph(TSection section, TMetafileGraph &graph);
 
     TReportCalculator FCalculator;
     std::function<bool()> FRecordWhileValid;
+    // The device the graphs are measured and recorded for; GenerateReport's caller's.
+    const QPaintDevice *FReference = nullptr;
     // Per section, the recordings of its graphs not made yet.
     std::vector<std::function<void()>> FUnrecorded[SectionCount];
     struct TExposureCalculations;
@@ -202,7 +206,7 @@ private:
     TJarnReportPositionFromCellType FNextPosition = crpBelow;
     TJarnReportChangePositionTypes FNextFlags;
     bool FSectionHasGraph = false;
-    void ExposureGraphs(int index, const TInterpretationReadOnly &settings, const QPaintDevice &reference);
+    void ExposureGraphs(int index, const TInterpretationReadOnly &settings);
 };
 
 // Lays the report out for the printer and its preview.

@@ -522,10 +522,17 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
         const TFreezeBracket partnerFrozen(PartnerNotifier());
         moved = TidyWakeBedMarkers();
     }
-    if (inOrder && !moved)
-        FNotifier.NotifyClients(type);
-    else
+    if (moved) {
         TJarnList::Changed(type);
+        return;
+    }
+    // The list is in order: the base's sort would only check it again. What it tells the owner and
+    // the listeners is kept.
+    if (!inOrder && Sorted()) {
+        const TEditBracket parent(FParentAccessListObject);
+        FNotifier.NotifyClients(lntBatch);
+    }
+    FNotifier.NotifyClients(type);
 }
 
 void TSpirometryListElectronicMeter::BeginUpdates()

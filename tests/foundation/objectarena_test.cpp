@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Under the address sanitizer these tests also catch an arena freed while one of its objects lives,
@@ -93,4 +94,36 @@ TEST(ObjectArena, NestedScopesAndAFreshArenaLeaveEarlierObjectsAlone)
     ExpectProbes(inner, 10);
     ExpectProbes(renewed, 20);
     EXPECT_EQ(heap->Value, -1);
+}
+
+TEST(ObjectArena, ObjectsFreedOnAnyThreadWhileTheirArenaIsOpenAreCountedOnce)
+{
+    std::vector<std::unique_ptr<TArenaProbe>> elsewhere, kept;
+    TObjectArenaOwner otherOwner;
+    {
+        const TObjectArenaScope scope(otherOwner);
+        for (int i = 0; i < 10; ++i)
+            elsewhere.push_back(std::make_unique<TArenaProbe>(i));
+    }
+    {
+        auto owner = std::make_unique<TObjectArenaOwner>();
+        const TObjectArenaScope scope(*owner);
+        std::vector<std::unique_ptr<TArenaProbe>> handedOver;
+        for (int i = 0; i < 1000; ++i)
+            handedOver.push_back(std::make_unique<TArenaProbe>(i));
+        for (int i = 0; i < 5; ++i)
+            kept.push_back(std::make_unique<TArenaProbe>(100 + i));
+        // Freed on another thread while this thread's count of them is not yet settled, then the owner
+        // goes: the arena must stay for the objects made here until the scope closes.
+        std::thread([&handedOver] { handedOver.clear(); }).join();
+        owner.reset();
+        // Objects of another arena, freed while this one is open, count against theirs.
+        elsewhere.erase(elsewhere.begin(), elsewhere.begin() + 5);
+        kept.push_back(std::make_unique<TArenaProbe>(105));
+        kept.erase(kept.begin());
+    }
+    ExpectProbes(kept, 101);
+    kept.clear();
+    ASSERT_EQ(elsewhere.size(), 5u);
+    EXPECT_EQ(elsewhere.front()->Value, 5);
 }
