@@ -7,17 +7,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -825,124 +819,13 @@ void CheckXMLDepth(const pugi::xml_document &document)
 
 namespace {
 
-// Whether the quote at is in a text rather than inside a tag, given that every quote before it is:
-// then no attribute value has begun, and the nearer of the last '<' and the last '>' tells.
-bool QuoteInText(const char *bytes, size_t start, size_t at)
-{
-    while (at-- > start) {
-        if (bytes[at] == '>')
-            return true;
-        if (bytes[at] == '<')
-            return false;
-    }
-    return false;
-}
-
-bool IsQuote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
-// Whether the byte at, in a block that holds one of "!\"'?" (rare in a record's tags and texts), keeps the
-// bound told: it is no '<' of a comment, CDATA section, document type or processing instruction, and
-// no quote inside a tag. There is a byte after it.
-bool RareByteKeepsBound(const char *bytes, size_t start, size_t at)
-{
-    if (bytes[at] == '<')
-        return bytes[at + 1] != '!' && bytes[at + 1] != '?';
-    return !IsQuote(bytes[at]) || QuoteInText(bytes, start, at);
-}
-
-#if defined(__SSE2__)
-int SumOfBytes(__m128i counts)
-{
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-}
-#endif
-
-// Whether the bytes show by their tags alone that no element of the document parsed from them lies
-// deeper than the limit, sparing the walk over the parsed tree (a record is a hundred thousand nodes).
-// With no zero byte (so no wide encoding, where a '<' byte may be half of another character), no
-// comment, CDATA section, processing instruction or document type after a leading declaration, and
-// no quote inside a tag (no attribute value, where a '<' could stand), every '<' byte begins a tag:
-// counting start tags up and end tags down bounds each element's depth from above (an empty-element
-// tag only counts up). False when the bytes are not such or the bound passes the limit; the parsed
-// tree then answers.
-bool TagsBoundDepthWithin(const char *bytes, size_t size, int limit)
-{
-#if defined(__SSE2__)
-    const std::string_view all(bytes, size);
-    size_t start = 0;
-    if (all.starts_with("<?xml")) {
-        start = all.find("?>");
-        if (start == std::string_view::npos)
-            return false;
-        start += 2;
-    }
-    int depth = 0;
-    size_t i = start;
-    // Blocks of up to 128 bytes, 16 at a time, each byte with the one after it: the depth at the start
-    // of a block and the start tags in it bound every depth within it.
-    const auto byte = [](char c) { return _mm_set1_epi8(c); };
-    while (i + 17 <= size) {
-        __m128i tags = _mm_setzero_si128(), ends = tags, rare = tags, zeros = tags;
-        const size_t block = i;
-        for (int k = 0; k < 8 && i + 17 <= size; ++k, i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i + 1));
-            const __m128i tag = _mm_cmpeq_epi8(here, byte('<'));
-            // A compare's true is -1: subtracting it counts one.
-            tags = _mm_sub_epi8(tags, tag);
-            ends = _mm_sub_epi8(ends, _mm_and_si128(tag, _mm_cmpeq_epi8(next, byte('/'))));
-            // '!' to '\'' (0x21 to 0x27) and '?'.
-            const __m128i fromBang = _mm_sub_epi8(here, byte('!'));
-            rare = _mm_or_si128(rare, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromBang, byte(6)), fromBang),
-                                                   _mm_cmpeq_epi8(here, byte('?'))));
-            zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(here, _mm_setzero_si128()));
-        }
-        if (_mm_movemask_epi8(zeros) != 0)
-            return false;
-        const int closing = SumOfBytes(ends);
-        const int opening = SumOfBytes(tags) - closing;
-        if (depth + opening > limit)
-            return false;
-        depth += opening - closing;
-        if (_mm_movemask_epi8(rare) != 0)
-            for (size_t at = block; at < i; ++at)
-                if (!RareByteKeepsBound(bytes, start, at))
-                    return false;
-    }
-    // The last bytes one by one; the very last has none after it.
-    for (; i < size; ++i) {
-        if (bytes[i] == '\0' || (bytes[i] == '<' && i + 1 == size) || !RareByteKeepsBound(bytes, start, i))
-            return false;
-        if (bytes[i] == '<' && bytes[i + 1] == '/')
-            --depth;
-        else if (bytes[i] == '<' && ++depth > limit)
-            return false;
-    }
-    return true;
-#else
-    (void)bytes, (void)size, (void)limit;
-    return false;
-#endif
-}
-
-// The document parsed from the bytes; shallow when its bytes showed that it is within the depth limit.
-void CheckParsed(const pugi::xml_document &document, const pugi::xml_parse_result &result, bool shallow)
+void CheckParsed(const pugi::xml_document &document, const pugi::xml_parse_result &result)
 {
     if (!result)
         throw EInvalidXML(QStringLiteral("Invalid XML: %1 at offset %2")
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
-    if (!shallow)
-        CheckXMLDepth(document);
-}
-
-bool BytesBoundDepth(const QByteArray &bytes)
-{
-    return TagsBoundDepthWithin(bytes.constData(), static_cast<size_t>(bytes.size()), MaxXMLDepth);
+    CheckXMLDepth(document);
 }
 
 } // namespace
@@ -953,8 +836,7 @@ void XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
     const QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
     CheckParsed(document,
                 document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
-                                     singleByte ? pugi::encoding_utf8 : pugi::encoding_auto),
-                BytesBoundDepth(text));
+                                     singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
 }
 
 void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
@@ -962,10 +844,7 @@ void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
     const bool singleByte = DeclaresSingleByteEncoding(bytes);
     if (singleByte)
         bytes = Windows1252ToString(bytes).toUtf8();
-    // Asked before the parse, which changes the bytes.
-    const bool shallow = BytesBoundDepth(bytes);
     CheckParsed(document,
                 document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), XMLParseOptions,
-                                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto),
-                shallow);
+                                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
 }

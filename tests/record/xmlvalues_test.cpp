@@ -300,31 +300,6 @@ TEST(XMLValueLookup, DocumentsNestedBeyondTheLimitAreRefused)
                   QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep"));
 }
 
-// End tags that are no tags (in an attribute, a comment, a CDATA section, a processing instruction, or
-// bytes of other characters in a wide encoding) do not make a document nested too deeply pass.
-TEST(XMLValueLookup, NoHiddenEndTagLetsTooDeepADocumentPass)
-{
-    const QByteArray ends = QByteArray("</a>").repeated(300);
-    const QByteArray deep =
-        QByteArray("<a>").repeated(MaxXMLDepth) + "text" + QByteArray("</a>").repeated(MaxXMLDepth);
-    // U+2F3C is the bytes "</" in UTF-16LE.
-    const QString wide = QStringLiteral("<r><x>") + QString(300, QChar(0x2F3C)) + QStringLiteral("</x>") +
-                         QString::fromLatin1(deep) + QStringLiteral("</r>");
-    const QByteArray utf16 =
-        QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
-    for (const QByteArray &bytes :
-         {"<?xml version=\"1.0\"?><r><x q=\"" + ends + "\"/>" + deep + "</r>",
-          "<r><x q='" + ends + "'>'</x>" + deep + "</r>", "<r><!--" + ends + "-->" + deep + "</r>",
-          "<r><![CDATA[" + ends + "]]>" + deep + "</r>", "<r><?pi " + ends + "?>" + deep + "</r>", utf16}) {
-        pugi::xml_document document;
-        EXPECT_EQ(RaisedMessage([&] { XMLDocumentFromBytes(document, bytes); }),
-                  QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep"));
-        QByteArray inPlace = bytes;
-        EXPECT_EQ(RaisedMessage([&] { XMLDocumentInBytes(document, inPlace); }),
-                  QStringLiteral("Invalid XML: its elements are nested more than 256 levels deep"));
-    }
-}
-
 TEST(XMLValueLookup, DocumentsHaveTheDeclarationAndTheChosenLayout)
 {
     pugi::xml_document document;
