@@ -45,8 +45,11 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
-    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone.
-    TObjectArenaOwner items;
+    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone and
+    // the next timeline is read here: freed at once, megabytes at the heap's top would go back to the
+    // system and be faulted in afresh by the next read.
+    static thread_local TObjectArenaOwner items;
+    items.Renew();
     const TObjectArenaScope arena(items);
     int i = 0;
     // A null node's type ends the walk: one question to each child where two were asked.
