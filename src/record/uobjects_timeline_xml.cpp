@@ -8,26 +8,32 @@
 
 #include <pugixml.hpp>
 
-#include <utility>
-#include <vector>
+#include <array>
 
 namespace {
 
 // The kind whose element name is exactly this one, as the item factory matches names; oeNothing when
-// none is (the factory then reports the name). A long record has tens of thousands of items.
+// none is (the factory then reports the name). A long record has tens of thousands of items: the
+// kinds' names begin with different letters, so the first letter picks the one name to compare.
 TelvoEventType ItemKindOfElement(const char *name)
 {
-    static const std::vector<std::pair<QByteArray, TelvoEventType>> kinds = [] {
-        std::vector<std::pair<QByteArray, TelvoEventType>> result;
-        for (int type = oeWakeUp; type <= oeCustom; ++type)
-            result.emplace_back(XMLNodeNameOf(static_cast<TelvoEventType>(type)).toLatin1(),
-                                static_cast<TelvoEventType>(type));
+    struct TKindName
+    {
+        QByteArray Name;
+        TelvoEventType Kind = oeNothing;
+    };
+    static const std::array<TKindName, 256> byFirstLetter = [] {
+        std::array<TKindName, 256> result;
+        for (int type = oeWakeUp; type <= oeCustom; ++type) {
+            const QByteArray kindName = XMLNodeNameOf(static_cast<TelvoEventType>(type)).toLatin1();
+            TKindName &entry = result.at(static_cast<unsigned char>(kindName.at(0)));
+            Q_ASSERT(entry.Kind == oeNothing);
+            entry = {kindName, static_cast<TelvoEventType>(type)};
+        }
         return result;
     }();
-    for (const auto &[kindName, kind] : kinds)
-        if (SameNameBytes(name, kindName.constData()))
-            return kind;
-    return oeNothing;
+    const TKindName &entry = byFirstLetter[static_cast<unsigned char>(name[0])];
+    return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
 } // namespace
