@@ -104,12 +104,13 @@ TSpirometryContainer *TInterpreter::KeepInitialItem(std::unique_ptr<TSpirometryC
     return FInitialItems.back().get();
 }
 
-void TInterpreter::AddInitialItem(TSpirometryList &records, TSpirometryContainer *item)
+void TInterpreter::AddInitialItem(std::vector<TJarnContainerListObject *> &dayItems,
+                                  TSpirometryContainer *item)
 {
     // As a timeline refuses such an item.
     if (IsDateBefore1900(item->DateTime()))
         throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
-    records.AddItem(item);
+    dayItems.push_back(item);
 }
 
 void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
@@ -132,6 +133,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     int commentIndex = 0;
     bool droppedStart = false;
     int i = 0;
+    std::vector<TJarnContainerListObject *> dayItems;
     // A day for every date from the first item's to the last item's, empty where no item falls.
     for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
          date += 1) {
@@ -142,10 +144,10 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
         TSpirometryList *records = day->Records();
         // The day refers to the record's items: the record does not change while its calculation lives.
         records->setFreeObjects(false);
-        // One bracket a day: the day's records sort once. The day joins the list when it is full, so that
-        // its edits do not pass through the list.
+        // The day's items are added at once: its records sort once. The day joins the list when it is
+        // full, so that its edits do not pass through the list.
         {
-            const TUpdateBracket dayUpdates(*records);
+            dayItems.clear();
             for (; i < timeline.Count(); ++i) {
                 const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
                 if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
@@ -156,7 +158,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     TSpirometryContainer *container = timeline.getContainer(i);
                     if (!container)
                         container = KeepInitialItem(TSpirometryContainer::FactoryCreate(*item));
-                    AddInitialItem(*records, container);
+                    AddInitialItem(dayItems, container);
                 };
                 switch (item->ItemType()) {
                 case oeWakeUp:
@@ -177,7 +179,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
                     view->setReading(reading->getValue(settings.ReadingType()));
                     view->setSolarReading(reading);
-                    AddInitialItem(*records, KeepInitialItem(std::move(interpreted)));
+                    AddInitialItem(dayItems, KeepInitialItem(std::move(interpreted)));
                     break;
                 }
                 case oeCustom:
@@ -203,6 +205,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                 if (item->IsEventMarker())
                     day->AllExposures().push_back(item);
             }
+            records->AddItems(dayItems);
         }
         days->Add(container);
     }

@@ -84,7 +84,7 @@ private:
     void ForgetStepReferences();
     void BuildInitialPseudoDays(const TInterpreterRecord &record);
     TSpirometryContainer *KeepInitialItem(std::unique_ptr<TSpirometryContainer> item);
-    static void AddInitialItem(TSpirometryList &records, TSpirometryContainer *item);
+    static void AddInitialItem(std::vector<TJarnContainerListObject *> &dayItems, TSpirometryContainer *item);
     void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
 
     TInterpretationContainer FInterpretation;

@@ -11,7 +11,8 @@
 
 #include <vector>
 
-class TEventData
+// A TObject so that the entries, thousands a calculation, come from the calculation's arena.
+class TEventData : public TObject
 {
 public:
     TelvoEventType EventType = oeNothing;

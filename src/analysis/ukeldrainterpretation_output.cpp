@@ -19,9 +19,11 @@ TKeldraInterpretation::TSourceItems ItemContainers(const TPseudoDayListReadOnly 
 }
 
 // Adds a day's items in the order the list's own sort gives the readings followed by the markers (a
-// stable sort by the timeline's order), so that the list finds them in order and sorts nothing.
-void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayItems readings,
-                        TKeldraInterpretation::TDayItems markers)
+// stable sort by the timeline's order), so that the list finds them in order and sorts nothing. The
+// vectors serve every day in turn: a long record would otherwise grow three new ones a day.
+void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayItems &readings,
+                        TKeldraInterpretation::TDayItems &markers,
+                        std::vector<TJarnContainerListObject *> &all)
 {
     const auto before = [](const TSpirometryContainer *a, const TSpirometryContainer *b) {
         return CompareTDFRecords(*a->Locked(), *b->Locked()) < 0;
@@ -30,11 +32,9 @@ void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayIte
         if (!std::is_sorted(items->begin(), items->end(), before))
             std::stable_sort(items->begin(), items->end(), before);
     // On a tie the merge takes the reading first, as the stable sort of both would.
-    TKeldraInterpretation::TDayItems all(readings.size() + markers.size());
+    all.resize(readings.size() + markers.size());
     std::merge(readings.begin(), readings.end(), markers.begin(), markers.end(), all.begin(), before);
-    const TUpdateBracket updates(records);
-    for (TSpirometryContainer *item : all)
-        records.AddItem(item);
+    records.AddItems(all);
 }
 
 // The index in the records of the first item of that kind at that time; -1 when none.
@@ -101,14 +101,17 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     // input's items rather than copying them: no later step edits them.
     const TSourceItems sources = ItemContainers(DaysIn);
     TMarkerCursor markers;
+    TDayItems readings, dayMarkers;
+    std::vector<TJarnContainerListObject *> dayItems;
     for (size_t d = 0; d < FPeriods.size(); ++d) {
         auto container = std::make_unique<TPseudoDayContainer>();
         TPseudoDay *day = container->Editable();
         day->Records()->setFreeObjects(false);
-        TDayItems readings, dayMarkers;
+        readings.clear();
+        dayMarkers.clear();
         BuildDay(FPeriods[d], sources, day, readings);
         FillMarkers(DaysIn, sources, d + 1 == FPeriods.size(), markers, day, dayMarkers);
-        AddInTimelineOrder(*day->Records(), std::move(readings), std::move(dayMarkers));
+        AddInTimelineOrder(*day->Records(), readings, dayMarkers, dayItems);
         PointWakingAtRecords(*day);
         DaysOut.Add(container);
     }

@@ -156,8 +156,16 @@ void TJarnReportPage::setPen(const TPenValues &pen)
 void TJarnReportPage::setFont(const TJarnReportFont &font)
 {
     requireActive("setFont");
-    FFont = font;
-    FFont.PixelsPerInch = RoundInt(FPixelsPerInchV);
+    TJarnReportFont next = font;
+    next.PixelsPerInch = RoundInt(FPixelsPerInchV);
+    // Styles set the font of every cell: making the same font and its metrics again is most of a layout's
+    // cost. The painter takes it again, as a picture records each font set.
+    if (next == FFont) {
+        if (FCanvas)
+            FCanvas->setFont(FQtFont);
+        return;
+    }
+    FFont = std::move(next);
     setQtFont(FFont.QtFont());
 }
 

@@ -322,6 +322,25 @@ void TJarnList::AddItem(TJarnContainerListObject *item)
     PutItem(Count(), item, nullptr, lntAdd);
 }
 
+void TJarnList::AddItems(const std::vector<TJarnContainerListObject *> &items)
+{
+    RequireBorrowing(".AddItems");
+    if (items.empty())
+        return;
+    const int first = Count();
+    for (size_t i = 0; i < items.size(); ++i)
+        CheckItemClass(first + static_cast<int>(i), items[i]);
+    const TUpdateBracket updates(*this);
+    const TEditBracket parent(FParentAccessListObject);
+    if (AllowDuplicates()) {
+        FList->insert(FList->end(), items.begin(), items.end());
+        return;
+    }
+    for (TJarnContainerListObject *item : items)
+        if (PassesDuplicatePolicy(item, QStringLiteral(": This list does not allow duplicates.")))
+            FList->push_back(item);
+}
+
 void TJarnList::InsertItem(int index, TJarnContainerListObject *item)
 {
     RequireBorrowing(".InsertItem");

@@ -411,6 +411,10 @@ public:
     void AddItem(TJarnContainerListObject *item);
     void InsertItem(int index, TJarnContainerListObject *item);
     void SetObject(int index, TJarnContainerListObject *item);
+    // For a list that does not own its items: refers to each of them after the last, as AddItem would,
+    // in one update bracket (listeners hear one batch) and one edit of the owning object. An item of
+    // another family is refused before any is added.
+    void AddItems(const std::vector<TJarnContainerListObject *> &items);
 
     // The item container at the index.
     TJarnContainerListObject *GetContainer(int index) const { return ContainerAt(index); }

@@ -445,6 +445,45 @@ TEST_F(JarnListTest, ListThatDoesNotOwnNeitherAttachesNorFrees)
     EXPECT_THROW(list().AddItem(&first), EJarnListException);
 }
 
+TEST_F(JarnListTest, SharedItemsAddedTogetherKeepTheirOrderInOneBatchAndOneEditOfTheOwner)
+{
+    TrackedRange first(1, 2, "a"), second(5, 6, "b"), third(3, 4, "c"), fourth(7, 8, "d");
+    ParentSpy parent;
+    Recorder heard; // outlives the list, which tells it of its freeing
+    TJarnDateRangeListContainer lists;
+    TJarnDateRangeList &shared = *lists.Editable();
+    shared.setFreeObjects(false);
+    shared.AddItem(&first);
+    shared.setParentAccessListObject(&parent);
+    shared.RegisterClient(heard.Client());
+    const auto descriptions = [&] {
+        QString all;
+        for (int i = 0; i < shared.Count(); ++i)
+            all += shared.getDateRangeReadOnly(i)->Description();
+        return all;
+    };
+
+    shared.AddItems({&second, &third});
+    shared.AddItems({});
+    EXPECT_EQ(descriptions(), "abc");
+    EXPECT_EQ(heard.heard, Heard{lntBatch});
+    EXPECT_EQ(parent.starts, 1);
+    EXPECT_EQ(parent.open, 0);
+    EXPECT_EQ(second.Editable()->ParentList(), nullptr);
+
+    // Duplicates meet the list's policy, item by item.
+    shared.setDuplicates(false);
+    EXPECT_THROW(shared.AddItems({&first}), EJarnListDuplicateException);
+    shared.setDuplicateExceptions(false);
+    shared.AddItems({&second, &fourth});
+    EXPECT_EQ(descriptions(), "abcd");
+    EXPECT_EQ(parent.open, 0);
+
+    TJarnDateRangeListContainer owning;
+    EXPECT_THROW(owning.Editable()->AddItems({&first}), EJarnListException);
+    EXPECT_EQ(owning.Count(), 0);
+}
+
 TEST_F(JarnListTest, ItemTakenOutOfAListNoLongerReachesIt)
 {
     Fill({1, 2});
@@ -617,6 +656,8 @@ TEST(TJarnList, ItemOfAnotherFamilyIsRefusedWhereverItEntersAndStaysWithTheCalle
         {"add shared", false, [](TJarnDateRangeList &l, Item &p) { l.AddItem(p.get()); }, WrongFamilyAt(1)},
         {"replace shared", false, [](TJarnDateRangeList &l, Item &p) { l.SetObject(0, p.get()); },
          WrongFamilyAt(0)},
+        {"add several shared", false, [](TJarnDateRangeList &l, Item &p) { l.AddItems({p.get()}); },
+         WrongFamilyAt(1)},
         {"copy shared", false, [&](TJarnDateRangeList &l, Item &) { l.Copy(*points.Locked()); },
          WrongFamilyAt(0)},
     };

@@ -80,22 +80,27 @@ TEST(FitFontToWidth, GivesTheTallestFontThatFits)
         {"00:00", 80, 40, &page},                                // too wide: shrinks
         {"Half Scale", 10, 620, &printer}, {"W", 400, 3, &page}, // only the smallest fits, or none
         {"00:00", 1, 2000, &page},                               // grows as far as it may
+        {"00:00", 12, 40, &page},                                // the first font and text, narrower
+        {"00:00", 12, 100, &printer},                            // the first on another device
     };
-    for (const Case &c : cases) {
-        QFont font = Sans(c.startPixels);
-        FitFontToWidth(font, c.device, c.text, c.maxWidth);
-        const int height = font.pixelSize();
-        SCOPED_TRACE(c.text + std::string(" into ") + std::to_string(c.maxWidth));
-        ASSERT_GE(height, 1);
-        ASSERT_LE(height, MaximumFittedFontHeight);
-        if (height > 1) {
-            EXPECT_LE(WidthAt(font, height, c.device, c.text), c.maxWidth);
+    // Asked again, the answers come from what the first round found.
+    for (int round = 0; round < 2; ++round)
+        for (const Case &c : cases) {
+            QFont font = Sans(c.startPixels);
+            FitFontToWidth(font, c.device, c.text, c.maxWidth);
+            const int height = font.pixelSize();
+            SCOPED_TRACE(c.text + std::string(" into ") + std::to_string(c.maxWidth) + " round " +
+                         std::to_string(round));
+            ASSERT_GE(height, 1);
+            ASSERT_LE(height, MaximumFittedFontHeight);
+            if (height > 1) {
+                EXPECT_LE(WidthAt(font, height, c.device, c.text), c.maxWidth);
+            }
+            if (height < MaximumFittedFontHeight) {
+                EXPECT_GT(WidthAt(font, height + 1, c.device, c.text), c.maxWidth)
+                    << "one pixel taller would fit";
+            }
         }
-        if (height < MaximumFittedFontHeight) {
-            EXPECT_GT(WidthAt(font, height + 1, c.device, c.text), c.maxWidth)
-                << "one pixel taller would fit";
-        }
-    }
 }
 
 TEST(FitFontToWidth, LeavesTheFontForAnEmptyTextOrNoWidth)

@@ -1,13 +1,18 @@
 // The data sheet window: its size with and without blows, the navigation panel, and moving through the
 // record.
 
+#include "foundation/ui/integeredit.h"
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_blowsreport.h"
 #include "shell/ui/umde_grid.h"
 #include "shellwindowtesting.h"
 
+#include "foundation/brackets.h"
+
 #include <QAction>
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,29 @@ public:
 private:
     int FReadings = 0;
 };
+
+// The regions a widget was painted in.
+class TPaintedRegions : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion Painted;
+};
+
+// The grid's viewport as its window shows it: what its backing store holds, not a painting afresh.
+QImage ShownViewport(const TMDEGrid &grid)
+{
+    QWidget *viewport = grid.viewport();
+    const auto *shown = dynamic_cast<const QImage *>(viewport->window()->backingStore()->paintDevice());
+    if (!shown)
+        return {};
+    return shown->copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()));
+}
 
 class DataSheetTest : public MainWindowTest
 {
@@ -99,6 +127,89 @@ TEST_F(DataSheetTest, ReadOnlyTheActionsMoveWithinTheRecord)
     sheet->actnGoToEnd->trigger();
     EXPECT_EQ(sheet->FirstDayDate(), At(0, 0));
     EXPECT_EQ(sheet->Week().Cell(19, 6).Text, "480") << "the last day's 20:00 reading";
+}
+
+TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWhatAWholeRepaintShows)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Diary(10, [](TRecordBuilder &b, int day) {
+        b.Event(oeWakeUp, At(day, 6)).Reading(At(day, 6, 10), 450).Reading(At(day, 20), 480);
+        b.Event(oeGoToBed, At(day, 23));
+    });
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    sheet->resize(sheet->width(), 300);
+    Settle();
+    TMDEGrid &grid = *sheet->pnlMain;
+    ASSERT_FALSE(ShownViewport(grid).isNull()) << "the platform keeps the window's pixels in an image";
+    const QPoint toViewport = grid.ToViewport(QPoint(0, 0));
+    const auto area = [&](int row, int column) {
+        return grid.CellRect(row, column).united(grid.PictureRect(row, column)).translated(toViewport);
+    };
+    TPaintedRegions regions;
+    grid.viewport()->installEventFilter(&regions);
+    // The first days' 06:10 readings, which the 6 am row shows.
+    const auto setReading = [&](int day, float value) {
+        const TSpirometryListReadOnly &items = *record->Locked()->Timeline();
+        int index = 0;
+        for (int seen = -1; seen < 2 * day; ++index)
+            seen += items.getSpirometryReadOnly(index)->IsReading() ? 1 : 0;
+        TSpirometryRecord &editable = *record->Editable();
+        TUpdateBracket updates(editable);
+        editable.Timeline()->getReading(index - 1)->setValue(ortPEF, value);
+    };
+    const struct
+    {
+        const char *What;
+        std::function<void()> Change;
+        std::vector<TMDECellPlace> Changed;
+        QString Shown;
+    } cases[] = {
+        {"one reading", [&] { setReading(0, 455); }, {{5, 0}}, "455"},
+        {"readings of two days",
+         [&] {
+             setReading(1, 456);
+             setReading(2, 457);
+         },
+         {{5, 1}, {5, 2}},
+         "457"},
+        {"a day on: the headers and the cells that show otherwise",
+         [&] { sheet->actnForwardDay->trigger(); },
+         {},
+         ""},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.What);
+        regions.Painted = QRegion();
+        each.Change();
+        Settle();
+        // The viewport but what its children (the strips, the editor) cover: Qt paints those parts with
+        // the children.
+        QRegion uncovered = grid.viewport()->rect();
+        for (const QWidget *child : grid.viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                uncovered -= child->geometry();
+        if (each.Changed.empty()) {
+            EXPECT_EQ(sheet->FirstDayDate(), At(1, 0));
+            // Every header names another day; cells that stay empty need no painting.
+            QRegion headers;
+            for (int column = 0; column < MDEDays; ++column)
+                headers += grid.DayHeaderRect(column).translated(toViewport);
+            EXPECT_TRUE(((headers & uncovered) - regions.Painted).isEmpty());
+        } else {
+            QRegion changed;
+            for (const TMDECellPlace &cell : each.Changed)
+                changed += area(cell.Row, cell.Column);
+            EXPECT_TRUE(((changed & uncovered) - regions.Painted).isEmpty());
+            EXPECT_TRUE((regions.Painted - changed.boundingRect()).isEmpty()) << "the changed cells alone";
+            EXPECT_EQ(sheet->Week().Cell(5, each.Changed.back().Column).Text, each.Shown);
+        }
+        const QImage shown = ShownViewport(grid);
+        grid.viewport()->repaint();
+        EXPECT_EQ(shown, ShownViewport(grid)) << "what painting the grid whole shows";
+    }
 }
 
 } // namespace

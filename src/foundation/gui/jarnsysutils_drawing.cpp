@@ -52,13 +52,9 @@ int PixelHeight(const QFont &font, const QPaintDevice *device)
     return std::max(1, int(std::lround(font.pointSizeF() * dpi / 72.0)));
 }
 
-} // namespace
-
-void FitFontToWidth(QFont &font, const QPaintDevice *device, const QString &text, int maxWidth)
+// The search itself: every height it tries makes a font engine and shapes the text.
+void SearchFontHeight(QFont &font, const QPaintDevice *device, const QString &text, int maxWidth)
 {
-    // An empty text never stops fitting: it would grow the font without end.
-    if (text.isEmpty() || maxWidth <= 0)
-        return;
     int height = std::clamp(std::abs(PixelHeight(font, device)), 1, MaximumFittedFontHeight);
     const auto measureAt = [&](int pixels) {
         font.setPixelSize(pixels);
@@ -94,6 +90,54 @@ void FitFontToWidth(QFont &font, const QPaintDevice *device, const QString &text
         height = guess;
         width = measureAt(height);
     }
+}
+
+// What a fitting found, per font, device resolution (all a measurement depends on), text and width. The
+// font is kept as its key: a font kept past the application would outlive the font engines it refers to.
+struct TFittedFont
+{
+    QString Font;
+    int Dpi;
+    QString Text;
+    int MaxWidth;
+    bool operator==(const TFittedFont &) const = default;
+};
+
+size_t qHash(const TFittedFont &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Font, key.Dpi, key.Text, key.MaxWidth);
+}
+
+} // namespace
+
+void FitFontToWidth(QFont &font, const QPaintDevice *device, const QString &text, int maxWidth)
+{
+    // An empty text never stops fitting: it would grow the font without end.
+    if (text.isEmpty() || maxWidth <= 0)
+        return;
+    // The graphs fit the same few fonts each time they are measured and again when drawn. The screen's
+    // resolution may change, so only fittings for a device are kept.
+    if (!device) {
+        SearchFontHeight(font, device, text, maxWidth);
+        return;
+    }
+    static QMutex guard;
+    static QHash<TFittedFont, int> found;
+    TFittedFont key{font.key(), device->logicalDpiY(), text, maxWidth};
+    {
+        const QMutexLocker locker(&guard);
+        const auto known = found.constFind(key);
+        if (known != found.constEnd()) {
+            font.setPixelSize(known.value());
+            return;
+        }
+    }
+    SearchFontHeight(font, device, text, maxWidth);
+    const QMutexLocker locker(&guard);
+    // Windows resized again and again fit to ever new widths: the memo starts afresh now and then.
+    if (found.size() >= 4096)
+        found.clear();
+    found.insert(std::move(key), font.pixelSize());
 }
 
 void FitFontToWidth(QPainter &canvas, const QString &text, int maxWidth)

@@ -238,7 +238,7 @@ void TfMDE::RedrawGrid()
     // The parts of the panel shown in this mode decide the window's width too.
     if (FShown && RecordL())
         SizeToContent(false);
-    pnlMain->viewport()->update();
+    pnlMain->UpdateChanged();
 }
 
 void TfMDE::FillStrips()

@@ -275,7 +275,7 @@ void TfMDE::ExtendSelection(TDateTime cellDateTime)
     SelectionRange(FSelPivotDT, cellDateTime, FSelStartDT, FSelEndDT);
     FHasSelection = SelectionStands(FSelStartDT, FSelEndDT);
     ColourCells();
-    pnlMain->viewport()->update();
+    pnlMain->UpdateChanged();
 }
 
 void TfMDE::ClearSelection()
@@ -284,7 +284,7 @@ void TfMDE::ClearSelection()
     FKeyboardSelecting = false;
     FHasSelection = false;
     ColourCells();
-    pnlMain->viewport()->update();
+    pnlMain->UpdateChanged();
 }
 
 bool TfMDE::MouseSelectionAllowed() const
@@ -302,7 +302,7 @@ void TfMDE::StartMouseSelection(const TMDECellPlace &cell)
     FSelectionOverrun = 0;
     FSelPivotDT = FSelStartDT = FSelEndDT = FWeek.CellDateTime(cell.Row, cell.Column);
     ColourCells();
-    pnlMain->viewport()->update();
+    pnlMain->UpdateChanged();
 }
 
 void TfMDE::DragSelection(const QPoint &viewportPoint)
@@ -336,7 +336,7 @@ void TfMDE::ExtendMouseSelection()
     if (SelectionStands(FSelStartDT, FSelEndDT))
         pnlMain->Editor()->deselect();
     ColourCells();
-    pnlMain->viewport()->update();
+    pnlMain->UpdateChanged();
 }
 
 void TfMDE::AutoScrollSelection()

@@ -8,7 +8,9 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -258,27 +260,116 @@ void TMDEGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QPoint offset = ToViewport(QPoint(0, 0));
     painter.translate(offset);
-    const QRect dirty = event->rect().translated(-offset);
+    const QRegion dirty = event->region().translated(-offset);
     painter.setPen(palette().color(QPalette::WindowText));
     const int labelFlags = Qt::AlignLeft | Qt::AlignVCenter;
-    painter.drawText(CornerRect(), labelFlags, FWeek.CornerText());
-    for (int column = 0; column < MDEDays; ++column)
-        painter.drawText(DayHeaderRect(column), labelFlags | Qt::TextDontClip, FWeek.DayHeader(column));
-    for (int row = 0; row < MDEHours; ++row) {
-        const QString label = FWeek.HourLabel(row);
-        painter.drawText(HourLabelRect(row, false), labelFlags, label);
-        painter.drawText(HourLabelRect(row, true), labelFlags, label);
+    // The strips and the editor paint what they cover themselves, and what cannot show needs no paint.
+    QRegion repainted = event->region() + (QRegion(viewport()->rect()) - viewport()->visibleRegion());
+    for (const QObject *child : viewport()->children())
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
+            repainted += static_cast<const QWidget *>(child)->geometry();
+    // What lies outside the event's region is clipped away: it is left out.
+    if (dirty.intersects(CornerRect())) {
+        painter.drawText(CornerRect(), labelFlags, FWeek.CornerText());
+        Remember(FPaintedCorner, PaintedLabel(FWeek.CornerText()), CornerRect(), repainted);
     }
+    for (int column = 0; column < MDEDays; ++column)
+        if (dirty.intersects(DayHeaderArea(column))) {
+            const QString header = FWeek.DayHeader(column);
+            painter.drawText(DayHeaderRect(column), labelFlags | Qt::TextDontClip, header);
+            Remember(FPaintedDayHeaders[column], PaintedLabel(header), DayHeaderArea(column), repainted);
+        }
+    for (int row = 0; row < MDEHours; ++row)
+        for (bool right : {false, true})
+            if (dirty.intersects(HourLabelRect(row, right))) {
+                const QString label = FWeek.HourLabel(row);
+                painter.drawText(HourLabelRect(row, right), labelFlags, label);
+                Remember(FPaintedHourLabels[HourLabelIndex(row, right)], PaintedLabel(label),
+                         HourLabelRect(row, right), repainted);
+            }
     const QList<QPixmap> &pictures = MDEEventPictures();
     for (int column = 0; column < MDEDays; ++column)
         for (int row = 0; row < MDEHours; ++row) {
-            if (!CellRect(row, column).united(PictureRect(row, column)).intersects(dirty))
+            if (!dirty.intersects(CellArea(row, column)))
                 continue;
             PaintCell(painter, row, column);
             const int picture = FWeek.Cell(row, column).Picture;
             if (picture >= 0 && picture < pictures.size())
                 painter.drawPixmap(PictureRect(row, column).topLeft(), pictures[picture]);
+            Remember(FPaintedCells[column * MDEHours + row], PaintedCell(FWeek.Cell(row, column)),
+                     CellArea(row, column), repainted);
         }
+}
+
+void TMDEGrid::UpdateChanged()
+{
+    QRegion changed;
+    const QRect shown(ToContent(QPoint(0, 0)), viewport()->size());
+    const auto compare = [&](const TPainted &painted, const TPainted &now, const QRect &area) {
+        if (area.intersects(shown) && (!painted.Known || !(painted == now)))
+            changed += area;
+    };
+    compare(FPaintedCorner, PaintedLabel(FWeek.CornerText()), CornerRect());
+    for (int column = 0; column < MDEDays; ++column)
+        compare(FPaintedDayHeaders[column], PaintedLabel(FWeek.DayHeader(column)), DayHeaderArea(column));
+    for (int row = 0; row < MDEHours; ++row)
+        for (bool right : {false, true})
+            compare(FPaintedHourLabels[HourLabelIndex(row, right)], PaintedLabel(FWeek.HourLabel(row)),
+                    HourLabelRect(row, right));
+    for (int column = 0; column < MDEDays; ++column)
+        for (int row = 0; row < MDEHours; ++row)
+            compare(FPaintedCells[column * MDEHours + row], PaintedCell(FWeek.Cell(row, column)),
+                    CellArea(row, column));
+    changed.translate(ToViewport(QPoint(0, 0)));
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+}
+
+QRect TMDEGrid::CellArea(int row, int column) const
+{
+    // The picture beside the cell, and the gap a text may overhang into.
+    static const QSize picture = [] {
+        QSize widest(MDEPictureSize, MDEPictureSize);
+        for (const QPixmap &pixmap : MDEEventPictures())
+            widest = widest.expandedTo(pixmap.deviceIndependentSize().toSize());
+        return widest;
+    }();
+    const QRect beside = PictureRect(row, column);
+    return CellRect(row, column).united(QRect(beside.topLeft(), picture.expandedTo(beside.size())));
+}
+
+QRect TMDEGrid::DayHeaderArea(int column) const
+{
+    // A header wider than its column runs on to the right.
+    const QRect header = DayHeaderRect(column);
+    return QRect(header.left(), header.top(), std::max(header.width(), FContentSize.width() - header.left()),
+                 header.height());
+}
+
+bool TMDEGrid::WhollyRepainted(const QRect &area, const QRegion &repainted) const
+{
+    const QRect shown = area.translated(ToViewport(QPoint(0, 0))).intersected(viewport()->rect());
+    return (QRegion(shown) - repainted).isEmpty();
+}
+
+TMDEGrid::TPainted TMDEGrid::PaintedCell(const TMDECell &cell)
+{
+    return {true, cell.Text, cell.Bold, cell.Italic, cell.StrikeOut, cell.Picture, cell.Colour};
+}
+
+TMDEGrid::TPainted TMDEGrid::PaintedLabel(const QString &text)
+{
+    TPainted painted;
+    painted.Known = true;
+    painted.Text = text;
+    return painted;
+}
+
+void TMDEGrid::Remember(TPainted &painted, TPainted now, const QRect &area, const QRegion &repainted) const
+{
+    // A part painted again as it was leaves the whole as it was.
+    now.Known = (painted.Known && painted == now) || WhollyRepainted(area, repainted);
+    painted = std::move(now);
 }
 
 void TMDEGrid::PaintCell(QPainter &painter, int row, int column)

@@ -57,6 +57,9 @@ public:
     void PlaceEditor(const TMDECellPlace *cell);
     // Brings the cell into view.
     void EnsureVisible(const TMDECellPlace &cell);
+    // After the week changed: repaints the cells and labels that would now paint otherwise than they were
+    // last painted, and nothing more (a changed reading repaints its cell, not the whole week).
+    void UpdateChanged();
 
     // The hint for a point of the grid (content coordinates); empty for none.
     std::function<QString(const QPoint &contentPoint)> OnHint;
@@ -85,6 +88,28 @@ private:
     // The strips and the editor follow the scrolling.
     void PlaceChildren();
     void PaintCell(QPainter &painter, int row, int column);
+    // Where a cell's or label's painting reaches (content coordinates).
+    QRect CellArea(int row, int column) const;
+    QRect DayHeaderArea(int column) const;
+    // Whether a paint covered every shown pixel of the area.
+    bool WhollyRepainted(const QRect &area, const QRegion &repainted) const;
+
+    // What a cell or label was last painted with; a part of it left unpainted makes it unknown.
+    struct TPainted
+    {
+        bool Known = false;
+        QString Text;
+        bool Bold = false;
+        bool Italic = false;
+        bool StrikeOut = false;
+        int Picture = 0;
+        TColor Colour = 0;
+        bool operator==(const TPainted &) const = default;
+    };
+    static TPainted PaintedCell(const TMDECell &cell);
+    static TPainted PaintedLabel(const QString &text);
+    static int HourLabelIndex(int row, bool right) { return 2 * row + (right ? 1 : 0); }
+    void Remember(TPainted &painted, TPainted now, const QRect &area, const QRegion &repainted) const;
 
     const TMDEWeek &FWeek;
     int FCornerWidth = 0;
@@ -99,4 +124,8 @@ private:
     TNumericEdit *FEditor;
     TMDECellPlace FEditorCell;
     bool FEditorPlaced = false;
+    std::array<TPainted, MDECellCount> FPaintedCells{};
+    TPainted FPaintedCorner;
+    std::array<TPainted, MDEDays> FPaintedDayHeaders{};
+    std::array<TPainted, 2 * MDEHours> FPaintedHourLabels{};
 };
