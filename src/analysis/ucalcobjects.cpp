@@ -150,10 +150,11 @@ void TCalculateTelvo2bScore::GatherWalkItems()
     const TPseudoDayListReadOnly &days = *PseudoDays();
     days.SyncLinearList();
     const TSpirometryItemReferences &linear = days.Linearlist();
-    std::vector<TWalkItem> items(linear.size());
-    for (size_t i = 0; i < linear.size(); ++i) {
-        const TSpirometryItemReadOnly &from = *linear[i];
-        TWalkItem &item = items[i];
+    std::vector<TWalkItem> items;
+    items.reserve(linear.size());
+    for (const TSpirometryItemReadOnly *each : linear) {
+        const TSpirometryItemReadOnly &from = *each;
+        TWalkItem &item = items.emplace_back();
         item.Time = from.DateTime();
         item.Type = from.ItemType();
         item.Marker = from.IsEventMarker();
@@ -193,6 +194,7 @@ void TCalculateTelvo2bScore::Walk()
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
     GatherWalkItems();
     FeedRecordLine();
+    FDigitsMultiplier.reset();
 
     TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
     T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
@@ -271,9 +273,10 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
     if (value == 0)
         return;
     const TDateTime time = reading.Time;
-    const float digits =
-        value * static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
-    FNumberFrequencies->Update(digits);
+    if (!FDigitsMultiplier)
+        FDigitsMultiplier =
+            static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
+    FNumberFrequencies->Update(value * *FDigitsMultiplier);
     FAverageDay->AddReading(dayIndex, value);
     FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {

@@ -30,6 +30,7 @@
 #include "foundation/objectarena.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IProcessUserMessage;
@@ -185,7 +186,7 @@ private:
     void FinaliseHourly(TAveragePefByHourByShift &hours);
     void CalculateOstikScores();
     void RestAnovaByClockTime(TAveragePefByHourByShift &hours, bool wholeDay);
-    void RestAnovaFromWaking(bool excludingWakingReading);
+    void RestAnovasFromWaking();
     void Calculate2bScores();
 
     // The objects a run makes come from this arena: declared first, it goes last.
@@ -197,6 +198,9 @@ private:
     std::vector<TWalkItem> FWalkItems;
     // Where each day's items start in FWalkItems, and one more entry: where the last day ends.
     std::vector<size_t> FDayStarts;
+    // What a reading is multiplied by for its digits, by the pseudo-days' reading type: looked up at
+    // a walk's first reading.
+    std::optional<float> FDigitsMultiplier;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
     bool FDataValid = false;

@@ -60,12 +60,13 @@ int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
     const auto slot = [lowest](int32_t day) {
         return static_cast<size_t>(static_cast<int64_t>(day) - lowest);
     };
-    std::vector<bool> seen(slot(highest) + 1);
+    // Bytes, not bits: the lists of a long record hold tens of thousands of days.
+    std::vector<unsigned char> seen(slot(highest) + 1);
     int32_t count = 0;
     for (const QList<int32_t> *list : dayLists)
         for (int32_t day : *list)
             if (!seen[slot(day)]) {
-                seen[slot(day)] = true;
+                seen[slot(day)] = 1;
                 ++count;
             }
     return count;

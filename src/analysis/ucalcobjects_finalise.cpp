@@ -48,8 +48,7 @@ void TCalculateTelvo2bScore::Finalise()
 
     TAveragePefByHourFromWakingByShift &fromWake = *FAverageHourFromWake.Editable();
     fromWake.Finalise();
-    RestAnovaFromWaking(false);
-    RestAnovaFromWaking(true);
+    RestAnovasFromWaking();
     fromWake.Work()->calcAreaDifferences(*fromWake.Rest(), *fromWake.WorkRestAreas());
     fromWake.Day()->calcAreaDifferences(*fromWake.Rest(), *fromWake.DayRestAreas());
     fromWake.Afternoon()->calcAreaDifferences(*fromWake.Rest(), *fromWake.AfternoonRestAreas());
@@ -111,26 +110,30 @@ void TCalculateTelvo2bScore::RestAnovaByClockTime(TAveragePefByHourByShift &hour
 }
 
 // The rest days' readings grouped by two-hour bin after the last waking, which carries over from
-// one day to the next.
-void TCalculateTelvo2bScore::RestAnovaFromWaking(bool excludingWakingReading)
+// one day to the next: with the waking bin and without it, both in one pass.
+void TCalculateTelvo2bScore::RestAnovasFromWaking()
 {
     TAveragePefByHourFromWakingByShift &fromWake = *FAverageHourFromWake.Editable();
-    const QList<int32_t> groups = fromWake.RestAnovaGroups(excludingWakingReading);
-    TOneWayAnova &anova = excludingWakingReading ? *fromWake.RestOneWayAnovaExcludingWakingReading()
-                                                 : *fromWake.RestOneWayAnova();
-    anova.Initialise(GroupCount(groups));
+    const QList<int32_t> groups = fromWake.RestAnovaGroups(false);
+    const QList<int32_t> groupsAfterWaking = fromWake.RestAnovaGroups(true);
+    fromWake.RestOneWayAnova()->Initialise(GroupCount(groups));
+    fromWake.RestOneWayAnovaExcludingWakingReading()->Initialise(GroupCount(groupsAfterWaking));
     TDateTime lastWake = 0;
     const TPseudoDayListReadOnly &days = *PseudoDays();
     for (int32_t i = 0; i < GatheredDays(); ++i) {
         const bool rest = days.getPseudoDayReadOnly(i)->Shift() == osRest;
         ForEachItemOfDay(i, [&](int32_t, const TWalkItem &item) {
-            if (item.Type == oeWakeUp)
+            if (item.Type == oeWakeUp) {
                 lastWake = item.Time;
-            else if (item.Type == oeInterpretedReading && rest)
-                fromWake.UpdateRestAnova(excludingWakingReading, groups, lastWake, item.Time, item.Value);
+            } else if (item.Type == oeInterpretedReading && rest && lastWake != 0 && item.Value != 0) {
+                const int32_t bin = FromWakingIndex(lastWake, item.Time);
+                fromWake.UpdateRestAnovaBin(false, groups, bin, item.Value);
+                fromWake.UpdateRestAnovaBin(true, groupsAfterWaking, bin, item.Value);
+            }
         });
     }
-    FinaliseQuietly(anova);
+    FinaliseQuietly(*fromWake.RestOneWayAnova());
+    FinaliseQuietly(*fromWake.RestOneWayAnovaExcludingWakingReading());
 }
 
 float WeightedComplexScore(const TComplexListReadOnly &complexes, int32_t first, int32_t last,

@@ -135,14 +135,25 @@ void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime 
         return;
     case oeInterpretedReading:
     case oeCustom:
-        break;
+        UpdateBin(type, BinOf(type, time, value), value, customIndex, dayIndex, numberOfCustoms);
+        return;
     default:
         return;
     }
+}
+
+int32_t TAveragePefByHourFromWakingReadOnly::BinOf(TelvoEventType type, TDateTime time, float value) const
+{
     // A reading of 0 was not measured and takes no part in the averages.
     if (FBase->FLastWakeUp <= 0 || (type == oeInterpretedReading && value == 0))
-        return;
-    const int32_t bin = FromWakingIndex(FBase->FLastWakeUp, time);
+        return -1;
+    return FromWakingIndex(FBase->FLastWakeUp, time);
+}
+
+void TAveragePefByHourFromWakingReadOnly::UpdateBin(TelvoEventType type, int32_t bin, float value,
+                                                    int32_t customIndex, int32_t dayIndex,
+                                                    int32_t numberOfCustoms)
+{
     if (bin < 0)
         return;
     GrowTo(bin, numberOfCustoms);

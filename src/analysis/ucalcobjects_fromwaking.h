@@ -94,6 +94,14 @@ protected:
     // of 0 was not measured and is left out.
     void Update(TelvoEventType type, TDateTime time, float value, int32_t customIndex, int32_t dayIndex,
                 int32_t numberOfCustoms);
+    // The last waking fed, 0 after going to bed.
+    TDateTime LastWakeUp() const { return FBase->FLastWakeUp; }
+    // A reading's or custom value's bin from the last waking; -1 when it takes no part (no waking
+    // since going to bed, a reading of 0, a time before the waking).
+    int32_t BinOf(TelvoEventType type, TDateTime time, float value) const;
+    // Feeds a reading or custom value to the bin BinOf gave it.
+    void UpdateBin(TelvoEventType type, int32_t bin, float value, int32_t customIndex, int32_t dayIndex,
+                   int32_t numberOfCustoms);
     void Finalise();
     void Copy(const TAveragePefByHourFromWakingReadOnly &source) { AssignFrom(source); }
 
@@ -110,11 +118,14 @@ private:
 class TAveragePefByHourFromWaking : public TAveragePefByHourFromWakingReadOnly
 {
 public:
+    using TAveragePefByHourFromWakingReadOnly::BinOf;
     using TAveragePefByHourFromWakingReadOnly::Copy;
     using TAveragePefByHourFromWakingReadOnly::Finalise;
     using TAveragePefByHourFromWakingReadOnly::Initialise;
+    using TAveragePefByHourFromWakingReadOnly::LastWakeUp;
     using TAveragePefByHourFromWakingReadOnly::TAveragePefByHourFromWakingReadOnly;
     using TAveragePefByHourFromWakingReadOnly::Update;
+    using TAveragePefByHourFromWakingReadOnly::UpdateBin;
 };
 
 class TAverageWorkPefByHourFromWakingReadOnly : public TAveragePefByHourFromWakingReadOnly,
@@ -143,9 +154,12 @@ protected:
 class TAverageWorkPefByHourFromWaking : public TAverageWorkPefByHourFromWakingReadOnly
 {
 public:
+    using TAveragePefByHourFromWakingReadOnly::BinOf;
     using TAveragePefByHourFromWakingReadOnly::Copy;
     using TAveragePefByHourFromWakingReadOnly::Finalise;
+    using TAveragePefByHourFromWakingReadOnly::LastWakeUp;
     using TAveragePefByHourFromWakingReadOnly::Update;
+    using TAveragePefByHourFromWakingReadOnly::UpdateBin;
     using TAverageWorkPefByHourFromWakingReadOnly::Initialise;
     using TAverageWorkPefByHourFromWakingReadOnly::TAverageWorkPefByHourFromWakingReadOnly;
 

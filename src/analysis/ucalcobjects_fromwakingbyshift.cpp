@@ -4,6 +4,7 @@
 #include "record/uobjects_timelineitems.h"
 
 #include <algorithm>
+#include <optional>
 
 QList<int32_t> TAveragePefByHourFromWakingByShiftReadOnly::RestAnovaGroups(bool excludingWakingReading) const
 {
@@ -23,7 +24,13 @@ void TAveragePefByHourFromWakingByShift::UpdateRestAnova(bool excludingWakingRea
 {
     if (lastWake == 0 || value == 0)
         return;
-    const int32_t bin = FromWakingIndex(lastWake, time);
+    UpdateRestAnovaBin(excludingWakingReading, groups, FromWakingIndex(lastWake, time), value);
+}
+
+void TAveragePefByHourFromWakingByShift::UpdateRestAnovaBin(bool excludingWakingReading,
+                                                            const QList<int32_t> &groups, int32_t bin,
+                                                            long double value)
+{
     if (bin < 0 || bin >= groups.size() || groups[bin] < 0)
         return;
     (excludingWakingReading ? RestOneWayAnovaExcludingWakingReading() : RestOneWayAnova())
@@ -61,6 +68,17 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
                                                 float value, int32_t customIndex)
 {
     auto feed = [&](auto &curve) { curve.Update(type, time, value, customIndex, dayIndex, numberOfCustoms); };
+    // Every curve is fed the same wakings, so a value's bin is worked out once for the curves it goes
+    // to; should their last wakings differ, each gets its own.
+    std::optional<TDateTime> binWake;
+    int32_t bin = -1;
+    auto feedValue = [&](auto &curve) {
+        if (binWake != curve.LastWakeUp()) {
+            bin = curve.BinOf(type, time, value);
+            binWake = curve.LastWakeUp();
+        }
+        curve.UpdateBin(type, bin, value, customIndex, dayIndex, numberOfCustoms);
+    };
     switch (type) {
     case oeWakeUp:
     case oeGoToBed:
@@ -72,13 +90,21 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
         return;
     case oeStartWork:
     case oeEndWork:
+        FeedWorkOrShift(shift, working, feed);
+        return;
     case oeInterpretedReading:
     case oeCustom:
-        break;
+        FeedWorkOrShift(shift, working, feedValue);
+        return;
     default:
         // No curve takes anything else.
         return;
     }
+}
+
+template <class F>
+void TAveragePefByHourFromWakingByShift::FeedWorkOrShift(TelvoShiftType shift, T3S working, F feed)
+{
     if (working == tsYes)
         feed(*Work());
     else if (working == tsNo)

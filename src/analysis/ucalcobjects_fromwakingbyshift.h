@@ -90,6 +90,9 @@ public:
     // group is left out.
     void UpdateRestAnova(bool excludingWakingReading, const QList<int32_t> &groups, TDateTime lastWake,
                          TDateTime time, long double value);
+    // The same for a reading of a value other than 0 whose bin from the last waking is known.
+    void UpdateRestAnovaBin(bool excludingWakingReading, const QList<int32_t> &groups, int32_t bin,
+                            long double value);
     void Initialise();
     // Wakings and goings to bed reach every curve; anything else goes to the work or the rest curve
     // by the day's work state and to the curve of its shift.
@@ -108,6 +111,10 @@ public:
                                      TAverageWorkPefByHourFromWaking &localWork);
     void FMarkSignificantHourlyDropsTimepointv2(const TAveragePefByHourFromWakingReadOnly &localRest,
                                                 TAverageWorkPefByHourFromWaking &localWork);
+
+private:
+    // Calls feed with the work or the rest curve by the work state, then with the shift's curve.
+    template <class F> void FeedWorkOrShift(TelvoShiftType shift, T3S working, F feed);
 };
 
 class TAveragePefByHourFromWakingByShiftContainer

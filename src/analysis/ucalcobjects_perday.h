@@ -17,7 +17,8 @@ class TSpirometryItemReadOnly;
 class TTextFile;
 struct TDVTypes;
 
-class TWorkExposureLength
+// The per-day objects are TObjects: made by the thousand in a calculation, they come from its arena.
+class TWorkExposureLength : public TObject
 {
 public:
     int32_t ExposureIndex = 0;
@@ -37,7 +38,7 @@ public:
     TDateTime TotalTimeWorked() const;
 };
 
-class TSleepingLength
+class TSleepingLength : public TObject
 {
 public:
     TDateTime StartDT = 0;
@@ -56,7 +57,7 @@ public:
     TDateTime TotalTimeSlept() const;
 };
 
-class TAverageEverythingByDay
+class TAverageEverythingByDay : public TObject
 {
 public:
     explicit TAverageEverythingByDay(int32_t customCount);

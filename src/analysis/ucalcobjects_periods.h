@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-class TOnePeriod
+// A TObject: a calculation makes one per run of days, from its arena.
+class TOnePeriod : public TObject
 {
 public:
     // pseudoDays are the calculation's pseudo-days that FirstDay and LastDay index; nullptr when the

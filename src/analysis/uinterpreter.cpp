@@ -134,6 +134,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     bool droppedStart = false;
     int i = 0;
     std::vector<TJarnContainerListObject *> dayItems;
+    TSpirometryItemReferences dayExposures;
     // A day for every date from the first item's to the last item's, empty where no item falls.
     for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
          date += 1) {
@@ -148,6 +149,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
         // full, so that its edits do not pass through the list.
         {
             dayItems.clear();
+            dayExposures.clear();
             for (; i < timeline.Count(); ++i) {
                 const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
                 if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
@@ -203,9 +205,10 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     break;
                 }
                 if (item->IsEventMarker())
-                    day->AllExposures().push_back(item);
+                    dayExposures.push_back(item);
             }
             records->AddItems(dayItems);
+            day->AllExposures() = dayExposures;
         }
         days->Add(container);
     }

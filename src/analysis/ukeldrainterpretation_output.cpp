@@ -197,7 +197,8 @@ void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, co
     const int toExposure = last ? exposureCount - 1
                                 : LastAtOrBefore(cursor.NextExposure, exposureCount, day->EndDT(),
                                                  [&](int i) { return exposures[i]->DateTime(); });
-    for (int i = cursor.NextExposure; i <= toExposure; ++i)
-        day->AllExposures().push_back(exposures[i]);
+    if (toExposure >= cursor.NextExposure)
+        day->AllExposures().insert(day->AllExposures().end(), exposures.begin() + cursor.NextExposure,
+                                   exposures.begin() + toExposure + 1);
     cursor.NextExposure = std::max(cursor.NextExposure, toExposure + 1);
 }

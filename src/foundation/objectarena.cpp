@@ -63,17 +63,10 @@ public:
     char *Allocate(std::size_t size)
     {
         const std::size_t step = RoundedUp(size) + ArenaGap;
-        char *block;
-        if (step > ArenaBlockSize / 4) {
-            block = NewBlock(step);
-        } else {
-            if (step > static_cast<std::size_t>(FEnd - FNext)) {
-                FNext = NewBlock(ArenaBlockSize);
-                FEnd = FNext + ArenaBlockSize;
-            }
-            block = FNext;
-            FNext += step;
-        }
+        if (step > ArenaBlockSize / 4 || step > static_cast<std::size_t>(FEnd - FNext))
+            return AllocateInNewBlock(size, step);
+        char *block = FNext;
+        FNext += step;
         TELVO_ARENA_UNPOISON(block, size);
         return block;
     }
@@ -95,6 +88,21 @@ public:
     }
 
 private:
+    // Apart from the usual case, so that taking the next bytes of a block stays a few instructions.
+    [[gnu::noinline]] char *AllocateInNewBlock(std::size_t size, std::size_t step)
+    {
+        char *block;
+        if (step > ArenaBlockSize / 4) {
+            block = NewBlock(step);
+        } else {
+            FNext = NewBlock(ArenaBlockSize);
+            FEnd = FNext + ArenaBlockSize;
+            block = FNext;
+            FNext += step;
+        }
+        TELVO_ARENA_UNPOISON(block, size);
+        return block;
+    }
     char *NewBlock(std::size_t size)
     {
         char *block = static_cast<char *>(std::malloc(size));

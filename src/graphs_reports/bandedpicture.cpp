@@ -2,6 +2,7 @@
 
 #include "foundation/sysutils.h"
 
+#include <QHash>
 #include <QPaintEngine>
 #include <QTextItem>
 
@@ -85,6 +86,8 @@ public:
 
     void drawPoints(const QPointF *points, int pointCount) override
     {
+        if (FOnlyTelling)
+            return;
         for (int i = 0; i < pointCount; ++i)
             Add(TBandedPicture::TKind::Points, QRectF(points[i], QSizeF(0, 0)), true,
                 [&](TBandedPicture::TBand &band) { band.Points.push_back(points[i]); });
@@ -127,13 +130,33 @@ public:
 
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override
     {
-        const qreal height = textItem.ascent() + textItem.descent();
-        // Glyphs may reach past their advance (italics, antialiased edges).
-        const qreal overhang = height / 2 + 2;
-        const QRectF bounds = QRectF(p.x(), p.y() - textItem.ascent(), textItem.width(), height)
-                                  .adjusted(-overhang, -2, overhang, 2);
-        AddShared(TBandedPicture::TKind::Text, bounds, false, FPicture.FTexts,
-                  TBandedPicture::TText{p, textItem.text()});
+        if (FShaped)
+            FShaped->push_back({p, textItem.ascent(), textItem.descent(), textItem.width(), textItem.text()});
+        AddText(p, textItem.ascent(), textItem.descent(), textItem.width(), textItem.text());
+    }
+
+    // Keeps the pieces of text the painter hands on until EndShaped, which is false when the painter
+    // drew anything else meanwhile (a font without glyphs draws boxes): then they cannot stand for it.
+    void BeginShaped(std::vector<TBandedPicture::TShapedPiece> &pieces)
+    {
+        FShaped = &pieces;
+        FShapedAlone = true;
+    }
+    bool EndShaped()
+    {
+        FShaped = nullptr;
+        return FShapedAlone;
+    }
+
+    // Records the pieces again, as the painter would hand them on after telling the changes of its state
+    // that it has not told yet: a point it is asked to draw, and which is not kept, makes it tell them.
+    void AddShaped(const QPointF &baseline, const std::vector<TBandedPicture::TShapedPiece> &pieces)
+    {
+        FOnlyTelling = true;
+        painter()->drawPoint(QPointF());
+        FOnlyTelling = false;
+        for (const TBandedPicture::TShapedPiece &piece : pieces)
+            AddText(baseline + piece.Offset, piece.Ascent, piece.Descent, piece.Width, piece.Text);
     }
 
     void drawImage(const QRectF &r, const QImage &image, const QRectF &sr,
@@ -150,6 +173,17 @@ public:
     }
 
 private:
+    void AddText(const QPointF &p, qreal ascent, qreal descent, qreal width, const QString &text)
+    {
+        const qreal height = ascent + descent;
+        // Glyphs may reach past their advance (italics, antialiased edges).
+        const qreal overhang = height / 2 + 2;
+        const QRectF bounds =
+            QRectF(p.x(), p.y() - ascent, width, height).adjusted(-overhang, -2, overhang, 2);
+        AddShared(TBandedPicture::TKind::Text, bounds, false, FPicture.FTexts,
+                  TBandedPicture::TText{p, text});
+    }
+
     // The state now in force, recorded when it has changed since the last primitive. A state equal to one
     // of the last two recorded is taken again: a text drawn in its own pen goes back to the one before.
     uint32_t CurrentState()
@@ -221,6 +255,7 @@ private:
     void Add(TBandedPicture::TKind kind, const QRectF &bounds, bool stroked, Append append,
              uint32_t count = 1, Qt::FillRule fill = Qt::OddEvenFill)
     {
+        FShapedAlone = false;
         int first = 0;
         int last = 0;
         if (!BandRange(bounds, stroked, first, last))
@@ -256,6 +291,7 @@ private:
     void AddShared(TBandedPicture::TKind kind, const QRectF &bounds, bool stroked, std::vector<T> &pool,
                    T value)
     {
+        FShapedAlone = FShapedAlone && kind == TBandedPicture::TKind::Text;
         int first = 0;
         int last = 0;
         if (!BandRange(bounds, stroked, first, last))
@@ -277,6 +313,9 @@ private:
     bool FClipChanged = true;
     bool FClipped = false;
     QRectF FClip;
+    std::vector<TBandedPicture::TShapedPiece> *FShaped = nullptr;
+    bool FShapedAlone = true;
+    bool FOnlyTelling = false;
 };
 
 TBandedPicture::TBandedPicture(const QSize &size, int dpiX, int dpiY, int bandWidth)
@@ -405,6 +444,51 @@ void TBandedPicture::DrawPart(QPainter &painter, const QRect &part) const
         painter.setClipRect(band, Qt::IntersectClip);
         ReplayBand(painter, FBands[b]);
         painter.restore();
+    }
+}
+
+void TBandedPicture::DrawText(QPainter &painter, const QPointF &baseline, const QString &text)
+{
+    const QFont &font = painter.font();
+    // Where the painter would draw otherwise than by handing on shaped pieces, or nothing at all, or
+    // places pieces from a baseline that is not a whole pixel (in steps of its own), it draws itself.
+    if (painter.paintEngine() != FEngine.get() || text.isEmpty() || painter.pen().style() == Qt::NoPen ||
+        font.underline() || font.overline() || font.strikeOut() ||
+        painter.combinedTransform().type() >= QTransform::TxProject ||
+        baseline.x() != std::floor(baseline.x())) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    // What shaping made of a text in a font at a resolution and direction.
+    struct TShapedText
+    {
+        QFont Font;
+        int DpiX;
+        int DpiY;
+        Qt::LayoutDirection Direction;
+        std::vector<TShapedPiece> Pieces;
+    };
+    // Texts of the graphs repeat (day numbers, scales); a cache that grows past them starts afresh.
+    static QHash<QString, std::vector<TShapedText>> shapes;
+    std::vector<TShapedText> &ofText = shapes[text];
+    for (const TShapedText &shaped : ofText)
+        if (shaped.DpiX == FDpiX && shaped.DpiY == FDpiY && shaped.Direction == painter.layoutDirection() &&
+            shaped.Font == font) {
+            FEngine->AddShaped(baseline, shaped.Pieces);
+            return;
+        }
+    TShapedText shaped{font, FDpiX, FDpiY, painter.layoutDirection(), {}};
+    FEngine->BeginShaped(shaped.Pieces);
+    painter.drawText(baseline, text);
+    if (!FEngine->EndShaped())
+        return;
+    for (TShapedPiece &piece : shaped.Pieces)
+        piece.Offset -= baseline;
+    if (shapes.size() > 4096) {
+        shapes.clear();
+        shapes[text].push_back(std::move(shaped));
+    } else {
+        ofText.push_back(std::move(shaped));
     }
 }
 

@@ -64,6 +64,12 @@ public:
     void RecordWhenReplayed(TRecorder recorder);
     bool BandRecorded(int band) const;
 
+    // Draws the text with its baseline at the point, as the painter's drawText does. What shaping makes of
+    // a text (the pieces the paint engine receives, with their places and sizes) depends only on the text,
+    // the font, the resolution and the direction: it is kept, and the same text is recorded again from it
+    // without shaping (a chart records the same day numbers at every change).
+    void DrawText(QPainter &painter, const QPointF &baseline, const QString &text);
+
     int BandWidth() const { return FBandWidth; }
     int BandCount() const { return static_cast<int>(FBands.size()); }
     // How many primitives a replay of the part paints (those of the bands it touches).
@@ -125,6 +131,15 @@ private:
     struct TText
     {
         QPointF Position;
+        QString Text;
+    };
+    // A piece of a shaped text as the paint engine received it; Offset is from the text's baseline point.
+    struct TShapedPiece
+    {
+        QPointF Offset;
+        qreal Ascent;
+        qreal Descent;
+        qreal Width;
         QString Text;
     };
     struct TImage

@@ -4,6 +4,7 @@
 #include "document/reportpainting.h"
 #include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/sysutils.h"
+#include "graphs_reports/bandedpicture.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -237,7 +238,11 @@ void TGraphCanvas::TextOut(int x, int y, const QString &text)
         FTextPenSet = true;
     }
     painter.setPen(TColorToQColor(FFontColor));
-    painter.drawText(QPointF(x, y + FontAscent()), text);
+    const QPointF baseline(x, y + FontAscent());
+    if (auto *banded = dynamic_cast<TBandedPicture *>(painter.device()))
+        banded->DrawText(painter, baseline, text);
+    else
+        painter.drawText(baseline, text);
 }
 
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Lines, rectangles, a polyline, an ellipse, texts (one turned), an image and a clip set and taken off,
@@ -99,6 +101,64 @@ TEST(TBandedPicture, ReplaysWhatWasPaintedPixelForPixelInWholeOrInPart)
     EXPECT_EQ(DifferentPixels(White(size), partial, QRect(350, 0, 250, 300)), 0);
     // It paints what its bands hold: four of ten here.
     EXPECT_LT(picture.PrimitivesIn(part), picture.PrimitivesIn(QRect(QPoint(0, 0), size)) / 2);
+}
+
+// Texts between changes of pen, clip (also within a save and its restore), transform and font, drawn through
+// the picture's own text drawing when painting on a banded picture (draw) and by the painter otherwise.
+void PaintTexts(QPainter &painter, const std::function<void(const QPointF &, const QString &)> &draw)
+{
+    painter.setFont(ReportFont(QStringLiteral("Arial"), 10, 96));
+    painter.setPen(Qt::black);
+    for (int day = 1; day <= 31; ++day)
+        draw(QPointF(day * 19 - 10, 20.5), QString::number(day));
+    painter.setPen(Qt::red);
+    draw(QPointF(10, 45), QStringLiteral("12 Jan 2024"));
+    painter.setClipRect(QRect(100, 50, 60, 30));
+    draw(QPointF(90, 70), QStringLiteral("Clipped away in part"));
+    painter.setClipping(false);
+    painter.save();
+    painter.translate(200.25, 10);
+    painter.setClipRect(QRect(0, 60, 40, 30));
+    draw(QPointF(0, 80), QStringLiteral("12 Jan 2024"));
+    painter.restore();
+    draw(QPointF(260, 90), QStringLiteral("12 Jan 2024"));
+    draw(QPointF(330.5, 90), QStringLiteral("Half a pixel on"));
+    QFont underlined = ReportFont(QStringLiteral("Arial"), 12, 96);
+    underlined.setUnderline(true);
+    painter.setFont(underlined);
+    draw(QPointF(10, 120), QStringLiteral("12 Jan 2024"));
+    painter.setFont(ReportFont(QStringLiteral("Arial"), 14, 96));
+    draw(QPointF(300, 120), QStringLiteral("12 Jan 2024"));
+    painter.setPen(Qt::NoPen);
+    draw(QPointF(10, 140), QStringLiteral("Not drawn"));
+    painter.setPen(Qt::blue);
+    painter.drawLine(QPoint(0, 145), QPoint(599, 145));
+}
+
+TEST(TBandedPicture, ATextDrawnAgainFromItsShapingIsRecordedAsThePainterRecordsIt)
+{
+    const QSize size(600, 150);
+    QImage direct = White(size);
+    {
+        QPainter painter(&direct);
+        PaintTexts(painter, [&](const QPointF &at, const QString &text) { painter.drawText(at, text); });
+    }
+    // The first picture shapes its texts; the second finds every one shaped already.
+    for (const char *which : {"shaped", "drawn again"}) {
+        SCOPED_TRACE(which);
+        TBandedPicture picture(size, 96, 96, 64);
+        {
+            QPainter painter(&picture);
+            PaintTexts(painter,
+                       [&](const QPointF &at, const QString &text) { picture.DrawText(painter, at, text); });
+        }
+        QImage replayed = White(size);
+        {
+            QPainter painter(&replayed);
+            picture.Draw(painter);
+        }
+        EXPECT_EQ(DifferentPixels(direct, replayed, QRect(QPoint(0, 0), size)), 0);
+    }
 }
 
 TEST(TBandedPicture, AReplayStaysInsideThePaintersClip)
