@@ -8,26 +8,32 @@
 
 #include <pugixml.hpp>
 
-#include <utility>
-#include <vector>
+#include <array>
 
 namespace {
 
 // The kind whose element name is exactly this one, as the item factory matches names; oeNothing when
-// none is (the factory then reports the name). A long record has tens of thousands of items.
+// none is (the factory then reports the name). A long record has tens of thousands of items: the
+// kinds' names begin with different letters, so the first letter picks the one name to compare.
 TelvoEventType ItemKindOfElement(const char *name)
 {
-    static const std::vector<std::pair<QByteArray, TelvoEventType>> kinds = [] {
-        std::vector<std::pair<QByteArray, TelvoEventType>> result;
-        for (int type = oeWakeUp; type <= oeCustom; ++type)
-            result.emplace_back(XMLNodeNameOf(static_cast<TelvoEventType>(type)).toLatin1(),
-                                static_cast<TelvoEventType>(type));
+    struct TKindName
+    {
+        QByteArray Name;
+        TelvoEventType Kind = oeNothing;
+    };
+    static const std::array<TKindName, 256> byFirstLetter = [] {
+        std::array<TKindName, 256> result;
+        for (int type = oeWakeUp; type <= oeCustom; ++type) {
+            const QByteArray kindName = XMLNodeNameOf(static_cast<TelvoEventType>(type)).toLatin1();
+            TKindName &entry = result.at(static_cast<unsigned char>(kindName.at(0)));
+            Q_ASSERT(entry.Kind == oeNothing);
+            entry = {kindName, static_cast<TelvoEventType>(type)};
+        }
         return result;
     }();
-    for (const auto &[kindName, kind] : kinds)
-        if (SameNameBytes(name, kindName.constData()))
-            return kind;
-    return oeNothing;
+    const TKindName &entry = byFirstLetter[static_cast<unsigned char>(name[0])];
+    return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
 } // namespace
@@ -45,8 +51,11 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
-    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone.
-    TObjectArenaOwner items;
+    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone and
+    // the next timeline is read here: freed at once, megabytes at the heap's top would go back to the
+    // system and be faulted in afresh by the next read.
+    static thread_local TObjectArenaOwner items;
+    items.Renew();
     const TObjectArenaScope arena(items);
     int i = 0;
     // A null node's type ends the walk: one question to each child where two were asked.

@@ -60,7 +60,7 @@ bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTim
     // The writer puts the date-time first: the kind's elements are then looked for after it, as it is
     // none of them.
     const pugi::xml_node first = node.first_child();
-    const bool writtenFirst = first.type() == pugi::node_element && SameNameBytes(first.name(), "datetime");
+    const bool writtenFirst = first.type() == pugi::node_element && NameBytesAre(first.name(), "datetime");
     const pugi::xml_node dateTime = writtenFirst ? first : NodeByName(node, QByteArrayLiteral("datetime"));
     if (!dateTime)
         throw EInvalidXML(QStringLiteral("TReadOnlyTDFRecord.ReadFromXML: No datetime node"));

@@ -63,6 +63,14 @@ inline bool SameNameBytes(const char *a, const char *b)
             return true;
     return false;
 }
+// The same against a name known when compiling: compared without a loop, up to the first difference.
+template <size_t N> bool NameBytesAre(const char *name, const char (&literal)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
 QString NodeName(const pugi::xml_node &node);
 
 // Element text in each form. The readers raise EConvertError on a malformed text.
