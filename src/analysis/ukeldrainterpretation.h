@@ -30,6 +30,9 @@ struct TWorkingItem
     // The wake-up and bed placed after the last marker to close the last period; they take part in
     // the rules but are never copied into a day.
     bool Closing = false;
+    // DT in whole milliseconds: the interpretation sets it on every item it takes or makes, as the
+    // rules compare times many times over.
+    int64_t Ms = 0;
     bool IsReading() const { return Type == oeReading || Type == oeInterpretedReading; }
     bool IsEventMarker() const;
 };
