@@ -116,11 +116,6 @@ void SortByStart(std::vector<TDayPeriod> &periods)
 
 } // namespace
 
-bool TWorkingItem::IsEventMarker() const
-{
-    return IsDayMarker(Type) || Type == oeDiscontinuity;
-}
-
 TKeldraInterpretation::TKeldraInterpretation() = default;
 
 void TKeldraInterpretation::InterpretItems(std::vector<TWorkingItem> items)

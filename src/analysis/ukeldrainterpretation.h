@@ -34,7 +34,11 @@ struct TWorkingItem
     // rules compare times many times over.
     int64_t Ms = 0;
     bool IsReading() const { return Type == oeReading || Type == oeInterpretedReading; }
-    bool IsEventMarker() const;
+    bool IsEventMarker() const
+    {
+        return Type == oeWakeUp || Type == oeStartWork || Type == oeEndWork || Type == oeGoToBed ||
+               Type == oeMedication || Type == oeDiscontinuity;
+    }
 };
 
 // One period a rule built. Records is the range of the working list it covers (Last < First when it

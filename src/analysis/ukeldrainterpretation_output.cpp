@@ -37,19 +37,23 @@ void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayIte
     records.AddItems(all);
 }
 
-// The index in the records of the first item of that kind at that time; -1 when none.
+// The index in the records of the first item of that kind at that time; -1 when none. The records are
+// in time order, as a timeline keeps them, and the waking and its reading close a day: the search goes
+// back from the end and stops before the first earlier item.
 int IndexAt(const TSpirometryListReadOnly &records, TDateTime dt, bool reading)
 {
     const int64_t ms = DateTimeToMs(dt);
-    for (int i = 0; i < records.Count(); ++i) {
+    int found = -1;
+    for (int i = records.Count() - 1; i >= 0; --i) {
         const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
-        // The kind first: it is cheaper than the time.
+        const int64_t itemMs = DateTimeToMs(item->DateTime());
+        if (itemMs < ms)
+            break;
         const TelvoEventType type = item->ItemType();
-        if ((reading ? type == oeReading || type == oeInterpretedReading : type == oeWakeUp) &&
-            DateTimeToMs(item->DateTime()) == ms)
-            return i;
+        if (itemMs == ms && (reading ? type == oeReading || type == oeInterpretedReading : type == oeWakeUp))
+            found = i;
     }
-    return -1;
+    return found;
 }
 
 // The last index in [from, end) of an item at or before dt, or from - 1; msOf gives an item's time in
