@@ -5,37 +5,17 @@
 
 namespace {
 
-std::vector<const TSpirometryItemReadOnly *> ItemsOf(const TSpirometryListReadOnly &list)
-{
-    std::vector<const TSpirometryItemReadOnly *> items;
-    items.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list.getSpirometryReadOnly(i));
-    return items;
-}
-
 float ReadingValue(const TSpirometryItemReadOnly *item)
 {
     return item->ItemType() == oeInterpretedReading ? item->AsInterpretedReading()->Reading() : 0;
 }
 
-} // namespace
-
-TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
-{
-    if (!FreeObjects())
-        FList->clear();
-}
-
-TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TPseudoDayItemsContainer>()) {}
-
-TPseudoDayBase::~TPseudoDayBase() = default;
-
-TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items)
+template <class ItemAt> TelvoShiftType ShiftTypeOfItems(int count, ItemAt itemAt)
 {
     bool anyEvent = false, anyStart = false, anyEnd = false;
     TDateTime start = 0, end = 0;
-    for (const TSpirometryItemReadOnly *item : items) {
+    for (int i = 0; i < count; ++i) {
+        const TSpirometryItemReadOnly *item = itemAt(i);
         if (!item->IsEventMarker())
             continue;
         anyEvent = true;
@@ -66,12 +46,30 @@ TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly
     return osRest;
 }
 
+} // namespace
+
+TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
+{
+    if (!FreeObjects())
+        FList->clear();
+}
+
+TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items)
+{
+    return ShiftTypeOfItems(static_cast<int>(items.size()), [&](int i) { return items[i]; });
+}
+
+TelvoShiftType ShiftTypeOfEvents(const TSpirometryListReadOnly &items)
+{
+    return ShiftTypeOfItems(items.Count(), [&](int i) { return items.getSpirometryReadOnly(i); });
+}
+
 // TPseudoDayReadOnly
 
 void TPseudoDayReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
     const TPseudoDayReadOnly &day = CheckedCast<TPseudoDayReadOnly>(source);
-    FBase->FList->Editable()->Copy(*day.Records());
+    FBase->FList.Editable()->Copy(*day.Records());
     FBase->FAllExcludedExposuresList = day.AllExposures();
     FBase->FWakings.Copy(day.Wakings());
     FBase->FShift = day.Shift();
@@ -283,7 +281,7 @@ void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
 
 void TPseudoDay::AttachHook()
 {
-    FBase->FList->Editable()->setParentAccessListObject(this);
+    FBase->FList.Editable()->setParentAccessListObject(this);
 }
 
 void TPseudoDay::SetWakingData()
@@ -319,7 +317,7 @@ void TPseudoDay::SetWakingData()
 
 void TPseudoDay::SetShiftFromRecords()
 {
-    setShift(ShiftTypeOfEvents(ItemsOf(*TPseudoDayReadOnly::Records())));
+    setShift(ShiftTypeOfEvents(*TPseudoDayReadOnly::Records()));
 }
 
 void TPseudoDay::SetOriginalShiftFromAllExposures()
@@ -348,8 +346,9 @@ void TPseudoDay::UpdateWakingReadingFromIndex()
 
 // TPseudoDayContainer
 
-TPseudoDayContainer::TPseudoDayContainer() : TJarnContainerListObjectOf(std::make_unique<TPseudoDayBase>())
+TPseudoDayContainer::TPseudoDayContainer()
 {
+    UseInsideRoles(FRoles);
     Editable()->AttachHook();
 }
 

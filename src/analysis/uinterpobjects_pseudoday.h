@@ -79,10 +79,7 @@ public:
 class TPseudoDayBase : public TJarnBaseListObject
 {
 public:
-    TPseudoDayBase();
-    ~TPseudoDayBase() override;
-
-    std::unique_ptr<TSpirometryListContainer> FList;
+    TPseudoDayItemsContainer FList;
     TSpirometryItemReferences FAllExcludedExposuresList;
     TWakingList FWakings;
     TelvoShiftType FShift = osBlank;
@@ -99,13 +96,14 @@ public:
 // The shift of a list of items from its work markers (a discontinuity makes it blank, events without
 // work make it a rest).
 TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items);
+TelvoShiftType ShiftTypeOfEvents(const TSpirometryListReadOnly &items);
 
 class TPseudoDayReadOnly : public TJarnAccessListObject
 {
 public:
     explicit TPseudoDayReadOnly(TPseudoDayBase *base) : FBase(base) {}
 
-    const TSpirometryListReadOnly *Records() const { return FBase->FList->Locked(); }
+    const TSpirometryListReadOnly *Records() const { return FBase->FList.Locked(); }
     const TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     const TWakingList &Wakings() const { return FBase->FWakings; }
     TelvoShiftType Shift() const { return FBase->FShift; }
@@ -142,7 +140,7 @@ class TPseudoDay : public TPseudoDayReadOnly
 public:
     using TPseudoDayReadOnly::TPseudoDayReadOnly;
 
-    TSpirometryList *Records() const { return FBase->FList->Editable(); }
+    TSpirometryList *Records() const { return FBase->FList.Editable(); }
     TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     TWakingList &Wakings() const { return FBase->FWakings; }
     TTelvoCommentReferences &Comments() const { return FBase->FComments; }
@@ -165,9 +163,15 @@ public:
     void UpdateWakingReadingFromIndex();
 };
 
-class TPseudoDayContainer : public TJarnContainerListObjectOf<TPseudoDayBase, TPseudoDayReadOnly, TPseudoDay>
+// Made by the thousand in every calculation: its base and views live inside it, one allocation.
+class TPseudoDayContainer : public TJarnContainerListObject
 {
 public:
     TPseudoDayContainer();
     explicit TPseudoDayContainer(const TPseudoDayReadOnly &source);
+    TPseudoDayReadOnly *Locked() const { return static_cast<TPseudoDayReadOnly *>(FReadOnly.get()); }
+    TPseudoDay *Editable() const { return static_cast<TPseudoDay *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TPseudoDayBase, TPseudoDayReadOnly, TPseudoDay> FRoles;
 };
