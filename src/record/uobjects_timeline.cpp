@@ -773,7 +773,7 @@ void TSpirometryList::DistributeRecords()
 
 TSpirometryListContainer::TSpirometryListContainer()
 {
-    FList = std::make_unique<TList>();
+    FList = std::make_unique<TListStorage>();
     FReadOnlyBase = std::make_unique<TSpirometryListBaseReadOnly>(FList.get());
     FEditableBase = std::make_unique<TSpirometryListBase>(FList.get());
     FReadOnly =
