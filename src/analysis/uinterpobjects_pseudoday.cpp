@@ -54,7 +54,7 @@ TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
         FList->clear();
 }
 
-TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items)
+TelvoShiftType ShiftTypeOfEvents(const TDayItemReferences &items)
 {
     return ShiftTypeOfItems(static_cast<int>(items.size()), [&](int i) { return items[i]; });
 }
@@ -292,7 +292,7 @@ void TPseudoDay::SetWakingData()
     for (int i = 0; i < records.Count(); ++i) {
         if (typeAt(i) != oeWakeUp)
             continue;
-        auto waking = std::make_shared<TWaking>();
+        auto waking = TWaking::Make();
         waking->WIndex = i;
         waking->WDT = records.getSpirometryReadOnly(i)->DateTime();
         waking->WRIndex = WakingReadingIndex(waking->WIndex);

@@ -26,6 +26,15 @@ public:
     T3S WRAtWork = tsNotSure;
 
     void Copy(const TWaking &source) { *this = source; }
+    // A shared record, made where the pseudo-days are made (the calculation's arena).
+    static std::shared_ptr<TWaking> Make()
+    {
+        return std::allocate_shared<TWaking>(TObjectAllocator<TWaking>());
+    }
+    static std::shared_ptr<TWaking> Make(const TWaking &source)
+    {
+        return std::allocate_shared<TWaking>(TObjectAllocator<TWaking>(), source);
+    }
 };
 using TReadOnlyWaking = const TWaking;
 
@@ -47,11 +56,14 @@ public:
     void Copy(const TWakingList &source) { FItems = source.FItems; }
 
 private:
-    std::vector<std::shared_ptr<TWaking>> FItems;
+    std::vector<std::shared_ptr<TWaking>, TObjectAllocator<std::shared_ptr<TWaking>>> FItems;
 };
 
 // Items and comments held elsewhere: the pseudo-day refers to them and never frees them.
 using TSpirometryItemReferences = std::vector<const TSpirometryItemReadOnly *>;
+// The same, kept by a pseudo-day: made where the pseudo-day is made.
+using TDayItemReferences =
+    std::vector<const TSpirometryItemReadOnly *, TObjectAllocator<const TSpirometryItemReadOnly *>>;
 using TTelvoCommentReferences = std::vector<const TTelvoCommentReadOnly *>;
 
 enum TPseudoDayType
@@ -80,7 +92,7 @@ class TPseudoDayBase : public TJarnBaseListObject
 {
 public:
     TPseudoDayItemsContainer FList;
-    TSpirometryItemReferences FAllExcludedExposuresList;
+    TDayItemReferences FAllExcludedExposuresList;
     TWakingList FWakings;
     TelvoShiftType FShift = osBlank;
     TelvoShiftType FOriginalShift = osBlank;
@@ -95,7 +107,7 @@ public:
 
 // The shift of a list of items from its work markers (a discontinuity makes it blank, events without
 // work make it a rest).
-TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items);
+TelvoShiftType ShiftTypeOfEvents(const TDayItemReferences &items);
 TelvoShiftType ShiftTypeOfEvents(const TSpirometryListReadOnly &items);
 
 class TPseudoDayReadOnly : public TJarnAccessListObject
@@ -104,7 +116,7 @@ public:
     explicit TPseudoDayReadOnly(TPseudoDayBase *base) : FBase(base) {}
 
     const TSpirometryListReadOnly *Records() const { return FBase->FList.Locked(); }
-    const TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
+    const TDayItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     const TWakingList &Wakings() const { return FBase->FWakings; }
     TelvoShiftType Shift() const { return FBase->FShift; }
     TelvoShiftType OriginalShift() const { return FBase->FOriginalShift; }
@@ -141,7 +153,7 @@ public:
     using TPseudoDayReadOnly::TPseudoDayReadOnly;
 
     TSpirometryList *Records() const { return FBase->FList.Editable(); }
-    TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
+    TDayItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     TWakingList &Wakings() const { return FBase->FWakings; }
     TTelvoCommentReferences &Comments() const { return FBase->FComments; }
     void setShift(TelvoShiftType value);

@@ -786,7 +786,8 @@ TSpirometryListContainer::TSpirometryListContainer()
                 {ClassRefOf<TSpirometryListBaseReadOnly>(), ClassRefOf<TSpirometryListBase>(),
                  ClassRefOf<TSpirometryContainer>()});
     ShareClassesWith(*FMeter);
-    FEditable->setSorted(true);
+    // Empty, with no owner and no listener yet: sorted as it stands (timelines are made by the thousand).
+    FReadOnlyBase->FSorted = true;
     FMeter->setPartner(Editable());
     Editable()->setPartner(FMeter.get());
 }
