@@ -288,30 +288,43 @@ void TPseudoDay::SetWakingData()
 {
     const TEditBracket edit(*this);
     const TSpirometryListReadOnly &records = *TPseudoDayReadOnly::Records();
-    const auto typeAt = [&](int i) { return records.getSpirometryReadOnly(i)->ItemType(); };
+    // One pass: each wake-up waits for the next reading (WakingReadingIndex), and the last start and end
+    // of work before that reading say whether it was taken at work.
+    int waiting = FBase->FWakings.Count();
+    int start = -1, end = -1;
     for (int i = 0; i < records.Count(); ++i) {
-        if (typeAt(i) != oeWakeUp)
-            continue;
-        auto waking = TWaking::Make();
-        waking->WIndex = i;
-        waking->WDT = records.getSpirometryReadOnly(i)->DateTime();
-        waking->WRIndex = WakingReadingIndex(waking->WIndex);
-        if (waking->WRIndex != -1) {
-            const TSpirometryItemReadOnly *reading = records.getSpirometryReadOnly(waking->WRIndex);
-            waking->WRExists = true;
-            waking->WRDT = reading->DateTime();
-            waking->CreatedWR = tsNo;
-            waking->WakingReading = ReadingValue(reading);
-            // The last start and end of work before the reading.
-            int start = -1, end = -1;
-            for (int j = 0; j < waking->WRIndex; ++j)
-                if (typeAt(j) == oeStartWork)
-                    start = j;
-                else if (typeAt(j) == oeEndWork)
-                    end = j;
-            waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+        const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
+        switch (item->ItemType()) {
+        case oeWakeUp: {
+            auto waking = TWaking::Make();
+            waking->WIndex = i;
+            waking->WDT = item->DateTime();
+            FBase->FWakings.Add(waking);
+            break;
         }
-        FBase->FWakings.Add(waking);
+        case oeStartWork:
+            start = i;
+            break;
+        case oeEndWork:
+            end = i;
+            break;
+        case oeReading:
+        case oeInterpretedReading:
+            for (; waiting < FBase->FWakings.Count(); ++waiting) {
+                TWaking *waking = FBase->FWakings.getByIndex(waiting);
+                if (SpanMs(waking->WDT, item->DateTime()) >= WakingReadingWindowMs)
+                    continue;
+                waking->WRIndex = i;
+                waking->WRExists = true;
+                waking->WRDT = item->DateTime();
+                waking->CreatedWR = tsNo;
+                waking->WakingReading = ReadingValue(item);
+                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+            }
+            break;
+        default:
+            break;
+        }
     }
 }
 
