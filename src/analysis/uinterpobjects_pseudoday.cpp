@@ -5,37 +5,17 @@
 
 namespace {
 
-std::vector<const TSpirometryItemReadOnly *> ItemsOf(const TSpirometryListReadOnly &list)
-{
-    std::vector<const TSpirometryItemReadOnly *> items;
-    items.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list.getSpirometryReadOnly(i));
-    return items;
-}
-
 float ReadingValue(const TSpirometryItemReadOnly *item)
 {
     return item->ItemType() == oeInterpretedReading ? item->AsInterpretedReading()->Reading() : 0;
 }
 
-} // namespace
-
-TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
-{
-    if (!FreeObjects())
-        FList->clear();
-}
-
-TPseudoDayBase::TPseudoDayBase() : FList(std::make_unique<TPseudoDayItemsContainer>()) {}
-
-TPseudoDayBase::~TPseudoDayBase() = default;
-
-TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items)
+template <class ItemAt> TelvoShiftType ShiftTypeOfItems(int count, ItemAt itemAt)
 {
     bool anyEvent = false, anyStart = false, anyEnd = false;
     TDateTime start = 0, end = 0;
-    for (const TSpirometryItemReadOnly *item : items) {
+    for (int i = 0; i < count; ++i) {
+        const TSpirometryItemReadOnly *item = itemAt(i);
         if (!item->IsEventMarker())
             continue;
         anyEvent = true;
@@ -66,12 +46,30 @@ TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly
     return osRest;
 }
 
+} // namespace
+
+TPseudoDayItemsContainer::~TPseudoDayItemsContainer()
+{
+    if (!FreeObjects())
+        FList->clear();
+}
+
+TelvoShiftType ShiftTypeOfEvents(const TDayItemReferences &items)
+{
+    return ShiftTypeOfItems(static_cast<int>(items.size()), [&](int i) { return items[i]; });
+}
+
+TelvoShiftType ShiftTypeOfEvents(const TSpirometryListReadOnly &items)
+{
+    return ShiftTypeOfItems(items.Count(), [&](int i) { return items.getSpirometryReadOnly(i); });
+}
+
 // TPseudoDayReadOnly
 
 void TPseudoDayReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
     const TPseudoDayReadOnly &day = CheckedCast<TPseudoDayReadOnly>(source);
-    FBase->FList->Editable()->Copy(*day.Records());
+    FBase->FList.Editable()->Copy(*day.Records());
     FBase->FAllExcludedExposuresList = day.AllExposures();
     FBase->FWakings.Copy(day.Wakings());
     FBase->FShift = day.Shift();
@@ -283,43 +281,56 @@ void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
 
 void TPseudoDay::AttachHook()
 {
-    FBase->FList->Editable()->setParentAccessListObject(this);
+    FBase->FList.Editable()->setParentAccessListObject(this);
 }
 
 void TPseudoDay::SetWakingData()
 {
     const TEditBracket edit(*this);
     const TSpirometryListReadOnly &records = *TPseudoDayReadOnly::Records();
-    const auto typeAt = [&](int i) { return records.getSpirometryReadOnly(i)->ItemType(); };
+    // One pass: each wake-up waits for the next reading (WakingReadingIndex), and the last start and end
+    // of work before that reading say whether it was taken at work.
+    int waiting = FBase->FWakings.Count();
+    int start = -1, end = -1;
     for (int i = 0; i < records.Count(); ++i) {
-        if (typeAt(i) != oeWakeUp)
-            continue;
-        auto waking = std::make_shared<TWaking>();
-        waking->WIndex = i;
-        waking->WDT = records.getSpirometryReadOnly(i)->DateTime();
-        waking->WRIndex = WakingReadingIndex(waking->WIndex);
-        if (waking->WRIndex != -1) {
-            const TSpirometryItemReadOnly *reading = records.getSpirometryReadOnly(waking->WRIndex);
-            waking->WRExists = true;
-            waking->WRDT = reading->DateTime();
-            waking->CreatedWR = tsNo;
-            waking->WakingReading = ReadingValue(reading);
-            // The last start and end of work before the reading.
-            int start = -1, end = -1;
-            for (int j = 0; j < waking->WRIndex; ++j)
-                if (typeAt(j) == oeStartWork)
-                    start = j;
-                else if (typeAt(j) == oeEndWork)
-                    end = j;
-            waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+        const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
+        switch (item->ItemType()) {
+        case oeWakeUp: {
+            auto waking = TWaking::Make();
+            waking->WIndex = i;
+            waking->WDT = item->DateTime();
+            FBase->FWakings.Add(waking);
+            break;
         }
-        FBase->FWakings.Add(waking);
+        case oeStartWork:
+            start = i;
+            break;
+        case oeEndWork:
+            end = i;
+            break;
+        case oeReading:
+        case oeInterpretedReading:
+            for (; waiting < FBase->FWakings.Count(); ++waiting) {
+                TWaking *waking = FBase->FWakings.getByIndex(waiting);
+                if (SpanMs(waking->WDT, item->DateTime()) >= WakingReadingWindowMs)
+                    continue;
+                waking->WRIndex = i;
+                waking->WRExists = true;
+                waking->WRDT = item->DateTime();
+                waking->CreatedWR = tsNo;
+                waking->WakingReading = ReadingValue(item);
+                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+            }
+            break;
+        default:
+            break;
+        }
     }
 }
 
 void TPseudoDay::SetShiftFromRecords()
 {
-    setShift(ShiftTypeOfEvents(ItemsOf(*TPseudoDayReadOnly::Records())));
+    setShift(ShiftTypeOfEvents(*TPseudoDayReadOnly::Records()));
 }
 
 void TPseudoDay::SetOriginalShiftFromAllExposures()
@@ -348,8 +359,9 @@ void TPseudoDay::UpdateWakingReadingFromIndex()
 
 // TPseudoDayContainer
 
-TPseudoDayContainer::TPseudoDayContainer() : TJarnContainerListObjectOf(std::make_unique<TPseudoDayBase>())
+TPseudoDayContainer::TPseudoDayContainer()
 {
+    UseInsideRoles(FRoles);
     Editable()->AttachHook();
 }
 

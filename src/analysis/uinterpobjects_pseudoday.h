@@ -26,6 +26,15 @@ public:
     T3S WRAtWork = tsNotSure;
 
     void Copy(const TWaking &source) { *this = source; }
+    // A shared record, made where the pseudo-days are made (the calculation's arena).
+    static std::shared_ptr<TWaking> Make()
+    {
+        return std::allocate_shared<TWaking>(TObjectAllocator<TWaking>());
+    }
+    static std::shared_ptr<TWaking> Make(const TWaking &source)
+    {
+        return std::allocate_shared<TWaking>(TObjectAllocator<TWaking>(), source);
+    }
 };
 using TReadOnlyWaking = const TWaking;
 
@@ -47,11 +56,14 @@ public:
     void Copy(const TWakingList &source) { FItems = source.FItems; }
 
 private:
-    std::vector<std::shared_ptr<TWaking>> FItems;
+    std::vector<std::shared_ptr<TWaking>, TObjectAllocator<std::shared_ptr<TWaking>>> FItems;
 };
 
 // Items and comments held elsewhere: the pseudo-day refers to them and never frees them.
 using TSpirometryItemReferences = std::vector<const TSpirometryItemReadOnly *>;
+// The same, kept by a pseudo-day: made where the pseudo-day is made.
+using TDayItemReferences =
+    std::vector<const TSpirometryItemReadOnly *, TObjectAllocator<const TSpirometryItemReadOnly *>>;
 using TTelvoCommentReferences = std::vector<const TTelvoCommentReadOnly *>;
 
 enum TPseudoDayType
@@ -79,11 +91,8 @@ public:
 class TPseudoDayBase : public TJarnBaseListObject
 {
 public:
-    TPseudoDayBase();
-    ~TPseudoDayBase() override;
-
-    std::unique_ptr<TSpirometryListContainer> FList;
-    TSpirometryItemReferences FAllExcludedExposuresList;
+    TPseudoDayItemsContainer FList;
+    TDayItemReferences FAllExcludedExposuresList;
     TWakingList FWakings;
     TelvoShiftType FShift = osBlank;
     TelvoShiftType FOriginalShift = osBlank;
@@ -98,15 +107,16 @@ public:
 
 // The shift of a list of items from its work markers (a discontinuity makes it blank, events without
 // work make it a rest).
-TelvoShiftType ShiftTypeOfEvents(const std::vector<const TSpirometryItemReadOnly *> &items);
+TelvoShiftType ShiftTypeOfEvents(const TDayItemReferences &items);
+TelvoShiftType ShiftTypeOfEvents(const TSpirometryListReadOnly &items);
 
 class TPseudoDayReadOnly : public TJarnAccessListObject
 {
 public:
     explicit TPseudoDayReadOnly(TPseudoDayBase *base) : FBase(base) {}
 
-    const TSpirometryListReadOnly *Records() const { return FBase->FList->Locked(); }
-    const TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
+    const TSpirometryListReadOnly *Records() const { return FBase->FList.Locked(); }
+    const TDayItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     const TWakingList &Wakings() const { return FBase->FWakings; }
     TelvoShiftType Shift() const { return FBase->FShift; }
     TelvoShiftType OriginalShift() const { return FBase->FOriginalShift; }
@@ -142,8 +152,8 @@ class TPseudoDay : public TPseudoDayReadOnly
 public:
     using TPseudoDayReadOnly::TPseudoDayReadOnly;
 
-    TSpirometryList *Records() const { return FBase->FList->Editable(); }
-    TSpirometryItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
+    TSpirometryList *Records() const { return FBase->FList.Editable(); }
+    TDayItemReferences &AllExposures() const { return FBase->FAllExcludedExposuresList; }
     TWakingList &Wakings() const { return FBase->FWakings; }
     TTelvoCommentReferences &Comments() const { return FBase->FComments; }
     void setShift(TelvoShiftType value);
@@ -165,9 +175,15 @@ public:
     void UpdateWakingReadingFromIndex();
 };
 
-class TPseudoDayContainer : public TJarnContainerListObjectOf<TPseudoDayBase, TPseudoDayReadOnly, TPseudoDay>
+// Made by the thousand in every calculation: its base and views live inside it, one allocation.
+class TPseudoDayContainer : public TJarnContainerListObject
 {
 public:
     TPseudoDayContainer();
     explicit TPseudoDayContainer(const TPseudoDayReadOnly &source);
+    TPseudoDayReadOnly *Locked() const { return static_cast<TPseudoDayReadOnly *>(FReadOnly.get()); }
+    TPseudoDay *Editable() const { return static_cast<TPseudoDay *>(FEditable.get()); }
+
+private:
+    TJarnInsideRoles<TPseudoDayBase, TPseudoDayReadOnly, TPseudoDay> FRoles;
 };

@@ -65,6 +65,10 @@ void TPseudoDayListReadOnly::SyncLinearList() const
     TSpirometryItemReferences &exposures = Data().FAllExposuresLinearList;
     linear.clear();
     exposures.clear();
+    size_t items = 0;
+    for (int d = 0; d < Count(); ++d)
+        items += static_cast<size_t>(getPseudoDayReadOnly(d)->Records()->Count());
+    linear.reserve(items);
     for (int d = 0; d < Count(); ++d) {
         const TPseudoDayReadOnly *day = getPseudoDayReadOnly(d);
         const TSpirometryListReadOnly *records = day->Records();

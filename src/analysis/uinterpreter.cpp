@@ -134,7 +134,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     bool droppedStart = false;
     int i = 0;
     std::vector<TJarnContainerListObject *> dayItems;
-    TSpirometryItemReferences dayExposures;
+    TDayItemReferences dayExposures;
     // A day for every date from the first item's to the last item's, empty where no item falls.
     for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
          date += 1) {

@@ -10,30 +10,27 @@
 
 const TPseudoDayListReadOnly *TPartialInterpretation::PseudoDaysOut() const
 {
-    return FFreeObjects ? FPseudoDaysOut.Locked() : FPseudoDaysOutROO.Locked();
+    return FPassedOn ? FPassedOn : FPseudoDaysOut.Locked();
 }
 
 void TPartialInterpretation::PassThrough()
 {
-    FFreeObjects = false;
     Out()->Clear();
-    TPseudoDayList *references = FPseudoDaysOutROO.Editable();
-    references->Clear();
-    references->Copy(*PseudoDaysIn);
+    // The input itself: a list referring to the same days with the same list data would only cost a
+    // copy of every reference at every step that is switched off.
+    FPassedOn = PseudoDaysIn;
 }
 
 void TPartialInterpretation::Copy()
 {
-    FFreeObjects = true;
-    FPseudoDaysOutROO.Editable()->Clear();
+    FPassedOn = nullptr;
     Out()->Clear();
     Out()->Copy(*PseudoDaysIn);
 }
 
 TPseudoDayList *TPartialInterpretation::FreshOutput()
 {
-    FFreeObjects = true;
-    FPseudoDaysOutROO.Editable()->Clear();
+    FPassedOn = nullptr;
     Out()->Clear();
     Out()->CopyNonListData(*PseudoDaysIn);
     return Out();

@@ -21,13 +21,13 @@ public:
     const TPseudoDayListReadOnly *PseudoDaysIn = nullptr;
 
     const TPseudoDayListReadOnly *PseudoDaysOut() const;
-    // Refers to the input's pseudo-days and takes its list data.
+    // Passes the input on as it is: its pseudo-days and its list data.
     virtual void PassThrough();
     // Copies the input's pseudo-days and its list data.
     virtual void Copy();
     virtual void Manipulate(IProcessUserMessage *messages) = 0;
-    // Forgets the pseudo-days it refers to, while their owners still hold them.
-    void ForgetReferences() { FPseudoDaysOutROO.Editable()->Clear(); }
+    // Forgets the pseudo-days it passed on, while their owners still hold them.
+    void ForgetReferences() { FPassedOn = nullptr; }
 
 protected:
     // The owning output made current and emptied, with the input's list data.
@@ -36,9 +36,9 @@ protected:
     // Deletes the output's days whose flag is false, last to first.
     void DeleteDays(const std::vector<bool> &keep);
 
-    bool FFreeObjects = true;
     TPseudoDayListContainer FPseudoDaysOut;
-    TPseudoDayReadOnlyObjectListContainer FPseudoDaysOutROO;
+    // The input, when this step passed it on; nullptr when the output is its own.
+    const TPseudoDayListReadOnly *FPassedOn = nullptr;
 };
 
 class TRandomErrorAbsoluteInterpretation : public TPartialInterpretation

@@ -171,7 +171,7 @@ void TFTManipulation::AddMerged(const std::vector<int32_t> &days, int32_t period
         const TSpirometryListReadOnly &records = *day.Records();
         for (int i = 0; i < day.Wakings().Count(); ++i) {
             // The merged records are numbered afresh, so the waking keeps its times, not its indexes.
-            auto waking = std::make_shared<TWaking>(*day.Wakings().getByIndex(i));
+            auto waking = TWaking::Make(*day.Wakings().getByIndex(i));
             if (ValidIndex(records, waking->WIndex))
                 waking->WDT = RecordTime(records, waking->WIndex);
             if (ValidIndex(records, waking->WRIndex))

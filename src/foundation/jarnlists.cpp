@@ -128,11 +128,9 @@ void CheckClassOf(const QString &role, const TObject *object, const TJarnClassRe
         RaiseWrongClass(role, object, expected);
 }
 
-void CheckItemClassOf(int index, const TObject *item, const TJarnClassRef &expected)
+void RaiseWrongItemClass(int index, const TObject *item, const TJarnClassRef &expected)
 {
-    // Every item that enters a list is checked: name it only when it fails.
-    if (!expected.IsOf(item))
-        RaiseWrongClass(QStringLiteral("The object at position ") + QString::number(index), item, expected);
+    RaiseWrongClass(QStringLiteral("The object at position ") + QString::number(index), item, expected);
 }
 
 void TJarnViewClasses::CheckViews(const TObject *readOnly, const TObject *editable) const
@@ -229,11 +227,6 @@ void TJarnListReadOnly::CheckClasses() const
     for (int i = 0; i < Count(); ++i)
         if (const TObject *item = (*FList)[i])
             CheckItemClassOf(i, item, FClasses.Item);
-}
-
-void TJarnListReadOnly::CheckItemClass(int index, const TObject *item) const
-{
-    CheckItemClassOf(index, item, FClasses.Item);
 }
 
 // TJarnList

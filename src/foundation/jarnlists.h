@@ -264,7 +264,13 @@ template <class T> TJarnClassRef ClassRefOf()
 // object is of the expected class; a missing object is of class nil.
 void CheckClassOf(const QString &role, const TObject *object, const TJarnClassRef &expected);
 // The same for a list's item, named "The object at position <index>".
-void CheckItemClassOf(int index, const TObject *item, const TJarnClassRef &expected);
+[[noreturn]] void RaiseWrongItemClass(int index, const TObject *item, const TJarnClassRef &expected);
+inline void CheckItemClassOf(int index, const TObject *item, const TJarnClassRef &expected)
+{
+    // Every item that enters a list is checked: name it only when it fails.
+    if (!expected.IsOf(item))
+        RaiseWrongItemClass(index, item, expected);
+}
 
 // The classes a typed container names for its two views.
 struct TJarnViewClasses
@@ -283,7 +289,11 @@ private:
 };
 
 // The inner list that all roles of one list share; only the container frees it.
-using TList = std::vector<TObject *>;
+using TList = std::vector<TObject *, TObjectAllocator<TObject *>>;
+// The inner list as the container holds it: an object, made where the roles are made.
+class TListStorage : public TObject, public TList
+{
+};
 // The read-only view of what a list stores: an item container's read-only view, or the view itself
 // (lists of the read-only-object grade store views of items that other lists own).
 // Lists ask on every access of an item, so the usual case is inline.
@@ -375,7 +385,10 @@ protected:
     TJarnContainerListObject *ContainerAt(int index) const;
     // Refuses an item of another family before it can enter the list at the index: the typed
     // getters rely on every stored item being of the family the list names.
-    void CheckItemClass(int index, const TObject *item) const;
+    void CheckItemClass(int index, const TObject *item) const
+    {
+        CheckItemClassOf(index, item, FClasses.Item);
+    }
 
     TList *FList;
     TJarnListBaseReadOnly *FReadOnlyBase;
@@ -511,7 +524,7 @@ protected:
     // A further view over the same list (a hand-built container's) checks items as its own views do.
     void ShareClassesWith(TJarnListReadOnly &view) const { view.FClasses = FEditable->FClasses; }
 
-    std::unique_ptr<TList> FList;
+    std::unique_ptr<TListStorage> FList;
     std::unique_ptr<TJarnListBase> FEditableBase;
     std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
     std::unique_ptr<TJarnListReadOnly> FReadOnly;
@@ -529,7 +542,7 @@ class TJarnListContainerOf : public TJarnListContainer
 public:
     TJarnListContainerOf()
     {
-        FList = std::make_unique<TList>();
+        FList = std::make_unique<TListStorage>();
         FReadOnlyBase = std::make_unique<TPolicyBase>(FList.get());
         FEditableBase = std::make_unique<TEditingBase>(FList.get());
         FReadOnly = std::make_unique<TReadOnlyList>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());

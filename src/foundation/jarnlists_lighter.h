@@ -114,7 +114,7 @@ public:
     int Count() const { return FEditable->Count(); }
 
 protected:
-    std::unique_ptr<TList> FList;
+    std::unique_ptr<TListStorage> FList;
     std::unique_ptr<TJarnListSingleValueBase> FEditableBase;
     std::unique_ptr<TJarnListSingleValueBaseReadOnly> FReadOnlyBase;
     std::unique_ptr<TJarnListSingleValue> FEditable;
@@ -128,7 +128,7 @@ class TJarnListSingleValueContainerOf : public TJarnListSingleValueContainer
 public:
     TJarnListSingleValueContainerOf()
     {
-        FList = std::make_unique<TList>();
+        FList = std::make_unique<TListStorage>();
         FReadOnlyBase = std::make_unique<TPolicyBase>(FList.get());
         FEditableBase = std::make_unique<TEditingBase>(FList.get());
         FEditable = std::make_unique<TEditableList>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
@@ -229,7 +229,7 @@ protected:
     // Names the classes of this typed list: its two views and its items.
     void NameClasses(const TJarnViewClasses &views, const TJarnClassRef &item);
 
-    std::unique_ptr<TList> FList;
+    std::unique_ptr<TListStorage> FList;
     std::unique_ptr<TJarnSimpleListBase> FBase;
     std::unique_ptr<TJarnSimpleList> FEditable;
     std::unique_ptr<TJarnSimpleListReadOnly> FReadOnly;
@@ -243,7 +243,7 @@ class TJarnSimpleListContainerOf : public TJarnSimpleListContainer
 public:
     TJarnSimpleListContainerOf()
     {
-        FList = std::make_unique<TList>();
+        FList = std::make_unique<TListStorage>();
         FBase = std::make_unique<TJarnSimpleListBase>(FList.get());
         FReadOnly = std::make_unique<TReadOnlyList>(FBase.get());
         FEditable = std::make_unique<TEditableList>(FBase.get());
@@ -305,7 +305,7 @@ protected:
     void NameClasses(const TJarnViewClasses &views, const TJarnClassRef &policyBase,
                      const TJarnClassRef &item);
 
-    std::unique_ptr<TList> FList;
+    std::unique_ptr<TListStorage> FList;
     std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
     std::unique_ptr<TJarnSupportsReadOnlyObjectListReadOnly> FReadOnly;
     std::unique_ptr<TJarnReadOnlyObjectList> FEditable;
@@ -320,7 +320,7 @@ class TJarnReadOnlyObjectListContainerOf : public TJarnReadOnlyObjectListContain
 public:
     TJarnReadOnlyObjectListContainerOf()
     {
-        FList = std::make_unique<TList>();
+        FList = std::make_unique<TListStorage>();
         FReadOnlyBase = std::make_unique<TPolicyBase>(FList.get());
         FReadOnly = std::make_unique<TReadOnlyList>(FList.get(), FReadOnlyBase.get());
         FEditable = std::make_unique<TEditableList>(FList.get(), FReadOnlyBase.get());

@@ -78,6 +78,20 @@ public:
     static void operator delete(void *, void *) noexcept {}
 };
 
+// Storage of a standard container by the objects' rule: from the object arena open on the thread, else
+// from the heap, and freed anywhere. The small lists a calculation makes by the thousand then cost no
+// heap allocation.
+template <class T> struct TObjectAllocator
+{
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+    TObjectAllocator() = default;
+    template <class U> TObjectAllocator(const TObjectAllocator<U> &) noexcept {}
+    T *allocate(std::size_t count) { return static_cast<T *>(TObject::operator new(count * sizeof(T))); }
+    void deallocate(T *items, std::size_t) noexcept { TObject::operator delete(items); }
+    template <class U> bool operator==(const TObjectAllocator<U> &) const noexcept { return true; }
+};
+
 // The plain name of a class ("TJarnDateRangeList"), for messages that name the raising class.
 QString ClassNameOf(const std::type_info &type);
 

@@ -833,7 +833,7 @@ void TSpirometryList::DistributeRecords()
 
 TSpirometryListContainer::TSpirometryListContainer()
 {
-    FList = std::make_unique<TList>();
+    FList = std::make_unique<TListStorage>();
     FReadOnlyBase = std::make_unique<TSpirometryListBaseReadOnly>(FList.get());
     FEditableBase = std::make_unique<TSpirometryListBase>(FList.get());
     FReadOnly =
@@ -846,7 +846,8 @@ TSpirometryListContainer::TSpirometryListContainer()
                 {ClassRefOf<TSpirometryListBaseReadOnly>(), ClassRefOf<TSpirometryListBase>(),
                  ClassRefOf<TSpirometryContainer>()});
     ShareClassesWith(*FMeter);
-    FEditable->setSorted(true);
+    // Empty, with no owner and no listener yet: sorted as it stands (timelines are made by the thousand).
+    FReadOnlyBase->FSorted = true;
     FMeter->setPartner(Editable());
     Editable()->setPartner(FMeter.get());
 }

@@ -127,3 +127,26 @@ TEST(ObjectArena, ObjectsFreedOnAnyThreadWhileTheirArenaIsOpenAreCountedOnce)
     ASSERT_EQ(elsewhere.size(), 5u);
     EXPECT_EQ(elsewhere.front()->Value, 5);
 }
+
+TEST(ObjectArena, ContainerStorageFollowsTheObjectsRule)
+{
+    using TValues = std::vector<int, TObjectAllocator<int>>;
+    TValues grown, heap;
+    {
+        auto owner = std::make_unique<TObjectArenaOwner>();
+        const TObjectArenaScope scope(*owner);
+        // Grown past a block, so that it moves between blocks and to one of its own.
+        for (int i = 0; i < 100000; ++i)
+            grown.push_back(i);
+        owner.reset();
+    }
+    // Its storage outlives the scope and the owner; growing it again takes heap storage.
+    for (int i = 100000; i < 200000; ++i)
+        grown.push_back(i);
+    heap.assign({-1, -2});
+    grown.swap(heap);
+    ASSERT_EQ(heap.size(), 200000u);
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_EQ(heap[static_cast<size_t>(i)], i);
+    EXPECT_EQ(grown, (TValues{-1, -2}));
+}
