@@ -156,7 +156,9 @@ void TAveragePefByHourFromWakingReadOnly::UpdateBin(TelvoEventType type, int32_t
 {
     if (bin < 0)
         return;
-    GrowTo(bin, numberOfCustoms);
+    // Most readings fall in a bin that exists already.
+    if (bin >= Count())
+        GrowTo(bin, numberOfCustoms);
     if (type == oeCustom) {
         FBase->FCustoms[static_cast<size_t>(bin)]->Editable()->getByIndex(customIndex)->Update(value);
         return;

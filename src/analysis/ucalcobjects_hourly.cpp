@@ -8,10 +8,16 @@ constexpr int32_t cHourMs = 3600000;
 constexpr int32_t cBinOffsetMs = cHourMs / 2;
 constexpr int32_t cBinWidthMs = 2 * cHourMs;
 
-void CheckBin(int32_t bin, int32_t count)
+[[noreturn]] void RaiseHourBinOutOfRange(int32_t bin)
 {
-    if (bin < 0 || bin >= count)
-        throw ERangeError(QStringLiteral("Hour bin %1 is out of range").arg(bin));
+    throw ERangeError(QStringLiteral("Hour bin %1 is out of range").arg(bin));
+}
+
+// Inline: every reading reaches its bin through it.
+inline void CheckBin(int32_t bin, int32_t count)
+{
+    if (bin < 0 || bin >= count) [[unlikely]]
+        RaiseHourBinOutOfRange(bin);
 }
 
 // The first and last bin in which the curve has at least minimum readings; -1 when none.

@@ -194,7 +194,7 @@ void TKeldraInterpretation::BuildEventData()
 void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
 {
     std::vector<unsigned char> doomed(FRecordList.size(), 0);
-    bool any = false;
+    size_t firstDoomed = FRecordList.size();
     for (int i = FEventData.Count() - 1; i >= 0; --i) {
         TEventData &entry = Entry(i);
         if (entry.EventType != oeWakeUp || !entry.WakingReadingExists)
@@ -202,17 +202,17 @@ void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
         if (entry.WakingFromWork == tsNotSure ||
             (entry.WakingFromWork == tsNo && entry.WakingReadingAtWork)) {
             doomed[entry.WakingReadingIndex] = 1;
-            any = true;
+            firstDoomed = std::min(firstDoomed, static_cast<size_t>(entry.WakingReadingIndex));
             entry.WakingReadingExists = false;
             entry.WakingReading = -1;
             entry.WakingReadingIndex = -1;
         }
     }
-    if (!any)
+    if (firstDoomed == FRecordList.size())
         return;
-    // One pass, so a long record does not shift its tail once per deletion.
-    size_t kept = 0;
-    for (size_t i = 0; i < FRecordList.size(); ++i)
+    // One pass from the first deletion, so a long record does not shift its tail once per deletion.
+    size_t kept = firstDoomed;
+    for (size_t i = firstDoomed; i < FRecordList.size(); ++i)
         if (!doomed[i])
             FRecordList[kept++] = FRecordList[i];
     FRecordList.resize(kept);

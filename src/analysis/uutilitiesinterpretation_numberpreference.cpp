@@ -33,7 +33,12 @@ int32_t TNumberFrequency::Whole(float x)
     constexpr int32_t largest = 2147483647;
     if (std::isnan(x) || static_cast<double>(x) > largest)
         throw Exception(QStringLiteral("Cannot calculate for readings greater than %1").arg(largest));
-    const int64_t whole = Trunc(std::fabs(static_cast<long double>(x)));
+    // Every reading passes here: a magnitude within range is cut by the conversion itself, which
+    // truncates as Trunc does, without the maths library.
+    const float magnitude = std::fabs(x);
+    const int64_t whole = magnitude <= static_cast<float>(largest)
+                              ? static_cast<int64_t>(magnitude)
+                              : Trunc(static_cast<long double>(magnitude));
     if (whole > largest)
         throw ERangeError(QStringLiteral("Reading %1 is out of range").arg(static_cast<double>(x)));
     return static_cast<int32_t>(whole);
@@ -41,7 +46,10 @@ int32_t TNumberFrequency::Whole(float x)
 
 void TNumberFrequency::CountDigit(int32_t digit)
 {
-    FCount = CheckedAdd(FCount, 1);
+    int32_t count = 0;
+    if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]]
+        count = CheckedAdd(FCount, 1);
+    FCount = count;
     FFrequencies[static_cast<size_t>(digit)] += 1;
 }
 
