@@ -64,22 +64,27 @@ void DrawRuns(TGraphCanvas &canvas, int32_t first, int32_t last, int32_t halfWid
               const std::function<bool(int32_t day, int32_t &y)> &yOf)
 {
     TLinesOfOnePen lines(canvas);
-    int32_t unused = 0;
+    // Each day's value is asked once: the day before's, the day's own and the next day's are kept.
+    bool previous = false;
+    int32_t y = 0;
+    bool present = first <= last && yOf(first, y);
     for (int32_t day = first; day <= last; ++day) {
-        int32_t y = 0;
-        if (!yOf(day, y))
-            continue;
-        const int32_t x = xOf(day);
-        const bool nextMissing = day == last || !yOf(day + 1, unused);
-        const bool previousMissing = day == first || !yOf(day - 1, unused);
-        if (nextMissing && previousMissing) {
-            lines.MoveTo(x - halfWidth, y);
-            lines.LineTo(x + halfWidth, y);
-        } else if (previousMissing) {
-            lines.MoveTo(x, y);
-        } else {
-            lines.LineTo(x, y);
+        int32_t nextY = 0;
+        const bool next = day < last && yOf(day + 1, nextY);
+        if (present) {
+            const int32_t x = xOf(day);
+            if (!next && !previous) {
+                lines.MoveTo(x - halfWidth, y);
+                lines.LineTo(x + halfWidth, y);
+            } else if (!previous) {
+                lines.MoveTo(x, y);
+            } else {
+                lines.LineTo(x, y);
+            }
         }
+        previous = present;
+        present = next;
+        y = nextY;
     }
 }
 
