@@ -1,6 +1,7 @@
 #include "graphs_reports/bandedpicture.h"
 
 #include "foundation/sysutils.h"
+#include "graphs_reports/shapedtext.h"
 
 #include <QHash>
 #include <QPaintEngine>
@@ -614,7 +615,7 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
             painter.drawPath(FPaths[item.First]);
             break;
         case TKind::Text:
-            painter.drawText(FTexts[item.First].Position, FTexts[item.First].Text);
+            DrawTextShapedOnce(painter, FTexts[item.First].Position, FTexts[item.First].Text);
             break;
         case TKind::Image: {
             const TImage &image = FImages[item.First];
