@@ -12,6 +12,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // A new canvas's font, as a fresh device context gives it: 8 points at the device's resolution.
@@ -335,6 +337,20 @@ void TGraphCanvas::LineTo(int x, int y)
     if (!FPenClear && MayShow(QRectF(FPenPos, QPoint(x, y)).normalized()))
         painter.drawLine(FPenPos, QPoint(x, y));
     FPenPos = QPoint(x, y);
+}
+
+bool TGraphCanvas::KeptXRange(qreal &left, qreal &right) const
+{
+    if (FKeptArea.isNull() || !FPainter)
+        return false;
+    const QTransform transform = FPainter->combinedTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return false;
+    // A pen's joins and caps reach up to twice its width past the line (the banded picture's margin).
+    const qreal reach = 2 * std::max(1, FPen.Width) + 2;
+    left = FKeptArea.left() - transform.dx() - reach;
+    right = FKeptArea.right() + 1 - transform.dx() + reach;
+    return true;
 }
 
 void TGraphCanvas::ClipBegin(const QRect &rect)

@@ -101,6 +101,10 @@ public:
     // reach it are left out, as shaping them costs the most.
     void setKeptArea(const QRect &area) { FKeptArea = area; }
     const QRect &KeptArea() const { return FKeptArea; }
+    // The x positions between which a line in the canvas's pen, with the painter's transform as it is,
+    // may paint inside the kept area; false when that is anywhere (no kept area, or a transform that is
+    // more than a shift).
+    bool KeptXRange(qreal &left, qreal &right) const;
 
 private:
     // The painter, for drawing anything but a run of texts: a text's pen goes back first.

@@ -25,6 +25,37 @@ const TExtendedMaxMinMeanTotalSDReadOnly &PefOfDay(const TCalculateTelvo2bScore 
     return *data.AverageDay()->getByIndex(day)->PEF();
 }
 
+// Draws the lines of one pen, leaving out those that cannot reach the canvas's kept area. The first is
+// drawn wherever it lies: a picture records the painter's state with the first thing drawn in it, and
+// the states it records decide how it groups what it replays, which must not depend on the kept area.
+// Nothing may change the painter's state while the lines are drawn.
+class TLinesOfOnePen
+{
+public:
+    explicit TLinesOfOnePen(TGraphCanvas &canvas) : FCanvas(canvas)
+    {
+        FLeavingOut = canvas.KeptXRange(FLeft, FRight);
+    }
+    void MoveTo(int32_t x, int32_t y) { FCanvas.MoveTo(x, y); }
+    void LineTo(int32_t x, int32_t y)
+    {
+        const int32_t from = FCanvas.PenX();
+        if (FDrawn && FLeavingOut && (std::max(from, x) < FLeft || std::min(from, x) > FRight)) {
+            FCanvas.MoveTo(x, y);
+            return;
+        }
+        FCanvas.LineTo(x, y);
+        FDrawn = true;
+    }
+
+private:
+    TGraphCanvas &FCanvas;
+    bool FLeavingOut = false;
+    qreal FLeft = 0;
+    qreal FRight = 0;
+    bool FDrawn = false;
+};
+
 // The run rule of the daily lines over the days first to last: a day with a value joins the days next to
 // it that have one, a run starts afresh after a day without, and a day alone is a level segment half a
 // column to each side of its centre. yOf answers false for a day without a value.
@@ -32,22 +63,28 @@ void DrawRuns(TGraphCanvas &canvas, int32_t first, int32_t last, int32_t halfWid
               const std::function<int32_t(int32_t day)> &xOf,
               const std::function<bool(int32_t day, int32_t &y)> &yOf)
 {
-    int32_t unused = 0;
+    TLinesOfOnePen lines(canvas);
+    // Each day's value is asked once: the day before's, the day's own and the next day's are kept.
+    bool previous = false;
+    int32_t y = 0;
+    bool present = first <= last && yOf(first, y);
     for (int32_t day = first; day <= last; ++day) {
-        int32_t y = 0;
-        if (!yOf(day, y))
-            continue;
-        const int32_t x = xOf(day);
-        const bool nextMissing = day == last || !yOf(day + 1, unused);
-        const bool previousMissing = day == first || !yOf(day - 1, unused);
-        if (nextMissing && previousMissing) {
-            canvas.MoveTo(x - halfWidth, y);
-            canvas.LineTo(x + halfWidth, y);
-        } else if (previousMissing) {
-            canvas.MoveTo(x, y);
-        } else {
-            canvas.LineTo(x, y);
+        int32_t nextY = 0;
+        const bool next = day < last && yOf(day + 1, nextY);
+        if (present) {
+            const int32_t x = xOf(day);
+            if (!next && !previous) {
+                lines.MoveTo(x - halfWidth, y);
+                lines.LineTo(x + halfWidth, y);
+            } else if (!previous) {
+                lines.MoveTo(x, y);
+            } else {
+                lines.LineTo(x, y);
+            }
         }
+        previous = present;
+        present = next;
+        y = nextY;
     }
 }
 
@@ -666,6 +703,7 @@ void TDrawMaxMinMeanGraph::DrawMeanLine()
     SetLinePen(atMean);
     // A step line: each day a level across its column, joined to the day before by a riser; a day without
     // readings, the first one too, leaves a gap.
+    TLinesOfOnePen lines(canvas);
     bool gap = true;
     int32_t x = FYScaleWidth;
     for (int32_t c = FFirstDayIndex; c < FFirstDayIndex + FDaysDisplayed; ++c, x += FHalfCM) {
@@ -676,10 +714,10 @@ void TDrawMaxMinMeanGraph::DrawMeanLine()
         }
         const int32_t y = YPosOfVal(pef.Mean());
         if (gap)
-            canvas.MoveTo(x, y);
+            lines.MoveTo(x, y);
         else
-            canvas.LineTo(x, y);
-        canvas.LineTo(x + FHalfCM, y);
+            lines.LineTo(x, y);
+        lines.LineTo(x + FHalfCM, y);
         gap = false;
     }
     canvas.setPen(pen);
