@@ -4,6 +4,7 @@
 #include "foundation/fileio.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/identifyingtext.h"
+#include "record/prefetchitems.h"
 #include "record/readproblems.h"
 #include "record/recorduserquestions.h"
 
@@ -465,17 +466,18 @@ void TSpirometryRecord::DeleteWorkExposure(int index)
 void TSpirometryRecord::ValidateWorkExposures(IProcessUserMessage &sink)
 {
     TInterpretation &settings = *Demographic()->Interpretation();
-    const TSpirometryListReadOnly &timeline = *TimelineReadOnly();
-    const auto invalid = [&](int i) {
-        if (timeline.getSpirometryReadOnly(i)->ItemType() != oeStartWork)
-            return false;
-        const int exposure = timeline.getStartWorkReadOnly(i)->ExposureIndex();
-        return exposure < 0 || exposure >= settings.WorkExposuresReadOnly()->Count();
-    };
+    const TSpirometryList &timeline = *Timeline();
+    const int exposures = settings.WorkExposuresReadOnly()->Count();
     std::vector<int> mend;
-    for (int i = 0; i < timeline.Count(); ++i)
-        if (invalid(i))
+    for (int i = 0; i < timeline.Count(); ++i) {
+        if (i + PrefetchAhead < timeline.Count())
+            PrefetchItem(timeline.getSpirometry(i + PrefetchAhead));
+        if (timeline.getSpirometry(i)->ItemType() != oeStartWork)
+            continue;
+        const int exposure = timeline.getStartWork(i)->ExposureIndex();
+        if (exposure < 0 || exposure >= exposures)
             mend.push_back(i);
+    }
     if (mend.empty())
         return;
     // A marker mended to exposure 0 needs an exposure 0 to refer to.

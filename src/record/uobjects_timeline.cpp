@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "record/prefetchitems.h"
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 
@@ -198,25 +199,14 @@ private:
     int FReading = -1, FWakeUp = -1, FGoToBed = -1;
 };
 
-// Asks the processor for an item's first lines of memory, where its links and its kind's view are.
-void PrefetchItem(const TSpirometryContainer *item)
-{
-    const char *bytes = reinterpret_cast<const char *>(item);
-    for (int line = 0; line < 5; ++line)
-        __builtin_prefetch(bytes + 64 * line);
-}
-
 // Whether the list is in order as its sort leaves it (the check of std::is_sorted, pair by pair), finding
 // the tidy's pairs on the way; they are whole only for a list in order.
 bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs &pairs)
 {
-    // The items of a long timeline lie apart, long since out of the cache: each is asked for a few
-    // steps before it is reached.
-    constexpr int Ahead = 8;
     const TSpirometryContainer *before = nullptr;
     for (int i = 0; i < list.Count(); ++i) {
-        if (i + Ahead < list.Count())
-            PrefetchItem(list.getSpirometry(i + Ahead));
+        if (i + PrefetchAhead < list.Count())
+            PrefetchItem(list.getSpirometry(i + PrefetchAhead));
         const TSpirometryContainer *item = list.getSpirometry(i);
         if (before && ContainersInOrder(item, before))
             return false;

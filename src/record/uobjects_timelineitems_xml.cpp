@@ -87,6 +87,11 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
         self->setExposureIndex(0);
         return true;
     }
+    // The first exposure's name as written is the usual case: it is the first match, seen at once.
+    if (!names.WorkExposures.isEmpty() && ValueIsPlainText(exposure, names.WorkExposures.first())) {
+        self->setExposureIndex(0);
+        return true;
+    }
     const QString text = ValueAsString(exposure);
     int index = -1;
     // The name as written matches exactly, which is quickly seen; another letter case is compared too.

@@ -518,6 +518,21 @@ QString ValueAsString(const pugi::xml_node &node)
     return QString::fromUtf8(text);
 }
 
+bool ValueIsPlainText(const pugi::xml_node &node, const QString &text)
+{
+    const char *bytes = TextInOnePiece(node);
+    if (!bytes)
+        return false;
+    // Bytes below 128 read as UTF-8 are the characters of the same codes, one each.
+    qsizetype i = 0;
+    for (; bytes[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80 || i >= text.size() || text.at(i).unicode() != byte)
+            return false;
+    }
+    return i == text.size();
+}
+
 int32_t ValueAsInteger(const pugi::xml_node &node)
 {
     return XMLTextToInteger(ValueAsString(node));

@@ -75,6 +75,9 @@ QString NodeName(const pugi::xml_node &node);
 
 // Element text in each form. The readers raise EConvertError on a malformed text.
 QString ValueAsString(const pugi::xml_node &node);
+// Whether ValueAsString would read exactly this text, seen without making a text when the element's
+// text is in one piece and plain ASCII; false also where that is not so (the caller then reads it).
+bool ValueIsPlainText(const pugi::xml_node &node, const QString &text);
 int32_t ValueAsInteger(const pugi::xml_node &node);
 bool ValueAsBool(const pugi::xml_node &node);
 double ValueAsFloat(const pugi::xml_node &node);

@@ -205,6 +205,37 @@ TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
     EXPECT_EQ(ValueAsDateTime(value("when").first_child()), EncodeDate(2001, 3, 7));
 }
 
+// A text seen equal without being read must be the text ValueAsString reads; any other answer is no.
+TEST(XMLValueLookup, APlainTextIsSeenEqualOnlyWhereItIsReadSo)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document,
+                         "<root><a>Bakery</a><b>Bakery<!--c-->s</b><c>B\xc3\xa4ckerei</c><d/></root>");
+    const pugi::xml_node root = document.child("root");
+    struct Case
+    {
+        const char *element;
+        QString text;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"a", QStringLiteral("Bakery"), true},
+        {"a", QStringLiteral("bakery"), false},
+        {"a", QStringLiteral("Baker"), false},
+        {"a", QStringLiteral("Bakery "), false},
+        {"b", QStringLiteral("Bakerys"), false},       // in pieces: read, not seen
+        {"c", QStringLiteral("B\u00e4ckerei"), false}, // beyond ASCII: read, not seen
+        {"d", QString(), true},
+        {"d", QStringLiteral("x"), false},
+    };
+    for (const Case &c : cases) {
+        const pugi::xml_node node = root.child(c.element);
+        EXPECT_EQ(ValueIsPlainText(node, c.text), c.seen) << c.element << " " << c.text.toStdString();
+        if (c.seen)
+            EXPECT_EQ(ValueAsString(node), c.text) << c.element;
+    }
+}
+
 // Numbers and dates are read straight from an element's bytes when they are in the writer's form; any
 // text must read exactly as its text form reads it, or be refused as the text form refuses it.
 TEST(XMLValueLookup, ElementValuesReadAsTheirTextForms)
