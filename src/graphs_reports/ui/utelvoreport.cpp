@@ -285,7 +285,10 @@ void TfTelvoReport::ShowReportPages()
 {
     for (int section = 0; section < SectionCount; ++section) {
         const TJarnReportScreenPage *page = screenReport->SectionPage(TSection(section));
-        pgAll->setTabVisible(section, AllOk() && page);
+        // Setting a tab's visibility lays out and repaints the whole tab widget, even to what it was.
+        const bool visible = AllOk() && page;
+        if (pgAll->isTabVisible(section) != visible)
+            pgAll->setTabVisible(section, visible);
         if (!page)
             continue;
         FPanels[section]->FitToPage(*FScrollBoxes[section]);
