@@ -287,7 +287,7 @@ void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
     // left, so the cell lies between x and x + its height.
     painter.translate(x, y);
     painter.rotate(-90);
-    painter.drawText(QPointF(0, FontAscent()), text);
+    DrawTextShapedOnce(painter, QPointF(0, FontAscent()), text);
     painter.restore();
 }
 

@@ -23,8 +23,21 @@ bool OnGlyphGrid(qreal value)
     return steps == std::floor(steps) && std::abs(value) < (1 << 24);
 }
 
-// Whether drawing glyph runs gives what drawText gives here: a raster engine, a painter that only moves,
-// glyphs drawn plainly (no pen draws nothing; decorations and right-to-left placing are the painter's).
+// A transform that moves by 1/64 pixels and turns by quarter turns maps glyph places exactly.
+bool ShiftsAndQuarterTurns(const QTransform &transform)
+{
+    if (transform.type() > QTransform::TxRotate || !OnGlyphGrid(transform.dx()) ||
+        !OnGlyphGrid(transform.dy()))
+        return false;
+    for (const qreal m : {transform.m11(), transform.m12(), transform.m21(), transform.m22()})
+        if (m != 0 && m != 1 && m != -1)
+            return false;
+    return transform.determinant() == 1;
+}
+
+// Whether drawing glyph runs gives what drawText gives here: a raster engine, a painter that only moves or
+// turns by quarter turns, glyphs drawn plainly (no pen draws nothing; decorations and right-to-left placing
+// are the painter's).
 bool GlyphRunsDrawAsText(const QPainter &painter, const QPointF &baseline, const QString &text)
 {
     // The kept glyphs' fonts belong to the application's thread.
@@ -38,9 +51,8 @@ bool GlyphRunsDrawAsText(const QPainter &painter, const QPointF &baseline, const
     const QFont &font = painter.font();
     if (font.underline() || font.overline() || font.strikeOut())
         return false;
-    const QTransform &toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxTranslate || !OnGlyphGrid(toDevice.dx()) ||
-        !OnGlyphGrid(toDevice.dy()) || !OnGlyphGrid(baseline.x()) || !OnGlyphGrid(baseline.y()))
+    if (!ShiftsAndQuarterTurns(painter.deviceTransform()) || !OnGlyphGrid(baseline.x()) ||
+        !OnGlyphGrid(baseline.y()))
         return false;
     // Tabs and line breaks are laid out otherwise by a text layout.
     for (const QChar c : text)

@@ -8,6 +8,6 @@ class QPointF;
 class QString;
 
 // Draws the text with its baseline at the point, pixel for pixel as the painter's drawText does. On a
-// raster painter that only moves (no scaling or turning) the glyphs shaping gave for a text, font and
+// raster painter that only moves or turns by quarter turns the glyphs shaping gave for a text, font and
 // resolution are kept and drawn where drawText would place them; elsewhere the painter draws the text.
 void DrawTextShapedOnce(QPainter &painter, const QPointF &baseline, const QString &text);

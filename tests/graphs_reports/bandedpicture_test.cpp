@@ -1,6 +1,6 @@
 // The banded picture: what it replays is what was painted, pixel for pixel, in whole or in part; a part
-// costs the bands it touches; and a replay stays inside the clip of the painter it is replayed on. Texts drawn
-// on an image from the glyphs kept for them are what the painter draws.
+// costs the bands it touches; and a replay stays inside the clip of the painter it is replayed on. Texts
+// drawn on an image from the glyphs kept for them are what the painter draws.
 
 #include "document/jarnreportengine_pagecontent.h"
 #include "document/reportpainting.h"
@@ -164,18 +164,20 @@ TEST(TBandedPicture, ATextDrawnAgainFromItsShapingIsRecordedAsThePainterRecordsI
 }
 
 // On an image (as on a window) a text drawn from the glyphs its first drawing kept is what the painter draws,
-// at each resolution, from whole and part-pixel offsets of the painter, in pixel and point sizes; texts the
-// glyphs cannot stand for (underlined, no pen, too large, right to left, a part-pixel baseline off the
-// glyphs' grid) are the painter's.
-TEST(DrawTextShapedOnce, DrawsWhatThePainterDrawsAtEveryResolutionAndOffset)
+// at each resolution, from whole and part-pixel offsets of the painter and turned by quarter turns, in pixel
+// and point sizes; texts the glyphs cannot stand for (underlined, no pen, too large, right to left, a
+// part-pixel baseline off the glyphs' grid, a painter turned otherwise) are the painter's.
+TEST(DrawTextShapedOnce, DrawsWhatThePainterDrawsAtEveryResolutionOffsetAndQuarterTurn)
 {
-    const QSize size(600, 230);
-    const auto paint = [&](int dpi, const QPointF &offset, bool kept) {
+    const QSize size(600, 600);
+    const auto paint = [&](int dpi, const QPointF &offset, qreal turn, bool kept) {
         QImage image = White(size);
         image.setDotsPerMeterX(qRound(dpi / 0.0254));
         image.setDotsPerMeterY(qRound(dpi / 0.0254));
         QPainter painter(&image);
-        painter.translate(offset);
+        painter.translate(offset + QPointF(300, 300));
+        painter.rotate(turn);
+        painter.translate(-300, -300);
         const auto draw = [&](const QPointF &at, const QString &text) {
             if (kept)
                 DrawTextShapedOnce(painter, at, text);
@@ -194,19 +196,23 @@ TEST(DrawTextShapedOnce, DrawsWhatThePainterDrawsAtEveryResolutionAndOffset)
         return image;
     };
     for (const int dpi : {96, 120, 144})
-        for (const QPointF &offset : {QPointF(0, 0), QPointF(7, 3), QPointF(0.5, 0.25)}) {
-            SCOPED_TRACE(QStringLiteral("%1 dpi, moved by %2, %3")
-                             .arg(dpi)
-                             .arg(offset.x())
-                             .arg(offset.y())
-                             .toStdString());
-            const QImage direct = paint(dpi, offset, false);
-            // The first drawing shapes; the second draws every text from kept glyphs.
-            for (const char *which : {"shaped", "drawn again"}) {
-                SCOPED_TRACE(which);
-                EXPECT_EQ(DifferentPixels(direct, paint(dpi, offset, true), QRect(QPoint(0, 0), size)), 0);
+        for (const QPointF &offset : {QPointF(0, 0), QPointF(7, 3), QPointF(0.5, 0.25)})
+            for (const qreal turn : {0, -90, 90, 180, 30}) {
+                SCOPED_TRACE(QStringLiteral("%1 dpi, moved by %2, %3, turned %4")
+                                 .arg(dpi)
+                                 .arg(offset.x())
+                                 .arg(offset.y())
+                                 .arg(turn)
+                                 .toStdString());
+                const QImage direct = paint(dpi, offset, turn, false);
+                // The first drawing shapes; the second draws every text from kept glyphs.
+                for (const char *which : {"shaped", "drawn again"}) {
+                    SCOPED_TRACE(which);
+                    EXPECT_EQ(
+                        DifferentPixels(direct, paint(dpi, offset, turn, true), QRect(QPoint(0, 0), size)),
+                        0);
+                }
             }
-        }
 }
 
 TEST(TBandedPicture, AReplayStaysInsideThePaintersClip)

@@ -1,12 +1,17 @@
 // The date-time strip: where its marks sit, what it draws, and dragging a mark.
 
+#include "foundation/brackets.h"
 #include "shell/ui/datetimeindicator.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -18,6 +23,18 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++Presses; }
+};
+
+// Counts the paints of the widget it watches.
+class TStripPaints : public QObject
+{
+public:
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
 };
 
 class DateTimeIndicatorTest : public ::testing::Test
@@ -84,6 +101,66 @@ TEST_F(DateTimeIndicatorTest, DrawsNoMarksWhenTheSpanIsEmpty)
     EXPECT_GT(RedPixels(), 0);
     Strip->setEndDT(10);
     EXPECT_EQ(RedPixels(), 0);
+}
+
+// Placing the marks again where they are (the data sheet does so at every change of the record) asks no
+// paint; marks placed elsewhere, or a span emptied or filled again, do; the window then shows what a whole
+// paint shows.
+TEST_F(DateTimeIndicatorTest, MarksPlacedAgainWhereTheyAreAskNoPaint)
+{
+    TJarnDTMarkList &marks = *Strip->IndicatedDateTimes().Editable();
+    const auto place = [&](const std::vector<double> &at) {
+        const TUpdateBracket updates(marks);
+        marks.Clear();
+        for (const double dt : at)
+            marks.Add(nullptr, dt);
+    };
+    place({10.25, 10.5});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
+    QApplication::processEvents();
+    TStripPaints paints;
+    Strip->installEventFilter(&paints);
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Change;
+        bool Paints;
+    };
+    const TCase cases[] = {
+        {"the same marks again",
+         [&] {
+             place({10.25, 10.5});
+         },
+         false},
+        {"a mark moved",
+         [&] {
+             place({10.25, 10.75});
+         },
+         true},
+        {"a mark more",
+         [&] {
+             place({10.25, 10.75, 10.75});
+         },
+         true},
+        {"the span emptied", [&] { Strip->setEndDT(10); }, true},
+        {"the span back with the marks where they were", [&] { Strip->setEndDT(11); }, true},
+        {"the same marks again",
+         [&] {
+             place({10.25, 10.75, 10.75});
+         },
+         false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        paints.Count = 0;
+        c.Change();
+        QApplication::processEvents();
+        EXPECT_EQ(paints.Count > 0, c.Paints);
+        const auto *shown = dynamic_cast<const QImage *>(Owner.backingStore()->paintDevice());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->copy(Strip->geometry()).convertToFormat(QImage::Format_RGB32),
+                  Strip->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(DateTimeIndicatorTest, WithoutAHandlerAClickOnAMarkReachesTheOwner)

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
@@ -148,7 +149,20 @@ void TDateTimeIndicator::PositionMarks()
             mark.setY(start + RoundInt(fraction * FScaleHeight));
         }
     }
-    update();
+    if (!FPaintedKnown || MarksToDraw() != FPaintedMarks)
+        update();
+}
+
+std::vector<int> TDateTimeIndicator::MarksToDraw() const
+{
+    std::vector<int> places;
+    const TJarnDTMarkListReadOnly &marks = *FIndicatedDateTimes.Locked();
+    if (FStartDT == FEndDT)
+        return places;
+    places.reserve(marks.Count());
+    for (int i = 0; i < marks.Count(); ++i)
+        places.push_back(marks.getDTMarkReadOnly(i)->Y());
+    return places;
 }
 
 bool TDateTimeIndicator::DragIndexValid() const
@@ -158,8 +172,10 @@ bool TDateTimeIndicator::DragIndexValid() const
 
 // Painting
 
-void TDateTimeIndicator::paintEvent(QPaintEvent *)
+void TDateTimeIndicator::paintEvent(QPaintEvent *event)
 {
+    FPaintedKnown = event->rect().contains(rect());
+    FPaintedMarks = MarksToDraw();
     QPainter painter(this);
     painter.fillRect(rect(), FBrush);
     const int start = ScaleStart();

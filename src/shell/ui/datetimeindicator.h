@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 
@@ -85,6 +86,8 @@ private:
     void PlaceVertically();
     void ListChanged(TListNotificationType type);
     void PositionMarks();
+    // The places of the marks a paint draws now (none when the span is empty).
+    std::vector<int> MarksToDraw() const;
     bool DragIndexValid() const;
     void ShowDragHint(int globalY);
     void HideDragHint();
@@ -107,4 +110,8 @@ private:
     // A top-level tool-tip window of the strip's own, placed beside the strip rather than under the
     // pointer.
     QLabel *FHintWindow;
+    // The marks the last paint of the whole strip drew: placing them again where they are asks no paint
+    // (the data sheet places every strip's marks at every change of the record).
+    bool FPaintedKnown = false;
+    std::vector<int> FPaintedMarks;
 };
