@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,28 @@ struct TWrittenDay
 };
 thread_local TWrittenDay LastWrittenDay;
 
+// The times of day of a diary recur day after day: each is encoded once on a thread and found again by
+// its milliseconds of the day, which the valid hours, minutes, seconds and milliseconds make one to one.
+// Encoding the same numbers gives the same time; an invalid time raises as EncodeTime raises.
+TDateTime KeptTimeOfDay(int hour, int minute, int second, int msec)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+        msec > 999)
+        return EncodeTime(hour, minute, second, msec);
+    struct TKeptTime
+    {
+        int MSecOfDay = -1; // none yet
+        TDateTime Time = 0;
+    };
+    static thread_local std::array<TKeptTime, 64> kept;
+    const int minuteOfDay = hour * 60 + minute;
+    const int msecOfDay = (minuteOfDay * 60 + second) * 1000 + msec;
+    TKeptTime &entry = kept[static_cast<size_t>(minuteOfDay) % kept.size()];
+    if (entry.MSecOfDay != msecOfDay)
+        entry = {msecOfDay, EncodeTime(hour, minute, second, msec)};
+    return entry.Time;
+}
+
 // Whether two dates' ten bytes are the same, compared as two words: a call to memcmp costs more.
 bool SameDayBytes(const char *a, const char *b)
 {
@@ -189,7 +212,7 @@ bool WrittenDateTimeBytes(const char *text, TDateTime &value)
         return true;
     }
     // The day and the time of day added up as EncodeDateTime adds them.
-    const TDateTime time = EncodeTime(hour, minute, second, msec);
+    const TDateTime time = KeptTimeOfDay(hour, minute, second, msec);
     value = last.Encoded >= 0 ? last.Encoded + time : last.Encoded - time;
     return true;
 }

@@ -285,7 +285,11 @@ TEST(XMLValueLookup, ElementValuesReadAsTheirTextForms)
     for (const char *text :
          {"2004-02-29", "2003-03-01", "2003-12-31T23:59:59.999Z", "1900-01-01T00:00:00.000Z", "2003x01x02",
           "2003-01-02T08:30", "2003-01-02T08:30:00.00\xc3\xa9", "2003-1-02", "2003-02-29",
-          "2003-13-01T08:30:00.000Z", "2003-01-02T24:00:00.000Z", "0000-00-00", "2003-01-02"}) {
+          "2003-13-01T08:30:00.000Z", "2003-01-02T24:00:00.000Z", "0000-00-00", "2003-01-02",
+          // Times of day kept for reuse: another second, another hour and an invalid minute in the
+          // same place as a time kept, then the time kept again.
+          "2003-01-02T06:10:00.000Z", "2003-01-02T06:10:30.000Z", "2003-01-03T07:14:00.000Z",
+          "2003-01-03T06:74:00.000Z", "2003-01-04T06:10:00.000Z"}) {
         const pugi::xml_node node = element(document, text);
         try {
             EXPECT_EQ(ValueAsDateTime(node), XMLTextToDateTime(QString::fromUtf8(text))) << text;
