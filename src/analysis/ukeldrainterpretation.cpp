@@ -38,42 +38,24 @@ int OrderRank(TelvoEventType type)
     }
 }
 
-// Each item's time is decoded once: decoding inside the comparison would dominate a long record.
+// The order of a timeline: by time, then by kind.
+bool TimelineBefore(const TWorkingItem &a, const TWorkingItem &b)
+{
+    return a.Ms != b.Ms ? a.Ms < b.Ms : OrderRank(a.Type) < OrderRank(b.Type);
+}
+
 void SortByTime(std::vector<TWorkingItem> &items)
 {
-    struct TKey
-    {
-        int64_t Ms;
-        int Rank;
-        size_t Index;
-    };
-    std::vector<TKey> keys;
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        keys.push_back({DateTimeToMs(items[i].DT), OrderRank(items[i].Type), i});
-    const auto before = [](const TKey &a, const TKey &b) {
-        return a.Ms != b.Ms ? a.Ms < b.Ms : a.Rank < b.Rank;
-    };
     // The working list is mostly in order already.
-    if (std::is_sorted(keys.begin(), keys.end(), before))
-        return;
-    std::stable_sort(keys.begin(), keys.end(), before);
-    std::vector<TWorkingItem> sorted;
-    sorted.reserve(items.size());
-    for (const TKey &key : keys)
-        sorted.push_back(items[key.Index]);
-    items = std::move(sorted);
+    if (!std::is_sorted(items.begin(), items.end(), TimelineBefore))
+        std::stable_sort(items.begin(), items.end(), TimelineBefore);
 }
 
 // Puts added items among a working list, as appending them and sorting by time would: on a tie the
 // list's own item stays first. A list already in order takes them by one merge instead of a sort.
 void MergeByTime(std::vector<TWorkingItem> &items, std::vector<TWorkingItem> added)
 {
-    const auto before = [](const TWorkingItem &a, const TWorkingItem &b) {
-        const int64_t msA = DateTimeToMs(a.DT), msB = DateTimeToMs(b.DT);
-        return msA != msB ? msA < msB : OrderRank(a.Type) < OrderRank(b.Type);
-    };
-    if (!std::is_sorted(items.begin(), items.end(), before)) {
+    if (!std::is_sorted(items.begin(), items.end(), TimelineBefore)) {
         items.insert(items.end(), added.begin(), added.end());
         SortByTime(items);
         return;
@@ -81,8 +63,15 @@ void MergeByTime(std::vector<TWorkingItem> &items, std::vector<TWorkingItem> add
     SortByTime(added);
     std::vector<TWorkingItem> merged;
     merged.reserve(items.size() + added.size());
-    std::merge(items.begin(), items.end(), added.begin(), added.end(), std::back_inserter(merged), before);
+    std::merge(items.begin(), items.end(), added.begin(), added.end(), std::back_inserter(merged),
+               TimelineBefore);
     items = std::move(merged);
+}
+
+// A working item the interpretation makes.
+TWorkingItem MadeItem(TelvoEventType type, TDateTime dt, float reading, bool created, bool closing)
+{
+    return {type, dt, reading, -1, created, closing, DateTimeToMs(dt)};
 }
 
 // The markers that have an entry in the event data.
@@ -98,24 +87,42 @@ bool IsDayMarker(TelvoEventType type)
            type == oeMedication;
 }
 
-int CompareStarts(const TDayPeriod &a, const TDayPeriod &b)
+int CompareStarts(TDateTime a, TDateTime b)
 {
-    const float difference = static_cast<float>(a.StartDT - b.StartDT);
+    const float difference = static_cast<float>(a - b);
     return (difference > 0) - (difference < 0);
 }
 
-} // namespace
-
-bool TWorkingItem::IsEventMarker() const
+// Sorts the periods stably by their starts: the sort moves small keys, then each period once.
+void SortByStart(std::vector<TDayPeriod> &periods)
 {
-    return IsDayMarker(Type) || Type == oeDiscontinuity;
+    struct TKey
+    {
+        TDateTime StartDT;
+        size_t Index;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(periods.size());
+    for (size_t i = 0; i < periods.size(); ++i)
+        keys.push_back({periods[i].StartDT, i});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const TKey &a, const TKey &b) { return CompareStarts(a.StartDT, b.StartDT) < 0; });
+    std::vector<TDayPeriod> sorted;
+    sorted.reserve(periods.size());
+    for (const TKey &key : keys)
+        sorted.push_back(periods[key.Index]);
+    periods = std::move(sorted);
 }
+
+} // namespace
 
 TKeldraInterpretation::TKeldraInterpretation() = default;
 
 void TKeldraInterpretation::InterpretItems(std::vector<TWorkingItem> items)
 {
     FRecordList = std::move(items);
+    for (TWorkingItem &item : FRecordList)
+        item.Ms = DateTimeToMs(item.DT);
     FEventData.Clear();
     FExplanation.Clear();
     FExplanation.setSorted(false);
@@ -127,23 +134,20 @@ void TKeldraInterpretation::InterpretItems(std::vector<TWorkingItem> items)
     IndexEvents();
     SetRestWakingReadings();
     MatchPatterns();
-    std::stable_sort(FPeriods.begin(), FPeriods.end(),
-                     [](const TDayPeriod &a, const TDayPeriod &b) { return CompareStarts(a, b) < 0; });
+    SortByStart(FPeriods);
     FExplanation.setSorted(true);
 }
 
 void TKeldraInterpretation::AddClosingMarkers()
 {
-    TDateTime last = 0;
-    bool found = false;
+    const TWorkingItem *last = nullptr;
     for (const TWorkingItem &item : FRecordList)
-        if (IsDayMarker(item.Type) && (!found || DateTimeToMs(item.DT) >= DateTimeToMs(last))) {
-            last = item.DT;
-            found = true;
-        }
-    if (found) {
-        FRecordList.push_back({oeWakeUp, last + 8 * OneHour, 0, -1, false, true});
-        FRecordList.push_back({oeGoToBed, last + 16 * OneHour, 0, -1, false, true});
+        if (IsDayMarker(item.Type) && (!last || item.Ms >= last->Ms))
+            last = &item;
+    if (last) {
+        const TDateTime lastDT = last->DT;
+        FRecordList.push_back(MadeItem(oeWakeUp, lastDT + 8 * OneHour, 0, false, true));
+        FRecordList.push_back(MadeItem(oeGoToBed, lastDT + 16 * OneHour, 0, false, true));
     }
     SortByTime(FRecordList);
 }
@@ -159,6 +163,7 @@ void TKeldraInterpretation::BuildEventData()
             auto entry = std::make_unique<TEventData>();
             entry->EventType = item.Type;
             entry->DT = item.DT;
+            entry->Ms = item.Ms;
             if (item.Type == oeWakeUp) {
                 if (wake)
                     lastWakingForWork = wake->WakingForWork;
@@ -177,7 +182,7 @@ void TKeldraInterpretation::BuildEventData()
             else if (item.Type == oeGoToBed && wake->WakingForWork == tsNotSure && !discontinuity)
                 wake->WakingForWork = tsNo;
         } else if (item.Type == oeInterpretedReading && wake && !wake->WakingReadingExists &&
-                   SpanMs(wake->DT, item.DT) <= WakingReadingWindowMs) {
+                   item.Ms - wake->Ms <= WakingReadingWindowMs) {
             wake->WakingReadingExists = true;
             wake->WakingReading = item.Reading;
             wake->WakingReadingIndex = i;
@@ -188,7 +193,7 @@ void TKeldraInterpretation::BuildEventData()
 
 void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
 {
-    std::vector<bool> doomed(FRecordList.size(), false);
+    std::vector<unsigned char> doomed(FRecordList.size(), 0);
     bool any = false;
     for (int i = FEventData.Count() - 1; i >= 0; --i) {
         TEventData &entry = Entry(i);
@@ -196,7 +201,7 @@ void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
             continue;
         if (entry.WakingFromWork == tsNotSure ||
             (entry.WakingFromWork == tsNo && entry.WakingReadingAtWork)) {
-            doomed[entry.WakingReadingIndex] = true;
+            doomed[entry.WakingReadingIndex] = 1;
             any = true;
             entry.WakingReadingExists = false;
             entry.WakingReading = -1;
@@ -233,9 +238,7 @@ std::vector<int> TKeldraInterpretation::NearestRecordedWakings(T3S fromWork) con
         if (previous < 0 || next < 0)
             nearest[i] = previous < 0 ? next : previous;
         else
-            nearest[i] = SpanMs(Entry(previous).DT, Entry(i).DT) < SpanMs(Entry(i).DT, Entry(next).DT)
-                             ? previous
-                             : next;
+            nearest[i] = Entry(i).Ms - Entry(previous).Ms < Entry(next).Ms - Entry(i).Ms ? previous : next;
         if (isDonor(i))
             next = i;
     }
@@ -263,7 +266,8 @@ void TKeldraInterpretation::CreateWakingReadings()
         entry.WakingReadingCreated = true;
         entry.WakingReadingExists = true;
         entry.WakingReading = Entry(donor).WakingReading;
-        created.push_back({oeInterpretedReading, entry.DT + OneSecond, entry.WakingReading, -1, true, false});
+        created.push_back(
+            MadeItem(oeInterpretedReading, entry.DT + OneSecond, entry.WakingReading, true, false));
     }
     if (!created.empty())
         MergeByTime(FRecordList, std::move(created));
@@ -291,7 +295,7 @@ void TKeldraInterpretation::IndexEvents()
         e.WakingReadingIndex = -1;
         for (int j = i + 1; j < size; ++j)
             if (FRecordList[j].IsReading()) {
-                if (SpanMs(e.DT, FRecordList[j].DT) <= WakingReadingWindowMs)
+                if (FRecordList[j].Ms - e.Ms <= WakingReadingWindowMs)
                     e.WakingReadingIndex = j;
                 break;
             }
@@ -374,7 +378,7 @@ TDateTime TKeldraInterpretation::StartAfterWakeUp(int entry, int &first) const
 TDateTime TKeldraInterpretation::WorkCutOff(int startWork, int endWork) const
 {
     const TDateTime start = Entry(startWork).DT;
-    const int64_t worked = SpanMs(start, Entry(endWork).DT);
+    const int64_t worked = Entry(endWork).Ms - Entry(startWork).Ms;
     const int64_t days = worked < 0 ? 0 : worked / MsPerDay + 1;
     return start + static_cast<TDateTime>(days);
 }
@@ -383,8 +387,8 @@ int TKeldraInterpretation::FirstRecordAtOrAfter(TDateTime dt, int from) const
 {
     const int64_t ms = DateTimeToMs(dt);
     const auto begin = FRecordList.begin() + std::clamp(from, 0, static_cast<int>(FRecordList.size()));
-    const auto at = std::partition_point(
-        begin, FRecordList.end(), [ms](const TWorkingItem &item) { return DateTimeToMs(item.DT) < ms; });
+    const auto at = std::partition_point(begin, FRecordList.end(),
+                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
     return static_cast<int>(at - FRecordList.begin());
 }
 
@@ -392,8 +396,8 @@ int TKeldraInterpretation::LastRecordBefore(TDateTime dt, int before) const
 {
     const int64_t ms = DateTimeToMs(dt);
     const auto end = FRecordList.begin() + std::clamp(before, 0, static_cast<int>(FRecordList.size()));
-    const auto at = std::partition_point(
-        FRecordList.begin(), end, [ms](const TWorkingItem &item) { return DateTimeToMs(item.DT) < ms; });
+    const auto at = std::partition_point(FRecordList.begin(), end,
+                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
     return static_cast<int>(at - FRecordList.begin()) - 1;
 }
 

@@ -30,8 +30,15 @@ struct TWorkingItem
     // The wake-up and bed placed after the last marker to close the last period; they take part in
     // the rules but are never copied into a day.
     bool Closing = false;
+    // DT in whole milliseconds: the interpretation sets it on every item it takes or makes, as the
+    // rules compare times many times over.
+    int64_t Ms = 0;
     bool IsReading() const { return Type == oeReading || Type == oeInterpretedReading; }
-    bool IsEventMarker() const;
+    bool IsEventMarker() const
+    {
+        return Type == oeWakeUp || Type == oeStartWork || Type == oeEndWork || Type == oeGoToBed ||
+               Type == oeMedication || Type == oeDiscontinuity;
+    }
 };
 
 // One period a rule built. Records is the range of the working list it covers (Last < First when it

@@ -32,17 +32,40 @@ QChar EventLetter(TelvoEventType type)
 
 QString EventString(const TEventDataList &events)
 {
-    QString text = QStringLiteral("R");
+    QString text(events.Count() + 1, Qt::Uninitialized);
+    QChar *letter = text.data();
+    *letter++ = QLatin1Char('R');
     for (int i = 0; i < events.Count(); ++i)
-        text += EventLetter(events.getByIndex(i)->EventType);
+        *letter++ = EventLetter(events.getByIndex(i)->EventType);
     return text;
 }
+
+namespace {
+
+// Whether the pattern stands in the text at that position. The searches below run over the event
+// string of a whole record several times: a plain comparison of a few letters, not a library search.
+bool PatternAt(QStringView text, qsizetype at, QStringView pattern)
+{
+    if (at + pattern.size() > text.size())
+        return false;
+    const char16_t *letters = text.utf16() + at;
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        if (letters[i] != pattern.utf16()[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 std::vector<int> FindEventPattern(const QString &events, const QString &pattern)
 {
     std::vector<int> entries;
-    for (qsizetype at = events.indexOf(pattern); at >= 0; at = events.indexOf(pattern, at + 1))
-        entries.push_back(static_cast<int>(at) - 1);
+    const qsizetype last = events.size() - pattern.size();
+    const char16_t *letters = QStringView(events).utf16();
+    for (qsizetype at = 0; at <= last; ++at)
+        // The first letter alone rules out most places.
+        if ((pattern.isEmpty() || letters[at] == pattern.front()) && PatternAt(events, at, pattern))
+            entries.push_back(static_cast<int>(at) - 1);
     return entries;
 }
 
@@ -50,18 +73,19 @@ std::vector<TWorkPatternMatch> FindWorkPatterns(const QString &events, const QSt
                                                 int maxEventsBetweenWB)
 {
     std::vector<TWorkPatternMatch> matches;
-    const qsizetype length = events.size();
+    const QStringView text(events);
+    const char16_t *letters = text.utf16();
+    const qsizetype length = text.size();
     for (qsizetype at = 0; at < length; ++at) {
-        if (events[at] != QLatin1Char('W'))
+        if (letters[at] != u'W')
             continue;
         int pairs = 0;
         qsizetype next = at + 1;
-        while (next + 1 < length && events[next] == QLatin1Char('S') &&
-               events[next + 1] == QLatin1Char('E')) {
+        while (next + 1 < length && letters[next] == u'S' && letters[next + 1] == u'E') {
             ++pairs;
             next += 2;
         }
-        if (pairs >= 1 && 2 * pairs <= maxEventsBetweenWB && QStringView(events).mid(next).startsWith(tail))
+        if (pairs >= 1 && 2 * pairs <= maxEventsBetweenWB && PatternAt(text, next, tail))
             matches.push_back({static_cast<int>(at) - 1, pairs});
     }
     std::stable_sort(

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <vector>
 
 // A TObject so that the entries, thousands a calculation, come from the calculation's arena.
@@ -18,6 +20,8 @@ public:
     TelvoEventType EventType = oeNothing;
     int RecordsIndex = -1;
     TDateTime DT = 0;
+    // DT in whole milliseconds.
+    int64_t Ms = 0;
     int ReadingsSinceLastEvent = 0;
     bool WakingReadingExists = false;
     bool WakingReadingCreated = false;

@@ -37,26 +37,32 @@ void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayIte
     records.AddItems(all);
 }
 
-// The index in the records of the first item of that kind at that time; -1 when none.
+// The index in the records of the first item of that kind at that time; -1 when none. The records are
+// in time order, as a timeline keeps them, and the waking and its reading close a day: the search goes
+// back from the end and stops before the first earlier item.
 int IndexAt(const TSpirometryListReadOnly &records, TDateTime dt, bool reading)
 {
     const int64_t ms = DateTimeToMs(dt);
-    for (int i = 0; i < records.Count(); ++i) {
+    int found = -1;
+    for (int i = records.Count() - 1; i >= 0; --i) {
         const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
-        // The kind first: it is cheaper than the time.
-        if ((reading ? item->IsReading() : item->ItemType() == oeWakeUp) &&
-            DateTimeToMs(item->DateTime()) == ms)
-            return i;
+        const int64_t itemMs = DateTimeToMs(item->DateTime());
+        if (itemMs < ms)
+            break;
+        const TelvoEventType type = item->ItemType();
+        if (itemMs == ms && (reading ? type == oeReading || type == oeInterpretedReading : type == oeWakeUp))
+            found = i;
     }
-    return -1;
+    return found;
 }
 
-// The last index in [from, end) of an item at or before dt, or from - 1.
-template <class TimeOf> int LastAtOrBefore(int from, int end, TDateTime dt, TimeOf timeOf)
+// The last index in [from, end) of an item at or before dt, or from - 1; msOf gives an item's time in
+// milliseconds.
+template <class MsOf> int LastAtOrBefore(int from, int end, TDateTime dt, MsOf msOf)
 {
     const int64_t ms = DateTimeToMs(dt);
     int last = from - 1;
-    for (int i = from; i < end && DateTimeToMs(timeOf(i)) <= ms; ++i)
+    for (int i = from; i < end && msOf(i) <= ms; ++i)
         last = i;
     return last;
 }
@@ -185,7 +191,7 @@ void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, co
     const int exposureCount = static_cast<int>(exposures.size());
     const int to =
         last ? size - 1
-             : LastAtOrBefore(cursor.Next, size, day->EndDT(), [&](int i) { return FRecordList[i].DT; });
+             : LastAtOrBefore(cursor.Next, size, day->EndDT(), [&](int i) { return FRecordList[i].Ms; });
     for (int i = cursor.Next; i <= to; ++i) {
         const TWorkingItem &item = FRecordList[i];
         if (!item.IsEventMarker() || item.Closing || item.Source < 0)
@@ -194,9 +200,10 @@ void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, co
     }
     cursor.Next = std::max(cursor.Next, to + 1);
 
-    const int toExposure = last ? exposureCount - 1
-                                : LastAtOrBefore(cursor.NextExposure, exposureCount, day->EndDT(),
-                                                 [&](int i) { return exposures[i]->DateTime(); });
+    const int toExposure =
+        last ? exposureCount - 1
+             : LastAtOrBefore(cursor.NextExposure, exposureCount, day->EndDT(),
+                              [&](int i) { return DateTimeToMs(exposures[i]->DateTime()); });
     if (toExposure >= cursor.NextExposure)
         day->AllExposures().insert(day->AllExposures().end(), exposures.begin() + cursor.NextExposure,
                                    exposures.begin() + toExposure + 1);

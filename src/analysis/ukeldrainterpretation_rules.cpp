@@ -21,7 +21,7 @@ void TKeldraInterpretation::RestBeforeWorkAfterRestDay(int entry)
     const TEventData &startWork = Entry(entry + 3);
     const TDateTime start = Entry(wake).DT;
     const TDateTime end = startWork.DT - OneMillisecond;
-    const int64_t gap = SpanMs(start, startWork.DT);
+    const int64_t gap = startWork.Ms - Entry(wake).Ms;
     if (gap >= HoursMinutesMs(6, 30) && gap <= HoursMinutesMs(7, 30))
         FExplanation.ExplainMarginallyShort(1, start, end, Duration(7, 30));
     if (gap <= HoursMinutesMs(7, 30))
@@ -209,16 +209,16 @@ void TKeldraInterpretation::LostRestDay(int entry, int pairs)
     const int wake = endWork + 2;
     const TDateTime bed = Entry(endWork + 3).DT;
     const int closing = endWork + 4;
-    const TDateTime nextStart = Entry(endWork + 5).DT;
+    const TEventData &nextStart = Entry(endWork + 5);
     if (!HasWakingReading(closing))
         return;
     int first = 0;
     const TDateTime start = EveningRestStart(wake, endWork, startWork, first);
     if (SpanMs(start, bed) > HoursMinutesMs(3, 30) - 1)
         return;
-    if (SpanMs(Entry(closing).DT, nextStart) > HoursMinutesMs(7, 30))
+    if (nextStart.Ms - Entry(closing).Ms > HoursMinutesMs(7, 30))
         return;
-    FExplanation.ExplainLostRestDay(start, nextStart, bed, Entry(closing).DT);
+    FExplanation.ExplainLostRestDay(start, nextStart.DT, bed, Entry(closing).DT);
 }
 
 // W D B W2: a blank period that a discontinuity broke.

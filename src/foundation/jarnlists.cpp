@@ -369,7 +369,6 @@ void TJarnList::AddItems(std::vector<std::unique_ptr<TJarnContainerListObject>> 
         return;
     const TUpdateBracket updates(*this);
     const TEditBracket parent(FParentAccessListObject);
-    FList->reserve(FList->size() + items.size());
     const bool unique = !AllowDuplicates();
     TFamilyClassesSeen seen;
     for (std::unique_ptr<TJarnContainerListObject> &item : items) {

@@ -133,25 +133,12 @@ void TExtendedMaxMinMeanTotalSD::Copy(const TExtendedMaxMinMeanTotalSDReadOnly &
 
 // ---- List of Extended accumulators ----
 
-TExtendedMaxMinMeanTotalSDContainer *TExtendedMaxMinMeanTotalSDListReadOnly::ContainerAt(int32_t index) const
+void TExtendedMaxMinMeanTotalSDListReadOnly::RaiseIndexError(int32_t index) const
 {
-    if (index < 0 || index >= Count())
-        throw ERangeError(
-            QStringLiteral(
-                "TExtendedMaxMinMeanTotalSDList item %1 is not available, possible range is 0 to %2")
-                .arg(index)
-                .arg(Count() - 1));
-    return (*FList)[index].get();
-}
-
-TExtendedMaxMinMeanTotalSDReadOnly *TExtendedMaxMinMeanTotalSDListReadOnly::getByIndex(int32_t index) const
-{
-    return ContainerAt(index)->Locked();
-}
-
-TExtendedMaxMinMeanTotalSD *TExtendedMaxMinMeanTotalSDList::getByIndex(int32_t index) const
-{
-    return ContainerAt(index)->Editable();
+    throw ERangeError(
+        QStringLiteral("TExtendedMaxMinMeanTotalSDList item %1 is not available, possible range is 0 to %2")
+            .arg(index)
+            .arg(Count() - 1));
 }
 
 void TExtendedMaxMinMeanTotalSDList::Add(std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item)

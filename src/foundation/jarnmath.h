@@ -191,9 +191,9 @@ class TExtendedMaxMinMeanTotalSD : public TExtendedMaxMinMeanTotalSDReadOnly
 public:
     using TExtendedMaxMinMeanTotalSDReadOnly::TExtendedMaxMinMeanTotalSDReadOnly;
     void Initialise();
-    // A value that is not a finite number raises EInvalidOp and is not counted. Inline: a
-    // calculation feeds every reading to several accumulators.
-    void Update(long double value)
+    // A value that is not a finite number raises EInvalidOp and is not counted. Always inline: a
+    // calculation feeds every reading to several accumulators, and GCC would otherwise call it.
+    [[gnu::always_inline]] void Update(long double value)
     {
         if (!__builtin_isfinite(value)) [[unlikely]]
             CheckFinite(value);
@@ -239,11 +239,21 @@ public:
     explicit TExtendedMaxMinMeanTotalSDListReadOnly(TExtendedMaxMinMeanTotalSDItems *list) : FList(list) {}
     virtual ~TExtendedMaxMinMeanTotalSDListReadOnly() = default;
     int32_t Count() const { return static_cast<int32_t>(FList->size()); }
-    // Out-of-range indexes raise ERangeError.
-    TExtendedMaxMinMeanTotalSDReadOnly *getByIndex(int32_t index) const;
+    // Out-of-range indexes raise ERangeError. Inline: the curves reach a bin's accumulator at every
+    // reading.
+    TExtendedMaxMinMeanTotalSDReadOnly *getByIndex(int32_t index) const
+    {
+        return ContainerAt(index)->Locked();
+    }
 
 protected:
-    TExtendedMaxMinMeanTotalSDContainer *ContainerAt(int32_t index) const;
+    TExtendedMaxMinMeanTotalSDContainer *ContainerAt(int32_t index) const
+    {
+        if (index < 0 || index >= Count()) [[unlikely]]
+            RaiseIndexError(index);
+        return (*FList)[static_cast<size_t>(index)].get();
+    }
+    [[noreturn]] void RaiseIndexError(int32_t index) const;
     TExtendedMaxMinMeanTotalSDItems *FList;
 };
 
@@ -251,7 +261,7 @@ class TExtendedMaxMinMeanTotalSDList : public TExtendedMaxMinMeanTotalSDListRead
 {
 public:
     using TExtendedMaxMinMeanTotalSDListReadOnly::TExtendedMaxMinMeanTotalSDListReadOnly;
-    TExtendedMaxMinMeanTotalSD *getByIndex(int32_t index) const;
+    TExtendedMaxMinMeanTotalSD *getByIndex(int32_t index) const { return ContainerAt(index)->Editable(); }
     void Add(std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item);
     void Insert(int32_t index, std::unique_ptr<TExtendedMaxMinMeanTotalSDContainer> item);
     void Delete(int32_t index);

@@ -3,6 +3,7 @@
 #include "foundation/sysutils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -77,8 +78,11 @@ void TXYAnalysis::Initialise()
 
 void TXYAnalysis::Update(long double x, long double y)
 {
-    CheckFinite(x);
-    CheckFinite(y);
+    // Every reading of a record passes here: the checks cost nothing until one fails.
+    if (!std::isfinite(x)) [[unlikely]]
+        CheckFinite(x);
+    if (!std::isfinite(y)) [[unlikely]]
+        CheckFinite(y);
     FBase->fcount = CheckedAdd(FBase->fcount, 1);
     FBase->fmaxx = std::max(FBase->fmaxx, x);
     FBase->fminx = std::min(FBase->fminx, x);

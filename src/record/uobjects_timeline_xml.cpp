@@ -36,12 +36,14 @@ TelvoEventType ItemKindOfElement(const char *name)
     return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
-// The timeline's items in the order read; an item that cannot be read or is dated before 1900 is
-// reported and left out.
-void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
-                       IProcessUserMessage &sink,
+// Reads the timeline's items into the list in the order read; an item that cannot be read or is dated
+// before 1900 is reported and left out. The items are added a few dozen at a time, while their memory
+// is still at hand (adding them attaches them); the last of them may be left in `read`.
+void ReadTimelineItems(TSpirometryListElectronicMeter &list, const pugi::xml_node &timeline,
+                       const TTimelineXMLNames &names, IProcessUserMessage &sink,
                        std::vector<std::unique_ptr<TJarnContainerListObject>> &read)
 {
+    constexpr size_t ItemsAddedTogether = 64;
     int i = 0;
     // A null node's type ends the walk: one question to each child where two were asked.
     for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {
@@ -70,6 +72,10 @@ void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &
             continue;
         }
         read.push_back(std::move(item));
+        if (read.size() == ItemsAddedTogether) {
+            list.AddItems(read);
+            read.clear();
+        }
     }
 }
 
@@ -94,12 +100,12 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     static thread_local TObjectArenaOwner items;
     items.Renew();
     const TObjectArenaScope arena(items);
-    // The items are added together at the end, in one pass over the list, each as AddItem would
-    // have added it when read: nothing in an item's read looks at the list. What was read before
-    // a failure that ends the read (a raising sink) is added all the same, as it was then.
+    // The items are added in batches, each as AddItem would have added it when read: nothing in an
+    // item's read looks at the list. What was read before a failure that ends the read (a raising
+    // sink) is added all the same, as it was then.
     std::vector<std::unique_ptr<TJarnContainerListObject>> read;
     try {
-        ReadTimelineItems(timeline, names, sink, read);
+        ReadTimelineItems(*this, timeline, names, sink, read);
     } catch (...) {
         AddItems(read);
         throw;
