@@ -140,7 +140,11 @@ void TJarnReportPage::setStyle(const TJarnReportDrawerStyle &style)
 void TJarnReportPage::setBrush(const TJarnReportBrush &brush)
 {
     requireActive("setBrush");
-    FBrush = brush.QtBrush();
+    if (brush.Color != FBrushValues.Color || brush.Style != FBrushValues.Style ||
+        brush.Bitmap.cacheKey() != FBrushValues.Bitmap.cacheKey()) {
+        FBrushValues = brush;
+        FBrush = brush.QtBrush();
+    }
     if (FCanvas)
         FCanvas->setBrush(FBrush);
 }
@@ -148,7 +152,11 @@ void TJarnReportPage::setBrush(const TJarnReportBrush &brush)
 void TJarnReportPage::setPen(const TPenValues &pen)
 {
     requireActive("setPen");
-    FPen = QtPen(pen);
+    if (pen.Color != FPenValues.Color || pen.Width != FPenValues.Width || pen.Style != FPenValues.Style ||
+        pen.Mode != FPenValues.Mode) {
+        FPenValues = pen;
+        FPen = QtPen(pen);
+    }
     if (FCanvas)
         FCanvas->setPen(FPen);
 }

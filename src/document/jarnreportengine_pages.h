@@ -155,7 +155,10 @@ private:
         int LineHeight;
     };
     std::vector<TMadeFont> FMadeFonts;
+    // The pen and brush in force with the values they were made of: styles set them for every cell.
+    TPenValues FPenValues;
     QPen FPen;
+    TJarnReportBrush FBrushValues;
     QBrush FBrush;
 };
 
