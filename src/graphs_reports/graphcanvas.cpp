@@ -5,6 +5,7 @@
 #include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/sysutils.h"
 #include "graphs_reports/bandedpicture.h"
+#include "graphs_reports/shapedtext.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -242,7 +243,7 @@ void TGraphCanvas::TextOut(int x, int y, const QString &text)
     if (auto *banded = dynamic_cast<TBandedPicture *>(painter.device()))
         banded->DrawText(painter, baseline, text);
     else
-        painter.drawText(baseline, text);
+        DrawTextShapedOnce(painter, baseline, text);
 }
 
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
