@@ -210,11 +210,11 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             records->AddItems(dayItems);
             day->AllExposures() = dayExposures;
         }
+        day->SetShiftFromRecords();
+        day->SetOriginalShiftFromAllExposures();
+        day->SetWakingData();
         days->Add(container);
     }
-    days->setShiftData();
-    days->setOriginalShiftData();
-    days->setWakingReadingData();
     days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
 }
 

@@ -523,12 +523,23 @@ protected:
     void NameClasses(const TJarnViewClasses &views, const TJarnListClasses &classes);
     // A further view over the same list (a hand-built container's) checks items as its own views do.
     void ShareClassesWith(TJarnListReadOnly &view) const { view.FClasses = FEditable->FClasses; }
+    // Takes roles that a descendant holds as members; they go with the descendant, which must then
+    // destroy them in the order above.
+    void UseInsideRoles(TListStorage &list, TJarnListBaseReadOnly &readOnlyBase, TJarnListBase &editableBase,
+                        TJarnListReadOnly &readOnly, TJarnList &editable)
+    {
+        FList = TJarnRolePtr<TListStorage>(&list, TJarnRoleDeleter::Inside());
+        FReadOnlyBase = TJarnRolePtr<TJarnListBaseReadOnly>(&readOnlyBase, TJarnRoleDeleter::Inside());
+        FEditableBase = TJarnRolePtr<TJarnListBase>(&editableBase, TJarnRoleDeleter::Inside());
+        FReadOnly = TJarnRolePtr<TJarnListReadOnly>(&readOnly, TJarnRoleDeleter::Inside());
+        FEditable = TJarnRolePtr<TJarnList>(&editable, TJarnRoleDeleter::Inside());
+    }
 
-    std::unique_ptr<TListStorage> FList;
-    std::unique_ptr<TJarnListBase> FEditableBase;
-    std::unique_ptr<TJarnListBaseReadOnly> FReadOnlyBase;
-    std::unique_ptr<TJarnListReadOnly> FReadOnly;
-    std::unique_ptr<TJarnList> FEditable;
+    TJarnRolePtr<TListStorage> FList;
+    TJarnRolePtr<TJarnListBase> FEditableBase;
+    TJarnRolePtr<TJarnListBaseReadOnly> FReadOnlyBase;
+    TJarnRolePtr<TJarnListReadOnly> FReadOnly;
+    TJarnRolePtr<TJarnList> FEditable;
     TJarnViewClasses FViewClasses{ClassRefOf<TJarnListReadOnly>(), ClassRefOf<TJarnList>()};
 };
 

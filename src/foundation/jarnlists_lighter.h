@@ -269,7 +269,7 @@ public:
         : TJarnListReadOnly(list, editableBase, readOnlyBase)
     {
     }
-    TJarnAccessListObject *GetItem(int index) const override { return ReadOnlyViewOf(StoredAt(index)); }
+    TJarnAccessListObject *GetItem(int index) const final { return ReadOnlyViewOf(StoredAt(index)); }
 };
 
 // Changes only the selection: nothing is freed, policed or announced.

@@ -266,13 +266,6 @@ TSpirometryListBase::CreateItemCopy(const TJarnAccessListObject &view) const
 
 // TSpirometryListReadOnly
 
-const TSpirometryItemReadOnly *TSpirometryListReadOnly::getSpirometryReadOnly(int i) const
-{
-    // Every item was checked to be of the timeline's family as it entered the list, so its view is an
-    // item's view; this is asked for on every access.
-    return static_cast<const TSpirometryItemReadOnly *>(GetItem(i));
-}
-
 TSpirometryContainer *TSpirometryListReadOnly::getContainer(int i) const
 {
     TObject *stored = StoredAt(i);
@@ -823,29 +816,20 @@ void TSpirometryList::DistributeRecords()
 
 TSpirometryListContainer::TSpirometryListContainer()
 {
-    FList = std::make_unique<TListStorage>();
-    FReadOnlyBase = std::make_unique<TSpirometryListBaseReadOnly>(FList.get());
-    FEditableBase = std::make_unique<TSpirometryListBase>(FList.get());
-    FReadOnly =
-        std::make_unique<TSpirometryListReadOnly>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
-    FMeter = std::make_unique<TSpirometryListElectronicMeter>(FList.get(), FReadOnly.get(),
-                                                              FEditableBase.get(), FReadOnlyBase.get());
-    FEditable = std::make_unique<TSpirometryList>(FList.get(), FReadOnly.get(), FEditableBase.get(),
-                                                  FReadOnlyBase.get());
+    UseInsideRoles(FRoles.List, FRoles.ReadOnlyBase, FRoles.EditableBase, FRoles.ReadOnly, FRoles.Editable);
     NameClasses({ClassRefOf<TSpirometryListReadOnly>(), ClassRefOf<TSpirometryList>()},
                 {ClassRefOf<TSpirometryListBaseReadOnly>(), ClassRefOf<TSpirometryListBase>(),
                  ClassRefOf<TSpirometryContainer>()});
-    ShareClassesWith(*FMeter);
+    ShareClassesWith(FRoles.Meter);
     // Empty, with no owner and no listener yet: sorted as it stands (timelines are made by the thousand).
     FReadOnlyBase->FSorted = true;
-    FMeter->setPartner(Editable());
-    Editable()->setPartner(FMeter.get());
+    FRoles.Meter.setPartner(Editable());
+    Editable()->setPartner(&FRoles.Meter);
 }
 
 TSpirometryListContainer::~TSpirometryListContainer()
 {
     Editable()->setPartner(nullptr);
-    FMeter.reset();
 }
 
 // TSpirometryItemReadOnlyObjectList

@@ -69,7 +69,12 @@ class TSpirometryListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 public:
     using TJarnSupportsReadOnlyObjectListReadOnly::TJarnSupportsReadOnlyObjectListReadOnly;
 
-    const TSpirometryItemReadOnly *getSpirometryReadOnly(int i) const;
+    // Every item was checked to be of the timeline's family as it entered the list, so its view is an
+    // item's view; this is asked for on every access.
+    const TSpirometryItemReadOnly *getSpirometryReadOnly(int i) const
+    {
+        return static_cast<const TSpirometryItemReadOnly *>(GetItem(i));
+    }
     // The container of the item at i, for a list that refers to the item without owning it; nullptr
     // when this list holds views of items that another list owns.
     TSpirometryContainer *getContainer(int i) const;
@@ -261,6 +266,7 @@ private:
                       const std::function<bool(const TSpirometryItemReadOnly *)> &test);
 };
 
+// Made for every pseudo-day of a calculation: its roles live inside it, one allocation.
 class TSpirometryListContainer : public TJarnListContainer
 {
 public:
@@ -272,10 +278,21 @@ public:
         return static_cast<TSpirometryListReadOnly *>(FReadOnly.get());
     }
     TSpirometryList *Editable() const { return static_cast<TSpirometryList *>(FEditable.get()); }
-    TSpirometryListElectronicMeter *ForMeters() const { return FMeter.get(); }
+    TSpirometryListElectronicMeter *ForMeters() const { return &FRoles.Meter; }
 
 private:
-    std::unique_ptr<TSpirometryListElectronicMeter> FMeter;
+    // Destroyed from the last: the meters' view, which frees the items, then the editable view, the
+    // read-only view, the policy base, the editing base and the inner list.
+    struct TRoles
+    {
+        TListStorage List;
+        TSpirometryListBase EditableBase{&List};
+        TSpirometryListBaseReadOnly ReadOnlyBase{&List};
+        TSpirometryListReadOnly ReadOnly{&List, &EditableBase, &ReadOnlyBase};
+        TSpirometryList Editable{&List, &ReadOnly, &EditableBase, &ReadOnlyBase};
+        TSpirometryListElectronicMeter Meter{&List, &ReadOnly, &EditableBase, &ReadOnlyBase};
+    };
+    mutable TRoles FRoles;
 };
 
 // A selection of items owned by a timeline, in an order of its own; it never frees them. Every query
