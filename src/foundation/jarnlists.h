@@ -415,6 +415,11 @@ public:
     // in one update bracket (listeners hear one batch) and one edit of the owning object. An item of
     // another family is refused before any is added.
     void AddItems(const std::vector<TJarnContainerListObject *> &items);
+    // Adds each of them after the last as AddItem would, item by item, in one update bracket (listeners
+    // hear one batch) and one edit of the owning object: an owning list takes each accepted item out
+    // of `items`. An item of another family raises with the items before it added and it and the rest
+    // left in `items`.
+    void AddItems(std::vector<std::unique_ptr<TJarnContainerListObject>> &items);
 
     // The item container at the index.
     TJarnContainerListObject *GetContainer(int index) const { return ContainerAt(index); }

@@ -1,6 +1,7 @@
 #include "graphs_reports/bandedpicture.h"
 
 #include "foundation/sysutils.h"
+#include "graphs_reports/shapedtext.h"
 
 #include <QHash>
 #include <QPaintEngine>
@@ -523,20 +524,36 @@ QPen AtLeastOnePixel(QPen pen, const QTransform &toDevice)
     return pen;
 }
 
+// Element by element, without the tolerance QTransform's comparison may allow.
+bool SameMatrix(const QTransform &a, const QTransform &b)
+{
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() &&
+           a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() &&
+           a.m33() == b.m33();
+}
+
 } // namespace
 
-void TBandedPicture::ApplyState(QPainter &painter, const TState &state, const QTransform &base) const
+void TBandedPicture::ApplyState(QPainter &painter, const TState &state, const QTransform &base,
+                                const TState *inForce) const
 {
-    painter.setWorldTransform(state.Transform * base);
+    // What the painter holds already is not set again: making the painter's font is most of the cost.
+    if (!inForce || !SameMatrix(inForce->Transform, state.Transform))
+        painter.setWorldTransform(state.Transform * base);
     painter.setPen(AtLeastOnePixel(state.Pen, painter.deviceTransform()));
     painter.setBrush(state.Brush);
     painter.setBrushOrigin(state.BrushOrigin);
-    painter.setFont(state.Font);
+    // Equal fonts may differ in which of their properties are their own, which the painter completes
+    // from its device.
+    if (!inForce || inForce->Font != state.Font || inForce->Font.resolveMask() != state.Font.resolveMask())
+        painter.setFont(state.Font);
     constexpr QPainter::RenderHints known = QPainter::Antialiasing | QPainter::TextAntialiasing |
                                             QPainter::SmoothPixmapTransform |
                                             QPainter::LosslessImageRendering;
-    painter.setRenderHints(known & ~state.Hints, false);
-    painter.setRenderHints(state.Hints, true);
+    if (!inForce || inForce->Hints != state.Hints) {
+        painter.setRenderHints(known & ~state.Hints, false);
+        painter.setRenderHints(state.Hints, true);
+    }
     painter.setBackgroundMode(state.BackgroundMode);
     painter.setBackground(state.Background);
     painter.setCompositionMode(state.Composition);
@@ -552,6 +569,8 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
     bool clipOpen = false;
     QRectF openClip;
     uint32_t applied = std::numeric_limits<uint32_t>::max();
+    // The recorded state the painter holds; none after a restore gave it back an earlier one.
+    const TState *inForce = nullptr;
     for (const TItem &item : band.Items) {
         if (item.State != applied) {
             const TState &state = FStates[item.State];
@@ -565,8 +584,10 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
                     painter.setWorldTransform(base);
                     painter.setClipRect(state.Clip, Qt::IntersectClip);
                 }
+                inForce = nullptr;
             }
-            ApplyState(painter, state, base);
+            ApplyState(painter, state, base, inForce);
+            inForce = &state;
             painter.setOpacity(opacity * state.Opacity);
             applied = item.State;
         }
@@ -594,7 +615,7 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
             painter.drawPath(FPaths[item.First]);
             break;
         case TKind::Text:
-            painter.drawText(FTexts[item.First].Position, FTexts[item.First].Text);
+            DrawTextShapedOnce(painter, FTexts[item.First].Position, FTexts[item.First].Text);
             break;
         case TKind::Image: {
             const TImage &image = FImages[item.First];

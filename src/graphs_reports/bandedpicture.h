@@ -157,7 +157,9 @@ private:
     // Whether what touches the band is kept: every band but during a lazy recording.
     bool Wanted(int band) const { return FWanted.empty() || FWanted[band]; }
     void ReplayBand(QPainter &painter, const TBand &band) const;
-    void ApplyState(QPainter &painter, const TState &state, const QTransform &base) const;
+    // inForce: the state applied last, which the painter still holds; none to apply all of the state.
+    void ApplyState(QPainter &painter, const TState &state, const QTransform &base,
+                    const TState *inForce) const;
 
     QSize FSize;
     int FDpiX;

@@ -5,6 +5,7 @@
 #include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/sysutils.h"
 #include "graphs_reports/bandedpicture.h"
+#include "graphs_reports/shapedtext.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -90,6 +91,7 @@ void TGraphCanvas::setFont(const QFont &font)
 {
     FFont = font;
     FAscent = -1;
+    FTextReach = -1;
     if (FPainter)
         FPainter->setFont(FFont);
 }
@@ -225,10 +227,39 @@ qreal TGraphCanvas::FontAscent() const
     return FAscent;
 }
 
+bool TGraphCanvas::MayShow(const QRectF &bounds) const
+{
+    if (FShownArea.isNull())
+        return true;
+    const QTransform &transform = FPainter->worldTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return true;
+    // Round caps and joins reach past the geometry by half the pen's width; a pixel more for rounding.
+    const qreal margin = std::max<qreal>(1, FPainter->pen().widthF()) + 2;
+    return transform.mapRect(bounds).adjusted(-margin, -margin, margin, margin).intersects(FShownArea);
+}
+
+bool TGraphCanvas::TextMayShow(int x, int y, const QString &text) const
+{
+    if (FShownArea.isNull())
+        return true;
+    if (FTextReach < 0) {
+        // QFontMetricsF takes a non-const device only to read its resolution.
+        const QFontMetricsF metrics(FFont, const_cast<QPaintDevice *>(&FReference));
+        FTextReach = metrics.height() + 4;
+        FMaxGlyphWidth = metrics.maxWidth();
+    }
+    // A text is at most its characters at the font's widest; glyphs may reach past their cell.
+    return MayShow(QRectF(x, y, text.size() * FMaxGlyphWidth, 0)
+                       .adjusted(-FTextReach, -FTextReach, FTextReach, FTextReach));
+}
+
 void TGraphCanvas::TextOut(int x, int y, const QString &text)
 {
     QPainter &painter = PaintingText("TextOut");
     if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
+        return;
+    if (!TextMayShow(x, y, text))
         return;
     // Only the pen changes for the text, and it goes back when something else is drawn: a run of texts
     // (a scale's labels) then sets the text's pen once. A picture records a pen each time it is set
@@ -242,7 +273,7 @@ void TGraphCanvas::TextOut(int x, int y, const QString &text)
     if (auto *banded = dynamic_cast<TBandedPicture *>(painter.device()))
         banded->DrawText(painter, baseline, text);
     else
-        painter.drawText(baseline, text);
+        DrawTextShapedOnce(painter, baseline, text);
 }
 
 void TGraphCanvas::VerticalTextOut(int x, int y, const QString &text)
@@ -263,7 +294,7 @@ void TGraphCanvas::Rectangle(int left, int top, int right, int bottom)
     QPainter &painter = Painting("Rectangle");
     const int width = right - left;
     const int height = bottom - top;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !MayShow(QRectF(left, top, width, height)))
         return;
     // The pen runs along the inside, so the rectangle covers exactly its pixels; one no wider than the
     // pen is all pen.
@@ -285,7 +316,7 @@ void TGraphCanvas::Ellipse(int left, int top, int right, int bottom)
     QPainter &painter = Painting("Ellipse");
     const int width = right - left;
     const int height = bottom - top;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !MayShow(QRectF(left, top, width, height)))
         return;
     // As the rectangle: the pen runs along the inside of the bounds.
     const qreal pen = FPenClear ? 0 : painter.pen().widthF();
@@ -301,7 +332,7 @@ void TGraphCanvas::MoveTo(int x, int y)
 void TGraphCanvas::LineTo(int x, int y)
 {
     QPainter &painter = Painting("LineTo");
-    if (!FPenClear)
+    if (!FPenClear && MayShow(QRectF(FPenPos, QPoint(x, y)).normalized()))
         painter.drawLine(FPenPos, QPoint(x, y));
     FPenPos = QPoint(x, y);
 }

@@ -92,6 +92,10 @@ public:
     // in force; ClipEnd restores the clip before it. Pairs nest.
     void ClipBegin(const QRect &rect);
     void ClipEnd();
+    // Where the painter shows anything (its coordinates before any transform; null: everywhere), such as
+    // a paint event's rectangle: lines, rectangles, ellipses and texts wholly outside it are not drawn, as
+    // they would paint nothing.
+    void setShownArea(const QRect &area) { FShownArea = area; }
 
     // Where what is painted will be kept (the painter's pixels; null: everywhere): texts that cannot
     // reach it are left out, as shaping them costs the most.
@@ -109,6 +113,9 @@ private:
     void EndText() const;
     // The font's ascent on the reference device, measured once per font.
     qreal FontAscent() const;
+    // Whether what covers the bounds (the painter's coordinates), with the pen round it, may show.
+    bool MayShow(const QRectF &bounds) const;
+    bool TextMayShow(int x, int y, const QString &text) const;
 
     QPainter *FPainter = nullptr;
     const QPaintDevice &FReference;
@@ -116,6 +123,9 @@ private:
     QFont FFont;
     // Negative until measured: a text measures a font engine each time otherwise.
     mutable qreal FAscent = -1;
+    // Negative until measured: how far a text's glyphs may reach from its cell, and the widest glyph.
+    mutable qreal FTextReach = -1;
+    mutable qreal FMaxGlyphWidth = 0;
     TColor FFontColor = 0;
     TPenValues FPen;
     // The painter holds a text's pen; FPenBeforeText goes back before anything else is drawn.
@@ -126,4 +136,5 @@ private:
     QPoint FPenPos;
     int FClipDepth = 0;
     QRect FKeptArea;
+    QRect FShownArea;
 };

@@ -56,6 +56,23 @@ TPenValues SolidPen(TColor colour, int width = 1)
     return TPenValues{colour, width, psSolid, pmCopy};
 }
 
+// The day of the month as FormatDateTime's "dd" writes it, without reading a pattern for every cell.
+QString DayOfMonthText(TDateTime value)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    DecodeDate(value, year, month, day);
+    const QChar digits[2] = {QChar(u'0' + day / 10), QChar(u'0' + day % 10)};
+    return QString(digits, 2);
+}
+
+// The first letter of the day's name ("ddd"), Sunday first as DayOfWeek counts.
+QString DayLetter(TDateTime value)
+{
+    return QString(QChar(QLatin1Char("SMTWTFS"[DayOfWeek(value) - 1])));
+}
+
 } // namespace
 
 // ---- TDrawDVGraph ----
@@ -856,9 +873,9 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
         // Far from where the drawing is kept a day's cells are left out.
         const bool shown = ColumnNearKeptArea(x);
         if (shown) {
-            cell(0, FormatDateTime(QStringLiteral("ddd"), day.StartDT()).left(1));
-            cell(1, FormatDateTime(QStringLiteral("dd"), day.StartDT()));
-            cell(2, FormatDateTime(QStringLiteral("dd"), day.EndDT()));
+            cell(0, DayLetter(day.StartDT()));
+            cell(1, DayOfMonthText(day.StartDT()));
+            cell(2, DayOfMonthText(day.EndDT()));
             cell(4, QString::number(PefOfDay(*FDataToUse, d).Count()));
             DrawWorkHoursCell(x, rows[5], x + FHalfCM, rows[6], d);
         }

@@ -131,6 +131,102 @@ bool MoveTo(TSpirometryContainer &item, TDateTime dt)
 const TelvoEventTypes AllKinds = EventTypes({oeWakeUp, oeStartWork, oeEndWork, oeGoToBed, oeMedication,
                                              oeReading, oeInterpretedReading, oeDiscontinuity, oeCustom});
 
+// The pairs of the wake-up and go-to-bed tidy: each reading with the last wake-up before the next
+// reading, and with the first go-to-bed after the reading before it. Told the kinds in list order.
+class TTidyPairs
+{
+public:
+    struct TPair
+    {
+        int Marker, Reading;
+    };
+
+    void See(int i, TelvoEventType kind)
+    {
+        switch (kind) {
+        case oeReading:
+            if (FReading >= 0 && FWakeUp >= 0)
+                FWakeUps.push_back({FWakeUp, FReading});
+            if (FGoToBed >= 0)
+                FGoToBeds.push_back({FGoToBed, i});
+            FReading = i;
+            FWakeUp = FGoToBed = -1;
+            break;
+        case oeWakeUp:
+            FWakeUp = i;
+            break;
+        case oeGoToBed:
+            if (FGoToBed < 0)
+                FGoToBed = i;
+            break;
+        default:
+            break;
+        }
+    }
+    // After the last item.
+    void End()
+    {
+        if (FReading >= 0 && FWakeUp >= 0)
+            FWakeUps.push_back({FWakeUp, FReading});
+    }
+    // The wake-ups are moved from the last back and the bedtimes from the first on, so that a move
+    // that fails leaves the same moves done. Answers whether anything moved.
+    bool Move(const TSpirometryListElectronicMeter &list) const
+    {
+        bool moved = false;
+        for (auto pair = FWakeUps.rbegin(); pair != FWakeUps.rend(); ++pair) {
+            TSpirometryContainer *item = list.getSpirometry(pair->Reading);
+            if (InSameHour(item->DateTime(), list.getSpirometry(pair->Marker)->DateTime())) {
+                if (MinuteOf(item->DateTime()) == 30)
+                    moved |= MoveTo(*item, item->DateTime() + 2 * OneMinute);
+                moved |= MoveTo(*list.getSpirometry(pair->Marker), item->DateTime() - OneMinute);
+            }
+        }
+        for (const TPair &pair : FGoToBeds) {
+            TSpirometryContainer *item = list.getSpirometry(pair.Reading);
+            if (InSameHour(item->DateTime(), list.getSpirometry(pair.Marker)->DateTime())) {
+                if (MinuteOf(item->DateTime()) == 30)
+                    moved |= MoveTo(*item, item->DateTime() - 2 * OneMinute);
+                moved |= MoveTo(*list.getSpirometry(pair.Marker), item->DateTime() + OneMinute);
+            }
+        }
+        return moved;
+    }
+
+private:
+    std::vector<TPair> FWakeUps, FGoToBeds;
+    int FReading = -1, FWakeUp = -1, FGoToBed = -1;
+};
+
+// Asks the processor for an item's first lines of memory, where its links and its kind's view are.
+void PrefetchItem(const TSpirometryContainer *item)
+{
+    const char *bytes = reinterpret_cast<const char *>(item);
+    for (int line = 0; line < 5; ++line)
+        __builtin_prefetch(bytes + 64 * line);
+}
+
+// Whether the list is in order as its sort leaves it (the check of std::is_sorted, pair by pair), finding
+// the tidy's pairs on the way; they are whole only for a list in order.
+bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs &pairs)
+{
+    // The items of a long timeline lie apart, long since out of the cache: each is asked for a few
+    // steps before it is reached.
+    constexpr int Ahead = 8;
+    const TSpirometryContainer *before = nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i + Ahead < list.Count())
+            PrefetchItem(list.getSpirometry(i + Ahead));
+        const TSpirometryContainer *item = list.getSpirometry(i);
+        if (before && ContainersInOrder(item, before))
+            return false;
+        pairs.See(i, item->ItemType());
+        before = item;
+    }
+    pairs.End();
+    return true;
+}
+
 } // namespace
 
 TelvoEventTypes EventTypes(std::initializer_list<TelvoEventType> types)
@@ -513,14 +609,24 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
     // again and announce nothing.
     const bool held = FNotifier.UpdateCount() > 0 && !FParentAccessListObject;
-    const bool inOrder = held && std::is_sorted(FList->begin(), FList->end(), ContainersInOrder);
+    // The pass that checks the order also finds the tidy's pairs: each item is reached once, where
+    // the items of a long timeline are spread over megabytes.
+    TTidyPairs pairs;
+    const bool inOrder = held && InOrderFindingPairs(*this, pairs);
     if (!inOrder)
         DoSort();
     bool moved = false;
     {
         const TFreezeBracket frozen(&FNotifier);
         const TFreezeBracket partnerFrozen(PartnerNotifier());
-        moved = TidyWakeBedMarkers();
+        // For a list in order, the pairs found are those of the tidy's first round.
+        if (inOrder && pairs.Move(*this)) {
+            DoSort();
+            TidyWakeBedMarkers();
+            moved = true;
+        } else if (!inOrder) {
+            moved = TidyWakeBedMarkers();
+        }
     }
     if (moved) {
         TJarnList::Changed(type);
@@ -569,57 +675,11 @@ bool TSpirometryListElectronicMeter::TidyWakeBedMarkers()
 
 bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
 {
-    // One pass finds the pairs: each reading with the last wake-up before the next reading, and with
-    // the first go-to-bed after the reading before it. The wake-ups are then moved from the last back
-    // and the bedtimes from the first on, so that a move that fails leaves the same moves done.
-    struct TPair
-    {
-        int Marker, Reading;
-    };
-    std::vector<TPair> wakeUps, goToBeds;
-    int reading = -1, wakeUp = -1, goToBed = -1;
-    for (int i = 0; i < Count(); ++i) {
-        switch (getSpirometry(i)->ItemType()) {
-        case oeReading:
-            if (reading >= 0 && wakeUp >= 0)
-                wakeUps.push_back({wakeUp, reading});
-            if (goToBed >= 0)
-                goToBeds.push_back({goToBed, i});
-            reading = i;
-            wakeUp = goToBed = -1;
-            break;
-        case oeWakeUp:
-            wakeUp = i;
-            break;
-        case oeGoToBed:
-            if (goToBed < 0)
-                goToBed = i;
-            break;
-        default:
-            break;
-        }
-    }
-    if (reading >= 0 && wakeUp >= 0)
-        wakeUps.push_back({wakeUp, reading});
-
-    bool moved = false;
-    for (auto pair = wakeUps.rbegin(); pair != wakeUps.rend(); ++pair) {
-        TSpirometryContainer *item = getSpirometry(pair->Reading);
-        if (InSameHour(item->DateTime(), getSpirometry(pair->Marker)->DateTime())) {
-            if (MinuteOf(item->DateTime()) == 30)
-                moved |= MoveTo(*item, item->DateTime() + 2 * OneMinute);
-            moved |= MoveTo(*getSpirometry(pair->Marker), item->DateTime() - OneMinute);
-        }
-    }
-    for (const TPair &pair : goToBeds) {
-        TSpirometryContainer *item = getSpirometry(pair.Reading);
-        if (InSameHour(item->DateTime(), getSpirometry(pair.Marker)->DateTime())) {
-            if (MinuteOf(item->DateTime()) == 30)
-                moved |= MoveTo(*item, item->DateTime() - 2 * OneMinute);
-            moved |= MoveTo(*getSpirometry(pair.Marker), item->DateTime() + OneMinute);
-        }
-    }
-    return moved;
+    TTidyPairs pairs;
+    for (int i = 0; i < Count(); ++i)
+        pairs.See(i, getSpirometry(i)->ItemType());
+    pairs.End();
+    return pairs.Move(*this);
 }
 
 // TSpirometryList

@@ -36,27 +36,14 @@ TelvoEventType ItemKindOfElement(const char *name)
     return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
-} // namespace
-
-void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const
+// Reads the timeline's items into the list in the order read; an item that cannot be read or is dated
+// before 1900 is reported and left out. The items are added a few dozen at a time, while their memory
+// is still at hand (adding them attaches them); the last of them may be left in `read`.
+void ReadTimelineItems(TSpirometryListElectronicMeter &list, const pugi::xml_node &timeline,
+                       const TTimelineXMLNames &names, IProcessUserMessage &sink,
+                       std::vector<std::unique_ptr<TJarnContainerListObject>> &read)
 {
-    pugi::xml_node timeline = NodeNew(parent, "timeline");
-    for (int i = 0; i < Count(); ++i)
-        getSpirometryReadOnly(i)->AddNode(timeline, names);
-}
-
-void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
-                                                 const TTimelineXMLNames &names, IProcessUserMessage &sink)
-{
-    // One bracket for the whole read: the list sorts and tidies once, not after every item.
-    const TUpdateBracket updates(*this);
-    // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
-    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone and
-    // the next timeline is read here: freed at once, megabytes at the heap's top would go back to the
-    // system and be faulted in afresh by the next read.
-    static thread_local TObjectArenaOwner items;
-    items.Renew();
-    const TObjectArenaScope arena(items);
+    constexpr size_t ItemsAddedTogether = 64;
     int i = 0;
     // A null node's type ends the walk: one question to each child where two were asked.
     for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {
@@ -84,6 +71,44 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
                                         QString::number(number));
             continue;
         }
-        AddItem(item);
+        read.push_back(std::move(item));
+        if (read.size() == ItemsAddedTogether) {
+            list.AddItems(read);
+            read.clear();
+        }
     }
+}
+
+} // namespace
+
+void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXMLNames &names) const
+{
+    pugi::xml_node timeline = NodeNew(parent, "timeline");
+    for (int i = 0; i < Count(); ++i)
+        getSpirometryReadOnly(i)->AddNode(timeline, names);
+}
+
+void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
+                                                 const TTimelineXMLNames &names, IProcessUserMessage &sink)
+{
+    // One bracket for the whole read: the list sorts and tidies once, not after every item.
+    const TUpdateBracket updates(*this);
+    // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
+    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone and
+    // the next timeline is read here: freed at once, megabytes at the heap's top would go back to the
+    // system and be faulted in afresh by the next read.
+    static thread_local TObjectArenaOwner items;
+    items.Renew();
+    const TObjectArenaScope arena(items);
+    // The items are added in batches, each as AddItem would have added it when read: nothing in an
+    // item's read looks at the list. What was read before a failure that ends the read (a raising
+    // sink) is added all the same, as it was then.
+    std::vector<std::unique_ptr<TJarnContainerListObject>> read;
+    try {
+        ReadTimelineItems(*this, timeline, names, sink, read);
+    } catch (...) {
+        AddItems(read);
+        throw;
+    }
+    AddItems(read);
 }

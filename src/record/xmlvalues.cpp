@@ -775,11 +775,14 @@ bool DocumentBytesPlainASCII(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const size_t size = static_cast<size_t>(bytes.size());
-    // One pass the compiler can widen: the bytes or'ed together show any byte above 127.
-    unsigned char all = 0;
-    for (size_t i = 0; i < size; ++i)
+    // One pass the compiler can widen: the bytes or'ed together show any byte above 127, their least
+    // any zero byte.
+    unsigned char all = 0, least = 0xff;
+    for (size_t i = 0; i < size; ++i) {
         all |= data[i];
-    if ((all & 0x80) != 0 || std::memchr(data, 0, size) != nullptr)
+        least = std::min(least, data[i]);
+    }
+    if ((all & 0x80) != 0 || least == 0)
         return false;
     for (const void *amp = std::memchr(data, '&', size); amp;) {
         const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(amp) - data);

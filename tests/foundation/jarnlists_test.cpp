@@ -484,6 +484,59 @@ TEST_F(JarnListTest, SharedItemsAddedTogetherKeepTheirOrderInOneBatchAndOneEditO
     EXPECT_EQ(owning.Count(), 0);
 }
 
+TEST_F(JarnListTest, OwnedItemsAddedTogetherAreTakenInOrderInOneBatchAndOneEditOfTheOwner)
+{
+    ParentSpy parent;
+    Fill({1});
+    list().setParentAccessListObject(&parent);
+    list().RegisterClient(recorder.Client());
+    using Items = std::vector<std::unique_ptr<TJarnContainerListObject>>;
+    const auto ranges = [](std::initializer_list<TDateTime> starts) {
+        Items items;
+        for (TDateTime start : starts)
+            items.push_back(
+                std::make_unique<TrackedRange>(start, start + 1, QStringLiteral("range %1").arg(start)));
+        return items;
+    };
+
+    Items added = ranges({5, 3});
+    const TJarnContainerListObject *first = added[0].get();
+    list().AddItems(added);
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 5, 3}));
+    EXPECT_EQ(added[0], nullptr);
+    EXPECT_EQ(added[1], nullptr);
+    EXPECT_EQ(first->EditableView()->ParentList(), &list());
+    EXPECT_EQ(recorder.heard, Heard{lntBatch});
+    EXPECT_EQ(parent.starts, 1);
+    EXPECT_EQ(parent.open, 0);
+
+    // A duplicate refused silently stays with the caller; one refused with an exception stops there.
+    list().setDuplicates(false);
+    list().setDuplicateExceptions(false);
+    Items twins = ranges({5, 7});
+    list().AddItems(twins);
+    ASSERT_NE(twins[0], nullptr);
+    EXPECT_EQ(twins[0]->EditableView()->ParentList(), nullptr);
+    EXPECT_EQ(twins[1], nullptr);
+    list().setDuplicateExceptions(true);
+    Items raising = ranges({8, 1, 9});
+    EXPECT_THROW(list().AddItems(raising), EJarnListDuplicateException);
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 5, 3, 7, 8}));
+    EXPECT_NE(raising[1], nullptr);
+    EXPECT_NE(raising[2], nullptr);
+
+    // An item of another family raises at its place, with the items before it added.
+    Items mixed = ranges({10});
+    mixed.push_back(std::make_unique<TJarnFloatPointContainer>(3, 4));
+    mixed.push_back(std::make_unique<TrackedRange>(11, 12, "b"));
+    EXPECT_EQ(ClassFailure([&] { list().AddItems(mixed); }), WrongFamilyAt(6));
+    EXPECT_EQ(Starts(), (std::vector<TDateTime>{1, 5, 3, 7, 8, 10}));
+    EXPECT_NE(mixed[1], nullptr);
+    EXPECT_NE(mixed[2], nullptr);
+    EXPECT_EQ(parent.open, 0);
+    EXPECT_EQ(destroyedRanges, 0);
+}
+
 TEST_F(JarnListTest, ItemTakenOutOfAListNoLongerReachesIt)
 {
     Fill({1, 2});

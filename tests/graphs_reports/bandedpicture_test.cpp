@@ -1,9 +1,11 @@
 // The banded picture: what it replays is what was painted, pixel for pixel, in whole or in part; a part
-// costs the bands it touches; and a replay stays inside the clip of the painter it is replayed on.
+// costs the bands it touches; and a replay stays inside the clip of the painter it is replayed on. Texts drawn
+// on an image from the glyphs kept for them are what the painter draws.
 
 #include "document/jarnreportengine_pagecontent.h"
 #include "document/reportpainting.h"
 #include "graphs_reports/bandedpicture.h"
+#include "graphs_reports/shapedtext.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "maxminmeanfixture.h"
 #include "support_gui/referenceimage.h"
@@ -159,6 +161,52 @@ TEST(TBandedPicture, ATextDrawnAgainFromItsShapingIsRecordedAsThePainterRecordsI
         }
         EXPECT_EQ(DifferentPixels(direct, replayed, QRect(QPoint(0, 0), size)), 0);
     }
+}
+
+// On an image (as on a window) a text drawn from the glyphs its first drawing kept is what the painter draws,
+// at each resolution, from whole and part-pixel offsets of the painter, in pixel and point sizes; texts the
+// glyphs cannot stand for (underlined, no pen, too large, right to left, a part-pixel baseline off the
+// glyphs' grid) are the painter's.
+TEST(DrawTextShapedOnce, DrawsWhatThePainterDrawsAtEveryResolutionAndOffset)
+{
+    const QSize size(600, 230);
+    const auto paint = [&](int dpi, const QPointF &offset, bool kept) {
+        QImage image = White(size);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QPainter painter(&image);
+        painter.translate(offset);
+        const auto draw = [&](const QPointF &at, const QString &text) {
+            if (kept)
+                DrawTextShapedOnce(painter, at, text);
+            else
+                painter.drawText(at, text);
+        };
+        PaintTexts(painter, draw);
+        QFont points(QStringLiteral("Arial"));
+        points.setPointSize(8);
+        painter.setFont(points);
+        draw(QPointF(10, 165), QStringLiteral("Mon 1 Mär 2024 – Ω"));
+        draw(QPointF(200.1, 165), QStringLiteral("Off the grid"));
+        draw(QPointF(300, 165), QStringLiteral("שלום 12"));
+        painter.setFont(ReportFont(QStringLiteral("Arial"), 60, 96));
+        draw(QPointF(10, 225), QStringLiteral("Large"));
+        return image;
+    };
+    for (const int dpi : {96, 120, 144})
+        for (const QPointF &offset : {QPointF(0, 0), QPointF(7, 3), QPointF(0.5, 0.25)}) {
+            SCOPED_TRACE(QStringLiteral("%1 dpi, moved by %2, %3")
+                             .arg(dpi)
+                             .arg(offset.x())
+                             .arg(offset.y())
+                             .toStdString());
+            const QImage direct = paint(dpi, offset, false);
+            // The first drawing shapes; the second draws every text from kept glyphs.
+            for (const char *which : {"shaped", "drawn again"}) {
+                SCOPED_TRACE(which);
+                EXPECT_EQ(DifferentPixels(direct, paint(dpi, offset, true), QRect(QPoint(0, 0), size)), 0);
+            }
+        }
 }
 
 TEST(TBandedPicture, AReplayStaysInsideThePaintersClip)

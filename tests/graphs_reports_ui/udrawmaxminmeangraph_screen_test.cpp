@@ -100,6 +100,45 @@ TEST(TDrawMaxMinMeanGraphToScreen, CentresAChartInATallerScrollBox)
     EXPECT_EQ(window.Drawer.YOffset(), (1200 - (window.Drawer.TotalHeight() - 1)) / 2);
 }
 
+// A paint event of part of the panel (a scroll box shows part of a tall chart) leaves out what lies wholly
+// outside that part, and shows inside it what a paint of the whole panel shows there.
+TEST(TDrawMaxMinMeanGraphToScreen, APaintOfPartOfThePanelShowsThereWhatAWholePaintShows)
+{
+    const TCalculatedRecord &r = SixWeeks();
+    TGraphWindow window(QSize(500, 300));
+    window.Drawer.setInputData(&r.Record.View(), r.Calc.get(), r.Calc.get(), false, nullptr);
+    ASSERT_TRUE(Draw(window));
+    const QSize panel = window.Panel->size();
+    const auto paint = [&](const QRect &part) {
+        QImage image(panel, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        if (!part.isNull())
+            painter.setClipRect(part);
+        window.Drawer.Paint(painter);
+        return image;
+    };
+    const QImage whole = paint(QRect());
+    // The day table at the foot, a piece of the plot's hatching, lines and scores, one row of pixels, a
+    // column at the right edge, a corner of the scale.
+    for (const QRect &part : {QRect(0, panel.height() - 70, panel.width(), 70), QRect(30, 120, 200, 50),
+                              QRect(0, 150, panel.width(), 1), QRect(panel.width() - 7, 0, 7, panel.height()),
+                              QRect(0, 0, 40, 40)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(part.x())
+                         .arg(part.y())
+                         .arg(part.width())
+                         .arg(part.height())
+                         .toStdString());
+        const QImage painted = paint(part);
+        int different = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                different += painted.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST(TDrawMaxMinMeanGraphToScreen, CollapsesThePanelWhenThereIsNothingToDraw)
 {
     TGraphWindow window(QSize(700, 300));

@@ -689,6 +689,29 @@ TEST_F(Timeline, ReaderReportsBadItemsAndKeepsTheRest)
     EXPECT_EQ(Items(), (std::vector<TItem>{{oeWakeUp, At(0, 7, 0)}, {oeGoToBed, At(0, 22, 0)}}));
 }
 
+TEST_F(Timeline, AReadStoppedByARaisingSinkKeepsEveryItemReadBeforeTheFault)
+{
+    // Items are added to the list in batches as they are read: the fault comes well after the first.
+    constexpr int Fault = 140;
+    QByteArray xml("<timeline>");
+    for (int day = 0; day < 150; ++day) {
+        const QString date = day == Fault ? QStringLiteral("1899-12-31")
+                                          : FormatDateTime(QStringLiteral("yyyy-mm-dd"), At(day, 0));
+        xml += "<wakeup><datetime>" + date.toLatin1() + "T07:00:00.000Z</datetime></wakeup>";
+    }
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, xml + "</timeline>");
+    QString message;
+    try {
+        List().ReadFromXML(document.first_child(), {}, RaisingSink());
+    } catch (const EInvalidXML &e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, QStringLiteral("Invalid date (before 1900) in record %1").arg(Fault));
+    ASSERT_EQ(Locked().Count(), Fault);
+    EXPECT_EQ(Items().back(), (TItem{oeWakeUp, At(Fault - 1, 7, 0)}));
+}
+
 TEST_F(Timeline, ReadingAWholeTimelineSortsOnceAndAnnouncesOneBatch)
 {
     pugi::xml_document document;

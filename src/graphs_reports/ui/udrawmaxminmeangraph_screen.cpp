@@ -81,6 +81,8 @@ void TDrawMaxMinMeanGraphToScreen::Paint(QPainter &painter)
     const QRect area =
         painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : FGraphPanel->rect();
     canvas.Rectangle(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+    // A scroll box shows part of a tall chart: what lies outside the area is not drawn at all.
+    canvas.setShownArea(area);
     ResetPen();
     if (FDraw && FDataValid)
         DrawChart(false, fwatermark, fscale);

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -69,9 +70,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
+        // A widget's painter reports no clipping of its own: the chart learns so what the event exposes.
+        painter.setClipRect(event->rect());
         FWindow.PaintGraph(painter);
     }
     void mousePressEvent(QMouseEvent *event) override
