@@ -39,9 +39,9 @@ TExtendedMaxMinMeanTotalSDListReadOnly *TAveragePefByHourFromWakingReadOnly::Cus
 
 const QList<int32_t> &TAveragePefByHourFromWakingReadOnly::getContributingDays(int32_t bin) const
 {
-    if (bin < 0 || bin >= FBase->FContributingDays.size())
+    if (bin < 0 || bin >= static_cast<int32_t>(FBase->FContributingDays.size()))
         throw ERangeError(QStringLiteral("Bin %1 after waking is out of range").arg(bin));
-    return FBase->FContributingDays[bin];
+    return FBase->FContributingDays[static_cast<size_t>(bin)].Days();
 }
 
 bool TAveragePefByHourFromWakingReadOnly::HasReadings(int32_t bin, int32_t minimum) const
@@ -112,7 +112,7 @@ void TAveragePefByHourFromWakingReadOnly::GrowTo(int32_t bin, int32_t numberOfCu
         for (int32_t c = 0; c < numberOfCustoms; ++c)
             customs->Editable()->Add(std::make_unique<TExtendedMaxMinMeanTotalSDContainer>());
         FBase->FCustoms.push_back(std::move(customs));
-        FBase->FContributingDays.append(QList<int32_t>());
+        FBase->FContributingDays.emplace_back();
     }
 }
 
@@ -164,9 +164,7 @@ void TAveragePefByHourFromWakingReadOnly::UpdateBin(TelvoEventType type, int32_t
         return;
     }
     FBase->FAverages.Editable()->getByIndex(bin)->Update(value);
-    QList<int32_t> &days = FBase->FContributingDays[bin];
-    if (days.isEmpty() || days.constLast() != dayIndex)
-        days.append(dayIndex);
+    FBase->FContributingDays[static_cast<size_t>(bin)].Add(dayIndex);
 }
 
 void TAveragePefByHourFromWakingReadOnly::Finalise()
@@ -176,6 +174,7 @@ void TAveragePefByHourFromWakingReadOnly::Finalise()
     const int32_t n = Count();
     for (int32_t bin = 0; bin < n; ++bin) {
         FBase->FAverages.Editable()->getByIndex(bin)->Finalise();
+        FBase->FContributingDays[static_cast<size_t>(bin)].Settle();
         TExtendedMaxMinMeanTotalSDList &customs = *FBase->FCustoms[static_cast<size_t>(bin)]->Editable();
         for (int32_t c = 0; c < customs.Count(); ++c)
             customs.getByIndex(c)->Finalise();

@@ -35,7 +35,7 @@ public:
     TExtendedMaxMinMeanTotalSDListContainer FAverages;
     std::vector<std::unique_ptr<TExtendedMaxMinMeanTotalSDListContainer>> FCustoms;
     // Distinct day indexes per bin; days arrive in order, so a repeat is always the last entry.
-    QList<QList<int32_t>> FContributingDays;
+    std::vector<TContributingDays> FContributingDays;
     int32_t FStartIndex = -1;
     int32_t FEndIndex = -1;
     QList<long double> FAreas;

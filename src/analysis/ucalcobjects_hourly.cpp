@@ -71,7 +71,7 @@ TExtendedMaxMinMeanTotalSDListReadOnly *TAveragePefByHourReadOnly::getCustoms(in
 const QList<int32_t> &TAveragePefByHourReadOnly::getContributingDays(int32_t bin) const
 {
     CheckBin(bin, HourBinCount);
-    return FBase->FContributingDays[static_cast<size_t>(bin)];
+    return FBase->FContributingDays[static_cast<size_t>(bin)].Days();
 }
 
 float TAveragePefByHourReadOnly::getArea(int32_t index) const
@@ -95,7 +95,7 @@ TExtendedMaxMinMeanTotalSDList *TAveragePefByHourReadOnly::getEditableCustoms(in
 QList<int32_t> &TAveragePefByHourReadOnly::getEditableContributingDays(int32_t bin) const
 {
     CheckBin(bin, HourBinCount);
-    return FBase->FContributingDays[static_cast<size_t>(bin)];
+    return FBase->FContributingDays[static_cast<size_t>(bin)].EditableDays();
 }
 
 void TAveragePefByHourReadOnly::setArea(int32_t index, float value)
@@ -158,9 +158,7 @@ void TAveragePefByHourReadOnly::UpdateBin(int32_t dayIndex, int32_t bin, long do
 {
     CheckBin(bin, HourBinCount);
     FBase->FPef[static_cast<size_t>(bin)].Editable()->Update(value);
-    QList<int32_t> &days = FBase->FContributingDays[static_cast<size_t>(bin)];
-    if (days.isEmpty() || days.constLast() != dayIndex)
-        days.append(dayIndex);
+    FBase->FContributingDays[static_cast<size_t>(bin)].Add(dayIndex);
 }
 
 void TAveragePefByHourReadOnly::UpdateCustomBin(int32_t customIndex, int32_t bin, long double value)
@@ -172,6 +170,7 @@ void TAveragePefByHourReadOnly::Finalise()
 {
     for (int32_t bin = 0; bin < HourBinCount; ++bin) {
         getEditablePEF(bin)->Finalise();
+        FBase->FContributingDays[static_cast<size_t>(bin)].Settle();
         TExtendedMaxMinMeanTotalSDList *customs = getEditableCustoms(bin);
         for (int32_t c = 0; c < customs->Count(); ++c)
             customs->getByIndex(c)->Finalise();

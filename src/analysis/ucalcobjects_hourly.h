@@ -36,7 +36,7 @@ public:
     virtual ~TAveragePefByHourBase() = default;
     std::array<TExtendedMaxMinMeanTotalSDContainer, HourBinCount> FPef;
     // Distinct day indexes per bin; days arrive in order, so a repeat is always the last entry.
-    std::array<QList<int32_t>, HourBinCount> FContributingDays;
+    std::array<TContributingDays, HourBinCount> FContributingDays;
     std::array<TExtendedMaxMinMeanTotalSDListContainer, HourBinCount> FCustoms;
     std::array<float, HourBinCount + 1> FAreas{};
     float FTotalArea = 0;

@@ -11,6 +11,44 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+// The distinct days that fed a bin, in the order they came; days come in order, so a repeat is always
+// the last. A calculation adds one at nearly every reading: they wait in a plain vector, cheaper to
+// append to than the list, and join the list when it is read or settled.
+class TContributingDays
+{
+public:
+    void Add(int32_t day)
+    {
+        const bool repeat =
+            FAdded.empty() ? !FDays.isEmpty() && FDays.constLast() == day : FAdded.back() == day;
+        if (!repeat)
+            FAdded.push_back(day);
+    }
+    const QList<int32_t> &Days() const
+    {
+        Settle();
+        return FDays;
+    }
+    QList<int32_t> &EditableDays()
+    {
+        Settle();
+        return FDays;
+    }
+    // Joins the waiting days to the list: a finished calculation is then read without being changed.
+    void Settle() const
+    {
+        if (FAdded.empty())
+            return;
+        FDays.append(QList<int32_t>(FAdded.begin(), FAdded.end()));
+        FAdded.clear();
+    }
+
+private:
+    mutable QList<int32_t> FDays;
+    mutable std::vector<int32_t> FAdded;
+};
 
 class TAveragePefCurveReadOnly
 {

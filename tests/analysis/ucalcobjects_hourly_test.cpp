@@ -139,6 +139,38 @@ TEST(AveragePefByHour, ContributingDaysAreDistinctAndCustomsFollowInitialise)
     EXPECT_THROW(curve.Locked()->getArea(13), ERangeError);
 }
 
+// The days wait apart from the list until it is read: whenever it is read, it holds each day once, in
+// order, as if every day had been appended as it came.
+TEST(ContributingDays, ReadAtAnyPointAsIfAppendedOneByOne)
+{
+    const struct
+    {
+        std::vector<int32_t> before, after;
+        QList<int32_t> first, last;
+    } cases[] = {
+        {{}, {}, {}, {}},
+        {{1, 1, 2}, {2, 2, 3}, {1, 2}, {1, 2, 3}},
+        {{4}, {4}, {4}, {4}},
+        {{}, {0, 0}, {}, {0}},
+        {{5, 6}, {}, {5, 6}, {5, 6}},
+    };
+    for (const auto &c : cases) {
+        TContributingDays days;
+        for (int32_t day : c.before)
+            days.Add(day);
+        const TContributingDays copied = days;
+        EXPECT_EQ(days.Days(), c.first);
+        EXPECT_EQ(copied.Days(), c.first);
+        for (int32_t day : c.after)
+            days.Add(day);
+        EXPECT_EQ(days.Days(), c.last);
+        days.Add(99);
+        days.EditableDays().clear();
+        days.Add(c.last.isEmpty() ? 7 : c.last.constLast());
+        EXPECT_EQ(days.Days(), (QList<int32_t>{c.last.isEmpty() ? 7 : c.last.constLast()}));
+    }
+}
+
 TEST(AverageWorkPefByHour, CopyTakesTheCurveAndItsDropFields)
 {
     TAverageWorkPefByHourContainer source(0), copy(0);
