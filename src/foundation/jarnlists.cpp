@@ -1,7 +1,6 @@
 #include "foundation/jarnlists.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 
 // TNotifier
@@ -98,27 +97,6 @@ namespace {
     throw Exception(role + QStringLiteral(" is of class ") + actual + QStringLiteral(", but should be of ") +
                     expected.Name());
 }
-
-// The classes that items of one batch have shown to be of a list's family. Whether an item may enter
-// depends on its class alone, and a batch holds few classes: each is asked once.
-class TFamilyClassesSeen
-{
-public:
-    bool Holds(const TObject *item) const
-    {
-        return item &&
-               std::find(FTypes.begin(), FTypes.begin() + FCount, &typeid(*item)) != FTypes.begin() + FCount;
-    }
-    void Add(const TObject &item)
-    {
-        if (FCount < FTypes.size())
-            FTypes[FCount++] = &typeid(item);
-    }
-
-private:
-    std::array<const std::type_info *, 8> FTypes{};
-    size_t FCount = 0;
-};
 
 } // namespace
 
@@ -363,12 +341,8 @@ void TJarnList::AddItems(std::vector<std::unique_ptr<TJarnContainerListObject>> 
     const TUpdateBracket updates(*this);
     const TEditBracket parent(FParentAccessListObject);
     const bool unique = !AllowDuplicates();
-    TFamilyClassesSeen seen;
     for (std::unique_ptr<TJarnContainerListObject> &item : items) {
-        if (!seen.Holds(item.get())) {
-            CheckItemClass(Count(), item.get());
-            seen.Add(*item);
-        }
+        CheckItemClass(Count(), item.get());
         if (unique &&
             !PassesDuplicatePolicy(item.get(), QStringLiteral(": This list does not allow duplicates.")))
             continue;
