@@ -223,9 +223,8 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             records->AddItems(dayItems);
             day->AllExposures() = dayExposures;
         }
-        day->SetShiftFromRecords();
+        day->SetShiftAndWakingData();
         day->SetOriginalShiftFromAllExposures();
-        day->SetWakingData();
         days->Add(container);
     }
     days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
