@@ -18,12 +18,13 @@ int CalendarDayCount(const TSpirometryListReadOnly &timeline)
     return CheckedInt32(static_cast<int64_t>(last - first) + 1);
 }
 
-// Whether a date-time lies between midnight before the date and noon of the date (a whole day number):
-// its date then decodes to the date or an earlier one without decoding it, as the split rounds only
-// the last half day of a date up to the next.
-bool BeforeNoonOf(TDateTime dt, TDateTime date)
+// Whether a date-time from 1899-12-30 on lies more than a millisecond before the midnight that ends the
+// date (a whole day number): its date then decodes to the date or an earlier one without decoding it,
+// as the split rounds the time to the millisecond and only the last half millisecond of a date up to
+// the next.
+bool DecodesToDateOrBefore(TDateTime dt, TDateTime date)
 {
-    return dt >= 0 && dt < date + 0.5;
+    return dt >= 0 && dt < date + 1 - OneMillisecond;
 }
 
 // A random error needs finite settings, a step above 0 and a range from minus the lower to the upper
@@ -160,7 +161,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             dayExposures.clear();
             for (; i < timeline.Count(); ++i) {
                 const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-                if (!BeforeNoonOf(item->DateTime(), date) &&
+                if (!DecodesToDateOrBefore(item->DateTime(), date) &&
                     DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
                     break;
                 const bool excluded =
