@@ -10,40 +10,102 @@ float ReadingValue(const TSpirometryItemReadOnly *item)
     return item->ItemType() == oeInterpretedReading ? item->AsInterpretedReading()->Reading() : 0;
 }
 
-template <class ItemAt> TelvoShiftType ShiftTypeOfItems(int count, ItemAt itemAt)
+// The shift of items seen in order, from their work markers: a discontinuity makes it blank, events
+// without work make it a rest.
+class TShiftOfEvents
 {
-    bool anyEvent = false, anyStart = false, anyEnd = false;
-    TDateTime start = 0, end = 0;
-    for (int i = 0; i < count; ++i) {
-        const TSpirometryItemReadOnly *item = itemAt(i);
-        if (!item->IsEventMarker())
-            continue;
-        anyEvent = true;
-        switch (item->ItemType()) {
+public:
+    void See(const TSpirometryItemReadOnly &item)
+    {
+        if (!item.IsEventMarker())
+            return;
+        FAnyEvent = true;
+        switch (item.ItemType()) {
         case oeStartWork:
-            if (!anyStart)
-                start = item->DateTime();
-            anyStart = true;
+            if (!FAnyStart)
+                FStart = item.DateTime();
+            FAnyStart = true;
             break;
         case oeEndWork:
-            end = item->DateTime();
-            anyEnd = true;
+            FEnd = item.DateTime();
+            FAnyEnd = true;
             break;
         case oeDiscontinuity:
-            return osBlank;
+            FDiscontinuity = true;
+            break;
         default:
             break;
         }
     }
-    if (!anyEvent)
-        return osBlank;
-    if (anyStart && anyEnd)
-        return ShiftTypeOfSpan(end, start);
-    if (anyStart)
-        return ShiftTypeOfStart(start);
-    if (anyEnd)
-        return ShiftTypeOfEnd(end);
-    return osRest;
+    TelvoShiftType Result() const
+    {
+        if (FDiscontinuity || !FAnyEvent)
+            return osBlank;
+        if (FAnyStart && FAnyEnd)
+            return ShiftTypeOfSpan(FEnd, FStart);
+        if (FAnyStart)
+            return ShiftTypeOfStart(FStart);
+        if (FAnyEnd)
+            return ShiftTypeOfEnd(FEnd);
+        return osRest;
+    }
+
+private:
+    bool FAnyEvent = false, FAnyStart = false, FAnyEnd = false, FDiscontinuity = false;
+    TDateTime FStart = 0, FEnd = 0;
+};
+
+template <class ItemAt> TelvoShiftType ShiftTypeOfItems(int count, ItemAt itemAt)
+{
+    TShiftOfEvents shift;
+    for (int i = 0; i < count; ++i)
+        shift.See(*itemAt(i));
+    return shift.Result();
+}
+
+// Finds the wakings of a day's records in one pass: each wake-up waits for the next reading (as
+// WakingReadingIndex finds it), and the last start and end of work before that reading say whether it
+// was taken at work. Every item is shown to `also` on the way.
+template <class Also>
+void FindWakings(const TSpirometryListReadOnly &records, TWakingList &wakings, Also also)
+{
+    int waiting = wakings.Count();
+    int start = -1, end = -1;
+    for (int i = 0; i < records.Count(); ++i) {
+        const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
+        also(*item);
+        switch (item->ItemType()) {
+        case oeWakeUp: {
+            auto waking = TWaking::Make();
+            waking->WIndex = i;
+            waking->WDT = item->DateTime();
+            wakings.Add(waking);
+            break;
+        }
+        case oeStartWork:
+            start = i;
+            break;
+        case oeEndWork:
+            end = i;
+            break;
+        case oeReading:
+        case oeInterpretedReading:
+            for (; waiting < wakings.Count(); ++waiting) {
+                TWaking *waking = wakings.getByIndex(waiting);
+                if (SpanMs(waking->WDT, item->DateTime()) >= WakingReadingWindowMs)
+                    continue;
+                waking->WRIndex = i;
+                waking->WRExists = true;
+                waking->WRDT = item->DateTime();
+                waking->CreatedWR = tsNo;
+                waking->WakingReading = ReadingValue(item);
+                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
+            }
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -287,50 +349,21 @@ void TPseudoDay::AttachHook()
 void TPseudoDay::SetWakingData()
 {
     const TEditBracket edit(*this);
-    const TSpirometryListReadOnly &records = *TPseudoDayReadOnly::Records();
-    // One pass: each wake-up waits for the next reading (WakingReadingIndex), and the last start and end
-    // of work before that reading say whether it was taken at work.
-    int waiting = FBase->FWakings.Count();
-    int start = -1, end = -1;
-    for (int i = 0; i < records.Count(); ++i) {
-        const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
-        switch (item->ItemType()) {
-        case oeWakeUp: {
-            auto waking = TWaking::Make();
-            waking->WIndex = i;
-            waking->WDT = item->DateTime();
-            FBase->FWakings.Add(waking);
-            break;
-        }
-        case oeStartWork:
-            start = i;
-            break;
-        case oeEndWork:
-            end = i;
-            break;
-        case oeReading:
-        case oeInterpretedReading:
-            for (; waiting < FBase->FWakings.Count(); ++waiting) {
-                TWaking *waking = FBase->FWakings.getByIndex(waiting);
-                if (SpanMs(waking->WDT, item->DateTime()) >= WakingReadingWindowMs)
-                    continue;
-                waking->WRIndex = i;
-                waking->WRExists = true;
-                waking->WRDT = item->DateTime();
-                waking->CreatedWR = tsNo;
-                waking->WakingReading = ReadingValue(item);
-                waking->WRAtWork = start >= 0 && end < start ? tsYes : tsNo;
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    FindWakings(*TPseudoDayReadOnly::Records(), FBase->FWakings, [](const TSpirometryItemReadOnly &) {});
 }
 
 void TPseudoDay::SetShiftFromRecords()
 {
     setShift(ShiftTypeOfEvents(*TPseudoDayReadOnly::Records()));
+}
+
+void TPseudoDay::SetShiftAndWakingData()
+{
+    const TEditBracket edit(*this);
+    TShiftOfEvents shift;
+    FindWakings(*TPseudoDayReadOnly::Records(), FBase->FWakings,
+                [&](const TSpirometryItemReadOnly &item) { shift.See(item); });
+    FBase->FShift = shift.Result();
 }
 
 void TPseudoDay::SetOriginalShiftFromAllExposures()

@@ -170,6 +170,8 @@ public:
     void AttachHook() override;
     void SetWakingData();
     void SetShiftFromRecords();
+    // Both in one pass over the records, as one edit.
+    void SetShiftAndWakingData();
     void SetOriginalShiftFromAllExposures();
     void SetStartEndFromRecords();
     void UpdateWakingReadingFromIndex();

@@ -18,6 +18,15 @@ int CalendarDayCount(const TSpirometryListReadOnly &timeline)
     return CheckedInt32(static_cast<int64_t>(last - first) + 1);
 }
 
+// Whether a date-time from 1899-12-30 on lies more than a millisecond before the midnight that ends the
+// date (a whole day number): its date then decodes to the date or an earlier one without decoding it,
+// as the split rounds the time to the millisecond and only the last half millisecond of a date up to
+// the next.
+bool DecodesToDateOrBefore(TDateTime dt, TDateTime date)
+{
+    return dt >= 0 && dt < date + 1 - OneMillisecond;
+}
+
 // A random error needs finite settings, a step above 0 and a range from minus the lower to the upper
 // range that is not inverted: otherwise every reading would get a meaningless error (an infinite one
 // turns every reading into NaN). Empty when the settings will do.
@@ -152,7 +161,8 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             dayExposures.clear();
             for (; i < timeline.Count(); ++i) {
                 const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-                if (DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
+                if (!DecodesToDateOrBefore(item->DateTime(), date) &&
+                    DateTimeToMs(DateOf(item->DateTime())) > DateTimeToMs(date))
                     break;
                 const bool excluded =
                     settings.ExcludeRanges() && record.Comments->Excluded(commentIndex, item->DateTime());
@@ -175,13 +185,17 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                         day->setExcluded(true);
                         break;
                     }
+                    // The date is checked as the item's setter checks it, and the item is new: it is
+                    // in no list whose edit brackets the setter would open.
+                    if (IsDateBefore1900(reading->DateTime()))
+                        throw Exception(QStringLiteral("Dates before 1900 are not allowed"));
                     std::unique_ptr<TSpirometryContainer> interpreted =
                         TSpirometryContainer::FactoryCreate(oeInterpretedReading);
-                    interpreted->setDateTime(reading->DateTime());
+                    interpreted->StoreDateTime(reading->DateTime());
                     TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
                     view->setReading(reading->getValue(settings.ReadingType()));
                     view->setSolarReading(reading);
-                    AddInitialItem(dayItems, KeepInitialItem(std::move(interpreted)));
+                    dayItems.push_back(KeepInitialItem(std::move(interpreted)));
                     break;
                 }
                 case oeCustom:
@@ -210,9 +224,8 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             records->AddItems(dayItems);
             day->AllExposures() = dayExposures;
         }
-        day->SetShiftFromRecords();
+        day->SetShiftAndWakingData();
         day->SetOriginalShiftFromAllExposures();
-        day->SetWakingData();
         days->Add(container);
     }
     days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));

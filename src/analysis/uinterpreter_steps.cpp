@@ -82,8 +82,9 @@ bool EventOrderValid(const TSpirometryItemReferences &items)
 {
     // The markers in a timeline's order, as a list of them would hold them, without copying them.
     TSpirometryItemReferences markers;
+    const TelvoEventTypes &orderMarkers = OrderMarkerEvents();
     for (const TSpirometryItemReadOnly *item : items)
-        if (OrderMarkerEvents().test(static_cast<size_t>(item->ItemType()))) {
+        if (orderMarkers.test(static_cast<size_t>(item->ItemType()))) {
             if (IsDateBefore1900(item->DateTime()))
                 throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
             markers.push_back(item);

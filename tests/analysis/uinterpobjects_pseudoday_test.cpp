@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 TEST(PseudoDay, ShiftFromItsMarkers)
 {
     const struct
@@ -14,6 +16,7 @@ TEST(PseudoDay, ShiftFromItsMarkers)
         {{{oeWakeUp, 6}, {oeGoToBed, 22}}, osRest},
         {{{oeWakeUp, 6}, {oeStartWork, 8}, {oeEndWork, 16}, {oeDiscontinuity, 18}}, osBlank},
         {{{oeWakeUp, 6}, {oeStartWork, 8}, {oeEndWork, 16}}, osDay},
+        {{{oeWakeUp, 6}, {oeStartWork, 7}, {oeInterpretedReading, 7}, {oeEndWork, 16}}, osDay},
         {{{oeWakeUp, 6}, {oeEndWork, 11}}, osNight},
         {{{oeWakeUp, 6}, {oeEndWork, 12}}, osDay},
         {{{oeStartWork, 14}, {oeEndWork, 22}}, osAfternoon},
@@ -22,12 +25,26 @@ TEST(PseudoDay, ShiftFromItsMarkers)
         {{{oeStartWork, 19}}, osNight},
     };
     for (const auto &c : cases) {
-        TPseudoDayContainer container;
+        TPseudoDayContainer container, withWakings;
         TPseudoDay *day = container.Editable();
-        for (const auto &[type, hour] : c.items)
+        for (const auto &[type, hour] : c.items) {
             AddItem(day, type, At(hour / 24, hour % 24, 0), 400);
+            AddItem(withWakings.Editable(), type, At(hour / 24, hour % 24, 0), 400);
+        }
         day->SetShiftFromRecords();
+        day->SetWakingData();
         EXPECT_EQ(day->Shift(), c.expected) << c.items.size();
+        // The one pass finds the same shift and wakings.
+        withWakings.Editable()->SetShiftAndWakingData();
+        EXPECT_EQ(withWakings.Locked()->Shift(), c.expected) << c.items.size();
+        EXPECT_TRUE(withWakings.Locked()->EqualTo(*day)) << c.items.size();
+        ASSERT_EQ(withWakings.Locked()->Wakings().Count(), day->Wakings().Count());
+        for (int w = 0; w < day->Wakings().Count(); ++w) {
+            const TWaking &one = *withWakings.Locked()->Wakings().getByIndex(w);
+            const TWaking &two = *day->Wakings().getByIndex(w);
+            EXPECT_EQ(std::tie(one.WIndex, one.WRIndex, one.WRAtWork),
+                      std::tie(two.WIndex, two.WRIndex, two.WRAtWork));
+        }
     }
 }
 

@@ -63,6 +63,9 @@ TEST(Interpreter, CalendarSplitAtMidnight)
         {{day - ms, day}, {1, 1}},
         {{6 * OneHour, day - hair}, {1, 1}},
         {{6 * OneHour, day - ms + hair}, {2}},
+        {{6 * OneHour, day - ms - hair}, {2}},
+        {{6 * OneHour, day - ms / 2 - hair}, {2}},
+        {{6 * OneHour, day - ms / 2 + hair}, {1, 1}},
         {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
     };
     for (const auto &c : cases) {
