@@ -69,6 +69,41 @@ TWorkingItem MadeItem(TelvoEventType type, TDateTime dt, float reading, bool cre
     return {type, dt, reading, -1, created, closing, DateTimeToMs(dt)};
 }
 
+// The wake-up entries with a recorded waking reading that wake from work, or from rest: the donors of
+// a waking reading that a wake-up lacks. Few wake-ups lack one, so each finds its donors by a search.
+class TRecordedWakings
+{
+public:
+    TRecordedWakings(const TEventDataList &events, T3S fromWork) : FEvents(events)
+    {
+        for (int i = 0; i < events.Count(); ++i) {
+            const TEventData &e = *events.getByIndex(i);
+            if (e.EventType == oeWakeUp && e.WakingFromWork == fromWork && e.WakingReadingExists &&
+                !e.WakingReadingCreated)
+                FEntries.push_back(i);
+        }
+    }
+    // The nearest such entry before or after the entry, itself left out: the nearer in time, the later
+    // on a tie; -1 when none.
+    int NearestTo(int entry) const
+    {
+        const auto after = std::upper_bound(FEntries.begin(), FEntries.end(), entry);
+        const auto atOrAfter = std::lower_bound(FEntries.begin(), after, entry);
+        const int previous = atOrAfter == FEntries.begin() ? -1 : *(atOrAfter - 1);
+        const int next = after == FEntries.end() ? -1 : *after;
+        if (previous < 0 || next < 0)
+            return previous < 0 ? next : previous;
+        const int64_t ms = Ms(entry);
+        return ms - Ms(previous) < Ms(next) - ms ? previous : next;
+    }
+
+private:
+    int64_t Ms(int entry) const { return FEvents.getByIndex(entry)->Ms; }
+
+    const TEventDataList &FEvents;
+    std::vector<int> FEntries;
+};
+
 // The markers that have an entry in the event data.
 bool IsPatternMarker(TelvoEventType type)
 {
@@ -213,46 +248,19 @@ void TKeldraInterpretation::DeleteDoubtfulWakingReadings()
     FRecordList.resize(kept);
 }
 
-std::vector<int> TKeldraInterpretation::NearestRecordedWakings(T3S fromWork) const
-{
-    const int count = FEventData.Count();
-    std::vector<int> nearest(count, -1);
-    auto isDonor = [&](int i) {
-        const TEventData &e = Entry(i);
-        return e.EventType == oeWakeUp && e.WakingFromWork == fromWork && e.WakingReadingExists &&
-               !e.WakingReadingCreated;
-    };
-    std::vector<int> before(count, -1);
-    for (int i = 0, last = -1; i < count; ++i) {
-        before[i] = last;
-        if (isDonor(i))
-            last = i;
-    }
-    for (int i = count - 1, next = -1; i >= 0; --i) {
-        const int previous = before[i];
-        if (previous < 0 || next < 0)
-            nearest[i] = previous < 0 ? next : previous;
-        else
-            nearest[i] = Entry(i).Ms - Entry(previous).Ms < Entry(next).Ms - Entry(i).Ms ? previous : next;
-        if (isDonor(i))
-            next = i;
-    }
-    return nearest;
-}
-
 void TKeldraInterpretation::CreateWakingReadings()
 {
     FWakingReadingProblem = false;
     FNoWorkWakingReadings = false;
     FNoRestWakingReadings = false;
-    const std::vector<int> workDonors = NearestRecordedWakings(tsYes);
-    const std::vector<int> restDonors = NearestRecordedWakings(tsNo);
+    const TRecordedWakings workDonors(FEventData, tsYes);
+    const TRecordedWakings restDonors(FEventData, tsNo);
     std::vector<TWorkingItem> created;
     for (int i = 0; i < FEventData.Count(); ++i) {
         TEventData &entry = Entry(i);
         if (entry.EventType != oeWakeUp || entry.WakingReadingExists || entry.WakingFromWork == tsNotSure)
             continue;
-        const int donor = entry.WakingFromWork == tsYes ? workDonors[i] : restDonors[i];
+        const int donor = (entry.WakingFromWork == tsYes ? workDonors : restDonors).NearestTo(i);
         if (donor < 0) {
             FWakingReadingProblem = true;
             (entry.WakingFromWork == tsYes ? FNoWorkWakingReadings : FNoRestWakingReadings) = true;
@@ -309,42 +317,44 @@ void TKeldraInterpretation::IndexEvents()
 
 void TKeldraInterpretation::SetRestWakingReadings()
 {
-    const std::vector<int> restDonors = NearestRecordedWakings(tsNo);
+    const TRecordedWakings restDonors(FEventData, tsNo);
     for (int i = 0; i < FEventData.Count(); ++i) {
         TEventData &entry = Entry(i);
-        if (entry.EventType == oeWakeUp && entry.WakingFromWork != tsNo)
-            entry.RestWakingReading = restDonors[i] >= 0 ? Entry(restDonors[i]).WakingReading : -1;
+        if (entry.EventType != oeWakeUp || entry.WakingFromWork == tsNo)
+            continue;
+        const int donor = restDonors.NearestTo(i);
+        entry.RestWakingReading = donor >= 0 ? Entry(donor).WakingReading : -1;
     }
 }
 
 void TKeldraInterpretation::MatchPatterns()
 {
-    const QString events = EventString(FEventData);
-    for (int p : FindEventPattern(events, QStringLiteral("WBWS")))
+    const TEventPatterns events(EventString(FEventData));
+    for (int p : events.Find(u"WBWS"))
         RestBeforeWorkAfterRestDay(p);
-    for (int p : FindEventPattern(events, QStringLiteral("WBWBW")))
+    for (int p : events.Find(u"WBWBW"))
         RestDay(p + 2, p + 4, 2);
-    for (int p : FindEventPattern(events, QStringLiteral("RWBW")))
+    for (int p : events.Find(u"RWBW"))
         RestDay(p + 1, p + 3, 3);
-    for (int p : FindEventPattern(events, QStringLiteral("DBWBW")))
+    for (int p : events.Find(u"DBWBW"))
         RestDay(p + 2, p + 4, 3);
-    const auto workThenWork = FindWorkPatterns(events, QStringLiteral("BWS"), FMaxEventsBetweenWB);
+    const auto workThenWork = events.FindWork(u"BWS", FMaxEventsBetweenWB);
     for (const TWorkPatternMatch &m : workThenWork)
         WorkFollowedByWorkDay(m.Entry, m.Pairs);
     for (const TWorkPatternMatch &m : workThenWork)
         RestBeforeWorkAfterWorkDay(m.Entry, m.Pairs);
-    for (int p : FindEventPattern(events, QStringLiteral("RWS")))
+    for (int p : events.Find(u"RWS"))
         RestBeforeWorkAtStart(p + 1);
-    for (int p : FindEventPattern(events, QStringLiteral("DBWS")))
+    for (int p : events.Find(u"DBWS"))
         RestBeforeWorkAtStart(p + 2);
-    for (const QString &tail : {QStringLiteral("BWB"), QStringLiteral("BWD")})
-        for (const TWorkPatternMatch &m : FindWorkPatterns(events, tail, FMaxEventsBetweenWB))
+    for (QStringView tail : {QStringView(u"BWB"), QStringView(u"BWD")})
+        for (const TWorkPatternMatch &m : events.FindWork(tail, FMaxEventsBetweenWB))
             WorkFollowedByRest(m.Entry, m.Pairs);
-    for (const TWorkPatternMatch &m : FindWorkPatterns(events, QStringLiteral("BWBW"), FMaxEventsBetweenWB))
+    for (const TWorkPatternMatch &m : events.FindWork(u"BWBW", FMaxEventsBetweenWB))
         EveningRest(m.Entry, m.Pairs);
-    for (const TWorkPatternMatch &m : FindWorkPatterns(events, QStringLiteral("BWBWS"), FMaxEventsBetweenWB))
+    for (const TWorkPatternMatch &m : events.FindWork(u"BWBWS", FMaxEventsBetweenWB))
         LostRestDay(m.Entry, m.Pairs);
-    for (int p : FindEventPattern(events, QStringLiteral("WDBW")))
+    for (int p : events.Find(u"WDBW"))
         DiscontinuityPeriod(p);
 }
 

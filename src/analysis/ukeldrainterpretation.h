@@ -110,9 +110,6 @@ private:
     void IndexEvents();
     void SetRestWakingReadings();
     void MatchPatterns();
-    // The nearest wake-up entry before and after the entry with that waking-from-work state and a
-    // recorded waking reading: the nearer in time, the later on a tie; -1 when none.
-    std::vector<int> NearestRecordedWakings(T3S fromWork) const;
 
     // Shared notions of the rules.
     TEventData &Entry(int index) const { return *FEventData.getByIndex(index); }

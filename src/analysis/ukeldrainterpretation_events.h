@@ -61,3 +61,28 @@ struct TWorkPatternMatch
 // start-end pairs, so one pass over the string finds them all.
 std::vector<TWorkPatternMatch> FindWorkPatterns(const QString &events, const QString &tail,
                                                 int maxEventsBetweenWB);
+
+// An event string read once for all the patterns the rules look for: a pattern is tried only where
+// its first letter stands, and a work pattern's tail only after each run of start-end pairs, which
+// are found once. Answers as FindEventPattern and FindWorkPatterns do.
+class TEventPatterns
+{
+public:
+    explicit TEventPatterns(QString events);
+    std::vector<int> Find(QStringView pattern) const;
+    std::vector<TWorkPatternMatch> FindWork(QStringView tail, int maxEventsBetweenWB) const;
+
+private:
+    // A W followed by at least one start-end pair: where the W stands, its pairs, and where the
+    // letter after the last pair stands.
+    struct TWorkRun
+    {
+        int At;
+        int Pairs;
+        int Next;
+    };
+    QString FEvents;
+    // Where each letter stands, by EventLetterSlot.
+    std::vector<int> FPlaces[7];
+    std::vector<TWorkRun> FWorkRuns;
+};

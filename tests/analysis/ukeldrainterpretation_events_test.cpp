@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 std::unique_ptr<TEventData> Event(TelvoEventType type)
@@ -92,4 +94,50 @@ TEST(EventPattern, WorkPatternSearchStaysLinearOnALongRecord)
         events += QStringLiteral("WSEB");
     events += QStringLiteral("WS");
     EXPECT_EQ(FindWorkPatterns(events, QStringLiteral("BWS"), 2).size(), 2000u);
+}
+
+TEST(EventPattern, OneReadingOfTheStringAnswersEveryPatternInTurn)
+{
+    // Random strings of the event letters, each read once and asked every pattern of the rules in
+    // turn: each answer is that of a plain search of the whole string.
+    std::mt19937 random(56);
+    const QString letters = QStringLiteral("WSEBWSEBD?");
+    const QString patterns[] = {QStringLiteral("WBWS"),  QStringLiteral("WBWBW"), QStringLiteral("RWBW"),
+                                QStringLiteral("DBWBW"), QStringLiteral("RWS"),   QStringLiteral("DBWS"),
+                                QStringLiteral("WDBW"),  QStringLiteral("?"),     QString()};
+    const QString tails[] = {QStringLiteral("BWS"), QStringLiteral("BWB"), QStringLiteral("BWD"),
+                             QStringLiteral("BWBW"), QStringLiteral("BWBWS")};
+    for (int round = 0; round < 300; ++round) {
+        QString events = QStringLiteral("R");
+        for (int n = std::uniform_int_distribution<int>(0, 30)(random); n > 0; --n)
+            events += letters[std::uniform_int_distribution<int>(0, letters.size() - 1)(random)];
+        SCOPED_TRACE(events.toStdString());
+        const TEventPatterns found(events);
+        const auto everywhere = [&](const QString &pattern) {
+            std::vector<int> entries;
+            for (int at = 0; at + pattern.size() <= events.size(); ++at)
+                if (QStringView(events).sliced(at, pattern.size()) == pattern)
+                    entries.push_back(at - 1);
+            return entries;
+        };
+        for (const QString &pattern : patterns)
+            EXPECT_EQ(found.Find(pattern), everywhere(pattern)) << pattern.toStdString();
+        for (const QString &tail : tails)
+            for (int maxBetween : {2, 4, 6}) {
+                // W, n start-end pairs and the tail, for n = 1, 2, ... while 2n <= maxBetween.
+                std::vector<int> entries, pairs;
+                for (int n = 1; 2 * n <= maxBetween; ++n)
+                    for (int entry :
+                         everywhere(QStringLiteral("W") + QStringLiteral("SE").repeated(n) + tail)) {
+                        entries.push_back(entry);
+                        pairs.push_back(n);
+                    }
+                const auto matches = found.FindWork(tail, maxBetween);
+                EXPECT_EQ(Entries(matches), entries) << tail.toStdString() << maxBetween;
+                std::vector<int> foundPairs;
+                for (const TWorkPatternMatch &match : matches)
+                    foundPairs.push_back(match.Pairs);
+                EXPECT_EQ(foundPairs, pairs) << tail.toStdString() << maxBetween;
+            }
+    }
 }
