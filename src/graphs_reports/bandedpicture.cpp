@@ -28,6 +28,7 @@ public:
         }
         FStateChanged = true;
         FClipChanged = true;
+        FLastReadValid = false;
         return true;
     }
     bool end() override { return true; }
@@ -36,6 +37,7 @@ public:
     void updateState(const QPaintEngineState &state) override
     {
         FStateChanged = true;
+        FDirty |= state.state();
         if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
             FClipChanged = true;
     }
@@ -193,6 +195,13 @@ private:
             return FState;
         FStateChanged = false;
         const QPainter &p = *painter();
+        // A text's pen set and taken back again, between texts and lines: only the pen is read again.
+        if (FLastReadValid && FDirty == DirtyPen) {
+            FDirty = {};
+            FLastRead.Pen = p.pen();
+            return FState = Recorded(FLastRead);
+        }
+        FDirty = {};
         TBandedPicture::TState state;
         state.Pen = p.pen();
         state.Brush = p.brush();
@@ -214,13 +223,21 @@ private:
         state.Background = p.background();
         state.Opacity = p.opacity();
         state.Composition = p.compositionMode();
+        FLastRead = state;
+        FLastReadValid = true;
+        return FState = Recorded(state);
+    }
+
+    // The index of the state among the recorded ones: one of the last two when equal, else a new one.
+    uint32_t Recorded(const TBandedPicture::TState &state)
+    {
         std::vector<TBandedPicture::TState> &states = FPicture.FStates;
         const size_t n = states.size();
         for (size_t back = 1; back <= 2 && back <= n; ++back)
             if (states[n - back] == state)
-                return FState = static_cast<uint32_t>(n - back);
-        states.push_back(std::move(state));
-        return FState = static_cast<uint32_t>(n);
+                return static_cast<uint32_t>(n - back);
+        states.push_back(state);
+        return static_cast<uint32_t>(n);
     }
 
     // The bands the bounds (in the painter's coordinates) touch, as first and last index; none when the
@@ -303,6 +320,10 @@ private:
     uint32_t FState = 0;
     bool FStateChanged = true;
     bool FClipChanged = true;
+    // What changed in the painter's state since it was last read, and what was read then.
+    QPaintEngine::DirtyFlags FDirty = {};
+    TBandedPicture::TState FLastRead;
+    bool FLastReadValid = false;
     bool FClipped = false;
     QRectF FClip;
     std::vector<TBandedPicture::TShapedPiece> *FShaped = nullptr;
