@@ -1,14 +1,17 @@
 // The daily window: the day selection with the mouse's modifiers, the
 // statistics and comments of the selection, and the date ranges it suggests, on
-// a hand-built record; its Copy beside a memo's text.
+// a hand-built record; its Copy beside a memo's text; what a change repaints of the memos.
 
 #include "analysis/ucalcobjects.h"
+#include "foundation/brackets.h"
 #include "foundation/jarntypedlists.h"
 #include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphtesting.h"
 #include "shellwindowtesting.h"
+#include "support/paintcount.h"
 
+#include <QBackingStore>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMimeData>
@@ -143,4 +146,77 @@ TEST_F(DailyWindowTest, EditCopyInAMemoWithSelectedTextCopiesTheText)
     memo.moveCursor(QTextCursor::Start);
     Window->EditCopy1->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
+}
+
+// A change of the record that leaves the statistics as they are repaints nothing of their memo (hiding and
+// showing it while it is filled would repaint its whole column); the memo still goes back to its start and
+// gives up the focus as hiding it does, the comments memo drops its selection as setting its text does, and
+// the window shows what a fresh paint shows.
+TEST_F(DailyWindowTest, AChangeThatLeavesTheStatisticsAsTheyAreRepaintsNothingOfTheirMemo)
+{
+    Window->activateWindow();
+    Window->MDIArea()->setActiveSubWindow(Daily);
+    QPlainTextEdit &memo = *Daily->DataMemo();
+    QPlainTextEdit &comments = *Daily->CommentsMemo();
+    TSpirometryRecord &record = *Window->GetCurrentRecord()->Editable();
+    int reading = 0;
+    while (!Window->GetCurrentRecord()->Locked()->Timeline()->getSpirometryReadOnly(reading)->IsReading())
+        ++reading;
+    const float first = record.Timeline()->getReading(reading)->getValue(ortPEF);
+    Settle();
+    TPaintCount paints;
+    memo.installEventFilter(&paints);
+    memo.viewport()->installEventFilter(&paints);
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Before;
+        float Value;
+        bool SameText;
+        bool Paints;
+        bool Focused = false;
+    };
+    const TCase cases[] = {
+        {"a reading nudged", [] {}, first - 0.01F, true, false},
+        {"a reading changed", [] {}, first + 200, false, true},
+        {"nudged, the memo scrolled down",
+         [&] { memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum()); }, first + 199.99F,
+         true, true},
+        {"nudged, the memo holding the focus", [&] { memo.setFocus(); }, first + 199.98F, true, true, true},
+        {"nudged, a comment's word selected",
+         [&] {
+             QTextCursor cursor = comments.textCursor();
+             cursor.setPosition(2);
+             cursor.setPosition(6, QTextCursor::KeepAnchor);
+             comments.setTextCursor(cursor);
+         },
+         first + 199.97F, true, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Before();
+        Settle();
+        ASSERT_EQ(memo.hasFocus(), c.Focused);
+        const QString shown = memo.toPlainText();
+        paints.Count = 0;
+        {
+            const TUpdateBracket updates(record);
+            record.Timeline()->getReading(reading)->setValue(ortPEF, c.Value);
+        }
+        Settle();
+        EXPECT_EQ(memo.toPlainText() == shown, c.SameText);
+        EXPECT_EQ(paints.Count > 0, c.Paints);
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(memo.textCursor().position(), 0);
+        EXPECT_FALSE(memo.hasFocus()) << "hiding the memo moves the focus on";
+        EXPECT_FALSE(comments.textCursor().hasSelection());
+        EXPECT_EQ(comments.toPlainText(), "A cold");
+        const auto *screen = dynamic_cast<const QImage *>(Window->backingStore()->paintDevice());
+        ASSERT_NE(screen, nullptr);
+        // Below the title bar's rounded corners, which show the area behind the window.
+        const QRect below(0, 5, Daily->width(), Daily->height() - 5);
+        EXPECT_EQ(screen->copy(below.translated(Daily->mapTo(Window.get(), QPoint(0, 0))))
+                      .convertToFormat(QImage::Format_RGB32),
+                  Daily->grab(below).toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }

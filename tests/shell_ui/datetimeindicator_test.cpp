@@ -2,6 +2,7 @@
 
 #include "foundation/brackets.h"
 #include "shell/ui/datetimeindicator.h"
+#include "support/paintcount.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -23,18 +24,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++Presses; }
-};
-
-// Counts the paints of the widget it watches.
-class TStripPaints : public QObject
-{
-public:
-    int Count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        Count += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
 };
 
 class DateTimeIndicatorTest : public ::testing::Test
@@ -118,7 +107,7 @@ TEST_F(DateTimeIndicatorTest, MarksPlacedAgainWhereTheyAreAskNoPaint)
     place({10.25, 10.5});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
     QApplication::processEvents();
-    TStripPaints paints;
+    TPaintCount paints;
     Strip->installEventFilter(&paints);
     struct TCase
     {

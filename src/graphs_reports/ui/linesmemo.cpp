@@ -1,6 +1,7 @@
 #include "graphs_reports/ui/linesmemo.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +17,15 @@ QString MemoLinesJoined(const QStringList &lines, qsizetype from, qsizetype to)
 
 } // namespace
 
+void MoveMemoToStart(QPlainTextEdit &memo)
+{
+    const QTextCursor caret = memo.textCursor();
+    if (caret.position() == 0 && !caret.hasSelection() && memo.verticalScrollBar()->value() == 0 &&
+        memo.horizontalScrollBar()->value() == 0)
+        return;
+    memo.moveCursor(QTextCursor::Start);
+}
+
 TLinesMemo::TLinesMemo(QPlainTextEdit &memo) : FMemo(memo)
 {
     // Edits of a shown text are no user's to undo.
@@ -26,6 +36,12 @@ void TLinesMemo::Clear()
 {
     FMemo.clear();
     FShown.clear();
+}
+
+bool TLinesMemo::Shows(const QString &text) const
+{
+    return !FShown.isEmpty() && FMemo.document()->blockCount() == FShown.size() &&
+           text.split(u'\n') == FShown;
 }
 
 void TLinesMemo::Show(const QString &text)

@@ -8,6 +8,10 @@
 
 class QPlainTextEdit;
 
+// Caret at the start, nothing selected, scrolled to the top left, as moveCursor(Start) leaves a memo; a memo
+// left so already is not touched (moveCursor would repaint its caret's place).
+void MoveMemoToStart(QPlainTextEdit &memo);
+
 class TLinesMemo
 {
 public:
@@ -15,6 +19,8 @@ public:
 
     // The text, its lines separated by line breaks.
     void Show(const QString &text);
+    // Whether showing the text would leave the memo as it is.
+    bool Shows(const QString &text) const;
     void Clear();
 
 private:

@@ -25,6 +25,7 @@
 #include "record/uobjects_record.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,6 +48,15 @@ constexpr int PopDistance = 10;
 QString Fixed2(long double value)
 {
     return FormatFixed(value, 2);
+}
+
+// Whether the widget or one inside it has the focus, of the application or of its window.
+bool HoldsFocus(const QWidget &widget)
+{
+    for (const QWidget *focus : {QApplication::focusWidget(), widget.window()->focusWidget()})
+        if (focus && (focus == &widget || widget.isAncestorOf(focus)))
+            return true;
+    return false;
 }
 
 // A 20-character label and its value.
@@ -342,10 +352,11 @@ void TMaxMinMeanGraph::RefreshStatistics()
     if (!AllOk() || !data) {
         FStatisticsLines->Clear();
         FCommentsMemo->clear();
+        FCommentsShown.reset();
         return;
     }
-    mData->hide();
     if (n > 0) {
+        mData->hide();
         // The window's days of the dates selected on the chart.
         const TCalculateTelvo2bScore *chart = ChartData();
         const TPseudoDayListReadOnly &days = *data->PseudoDays();
@@ -363,17 +374,27 @@ void TMaxMinMeanGraph::RefreshStatistics()
         TCalculateTelvo2bScore score;
         score.Calculate(*selected.Locked(), RecordL()->Demographic()->CustomTimelinesReadOnly(),
                         &GraphWindowSink());
-        WriteStatistics(score, n);
+        ListComments(false);
+        FStatisticsLines->Show(StatisticsText(score, n));
+        mData->show();
     } else {
-        WriteStatistics(*data, -1);
+        // Hiding and showing the memo repaints its whole column; with the text it shows already that
+        // repaint gives the same pixels, and only moves the focus on when the memo holds it.
+        const QString text = StatisticsText(*data, -1);
+        const bool hide = !FStatisticsLines->Shows(text) || HoldsFocus(*mData);
+        if (hide)
+            mData->hide();
+        ListComments(true);
+        if (hide) {
+            FStatisticsLines->Show(text);
+            mData->show();
+        }
     }
-    mData->show();
-    mData->moveCursor(QTextCursor::Start);
+    MoveMemoToStart(*mData);
 }
 
-void TMaxMinMeanGraph::WriteStatistics(const TCalculateTelvo2bScore &score, int n)
+QString TMaxMinMeanGraph::StatisticsText(const TCalculateTelvo2bScore &score, int n) const
 {
-    ListComments(n == -1);
     QStringList lines;
     if (n == -1)
         lines << QStringLiteral("Showing data for entire") << QStringLiteral("record");
@@ -383,8 +404,7 @@ void TMaxMinMeanGraph::WriteStatistics(const TCalculateTelvo2bScore &score, int 
     if (!score.DataValid() || !score.Quality()) {
         // A calculation that failed gives no figures.
         lines << QStringLiteral("No statistics could be calculated for these days.");
-        FStatisticsLines->Show(lines.join(u'\n'));
-        return;
+        return lines.join(u'\n');
     }
     const TTelvoQuality &quality = *score.Quality();
     lines << quality.Telvo2QualityStatement() << QString();
@@ -456,7 +476,7 @@ void TMaxMinMeanGraph::WriteStatistics(const TCalculateTelvo2bScore &score, int 
         }
         lines << QString();
     }
-    FStatisticsLines->Show(lines.join(u'\n'));
+    return lines.join(u'\n');
 }
 
 void TMaxMinMeanGraph::ListComments(bool wholeRecord)
@@ -478,9 +498,15 @@ void TMaxMinMeanGraph::ListComments(bool wholeRecord)
         if (touches)
             shown.Add(comment);
     }
-    FCommentsMemo->setPlainText(shown.Count() > 0
-                                    ? FComments.Locked()->Text()
-                                    : QStringLiteral("There are no comments for the selected days"));
+    const QString text = shown.Count() > 0 ? FComments.Locked()->Text()
+                                           : QStringLiteral("There are no comments for the selected days");
+    if (FCommentsShown == text) {
+        // Where setting the same text again leaves the memo, without laying it out and painting it again.
+        MoveMemoToStart(*FCommentsMemo);
+        return;
+    }
+    FCommentsMemo->setPlainText(text);
+    FCommentsShown = text;
 }
 
 int TMaxMinMeanGraph::SelectedDayCount() const

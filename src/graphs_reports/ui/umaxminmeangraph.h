@@ -15,7 +15,10 @@
 #include "record/uobjects_comments.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -72,7 +75,7 @@ private:
     bool DrawGraph(bool resize);
     void PaintGraph(QPainter &painter);
     void RefreshStatistics();
-    void WriteStatistics(const TCalculateTelvo2bScore &score, int n);
+    QString StatisticsText(const TCalculateTelvo2bScore &score, int n) const;
     void ListComments(bool wholeRecord);
     void LayOut();
     void PopPanels(const QPoint &pos);
@@ -101,6 +104,8 @@ private:
     std::shared_ptr<const TCalculateTelvo2bScore> FOwnedSolarData;
     TDaySelection FDaySelected;
     TTelvoCommentReadOnlyObjectListContainer FComments;
+    // The text the comments memo was last set to (none after it was cleared).
+    std::optional<QString> FCommentsShown;
     std::unique_ptr<TMaxMinMeanReport> PrintDocument;
     std::unique_ptr<TPrintTarget> FPrintTarget;
 };
