@@ -164,6 +164,11 @@ void TGraphCanvas::ApplyPen() const
         FPainter->setPen(Qt::NoPen);
         return;
     }
+    // The painter still holds the pen made of these values (a drawing sets a pen and puts it back): it
+    // would take it again as it is.
+    if (FMadePenValid && FMadePenOf.Color == FPen.Color && FMadePenOf.Width == FPen.Width &&
+        FMadePenOf.Style == FPen.Style && FPainter->pen() == FMadePen)
+        return;
     // The platform's pens: round ends and joins, one pixel at least.
     QPen pen(TColorToQColor(FPen.Color));
     pen.setWidth(std::max(1, FPen.Width));
@@ -171,6 +176,9 @@ void TGraphCanvas::ApplyPen() const
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     FPainter->setPen(pen);
+    FMadePen = pen;
+    FMadePenOf = FPen;
+    FMadePenValid = true;
 }
 
 void TGraphCanvas::ApplyBrush() const

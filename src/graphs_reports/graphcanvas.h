@@ -155,4 +155,8 @@ private:
     QRect FKeptArea;
     QRect FShownArea;
     mutable std::vector<TTextExtent> FTextExtents;
+    // The pen last made for the painter, and of which values.
+    mutable QPen FMadePen;
+    mutable TPenValues FMadePenOf;
+    mutable bool FMadePenValid = false;
 };
