@@ -29,6 +29,7 @@ public:
         FStateChanged = true;
         FClipChanged = true;
         FLastReadValid = false;
+        FStrokedMarginOf = std::numeric_limits<uint32_t>::max();
         return true;
     }
     bool end() override { return true; }
@@ -189,10 +190,10 @@ private:
 
     // The state now in force, recorded when it has changed since the last primitive. A state equal to one
     // of the last two recorded is taken again: a text drawn in its own pen goes back to the one before.
-    uint32_t CurrentState()
+    uint32_t CurrentState() { return FStateChanged ? ReadState() : FState; }
+
+    uint32_t ReadState()
     {
-        if (!FStateChanged)
-            return FState;
         FStateChanged = false;
         const QPainter &p = *painter();
         // A text's pen set and taken back again, between texts and lines: only the pen is read again.
@@ -244,8 +245,14 @@ private:
     // primitive cannot show (outside the surface or the clip).
     bool BandRange(const QRectF &bounds, bool stroked, int &first, int &last)
     {
-        const TBandedPicture::TState &state = FPicture.FStates[CurrentState()];
-        const qreal margin = TBandedPicture::Margin(state, stroked);
+        const uint32_t index = CurrentState();
+        const TBandedPicture::TState &state = FPicture.FStates[index];
+        // Lines and rectangles come in runs of one state.
+        if (stroked && index != FStrokedMarginOf) {
+            FStrokedMargin = TBandedPicture::Margin(state, true);
+            FStrokedMarginOf = index;
+        }
+        const qreal margin = stroked ? FStrokedMargin : TBandedPicture::Margin(state, false);
         QRectF visible = state.Transform.mapRect(bounds)
                              .adjusted(-margin, -margin, margin, margin)
                              .intersected(QRectF(QPointF(0, 0), QSizeF(FPicture.FSize)));
@@ -322,6 +329,9 @@ private:
     bool FClipChanged = true;
     // What changed in the painter's state since it was last read, and what was read then.
     QPaintEngine::DirtyFlags FDirty = {};
+    // The margin of a stroked primitive in the state of that index.
+    qreal FStrokedMargin = 0;
+    uint32_t FStrokedMarginOf = std::numeric_limits<uint32_t>::max();
     TBandedPicture::TState FLastRead;
     bool FLastReadValid = false;
     bool FClipped = false;
