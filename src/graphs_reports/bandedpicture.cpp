@@ -28,6 +28,8 @@ public:
         }
         FStateChanged = true;
         FClipChanged = true;
+        FLastReadValid = false;
+        FStrokedMarginOf = std::numeric_limits<uint32_t>::max();
         return true;
     }
     bool end() override { return true; }
@@ -36,6 +38,7 @@ public:
     void updateState(const QPaintEngineState &state) override
     {
         FStateChanged = true;
+        FDirty |= state.state();
         if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
             FClipChanged = true;
     }
@@ -187,12 +190,19 @@ private:
 
     // The state now in force, recorded when it has changed since the last primitive. A state equal to one
     // of the last two recorded is taken again: a text drawn in its own pen goes back to the one before.
-    uint32_t CurrentState()
+    uint32_t CurrentState() { return FStateChanged ? ReadState() : FState; }
+
+    uint32_t ReadState()
     {
-        if (!FStateChanged)
-            return FState;
         FStateChanged = false;
         const QPainter &p = *painter();
+        // A text's pen set and taken back again, between texts and lines: only the pen is read again.
+        if (FLastReadValid && FDirty == DirtyPen) {
+            FDirty = {};
+            FLastRead.Pen = p.pen();
+            return FState = Recorded(FLastRead);
+        }
+        FDirty = {};
         TBandedPicture::TState state;
         state.Pen = p.pen();
         state.Brush = p.brush();
@@ -214,21 +224,35 @@ private:
         state.Background = p.background();
         state.Opacity = p.opacity();
         state.Composition = p.compositionMode();
+        FLastRead = state;
+        FLastReadValid = true;
+        return FState = Recorded(state);
+    }
+
+    // The index of the state among the recorded ones: one of the last two when equal, else a new one.
+    uint32_t Recorded(const TBandedPicture::TState &state)
+    {
         std::vector<TBandedPicture::TState> &states = FPicture.FStates;
         const size_t n = states.size();
         for (size_t back = 1; back <= 2 && back <= n; ++back)
             if (states[n - back] == state)
-                return FState = static_cast<uint32_t>(n - back);
-        states.push_back(std::move(state));
-        return FState = static_cast<uint32_t>(n);
+                return static_cast<uint32_t>(n - back);
+        states.push_back(state);
+        return static_cast<uint32_t>(n);
     }
 
     // The bands the bounds (in the painter's coordinates) touch, as first and last index; none when the
     // primitive cannot show (outside the surface or the clip).
     bool BandRange(const QRectF &bounds, bool stroked, int &first, int &last)
     {
-        const TBandedPicture::TState &state = FPicture.FStates[CurrentState()];
-        const qreal margin = TBandedPicture::Margin(state, stroked);
+        const uint32_t index = CurrentState();
+        const TBandedPicture::TState &state = FPicture.FStates[index];
+        // Lines and rectangles come in runs of one state.
+        if (stroked && index != FStrokedMarginOf) {
+            FStrokedMargin = TBandedPicture::Margin(state, true);
+            FStrokedMarginOf = index;
+        }
+        const qreal margin = stroked ? FStrokedMargin : TBandedPicture::Margin(state, false);
         QRectF visible = state.Transform.mapRect(bounds)
                              .adjusted(-margin, -margin, margin, margin)
                              .intersected(QRectF(QPointF(0, 0), QSizeF(FPicture.FSize)));
@@ -303,6 +327,13 @@ private:
     uint32_t FState = 0;
     bool FStateChanged = true;
     bool FClipChanged = true;
+    // What changed in the painter's state since it was last read, and what was read then.
+    QPaintEngine::DirtyFlags FDirty = {};
+    // The margin of a stroked primitive in the state of that index.
+    qreal FStrokedMargin = 0;
+    uint32_t FStrokedMarginOf = std::numeric_limits<uint32_t>::max();
+    TBandedPicture::TState FLastRead;
+    bool FLastReadValid = false;
     bool FClipped = false;
     QRectF FClip;
     std::vector<TBandedPicture::TShapedPiece> *FShaped = nullptr;

@@ -30,15 +30,15 @@ qreal Ascent(const QFont &font, const QPaintDevice &reference)
 
 // Whether the text written at x may paint inside the area. Its width is at most its characters at the
 // font's widest; glyphs may reach past their advance by half a line (see the banded picture).
-bool TextMayReach(const QPainter &painter, qreal x, const QString &text, const QRect &area)
+bool TextMayReach(const QPainter &painter, qreal x, const QString &text, const QRect &area,
+                  const TGraphCanvas::TTextExtent &extent)
 {
     const QTransform &transform = painter.worldTransform();
     if (transform.type() > QTransform::TxTranslate)
         return true;
     x += transform.dx();
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    const qreal reach = metrics.height() + 4;
-    return x - reach <= area.right() + 1 && x + text.size() * metrics.maxWidth() + reach >= area.left();
+    const qreal reach = extent.Height + 4;
+    return x - reach <= area.right() + 1 && x + text.size() * extent.MaxWidth + reach >= area.left();
 }
 
 } // namespace
@@ -164,6 +164,11 @@ void TGraphCanvas::ApplyPen() const
         FPainter->setPen(Qt::NoPen);
         return;
     }
+    // The painter still holds the pen made of these values (a drawing sets a pen and puts it back): it
+    // would take it again as it is.
+    if (FMadePenValid && FMadePenOf.Color == FPen.Color && FMadePenOf.Width == FPen.Width &&
+        FMadePenOf.Style == FPen.Style && FPainter->pen() == FMadePen)
+        return;
     // The platform's pens: round ends and joins, one pixel at least.
     QPen pen(TColorToQColor(FPen.Color));
     pen.setWidth(std::max(1, FPen.Width));
@@ -171,6 +176,9 @@ void TGraphCanvas::ApplyPen() const
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     FPainter->setPen(pen);
+    FMadePen = pen;
+    FMadePenOf = FPen;
+    FMadePenValid = true;
 }
 
 void TGraphCanvas::ApplyBrush() const
@@ -222,6 +230,21 @@ void TGraphCanvas::EndText() const
     FPainter->setPen(FPenBeforeText);
 }
 
+const TGraphCanvas::TTextExtent &TGraphCanvas::PaintersTextExtent() const
+{
+    const QFont &font = FPainter->font();
+    const QPaintDevice *device = FPainter->device();
+    for (const TTextExtent &extent : FTextExtents)
+        if (extent.Device == device && extent.Font == font)
+            return extent;
+    // A chart takes turns between a few fonts (a day table's letters and numbers).
+    if (FTextExtents.size() >= 4)
+        FTextExtents.erase(FTextExtents.begin());
+    const QFontMetricsF metrics(font, FPainter->device());
+    FTextExtents.push_back({font, device, metrics.height(), metrics.maxWidth()});
+    return FTextExtents.back();
+}
+
 qreal TGraphCanvas::FontAscent() const
 {
     if (FAscent < 0)
@@ -259,7 +282,7 @@ bool TGraphCanvas::TextMayShow(int x, int y, const QString &text) const
 void TGraphCanvas::TextOut(int x, int y, const QString &text)
 {
     QPainter &painter = PaintingText("TextOut");
-    if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea))
+    if (!FKeptArea.isNull() && !TextMayReach(painter, x, text, FKeptArea, PaintersTextExtent()))
         return;
     if (!TextMayShow(x, y, text))
         return;

@@ -16,6 +16,8 @@
 #include <QPen>
 #include <QRect>
 
+#include <vector>
+
 class IJarnReportTextMeasurer;
 class QPaintDevice;
 class QPainter;
@@ -106,7 +108,18 @@ public:
     // more than a shift).
     bool KeptXRange(qreal &left, qreal &right) const;
 
+    // A font's line height and widest glyph on a device.
+    struct TTextExtent
+    {
+        QFont Font;
+        const QPaintDevice *Device;
+        qreal Height;
+        qreal MaxWidth;
+    };
+
 private:
+    // The extent of the painter's font on its device, measured once for the last few fonts.
+    const TTextExtent &PaintersTextExtent() const;
     // The painter, for drawing anything but a run of texts: a text's pen goes back first.
     QPainter &Painting(const char *operation) const;
     // The painter as a run of texts draws with it.
@@ -141,4 +154,9 @@ private:
     int FClipDepth = 0;
     QRect FKeptArea;
     QRect FShownArea;
+    mutable std::vector<TTextExtent> FTextExtents;
+    // The pen last made for the painter, and of which values.
+    mutable QPen FMadePen;
+    mutable TPenValues FMadePenOf;
+    mutable bool FMadePenValid = false;
 };
