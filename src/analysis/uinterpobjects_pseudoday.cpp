@@ -359,10 +359,12 @@ void TPseudoDay::UpdateWakingReadingFromIndex()
 
 // TPseudoDayContainer
 
+// The records' edits reach the day's list once the day joins an owning one (its attach hook); until
+// then they would reach no one, and a day's records are filled before it joins its list, so that they
+// check their order once as they close their bracket.
 TPseudoDayContainer::TPseudoDayContainer()
 {
     UseInsideRoles(FRoles);
-    Editable()->AttachHook();
 }
 
 TPseudoDayContainer::TPseudoDayContainer(const TPseudoDayReadOnly &source) : TPseudoDayContainer()

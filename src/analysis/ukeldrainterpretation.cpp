@@ -51,15 +51,10 @@ void SortByTime(std::vector<TWorkingItem> &items)
         std::stable_sort(items.begin(), items.end(), TimelineBefore);
 }
 
-// Puts added items among a working list, as appending them and sorting by time would: on a tie the
-// list's own item stays first. A list already in order takes them by one merge instead of a sort.
+// Puts added items among a working list in order, as appending them and sorting by time would: on a
+// tie the list's own item stays first.
 void MergeByTime(std::vector<TWorkingItem> &items, std::vector<TWorkingItem> added)
 {
-    if (!std::is_sorted(items.begin(), items.end(), TimelineBefore)) {
-        items.insert(items.end(), added.begin(), added.end());
-        SortByTime(items);
-        return;
-    }
     SortByTime(added);
     std::vector<TWorkingItem> merged;
     merged.reserve(items.size() + added.size());
@@ -269,6 +264,7 @@ void TKeldraInterpretation::CreateWakingReadings()
         created.push_back(
             MadeItem(oeInterpretedReading, entry.DT + OneSecond, entry.WakingReading, true, false));
     }
+    // The working list is in order: sorted with its closing markers, and deletions keep the order.
     if (!created.empty())
         MergeByTime(FRecordList, std::move(created));
 }

@@ -119,9 +119,9 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
         FillMarkers(DaysIn, sources, d + 1 == FPeriods.size(), markers, day, dayMarkers);
         AddInTimelineOrder(*day->Records(), readings, dayMarkers, dayItems);
         PointWakingAtRecords(*day);
+        day->SetOriginalShiftFromAllExposures();
         DaysOut.Add(container);
     }
-    DaysOut.setOriginalShiftData();
 }
 
 TSpirometryContainer *TKeldraInterpretation::CreatedReading(TDateTime dt, float value)
@@ -154,7 +154,9 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TSourceItem
                                                 : CreatedReading(item.DT, item.Reading));
         }
 
-    auto waking = std::make_shared<TWaking>();
+    if (!period.HasCreatedValue && period.ClosingWake < 0)
+        return;
+    std::shared_ptr<TWaking> waking = TWaking::Make();
     if (period.HasCreatedValue) {
         waking->WRExists = true;
         waking->CreatedWR = tsYes;
@@ -163,7 +165,7 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TSourceItem
         waking->WIndex = -1;
         waking->WRIndex = 0;
         waking->WRDT = FRecordList[period.First].DT + OneSecond;
-    } else if (period.ClosingWake >= 0) {
+    } else {
         const TEventData &wake = Entry(period.ClosingWake);
         waking->WDT = wake.DT;
         if (!period.Empty) {
@@ -173,10 +175,8 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TSourceItem
             waking->WakingReading = wake.WakingReading;
             waking->WRDT = WakingReadingDT(period.ClosingWake);
         }
-    } else {
-        return;
     }
-    day->Wakings().Add(waking);
+    day->Wakings().Add(std::move(waking));
 }
 
 // Each day takes the markers after the previous day's up to its end (the last day up to the end of

@@ -6,7 +6,21 @@
 
 QString DateToDMY(TDateTime date)
 {
-    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), date);
+    // The analysis lists dozens of date ranges: a date within the four-digit years is written directly,
+    // the rest (and the raising of values that are no date) as the pattern gives them.
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    if (year < 1 || year > 9999)
+        return FormatDateTime(QStringLiteral("dd/mm/yyyy"), date);
+    char text[] = "dd/mm/yyyy";
+    const auto put = [&text](int at, int width, int value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, 2, day);
+    put(3, 2, month);
+    put(6, 4, year);
+    return QString::fromLatin1(text, 10);
 }
 
 QString DateTimeToDMYHMS(TDateTime dateTime)

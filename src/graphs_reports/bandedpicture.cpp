@@ -182,7 +182,7 @@ private:
         const QRectF bounds =
             QRectF(p.x(), p.y() - ascent, width, height).adjusted(-overhang, -2, overhang, 2);
         AddShared(TBandedPicture::TKind::Text, bounds, false, FPicture.FTexts,
-                  TBandedPicture::TText{p, text});
+                  TBandedPicture::TText{p, text, bounds});
     }
 
     // The state now in force, recorded when it has changed since the last primitive. A state equal to one
@@ -228,19 +228,10 @@ private:
     bool BandRange(const QRectF &bounds, bool stroked, int &first, int &last)
     {
         const TBandedPicture::TState &state = FPicture.FStates[CurrentState()];
-        QRectF onSurface = state.Transform.mapRect(bounds);
-        qreal margin = 1;
-        if (stroked && state.Pen.style() != Qt::NoPen) {
-            const QTransform &t = state.Transform;
-            const qreal scale =
-                state.Pen.isCosmetic()
-                    ? 1
-                    : std::max({std::abs(t.m11()), std::abs(t.m12()), std::abs(t.m21()), std::abs(t.m22())});
-            // Joins and caps reach up to a pen's width past the geometry.
-            margin += std::max<qreal>(1, state.Pen.widthF()) * scale * 2;
-        }
-        onSurface.adjust(-margin, -margin, margin, margin);
-        QRectF visible = onSurface.intersected(QRectF(QPointF(0, 0), QSizeF(FPicture.FSize)));
+        const qreal margin = TBandedPicture::Margin(state, stroked);
+        QRectF visible = state.Transform.mapRect(bounds)
+                             .adjusted(-margin, -margin, margin, margin)
+                             .intersected(QRectF(QPointF(0, 0), QSizeF(FPicture.FSize)));
         if (state.Clipped)
             visible = visible.intersected(state.Clip.adjusted(-1, -1, 1, 1));
         if (visible.isEmpty())
@@ -371,6 +362,21 @@ int TBandedPicture::metric(PaintDeviceMetric metric) const
     return QPaintDevice::metric(metric);
 }
 
+qreal TBandedPicture::Margin(const TState &state, bool stroked)
+{
+    qreal margin = 1;
+    if (stroked && state.Pen.style() != Qt::NoPen) {
+        const QTransform &t = state.Transform;
+        const qreal scale =
+            state.Pen.isCosmetic()
+                ? 1
+                : std::max({std::abs(t.m11()), std::abs(t.m12()), std::abs(t.m21()), std::abs(t.m22())});
+        // Joins and caps reach up to a pen's width past the geometry.
+        margin += std::max<qreal>(1, state.Pen.widthF()) * scale * 2;
+    }
+    return margin;
+}
+
 void TBandedPicture::Draw(QPainter &painter) const
 {
     DrawPart(painter, QRect(QPoint(0, 0), FSize));
@@ -443,7 +449,7 @@ void TBandedPicture::DrawPart(QPainter &painter, const QRect &part) const
         const QRect band = QRect(b * FBandWidth, 0, FBandWidth, FSize.height()).intersected(visible);
         painter.save();
         painter.setClipRect(band, Qt::IntersectClip);
-        ReplayBand(painter, FBands[b]);
+        ReplayBand(painter, FBands[b], band);
         painter.restore();
     }
 }
@@ -559,10 +565,118 @@ void TBandedPicture::ApplyState(QPainter &painter, const TState &state, const QT
     painter.setCompositionMode(state.Composition);
 }
 
-void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
+namespace {
+
+// Whether the rectangles overlap or touch.
+bool Meet(const QRectF &a, const QRectF &b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// The rectangle the points span.
+QRectF Span(const QPointF *points, uint32_t count)
+{
+    qreal left = points[0].x();
+    qreal right = left;
+    qreal top = points[0].y();
+    qreal bottom = top;
+    for (uint32_t i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+} // namespace
+
+// What of an item a replay draws when it leaves out what cannot reach the part shown.
+struct TBandedPicture::TShownPart
+{
+    // Whether anything of the item is drawn.
+    bool Any = false;
+    // Lines, rectangles or ellipses drawn in place of the item's own, when some are left out.
+    std::vector<QPointF> Points;
+    std::vector<QRectF> Rects;
+    bool Picked = false;
+};
+
+void TBandedPicture::PickShown(const TBand &band, const TItem &item, const TState &state, const QRectF &shown,
+                               TShownPart &part) const
+{
+    part.Any = false;
+    part.Picked = false;
+    part.Points.clear();
+    part.Rects.clear();
+    // What reaches the part shown comes within a margin of it, in the coordinates it was painted in (the
+    // state's transform only moves them).
+    const auto near = [&](bool stroked) {
+        const qreal margin = Margin(state, stroked);
+        return shown.translated(-state.Transform.dx(), -state.Transform.dy())
+            .adjusted(-margin, -margin, margin, margin);
+    };
+    switch (item.Kind) {
+    case TKind::Lines: {
+        const QRectF within = near(true);
+        const QPointF *points = &band.Points[item.First];
+        // A thin pen draws each line on its own (its dashes starting afresh): one left out changes nothing
+        // of the others. Wider lines are drawn together, so a run of them is drawn whole or not at all.
+        const bool oneByOne = state.Pen.widthF() <= 1;
+        for (uint32_t i = 0; i < item.Count; ++i) {
+            const QPointF &from = points[2 * i];
+            const QPointF &to = points[2 * i + 1];
+            if (!Meet(QRectF(from, to).normalized(), within))
+                continue;
+            part.Any = true;
+            if (!oneByOne)
+                return;
+            part.Points.push_back(from);
+            part.Points.push_back(to);
+        }
+        part.Picked = part.Points.size() < 2 * item.Count;
+        return;
+    }
+    case TKind::Rects:
+    case TKind::Ellipses: {
+        // Each is filled and outlined on its own.
+        const QRectF within = near(true);
+        const QRectF *rects = &band.Rects[item.First];
+        for (uint32_t i = 0; i < item.Count; ++i)
+            if (Meet(rects[i].normalized(), within))
+                part.Rects.push_back(rects[i]);
+        part.Any = !part.Rects.empty();
+        part.Picked = part.Rects.size() < item.Count;
+        return;
+    }
+    case TKind::Points:
+    case TKind::Polygon:
+    case TKind::Polyline:
+        part.Any = Meet(Span(&band.Points[item.First], item.Count), near(true));
+        return;
+    case TKind::Path:
+        part.Any = Meet(FPaths[item.First].controlPointRect(), near(true));
+        return;
+    case TKind::Text:
+        part.Any = Meet(FTexts[item.First].Bounds, near(false));
+        return;
+    case TKind::Image:
+    case TKind::Pixmap:
+        part.Any = Meet(FImages[item.First].Target.normalized(), near(false));
+        return;
+    }
+}
+
+void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band, const QRect &shown) const
 {
     const QTransform base = painter.worldTransform();
     const qreal opacity = painter.opacity();
+    // On an image or a window that shows the picture only moved, what cannot reach the part shown is left
+    // out: it would paint no pixel there. A printer or a picture is handed everything.
+    const bool leaveOut = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                          base.type() <= QTransform::TxTranslate;
+    const QRectF shownPart = QRectF(shown).adjusted(-1, -1, 1, 1);
+    TShownPart part;
     painter.save();
     // A recorded clip holds from a save to its restore, so that removing it gives back the clip the
     // replay started with.
@@ -572,6 +686,12 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
     // The recorded state the painter holds; none after a restore gave it back an earlier one.
     const TState *inForce = nullptr;
     for (const TItem &item : band.Items) {
+        part.Picked = false;
+        if (leaveOut && FStates[item.State].Transform.type() <= QTransform::TxTranslate) {
+            PickShown(band, item, FStates[item.State], shownPart, part);
+            if (!part.Any)
+                continue;
+        }
         if (item.State != applied) {
             const TState &state = FStates[item.State];
             if (state.Clipped != clipOpen || (state.Clipped && state.Clip != openClip)) {
@@ -593,17 +713,27 @@ void TBandedPicture::ReplayBand(QPainter &painter, const TBand &band) const
         }
         switch (item.Kind) {
         case TKind::Lines:
-            painter.drawLines(&band.Points[item.First], static_cast<int>(item.Count));
+            if (part.Picked)
+                painter.drawLines(part.Points.data(), static_cast<int>(part.Points.size() / 2));
+            else
+                painter.drawLines(&band.Points[item.First], static_cast<int>(item.Count));
             break;
         case TKind::Rects:
-            painter.drawRects(&band.Rects[item.First], static_cast<int>(item.Count));
+            if (part.Picked)
+                painter.drawRects(part.Rects.data(), static_cast<int>(part.Rects.size()));
+            else
+                painter.drawRects(&band.Rects[item.First], static_cast<int>(item.Count));
             break;
         case TKind::Points:
             painter.drawPoints(&band.Points[item.First], static_cast<int>(item.Count));
             break;
         case TKind::Ellipses:
-            for (uint32_t i = 0; i < item.Count; ++i)
-                painter.drawEllipse(band.Rects[item.First + i]);
+            if (part.Picked)
+                for (const QRectF &rect : part.Rects)
+                    painter.drawEllipse(rect);
+            else
+                for (uint32_t i = 0; i < item.Count; ++i)
+                    painter.drawEllipse(band.Rects[item.First + i]);
             break;
         case TKind::Polygon:
             painter.drawPolygon(&band.Points[item.First], static_cast<int>(item.Count), item.Fill);

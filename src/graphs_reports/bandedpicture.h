@@ -132,6 +132,8 @@ private:
     {
         QPointF Position;
         QString Text;
+        // Where its glyphs may reach, in the coordinates it was drawn in.
+        QRectF Bounds;
     };
     // A piece of a shaped text as the paint engine received it; Offset is from the text's baseline point.
     struct TShapedPiece
@@ -156,7 +158,15 @@ private:
     void RecordBands(int first, int last);
     // Whether what touches the band is kept: every band but during a lazy recording.
     bool Wanted(int band) const { return FWanted.empty() || FWanted[band]; }
-    void ReplayBand(QPainter &painter, const TBand &band) const;
+    // How far past its bounds a primitive painted in the state may paint (its pen's joins and caps), in
+    // pixels of the surface.
+    static qreal Margin(const TState &state, bool stroked);
+    struct TShownPart;
+    // What of the item can reach the part shown (the picture's pixels, widened a pixel).
+    void PickShown(const TBand &band, const TItem &item, const TState &state, const QRectF &shown,
+                   TShownPart &part) const;
+    // shown: the band's part the painter is clipped to.
+    void ReplayBand(QPainter &painter, const TBand &band, const QRect &shown) const;
     // inForce: the state applied last, which the painter still holds; none to apply all of the state.
     void ApplyState(QPainter &painter, const TState &state, const QTransform &base,
                     const TState *inForce) const;

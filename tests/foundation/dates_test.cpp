@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DatesFormat, DayMonthYear)
 {
     EXPECT_EQ(DateToDMY(EncodeDate(1999, 3, 7) + 0.75), QStringLiteral("07/03/1999"));
@@ -9,6 +11,27 @@ TEST(DatesFormat, DayMonthYear)
               QStringLiteral("23/11/2004 09:05:07"));
     // 09:30 near day 45,000 is inexact as a double and must not show as 09:29:59.
     EXPECT_EQ(DateTimeToDMYHMS(45000 + 9.5 / 24), QStringLiteral("15/03/2023 09:30:00"));
+}
+
+TEST(DatesFormat, DayMonthYearWrittenAsThePatternWritesIt)
+{
+    const auto expectSame = [](TDateTime date) {
+        EXPECT_EQ(DateToDMY(date), FormatDateTime(QStringLiteral("dd/mm/yyyy"), date)) << double(date);
+    };
+    // Every third day of two centuries around the epoch, at times that round to either side of midnight.
+    const TDateTime times[] = {0, 0.25, 0.5, 0.999999, 0.9999999999, -0.25, -0.9999999999};
+    size_t t = 0;
+    for (int day = -36600; day <= 73100; day += 3, t = (t + 1) % std::size(times))
+        expectSame(day + times[t]);
+    // The ends of the four-digit years and beyond them (year 0 and five-digit years).
+    for (const TDateTime date :
+         {EncodeDate(1, 1, 1), EncodeDate(1, 1, 1) - 1, EncodeDate(1, 1, 1) - 400.5, EncodeDate(9, 12, 31),
+          EncodeDate(99, 12, 31), EncodeDate(999, 12, 31), EncodeDate(1000, 1, 1),
+          EncodeDate(9999, 12, 31) + 0.9, EncodeDate(9999, 12, 31) + 1, EncodeDate(9999, 12, 31) + 40000.5})
+        expectSame(date);
+    // What is no date raises as before.
+    EXPECT_ANY_THROW(DateToDMY(std::nan("")));
+    EXPECT_ANY_THROW(DateToDMY(1e300));
 }
 
 TEST(DatesOrdinal, EnglishSuffixes)

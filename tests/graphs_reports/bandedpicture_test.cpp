@@ -238,6 +238,85 @@ TEST(TBandedPicture, AReplayStaysInsideThePaintersClip)
     EXPECT_EQ(image.pixel(175, 175), qRgb(255, 255, 255));
 }
 
+// Runs of primitives that overlap where they are drawn together: thin and wide lines, solid and dashed,
+// sharp and smoothed, in see-through colours; rectangles, ellipses, points, a polygon, a path and texts, all
+// down a tall picture.
+void PaintOverlappingRuns(QPainter &painter)
+{
+    for (const bool smooth : {false, true}) {
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        const int at = smooth ? 300 : 0;
+        painter.setPen(QPen(QColor(0, 0, 255, 140), 1, Qt::DashLine));
+        for (int y = 0; y < 280; y += 5)
+            painter.drawLine(QPointF(0.5, at + y), QPointF(y + 40.25, at + y + 40.5));
+        painter.setPen(QPen(QColor(0, 120, 0, 160), 0, Qt::DotLine));
+        for (int x = 0; x < 280; x += 6)
+            painter.drawLine(QPointF(x, at), QPointF(x + 20, at + 279));
+        painter.setPen(QPen(QColor(200, 0, 0, 120), 3.5));
+        for (int y = 10; y < 280; y += 4)
+            painter.drawLine(QPointF(150, at + y), QPointF(290, at + 290 - y));
+        painter.setPen(QPen(QColor(0, 0, 0, 150), 2, Qt::DashDotLine));
+        painter.setBrush(QColor(255, 160, 0, 90));
+        for (int i = 0; i < 14; ++i)
+            painter.drawRect(QRectF(10 + i * 13.5, at + 20 + i * 17, 40, 30));
+        painter.setPen(QPen(QColor(120, 0, 120, 170), 1));
+        for (int i = 0; i < 12; ++i)
+            painter.drawEllipse(QRectF(200 + (i % 3) * 9, at + i * 22.5, 30, 25));
+        painter.setPen(QPen(QColor(0, 0, 0, 200), 4, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 20; ++i)
+            painter.drawPoint(QPointF(60 + i * 2.5, at + 150 + i * 1.5));
+        const QPointF corners[] = {{100, at + 200.5}, {180, at + 260.0}, {40, at + 275.5}};
+        painter.drawPolygon(corners, 3);
+        QPainterPath path;
+        path.moveTo(20, at + 100);
+        path.cubicTo(120, at + 40, 160, at + 200, 270, at + 120);
+        painter.drawPath(path);
+        painter.setFont(ReportFont(QStringLiteral("Arial"), 10, 96));
+        for (int i = 0; i < 8; ++i)
+            painter.drawText(QPointF(i * 37, at + 35 * i + 12), QStringLiteral("Day %1").arg(i));
+    }
+}
+
+// A replay onto an image leaves out what cannot reach the part it shows: whatever the part and wherever the
+// image shows the picture, the part shows what the whole picture replayed through the same clip shows there.
+TEST(TBandedPicture, APartShowsWhatTheWholePictureShowsThere)
+{
+    const QSize size(300, 600);
+    TBandedPicture picture(size, 96, 96, 64);
+    {
+        QPainter painter(&picture);
+        PaintOverlappingRuns(painter);
+    }
+    // Parts across bands, in one band, one pixel wide or high, and parts just beside what reaches past its
+    // geometry (wide lines' square caps, thick points' round ones).
+    const QRect parts[] = {{0, 0, 300, 600},    {70, 90, 100, 60}, {64, 0, 64, 600},  {0, 137, 300, 1},
+                           {151, 0, 1, 600},    {5, 310, 40, 40},  {120, 420, 90, 7}, {63, 299, 3, 3},
+                           {190, 330, 30, 260}, {291, 0, 9, 600},  {0, 140, 59, 20},  {0, 440, 59, 20}};
+    for (const QPointF &moved : {QPointF(0, 0), QPointF(11, -7), QPointF(0.5, 0.25)}) {
+        // The image through a painter clipped to the part, the picture replayed in that part or whole.
+        const auto replay = [&](const QRect &part, const QRect &replayed) {
+            QImage image = White(size + QSize(20, 20));
+            QPainter painter(&image);
+            painter.translate(moved);
+            painter.setClipRect(part);
+            picture.DrawPart(painter, replayed);
+            return image;
+        };
+        for (const QRect &part : parts) {
+            SCOPED_TRACE(QStringLiteral("part %1,%2 %3x%4 moved by %5, %6")
+                             .arg(part.x())
+                             .arg(part.y())
+                             .arg(part.width())
+                             .arg(part.height())
+                             .arg(moved.x())
+                             .arg(moved.y())
+                             .toStdString());
+            const QImage whole = replay(part, QRect(QPoint(0, 0), size));
+            EXPECT_EQ(DifferentPixels(whole, replay(part, part), QRect(QPoint(0, 0), whole.size())), 0);
+        }
+    }
+}
+
 TEST(TDrawMaxMinMeanGraphToMetaFile, IsTheChartAsDrawnDirectlyAndAPageReplaysOnlyItsOwnDays)
 {
     const TCalculatedRecord r([](TRecordBuilder &record) {
