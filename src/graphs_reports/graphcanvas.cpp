@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -360,6 +361,44 @@ void TGraphCanvas::LineTo(int x, int y)
     if (!FPenClear && MayShow(QRectF(FPenPos, QPoint(x, y)).normalized()))
         painter.drawLine(FPenPos, QPoint(x, y));
     FPenPos = QPoint(x, y);
+}
+
+namespace {
+
+// Whether the painter draws the lines of one call each on its own, exactly as it draws them in calls of
+// their own: the raster engine does so with a solid pen of one pixel, no antialiasing and a transform that
+// only shifts (its line drawer starts afresh at each line), and sets its drawer up once per call. Other
+// engines and pens may join the lines of a call into one outline.
+bool DrawsLinesAlone(const QPainter &painter)
+{
+    const QPen &pen = painter.pen();
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+           pen.style() == Qt::SolidLine && pen.widthF() <= 1 &&
+           !painter.testRenderHint(QPainter::Antialiasing) &&
+           painter.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+} // namespace
+
+void TGraphCanvas::Lines(const std::vector<QLine> &lines)
+{
+    QPainter &painter = Painting("LineTo");
+    if (!DrawsLinesAlone(painter)) {
+        for (const QLine &line : lines) {
+            MoveTo(line.x1(), line.y1());
+            LineTo(line.x2(), line.y2());
+        }
+        return;
+    }
+    if (!FPenClear) {
+        FShownLines.clear();
+        for (const QLine &line : lines)
+            if (MayShow(QRectF(line.p1(), line.p2()).normalized()))
+                FShownLines.push_back(line);
+        painter.drawLines(FShownLines.data(), static_cast<int>(FShownLines.size()));
+    }
+    if (!lines.empty())
+        FPenPos = lines.back().p2();
 }
 
 bool TGraphCanvas::KeptXRange(qreal &left, qreal &right) const

@@ -13,6 +13,7 @@
 #include "foundation/telvoconstants.h"
 
 #include <QFont>
+#include <QLine>
 #include <QPen>
 #include <QRect>
 
@@ -87,6 +88,9 @@ public:
     void Ellipse(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
+    // Each line from its first point to its second, as MoveTo and LineTo would draw them one by one; the
+    // pen stays at the last line's end.
+    void Lines(const std::vector<QLine> &lines);
     int PenX() const { return FPenPos.x(); }
     int PenY() const { return FPenPos.y(); }
 
@@ -151,6 +155,8 @@ private:
     bool FPenClear = false;
     TBrushValues FBrush;
     QPoint FPenPos;
+    // The lines of one Lines call that may show.
+    std::vector<QLine> FShownLines;
     int FClipDepth = 0;
     QRect FKeptArea;
     QRect FShownArea;

@@ -70,24 +70,24 @@ namespace {
 // cells and rows cut by the far edges get their diagonals cut there.
 void HatchDiagonals(TGraphCanvas &canvas, int left, int top, int right, int bottom, int d, bool rising)
 {
+    std::vector<QLine> lines;
     for (int y = top; y < bottom; y += d) {
         const int rowHeight = std::min(d, bottom - y);
         if (rising) {
             // "/": from the right edge leftwards, each line from its cell's top right to bottom left.
             for (int x = right; x > left; x -= d) {
                 const int length = std::min(rowHeight, x - left);
-                canvas.MoveTo(x, y);
-                canvas.LineTo(x - length, y + length);
+                lines.emplace_back(x, y, x - length, y + length);
             }
         } else {
             // "\": from the left edge rightwards, each line from its cell's top left to bottom right.
             for (int x = left; x < right; x += d) {
                 const int length = std::min(rowHeight, right - x);
-                canvas.MoveTo(x, y);
-                canvas.LineTo(x + length, y + length);
+                lines.emplace_back(x, y, x + length, y + length);
             }
         }
     }
+    canvas.Lines(lines);
 }
 
 } // namespace

@@ -6,8 +6,13 @@
 #include "graphtesting.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -244,6 +249,68 @@ struct TPatternCase
     int Rising;  // lines "/"
     int Spacing;
 };
+
+// Lines drawn in one call show what drawing them one by one shows, whatever the pen, antialiasing, the
+// image's pixel ratio and the painter's shift (a raster painter draws one call's lines together only where
+// that gives the same pixels); the pen ends where the last line does.
+TEST(TGraphCanvas, LinesShowWhatLineToShowsOneByOne)
+{
+    // Diagonals as the shift patterns draw them, lines crossing them, a level line, two close lines and a dot.
+    std::vector<QLine> lines;
+    for (int x = 10; x < 60; x += 5)
+        lines.emplace_back(x, 10, x + 5, 15);
+    lines.emplace_back(12, 8, 30, 30);
+    lines.emplace_back(40, 8, 20, 28);
+    lines.emplace_back(5, 20, 70, 20);
+    // Two lines side by side, whose edges share pixels.
+    lines.emplace_back(10, 30, 70, 33);
+    lines.emplace_back(10, 31, 70, 34);
+    lines.emplace_back(33, 33, 33, 33);
+    struct TCase
+    {
+        const char *What;
+        TPenValues Pen;
+        bool Antialiased;
+        qreal Ratio;
+        QPointF Shift;
+    };
+    const TCase cases[] = {
+        {"one pixel", {RGBColour(0, 160, 160), 1, psSolid, pmCopy}, false, 1, {0, 0}},
+        {"one pixel, shifted", {RGBColour(0, 160, 160), 1, psSolid, pmCopy}, false, 1, {3.5, 1.25}},
+        {"three pixels", {RGBColour(200, 0, 0), 3, psSolid, pmCopy}, false, 1, {0, 0}},
+        {"dotted", {RGBColour(0, 0, 0), 1, psDot, pmCopy}, false, 1, {0, 0}},
+        {"antialiased", {RGBColour(0, 0, 200), 1, psSolid, pmCopy}, true, 1, {0, 0}},
+        {"two device pixels a pixel", {RGBColour(0, 160, 160), 1, psSolid, pmCopy}, false, 2, {0, 0}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto draw = [&c](const std::function<void(TGraphCanvas &)> &lines) {
+            QImage image(QSize(80, 40) * c.Ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.Ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            TFixedTextMeasurer metrics;
+            TGraphCanvas canvas(painter, image, metrics);
+            painter.setRenderHint(QPainter::Antialiasing, c.Antialiased);
+            painter.translate(c.Shift);
+            canvas.setPen(c.Pen);
+            lines(canvas);
+            const QPoint pen(canvas.PenX(), canvas.PenY());
+            painter.end();
+            return std::make_pair(image, pen);
+        };
+        const auto oneCall = draw([&lines](TGraphCanvas &canvas) { canvas.Lines(lines); });
+        const auto oneByOne = draw([&lines](TGraphCanvas &canvas) {
+            for (const QLine &line : lines) {
+                canvas.MoveTo(line.x1(), line.y1());
+                canvas.LineTo(line.x2(), line.y2());
+            }
+        });
+        EXPECT_EQ(oneCall.first, oneByOne.first);
+        EXPECT_EQ(oneCall.second, QPoint(33, 33));
+        EXPECT_EQ(oneByOne.second, QPoint(33, 33));
+    }
+}
 
 TEST(DrawShiftPattern, HatchesEachShiftTypeInItsDirectionAndSpacing)
 {

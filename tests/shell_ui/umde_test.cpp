@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QBackingStore>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 
@@ -166,6 +167,8 @@ TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWh
         std::function<void()> Change;
         std::vector<TMDECellPlace> Changed;
         QString Shown;
+        // Changed while the workspace did not show it, then brought into view.
+        bool OutOfView = false;
     } cases[] = {
         {"one reading", [&] { setReading(0, 455); }, {{5, 0}}, "455"},
         {"readings of two days",
@@ -175,6 +178,22 @@ TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWh
          },
          {{5, 1}, {5, 2}},
          "457"},
+        {"a reading of a day past the workspace's edge",
+         [&] {
+             const QPoint home = sheet->pos();
+             const int left = grid.viewport()->mapTo(sheet, area(5, 6).topLeft()).x();
+             sheet->move(Window->MDIArea()->viewport()->width() + 1 - left, home.y());
+             Settle();
+             EXPECT_FALSE(grid.viewport()->visibleRegion().intersects(area(5, 6)));
+             regions.Painted = QRegion();
+             setReading(6, 466);
+             Settle();
+             EXPECT_TRUE(regions.Painted.isEmpty()) << "nothing that shows changed";
+             sheet->move(home);
+         },
+         {{5, 6}},
+         "466",
+         true},
         {"a day on: the headers and the cells that show otherwise",
          [&] { sheet->actnForwardDay->trigger(); },
          {},
@@ -191,7 +210,9 @@ TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWh
         for (const QWidget *child : grid.viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (child->isVisible())
                 uncovered -= child->geometry();
-        if (each.Changed.empty()) {
+        if (each.OutOfView) {
+            EXPECT_EQ(sheet->Week().Cell(5, 6).Text, each.Shown);
+        } else if (each.Changed.empty()) {
             EXPECT_EQ(sheet->FirstDayDate(), At(1, 0));
             // Every header names another day; cells that stay empty need no painting.
             QRegion headers;

@@ -304,7 +304,9 @@ void TMDEGrid::paintEvent(QPaintEvent *event)
 void TMDEGrid::UpdateChanged()
 {
     QRegion changed;
-    const QRect shown(ToContent(QPoint(0, 0)), viewport()->size());
+    // What cannot show (the window reaching past the workspace, or covered) needs no paint: it is painted
+    // when it shows.
+    const QRect shown = viewport()->visibleRegion().boundingRect().translated(ToContent(QPoint(0, 0)));
     const auto compare = [&](const TPainted &painted, const TPainted &now, const QRect &area) {
         if (area.intersects(shown) && (!painted.Known || !(painted == now)))
             changed += area;
@@ -312,10 +314,11 @@ void TMDEGrid::UpdateChanged()
     compare(FPaintedCorner, PaintedLabel(FWeek.CornerText()), CornerRect());
     for (int column = 0; column < MDEDays; ++column)
         compare(FPaintedDayHeaders[column], PaintedLabel(FWeek.DayHeader(column)), DayHeaderArea(column));
-    for (int row = 0; row < MDEHours; ++row)
+    for (int row = 0; row < MDEHours; ++row) {
+        const TPainted label = PaintedLabel(FWeek.HourLabel(row));
         for (bool right : {false, true})
-            compare(FPaintedHourLabels[HourLabelIndex(row, right)], PaintedLabel(FWeek.HourLabel(row)),
-                    HourLabelRect(row, right));
+            compare(FPaintedHourLabels[HourLabelIndex(row, right)], label, HourLabelRect(row, right));
+    }
     for (int column = 0; column < MDEDays; ++column)
         for (int row = 0; row < MDEHours; ++row)
             compare(FPaintedCells[column * MDEHours + row], PaintedCell(FWeek.Cell(row, column)),
