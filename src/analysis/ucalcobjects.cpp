@@ -201,11 +201,20 @@ void TCalculateTelvo2bScore::Walk()
     int32_t shiftRun = 0;
     int32_t workRun = 0;
     TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
+    // A day's readings reach the accumulators that take all of them in one run each.
+    std::vector<long double> readings;
     for (int32_t i = 0; i < days.Count(); ++i) {
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
         const TelvoShiftType shift = day.Shift();
         const T3S working = day.IsShiftWorking();
-        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) { FeedItem(i, l, shift, working, item); });
+        readings.clear();
+        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) {
+            FeedItem(i, l, shift, working, item);
+            if (item.Type == oeInterpretedReading && item.Value != 0)
+                readings.push_back(item.Value);
+        });
+        FAverageDay->AddReadings(i, readings);
+        FAverageShift->AddReadings(working, shift, readings);
         if (shift == previousShift) {
             ++shiftRun;
         } else {
@@ -280,8 +289,6 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
         FDigitsMultiplier =
             static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
     FNumberFrequencies->Update(value * *FDigitsMultiplier);
-    FAverageDay->AddReading(dayIndex, value);
-    FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {
         const int32_t bin = HourIndexOfMs(reading.MsOfDay);
         FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
