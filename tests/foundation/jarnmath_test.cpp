@@ -720,16 +720,19 @@ TEST(JarnMathRegression, PairsInOneRunAsIfUpdatedOneByOne)
         return BytesOf({b.fminx, b.fmaxx, b.fminy, b.fmaxy, b.fsx, b.fsxx, b.fsy, b.fsyy, b.fsxy,
                         static_cast<long double>(b.fcount)});
     };
+    const auto prime = [](TXYAnalysis &xy) {
+        xy.Update(44990.5L, 388);
+        xy.Update(44991.0L, 401);
+    };
     for (size_t c = 0; c < std::size(cases); ++c) {
         TXYAnalysisBase oneByOne, inARun;
         TXYAnalysis single(&oneByOne), run(&inARun);
         single.Initialise();
         run.Initialise();
-        if (cases[c].primed)
-            for (TXYAnalysis *xy : {&single, &run}) {
-                xy->Update(44990.5L, 388);
-                xy->Update(44991.0L, 401);
-            }
+        if (cases[c].primed) {
+            prime(single);
+            prime(run);
+        }
         oneByOne.fcount = inARun.fcount = std::max(cases[c].startCount, oneByOne.fcount);
         const QString singly = MessageOf([&] {
             for (const TXYPoint &p : cases[c].points)
@@ -738,6 +741,18 @@ TEST(JarnMathRegression, PairsInOneRunAsIfUpdatedOneByOne)
         EXPECT_EQ(singly != QStringLiteral("(nothing raised)"), cases[c].raises) << c;
         EXPECT_EQ(MessageOf([&] { run.Update(cases[c].points); }), singly) << c;
         EXPECT_EQ(bits(inARun), bits(oneByOne)) << c;
+        if (cases[c].raises)
+            continue;
+        // The same in two runs: where the first run's extremes meet the second's.
+        TXYAnalysisBase inTwoRuns;
+        TXYAnalysis twice(&inTwoRuns);
+        twice.Initialise();
+        if (cases[c].primed)
+            prime(twice);
+        const std::span<const TXYPoint> all(cases[c].points);
+        twice.Update(all.first(all.size() / 2));
+        twice.Update(all.subspan(all.size() / 2));
+        EXPECT_EQ(bits(inTwoRuns), bits(oneByOne)) << c;
     }
 }
 
