@@ -106,6 +106,7 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
     attempt([this] { Finalise(); });
     FWalkItems = {};
     FDayStarts = {};
+    FWalkDays = {};
     if (!failed)
         return;
     FDataValid = false;
@@ -147,6 +148,7 @@ void TCalculateTelvo2bScore::GatherWalkItems()
 {
     FWalkItems.clear();
     FDayStarts.clear();
+    FWalkDays.clear();
     const TPseudoDayListReadOnly &days = *PseudoDays();
     days.SyncLinearList();
     const TSpirometryItemReferences &linear = days.Linearlist();
@@ -178,12 +180,16 @@ void TCalculateTelvo2bScore::GatherWalkItems()
         }
     }
     std::vector<size_t> starts(static_cast<size_t>(days.Count()) + 1, 0);
-    for (int32_t d = 0; d < days.Count(); ++d)
-        starts[static_cast<size_t>(d) + 1] =
-            starts[static_cast<size_t>(d)] +
-            static_cast<size_t>(days.getPseudoDayReadOnly(d)->Records()->Count());
+    std::vector<TWalkDay> walkDays(static_cast<size_t>(days.Count()));
+    for (int32_t d = 0; d < days.Count(); ++d) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        const auto at = static_cast<size_t>(d);
+        starts[at + 1] = starts[at] + static_cast<size_t>(day.Records()->Count());
+        walkDays[at] = {day.StartDT(), day.EndDT(), day.Shift(), day.IsShiftWorking()};
+    }
     FWalkItems.swap(items);
     FDayStarts.swap(starts);
+    FWalkDays.swap(walkDays);
 }
 
 void TCalculateTelvo2bScore::Walk()
@@ -196,16 +202,24 @@ void TCalculateTelvo2bScore::Walk()
     FeedRecordLine();
     FDigitsMultiplier.reset();
 
-    TelvoShiftType previousShift = days.getPseudoDayReadOnly(0)->Shift();
-    T3S previousWorking = days.getPseudoDayReadOnly(0)->IsShiftWorking();
+    TelvoShiftType previousShift = FWalkDays[0].Shift;
+    T3S previousWorking = FWalkDays[0].Working;
     int32_t shiftRun = 0;
     int32_t workRun = 0;
     TPeriodLengthsByShift &lengths = *FAverageShift->PeriodLengths();
+    // A day's readings reach the accumulators that take all of them in one run each.
+    std::vector<long double> readings;
     for (int32_t i = 0; i < days.Count(); ++i) {
-        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(i);
-        const TelvoShiftType shift = day.Shift();
-        const T3S working = day.IsShiftWorking();
-        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) { FeedItem(i, l, shift, working, item); });
+        const TelvoShiftType shift = FWalkDays[static_cast<size_t>(i)].Shift;
+        const T3S working = FWalkDays[static_cast<size_t>(i)].Working;
+        readings.clear();
+        ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) {
+            FeedItem(i, l, shift, working, item);
+            if (item.Type == oeInterpretedReading && item.Value != 0)
+                readings.push_back(item.Value);
+        });
+        FAverageDay->AddReadings(i, readings);
+        FAverageShift->AddReadings(working, shift, readings);
         if (shift == previousShift) {
             ++shiftRun;
         } else {
@@ -280,8 +294,6 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
         FDigitsMultiplier =
             static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
     FNumberFrequencies->Update(value * *FDigitsMultiplier);
-    FAverageDay->AddReading(dayIndex, value);
-    FAverageShift->AddReading(working, shift, time, value);
     if (time != 0) {
         const int32_t bin = HourIndexOfMs(reading.MsOfDay);
         FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
@@ -294,11 +306,10 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
 void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift,
                                     int32_t shiftRun)
 {
-    const TPseudoDayListReadOnly &days = *PseudoDays();
-    const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(dayIndex);
-    const TDateTime nextStart =
-        dayIndex + 1 < days.Count() ? days.getPseudoDayReadOnly(dayIndex + 1)->StartDT() : 0;
-    FAverageDay->FinaliseDay(dayIndex, day.StartDT(), day.EndDT(), nextStart);
+    const auto at = static_cast<size_t>(dayIndex);
+    const TWalkDay &day = FWalkDays[at];
+    const TDateTime nextStart = at + 1 < FWalkDays.size() ? FWalkDays[at + 1].Start : 0;
+    FAverageDay->FinaliseDay(dayIndex, day.Start, day.End, nextStart);
     const TAverageEverythingByDay &entry = *FAverageDay->getByIndex(dayIndex);
     FAverageShift->AddSleeps(entry, shift);
     FAverageShift->AddWorks(entry, shift);

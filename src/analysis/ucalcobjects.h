@@ -159,6 +159,15 @@ private:
         int32_t Index = 0;
         const TSpirometryInterpretedReadingReadOnly *Reading = nullptr;
     };
+    // What the walk and the finalising read of each pseudo-day, gathered with the items: reached day
+    // by day in the walk, each day's object was a cache miss between two days' work.
+    struct TWalkDay
+    {
+        TDateTime Start = 0;
+        TDateTime End = 0;
+        TelvoShiftType Shift = osBlank;
+        T3S Working = tsNotSure;
+    };
     void Reset();
     void Walk();
     // Gathers the pseudo-days' items in order, as their linear list holds them, and where each day
@@ -198,6 +207,7 @@ private:
     std::vector<TWalkItem> FWalkItems;
     // Where each day's items start in FWalkItems, and one more entry: where the last day ends.
     std::vector<size_t> FDayStarts;
+    std::vector<TWalkDay> FWalkDays;
     // What a reading is multiplied by for its digits, by the pseudo-days' reading type: looked up at
     // a walk's first reading.
     std::optional<float> FDigitsMultiplier;

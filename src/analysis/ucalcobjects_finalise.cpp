@@ -99,9 +99,8 @@ void TCalculateTelvo2bScore::RestAnovaByClockTime(TAveragePefByHourByShift &hour
     const std::array<int32_t, HourBinCount> groups = hours.RestAnovaGroups(wholeDay);
     TOneWayAnova &anova = *hours.RestOneWayAnova();
     anova.Initialise(GroupCount(groups));
-    const TPseudoDayListReadOnly &days = *PseudoDays();
     for (int32_t i = 0; i < GatheredDays(); ++i)
-        if (days.getPseudoDayReadOnly(i)->Shift() == osRest)
+        if (FWalkDays[static_cast<size_t>(i)].Shift == osRest)
             ForEachItemOfDay(i, [&](int32_t, const TWalkItem &item) {
                 if (item.Type == oeInterpretedReading)
                     hours.UpdateRestAnovaBin(groups, HourIndexOfMs(item.MsOfDay), item.Value);
@@ -119,9 +118,8 @@ void TCalculateTelvo2bScore::RestAnovasFromWaking()
     fromWake.RestOneWayAnova()->Initialise(GroupCount(groups));
     fromWake.RestOneWayAnovaExcludingWakingReading()->Initialise(GroupCount(groupsAfterWaking));
     TDateTime lastWake = 0;
-    const TPseudoDayListReadOnly &days = *PseudoDays();
     for (int32_t i = 0; i < GatheredDays(); ++i) {
-        const bool rest = days.getPseudoDayReadOnly(i)->Shift() == osRest;
+        const bool rest = FWalkDays[static_cast<size_t>(i)].Shift == osRest;
         ForEachItemOfDay(i, [&](int32_t, const TWalkItem &item) {
             if (item.Type == oeWakeUp) {
                 lastWake = item.Time;

@@ -147,6 +147,11 @@ void TAverageEverythingByDayList::AddReading(int32_t dayIndex, long double value
     getByIndex(dayIndex)->EditablePEF()->Update(value);
 }
 
+void TAverageEverythingByDayList::AddReadings(int32_t dayIndex, std::span<const long double> values)
+{
+    getByIndex(dayIndex)->EditablePEF()->Update(values);
+}
+
 void TAverageEverythingByDayList::AddCustom(int32_t dayIndex, int32_t customIndex, long double value)
 {
     getByIndex(dayIndex)->EditableCustoms()->getByIndex(customIndex)->Update(value);

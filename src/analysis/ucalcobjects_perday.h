@@ -114,6 +114,8 @@ public:
     // Empties the list and makes dayCount entries, each with customCount custom accumulators.
     void Initialise(int32_t dayCount, int32_t customCount);
     void AddReading(int32_t dayIndex, long double value);
+    // The day's readings in order, in one run.
+    void AddReadings(int32_t dayIndex, std::span<const long double> values);
     void AddCustom(int32_t dayIndex, int32_t customIndex, long double value);
     // The work and then the sleep bookkeeping of a day marker at recordIndex of the day's records.
     void AddEvent(int32_t dayIndex, int32_t recordIndex, const TSpirometryItemReadOnly &item);

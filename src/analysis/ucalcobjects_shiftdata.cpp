@@ -115,6 +115,16 @@ void TShiftData::AddReading(T3S working, TelvoShiftType shift, TDateTime /*time*
         ofShift->Update(value);
 }
 
+void TShiftData::AddReadings(T3S working, TelvoShiftType shift, std::span<const long double> values)
+{
+    if (working == tsNo)
+        FRest.Editable()->Update(values);
+    else if (working == tsYes)
+        FWork.Editable()->Update(values);
+    if (TExtendedMaxMinMeanTotalSD *ofShift = OfShift(shift, FDay, FAfternoon, FNight))
+        ofShift->Update(values);
+}
+
 void TShiftData::AddSleeps(const TAverageEverythingByDay &day, TelvoShiftType shift)
 {
     const TDateTime slept = day.Sleeps().TotalTimeSlept();

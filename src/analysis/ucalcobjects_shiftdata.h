@@ -72,6 +72,8 @@ public:
 
     void Initialise();
     void AddReading(T3S working, TelvoShiftType shift, TDateTime time, long double value);
+    // A day's readings in order, in one run.
+    void AddReadings(T3S working, TelvoShiftType shift, std::span<const long double> values);
     void AddSleeps(const TAverageEverythingByDay &day, TelvoShiftType shift);
     void AddWorks(const TAverageEverythingByDay &day, TelvoShiftType shift);
     void AddDiurnalVariation(const TDVTypes &dv, TelvoShiftType shift, T3S working);

@@ -107,6 +107,43 @@ void TExtendedMaxMinMeanTotalSD::Initialise()
     FBase->fmax = -cMaxExtended;
 }
 
+void TExtendedMaxMinMeanTotalSD::Update(std::span<const long double> values)
+{
+    // Fed one by one, each value waits for the 80-bit stores of the one before; in a run the figures
+    // stay in registers (the same comparisons and additions in the same order at the same precision).
+    TExtendedMaxMinMeanTotalSDBase &base = *FBase;
+    if (static_cast<int64_t>(base.fcount) + static_cast<int64_t>(values.size()) >
+        std::numeric_limits<int32_t>::max()) {
+        // Counted one by one up to the value that overflows, which raises.
+        for (const long double value : values)
+            Update(value);
+        return;
+    }
+    long double minimum = base.fmin, maximum = base.fmax, total = base.ftotal, squares = base.fsxx;
+    int32_t count = base.fcount;
+    const auto store = [&] {
+        base.fmin = minimum;
+        base.fmax = maximum;
+        base.ftotal = total;
+        base.fsxx = squares;
+        base.fcount = count;
+    };
+    for (const long double value : values) {
+        if (!std::isfinite(value)) [[unlikely]] {
+            store();
+            CheckFinite(value);
+        }
+        ++count;
+        if (value < minimum)
+            minimum = value;
+        if (maximum < value)
+            maximum = value;
+        total += value;
+        squares += value * value;
+    }
+    store();
+}
+
 void TExtendedMaxMinMeanTotalSD::Finalise()
 {
     if (FBase->fcount == 0) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TTextFile;
@@ -208,6 +209,9 @@ public:
         FBase->fsxx += value * value;
         FBase->fcount = count;
     }
+    // The values in order, as Update would take them one by one (those before one that raises stay
+    // counted).
+    void Update(std::span<const long double> values);
     void Finalise();
     void Copy(const TExtendedMaxMinMeanTotalSDReadOnly &source);
 };

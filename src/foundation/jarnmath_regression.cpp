@@ -99,6 +99,9 @@ void TXYAnalysis::Update(std::span<const TXYPoint> points)
 {
     // A record's line takes every reading: the sums stay in registers over the run instead of being
     // loaded and stored at each pair (the same additions in the same order at the same precision).
+    // The run's extremes are kept in double, which compares the pairs as their 80-bit forms do: so the
+    // five sums have the x87 registers to themselves. The extreme of the run joins the one before it at
+    // the end, which keeps the first of equal values as one by one.
     TXYAnalysisBase &base = *FBase;
     if (static_cast<int64_t>(base.fcount) + static_cast<int64_t>(points.size()) >
         std::numeric_limits<int32_t>::max()) {
@@ -107,25 +110,17 @@ void TXYAnalysis::Update(std::span<const TXYPoint> points)
             Update(point.X, point.Y);
         return;
     }
-    long double minX = 0, maxX = 0, minY = 0, maxY = 0, sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
-    int32_t count = 0;
-    const auto load = [&] {
-        minX = base.fminx;
-        maxX = base.fmaxx;
-        minY = base.fminy;
-        maxY = base.fmaxy;
-        sx = base.fsx;
-        sxx = base.fsxx;
-        sy = base.fsy;
-        syy = base.fsyy;
-        sxy = base.fsxy;
-        count = base.fcount;
-    };
+    long double sx = base.fsx, sxx = base.fsxx, sy = base.fsy, syy = base.fsyy, sxy = base.fsxy;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const int32_t start = base.fcount;
+    int32_t count = start;
     const auto store = [&] {
-        base.fminx = minX;
-        base.fmaxx = maxX;
-        base.fminy = minY;
-        base.fmaxy = maxY;
+        if (count > start) {
+            base.fmaxx = std::max(base.fmaxx, static_cast<long double>(maxX));
+            base.fminx = std::min(base.fminx, static_cast<long double>(minX));
+            base.fmaxy = std::max(base.fmaxy, static_cast<long double>(maxY));
+            base.fminy = std::min(base.fminy, static_cast<long double>(minY));
+        }
         base.fsx = sx;
         base.fsxx = sxx;
         base.fsy = sy;
@@ -133,22 +128,27 @@ void TXYAnalysis::Update(std::span<const TXYPoint> points)
         base.fsxy = sxy;
         base.fcount = count;
     };
-    load();
-    for (const TXYPoint &point : points) {
-        const long double x = point.X;
-        const long double y = point.Y;
-        if (!std::isfinite(x) || !std::isfinite(y)) [[unlikely]] {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double px = points[i].X, py = points[i].Y;
+        if (!std::isfinite(px) || !std::isfinite(py)) [[unlikely]] {
             // Raises as a single pair does, with the pairs before it counted.
             store();
-            Update(x, y);
-            load();
-            continue;
+            Update(px, py);
+            Update(points.subspan(i + 1));
+            return;
+        }
+        if (count == start) {
+            minX = maxX = px;
+            minY = maxY = py;
+        } else {
+            maxX = std::max(maxX, px);
+            minX = std::min(minX, px);
+            maxY = std::max(maxY, py);
+            minY = std::min(minY, py);
         }
         ++count;
-        maxX = std::max(maxX, x);
-        minX = std::min(minX, x);
-        maxY = std::max(maxY, y);
-        minY = std::min(minY, y);
+        const long double x = px;
+        const long double y = py;
         sx += x;
         sxx += x * x;
         sy += y;

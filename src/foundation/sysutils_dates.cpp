@@ -40,13 +40,21 @@ QString DateTimeErrorText()
 // The time of a negative value counts from its date toward midnight, as the original's does.
 void SplitDateTime(TDateTime value, int64_t &days, int64_t &msec)
 {
-    const long double v = value;
     // Every analysis decodes each item's time several times. Within any real date's range the cut
     // needs no range check and the double forms change no floating-point control word; Trunc is left
-    // to raise for the rest, not a number included. The milliseconds are at most a day's, rounded half
-    // to even as Round rounds.
-    days = std::fabs(value) < 9e15 ? static_cast<int64_t>(value) : Trunc(v);
-    msec = static_cast<int64_t>(std::rint(std::fabs(static_cast<double>(v - days)) * MSecsPerDay));
+    // to raise for the rest, not a number included. There the fraction is exact in double (the whole
+    // days of a double below 2^53 are a double too), so it needs no extended precision; beyond, the
+    // value has no fraction. The milliseconds are at most a day's, rounded half to even as Round rounds.
+    double fraction = 0;
+    if (std::fabs(value) < 9e15) {
+        days = static_cast<int64_t>(value);
+        fraction = value - static_cast<double>(days);
+    } else {
+        const long double v = value;
+        days = Trunc(v);
+        fraction = static_cast<double>(v - days);
+    }
+    msec = static_cast<int64_t>(std::rint(std::fabs(fraction) * MSecsPerDay));
     if (msec >= static_cast<int64_t>(MSecsPerDay)) {
         msec -= static_cast<int64_t>(MSecsPerDay);
         days += (value < 0) ? -1 : 1;

@@ -37,6 +37,16 @@ QString MessageOf(const std::function<void()> &action)
     return QStringLiteral("(nothing raised)");
 }
 
+// The 80-bit values' bytes, to compare figures bit for bit.
+std::vector<uint8_t> BytesOf(std::initializer_list<long double> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const long double &value : values)
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t *>(&value),
+                     reinterpret_cast<const uint8_t *>(&value) + 10);
+    return bytes;
+}
+
 } // namespace
 
 // ---- Integer and extended accumulators ----
@@ -224,6 +234,51 @@ TEST(JarnMathAccumulators, NonFiniteValuesAreRefused)
     e->Finalise();
     EXPECT_EQ(container.Locked()->Count(), 1);
     EXPECT_EQ(container.Locked()->Max(), 3);
+}
+
+TEST(JarnMathAccumulators, ExtendedValuesInOneRunAsIfUpdatedOneByOne)
+{
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    struct Case
+    {
+        std::vector<long double> values;
+        int32_t startCount; // the count before the run, near the top of the 32-bit range for an overflow
+        bool raises;
+        bool primed = true; // two values before the run, so that it starts from figures of its own
+    };
+    const Case cases[] = {
+        {{}, 0, false},
+        {{410, 395.5L, 0.1L, 620, 395.5L}, 0, false},
+        // Equal values and zeros of both signs: which one stays the minimum or maximum shows.
+        {{0.0L, -0.0L, 0.0L}, 0, false, false},
+        {{-0.0L, 0.0L, 1e300L, -1e300L}, 0, false},
+        {{2, nan, 5}, 0, true},
+        {{2, -inf}, 0, true},
+        {{2, 3, 4}, std::numeric_limits<int32_t>::max() - 2, true},
+    };
+    const auto bits = [](const TExtendedMaxMinMeanTotalSDBase &b) {
+        return BytesOf({b.fmin, b.fmax, b.ftotal, b.fsxx, static_cast<long double>(b.fcount)});
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        TExtendedMaxMinMeanTotalSDBase oneByOne, inARun;
+        TExtendedMaxMinMeanTotalSD single(&oneByOne), run(&inARun);
+        single.Initialise();
+        run.Initialise();
+        if (cases[c].primed)
+            for (TExtendedMaxMinMeanTotalSD *accumulator : {&single, &run}) {
+                accumulator->Update(388);
+                accumulator->Update(401);
+            }
+        oneByOne.fcount = inARun.fcount = std::max(cases[c].startCount, oneByOne.fcount);
+        const QString singly = MessageOf([&] {
+            for (const long double value : cases[c].values)
+                single.Update(value);
+        });
+        EXPECT_EQ(singly != QStringLiteral("(nothing raised)"), cases[c].raises) << c;
+        EXPECT_EQ(MessageOf([&] { run.Update(cases[c].values); }), singly) << c;
+        EXPECT_EQ(bits(inARun), bits(oneByOne)) << c;
+    }
 }
 
 TEST(JarnMathAccumulators, CopyTakesEveryFigureAndTheRunningSums)
@@ -662,40 +717,42 @@ TEST(JarnMathRegression, PairsInOneRunAsIfUpdatedOneByOne)
         {{{1, 2}, {2, 3}, {3, 4}}, std::numeric_limits<int32_t>::max() - 2, true},
     };
     const auto bits = [](const TXYAnalysisBase &b) {
-        std::vector<long double> v{b.fminx, b.fmaxx, b.fminy, b.fmaxy, b.fsx, b.fsxx, b.fsy, b.fsyy, b.fsxy};
-        v.push_back(b.fcount);
-        std::vector<uint8_t> out;
-        for (const long double &d : v)
-            out.insert(out.end(), reinterpret_cast<const uint8_t *>(&d),
-                       reinterpret_cast<const uint8_t *>(&d) + 10);
-        return out;
+        return BytesOf({b.fminx, b.fmaxx, b.fminy, b.fmaxy, b.fsx, b.fsxx, b.fsy, b.fsyy, b.fsxy,
+                        static_cast<long double>(b.fcount)});
+    };
+    const auto prime = [](TXYAnalysis &xy) {
+        xy.Update(44990.5L, 388);
+        xy.Update(44991.0L, 401);
     };
     for (size_t c = 0; c < std::size(cases); ++c) {
         TXYAnalysisBase oneByOne, inARun;
         TXYAnalysis single(&oneByOne), run(&inARun);
         single.Initialise();
         run.Initialise();
-        if (cases[c].primed)
-            for (TXYAnalysis *xy : {&single, &run}) {
-                xy->Update(44990.5L, 388);
-                xy->Update(44991.0L, 401);
-            }
+        if (cases[c].primed) {
+            prime(single);
+            prime(run);
+        }
         oneByOne.fcount = inARun.fcount = std::max(cases[c].startCount, oneByOne.fcount);
-        bool singleRaised = false, runRaised = false;
-        try {
+        const QString singly = MessageOf([&] {
             for (const TXYPoint &p : cases[c].points)
                 single.Update(p.X, p.Y);
-        } catch (const Exception &) {
-            singleRaised = true;
-        }
-        try {
-            run.Update(cases[c].points);
-        } catch (const Exception &) {
-            runRaised = true;
-        }
-        EXPECT_EQ(singleRaised, cases[c].raises) << c;
-        EXPECT_EQ(runRaised, singleRaised) << c;
+        });
+        EXPECT_EQ(singly != QStringLiteral("(nothing raised)"), cases[c].raises) << c;
+        EXPECT_EQ(MessageOf([&] { run.Update(cases[c].points); }), singly) << c;
         EXPECT_EQ(bits(inARun), bits(oneByOne)) << c;
+        if (cases[c].raises)
+            continue;
+        // The same in two runs: where the first run's extremes meet the second's.
+        TXYAnalysisBase inTwoRuns;
+        TXYAnalysis twice(&inTwoRuns);
+        twice.Initialise();
+        if (cases[c].primed)
+            prime(twice);
+        const std::span<const TXYPoint> all(cases[c].points);
+        twice.Update(all.first(all.size() / 2));
+        twice.Update(all.subspan(all.size() / 2));
+        EXPECT_EQ(bits(inTwoRuns), bits(oneByOne)) << c;
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 TEST(SysUtilsRound, HalvesGoToEven)
 {
@@ -85,6 +87,45 @@ TEST(SysUtilsDates, TimesDecodeToTheRoundedMillisecond)
     DecodeTime(-1.25, h, n, s, ms);
     EXPECT_EQ(h, 6);
     EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+}
+
+TEST(SysUtilsDates, DaysAndMillisecondsAsTheExtendedFractionGivesThem)
+{
+    // The decoded day and millisecond as the extended-precision split gives them.
+    const auto expected = [](TDateTime value, int64_t &days, int64_t &ms) {
+        const long double v = value;
+        days = Trunc(v);
+        ms = Round(std::fabs(static_cast<double>(v - days)) * MSecsPerDay);
+        if (ms >= static_cast<int64_t>(MSecsPerDay)) {
+            ms -= static_cast<int64_t>(MSecsPerDay);
+            days += value < 0 ? -1 : 1;
+        }
+    };
+    std::vector<TDateTime> values = {0.0,
+                                     -0.0,
+                                     0.5,
+                                     -0.5,
+                                     1.0 - 1e-12,
+                                     -1.0 + 1e-12,
+                                     45000 + 0.49999999999,
+                                     -45000.9999999999,
+                                     2.9e6 + 0.123456789,
+                                     4503599627370495.5,
+                                     8.9e15 + 0.5,
+                                     9.1e15,
+                                     -9.1e15};
+    // Times of day on either side of whole and half milliseconds, over dates before and after 1899.
+    for (int i = 0; i < 20000; ++i) {
+        const double day = (i % 2 ? -1 : 1) * static_cast<double>(i * 367 % 100000);
+        const double ms = (i * 7919) % 86400000 + (i % 5) * 0.25 - 0.5;
+        values.push_back(day + (day < 0 ? -1 : 1) * ms / MSecsPerDay);
+    }
+    for (const TDateTime value : values) {
+        int64_t days = 0, ms = 0;
+        expected(value, days, ms);
+        ASSERT_EQ(DateOf(value), static_cast<double>(days)) << value;
+        ASSERT_EQ(MillisecondOfDay(value), ms) << value;
+    }
 }
 
 TEST(SysUtilsDates, DayOfWeekStartsOnSunday)
