@@ -164,6 +164,7 @@ public:
             break;
         }
     }
+    bool Empty() const { return FWakeUps.empty() && FGoToBeds.empty(); }
     // After the last item.
     void End()
     {
@@ -591,6 +592,11 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     // the items of a long timeline are spread over megabytes.
     TTidyPairs pairs;
     const bool inOrder = held && InOrderFindingPairs(*this, pairs);
+    // In order with nothing to tidy (every list of interpreted readings): nothing moves.
+    if (inOrder && pairs.Empty()) {
+        FNotifier.NotifyClients(type);
+        return;
+    }
     if (!inOrder)
         DoSort();
     bool moved = false;
