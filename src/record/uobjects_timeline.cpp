@@ -204,9 +204,11 @@ private:
 // the tidy's pairs on the way; they are whole only for a list in order.
 bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs &pairs)
 {
+    // Nothing changes the list during the pass: its count is read once.
+    const int count = list.Count();
     const TSpirometryContainer *before = nullptr;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (i + PrefetchAhead < list.Count())
+    for (int i = 0; i < count; ++i) {
+        if (i + PrefetchAhead < count)
             PrefetchItem(list.getSpirometry(i + PrefetchAhead));
         const TSpirometryContainer *item = list.getSpirometry(i);
         if (before && ContainersInOrder(item, before))
