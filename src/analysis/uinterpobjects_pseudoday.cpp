@@ -15,12 +15,10 @@ float ReadingValue(const TSpirometryItemReadOnly *item)
 class TShiftOfEvents
 {
 public:
-    void See(const TSpirometryItemReadOnly &item)
+    // The item and its kind (asked once by the caller).
+    void See(const TSpirometryItemReadOnly &item, TelvoEventType type)
     {
-        if (!item.IsEventMarker())
-            return;
-        FAnyEvent = true;
-        switch (item.ItemType()) {
+        switch (type) {
         case oeStartWork:
             if (!FAnyStart)
                 FStart = item.DateTime();
@@ -33,9 +31,14 @@ public:
         case oeDiscontinuity:
             FDiscontinuity = true;
             break;
-        default:
+        case oeWakeUp:
+        case oeGoToBed:
+        case oeMedication:
             break;
+        default: // not an event marker
+            return;
         }
+        FAnyEvent = true;
     }
     TelvoShiftType Result() const
     {
@@ -58,8 +61,10 @@ private:
 template <class ItemAt> TelvoShiftType ShiftTypeOfItems(int count, ItemAt itemAt)
 {
     TShiftOfEvents shift;
-    for (int i = 0; i < count; ++i)
-        shift.See(*itemAt(i));
+    for (int i = 0; i < count; ++i) {
+        const TSpirometryItemReadOnly &item = *itemAt(i);
+        shift.See(item, item.ItemType());
+    }
     return shift.Result();
 }
 
@@ -73,8 +78,9 @@ void FindWakings(const TSpirometryListReadOnly &records, TWakingList &wakings, A
     int start = -1, end = -1;
     for (int i = 0; i < records.Count(); ++i) {
         const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
-        also(*item);
-        switch (item->ItemType()) {
+        const TelvoEventType type = item->ItemType();
+        also(*item, type);
+        switch (type) {
         case oeWakeUp: {
             auto waking = TWaking::Make();
             waking->WIndex = i;
@@ -349,7 +355,8 @@ void TPseudoDay::AttachHook()
 void TPseudoDay::SetWakingData()
 {
     const TEditBracket edit(*this);
-    FindWakings(*TPseudoDayReadOnly::Records(), FBase->FWakings, [](const TSpirometryItemReadOnly &) {});
+    FindWakings(*TPseudoDayReadOnly::Records(), FBase->FWakings,
+                [](const TSpirometryItemReadOnly &, TelvoEventType) {});
 }
 
 void TPseudoDay::SetShiftFromRecords()
@@ -362,7 +369,7 @@ void TPseudoDay::SetShiftAndWakingData()
     const TEditBracket edit(*this);
     TShiftOfEvents shift;
     FindWakings(*TPseudoDayReadOnly::Records(), FBase->FWakings,
-                [&](const TSpirometryItemReadOnly &item) { shift.See(item); });
+                [&](const TSpirometryItemReadOnly &item, TelvoEventType type) { shift.See(item, type); });
     FBase->FShift = shift.Result();
 }
 

@@ -164,6 +164,7 @@ public:
             break;
         }
     }
+    bool Empty() const { return FWakeUps.empty() && FGoToBeds.empty(); }
     // After the last item.
     void End()
     {
@@ -203,9 +204,11 @@ private:
 // the tidy's pairs on the way; they are whole only for a list in order.
 bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs &pairs)
 {
+    // Nothing changes the list during the pass: its count is read once.
+    const int count = list.Count();
     const TSpirometryContainer *before = nullptr;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (i + PrefetchAhead < list.Count())
+    for (int i = 0; i < count; ++i) {
+        if (i + PrefetchAhead < count)
             PrefetchItem(list.getSpirometry(i + PrefetchAhead));
         const TSpirometryContainer *item = list.getSpirometry(i);
         if (before && ContainersInOrder(item, before))
@@ -613,6 +616,11 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     // the items of a long timeline are spread over megabytes.
     TTidyPairs pairs;
     const bool inOrder = held && InOrderFindingPairs(*this, pairs);
+    // In order with nothing to tidy (every list of interpreted readings): nothing moves.
+    if (inOrder && pairs.Empty()) {
+        FNotifier.NotifyClients(type);
+        return;
+    }
     if (!inOrder)
         DoSort();
     bool moved = false;
