@@ -555,11 +555,6 @@ TDFReadingTypes TSpirometryListReadOnly::ReadingTypesAvailable() const
 
 // TSpirometryListElectronicMeter
 
-TSpirometryContainer *TSpirometryListElectronicMeter::getSpirometry(int i) const
-{
-    return static_cast<TSpirometryContainer *>(GetContainer(i));
-}
-
 TSpirometryReading *TSpirometryListElectronicMeter::getReading(int i) const
 {
     return getSpirometry(i)->AsReading()->Editable();

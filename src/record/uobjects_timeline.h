@@ -170,7 +170,10 @@ class TSpirometryListElectronicMeter : public TJarnList
 public:
     using TJarnList::TJarnList;
 
-    TSpirometryContainer *getSpirometry(int i) const;
+    TSpirometryContainer *getSpirometry(int i) const
+    {
+        return static_cast<TSpirometryContainer *>(GetContainer(i));
+    }
     // The editable view of the item at i, typed without a check: the caller knows the kind.
     TSpirometryReading *getReading(int i) const;
     TSpirometryInterpretedReading *getInterpretedReading(int i) const;
