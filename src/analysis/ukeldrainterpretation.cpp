@@ -389,22 +389,43 @@ TDateTime TKeldraInterpretation::WorkCutOff(int startWork, int endWork) const
     return start + static_cast<TDateTime>(days);
 }
 
+int FirstItemAtOrAfter(const std::vector<TWorkingItem> &items, int64_t ms, int from)
+{
+    const int size = static_cast<int>(items.size());
+    // Every item before low is earlier than ms; the answer is at most bound.
+    int low = std::clamp(from, 0, size);
+    int bound = low;
+    for (int step = 1; bound < size && items[bound].Ms < ms; step *= 2) {
+        low = bound + 1;
+        bound = std::min(size, low + step);
+    }
+    const auto at = std::partition_point(items.begin() + low, items.begin() + bound,
+                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
+    return static_cast<int>(at - items.begin());
+}
+
+int LastItemBefore(const std::vector<TWorkingItem> &items, int64_t ms, int before)
+{
+    // The first item not earlier than ms is at least bound and at most high.
+    int high = std::clamp(before, 0, static_cast<int>(items.size()));
+    int bound = high;
+    for (int step = 1; bound > 0 && items[bound - 1].Ms >= ms; step *= 2) {
+        high = bound - 1;
+        bound = std::max(0, high - step);
+    }
+    const auto at = std::partition_point(items.begin() + bound, items.begin() + high,
+                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
+    return static_cast<int>(at - items.begin()) - 1;
+}
+
 int TKeldraInterpretation::FirstRecordAtOrAfter(TDateTime dt, int from) const
 {
-    const int64_t ms = DateTimeToMs(dt);
-    const auto begin = FRecordList.begin() + std::clamp(from, 0, static_cast<int>(FRecordList.size()));
-    const auto at = std::partition_point(begin, FRecordList.end(),
-                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
-    return static_cast<int>(at - FRecordList.begin());
+    return FirstItemAtOrAfter(FRecordList, DateTimeToMs(dt), from);
 }
 
 int TKeldraInterpretation::LastRecordBefore(TDateTime dt, int before) const
 {
-    const int64_t ms = DateTimeToMs(dt);
-    const auto end = FRecordList.begin() + std::clamp(before, 0, static_cast<int>(FRecordList.size()));
-    const auto at = std::partition_point(FRecordList.begin(), end,
-                                         [ms](const TWorkingItem &item) { return item.Ms < ms; });
-    return static_cast<int>(at - FRecordList.begin()) - 1;
+    return LastItemBefore(FRecordList, DateTimeToMs(dt), before);
 }
 
 int TKeldraInterpretation::InterpretedReadingsIn(int first, int last) const

@@ -60,6 +60,13 @@ struct TDayPeriod
     float CreatedValue = 0;
 };
 
+// In a working list in time order: the first index from `from` on of an item not earlier than ms (the
+// list's size when none), and the last index below `before` of an item earlier than ms (-1 when none).
+// The rules ask for places near the entries they start from: both search outwards from there in
+// growing steps.
+int FirstItemAtOrAfter(const std::vector<TWorkingItem> &items, int64_t ms, int from);
+int LastItemBefore(const std::vector<TWorkingItem> &items, int64_t ms, int before);
+
 class TKeldraInterpretation
 {
 public:

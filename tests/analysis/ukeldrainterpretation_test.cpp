@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 // Working items written as a diary: days count from Monday 4 March 2024.
@@ -665,4 +668,30 @@ TEST(DayInterpretation, AWakingReadingTakenAsWorkStartsIsInOnePeriodOnly)
     EXPECT_EQ(DateTimeToMs(workStarts[0]), DateTimeToMs(At(2, 7, 20)));
     for (int w = 1; w < 3; ++w)
         EXPECT_EQ(DateTimeToMs(workStarts[w]), DateTimeToMs(At(2 + w, 7, 20, 1))) << w;
+}
+
+TEST(DayInterpretation, SearchesFromAPlaceFindWhatASearchOfTheWholeListFinds)
+{
+    // Random lists in time order, with runs of equal times, searched from every place for times
+    // before, among and after the items'.
+    std::mt19937 random(56);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<TWorkingItem> items(std::uniform_int_distribution<size_t>(0, 40)(random));
+        int64_t ms = 0;
+        for (TWorkingItem &item : items)
+            item.Ms = ms += std::uniform_int_distribution<int64_t>(0, 2)(random);
+        const auto notBefore = [](const TWorkingItem &item, int64_t at) { return item.Ms < at; };
+        const int size = static_cast<int>(items.size());
+        for (int64_t at = -1; at <= ms + 1; ++at)
+            for (int from = -1; from <= size + 1; ++from) {
+                const int clamped = std::clamp(from, 0, size);
+                const int first = static_cast<int>(
+                    std::lower_bound(items.begin() + clamped, items.end(), at, notBefore) - items.begin());
+                EXPECT_EQ(FirstItemAtOrAfter(items, at, from), first) << round << " " << at << " " << from;
+                const int last =
+                    static_cast<int>(std::lower_bound(items.begin(), items.begin() + clamped, at, notBefore) -
+                                     items.begin() - 1);
+                EXPECT_EQ(LastItemBefore(items, at, from), last) << round << " " << at << " " << from;
+            }
+    }
 }
