@@ -233,9 +233,12 @@ void TCalculateTelvo2bScore::FeedRecordLine()
     const TPseudoDayListReadOnly &days = *PseudoDays();
     TXYAnalysis &line = *FXYAnalysis.Editable();
     line.Initialise();
+    std::vector<TXYPoint> points;
+    points.reserve(FWalkItems.size());
     for (const TWalkItem &item : FWalkItems)
         if (item.Type == oeInterpretedReading && item.Value != 0)
-            line.Update(item.Time, item.Value);
+            points.push_back({item.Time, item.Value});
+    line.Update(points);
     line.Finalise();
     FExtremeValues->setLowerReadingLimit(days.LowerReadingLimit() != 0
                                              ? days.LowerReadingLimit()
@@ -285,7 +288,7 @@ void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift,
         if (SpanMs(FAverageHour.Locked()->LastWake(), time) > HoursMinutesMs(1, 30))
             FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
     }
-    FExtremeValues->CheckReading(*reading.Reading);
+    FExtremeValues->CheckReading(value, *reading.Reading);
 }
 
 void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift,

@@ -87,6 +87,9 @@ public:
     }
 
 protected:
+    // The holder by shift feeds its curves through this view.
+    friend class TAveragePefByHourFromWakingByShift;
+
     virtual void AssignFrom(const TAveragePefByHourFromWakingReadOnly &source);
     // Empties the bins, areas and mode tables and forgets the last waking.
     virtual void Initialise();

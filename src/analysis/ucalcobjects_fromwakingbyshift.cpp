@@ -4,7 +4,7 @@
 #include "record/uobjects_timelineitems.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
 
 QList<int32_t> TAveragePefByHourFromWakingByShiftReadOnly::RestAnovaGroups(bool excludingWakingReading) const
 {
@@ -67,54 +67,50 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
                                                 int32_t dayIndex, TelvoEventType type, TDateTime time,
                                                 float value, int32_t customIndex)
 {
-    auto feed = [&](auto &curve) { curve.Update(type, time, value, customIndex, dayIndex, numberOfCustoms); };
-    // Every curve is fed the same wakings, so a value's bin is worked out once for the curves it goes
-    // to; should their last wakings differ, each gets its own.
-    std::optional<TDateTime> binWake;
-    int32_t bin = -1;
-    auto feedValue = [&](auto &curve) {
-        if (binWake != curve.LastWakeUp()) {
-            bin = curve.BinOf(type, time, value);
-            binWake = curve.LastWakeUp();
-        }
-        curve.UpdateBin(type, bin, value, customIndex, dayIndex, numberOfCustoms);
-    };
     switch (type) {
     case oeWakeUp:
-    case oeGoToBed:
-        feed(*Rest());
-        feed(*Work());
-        feed(*Day());
-        feed(*Afternoon());
-        feed(*Night());
+    case oeGoToBed: {
+        const std::array<TAveragePefByHourFromWakingReadOnly *, 5> all{Rest(), Work(), Day(), Afternoon(),
+                                                                       Night()};
+        for (TAveragePefByHourFromWakingReadOnly *curve : all)
+            curve->Update(type, time, value, customIndex, dayIndex, numberOfCustoms);
         return;
+    }
     case oeStartWork:
     case oeEndWork:
-        FeedWorkOrShift(shift, working, feed);
-        return;
     case oeInterpretedReading:
     case oeCustom:
-        FeedWorkOrShift(shift, working, feedValue);
-        return;
+        break;
     default:
         // No curve takes anything else.
         return;
     }
-}
-
-template <class F>
-void TAveragePefByHourFromWakingByShift::FeedWorkOrShift(TelvoShiftType shift, T3S working, F feed)
-{
+    // The work or the rest curve by the work state, then the shift's curve.
+    std::array<TAveragePefByHourFromWakingReadOnly *, 2> curves{};
+    size_t n = 0;
     if (working == tsYes)
-        feed(*Work());
+        curves[n++] = Work();
     else if (working == tsNo)
-        feed(*Rest());
+        curves[n++] = Rest();
     if (shift == osDay)
-        feed(*Day());
+        curves[n++] = Day();
     else if (shift == osAfternoon)
-        feed(*Afternoon());
+        curves[n++] = Afternoon();
     else if (shift == osNight)
-        feed(*Night());
+        curves[n++] = Night();
+    if (type == oeStartWork || type == oeEndWork) {
+        for (size_t i = 0; i < n; ++i)
+            curves[i]->Update(type, time, value, customIndex, dayIndex, numberOfCustoms);
+        return;
+    }
+    // Every curve is fed the same wakings, so a value's bin is worked out once for the curves it goes
+    // to; should their last wakings differ, each gets its own.
+    int32_t bin = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || curves[i]->LastWakeUp() != curves[i - 1]->LastWakeUp())
+            bin = curves[i]->BinOf(type, time, value);
+        curves[i]->UpdateBin(type, bin, value, customIndex, dayIndex, numberOfCustoms);
+    }
 }
 
 void TAveragePefByHourFromWakingByShift::Finalise()

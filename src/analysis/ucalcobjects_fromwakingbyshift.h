@@ -111,10 +111,6 @@ public:
                                      TAverageWorkPefByHourFromWaking &localWork);
     void FMarkSignificantHourlyDropsTimepointv2(const TAveragePefByHourFromWakingReadOnly &localRest,
                                                 TAverageWorkPefByHourFromWaking &localWork);
-
-private:
-    // Calls feed with the work or the rest curve by the work state, then with the shift's curve.
-    template <class F> void FeedWorkOrShift(TelvoShiftType shift, T3S working, F feed);
 };
 
 class TAveragePefByHourFromWakingByShiftContainer

@@ -19,7 +19,12 @@ const TSpirometryInterpretedReadingReadOnly *TTelvoExtremeReadings::getByIndex(i
 
 void TTelvoExtremeReadings::CheckReading(const TSpirometryInterpretedReadingReadOnly &reading)
 {
-    if (reading.Reading() < FLowerReadingLimit || reading.Reading() > FUpperReadingLimit)
+    CheckReading(reading.Reading(), reading);
+}
+
+void TTelvoExtremeReadings::CheckReading(float value, const TSpirometryInterpretedReadingReadOnly &reading)
+{
+    if (value < FLowerReadingLimit || value > FUpperReadingLimit)
         FReadings.push_back(&reading);
 }
 

@@ -33,6 +33,9 @@ public:
     // Lists the reading when it lies below the lower or above the upper limit; a reading at a limit
     // is not outlying.
     void CheckReading(const TSpirometryInterpretedReadingReadOnly &reading);
+    // The same for a reading whose value is known (the walk has it at hand: the reading itself is
+    // reached only when it is kept).
+    void CheckReading(float value, const TSpirometryInterpretedReadingReadOnly &reading);
     // The first listed reading later than the time; 0 when none is (back to the first), -1 when
     // the list is empty.
     int32_t NextReading(TDateTime time) const;

@@ -135,11 +135,6 @@ void TJarnListReadOnly::RaiseIndexOutOfBounds(int index)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-TJarnContainerListObject *TJarnListReadOnly::ContainerAt(int index) const
-{
-    return static_cast<TJarnContainerListObject *>(StoredAt(index));
-}
-
 TJarnAccessListObject *TJarnListReadOnly::GetItem(int index) const
 {
     return ContainerAt(index)->ReadOnlyView();

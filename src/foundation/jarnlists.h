@@ -382,7 +382,10 @@ protected:
     }
     // Raises EListError "List index out of bounds (<index>)".
     [[noreturn]] static void RaiseIndexOutOfBounds(int index);
-    TJarnContainerListObject *ContainerAt(int index) const;
+    TJarnContainerListObject *ContainerAt(int index) const
+    {
+        return static_cast<TJarnContainerListObject *>(StoredAt(index));
+    }
     // Refuses an item of another family before it can enter the list at the index: the typed
     // getters rely on every stored item being of the family the list names.
     void CheckItemClass(int index, const TObject *item) const

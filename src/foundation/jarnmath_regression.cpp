@@ -95,6 +95,69 @@ void TXYAnalysis::Update(long double x, long double y)
     FBase->fsxy += x * y;
 }
 
+void TXYAnalysis::Update(std::span<const TXYPoint> points)
+{
+    // A record's line takes every reading: the sums stay in registers over the run instead of being
+    // loaded and stored at each pair (the same additions in the same order at the same precision).
+    TXYAnalysisBase &base = *FBase;
+    if (static_cast<int64_t>(base.fcount) + static_cast<int64_t>(points.size()) >
+        std::numeric_limits<int32_t>::max()) {
+        // Counted one by one up to the pair that overflows, which raises.
+        for (const TXYPoint &point : points)
+            Update(point.X, point.Y);
+        return;
+    }
+    long double minX = 0, maxX = 0, minY = 0, maxY = 0, sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
+    int32_t count = 0;
+    const auto load = [&] {
+        minX = base.fminx;
+        maxX = base.fmaxx;
+        minY = base.fminy;
+        maxY = base.fmaxy;
+        sx = base.fsx;
+        sxx = base.fsxx;
+        sy = base.fsy;
+        syy = base.fsyy;
+        sxy = base.fsxy;
+        count = base.fcount;
+    };
+    const auto store = [&] {
+        base.fminx = minX;
+        base.fmaxx = maxX;
+        base.fminy = minY;
+        base.fmaxy = maxY;
+        base.fsx = sx;
+        base.fsxx = sxx;
+        base.fsy = sy;
+        base.fsyy = syy;
+        base.fsxy = sxy;
+        base.fcount = count;
+    };
+    load();
+    for (const TXYPoint &point : points) {
+        const long double x = point.X;
+        const long double y = point.Y;
+        if (!std::isfinite(x) || !std::isfinite(y)) [[unlikely]] {
+            // Raises as a single pair does, with the pairs before it counted.
+            store();
+            Update(x, y);
+            load();
+            continue;
+        }
+        ++count;
+        maxX = std::max(maxX, x);
+        minX = std::min(minX, x);
+        maxY = std::max(maxY, y);
+        minY = std::min(minY, y);
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        syy += y * y;
+        sxy += x * y;
+    }
+    store();
+}
+
 void TXYAnalysis::Finalise()
 {
     if (FBase->fcount == 0) {

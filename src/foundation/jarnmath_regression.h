@@ -5,6 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+
+struct TXYPoint
+{
+    double X = 0;
+    double Y = 0;
+};
 
 class TXYAnalysisBase
 {
@@ -84,6 +91,9 @@ public:
     void Initialise();
     // A value that is not a finite number raises EInvalidOp and the pair is not counted.
     void Update(long double x, long double y);
+    // The pairs in order, as Update would take them one by one (the pairs before one that raises
+    // stay counted).
+    void Update(std::span<const TXYPoint> points);
     void Finalise();
 };
 

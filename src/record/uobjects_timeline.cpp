@@ -421,10 +421,29 @@ void TEventOrderCheck::Finish()
     }
 }
 
+bool TSpirometryListReadOnly::MayRememberEventOrder() const
+{
+    // A list that refers to items owned elsewhere is not told of their edits.
+    if (!FEditNotifiers[0] || !FreeObjects())
+        return false;
+    for (const TNotifier *notifier : FEditNotifiers)
+        if (notifier && notifier->UpdateCount() > 0)
+            return false;
+    return true;
+}
+
 bool TSpirometryListReadOnly::ValidEventOrder() const
 {
+    const bool remember = MayRememberEventOrder();
+    if (remember) {
+        const TKnownOrder known = FKnownOrder.load(std::memory_order_relaxed);
+        if (known != koUnknown)
+            return known == koValid;
+    }
     bool valid = false;
     InValidEventDT(valid, 0);
+    if (remember)
+        FKnownOrder.store(valid ? koValid : koInvalid, std::memory_order_relaxed);
     return valid;
 }
 
@@ -536,11 +555,6 @@ TDFReadingTypes TSpirometryListReadOnly::ReadingTypesAvailable() const
 
 // TSpirometryListElectronicMeter
 
-TSpirometryContainer *TSpirometryListElectronicMeter::getSpirometry(int i) const
-{
-    return static_cast<TSpirometryContainer *>(GetContainer(i));
-}
-
 TSpirometryReading *TSpirometryListElectronicMeter::getReading(int i) const
 {
     return getSpirometry(i)->AsReading()->Editable();
@@ -582,11 +596,14 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
 
 void TSpirometryListElectronicMeter::DoSort()
 {
+    Queries().ForgetEventOrder();
     SortWith(CompareContainers);
 }
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
+    // Every change ends here, or in a bracket that ends here, before anyone is told of it.
+    Queries().ForgetEventOrder();
     // While its announcements are held and no owner hears of its edits (a read, any bracketed edit),
     // nothing but this call changes the list: a list already in order is then checked once. Sorting
     // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
@@ -624,8 +641,16 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     FNotifier.NotifyClients(type);
 }
 
+void TSpirometryListElectronicMeter::Delete(int index)
+{
+    // A deletion tells its listeners without re-sorting: it does not pass through Changed.
+    Queries().ForgetEventOrder();
+    TJarnList::Delete(index);
+}
+
 void TSpirometryListElectronicMeter::BeginUpdates()
 {
+    Queries().ForgetEventOrder();
     TJarnList::BeginUpdates();
     if (TNotifier *partner = PartnerNotifier())
         partner->FreezeUpdates();
@@ -825,6 +850,7 @@ TSpirometryListContainer::TSpirometryListContainer()
     FReadOnlyBase->FSorted = true;
     FRoles.Meter.setPartner(Editable());
     Editable()->setPartner(&FRoles.Meter);
+    FRoles.ReadOnly.RememberEventOrderWhileQuiet(FRoles.Editable.Notifier(), FRoles.Meter.Notifier());
 }
 
 TSpirometryListContainer::~TSpirometryListContainer()

@@ -10,6 +10,7 @@
 #include "record/uobjects_selection.h"
 #include "record/uobjects_timelineitems.h"
 
+#include <atomic>
 #include <bitset>
 #include <functional>
 #include <initializer_list>
@@ -114,6 +115,15 @@ public:
     // and end work pairs, go to bed between; a discontinuity may follow a wake-up and is followed
     // by a go-to-bed.
     bool ValidEventOrder() const;
+    // Every calculation asks for the order of the whole timeline: a timeline that owns its items
+    // remembers the answer while its editable views, whose notifiers these are, hold no update
+    // open; those views forget it at each change (see TSpirometryListElectronicMeter).
+    void RememberEventOrderWhileQuiet(const TNotifier *editable, const TNotifier *partner)
+    {
+        FEditNotifiers[0] = editable;
+        FEditNotifiers[1] = partner;
+    }
+    void ForgetEventOrder() const { FKnownOrder.store(koUnknown, std::memory_order_relaxed); }
     // The date-time of the first offending marker later than curDT (the last marker when the
     // timeline does not end with a go-to-bed); 0 when none.
     TDateTime InValidEventDT(bool &validOrder, TDateTime curDT) const;
@@ -142,6 +152,16 @@ public:
 
 private:
     bool IsKindIn(int i, const TelvoEventTypes &events) const;
+    bool MayRememberEventOrder() const;
+
+    enum TKnownOrder : signed char
+    {
+        koUnknown,
+        koValid,
+        koInvalid
+    };
+    mutable std::atomic<TKnownOrder> FKnownOrder{koUnknown};
+    const TNotifier *FEditNotifiers[2] = {nullptr, nullptr};
 };
 
 // The editable timeline as meter imports use it; changes made here reach no record client.
@@ -150,7 +170,10 @@ class TSpirometryListElectronicMeter : public TJarnList
 public:
     using TJarnList::TJarnList;
 
-    TSpirometryContainer *getSpirometry(int i) const;
+    TSpirometryContainer *getSpirometry(int i) const
+    {
+        return static_cast<TSpirometryContainer *>(GetContainer(i));
+    }
     // The editable view of the item at i, typed without a check: the caller knows the kind.
     TSpirometryReading *getReading(int i) const;
     TSpirometryInterpretedReading *getInterpretedReading(int i) const;
@@ -177,6 +200,7 @@ public:
     void setPartner(TSpirometryListElectronicMeter *partner) { FPartner = partner; }
     void BeginUpdates() override;
     void EndUpdates() override;
+    void Delete(int index) override;
 
 protected:
     void DoSort() override;

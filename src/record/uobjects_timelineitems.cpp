@@ -75,26 +75,6 @@ TSpirometryBlowList *TSpirometryReadingBase::EditableBlows()
 
 // TSpirometryItemReadOnly
 
-bool TSpirometryItemReadOnly::IsEventMarker() const
-{
-    switch (ItemType()) {
-    case oeWakeUp:
-    case oeStartWork:
-    case oeEndWork:
-    case oeGoToBed:
-    case oeMedication:
-    case oeDiscontinuity:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TSpirometryItemReadOnly::IsReading() const
-{
-    return ItemType() == oeReading || ItemType() == oeInterpretedReading;
-}
-
 const TSpirometryReadingReadOnly *TSpirometryItemReadOnly::AsReading() const
 {
     return static_cast<const TSpirometryReadingReadOnly *>(this);

@@ -110,8 +110,25 @@ public:
 
     TDateTime DateTime() const { return FBase->FDateTime; }
     TelvoEventType ItemType() const { return GetItemType(); }
-    bool IsEventMarker() const;
-    bool IsReading() const;
+    bool IsEventMarker() const
+    {
+        switch (ItemType()) {
+        case oeWakeUp:
+        case oeStartWork:
+        case oeEndWork:
+        case oeGoToBed:
+        case oeMedication:
+        case oeDiscontinuity:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool IsReading() const
+    {
+        const TelvoEventType type = ItemType();
+        return type == oeReading || type == oeInterpretedReading;
+    }
     QString XMLNodeName() const { return XMLNodeNameOf(ItemType()); }
 
     // The same object as that kind's view, unchecked: the caller knows the kind.

@@ -640,6 +640,65 @@ TEST(JarnMathRegression, NoPairsCannotGiveALine)
     EXPECT_EQ(container.Locked()->Count(), 0);
 }
 
+TEST(JarnMathRegression, PairsInOneRunAsIfUpdatedOneByOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        std::vector<TXYPoint> points;
+        int32_t startCount; // the count before the run, near the top of the 32-bit range for an overflow
+        bool raises;
+        bool primed = true; // a few pairs before the run, so that it starts from sums of its own
+    };
+    const Case cases[] = {
+        {{}, 0, false},
+        {{{45000.25, 410}, {45000.5, 395.5}, {45001.125, 0.1}, {44999.75, 620}}, 0, false},
+        // Equal values and zeros of both signs: which one stays the minimum or maximum shows.
+        {{{0.0, -0.0}, {-0.0, 0.0}, {0.0, -0.0}}, 0, false, false},
+        {{{0.0, -0.0}, {-0.0, 0.0}, {1e-300, 1e300}, {-1e-300, -1e300}}, 0, false},
+        {{{1, 2}, {3, nan}, {4, 5}}, 0, true},
+        {{{1, 2}, {inf, 3}}, 0, true},
+        {{{1, 2}, {2, 3}, {3, 4}}, std::numeric_limits<int32_t>::max() - 2, true},
+    };
+    const auto bits = [](const TXYAnalysisBase &b) {
+        std::vector<long double> v{b.fminx, b.fmaxx, b.fminy, b.fmaxy, b.fsx, b.fsxx, b.fsy, b.fsyy, b.fsxy};
+        v.push_back(b.fcount);
+        std::vector<uint8_t> out;
+        for (const long double &d : v)
+            out.insert(out.end(), reinterpret_cast<const uint8_t *>(&d),
+                       reinterpret_cast<const uint8_t *>(&d) + 10);
+        return out;
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        TXYAnalysisBase oneByOne, inARun;
+        TXYAnalysis single(&oneByOne), run(&inARun);
+        single.Initialise();
+        run.Initialise();
+        if (cases[c].primed)
+            for (TXYAnalysis *xy : {&single, &run}) {
+                xy->Update(44990.5L, 388);
+                xy->Update(44991.0L, 401);
+            }
+        oneByOne.fcount = inARun.fcount = std::max(cases[c].startCount, oneByOne.fcount);
+        bool singleRaised = false, runRaised = false;
+        try {
+            for (const TXYPoint &p : cases[c].points)
+                single.Update(p.X, p.Y);
+        } catch (const Exception &) {
+            singleRaised = true;
+        }
+        try {
+            run.Update(cases[c].points);
+        } catch (const Exception &) {
+            runRaised = true;
+        }
+        EXPECT_EQ(singleRaised, cases[c].raises) << c;
+        EXPECT_EQ(runRaised, singleRaised) << c;
+        EXPECT_EQ(bits(inARun), bits(oneByOne)) << c;
+    }
+}
+
 // ---- Distributions ----
 
 TEST(JarnMathDistributions, FProbabilityMatchesTheIncompleteBetaFunction)

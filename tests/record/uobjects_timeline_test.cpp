@@ -147,6 +147,93 @@ TEST_F(Timeline, EventOrderValidity)
     }
 }
 
+// The timeline remembers whether its order is valid: every kind of change, through either editable
+// view, must make it answer afresh.
+TEST_F(Timeline, EveryChangeOfTheTimelineRenewsItsEventOrder)
+{
+    const auto marker = [](TelvoEventType type, TDateTime dt) {
+        std::unique_ptr<TSpirometryContainer> item = TSpirometryContainer::FactoryCreate(type);
+        item->setDateTime(dt);
+        return item;
+    };
+    // Index 2 is the start of work, 3 the end of work, 6 the last go-to-bed.
+    const auto indexOf = [this](TelvoEventType type) { return Locked().NextEvent(EventTypes({type}), -1); };
+    struct Case
+    {
+        const char *change; // each makes the valid timeline invalid
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"add", [&] { List().AddEvent(oeGoToBed, At(0, 12, 0)); }},
+        {"add through the meters' view", [&] { FTimeline.ForMeters()->AddEvent(oeGoToBed, At(0, 12, 0)); }},
+        {"insert",
+         [&] {
+             auto item = marker(oeGoToBed, At(0, 12, 0));
+             List().Insert(0, item);
+         }},
+        {"replace",
+         [&] {
+             auto item = marker(oeGoToBed, At(0, 9, 0));
+             List().setSpirometry(indexOf(oeStartWork), item);
+         }},
+        {"delete", [&] { List().Delete(indexOf(oeWakeUp)); }},
+        {"edit a date-time", [&] { List().getSpirometry(indexOf(oeEndWork))->setDateTime(At(0, 8, 30)); }},
+        {"edit within a bracket",
+         [&] {
+             const TUpdateBracket updates(List());
+             List().getSpirometry(indexOf(oeEndWork))->setDateTime(At(0, 8, 30));
+         }},
+        {"delete a time range", [&] { List().DeleteTimeRange(true, false, At(1, 12, 0), At(2, 0, 0)); }},
+        {"clear", [&] { List().Clear(); }},
+        {"copy another timeline",
+         [&] {
+             TSpirometryListContainer other;
+             other.Editable()->AddEvent(oeGoToBed, At(0, 12, 0));
+             List().Copy(*other.Locked());
+         }},
+        {"read",
+         [&] {
+             TSpirometryListContainer other;
+             other.Editable()->AddEvent(oeGoToBed, At(0, 12, 0));
+             pugi::xml_document document;
+             other.Locked()->AddNodes(document.append_child("record"), {});
+             List().ReadFromXML(document.first_child().child("timeline"), {}, RaisingSink());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        List().Clear();
+        Build({{oeWakeUp, At(0, 7, 0)},
+               {oeReading, At(0, 8, 0)},
+               {oeStartWork, At(0, 9, 0)},
+               {oeEndWork, At(0, 17, 0)},
+               {oeGoToBed, At(0, 22, 0)},
+               {oeWakeUp, At(1, 7, 0)},
+               {oeGoToBed, At(1, 22, 0)}});
+        ASSERT_TRUE(Locked().ValidEventOrder());
+        ASSERT_TRUE(Locked().ValidEventOrder());
+        c.apply();
+        EXPECT_FALSE(Locked().ValidEventOrder());
+        EXPECT_EQ(Locked().ValidEventOrder(), Locked().EventOrderProblem().isEmpty());
+    }
+
+    // Asked within a bracket, the answer is that of the items as they stand then, and it is not kept.
+    List().Clear();
+    {
+        const TUpdateBracket updates(List());
+        List().AddEvent(oeWakeUp, At(0, 7, 0));
+        EXPECT_FALSE(Locked().ValidEventOrder());
+        List().AddEvent(oeGoToBed, At(0, 22, 0));
+        EXPECT_TRUE(Locked().ValidEventOrder());
+        List().AddEvent(oeWakeUp, At(1, 7, 0));
+        EXPECT_FALSE(Locked().ValidEventOrder());
+    }
+    EXPECT_FALSE(Locked().ValidEventOrder());
+    // A remembered invalid order is forgotten too.
+    List().AddEvent(oeGoToBed, At(1, 22, 0));
+    EXPECT_TRUE(Locked().ValidEventOrder());
+}
+
 TEST_F(Timeline, TheEventOrderProblemNamesTheEventsAndTheirDay)
 {
     struct Case
