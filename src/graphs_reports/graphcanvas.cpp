@@ -165,11 +165,13 @@ void TGraphCanvas::ApplyPen() const
         FPainter->setPen(Qt::NoPen);
         return;
     }
-    // The painter still holds the pen made of these values (a drawing sets a pen and puts it back): it
-    // would take it again as it is.
+    // The pen made of these values last time is made again only when the values change (a drawing sets a
+    // pen and puts it back); the painter takes it as it would take a new one.
     if (FMadePenValid && FMadePenOf.Color == FPen.Color && FMadePenOf.Width == FPen.Width &&
-        FMadePenOf.Style == FPen.Style && FPainter->pen() == FMadePen)
+        FMadePenOf.Style == FPen.Style) {
+        FPainter->setPen(FMadePen);
         return;
+    }
     // The platform's pens: round ends and joins, one pixel at least.
     QPen pen(TColorToQColor(FPen.Color));
     pen.setWidth(std::max(1, FPen.Width));
