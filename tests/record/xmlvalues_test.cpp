@@ -209,8 +209,8 @@ TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
 TEST(XMLValueLookup, APlainTextIsSeenEqualOnlyWhereItIsReadSo)
 {
     pugi::xml_document document;
-    XMLDocumentFromBytes(document,
-                         "<root><a>Bakery</a><b>Bakery<!--c-->s</b><c>B\xc3\xa4ckerei</c><d/></root>");
+    XMLDocumentFromBytes(document, "<root><a>Bakery</a><b>Bakery<!--c-->s</b><c>B\xc3\xa4"
+                                   "ckerei</c><d/></root>");
     const pugi::xml_node root = document.child("root");
     struct Case
     {
@@ -231,9 +231,11 @@ TEST(XMLValueLookup, APlainTextIsSeenEqualOnlyWhereItIsReadSo)
     for (const Case &c : cases) {
         const pugi::xml_node node = root.child(c.element);
         EXPECT_EQ(ValueIsPlainText(node, c.text), c.seen) << c.element << " " << c.text.toStdString();
-        if (c.seen)
+        if (c.seen) {
             EXPECT_EQ(ValueAsString(node), c.text) << c.element;
+        }
     }
+    EXPECT_EQ(ValueAsString(root.child("c")), QStringLiteral("B\u00e4ckerei"));
 }
 
 // Numbers and dates are read straight from an element's bytes when they are in the writer's form; any
