@@ -272,14 +272,25 @@ TROMessageContent TRecordServerService::SessionNotFound(const TROMessageContent 
         QStringLiteral("Session %1 could not be found").arg(request.ClientID.toString(QUuid::WithBraces)));
 }
 
+std::optional<TROMessageContent> TRecordServerService::AnswerFromHeader(const TROMessageContent &header) const
+{
+    const TROOperationInfo *operation = FindTelvoOperation(header.Service, header.Operation);
+    if (!operation)
+        return ROFault(header, QStringLiteral("EROUnknownOperation"),
+                       QStringLiteral("The service \"%1\" has no operation \"%2\"")
+                           .arg(header.Service, header.Operation));
+    if (operation->Service == QLatin1String("servicetelvo") &&
+        TelvoOperationsAnswered().contains(operation->Name) && !FSessions.Live(header.ClientID))
+        return SessionNotFound(header);
+    return std::nullopt;
+}
+
 void TRecordServerService::Handle(const TROMessageContent &request, const QHostAddress &peer,
                                   const TAnswered &done)
 {
+    if (const std::optional<TROMessageContent> answer = AnswerFromHeader(request))
+        return done(*answer);
     const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
-    if (!operation)
-        return done(ROFault(request, QStringLiteral("EROUnknownOperation"),
-                            QStringLiteral("The service \"%1\" has no operation \"%2\"")
-                                .arg(request.Service, request.Operation)));
     if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
         return Login(request, *operation, peer, done);
     TROMessageContent answer;
