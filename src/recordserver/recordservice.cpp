@@ -378,6 +378,8 @@ void TRecordServerService::Login(const TROMessageContent &request, const TROOper
                     logon->Matches = LogonDigestMatches(logon->Digest, logon->User->Password);
                 else if (makeAccount)
                     logon->NewPassword = HashLogonDigest(logon->Digest);
+                else
+                    SpendLogonCheck(logon->Digest);
             } catch (const Exception &e) {
                 logon->Error = e.Message();
             }
@@ -403,6 +405,10 @@ TRecordServerService::ReadLogon(const TROMessageContent &request, TLogon &logon)
     FSessions.Drop(request.ClientID);
     if (logon.Email.isEmpty())
         return TOutcome::Refused(QStringLiteral("Please give your e-mail address."));
+    if (logon.Email.size() > MaxAccountLength)
+        return TOutcome::Refused(QStringLiteral("This e-mail address is too long: an e-mail address has at "
+                                                "most %1 characters.")
+                                     .arg(MaxAccountLength));
     const std::optional<QByteArray> digest = LogonDigest(parameters.Optional(QStringLiteral("password")));
     if (!digest)
         return TOutcome::Refused(
@@ -436,7 +442,7 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
         FPasswordChecks.Failed(logon.Email, peer);
         return TOutcome::Refused(WrongLogon);
     }
-    FPasswordChecks.Succeeded(logon.Email);
+    FPasswordChecks.Succeeded(logon.Email, peer);
 
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);
