@@ -104,8 +104,8 @@ QString ServiceOfSOAPAction(const QByteArray &action)
 }
 
 // Whether the operation of the request has the parameter: an unknown one is refused before its value
-// is read, however many values it holds. The parameters of an unknown operation are read, and the
-// operation refused after.
+// is read, however many values it holds. An unknown operation is refused from the header before; only
+// with test switches waiting are its parameters read, and the operation refused after.
 bool HasParameter(const QByteArray &soapAction, bool binary, const QString &service, const QString &operation,
                   const QString &parameter)
 {
