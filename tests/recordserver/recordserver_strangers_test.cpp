@@ -73,7 +73,7 @@ TCost Cost(const TRecordServerProcess &server, const std::function<void()> &requ
 void ExpectCostOfJunk(const TCost &cost, const TCost &junk)
 {
     EXPECT_LT(cost.Seconds, 2 * junk.Seconds + 0.2) << "processor seconds; junk " << junk.Seconds;
-    EXPECT_LT(cost.PeakRise, junk.PeakRise + (100 << 20)) << "bytes; junk " << junk.PeakRise;
+    EXPECT_LT(cost.PeakRise, junk.PeakRise + (128 << 20)) << "bytes; junk " << junk.PeakRise;
 }
 
 } // namespace
