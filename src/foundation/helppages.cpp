@@ -43,6 +43,6 @@ QString NoHelpSiteMessage(int page, const QString &title)
     return QStringLiteral(
                "You asked for %1.\n\nThis installation of Telvo has no help site, so the help page "
                "cannot be shown. The person who looks after Telvo at your site can set the address "
-               "of a help site in the options (Options, Internet, \"Help site\").")
+               "of a help site under Edit, Options, on the Internet tab (\"Help site\").")
         .arg(topic);
 }
