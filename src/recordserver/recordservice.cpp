@@ -1,12 +1,12 @@
 #include "recordserver/recordservice.h"
 
+#include "protocol/jarnencryption.h"
+#include "protocol/roexceptions.h"
+#include "protocol/telvologonpassphrase.h"
 #include "recordserver/patientdata.h"
 #include "recordserver/receivedrecord.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
-#include "server/jarnencryption.h"
-#include "server/roexceptions.h"
-#include "server/telvologonpassphrase.h"
 
 #include <QBuffer>
 #include <QHostAddress>

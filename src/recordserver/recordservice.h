@@ -11,9 +11,9 @@
 // A log-on's password is checked on a worker thread (recordserver/passwordchecks.h): its answer comes
 // later, from the event loop; every other answer comes at once.
 
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "recordserver/passwordchecks.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
 
 #include <QString>
 
