@@ -353,10 +353,6 @@ private:
                     "Spida5 problem with high peak flow readings. This problem only affects the graphs "
                     "and not the readings."),
                 QString());
-        TSpirometryRecord &record = converted.Editable();
-        record.setAgeFromDOBAndStartDate();
-        if (record.DemographicReadOnly()->checkPredictedData())
-            record.Demographic()->CalculatePredicteds();
         ::HandOver(converted, records);
     }
 
