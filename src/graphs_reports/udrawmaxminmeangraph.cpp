@@ -363,7 +363,9 @@ void TDrawMaxMinMeanGraph::CalculateLayout()
     FXScaleHeight = FAdditionalFontHeight * 2 + 3 + (FFontHeight + 3) * 6;
     LegendBoxSize = FHalfCM + 2;
     FDaysForlegend =
-        (canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FHalfCM + 7) / FHalfCM + 1;
+        (canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FHalfCM + LegendGap() + 2) /
+            FHalfCM +
+        1;
     SetExtents();
     DaysPerScreen = static_cast<int32_t>(Trunc(static_cast<long double>(FXExtent - FYScaleWidth) / FHalfCM));
     // Centred when the canvas is taller than the chart (with its legend).
@@ -1015,6 +1017,12 @@ void TDrawMaxMinMeanGraph::DrawWorkHoursCell(int32_t left, int32_t top, int32_t 
     canvas.setBrush(brush);
 }
 
+int32_t TDrawMaxMinMeanGraph::LegendGap() const
+{
+    // Five pixels of a screen: on paper as far, or the plot's frame runs through the legend's letters.
+    return RoundInt(5.0L * Canvas().LogPixelsX() / 96.0L);
+}
+
 int32_t TDrawMaxMinMeanGraph::LegendRows() const
 {
     return 16 + FPatient->Demographic()->CustomTimelines()->Count();
@@ -1024,7 +1032,7 @@ void TDrawMaxMinMeanGraph::DrawLegend()
 {
     if (!FShowLegend)
         return;
-    const int32_t l = DayRect(FDayCount).Left + 5;
+    const int32_t l = DayRect(FDayCount).Left + LegendGap();
     if (FXExtent < l)
         return;
     TGraphCanvas &canvas = Canvas();

@@ -256,6 +256,8 @@ private:
                      const std::function<int32_t(long double)> &yOf);
     void OpaqueTextOut(int32_t x, int32_t y, const QString &text);
     int32_t LegendRows() const;
+    // Between the last day and the legend.
+    int32_t LegendGap() const;
 
     TChartCalculator FCalculator;
     // Kept from the preparation: the predicted value, the number of days in use, the flags' font.

@@ -502,6 +502,25 @@ TEST(TDrawMaxMinMeanGraph, WritesTheLegendInOrderRightOfTheLastDay)
     EXPECT_EQ(narrow.Device().findText(QStringLiteral("Daily Max")), nullptr);
 }
 
+TEST(TDrawMaxMinMeanGraph, KeepsTheLegendAsFarFromThePlotOnPaperAsOnTheScreen)
+{
+    const auto r = AWeek(0);
+    for (const int dpi : {96, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        TRecordingCanvas canvas(dpi);
+        TRecordingSink sink;
+        TChartOnCanvas chart(canvas.Canvas);
+        chart.setInputData(&r->Record.View(), r->Calc.get(), nullptr, false, &sink);
+        chart.Draw();
+        const int frame = chart.DayRect(r->Calc->AverageDay()->Count()).Left;
+        const auto *letter = canvas.Device.findText(QStringLiteral("c"));
+        ASSERT_NE(letter, nullptr);
+        // Five pixels at 96 dpi, the same distance at every resolution.
+        EXPECT_NEAR((letter->TopLeft.x() - frame) * 96.0 / dpi, 5, 0.5);
+        EXPECT_EQ(letter->TopLeft.x(), canvas.Device.findText(QStringLiteral("e"))->TopLeft.x());
+    }
+}
+
 TEST(TDrawMaxMinMeanGraph, ShadesExcludedDaysWithTheirValuesFromASecondInterpretation)
 {
     struct Case
