@@ -921,7 +921,8 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
           std::pair{6, QStringLiteral("Work Hours")}, std::pair{7, QStringLiteral("Additional")}}) {
         canvas.MoveTo(0, rows[row]);
         canvas.LineTo(FYScaleWidth, rows[row]);
-        canvas.TextOut(0, rows[row] - FFontHeight - 1, label);
+        // On the line of the texts in the cells above the rule.
+        canvas.TextOut(0, rows[row] - FFontHeight - CellMargin - 1, label);
     }
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     const QFont chartFont = canvas.Font();
