@@ -347,6 +347,37 @@ TEST_F(TRecordCallsTest, OpeningARecordPutsTheIdentityBack)
     }
 }
 
+// The server never holds the height: opening puts it back from the patient-details file, and a save of a
+// record that has none keeps the height stored there.
+TEST_F(TRecordCallsTest, TheHeightSurvivesOpeningAndSavingAgain)
+{
+    auto saved = PatientRecord();
+    TRecordingSink saveSink;
+    ASSERT_TRUE(Save(*saved, saveSink));
+    const float height = saved->Locked()->Demographic()->Height();
+    ASSERT_GT(height, 0.0f);
+    TInternetPersonalDetails entry;
+    entry.InternetRecordId = saved->InternetRecordID();
+    TRecordingSink fileSink;
+    ASSERT_TRUE(LoadPersonalDetails(entry, PersonalDetailsFile(), fileSink));
+
+    TSpirometryRecordContainer opened;
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), sink));
+    EXPECT_FLOAT_EQ(opened.Locked()->Demographic()->Height(), height);
+    EXPECT_FALSE(opened.Locked()->Modified());
+
+    // A record that lost its height on the way (as an older program opened it) is saved.
+    opened.Editable()->Demographic()->setHeight(0);
+    TRecordingSink again;
+    ASSERT_TRUE(Save(opened, again)) << again.Messages.join(QLatin1Char('|')).toStdString();
+    TInternetPersonalDetails stored;
+    stored.InternetRecordId = saved->InternetRecordID();
+    ASSERT_TRUE(LoadPersonalDetails(stored, PersonalDetailsFile(), fileSink));
+    EXPECT_FLOAT_EQ(stored.RecordHeight, height);
+    EXPECT_FLOAT_EQ(stored.PatientHeight, height);
+}
+
 // The latest record of a patient is a template: editable, without names, its workplace the digest.
 TEST_F(TRecordCallsTest, ThePatientsLatestRecordArrivesEditableWithoutNames)
 {
