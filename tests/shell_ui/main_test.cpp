@@ -64,6 +64,26 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
         << "a new record without items shows no dates";
 }
 
+// While changes to the current record wait in a local backup (its server save failed, or it was opened
+// past one), the record panel says so: closing it then asks nothing and must not look like a loss.
+TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
+    Settle();
+    const QString plain = " Record: " + record->Description();
+    for (const TLocalBackupState state : {TLocalBackupState::HoldsThisRecord,
+                                          TLocalBackupState::HoldsOtherChanges, TLocalBackupState::None}) {
+        record->Editable()->setLocalBackup(state);
+        Settle();
+        if (state == TLocalBackupState::None)
+            EXPECT_EQ(Window->pcurrentrecord->text(), plain);
+        else
+            EXPECT_EQ(Window->pcurrentrecord->text(),
+                      plain + " - the last changes to this record are kept on this computer only, not yet on "
+                              "the Telvo Server");
+    }
+}
+
 TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)
 {
     for (const char *name : {"Ann", "Bob"})

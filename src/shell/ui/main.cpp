@@ -339,8 +339,11 @@ void TMainForm::OneRecordChanged(TSpirometryRecordContainer *)
 
 void TMainForm::RefreshRecordPanel()
 {
-    const QString text =
-        FCurrentRecord ? QStringLiteral(" Record: ") + FCurrentRecord->Description() : QString();
+    QString text = FCurrentRecord ? QStringLiteral(" Record: ") + FCurrentRecord->Description() : QString();
+    // Closing such a record asks nothing, which must not look like a loss.
+    if (FCurrentRecord && FCurrentRecord->Locked()->LocalBackup() != TLocalBackupState::None)
+        text += QStringLiteral(
+            " - the last changes to this record are kept on this computer only, not yet on the Telvo Server");
     pcurrentrecord->setText(text);
     pcurrentrecord->setToolTip(text);
 }
