@@ -49,26 +49,34 @@ QString NamingTheFile(const QString &text, const QString &fileName)
 class TPersonalDetailsFileLock
 {
 public:
-    explicit TPersonalDetailsFileLock(const QString &fileName) : FLock(fileName + QStringLiteral(".lock")) {}
+    explicit TPersonalDetailsFileLock(const QString &fileName)
+        : FName(fileName + QStringLiteral(".lock")), FLock(FName)
+    {
+    }
     // False, with the reason, when another save holds the file or the lock cannot be made.
     bool Lock(QString &reason)
     {
         if (FLock.tryLock(PersonalDetailsLockWaitMs))
             return true;
-        switch (FLock.error()) {
-        case QLockFile::LockFailedError:
-            reason = QStringLiteral("The file is being saved by another program");
-            break;
-        case QLockFile::PermissionError:
-            reason = QStringLiteral("Permission denied");
-            break;
-        default:
-            reason = QStringLiteral("The file cannot be locked");
-        }
+        reason = FLock.error() == QLockFile::LockFailedError
+                     ? QStringLiteral("The file is being saved by another program")
+                     : SystemReason();
         return false;
     }
 
 private:
+    // The lock file tells only that it could not be made; the system says why ("Read-only file system",
+    // "Permission denied", ...).
+    QString SystemReason() const
+    {
+        QFile probe(FName);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return probe.errorString();
+        probe.remove();
+        return QStringLiteral("The file cannot be locked");
+    }
+
+    QString FName;
     QLockFile FLock;
 };
 

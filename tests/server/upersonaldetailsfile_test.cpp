@@ -9,9 +9,11 @@
 #include "support/fulldisk.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -319,6 +321,51 @@ TEST_F(PersonalDetailsFile, AFileBeingSavedElsewhereIsNotTouched)
                   "Failure text. Message returned: The file is being saved by another program")));
     EXPECT_EQ(refused.Urls.value(0), HelpPageUrl(4705));
     EXPECT_EQ(Read(File()), old);
+}
+
+// A save that cannot make its lock file passes the system's reason on.
+TEST_F(PersonalDetailsFile, ALockThatCannotBeMadeGivesTheSystemsReason)
+{
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, File(QStringLiteral("no/such/file.tpd"))));
+    EXPECT_EQ(sink.Messages,
+              QStringList(QStringLiteral("Failure text. Message returned: No such file or directory")));
+}
+
+// The same on a read-only disk: a read-only file system mounted in a mount namespace of a child run of
+// this test program, where the save below runs.
+TEST_F(PersonalDetailsFile, DISABLED_OnAReadOnlyDisk)
+{
+    const QString folder = qEnvironmentVariable("TELVO_READ_ONLY_FOLDER");
+    ASSERT_FALSE(folder.isEmpty());
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, folder + QStringLiteral("/details.tpd")));
+    EXPECT_EQ(sink.Messages,
+              QStringList(QStringLiteral("Failure text. Message returned: Read-only file system")));
+}
+
+TEST_F(PersonalDetailsFile, AReadOnlyDiskIsNamedAsTheSystemNamesIt)
+{
+    const QString folder = File(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TELVO_READ_ONLY_FOLDER"), folder);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o ro tmpfs \"$1\" && echo mounted && exec \"$2\" "
+                                "--gtest_also_run_disabled_tests "
+                                "--gtest_filter=PersonalDetailsFile.DISABLED_OnAReadOnlyDisk"),
+                 QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (!output.startsWith(QStringLiteral("mounted")))
+        GTEST_SKIP() << "no read-only file system can be mounted here: " << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(PersonalDetailsFile, FilesOfTheOriginalProgramKeepTheirAccents)
