@@ -2,11 +2,14 @@
 
 #include "foundation/busycursor.h"
 #include "foundation/helppages.h"
+#include "foundation/mainformservices.h"
+#include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
 #include "servertesthelpers.h"
 #include "support/fulldisk.h"
+#include "support/scopedenvironment.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -51,6 +56,20 @@ public:
     void EndBusy() override { --Showing; }
     int Begun = 0;
     int Showing = 0;
+};
+
+// The main window's hint line, written down.
+class THintRecordingMainForm : public IMainForm
+{
+public:
+    THintRecordingMainForm() { RegisterMainForm(this); }
+    ~THintRecordingMainForm() override { RegisterMainForm(nullptr); }
+    THintRecordingMainForm(const THintRecordingMainForm &) = delete;
+    THintRecordingMainForm &operator=(const THintRecordingMainForm &) = delete;
+    void SetHint(const QString &text) override { Hints << text; }
+    IWaitBar *getSingleWaitBar() override { return nullptr; }
+    void SetEnabled(bool) override {}
+    QStringList Hints;
 };
 
 TInternetPersonalDetails Patient(int patientId, int recordId, const QString &family)
@@ -155,6 +174,43 @@ TEST_F(PersonalDetailsFile, CreationIsAskedOnlyWhenTheFileIsMissing)
     no.AnswerOK = false;
     EXPECT_TRUE(ConfirmCreatePersonalDetailsFile(File()));
     EXPECT_TRUE(no.Asked.isEmpty());
+}
+
+// A user who never chose a patient-details file has the default one in the documents folder: whichever
+// road first needs it makes it without a question, and one sentence in the hint line says where. (A chosen
+// file that has gone is still asked about, above.)
+TEST_F(PersonalDetailsFile, TheDefaultFileIsMadeWithoutQuestions)
+{
+    const TScopedEnvironmentVariable config("XDG_CONFIG_HOME", QFile::encodeName(FFolder.path()));
+    Write(File(QStringLiteral("user-dirs.dirs")),
+          "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(File(QStringLiteral("New Documents"))) + "\"\n");
+    const QString file = DefaultPersonalDetailsFilename();
+    ASSERT_EQ(file, File(QStringLiteral("New Documents/telvopatientdetails.tpd")));
+    THintRecordingMainForm main;
+    TScriptedMessageAndUrl asked(false);
+    const std::function<bool(TRecordingSink &)> roads[] = {
+        [&](TRecordingSink &sink) { return PersonalDetailsFileExists(file, sink); },
+        [&](TRecordingSink &sink) {
+            return ConfirmCreatePersonalDetailsFile(file) &&
+                   Save(Patient(5, 9, QStringLiteral("Lee")), sink, file);
+        },
+        [&](TRecordingSink &sink) { return Save(Patient(5, 9, QStringLiteral("Lee")), sink, file); },
+    };
+    for (const auto &road : roads) {
+        QDir(File(QStringLiteral("New Documents"))).removeRecursively();
+        main.Hints.clear();
+        TRecordingSink sink;
+        EXPECT_TRUE(road(sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked.Asked.isEmpty()) << asked.Asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(main.Hints,
+                  QStringList(QStringLiteral("Telvo has made a new patient details file, which keeps "
+                                             "your patients' identities on this computer: ") +
+                              file));
+        EXPECT_EQ(Mode(file), 0600u);
+        TRecordingSink quiet;
+        EXPECT_NE(LoadPersonalDetailsList(file, quiet), nullptr) << quiet.Messages.join('|').toStdString();
+    }
 }
 
 // A new user may have no documents folder, where the file lies by default: agreeing to create the file
@@ -351,6 +407,10 @@ TEST_F(PersonalDetailsFile, AReadOnlyDiskIsNamedAsTheSystemNamesIt)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TELVO_READ_ONLY_FOLDER"), folder);
+    // The child runs its one test whatever shard this run is, and writes no report over this run's.
+    for (const char *name :
+         {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
+        environment.remove(QString::fromLatin1(name));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("unshare"),
