@@ -70,17 +70,23 @@ TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
 {
     TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
     Settle();
+    const QString waiting = " Record, last changes on this computer only: " + record->Description();
+    const QString tip =
+        waiting + "\nThe last changes to this record are kept in a backup on this computer only, not yet "
+                  "on the Telvo Server.";
     const QString plain = " Record: " + record->Description();
-    for (const TLocalBackupState state : {TLocalBackupState::HoldsThisRecord,
-                                          TLocalBackupState::HoldsOtherChanges, TLocalBackupState::None}) {
-        record->Editable()->setLocalBackup(state);
+    const struct
+    {
+        TLocalBackupState state;
+        QString text, tip;
+    } rows[] = {{TLocalBackupState::HoldsThisRecord, waiting, tip},
+                {TLocalBackupState::HoldsOtherChanges, waiting, tip},
+                {TLocalBackupState::None, plain, plain}};
+    for (const auto &row : rows) {
+        record->Editable()->setLocalBackup(row.state);
         Settle();
-        if (state == TLocalBackupState::None)
-            EXPECT_EQ(Window->pcurrentrecord->text(), plain);
-        else
-            EXPECT_EQ(Window->pcurrentrecord->text(),
-                      plain + " - the last changes to this record are kept on this computer only, not yet on "
-                              "the Telvo Server");
+        EXPECT_EQ(Window->pcurrentrecord->text(), row.text);
+        EXPECT_EQ(Window->pcurrentrecord->toolTip(), row.tip);
     }
 }
 
