@@ -129,6 +129,7 @@ void TProgramOptions::SetDefault()
     FInternetWebServiceURL = DefaultWebServiceURL;
     FInternetTestSiteURL = DefaultInternetTestSiteURL;
     FTelvoWebSiteURL = DefaultTelvoWebSiteURL;
+    FHelpSiteURL.clear();
     FZozovaNotificationRegion.clear();
 }
 
@@ -161,6 +162,7 @@ void TProgramOptions::Load()
         FInternetWebServiceURL = DefaultWebServiceURL;
     loadText(InternetPath, "internettestsiteurl", FInternetTestSiteURL);
     loadText(InternetPath, "websiteurl", FTelvoWebSiteURL);
+    loadText(InternetPath, "helpsiteurl", FHelpSiteURL);
     loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);
 
     TProgramInformation database(DatabaseOrganisation, QString());
@@ -188,6 +190,7 @@ bool TProgramOptions::Save()
     saved = store.SaveString(InternetPath, "webserviceurl", FInternetWebServiceURL) && saved;
     saved = store.SaveString(InternetPath, "internettestsiteurl", FInternetTestSiteURL) && saved;
     saved = store.SaveString(InternetPath, "websiteurl", FTelvoWebSiteURL) && saved;
+    saved = store.SaveString(InternetPath, "helpsiteurl", FHelpSiteURL) && saved;
     saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
     return saved;
 }

@@ -1,5 +1,6 @@
 #include "recordserver/recordserverapp.h"
 
+#include "protocol/telvologonpassphrase.h"
 #include "recordserver/recordseed.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/recordserverhttp.h"
@@ -9,7 +10,6 @@
 #include "recordserver/recordstore.h"
 #include "recordserver/requestlog.h"
 #include "recordserver/testswitches.h"
-#include "server/telvologonpassphrase.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

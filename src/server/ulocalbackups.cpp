@@ -3,9 +3,9 @@
 #include "foundation/fileio.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "foundation/uusermessagesuppress.h"
+#include "protocol/jarnencryption.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
 #include "server/ufixedphrases.h"
 
 #include <QBuffer>

@@ -1,15 +1,15 @@
 #pragma once
 // What the stand-in record server's tests share: a fixture that starts a server for each test and asks
 // it to end cleanly, a client with an identity (and so a log-on) of its own talking through the
-// protocol core's synchronous proxies, and records as the program sends them.
+// protocol library's synchronous proxies, and records as the program sends them.
 
+#include "protocol/jarnencryption.h"
+#include "protocol/rochannel.h"
+#include "protocol/roexceptions.h"
+#include "protocol/telvo_intf.h"
+#include "protocol/telvologonpassphrase.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
-#include "server/rochannel.h"
-#include "server/roexceptions.h"
-#include "server/telvo_intf.h"
-#include "server/telvologonpassphrase.h"
 #include "server/upersonaldetailsobjects.h"
 #include "support/qtprinters.h"
 #include "support/recordbuilder.h"
@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QUuid>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -76,6 +77,14 @@ inline QByteArray SampleTxf(int weeks = 1, int recordId = -1, int patientId = -1
     if (change)
         change(*record->Editable()->Demographic());
     return AnonymousTxf(*record);
+}
+
+// A binary message's u32, for messages written byte by byte.
+inline QByteArray U32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
 }
 
 // Posts the body as it is, with the content type of its format; the answer whatever its status.

@@ -5,9 +5,9 @@
 #include "foundation/mainformservices.h"
 #include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
+#include "protocol/servertesthelpers.h"
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
-#include "servertesthelpers.h"
 #include "support/fulldisk.h"
 #include "support/scopedenvironment.h"
 
