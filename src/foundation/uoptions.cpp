@@ -83,6 +83,11 @@ void Tell(IProcessUserMessage &messages, const QString &text)
 
 } // namespace
 
+QString DefaultPersonalDetailsFilename()
+{
+    return DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
+}
+
 void RegisterExcel97Program(TSpreadsheetProgramMaker maker)
 {
     Excel97Maker = maker;
@@ -120,7 +125,7 @@ void TProgramOptions::SetDefault()
     FEPRConnectionString.clear();
     FDemographicConnectionString.clear();
     FEPRRootPath.clear();
-    FInternetPersonalDetailsFilename = DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
+    FInternetPersonalDetailsFilename = DefaultPersonalDetailsFilename();
     FInternetWebServiceURL = DefaultWebServiceURL;
     FInternetTestSiteURL = DefaultInternetTestSiteURL;
     FTelvoWebSiteURL = DefaultTelvoWebSiteURL;

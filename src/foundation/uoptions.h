@@ -16,6 +16,10 @@
 class IProcessUserMessage;
 class TProgramInformation;
 
+// The patient-details file of a user who never chose one: "telvopatientdetails.tpd" in the documents
+// folder.
+QString DefaultPersonalDetailsFilename();
+
 // A spreadsheet program that exports drive. Rows and columns count from 1, as the spreadsheet numbers
 // them. Every operation raises Exception when the program fails.
 class ISpreadsheetProgram

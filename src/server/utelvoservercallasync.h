@@ -174,6 +174,9 @@ bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITel
 // The texts of the failures that the runner itself reports.
 extern const QString ForgottenLogonMessage;
 extern const QString InterceptedMessage;
+// The message that the server cannot be reached; for a server address on this computer it adds that the
+// record server there may not be running.
+QString CannotCommunicateAdvice(const QString &serverAddress);
 
 // The log-on state: the answer of the last log-on, or nullptr when the user is not logged on.
 const ttelvologininfo *LoginInfo();

@@ -119,6 +119,11 @@ TEST(ShowMessageAndUrl, TheConnectionCheckerIsOfferedOnlyForTheServerMessage)
     dialog->bconnectionchecker->click();
     EXPECT_EQ(checker.Shown, 1);
 
+    // The message with a line added for a server on this computer is the same message.
+    dialog->setup(QString(), CannotCommunicateWithServerMessage + QStringLiteral("\r\n\r\nMore."), false,
+                  QString());
+    EXPECT_FALSE(dialog->bconnectionchecker->isHidden());
+
     QString changed = CannotCommunicateWithServerMessage;
     changed[0] = QLatin1Char('c');
     dialog->setup(QString(), changed, false, QString());

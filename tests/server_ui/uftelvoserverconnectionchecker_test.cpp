@@ -108,7 +108,8 @@ TEST_F(TCheckerTest, AFailedInternetTestStopsTheRest)
                            "that you do not have internet connection\r\n\r\nPlease check that you can "
                            "connect to the internet and check that this program (") +
                 Program + QStringLiteral(") is allowed internet access in your firewall."));
-        EXPECT_EQ(form->lcurrentoperation->text(), QStringLiteral("Checking internet connection ..."));
+        EXPECT_EQ(form->lcurrentoperation->text(),
+                  QStringLiteral("Could not connect to the internet (at 127.0.0.1)"));
         EXPECT_TRUE(Shown(form->lcheckinternet).isEmpty());
         EXPECT_TRUE(Asked().isEmpty());
         form->bcancel->click();
@@ -137,6 +138,7 @@ TEST_F(TCheckerTest, TheWebSiteAndTheServerTestsNameTheirCause)
         EXPECT_EQ(Shown(form->lcheckinternet),
                   QStringLiteral("Successfully connected to the internet (at 127.0.0.1)"));
         EXPECT_TRUE(Shown(form->lcheckwebsite).isEmpty());
+        EXPECT_EQ(form->lcurrentoperation->text(), QStringLiteral("Could not connect to 127.0.0.1"));
         EXPECT_EQ(Asked(), (QStringList{"GET /", "GET /nothing-here"}));
     }
 
@@ -150,6 +152,8 @@ TEST_F(TCheckerTest, TheWebSiteAndTheServerTestsNameTheirCause)
             Program + QStringLiteral(") is allowed SOAP access (Simple Object Access Protocol)."));
     EXPECT_EQ(Shown(form->lcheckwebsite), QStringLiteral("Successfully connected to 127.0.0.1"));
     EXPECT_TRUE(Shown(form->lcheckunencryptedmessage).isEmpty());
+    EXPECT_EQ(form->lcurrentoperation->text(),
+              QStringLiteral("Could not send a message to the Telvo Server"));
 }
 
 // The two links open the help page on the server's address and the server-test page of the web site;

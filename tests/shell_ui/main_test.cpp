@@ -64,6 +64,32 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
         << "a new record without items shows no dates";
 }
 
+// While changes to the current record wait in a local backup (its server save failed, or it was opened
+// past one), the record panel says so: closing it then asks nothing and must not look like a loss.
+TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
+    Settle();
+    const QString waiting = " Record, last changes on this computer only: " + record->Description();
+    const QString tip =
+        waiting + "\nThe last changes to this record are kept in a backup on this computer only, not yet "
+                  "on the Telvo Server.";
+    const QString plain = " Record: " + record->Description();
+    const struct
+    {
+        TLocalBackupState state;
+        QString text, tip;
+    } rows[] = {{TLocalBackupState::HoldsThisRecord, waiting, tip},
+                {TLocalBackupState::HoldsOtherChanges, waiting, tip},
+                {TLocalBackupState::None, plain, plain}};
+    for (const auto &row : rows) {
+        record->Editable()->setLocalBackup(row.state);
+        Settle();
+        EXPECT_EQ(Window->pcurrentrecord->text(), row.text);
+        EXPECT_EQ(Window->pcurrentrecord->toolTip(), row.tip);
+    }
+}
+
 TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)
 {
     for (const char *name : {"Ann", "Bob"})
