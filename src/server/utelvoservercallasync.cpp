@@ -29,7 +29,6 @@ constexpr int NoConnectionHelpPage = 4458;
 constexpr int ForgottenLogonHelpPage = 4460;
 
 TEventLoopServerWait EventLoopWait;
-ITelvoServerWait *RegisteredWait = nullptr;
 
 std::unique_ptr<ttelvologininfo> &LoginInfoField()
 {
@@ -64,6 +63,8 @@ template <typename Step, typename Last> void WithLastStep(Step step, Last last)
 
 } // namespace
 
+constinit TPlugPoint<ITelvoServerWait> TelvoServerWaitPoint{EventLoopWait};
+
 std::shared_ptr<IROAsyncInterface>
 TServiceAuthenticationProxy::createProxy(std::shared_ptr<IROMessage> messageformat,
                                          std::shared_ptr<IROTransportChannel> messagechannel)
@@ -90,14 +91,9 @@ void TTelvoServerProcessMessage::freeRequestVariables()
     FUserMessage.reset();
 }
 
-void RegisterTelvoServerWait(ITelvoServerWait *wait)
-{
-    RegisteredWait = wait;
-}
-
 ITelvoServerWait &TelvoServerWait()
 {
-    return RegisteredWait ? *RegisteredWait : EventLoopWait;
+    return TelvoServerWaitPoint.Get();
 }
 
 bool TEventLoopServerWait::WaitForAnswer(IROAsyncInterface &proxy, QObject *)

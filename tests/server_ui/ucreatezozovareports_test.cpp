@@ -519,7 +519,7 @@ protected:
     void SetUp() override
     {
         TSettingsFolderTest::SetUp();
-        RegisterPatientChangeNotifier(&Notifier);
+        PatientChangeNotifierPoint.Plug(&Notifier);
         Person.InternetPatientId = 31;
         Person.FamilyName = QStringLiteral("Fitzwilliam");
         Person.FirstName = QStringLiteral("Annabel");
@@ -527,7 +527,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterPatientChangeNotifier(nullptr);
+        PatientChangeNotifierPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

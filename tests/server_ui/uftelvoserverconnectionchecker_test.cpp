@@ -168,7 +168,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     form.reset();
 
     TConnectionCheckerWindow checker(*Options);
-    RegisterConnectionChecker(&checker);
+    ConnectionCheckerPoint.Plug(&checker);
     bool sawIt = false;
     WhenModal([&](QWidget *modal) {
         auto *shown = qobject_cast<TfTelvoServerConnectionChecker *>(modal);
@@ -178,7 +178,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     });
     ShowConnectionChecker();
     EXPECT_TRUE(sawIt);
-    RegisterConnectionChecker(nullptr);
+    ConnectionCheckerPoint.Plug(nullptr);
 }
 
 // The main window's server check shows the stand-in's greeting under "Telvo Server Online", over the
