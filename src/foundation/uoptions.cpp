@@ -120,6 +120,7 @@ void TProgramOptions::SetDefault()
     FInternetWebServiceURL = DefaultWebServiceURL;
     FInternetTestSiteURL = DefaultInternetTestSiteURL;
     FTelvoWebSiteURL = DefaultTelvoWebSiteURL;
+    FHelpSiteURL.clear();
     FZozovaNotificationRegion.clear();
 }
 
@@ -152,6 +153,7 @@ void TProgramOptions::Load()
         FInternetWebServiceURL = DefaultWebServiceURL;
     loadText(InternetPath, "internettestsiteurl", FInternetTestSiteURL);
     loadText(InternetPath, "websiteurl", FTelvoWebSiteURL);
+    loadText(InternetPath, "helpsiteurl", FHelpSiteURL);
     loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);
 
     TProgramInformation database(DatabaseOrganisation, QString());
@@ -179,6 +181,7 @@ bool TProgramOptions::Save()
     saved = store.SaveString(InternetPath, "webserviceurl", FInternetWebServiceURL) && saved;
     saved = store.SaveString(InternetPath, "internettestsiteurl", FInternetTestSiteURL) && saved;
     saved = store.SaveString(InternetPath, "websiteurl", FTelvoWebSiteURL) && saved;
+    saved = store.SaveString(InternetPath, "helpsiteurl", FHelpSiteURL) && saved;
     saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
     return saved;
 }

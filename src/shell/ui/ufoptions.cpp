@@ -131,6 +131,8 @@ QWidget *TfOptions::CreateInternetTab()
     btnpersonalfile = EllipsisButton(tab);
     connect(btnpersonalfile, &QPushButton::clicked, this, &TfOptions::PersonalFileClick);
     edtwebserviceurl = new QLineEdit(tab);
+    edthelpsiteurl = new QLineEdit(tab);
+    edthelpsiteurl->setPlaceholderText(QStringLiteral("none"));
 
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Patient Details File"), tab));
@@ -139,6 +141,10 @@ QWidget *TfOptions::CreateInternetTab()
     layout->addSpacing(12);
     layout->addWidget(new QLabel(QStringLiteral("URL of the Telvo Server"), tab));
     layout->addWidget(edtwebserviceurl);
+    layout->addSpacing(12);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Help site (each help page is this address followed by its number)"), tab));
+    layout->addWidget(edthelpsiteurl);
     layout->addStretch();
     return tab;
 }
@@ -359,6 +365,7 @@ void TfOptions::LoadControls()
     ccbUIMode->setCurrentIndex(ccbUIMode->findText(UIModeToString(analysis.UIMode())));
     edtpersonalfile->setText(options.InternetPersonalDetailsFilename());
     edtwebserviceurl->setText(options.InternetWebServiceURL());
+    edthelpsiteurl->setText(options.HelpSiteURL());
 }
 
 void TfOptions::OKClick()
@@ -401,6 +408,7 @@ void TfOptions::OKClick()
     analysis.setUIMode(mode);
     options.setInternetPersonalDetailsFilename(edtpersonalfile->text());
     options.setInternetWebServiceURL(edtwebserviceurl->text().trimmed());
+    options.setHelpSiteURL(edthelpsiteurl->text().trimmed());
     accept();
 }
 

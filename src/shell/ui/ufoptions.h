@@ -72,6 +72,7 @@ public:
     QLineEdit *edtpersonalfile;
     QPushButton *btnpersonalfile;
     QLineEdit *edtwebserviceurl;
+    QLineEdit *edthelpsiteurl;
 
     QGroupBox *gbMRU;
     QSpinBox *MRUShow;
