@@ -16,14 +16,20 @@
 #include "support/recordserverprocess.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QUuid>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+
+#include <sys/socket.h>
 
 // The password as "login" sends it: its digest text encrypted under the pass phrase.
 inline QByteArray EncryptedPassword(const QString &password,
@@ -165,6 +171,56 @@ inline QString Raised(const std::function<void()> &action)
     }
     return QStringLiteral("(nothing raised)");
 }
+
+// A connection of its own to the server, written to byte by byte as a test wants.
+class TRawConnection
+{
+public:
+    explicit TRawConnection(const TRecordServerProcess &server)
+    {
+        const QUrl address(server.BinaryAddress());
+        Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
+        Connected = Socket.waitForConnected(5000);
+    }
+
+    void Send(const QByteArray &bytes)
+    {
+        Socket.write(bytes);
+        Socket.waitForBytesWritten(5000);
+    }
+
+    // Everything the server sends until what came so far satisfies enough, the server closes the
+    // connection, or the time is up.
+    QByteArray ReadUntil(const std::function<bool(const QByteArray &)> &enough, int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray received;
+        while (Socket.state() == QAbstractSocket::ConnectedState && !enough(received) &&
+               timer.elapsed() < milliseconds) {
+            Socket.waitForReadyRead(50);
+            received += Socket.readAll();
+        }
+        return received + Socket.readAll();
+    }
+
+    QByteArray ReadUntilClosed(int milliseconds)
+    {
+        return ReadUntil([](const QByteArray &) { return false; }, milliseconds);
+    }
+
+    // Whether the server has closed the connection, looked at without waiting or reading.
+    bool ClosedByServer()
+    {
+        char byte = 0;
+        const ssize_t peeked =
+            ::recv(static_cast<int>(Socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    QTcpSocket Socket;
+    bool Connected = false;
+};
 
 // Starts a server for each test with the arguments given, and expects a clean end.
 class TStandInTest : public ::testing::Test
