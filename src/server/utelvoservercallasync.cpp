@@ -50,7 +50,6 @@ QString CannotCommunicateText(const IROTransportChannel &channel)
 }
 
 TEventLoopServerWait EventLoopWait;
-ITelvoServerWait *RegisteredWait = nullptr;
 
 std::unique_ptr<ttelvologininfo> &LoginInfoField()
 {
@@ -85,6 +84,8 @@ template <typename Step, typename Last> void WithLastStep(Step step, Last last)
 
 } // namespace
 
+constinit TPlugPoint<ITelvoServerWait> TelvoServerWaitPoint{EventLoopWait};
+
 std::shared_ptr<IROAsyncInterface>
 TServiceAuthenticationProxy::createProxy(std::shared_ptr<IROMessage> messageformat,
                                          std::shared_ptr<IROTransportChannel> messagechannel)
@@ -111,14 +112,9 @@ void TTelvoServerProcessMessage::freeRequestVariables()
     FUserMessage.reset();
 }
 
-void RegisterTelvoServerWait(ITelvoServerWait *wait)
-{
-    RegisteredWait = wait;
-}
-
 ITelvoServerWait &TelvoServerWait()
 {
-    return RegisteredWait ? *RegisteredWait : EventLoopWait;
+    return TelvoServerWaitPoint.Get();
 }
 
 bool TEventLoopServerWait::WaitForAnswer(IROAsyncInterface &proxy, QObject *)

@@ -9,6 +9,7 @@
 //
 // Also here: the log-on state, LoginInfo, the ttelvologininfo of the last successful log-on.
 
+#include "foundation/plugpoint.h"
 #include "protocol/telvo_intf_types.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ public:
 };
 
 // Not owned; nullptr puts the runner's own event loop back, which shows errors as warnings only.
-void RegisterTelvoServerWait(ITelvoServerWait *wait);
+extern TPlugPoint<ITelvoServerWait> TelvoServerWaitPoint;
 ITelvoServerWait &TelvoServerWait();
 
 // The wait of the core: a local event loop until the answer arrives. Errors go to ShowError's log.

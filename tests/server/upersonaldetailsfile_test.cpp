@@ -33,8 +33,11 @@ const QString CannotOpen = QStringLiteral("Cannot open patient details file");
 class TScriptedMessageAndUrl : public IMessageAndUrlDialog
 {
 public:
-    explicit TScriptedMessageAndUrl(bool answerOK) : AnswerOK(answerOK) { RegisterMessageAndUrlDialog(this); }
-    ~TScriptedMessageAndUrl() override { RegisterMessageAndUrlDialog(nullptr); }
+    explicit TScriptedMessageAndUrl(bool answerOK) : AnswerOK(answerOK)
+    {
+        MessageAndUrlDialogPoint.Plug(this);
+    }
+    ~TScriptedMessageAndUrl() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url,
                            bool showCancel) override
     {
@@ -50,8 +53,8 @@ public:
 class TCountingBusyCursor : public IBusyCursor
 {
 public:
-    TCountingBusyCursor() { RegisterBusyCursor(this); }
-    ~TCountingBusyCursor() override { RegisterBusyCursor(nullptr); }
+    TCountingBusyCursor() { BusyCursorPoint.Plug(this); }
+    ~TCountingBusyCursor() override { BusyCursorPoint.Plug(nullptr); }
     void BeginBusy() override { ++Begun, ++Showing; }
     void EndBusy() override { --Showing; }
     int Begun = 0;

@@ -81,8 +81,8 @@ public:
 class TRecordingWait : public ITelvoServerWait
 {
 public:
-    TRecordingWait() { RegisterTelvoServerWait(this); }
-    ~TRecordingWait() override { RegisterTelvoServerWait(nullptr); }
+    TRecordingWait() { TelvoServerWaitPoint.Plug(this); }
+    ~TRecordingWait() override { TelvoServerWaitPoint.Plug(nullptr); }
 
     bool WaitForAnswer(IROAsyncInterface &proxy, QObject *parentform) override
     {

@@ -37,11 +37,11 @@ protected:
     {
         TOpenRecordsTest::SetUp();
         Notifier = std::make_unique<TPatientChangeNotifier>(Controller, *Options);
-        RegisterPatientChangeNotifier(Notifier.get());
+        PatientChangeNotifierPoint.Plug(Notifier.get());
     }
     void TearDown() override
     {
-        RegisterPatientChangeNotifier(nullptr);
+        PatientChangeNotifierPoint.Plug(nullptr);
         Notifier.reset();
         TOpenRecordsTest::TearDown();
     }
@@ -72,13 +72,13 @@ public:
     TAuditRoadsOver(const TProgramOptions &options, TFileController &controller, TMainForm &main)
         : SaveRoad(options, &controller), Roads(options, controller, SaveRoad, &main)
     {
-        RegisterTelvoServerLogOn(this);
-        RegisterTelvoServerRoads(&Roads);
+        TelvoServerLogOnPoint.Plug(this);
+        TelvoServerRoadsPoint.Plug(&Roads);
     }
     ~TAuditRoadsOver() override
     {
-        RegisterTelvoServerRoads(nullptr);
-        RegisterTelvoServerLogOn(nullptr);
+        TelvoServerRoadsPoint.Plug(nullptr);
+        TelvoServerLogOnPoint.Plug(nullptr);
     }
     bool LoggedOn() const override { return true; }
     void LogOn() override {}

@@ -162,12 +162,12 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
 {
     Options->setTelvoWebSiteURL(QStringLiteral("https://telvo.example/"));
     Options->setHelpSiteURL(QStringLiteral("https://help.clinic.example/page/"));
-    RegisterProgramOptions(Options.get());
+    ProgramOptionsPoint.Plug(Options.get());
     auto form = ShowChecker();
     TOpenedAddresses opened;
     QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(form->ltelvoservertest, Qt::LeftButton, {}, QPoint(3, 3));
-    RegisterProgramOptions(nullptr);
+    ProgramOptionsPoint.Plug(nullptr);
     EXPECT_EQ(opened.Opened,
               (QList<QUrl>{QUrl(QStringLiteral("https://help.clinic.example/page/4647")),
                            QUrl(QStringLiteral("https://telvo.example/telvo_server_test_cgi.aspx"))}));
@@ -175,7 +175,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     form.reset();
 
     TConnectionCheckerWindow checker(*Options);
-    RegisterConnectionChecker(&checker);
+    ConnectionCheckerPoint.Plug(&checker);
     bool sawIt = false;
     WhenModal([&](QWidget *modal) {
         auto *shown = qobject_cast<TfTelvoServerConnectionChecker *>(modal);
@@ -185,7 +185,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     });
     ShowConnectionChecker();
     EXPECT_TRUE(sawIt);
-    RegisterConnectionChecker(nullptr);
+    ConnectionCheckerPoint.Plug(nullptr);
 }
 
 // The main window's server check shows the stand-in's greeting under "Telvo Server Online", over the

@@ -339,8 +339,8 @@ namespace {
 class TScriptedCommentDialogs : public IRecordCommentDialogs
 {
 public:
-    TScriptedCommentDialogs() { RegisterRecordCommentDialogs(this); }
-    ~TScriptedCommentDialogs() override { RegisterRecordCommentDialogs(nullptr); }
+    TScriptedCommentDialogs() { RecordCommentDialogsPoint.Plug(this); }
+    ~TScriptedCommentDialogs() override { RecordCommentDialogsPoint.Plug(nullptr); }
     bool AskComment(const TSpirometryRecordContainer &, const TJarnDateRangeListReadOnly &suggestions,
                     TCommentAnswer &answer) override
     {
@@ -424,13 +424,13 @@ class TFakeServer : public ITelvoServerLogOn, public ITelvoServerEndpoints
 public:
     TFakeServer()
     {
-        RegisterTelvoServerLogOn(this);
-        RegisterTelvoServerEndpoints(this);
+        TelvoServerLogOnPoint.Plug(this);
+        TelvoServerEndpointsPoint.Plug(this);
     }
     ~TFakeServer() override
     {
-        RegisterTelvoServerLogOn(nullptr);
-        RegisterTelvoServerEndpoints(nullptr);
+        TelvoServerLogOnPoint.Plug(nullptr);
+        TelvoServerEndpointsPoint.Plug(nullptr);
     }
     bool LoggedOn() const override { return false; }
     void LogOn() override
@@ -447,8 +447,8 @@ public:
 class TFakeRoads : public ITelvoServerRoads
 {
 public:
-    TFakeRoads() { RegisterTelvoServerRoads(this); }
-    ~TFakeRoads() override { RegisterTelvoServerRoads(nullptr); }
+    TFakeRoads() { TelvoServerRoadsPoint.Plug(this); }
+    ~TFakeRoads() override { TelvoServerRoadsPoint.Plug(nullptr); }
     bool CanOpenPersonalDetailsFile(IProcessUserMessage &) override { return true; }
     bool PersonalDetailsFileExists(IProcessUserMessage &) override { return true; }
     bool ConfirmCreatePersonalDetailsFile() override { return true; }
