@@ -204,6 +204,12 @@ void TMainForm::SetHint(const QString &text)
     Foot->pHint->repaint();
 }
 
+void TMainForm::ClearHint(const QString &text)
+{
+    if (Foot->pHint->text() == text)
+        SetHint(QString());
+}
+
 IWaitBar *TMainForm::getSingleWaitBar()
 {
     return Foot->getSingleWaitBar();
