@@ -1,6 +1,7 @@
 #include "server/ui/ufperformmultipleasyncmessage.h"
 
 #include "foundation/sysutils.h"
+#include "foundation/ui/wrappedtreelines.h"
 #include "foundation/uusermessagestoreinmemory.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,8 @@ Tfperformmultipleasyncmessages::Tfperformmultipleasyncmessages(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     tvresults->setHeaderHidden(true);
+    // A message's advice is at its end: the whole line shows.
+    WrapLongLines(*tvresults);
     tvresults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvresults->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(tvresults, &QTreeWidget::itemDoubleClicked, this,
