@@ -86,8 +86,8 @@ TEST_F(Asma1SerialPortTest, APortOpenedAgainIsWatchedAgain)
     EXPECT_FALSE(Port.IsOpen());
 }
 
-// The meter's pauses end no sooner than asked: waits whose ends fall at different points between the
-// boundaries a coarse timer rounds to, all running at once.
+// The meter's pauses end no sooner than asked: waits whose ends fall all over a second (a coarse timer
+// rounds to boundaries in it, some before the end), all running at once.
 TEST(Asma1EventLoopClockTest, AWaitNeverEndsBeforeItsTime)
 {
     TAsma1EventLoopClock clock;
@@ -98,9 +98,9 @@ TEST(Asma1EventLoopClockTest, AWaitNeverEndsBeforeItsTime)
         qint64 Elapsed = -1;
     };
     std::vector<std::unique_ptr<TWait>> waits;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 20; ++i) {
         auto wait = std::make_unique<TWait>();
-        wait->Milliseconds = 2005 + 10 * i;
+        wait->Milliseconds = 2001 + 50 * i;
         TWait *w = wait.get();
         w->Clock.start();
         clock.SingleShot(w->Milliseconds, [w] { w->Elapsed = w->Clock.elapsed(); });

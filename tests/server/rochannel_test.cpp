@@ -170,8 +170,8 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
         << refused.second.toStdString();
 }
 
-// A silent server is given up at its time-out, never before: time-outs whose ends fall at different
-// points between the boundaries a coarse timer rounds to, all waiting at once.
+// A silent server is given up at its time-out, never before: time-outs whose ends fall all over a second
+// (a coarse timer rounds to boundaries in it, some before the end), all waiting at once.
 TEST_F(HttpChannel, ASilentServerIsGivenUpNoSoonerThanItsTimeOut)
 {
     FServer.Action = TScriptedHttpServer::TAction::Silence;
@@ -182,10 +182,10 @@ TEST_F(HttpChannel, ASilentServerIsGivenUpNoSoonerThanItsTimeOut)
         qint64 Elapsed = -1;
     };
     std::vector<std::unique_ptr<TWait>> waits;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 20; ++i) {
         auto wait = std::make_unique<TWait>();
         wait->Channel.setTargetURL(FServer.Url(QStringLiteral("/telvo/SOAP")));
-        wait->Channel.setTimeout(1005 + 10 * i);
+        wait->Channel.setTimeout(2001 + 50 * i);
         TWait *w = wait.get();
         w->Clock.start();
         w->Channel.DispatchAsync({QByteArray("<x/>"), QByteArray("text/xml"), QByteArray()},
