@@ -79,8 +79,12 @@ QStringList ReadCSVHeadings(const QString &fileName)
 {
     TTextFile file;
     file.OpenRead(fileName);
+    const QString line = ReadFirstLine(file);
+    // Checked as the rows are: a heading becomes a name in the record.
+    if (!IsText(line))
+        throw Exception(QStringLiteral("The heading line holds characters that are not text"));
     QStringList headings;
-    ParseCSVLine(ReadFirstLine(file), headings);
+    ParseCSVLine(line, headings);
     if (headings.isEmpty())
         throw Exception(QStringLiteral("The file has no heading line"));
     return headings;

@@ -30,8 +30,9 @@ struct TImportColumn
 };
 
 // The fields of the file's first line, which is read as the house's text files are (one byte per
-// character), a UTF-8 byte-order mark skipped. Raises EInOutError when the file cannot be read, and
-// Exception "The file has no heading line" when that line has no field.
+// character), a UTF-8 byte-order mark skipped. Raises EInOutError when the file cannot be read,
+// Exception "The heading line holds characters that are not text" when it holds a control character,
+// and Exception "The file has no heading line" when that line has no field.
 QStringList ReadCSVHeadings(const QString &fileName);
 
 // The columns of the headings after the first, each ticked as the column of the same heading was among

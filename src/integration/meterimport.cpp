@@ -4,6 +4,7 @@
 #include "foundation/strings_text.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/uobjects_record.h"
+#include "record/uobjects_timelineitems.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -161,6 +162,15 @@ QString MiniWrightDigitalUnreadableText(const QString &fileName)
            QLatin1Char('"');
 }
 
+QStringList ReadMeterFields(const QString &line)
+{
+    QStringList fields;
+    ParseCSVLine(line, fields);
+    for (QString &field : fields)
+        field = field.trimmed();
+    return fields;
+}
+
 bool ReadMeterDate(const QString &text, TDateTime &date)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
@@ -182,7 +192,8 @@ bool ReadMeterDateTime(const QString &text, TDateTime &dateTime)
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     TDateTime date = 0;
     TDateTime time = 0;
-    if (blank < 0 || !ReadMeterDate(text.left(blank), date) || !ReadMeterTime(text.mid(blank + 1), time))
+    if (blank < 0 || !ReadMeterDate(text.left(blank), date) || !ReadMeterTime(text.mid(blank + 1), time) ||
+        IsDateBefore1900(date + time))
         return false;
     dateTime = date + time;
     return true;
@@ -195,4 +206,9 @@ bool ReadMeterNumber(const QString &text, double &value)
     bool ok = false;
     value = text.toDouble(&ok);
     return ok && std::isfinite(value) && std::isfinite(static_cast<float>(value));
+}
+
+bool ReadMeterValue(const QString &text, double &value)
+{
+    return ReadMeterNumber(text, value) && value > 0;
 }

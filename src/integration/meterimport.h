@@ -82,11 +82,17 @@ bool LoadMeterXML(const QString &fileName, pugi::xml_document &document);
 // What an unreadable reply of the Mini-Wright Digital's download program shows.
 QString MiniWrightDigitalUnreadableText(const QString &fileName);
 
+// The fields of one line of a comma-separated meter file, each without the blanks around it: some
+// programs write ", " between fields.
+QStringList ReadMeterFields(const QString &line);
+
 // Day, month and four-digit year between "/" ("1/2/2015", "01/02/2015"), a real day of the calendar.
 bool ReadMeterDate(const QString &text, TDateTime &date);
 // Hours and minutes, with or without seconds, between ":" ("8:05", "08:05:30"); within one day.
 bool ReadMeterTime(const QString &text, TDateTime &time);
-// A meter date, a blank, a meter time.
+// A meter date, a blank, a meter time; a date-time before 1900, which a record cannot keep, is none.
 bool ReadMeterDateTime(const QString &text, TDateTime &dateTime);
 // A finite decimal number with "." whatever the user's locale.
 bool ReadMeterNumber(const QString &text, double &value);
+// A meter number above 0: a value of 0 is no value, and no meter measures a negative flow or volume.
+bool ReadMeterValue(const QString &text, double &value);

@@ -2,13 +2,22 @@
 
 #include "foundation/mainformservices.h"
 #include "foundation/waitbar.h"
+#include "record/uobjects_record.h"
 
 #include <cmath>
 
 void HandOver(TConvertedRecord &converted, TReadRecords &records)
 {
     converted.Updates.reset();
-    converted.Editable().setModified(true);
+    // Only now is the timeline in order, so that the age is taken at its earliest item rather than at
+    // the first one added; the predicted values follow that age.
+    TSpirometryRecord &record = converted.Editable();
+    if (record.DemographicReadOnly()->DOBEntered()) {
+        record.setAgeFromDOBAndStartDate();
+        if (record.DemographicReadOnly()->checkPredictedData())
+            record.Demographic()->CalculatePredicteds();
+    }
+    record.setModified(true);
     records.push_back(std::move(converted.Record));
 }
 

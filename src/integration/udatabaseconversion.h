@@ -28,7 +28,9 @@ struct TConvertedRecord
     TSpirometryRecord &Editable() { return *Record->Editable(); }
 };
 
-// Closes the record's bracket, marks it changed and passes it to the caller, who owns it from then on.
+// Closes the record's bracket, sets the age from the date of birth (when one was given) and the
+// earliest item, with the predicted values of that age when the header allows them, marks the record
+// changed and passes it to the caller, who owns it from then on.
 void HandOver(TConvertedRecord &converted, TReadRecords &records);
 
 // The databases compare texts without letter case and numbers by value, in joins, groups and orders.

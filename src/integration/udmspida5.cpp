@@ -5,6 +5,7 @@
 #include "integration/choosepatients.h"
 #include "integration/udatabaseconversion.h"
 #include "integration/umdbtools.h"
+#include "record/uobjects_blows.h"
 #include "record/uobjects_curves.h"
 
 #include <QRegularExpression>
@@ -312,9 +313,12 @@ private:
         IProcessUserMessage &sink = *converted.Sink;
         std::vector<float> values(ReadingTypeCount, 0.0f);
         try {
-            for (int i = 0; i < ReadingTypeCount; ++i)
-                values[static_cast<size_t>(i)] =
-                    static_cast<float>(ReadingValue(value(FT.Values[i]), AllReadingTypes[i]));
+            // A value the reading cannot hold is this blow's problem, not the conversion's.
+            for (int i = 0; i < ReadingTypeCount; ++i) {
+                const auto read = static_cast<float>(ReadingValue(value(FT.Values[i]), AllReadingTypes[i]));
+                CheckReadingValue(read);
+                values[static_cast<size_t>(i)] = read;
+            }
         } catch (const Exception &e) {
             sink.processUserMessage(QString(),
                                     QStringLiteral("Could not read blow at index: ") + index +
@@ -353,10 +357,6 @@ private:
                     "Spida5 problem with high peak flow readings. This problem only affects the graphs "
                     "and not the readings."),
                 QString());
-        TSpirometryRecord &record = converted.Editable();
-        record.setAgeFromDOBAndStartDate();
-        if (record.DemographicReadOnly()->checkPredictedData())
-            record.Demographic()->CalculatePredicteds();
         ::HandOver(converted, records);
     }
 

@@ -87,8 +87,7 @@ private:
 
     void ReadColumns(const QString &line)
     {
-        QStringList fields;
-        ParseCSVLine(line, fields);
+        const QStringList fields = ReadMeterFields(line);
         FDateIndex = Column(fields, QStringLiteral("Date"), true);
         FTimeIndex = Column(fields, QStringLiteral("Time"), true);
         FPEFIndex = Column(fields, QStringLiteral("PEF (L/min)"), true);
@@ -135,8 +134,7 @@ private:
     void ReadReading(const QString &line)
     {
         ++FReadingsAttempted;
-        QStringList fields;
-        ParseCSVLine(line, fields);
+        const QStringList fields = ReadMeterFields(line);
         TDateTime date = 0;
         TDateTime time = 0;
         double pef = 0;
@@ -146,7 +144,7 @@ private:
         const bool timeRead = ReadNeeded(TEMW1Field(fields, FTimeIndex), QStringLiteral("time"), line,
                                          QStringLiteral("a time"), ReadMeterTime, time);
         const bool pefRead = ReadNeeded(TEMW1Field(fields, FPEFIndex), QStringLiteral("PEF"), line,
-                                        QStringLiteral("a peak flow"), ReadMeterNumber, pef);
+                                        QStringLiteral("a peak flow"), ReadMeterValue, pef);
         const bool skip = !dateRead || !timeRead || !pefRead;
         const T3S badBlow = ReadBoolean(TEMW1Field(fields, FBadBlowIndex), QStringLiteral("Bad Blow"), line);
         // Tested for its warnings; the record has no place for it.

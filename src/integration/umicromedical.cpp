@@ -75,9 +75,10 @@ public:
     bool Open() const { return FDateTime != 0; }
     TDateTime DateTime() const { return FDateTime; }
 
-    void Start(TDateTime dateTime)
+    void Start(TDateTime dateTime, int row)
     {
         FDateTime = dateTime;
+        FRow = row;
         for (const TExtendedMaxMinMeanTotalSDContainer *values : {&FPEF, &FFEV1, &FFVC})
             values->Editable()->Initialise();
     }
@@ -88,7 +89,8 @@ public:
         FFVC.Editable()->Update(blow.FVC);
     }
     // Adds the group's reading to the record. A reading holds at most 255 blows: a longer group keeps
-    // that count, its best values from every row and a line in the sink.
+    // that count, its best values from every row and a line in the sink. A reading the record refuses
+    // (a date it cannot keep) is left out with a line naming its first row; the sheet goes on.
     void Close(TSpirometryRecord &record, IProcessUserMessage &sink)
     {
         for (const TExtendedMaxMinMeanTotalSDContainer *values : {&FPEF, &FFEV1, &FFVC})
@@ -102,14 +104,22 @@ public:
                     .arg(blows)
                     .arg(MaxBlows),
                 QString());
-        record.Timeline()->AddReading(
-            FDateTime,
-            {float(FPEF.Locked()->Max()), float(FFEV1.Locked()->Max()), float(FFVC.Locked()->Max())},
-            uint8_t(std::min(blows, MaxBlows)), {ortPEF, ortFEV1, ortFVC}, {});
+        try {
+            record.Timeline()->AddReading(
+                FDateTime,
+                {float(FPEF.Locked()->Max()), float(FFEV1.Locked()->Max()), float(FFVC.Locked()->Max())},
+                uint8_t(std::min(blows, MaxBlows)), {ortPEF, ortFEV1, ortFVC}, {});
+        } catch (const Exception &e) {
+            sink.processUserMessage(QString(),
+                                    QStringLiteral("The blow group from row %1 has been left out: %2")
+                                        .arg(QString::number(FRow), e.Message()),
+                                    QString());
+        }
     }
 
 private:
     TDateTime FDateTime = 0;
+    int FRow = 0;
     TExtendedMaxMinMeanTotalSDContainer FPEF, FFEV1, FFVC;
 };
 
@@ -128,7 +138,7 @@ void ReadBlows(IWorksheetCells &sheet, TSpirometryRecord &record, IProcessUserMe
                 group.Close(record, sink);
                 bar.StepIt();
             }
-            group.Start(blow.DateTime);
+            group.Start(blow.DateTime, row);
         }
         group.Add(blow);
     }

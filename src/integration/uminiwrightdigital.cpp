@@ -5,6 +5,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "integration/choosepatients.h"
 #include "integration/meterimport.h"
+#include "integration/udatabaseconversion.h"
 #include "record/uobjects_record.h"
 
 #include <QStringList>
@@ -12,15 +13,6 @@
 #include <optional>
 
 namespace {
-
-// A record being converted, with its update bracket open until it is handed over or dropped.
-struct TConvertedRecord
-{
-    std::unique_ptr<TSpirometryRecordContainer> Record = std::make_unique<TSpirometryRecordContainer>();
-    std::optional<TUpdateBracket<TSpirometryRecord>> Updates{std::in_place, *Record->Editable()};
-    // The child of the sink of a chosen record; null while not chosen.
-    IProcessUserMessage *Sink = nullptr;
-};
 
 QStringList ReadLinesOrRaise(const QString &fileName)
 {
@@ -67,8 +59,7 @@ public:
         for (const QString &line : ReadLinesOrRaise(demographic).mid(1)) {
             if (line.isEmpty())
                 continue;
-            QStringList fields;
-            ParseCSVLine(line, fields);
+            const QStringList fields = ReadMeterFields(line);
             auto &converted = FRecords.emplace_back(std::make_unique<TConvertedRecord>());
             ReadPatient(fields, *converted->Record->Editable()->Demographic());
             names << converted->Record->PatientName();
@@ -109,8 +100,7 @@ private:
 
     void ReadSession(const QString &line)
     {
-        QStringList fields;
-        ParseCSVLine(line, fields);
+        const QStringList fields = ReadMeterFields(line);
         const QString id = FieldOf(fields, 0);
         TConvertedRecord *converted = RecordOfID(id);
         if (!converted) {
@@ -139,19 +129,12 @@ private:
                                                 QString());
     }
 
+    // The chosen records; a record's sink is null while it is not chosen.
     void HandOver(TReadRecords &records)
     {
-        for (auto &converted : FRecords) {
-            if (!converted->Sink)
-                continue;
-            TSpirometryRecord &record = *converted->Record->Editable();
-            record.setAgeFromDOBAndStartDate();
-            if (record.DemographicReadOnly()->checkPredictedData())
-                record.Demographic()->CalculatePredicteds();
-            converted->Updates.reset();
-            record.setModified(true);
-            records.push_back(std::move(converted->Record));
-        }
+        for (auto &converted : FRecords)
+            if (converted->Sink)
+                ::HandOver(*converted, records);
     }
 
     IProcessUserMessageNestable &FSink;

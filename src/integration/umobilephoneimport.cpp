@@ -19,14 +19,15 @@ QString UnableToReadText(const QString &fileName)
     return QStringLiteral("Unable to read file \"") + fileName + QLatin1Char('"');
 }
 
-// A child's number; 0 when it is missing or no number.
-double Value(const pugi::xml_node &reading, const char *name)
+// A child's number; 0 when it is missing or no number. False for a negative number, which no meter
+// measures: the reading is refused rather than kept without that value.
+bool Value(const pugi::xml_node &reading, const char *name, double &value)
 {
-    double value = 0;
+    value = 0;
     const pugi::xml_node child = reading.child(name);
-    if (child && ReadMeterNumber(QString::fromUtf8(child.text().get()).trimmed(), value))
-        return value;
-    return 0;
+    if (!child || !ReadMeterNumber(QString::fromUtf8(child.text().get()).trimmed(), value))
+        value = 0;
+    return value >= 0;
 }
 
 class TReadingsXMLImport : public TMeterFileImport
@@ -61,9 +62,12 @@ private:
     bool ReadReading(const pugi::xml_node &reading)
     {
         bool importable = true;
-        const double pef = Value(reading, "pef");
-        const double fev1 = Value(reading, "fev1");
-        if (pef == 0 && fev1 == 0) {
+        double pef = 0;
+        double fev1 = 0;
+        if (!Value(reading, "pef", pef) || !Value(reading, "fev1", fev1)) {
+            Line(QStringLiteral("Negative value found, cannot import reading"));
+            importable = false;
+        } else if (pef == 0 && fev1 == 0) {
             Line(QStringLiteral("No values found, cannot not import reading"));
             importable = false;
         }

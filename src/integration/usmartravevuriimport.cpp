@@ -38,8 +38,7 @@ private:
     void ReadReading(const QString &line)
     {
         ++FReadingsAttempted;
-        QStringList fields;
-        ParseCSVLine(line, fields);
+        const QStringList fields = ReadMeterFields(line);
         const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
         bool skip = false;
         TDateTime dt = 0;
@@ -48,7 +47,7 @@ private:
             skip = true;
         }
         double pef = 0;
-        if (!ReadMeterNumber(field(1), pef)) {
+        if (!ReadMeterValue(field(1), pef)) {
             Line(QStringLiteral("Could not convert value in to a peak flow: ") + field(1));
             skip = true;
         }

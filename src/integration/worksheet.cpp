@@ -19,20 +19,22 @@ QString ShortestNumberText(double value)
     return QString::number(value, form, QLocale::FloatingPointShortest);
 }
 
-// d/m/yyyy with an optional h:m or h:m:s after a blank.
+// d/m/yyyy with an optional h:m or h:m:s after a blank, or h:m or h:m:s alone (a time of no day).
 bool TryReadDateTimeText(const QString &text, TDateTime &result)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+|$))?(?:(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return false;
     const auto part = [&match](int i) { return match.captured(i).toInt(); };
     TDateTime date = 0;
     TDateTime time = 0;
-    if (!TryEncodeDate(part(3), part(2), part(1), date) || !TryEncodeTime(part(4), part(5), part(6), 0, time))
+    if (match.hasCaptured(3) && !TryEncodeDate(part(3), part(2), part(1), date))
         return false;
-    result = ComposeDateTime(date, time);
+    if (!TryEncodeTime(part(4), part(5), part(6), 0, time))
+        return false;
+    result = match.hasCaptured(3) ? ComposeDateTime(date, time) : time;
     return true;
 }
 

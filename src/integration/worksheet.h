@@ -46,8 +46,8 @@ public:
     // The cell's text: a text as it is, a number in its shortest form with ".", a date-time as
     // dd/mm/yyyy hh:nn:ss; empty for an empty cell.
     QString getCell(int row, int column) const;
-    // A date-time: 0 for an empty cell, a number as a serial day, a text read as d/m/yyyy [h:m[:s]];
-    // any other text raises EConvertError.
+    // A date-time: 0 for an empty cell, a number as a serial day, a text read as d/m/yyyy [h:m[:s]] or
+    // as a time alone, h:m[:s]; any other text raises EConvertError.
     TDateTime getCellDT(int row, int column) const;
     // A number; a cell without one raises EConvertError.
     long double getCellE(int row, int column) const;

@@ -235,8 +235,8 @@ public:
     void BeginUpdates();
     void EndUpdates();
 
-    // Adds the item to the timeline, which takes it; an item dated before 1900 is refused and stays
-    // with the caller.
+    // Adds the item to the timeline, which takes it; an item dated before 1900 or after 9999 is refused
+    // and stays with the caller.
     void Add(std::unique_ptr<TSpirometryContainer> &item);
     // A reading with values[i] for types[i]; fewer types than values is a range error and nothing is
     // added. Answers the reading, which the timeline owns.

@@ -704,6 +704,8 @@ void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)
 {
     if (IsDateBefore1900(container->DateTime()))
         throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+    if (IsDateAfter9999(container->DateTime()))
+        throw Exception(QStringLiteral("Dates after 9999 are not allowed."));
     AddItem(container);
 }
 

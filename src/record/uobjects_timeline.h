@@ -225,7 +225,8 @@ class TSpirometryList : public TSpirometryListElectronicMeter
 public:
     using TSpirometryListElectronicMeter::TSpirometryListElectronicMeter;
 
-    // Raises "Dates before 1900 are not allowed." and keeps nothing for an earlier date-time.
+    // Raises "Dates before 1900 are not allowed." for an earlier date-time and "Dates after 9999 are
+    // not allowed." for a later one, and keeps nothing.
     void Add(std::unique_ptr<TSpirometryContainer> &container);
     template <class T> void Add(std::unique_ptr<T> &container)
     {

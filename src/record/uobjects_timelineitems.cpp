@@ -37,6 +37,12 @@ bool IsDateBefore1900(TDateTime value)
     return std::isnan(value) || value < 2.0;
 }
 
+bool IsDateAfter9999(TDateTime value)
+{
+    static const TDateTime afterLast = EncodeDate(9999, 12, 31) + 1;
+    return value >= afterLast;
+}
+
 QString XMLNodeNameOf(TelvoEventType type)
 {
     if (!IsKind(type))

@@ -41,6 +41,8 @@ struct TTimelineXMLNames
 
 // "Dates before 1900 are not allowed" for a date-time below 2.0 or not a number.
 bool IsDateBefore1900(TDateTime value);
+// From 1 January 10000 on: a record file's dates have four-digit years.
+bool IsDateAfter9999(TDateTime value);
 // The node name of a kind ("wakeup", "reading" ...); oeNothing has none and raises.
 QString XMLNodeNameOf(TelvoEventType type);
 // "w", "s" ... for the kinds 0 to 8; a custom value raises "Not an event marker: 9".

@@ -593,6 +593,44 @@ TDateTime ValueAsDateTime(const pugi::xml_node &node)
     return XMLTextToDateTime(ValueAsString(node));
 }
 
+namespace {
+
+// Where the first character lies that XML 1.0 does not allow, not even as a reference: a control
+// character other than tab, line feed and carriage return, half of a surrogate pair, U+FFFE or U+FFFF;
+// -1 when there is none.
+qsizetype FirstNonXMLCharacter(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) || c == 0xFFFE ||
+            c == 0xFFFF)
+            return i;
+    }
+    return -1;
+}
+
+// The elements from the document's root down to the node, an element after others of its name with
+// its position among them: "telvo/record/demographic/jobs/job[2]/name".
+QString ElementPath(pugi::xml_node node)
+{
+    QStringList names;
+    for (; node.type() == pugi::node_element; node = node.parent()) {
+        int position = 1;
+        for (pugi::xml_node before = node.previous_sibling(node.name()); before;
+             before = before.previous_sibling(node.name()))
+            ++position;
+        names.prepend(QString::fromUtf8(node.name()) +
+                      (position > 1 ? QStringLiteral("[%1]").arg(position) : QString()));
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+} // namespace
+
 pugi::xml_node NodeNew(pugi::xml_node parent, const char *name)
 {
     return parent.append_child(name);
@@ -600,6 +638,14 @@ pugi::xml_node NodeNew(pugi::xml_node parent, const char *name)
 
 pugi::xml_node WriteString(pugi::xml_node parent, const char *name, const QString &value)
 {
+    // Written, such a character would end the text (a NUL) or make the file unreadable as XML.
+    if (const qsizetype at = FirstNonXMLCharacter(value); at >= 0) {
+        const QString code =
+            QStringLiteral("%1").arg(value.at(at).unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        throw Exception(QStringLiteral("The text of %1/%2 holds the character U+%3, which an XML file cannot "
+                                       "hold. Nothing has been saved.")
+                            .arg(ElementPath(parent), QString::fromUtf8(name), code));
+    }
     pugi::xml_node node = NodeNew(parent, name);
     // An empty text would leave an empty text node behind; the element stays empty instead.
     if (!value.isEmpty())

@@ -84,7 +84,8 @@ double ValueAsFloat(const pugi::xml_node &node);
 float ValueAsSingle(const pugi::xml_node &node);
 TDateTime ValueAsDateTime(const pugi::xml_node &node);
 
-// Appends a child element holding the value in its form and answers it.
+// Appends a child element holding the value in its form and answers it. A text holding a character
+// that XML 1.0 does not allow raises, naming the element, and appends nothing.
 pugi::xml_node NodeNew(pugi::xml_node parent, const char *name);
 pugi::xml_node WriteString(pugi::xml_node parent, const char *name, const QString &value);
 pugi::xml_node WriteInteger(pugi::xml_node parent, const char *name, int32_t value);

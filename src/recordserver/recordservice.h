@@ -11,9 +11,9 @@
 // A log-on's password is checked on a worker thread (recordserver/passwordchecks.h): its answer comes
 // later, from the event loop; every other answer comes at once.
 
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "recordserver/passwordchecks.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
 
 #include <QString>
 
@@ -37,6 +37,11 @@ public:
     // Answers the request from the address through done, now or later; never raises.
     using TAnswered = std::function<void(const TROMessageContent &answer)>;
     void Handle(const TROMessageContent &request, const QHostAddress &peer, const TAnswered &done);
+
+    // The answer that the request's header alone decides, before its values are read: an operation the
+    // service does not have, or one that needs a log-on that the client does not have. Nothing when the
+    // values must be read.
+    std::optional<TROMessageContent> AnswerFromHeader(const TROMessageContent &header) const;
 
     // What a refusal of the operation looks like: Result false (or the text, where Result is one) with
     // the message and link, every other value empty or -1.

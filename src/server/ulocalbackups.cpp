@@ -1,9 +1,9 @@
 #include "server/ulocalbackups.h"
 
 #include "foundation/fileio.h"
+#include "protocol/jarnencryption.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
 #include "server/ufixedphrases.h"
 
 #include <QBuffer>

@@ -410,9 +410,10 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
                    failureText + QStringLiteral(". Message returned: ") + old.errorString(), HelpOpening);
             return false;
         }
-        // A refused or unreadable file is reported there and left as it was.
+        // A refused or unreadable file is reported there and left as it was; so is one whose list of
+        // records cannot be read, which the merge would leave as unreadable as it found it.
         document = LoadPersonalDetailsDocument(old, fileName, sink);
-        if (!document)
+        if (!document || !ReadPersonalDetailsRecordList(*document, sink))
             return false;
     } else {
         document = NewPersonalDetailsDocument();

@@ -4,10 +4,10 @@
 #include "foundation/jarnlists_strings.h"
 #include "foundation/strings_text.h"
 #include "foundation/telvoconstants.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/uobjects_demographic.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/ufixedphrases.h"
 
 #include <QCryptographicHash>

@@ -3,10 +3,10 @@
 #include "foundation/connectionchecker.h"
 #include "foundation/helppages.h"
 #include "foundation/uiusermessageprocessor.h"
-#include "server/roexceptions.h"
-#include "server/telvo_intf.h"
+#include "protocol/htmlanswerguard.h"
+#include "protocol/roexceptions.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoserverservicelocator.h"
-#include "shell/main_server.h"
 
 #include <QEventLoop>
 #include <QtDebug>

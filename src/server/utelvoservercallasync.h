@@ -9,7 +9,7 @@
 //
 // Also here: the log-on state, LoginInfo, the ttelvologininfo of the last successful log-on.
 
-#include "server/telvo_intf_types.h"
+#include "protocol/telvo_intf_types.h"
 
 #include <QString>
 

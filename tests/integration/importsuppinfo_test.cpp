@@ -295,13 +295,26 @@ TEST_F(SupplementalInfoImport, HeadingsAndTheirTicks)
     WriteSuppInfoFile(Path("bom.csv"), "\xEF\xBB\xBF"
                                        "File,Smoker,\"Job, main\"\n1,2,3\n");
     EXPECT_EQ(ReadCSVHeadings(Path("bom.csv")), (QStringList{"File", "Smoker", "Job, main"}));
-    for (const QByteArray &empty : {QByteArray(), QByteArray("\n"), QByteArray("\xEF\xBB\xBF")}) {
-        WriteSuppInfoFile(Path("empty.csv"), empty);
+    // A heading becomes a name in the record: a control character in it (a NUL would cut the name when
+    // the record is saved) refuses the line, as it refuses a row.
+    const QString notText = QStringLiteral("The heading line holds characters that are not text");
+    const struct
+    {
+        QByteArray Line;
+        QString Message;
+    } refused[] = {{QByteArray(), "The file has no heading line"},
+                   {"\n", "The file has no heading line"},
+                   {"\xEF\xBB\xBF", "The file has no heading line"},
+                   {QByteArray("File,Sm") + '\0' + "ker\n1,Yes\n", notText},
+                   {"File,Sm\x01ker\n1,Yes\n", notText},
+                   {"File,Smoker\x7F\n1,Yes\n", notText}};
+    for (const auto &c : refused) {
+        WriteSuppInfoFile(Path("refused.csv"), c.Line);
         try {
-            ReadCSVHeadings(Path("empty.csv"));
-            ADD_FAILURE() << "no heading line read";
+            ReadCSVHeadings(Path("refused.csv"));
+            ADD_FAILURE() << "heading line read: " << c.Line.toStdString();
         } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), "The file has no heading line");
+            EXPECT_EQ(e.Message(), c.Message) << c.Line.toStdString();
         }
     }
     EXPECT_THROW(ReadCSVHeadings(Path("missing.csv")), EInOutError);

@@ -10,6 +10,9 @@
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,15 +93,40 @@ struct TFileCase
     TDateTime earliest;
 };
 
+void ExpectImport(const TImportFunction &import, const QString &path, const TFileCase &c)
+{
+    TImportRun run;
+    run.Run(import, path);
+    EXPECT_EQ(run.Added(), c.readings) << c.file;
+    EXPECT_EQ(run.Lines.Messages, c.lines) << c.file;
+    EXPECT_EQ(run.Messages.Messages, QStringList{c.summary}) << c.file;
+    EXPECT_EQ(run.Earliest, c.earliest) << c.file;
+}
+
 template <size_t N> void ExpectFileCases(const TImportFunction &import, const TFileCase (&cases)[N])
 {
-    for (const TFileCase &c : cases) {
-        TImportRun run;
-        run.Run(import, Fixture(c.file));
-        EXPECT_EQ(run.Added(), c.readings) << c.file;
-        EXPECT_EQ(run.Lines.Messages, c.lines) << c.file;
-        EXPECT_EQ(run.Messages.Messages, QStringList{c.summary}) << c.file;
-        EXPECT_EQ(run.Earliest, c.earliest) << c.file;
+    for (const TFileCase &c : cases)
+        ExpectImport(import, Fixture(c.file), c);
+}
+
+// A file of the content, named as the case, imported by the import.
+struct TContentCase
+{
+    TImportFunction import;
+    QByteArray content;
+    TFileCase expected;
+};
+
+template <size_t N> void ExpectContentCases(const TContentCase (&cases)[N])
+{
+    const QTemporaryDir folder;
+    for (const TContentCase &c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.expected.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        ExpectImport(c.import, path, c.expected);
     }
 }
 
@@ -355,7 +383,7 @@ TEST(MobilePhoneImport, ErrorsOfTheFile)
          0,
          0},
         {"not_text.bin", {"Unable to read file \"" + Fixture("not_text.bin") + "\""}, 0, 0},
-        {"pef_logger_before_1900.xml", {"Dates before 1900 are not allowed"}, 1, At(0, 8, 30)},
+        {"pef_logger_too_large.xml", {"Readings over 2147483647are not allowed"}, 1, At(0, 8, 30)},
     };
     for (const auto &c : cases) {
         TImportRun run;
@@ -364,4 +392,69 @@ TEST(MobilePhoneImport, ErrorsOfTheFile)
         EXPECT_EQ(run.Added().size(), c.added) << c.file;
         EXPECT_EQ(run.Earliest, c.earliest) << c.file;
     }
+}
+
+// A value no meter measures (negative) or a value of 0, which a reading takes for none, refuses its line
+// with the line's message and the import goes on; in the PEF Logger file a negative value refuses the
+// reading, and only both values 0 (or missing) are "No values found". A date before 1900, which a record
+// cannot keep, is the PEF Logger's invalid date.
+TEST(MeterFileImports, ValuesAndDatesARecordCannotKeepAreRefusedLineByLine)
+{
+    const QString smart = QStringLiteral("Smart Peak Flow Import");
+    const TContentCase cases[] = {
+        {ImportEMW1File,
+         "Date,Time,PEF (L/min),Bad Blow,Not Reproducible\n04/03/2024,08:30,-400,False,False\n"
+         "04/03/2024,09:00,0,False,False\n04/03/2024,10:00,450,False,False\n",
+         {"emw1.csv",
+          {PEF(At(0, 10, 0), 450, tsYes)},
+          {"Could not convert value in to a peak flow: -400", "Could not convert value in to a peak flow: 0",
+           "Loaded Spirometry Reading: 3"},
+          "1 records converted out of 3",
+          At(0, 10, 0)}},
+        {ImportSmartRaveVuriFile,
+         "Date,PEF\n2024-03-04T08:30:00,-400\n2024-03-04T09:00:00,0\n2024-03-04T10:00:00,450\n",
+         {"smart.csv",
+          {{At(0, 10, 0), 450, 0, tsNotSure, "", smart}},
+          {"Could not convert value in to a peak flow: -400", "Could not convert value in to a peak flow: 0",
+           "Loaded Spirometry Reading: 3"},
+          "1 records converted out of 3",
+          At(0, 10, 0)}},
+        {ImportMobilePhoneFile,
+         "<Readings><Reading><pef>-400</pef><fev1>3</fev1><dateandtime>04/03/2024 "
+         "08:30</dateandtime></Reading>"
+         "<Reading><pef>450</pef><fev1>-2</fev1><dateandtime>04/03/2024 09:00</dateandtime></Reading>"
+         "<Reading><pef>450</pef><fev1>0</fev1><dateandtime>04/03/2024 10:00</dateandtime></Reading>"
+         "<Reading><pef>0</pef><fev1>0</fev1><dateandtime>04/03/2024 11:00</dateandtime></Reading>"
+         "<Reading><pef>440</pef><dateandtime>01/01/1899 08:30</dateandtime></Reading></Readings>",
+         {"pef_logger.xml",
+          {PEF(At(0, 10, 0), 450)},
+          {"Negative value found, cannot import reading", "Negative value found, cannot import reading",
+           "Loaded Spirometry Reading: 3", "No values found, cannot not import reading",
+           "Invalid date time found, cannot import reading: 01/01/1899 08:30"},
+          "1 records converted out of 5",
+          At(0, 10, 0)}},
+    };
+    ExpectContentCases(cases);
+}
+
+// Blanks around the fields of a comma-separated meter file (", " between them) are not part of them.
+TEST(MeterFileImports, FieldsAreReadWithoutTheirBlanks)
+{
+    const TContentCase cases[] = {
+        {ImportEMW1File,
+         "Date, Time, PEF (L/min), Bad Blow, Not Reproducible\r\n04/03/2024, 08:30, 420, True, False\r\n",
+         {"emw1.csv",
+          {PEF(At(0, 8, 30), 420, tsNo)},
+          {"Loaded Spirometry Reading: 1"},
+          "1 records converted out of 1",
+          At(0, 8, 30)}},
+        {ImportSmartRaveVuriFile,
+         "Date, PEF, Other, Other, Comments, Location\r\n2024-03-04T08:30:00, 420, , , Cough , Work\r\n",
+         {"smart.csv",
+          {{At(0, 8, 30), 420, 0, tsNotSure, "Location: Work, Comments: Cough", "Smart Peak Flow Import"}},
+          {"Loaded Spirometry Reading: 1"},
+          "1 records converted out of 1",
+          At(0, 8, 30)}},
+    };
+    ExpectContentCases(cases);
 }

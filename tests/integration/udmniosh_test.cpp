@@ -257,6 +257,39 @@ TEST_F(EasyOneTest, HeaderFromTheFirstTest)
     }
 }
 
+// The age is the whole years from the date of birth to the earliest reading, whatever the order of the
+// tests, with the predicted values of that age; without a date of birth there is neither.
+TEST_F(EasyOneTest, AgeAndPredictedValuesAtTheEarliestReading)
+{
+    TSpirometryRecordContainer expected;
+    TDemographic &woman = *expected.Editable()->Demographic();
+    woman.setSex(tsFemale);
+    woman.setHeight(1.72f);
+    woman.setRace(orWhite);
+    woman.setAge(43);
+    woman.CalculatePredicteds();
+    ASSERT_GT(woman.getPredicteds(ortPEF), 0);
+    const struct
+    {
+        QString Birthdate;
+        int Age;
+        float PredictedPEF;
+    } cases[] = {{"\"1970-05-12 00:00:00\"", 43, woman.getPredicteds(ortPEF)}, {"", 0, 0}};
+    for (const auto &c : cases) {
+        const QString demographics = c.Birthdate + ",172,80,1,0,1,0";
+        Tables({TestRow("Ann Smith", "2015-03-01 08:00:00", "", 1, 0, demographics),
+                TestRow("Ann Smith", "2014-03-01 08:00:00", "", 2, 0, demographics)},
+               {TrialRow(1, "2015-03-01 08:01:00", "-7.5"), TrialRow(2, "2014-03-01 08:01:00", "-7")});
+        Records.clear();
+        Convert();
+        ASSERT_EQ(Records.size(), 1u);
+        const TDemographicReadOnly &header = *Records[0]->Locked()->Demographic();
+        EXPECT_EQ(header.Age(), c.Age) << c.Birthdate.toStdString();
+        EXPECT_FLOAT_EQ(std::max(header.getPredicteds(ortPEF), 0.0f), c.PredictedPEF)
+            << c.Birthdate.toStdString();
+    }
+}
+
 // The chooser's captions; Cancel reports and converts nothing; no name ticked converts nothing silently;
 // the records come in the chooser's order, each with its child of the sink, while the wait bar counts
 // every chosen patient in each of the three passes.

@@ -174,11 +174,14 @@ TEST_F(Spida5Test, CurvesAndValuesThatDoNotRead)
 {
     Tables({Ann},
            {Exam(1, "2024-03-04 08:00:00", {7}), Exam(1, "2024-03-04 09:00:00", {8}),
-            Exam(1, "2024-03-04 10:00:00", {9})},
+            Exam(1, "2024-03-04 10:00:00", {9}), Exam(1, "2024-03-04 11:00:00", {10}),
+            Exam(1, "2024-03-04 12:00:00", {11})},
            {Result(7, "345,360,370,380,750,500,400,200,300,600",
                    "3,2,\"5, 10, 7, -3, 9, 20\",\"600\r\n10,1200 20\""),
             Result(8, "345,360,370,380,750,500,400,200,300,600", "4,1,\"5, 10, 7, 3, 9, 20\",\"1,x\""),
-            Result(9, "345,abc,370,380,750,500,400,200,300,600", "0,0,,")});
+            Result(9, "345,abc,370,380,750,500,400,200,300,600", "0,0,,"),
+            // A value past the readings' limit is that blow's problem; the conversion goes on.
+            Result(10, "345,360,370,380,1e12,500,400,200,300,600", "0,0,,"), Result(11)});
     Convert();
     ASSERT_EQ(Records.size(), 1u);
     ASSERT_EQ(Sink.childProcessorCount(), 1);
@@ -191,7 +194,8 @@ TEST_F(Spida5Test, CurvesAndValuesThatDoNotRead)
         (QStringList{"Could not read flow volume graph at index: 8. the curve holds 3 points where its count "
                      "says 4",
                      "Could not read volume time graph at index: 8. 'x' is not a valid integer value",
-                     "Could not read blow at index: 9. 'abc' is not a valid floating point value", invalid}));
+                     "Could not read blow at index: 9. 'abc' is not a valid floating point value",
+                     "Could not read blow at index: 10. Readings over 2147483647are not allowed", invalid}));
     EXPECT_TRUE(Messages(Sink).isEmpty());
 
     QList<const TSpirometryBlowReadOnly *> blows;
@@ -206,6 +210,9 @@ TEST_F(Spida5Test, CurvesAndValuesThatDoNotRead)
     EXPECT_FLOAT_EQ(blows[2]->getValue(ortFEV1), 3.45f);
     EXPECT_FLOAT_EQ(blows[2]->getValue(ortFEV3), 0);
     EXPECT_FLOAT_EQ(blows[2]->getValue(ortPIF), 0);
+    ASSERT_EQ(Records[0]->Locked()->Timeline()->Count(), 5);
+    EXPECT_FLOAT_EQ(Reading(0, 3).Blows()->getReadOnly(0)->getValue(ortPEF), 0);
+    EXPECT_FLOAT_EQ(Reading(0, 4).getValue(ortPEF), 450);
 }
 
 // The display name: a missing part stays empty, and the time of birth shows when it is not midnight.

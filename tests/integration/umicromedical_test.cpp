@@ -183,8 +183,6 @@ TEST(MicroMedical, ASheetThatCannotBeReadGivesNoRecordAndAnError)
         {"a date that is not one", badDateSheet.Bytes(),
          "Unexpected Error: 'garbage' is not a valid date and time"},
         {"not a worksheet", QByteArray("Unit ID: 4471"), "Unexpected Error: "},
-        {"a record before 1900", MicroMedicalSheet({TRow{0, 8.0 / 24}}),
-         "Unexpected Error: Dates before 1900 are not allowed"},
     };
     for (const auto &c : cases) {
         TConverted converted;
@@ -196,6 +194,51 @@ TEST(MicroMedical, ASheetThatCannotBeReadGivesNoRecordAndAnError)
             << c.Name << ": " << converted.Sink.Messages[0].toStdString();
         EXPECT_TRUE(converted.Sink.hasStatus(QStringLiteral("error"))) << c.Name;
     }
+}
+
+// A blow group dated where a record file cannot keep it (a time with no date, before 1900; serial
+// 2958466, 1 January 10000) is left out with a line naming its row; the groups after it are read.
+TEST(MicroMedical, ABlowGroupTheRecordCannotKeepIsLeftOutAndTheSheetGoesOn)
+{
+    const double eight = 8.0 / 24;
+    const struct
+    {
+        const char *Name;
+        TRow Refused;
+        const char *Message;
+    } cases[] = {
+        {"a time with no date",
+         {0, eight},
+         "The blow group from row 6 has been left out: Dates before 1900 are not allowed"},
+        {"a day after 31/12/9999",
+         {2958466, eight},
+         "The blow group from row 6 has been left out: Dates after 9999 are not allowed."},
+    };
+    for (const auto &c : cases) {
+        TConverted converted;
+        Convert(MicroMedicalSheet({c.Refused, TRow{}}), converted);
+        ASSERT_EQ(converted.Records.size(), 1u) << c.Name;
+        ASSERT_EQ(converted.Readings(), 1) << c.Name;
+        EXPECT_NEAR(converted.Reading(0)->DateTime(), Day + eight, 1e-9) << c.Name;
+        EXPECT_EQ(converted.Sink.Messages, QStringList(QString::fromUtf8(c.Message))) << c.Name;
+        EXPECT_FALSE(converted.Sink.hasStatus(QStringLiteral("error"))) << c.Name;
+    }
+}
+
+// A time cell holding text is read as the time it writes, as a date cell's text is.
+TEST(MicroMedical, ATimeWrittenAsTextIsRead)
+{
+    TLotusWorksheetWriter writer;
+    writer.Label(1, 1, QStringLiteral("Unit ID: 4471"))
+        .Number(6, 1, DaySerial)
+        .Label(6, 2, QStringLiteral("8:05:30"))
+        .Number(6, 6, 7.5);
+    TConverted converted;
+    Convert(writer.Bytes(), converted);
+    ASSERT_EQ(converted.Records.size(), 1u) << converted.Sink.Messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(converted.Readings(), 1);
+    EXPECT_NEAR(converted.Reading(0)->DateTime(), Day + EncodeTime(8, 5, 30, 0), 1e-9);
+    EXPECT_FLOAT_EQ(converted.Reading(0)->getValue(ortPEF), 450);
 }
 
 TEST(MicroMedical, TheSpreadsheetObjectOffersTheSameCells)

@@ -7,6 +7,9 @@
 #include "support/qtprinters.h"
 #include "support/testdates.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,4 +144,69 @@ TEST(MiniWrightDigitalPair, CancelAndUnreadableFiles)
     EXPECT_THROW(TfMiniWrightDigital::Convert(Demographic, missing, sink, records), Exception);
     EXPECT_TRUE(records.empty());
     EXPECT_EQ(Texts(sink), QStringList{"Unexpected Error: Unable to open file \"" + missing + "\""});
+}
+
+namespace {
+
+void WritePairFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The predicted PEF of a woman of 1.72 m at the age.
+float PredictedPEFAt(int age)
+{
+    TSpirometryRecordContainer record;
+    TDemographic &header = *record.Editable()->Demographic();
+    header.setSex(tsFemale);
+    header.setHeight(1.72f);
+    header.setAge(age);
+    header.CalculatePredicteds();
+    return header.getPredicteds(ortPEF);
+}
+
+} // namespace
+
+// The age is the whole years from the date of birth to the earliest reading, not to the first line of
+// "Sessions.csv", and the predicted values are those of that age, as a reopened record computes them.
+// Fields written with ", " between them are read as the same fields without blanks.
+TEST(MiniWrightDigitalPair, TheAgeIsAtTheEarliestReadingAndFieldsLoseTheirBlanks)
+{
+    const struct
+    {
+        const char *What;
+        QByteArray Demographic, Sessions;
+    } cases[] = {
+        {"fields between commas", "ID,Surname,Forename,DOB,Sex,Height\r\nP1,Lee,Ann,12/05/1970,1,172\r\n",
+         "ID,Date,Time,FEV1,PEF\r\nP1,01/03/2015,08:00,3.1,450\r\nP1,01/03/2014,08:30,3.0,440\r\n"},
+        {"fields after \", \"",
+         "ID, Surname, Forename, DOB, Sex, Height\r\nP1, Lee, Ann, 12/05/1970, 1, 172\r\n",
+         "ID, Date, Time, FEV1, PEF\r\nP1, 01/03/2015, 08:00, 3.1, 450\r\nP1, 01/03/2014, 08:30, 3.0, "
+         "440\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QTemporaryDir folder;
+        const QString demographic = folder.filePath(QStringLiteral("mwd Demographic.csv"));
+        const QString sessions = folder.filePath(QStringLiteral("mwd Sessions.csv"));
+        WritePairFile(demographic, c.Demographic);
+        WritePairFile(sessions, c.Sessions);
+        TScriptedChooser chooser(QStringList{"Ann Lee"});
+        TProcessUserMessagesStoreInMemory sink(QStringLiteral("file"));
+        TReadRecords records;
+        TfMiniWrightDigital::Convert(demographic, sessions, sink, records);
+        ASSERT_EQ(records.size(), 1u);
+        const TSpirometryRecordContainer &record = *records[0];
+        const TDemographicReadOnly &header = *record.Locked()->Demographic();
+        EXPECT_EQ(header.FamilyName(), QStringLiteral("Lee"));
+        EXPECT_EQ(header.Sex(), tsFemale);
+        EXPECT_FLOAT_EQ(header.Height(), 1.72f);
+        EXPECT_EQ(ReadingTexts(record), (QStringList{"01/03/2014 08:30 440 3", "01/03/2015 08:00 450 3.1"}));
+        EXPECT_EQ(header.Age(), 43);
+        EXPECT_FLOAT_EQ(header.getPredicteds(ortPEF), PredictedPEFAt(43));
+        EXPECT_NE(PredictedPEFAt(43), PredictedPEFAt(44));
+        EXPECT_EQ(Texts(*sink.getChildProcessor(0)), QStringList());
+    }
 }

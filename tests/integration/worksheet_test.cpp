@@ -45,6 +45,11 @@ TEST(Worksheet, EachKindOfCellReadsAsTextDateTimeAndNumber)
     sheet.setText(2, 5, QStringLiteral("  "));
     sheet.setText(2, 6, QStringLiteral("5/3/2024 6:40:30"));
     sheet.setDateTime(3, 1, EncodeDateTime(2024, 3, 5, 6, 40, 0, 0));
+    // A time written as text, as a date cell's text may hold one.
+    sheet.setText(5, 1, QStringLiteral("8:05:30"));
+    sheet.setText(5, 2, QStringLiteral(" 08:05 "));
+    sheet.setText(5, 3, QStringLiteral("25:00"));
+    sheet.setText(5, 4, QStringLiteral("8:05:30 5/3/2024"));
 
     const struct
     {
@@ -69,6 +74,10 @@ TEST(Worksheet, EachKindOfCellReadsAsTextDateTimeAndNumber)
          EncodeDateTime(2024, 3, 5, 6, 40, 0, 0)},
         // An empty cell.
         {4, 4, "", true, 0, false, 0},
+        {5, 1, "8:05:30", true, EncodeTime(8, 5, 30, 0), false, 0},
+        {5, 2, " 08:05 ", true, EncodeTime(8, 5, 0, 0), false, 0},
+        {5, 3, "25:00", false, 0, false, 0},
+        {5, 4, "8:05:30 5/3/2024", false, 0, false, 0},
     };
     for (const auto &c : cases) {
         const std::string where = QStringLiteral("row %1 column %2").arg(c.Row).arg(c.Column).toStdString();

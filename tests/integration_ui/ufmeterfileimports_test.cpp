@@ -108,9 +108,9 @@ TEST(MeterFileImportDialogs, ImportThroughTheButton)
         {ImportFromMobilePhone,
          "Android PEF Logger Import",
          "Import Readings from Mobile Phone",
-         {Fixture("pef_logger_error_root.xml"), Fixture("pef_logger_before_1900.xml")},
+         {Fixture("pef_logger_error_root.xml"), Fixture("pef_logger_too_large.xml")},
          {"Loaded Spirometry Reading: 1"},
-         {"Bluetooth is switched off", "Dates before 1900 are not allowed"},
+         {"Bluetooth is switched off", "Readings over 2147483647are not allowed"},
          1,
          At(0, 8, 30)},
     };

@@ -227,6 +227,62 @@ TEST_F(TXFTest, AFailedSaveSaysWhyAndLeavesTheOldFile)
     }
 }
 
+// A text holding a character that XML 1.0 forbids (a NUL would cut it, a control character makes a file
+// no XML reader takes) is refused before anything is written, naming where it stands; tabs, line breaks
+// and characters beyond the basic plane are written and read back as they are.
+TEST_F(TXFTest, ATextXMLCannotHoldRefusesTheSaveAndNamesIt)
+{
+    const QString path = Path("ann.txf");
+    const auto record = TRecordBuilder().Patient("Ann", "Lee", "H1").File(path).Days(1).Build();
+    TDemographic &header = *record->Editable()->Demographic();
+    header.AddJob(QStringLiteral("Baker"));
+    record->Saveable()->SaveToXMLNoOverwriteCheck();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    const QString where =
+        QStringLiteral("The text of serialspirometryrecords/serialspirometryrecord/demographic/");
+    const struct
+    {
+        QString Name, Job;
+        QString Message;
+    } cases[] = {
+        {QStringLiteral("Sm") + QChar(0) + QStringLiteral("ker"), QString(),
+         where + "supplementalinformations/supplementalinformation[2]/name holds the character U+0000"},
+        {QStringLiteral("Smoker"), QStringLiteral("Ba\x01ker"),
+         where + "jobs/job[2]/name holds the character U+0001"},
+        {QStringLiteral("Smoker"), QStringLiteral("Baker") + QChar(0xFFFE),
+         where + "jobs/job[2]/name holds the character U+FFFE"},
+        {QStringLiteral("Smoker"), QStringLiteral("Baker") + QChar(0xD800),
+         where + "jobs/job[2]/name holds the character U+D800"},
+        {QStringLiteral("Smoker"), QStringLiteral("Ba\tker\r\n") + QString::fromUtf8("\U0001F35E"),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        header.setSupplementalInformation(*TJarnStringListContainer().Locked());
+        header.SupplementalInformation()->AddnameValuePair(QStringLiteral("Diet"), QStringLiteral("Any"));
+        header.SupplementalInformation()->AddnameValuePair(c.Name, QStringLiteral("Yes"));
+        header.DeleteJobs();
+        header.AddJob(QStringLiteral("Cook"));
+        if (!c.Job.isEmpty())
+            header.AddJob(c.Job);
+        if (c.Message.isEmpty()) {
+            record->Saveable()->SaveToXMLNoOverwriteCheck();
+            const auto read = Read("ann.txf");
+            EXPECT_GE(read->Locked()->Demographic()->JobsReadOnly()->IndexOf(c.Job), 0);
+            continue;
+        }
+        const QString message = RaisedMessage([&] { record->Saveable()->SaveToXMLNoOverwriteCheck(); });
+        EXPECT_EQ(message, c.Message + ", which an XML file cannot hold. Nothing has been saved.");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        file.close();
+    }
+}
+
 TEST_F(TXFTest, NewerVersionOpensFullyButReadOnly)
 {
     WriteFile("new.txf",

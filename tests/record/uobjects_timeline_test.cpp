@@ -5,6 +5,7 @@
 #include "record/uobjects_timeline.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
+#include "support/recordbuilder.h"
 #include "support/testdates.h"
 
 #include <gtest/gtest.h>
@@ -563,13 +564,30 @@ TEST_F(Timeline, ProcessValuesInTimeRangeVisitsInterpretedReadingsByTimeOfDay)
     EXPECT_EQ(hoursVisited(0.5, 1.25), (std::vector<int>{3, 13}));
 }
 
-TEST_F(Timeline, AddRefusesEarlyDatesAndTooManyValues)
+// A date-time that a record file cannot hold (before 1900, or past 31/12/9999, which would be written
+// with a five-digit year) is refused at both ends.
+TEST_F(Timeline, AddRefusesDatesOutsideTheFilesAndTooManyValues)
 {
-    auto reading = std::make_unique<TSpirometryReadingContainer>();
-    reading->Editable()->setDateTime(1.5);
-    EXPECT_EQ(RaisedMessage([&] { List().Add(reading); }),
-              QStringLiteral("Dates before 1900 are not allowed."));
-    EXPECT_NE(reading, nullptr);
+    const TDateTime afterLast = EncodeDate(9999, 12, 31) + 1;
+    const struct
+    {
+        TDateTime dt;
+        const char *message;
+    } refused[] = {{1.5, "Dates before 1900 are not allowed."},
+                   {afterLast, "Dates after 9999 are not allowed."},
+                   {afterLast + 400, "Dates after 9999 are not allowed."}};
+    for (const auto &c : refused) {
+        auto reading = std::make_unique<TSpirometryReadingContainer>();
+        reading->StoreDateTime(c.dt);
+        EXPECT_EQ(RaisedMessage([&] { List().Add(reading); }), QString::fromLatin1(c.message));
+        EXPECT_NE(reading, nullptr);
+    }
+    EXPECT_EQ(RaisedMessage([&] { List().AddReading(afterLast, {400}, 0, {ortPEF}, {}); }),
+              QStringLiteral("Dates after 9999 are not allowed."));
+    TRecordBuilder record;
+    EXPECT_EQ(RaisedMessage([&] { record.Editable().AddReading({400}, afterLast + 0.25, {ortPEF}); }),
+              QStringLiteral("Dates after 9999 are not allowed."));
+    EXPECT_EQ(record.View().Timeline()->Count(), 0);
     EXPECT_EQ(RaisedMessage([&] { List().AddReading(1.5, {400}, 0, {ortPEF}, {}); }),
               QStringLiteral("Dates before 1900 are not allowed"));
     EXPECT_THROW(List().AddReading(At(0, 8, 0), {400, 3}, 0, {ortPEF}, {}), ERangeError);

@@ -7,8 +7,8 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"

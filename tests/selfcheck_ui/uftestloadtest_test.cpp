@@ -2,8 +2,8 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
 #include "shell/ucontroller.h"

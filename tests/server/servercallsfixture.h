@@ -4,12 +4,12 @@
 // patient-details file in a folder of the test's own, and canned answers for what the stand-in never
 // sends.
 
-#include "server/rochannel.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
+#include "protocol/serverfixtures.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
-#include "serverfixtures.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/scopedenvironment.h"

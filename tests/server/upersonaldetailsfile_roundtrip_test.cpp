@@ -2,10 +2,10 @@
 // and a rewrite of the whole list keep every entry the file held, and a file that opening refuses is
 // never written.
 
+#include "protocol/servertesthelpers.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
-#include "servertesthelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +90,42 @@ TEST(PersonalDetailsFileRoundTrip, AVersionSplitByACommentOrAnElementIsNoNumber)
         EXPECT_EQ(sink.Captions, QStringList(QStringLiteral("Corrupted patient details file")));
         EXPECT_EQ(Bytes(file), Bytes(PersonalDetailsData(QLatin1String(fixture))));
     }
+}
+
+// A file that opens but whose list of records cannot be read (an entry's date that is no date) is
+// refused by a merge as an unreadable one is, and left as it was.
+TEST(PersonalDetailsFileRoundTrip, AMergeIntoAFileWhoseRecordListCannotBeReadIsRefused)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("mine.tpd"));
+    TRecordingSink sink;
+    TInternetPersonalDetails first = NewPatient();
+    first.SaveDateTime = EncodeDate(2024, 3, 4);
+    ASSERT_TRUE(
+        SavePersonalDetailsFile(first, file, sink, QStringLiteral("Failure"), QStringLiteral("Caption")));
+    QByteArray bytes = Bytes(file);
+    ASSERT_TRUE(bytes.contains("<savedatetime>2024-03-04</savedatetime>"));
+    bytes.replace("<savedatetime>2024-03-04</savedatetime>", "<savedatetime>never</savedatetime>");
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes);
+    }
+    TRecordingSink opening;
+    ASSERT_NE(OpenPersonalDetailsFile(file, opening), nullptr);
+
+    TRecordingSink merging;
+    TInternetPersonalDetails details = NewPatient();
+    details.InternetPatientId = 90;
+    details.InternetRecordId = 91;
+    EXPECT_FALSE(SavePersonalDetailsFile(details, file, merging, QStringLiteral("Failure"),
+                                         QStringLiteral("Caption")));
+    EXPECT_EQ(merging.Captions, QStringList(QStringLiteral("Could not open the patient details")));
+    ASSERT_EQ(merging.Messages.size(), 1);
+    EXPECT_TRUE(merging.Messages[0].startsWith(
+        QStringLiteral("Problem reading from the patient details file. Message returned: ")))
+        << merging.Messages[0].toStdString();
+    EXPECT_EQ(Bytes(file), bytes);
 }
 
 // Every fixture that opens keeps every entry through a merge of a new one and through a rewrite of the

@@ -3,9 +3,9 @@
 #include "foundation/busycursor.h"
 #include "foundation/helppages.h"
 #include "foundation/ushowmessageandurl.h"
+#include "protocol/servertesthelpers.h"
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
-#include "servertesthelpers.h"
 #include "support/fulldisk.h"
 
 #include <QBuffer>

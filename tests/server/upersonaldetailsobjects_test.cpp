@@ -2,10 +2,10 @@
 
 #include "foundation/jarnlists_strings.h"
 #include "foundation/strings_text.h"
+#include "protocol/servertesthelpers.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/uobjects_record.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/ufixedphrases.h"
-#include "servertesthelpers.h"
 
 #include <QCryptographicHash>
 

@@ -2,12 +2,12 @@
 
 #include "foundation/connectionchecker.h"
 #include "foundation/helppages.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
+#include "protocol/serverfixtures.h"
+#include "protocol/servertesthelpers.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservermessages.h"
-#include "serverfixtures.h"
-#include "servertesthelpers.h"
 #include "support/recordserverprocess.h"
 
 #include <QTimer>

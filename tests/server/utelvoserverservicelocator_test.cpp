@@ -1,12 +1,13 @@
 // The service locator, the pairs chosen by name, and the endpoint configuration that the shell's address
 // rule drives.
 
-#include "serverfixtures.h"
+#include "protocol/serverfixtures.h"
 
 #include "foundation/helppages.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/htmlanswerguard.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoserverservicelocator.h"
 

@@ -1,8 +1,8 @@
 #include "server/ui/uroasyncwait.h"
 
-#include "server/rochannel.h"
-#include "server/romessage.h"
-#include "server/roproxy.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
+#include "protocol/roproxy.h"
 #include "server/utelvoservermessages.h"
 #include "support/qtprinters.h"
 #include "support/recordingsink.h"

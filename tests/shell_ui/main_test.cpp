@@ -186,6 +186,24 @@ TEST_F(MainWindowTest, ARecordWindowOpensFillingTheFrame)
     EXPECT_EQ(report->geometry(), Window->MDIArea()->viewport()->rect()) << "not its design size";
 }
 
+TEST_F(MainWindowTest, TheWindowsAndDialogsInsideTheMainWindowShowTheProgramsIcon)
+{
+    const QImage program = TelvoProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull()) << "the icon draws";
+    const auto shows = [&](const QWidget &widget) {
+        return !widget.windowIcon().isNull() && widget.windowIcon().pixmap(32, 32).toImage() == program;
+    };
+    Open(WeekRecord("Ann"));
+    RegisterRecordWindow(TRecordWindowCommand::Report, [] { return new TfCurrentSerialSpirometryRecordMDI; });
+    QMdiSubWindow *report = Window->ShowRecordWindow(TRecordWindowCommand::Report);
+    RegisterRecordWindow(TRecordWindowCommand::Report, {});
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(shows(*Window));
+    EXPECT_TRUE(shows(*report));
+    const auto dialog = TJarnForm::CreateForm<Tfrecordlist>();
+    EXPECT_TRUE(shows(*dialog));
+}
+
 TEST_F(MainWindowTest, ClosingWithNothingChangedAsksNothing)
 {
     TScriptedMessageBoxes boxes;

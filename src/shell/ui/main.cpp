@@ -77,6 +77,8 @@ TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramI
       FMRUList(std::make_unique<TMRUFileList>(store))
 {
     setObjectName(QStringLiteral("MainForm"));
+    // Every window and dialog without an icon of its own shows the program's, not the toolkit's.
+    QApplication::setWindowIcon(TelvoProgramIcon());
     setWindowTitle(QApplication::applicationDisplayName());
     setHelpUrl(HelpPageUrl(4482));
     FMRUMenu = new TMRUFileListMenu(*FMRUList, this);
