@@ -755,7 +755,10 @@ TEST_F(ReportWindowTest, MainWindowKeysWorkFromTheReportAndAnEmptyRecordShowsIts
     int news = 0;
     QObject::connect(Window->actnNewInternetRecord, &QAction::triggered, Window.get(), [&] { ++news; });
     Window->actnNewInternetRecord->setEnabled(true);
-    for (QWidget *focus : QList<QWidget *>{report, report->findChild<QTabWidget *>(), report->DailyPanel()}) {
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    for (QWidget *focus :
+         QList<QWidget *>{Window.get(), report, report->findChild<QTabWidget *>(), report->DailyPanel()}) {
         focus->setFocus();
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : focus;
         const int before = news;
