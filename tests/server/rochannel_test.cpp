@@ -10,7 +10,11 @@
 #include "server/utelvoserverservicelocator.h"
 
 #include <QElapsedTimer>
+
 #include <QThread>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,37 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     EXPECT_EQ(refused.first, QStringLiteral("EROServerUnreachable"));
     EXPECT_TRUE(refused.second.contains(QStringLiteral("refused"), Qt::CaseInsensitive))
         << refused.second.toStdString();
+}
+
+// A silent server is given up at its time-out, never before: time-outs whose ends fall all over a second
+// (a coarse timer rounds to boundaries in it, some before the end), all waiting at once.
+TEST_F(HttpChannel, ASilentServerIsGivenUpNoSoonerThanItsTimeOut)
+{
+    FServer.Action = TScriptedHttpServer::TAction::Silence;
+    struct TWait
+    {
+        TROHTTPChannel Channel;
+        QElapsedTimer Clock;
+        qint64 Elapsed = -1;
+    };
+    std::vector<std::unique_ptr<TWait>> waits;
+    for (int i = 0; i < 20; ++i) {
+        auto wait = std::make_unique<TWait>();
+        wait->Channel.setTargetURL(FServer.Url(QStringLiteral("/telvo/SOAP")));
+        wait->Channel.setTimeout(2001 + 50 * i);
+        TWait *w = wait.get();
+        w->Clock.start();
+        w->Channel.DispatchAsync({QByteArray("<x/>"), QByteArray("text/xml"), QByteArray()},
+                                 [w](const TROHttpAnswer &) { w->Elapsed = w->Clock.elapsed(); });
+        waits.push_back(std::move(wait));
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(waits.begin(), waits.end(), [](const auto &w) { return w->Elapsed >= 0; });
+        },
+        30000));
+    for (const auto &w : waits)
+        EXPECT_GE(w->Elapsed, w->Channel.Timeout());
 }
 
 TEST_F(HttpChannel, AnswersAboveTheLimitAreRefused)

@@ -577,3 +577,26 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     EXPECT_TRUE(copied->hasFormat(QStringLiteral("image/svg+xml")));
     EXPECT_TRUE(copied->hasImage());
 }
+
+// The stored no-date value (details at their defaults carry 1 January 3000) and a zero date print as
+// "unknown", shaded, never as a date.
+TEST_F(TZozovaPatientReportTest, TheNoDateValuePrintsAsUnknown)
+{
+    for (const TDateTime none : {TDateTime(401769.0), TDateTime(0)}) {
+        Person.DOB = none;
+        Details.Editable()->setFirstExposure(none);
+        auto device = Draw();
+        if (none != 0)
+            SaveLook(Report.FirstPage(), QStringLiteral("zozova-patient-no-dates.png"));
+        const QStringList texts = Texts(*device);
+        EXPECT_FALSE(texts.contains("01/01/3000")) << texts.join('|').toStdString();
+        const QList<const TRecordingPaintDevice::TText *> exposure =
+            RowAfter(*device, "Date of first exposure to the causative agent");
+        ASSERT_FALSE(exposure.isEmpty());
+        EXPECT_EQ(exposure.first()->Text, "unknown");
+        EXPECT_TRUE(ShadedBehind(*device, *exposure.first()));
+        const QList<const TRecordingPaintDevice::TText *> dob = RowAfter(*device, "DOB");
+        ASSERT_FALSE(dob.isEmpty());
+        EXPECT_EQ(dob.first()->Text, "unknown");
+    }
+}

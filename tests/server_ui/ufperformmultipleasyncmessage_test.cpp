@@ -7,6 +7,7 @@
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
 #include "serveruitesting.h"
+#include "support_gui/lookfolder.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -305,4 +306,31 @@ TEST_F(BatchBaseServerTest, SlowServerCallsNeverOverlap)
         calls += request[QStringLiteral("operation")].toString() == QStringLiteral("responding");
     EXPECT_EQ(calls, 3);
     form->bok->click();
+}
+
+// A long message line wraps within the tree's width, so that its advice at the end shows: the row grows
+// to several lines and nothing needs sideways scrolling.
+TEST_F(BatchBaseTest, ALongMessageLineWrapsToShowItsWholeText)
+{
+    Form->resize(420, 400);
+    Form->show();
+    ASSERT_TRUE(WaitForEnd(*Form));
+    TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of saving"));
+    store.processUserMessage(
+        QString(),
+        QStringLiteral("The server has forgotten your login details. It automatically does "
+                       "this after half an hour or so of inactivity as a security measure. "
+                       "Please log on, try again and then everything will be alright."),
+        QString());
+    Form->AddResultMessages(false, QStringLiteral("Ann Lee"), store);
+    QTreeWidget &tree = *Form->tvresults;
+    tree.expandAll();
+    QApplication::processEvents();
+    const QTreeWidgetItem *line = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(line, nullptr);
+    const QRect row = tree.visualItemRect(line);
+    EXPECT_GE(row.height(), 3 * tree.fontMetrics().height()) << "wrapped over several lines";
+    EXPECT_LE(row.right(), tree.viewport()->width()) << "within the tree's width";
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
+    Form->grab().save(LookFolder() + QStringLiteral("batch-long-message.png"));
 }
