@@ -2,8 +2,8 @@
 // knows whose request it is), and an element of millions of attributes, which is refused before it is
 // parsed. Each against junk of the same size, refused at its first byte.
 
-#include "server/roexceptions.h"
-#include "server/romessage.h"
+#include "protocol/roexceptions.h"
+#include "protocol/romessage.h"
 
 #include <QUuid>
 

@@ -1,11 +1,11 @@
 #include "recordserver/patientdata.h"
 
 #include "foundation/uusermessagebase.h"
+#include "protocol/roexceptions.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
 #include "recordserver/receivedrecord.h"
-#include "server/roexceptions.h"
-#include "server/uanonymousdetailsobjects.h"
 
 #include <pugixml.hpp>
 

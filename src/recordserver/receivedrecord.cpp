@@ -1,10 +1,10 @@
 #include "recordserver/receivedrecord.h"
 
 #include "foundation/uusermessagesuppress.h"
+#include "protocol/roexceptions.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/tdfexceptions.h"
 #include "record/xmlvalues.h"
-#include "server/roexceptions.h"
-#include "server/uanonymousdetailsobjects.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 #include "recordserver/recordseed.h"
 
 #include "foundation/strings_text.h"
+#include "protocol/jarnencryption.h"
+#include "protocol/rovalue.h"
+#include "protocol/telvologonpassphrase.h"
 #include "recordserver/patientdata.h"
 #include "recordserver/receivedrecord.h"
 #include "recordserver/recordstore.h"
-#include "server/jarnencryption.h"
-#include "server/rovalue.h"
-#include "server/telvologonpassphrase.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "recordserver/recordserverapp.h"
 
+#include "protocol/telvologonpassphrase.h"
 #include "recordserver/recordseed.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/recordserverhttp.h"
@@ -9,7 +10,6 @@
 #include "recordserver/recordstore.h"
 #include "recordserver/requestlog.h"
 #include "recordserver/testswitches.h"
-#include "server/telvologonpassphrase.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -168,7 +168,9 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     if (!options.RequestLogFile.isEmpty())
         log = std::make_unique<TRequestLog>(options.RequestLogFile);
     TRecordServerFront front(service, sessions, options.TestControl ? &switches : nullptr, log.get());
-    TRecordServerHttp http(front, std::chrono::seconds(options.IdleTimeout));
+    TRecordServerHttp http(front, TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
+                                                    std::chrono::seconds(options.RequestTimeout),
+                                                    std::chrono::seconds(options.HandshakeTimeout)});
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&
         !http.UseTls(options.TlsCertificateFile, options.TlsKeyFile, error)) {

@@ -1,11 +1,11 @@
 #include "recordserver/recordserverfront.h"
 
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "recordserver/recordservice.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/requestlog.h"
 #include "recordserver/testswitches.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -5,72 +5,101 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QPointer>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
 #include <memory>
 
 namespace {
 
-// A request larger than this is cut off: Qt HTTP Server keeps a whole request in memory before it hands
-// it over, so the count runs as the bytes arrive.
-constexpr qint64 MaxRequestBytes = 64 * 1024 * 1024;
-const char ReceivedProperty[] = "telvoBytesReceived";
-// Set while the server owes the connection an answer.
-const char AnsweringProperty[] = "telvoAnswering";
-
-// Counts what the connection receives and closes it when a request grows too large, or when it sends
-// nothing for the idle time while no answer is due: a request that never ends must not hold a connection
-// for ever. Connected before the HTTP server's own reader, so it sees the new bytes first.
-void Watch(QTcpSocket *socket, std::chrono::milliseconds idleTimeout)
-{
-    auto *idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, socket, [socket, idle] {
-        if (socket->property(AnsweringProperty).toBool())
-            idle->start();
-        else
-            socket->abort();
-    });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, idle] {
-        idle->start();
-        const qint64 received = socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
-        socket->setProperty(ReceivedProperty, received);
-        if (received > MaxRequestBytes)
-            socket->abort();
-    });
-    idle->start(idleTimeout);
-}
-
-// A TCP server whose connections are watched as above.
-class TCappedTcpServer : public QTcpServer
+// Accepts connections, with TLS when it has a configuration: a connection goes to the HTTP server once
+// its handshake is done. One whose handshake fails, ends or outlasts its time is closed and forgotten at
+// once; nothing limits how many handshakes are under way, so that clients that never finish theirs keep
+// nobody else waiting.
+class TConnectionServer : public QTcpServer
 {
 public:
-    TCappedTcpServer(std::chrono::milliseconds idleTimeout, QObject *parent)
-        : QTcpServer(parent), FIdleTimeout(idleTimeout)
+    TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits,
+                      const std::optional<QSslConfiguration> &tls, QObject *parent)
+        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls)
     {
     }
 
 protected:
     void incomingConnection(qintptr handle) override
     {
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(handle)) {
-            delete socket;
+        if (!FTls) {
+            auto *socket = new QTcpSocket(this);
+            if (socket->setSocketDescriptor(handle))
+                Serve(socket);
+            else
+                delete socket;
             return;
         }
-        Watch(socket, FIdleTimeout);
-        addPendingConnection(socket);
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(handle))
+            StartHandshake(socket);
+        else
+            delete socket;
     }
 
 private:
-    std::chrono::milliseconds FIdleTimeout;
+    void Serve(QTcpSocket *socket)
+    {
+        new THttpConnection(socket, FFront, FLimits);
+        addPendingConnection(socket);
+    }
+
+    void StartHandshake(QSslSocket *socket)
+    {
+        socket->setSslConfiguration(*FTls);
+        // The handshake's time; what is connected to it here ends with the handshake.
+        auto *handshake = new QTimer(socket);
+        handshake->setSingleShot(true);
+        const auto forget = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(handshake, &QTimer::timeout, handshake, forget);
+        connect(socket, &QAbstractSocket::errorOccurred, handshake, forget);
+        connect(socket, &QAbstractSocket::disconnected, handshake, forget);
+        connect(socket, &QSslSocket::encrypted, handshake, [this, socket, handshake] {
+            disconnect(socket, nullptr, handshake, nullptr);
+            handshake->stop();
+            handshake->deleteLater();
+            Serve(socket);
+            emit newConnection();
+        });
+        handshake->start(FLimits.Handshake);
+        socket->startServerEncryption();
+    }
+
+    TRecordServerFront &FFront;
+    TConnectionLimits FLimits;
+    std::optional<QSslConfiguration> FTls;
 };
+
+// Whether the key is the private half of the certificate's public key.
+bool KeyBelongsToCertificate(const QSslKey &key, const QSslCertificate &certificate)
+{
+    const QByteArray keyDer = key.toDer();
+    const QByteArray certificateDer = certificate.toDer();
+    const auto *keyBytes = reinterpret_cast<const unsigned char *>(keyDer.constData());
+    const auto *certificateBytes = reinterpret_cast<const unsigned char *>(certificateDer.constData());
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> privateKey(
+        d2i_AutoPrivateKey(nullptr, &keyBytes, keyDer.size()), EVP_PKEY_free);
+    const std::unique_ptr<X509, decltype(&X509_free)> x509(
+        d2i_X509(nullptr, &certificateBytes, certificateDer.size()), X509_free);
+    const bool belongs = privateKey && x509 && X509_check_private_key(x509.get(), privateKey.get()) == 1;
+    ERR_clear_error();
+    return belongs;
+}
 
 // Two lengths that differ leave the end of the request to each reader's guess, which lets a request
 // hide inside another on its way through a proxy.
@@ -108,48 +137,11 @@ THttpRequestIn RequestIn(const QHttpServerRequest &request, const QTcpSocket &so
     return in;
 }
 
-void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
-{
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.Status);
-    if (reply.Location.isEmpty())
-        responder.write(reply.Body, {{"Content-Type", reply.ContentType}}, status);
-    else
-        responder.write(reply.Body, {{"Content-Type", reply.ContentType}, {"Location", reply.Location}},
-                        status);
-}
-
-// Writes the reply, after its delay when it has one.
-void Answer(const std::shared_ptr<QHttpServerResponder> &responder, QTcpSocket *socket,
-            const THttpReplyOut &reply)
-{
-    if (reply.DelayMs > 0) {
-        // Timed on the socket, so that nothing is written to a socket that has gone.
-        QTimer::singleShot(reply.DelayMs, socket, [responder, socket, reply] {
-            THttpReplyOut now = reply;
-            now.DelayMs = 0;
-            Answer(responder, socket, now);
-        });
-        return;
-    }
-    socket->setProperty(AnsweringProperty, false);
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    if (!reply.Drop)
-        return Write(*responder, reply);
-    // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes
-    // before the answer's headers are whole, and the drop would go unseen.
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType +
-                  "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) + "\r\n\r\n" +
-                  reply.Body.left(reply.Body.size() / 2));
-    socket->flush();
-    socket->disconnectFromHost();
-}
-
 } // namespace
 
-TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
+TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits,
                                      QObject *parent)
-    : QAbstractHttpServer(parent), FFront(front), FIdleTimeout(idleTimeout)
+    : QAbstractHttpServer(parent), FFront(front), FLimits(limits)
 {
 }
 
@@ -176,6 +168,12 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
         error = QStringLiteral("No unencrypted PEM private key in %1").arg(keyFile);
         return false;
     }
+    if (!KeyBelongsToCertificate(key, chain.first())) {
+        error = QStringLiteral("The key in %1 does not belong to the certificate in %2: every TLS handshake "
+                               "would fail.")
+                    .arg(keyFile, certificateFile);
+        return false;
+    }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(key);
@@ -188,16 +186,7 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    QTcpServer *server = nullptr;
-    if (FTls) {
-        auto *tls = new QSslServer(this);
-        tls->setSslConfiguration(*FTls);
-        connect(tls, &QSslServer::startedEncryptionHandshake, tls,
-                [idleTimeout = FIdleTimeout](QSslSocket *socket) { Watch(socket, idleTimeout); });
-        server = tls;
-    } else {
-        server = new TCappedTcpServer(FIdleTimeout, this);
-    }
+    auto *server = new TConnectionServer(FFront, FLimits, FTls, this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;
@@ -231,21 +220,14 @@ bool TRecordServerHttp::Resume(QString &error)
 
 bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    socket->setProperty(ReceivedProperty, 0);
+    THttpConnection *connection = THttpConnection::Of(socket);
     if (HasConflictingLengths(request)) {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        responder.write(QHttpServerResponder::StatusCode::BadRequest);
-        socket->disconnectFromHost();
+        connection->Refuse(400);
         return true;
     }
     // The responder writes to the socket only; the socket may go before the answer is ready.
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    socket->setProperty(AnsweringProperty, true);
-    FFront.Handle(RequestIn(request, *socket),
-                  [responder, socket = QPointer<QTcpSocket>(socket)](const THttpReplyOut &reply) {
-                      if (socket)
-                          Answer(responder, socket, reply);
-                  });
+    connection->Take(RequestIn(request, *socket),
+                     std::make_shared<QHttpServerResponder>(makeResponder(request, socket)));
     return true;
 }
 

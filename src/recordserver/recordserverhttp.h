@@ -1,14 +1,16 @@
 #pragma once
-// The glue between Qt HTTP Server and the stand-in: every request is handed to the front as it is, and
-// its reply written back, now, later, or not at all. Qt 6.4's QAbstractHttpServer hands the socket to
+// The glue between Qt HTTP Server and the stand-in: every request is handed to its connection
+// (httpconnection.h), which hands it to the front in its turn and writes its reply back, now, later, or not
+// at all. Qt 6.4's QAbstractHttpServer hands the socket to
 // handleRequest; 6.5 changes that signature, so everything that depends on it stays in this one file.
+
+#include "recordserver/httpconnection.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QString>
 
-#include <chrono>
 #include <optional>
 
 class QTcpServer;
@@ -17,13 +19,11 @@ class TRecordServerFront;
 class TRecordServerHttp : public QAbstractHttpServer
 {
 public:
-    // A connection that sends nothing for the idle time, within a request or between requests, is closed;
-    // never while it waits for its answer.
-    TRecordServerHttp(TRecordServerFront &front, std::chrono::milliseconds idleTimeout,
-                      QObject *parent = nullptr);
+    // Each connection within the limits: see THttpConnection.
+    TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, QObject *parent = nullptr);
 
     // Serves HTTPS with the certificate and key files (PEM) from the next Listen on; false with the reason
-    // when they cannot be read.
+    // when they cannot be read or the key is not the certificate's.
     bool UseTls(const QString &certificateFile, const QString &keyFile, QString &error);
     bool UsesTls() const { return FTls.has_value(); }
     // Listens on the address and port (0 takes a free one); answers the port, or 0 with the reason.
@@ -39,7 +39,7 @@ protected:
 
 private:
     TRecordServerFront &FFront;
-    std::chrono::milliseconds FIdleTimeout;
+    TConnectionLimits FLimits;
     std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;
     QHostAddress FAddress;

@@ -73,6 +73,15 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         QStringLiteral("Seconds a connection may send nothing, within a request or between requests, before "
                        "it is closed (default 60)."),
         QStringLiteral("seconds"));
+    const QCommandLineOption requestTimeout = Option(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Seconds from the first byte of a request to its last before the connection is closed "
+                       "(default 60)."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption handshakeTimeout = Option(
+        QStringLiteral("handshake-timeout"),
+        QStringLiteral("Seconds a TLS handshake may take before the connection is closed (default 5)."),
+        QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "
@@ -91,7 +100,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({database, postgresql, listen, port, registerOnLogon, sessionTimeout, idleTimeout,
-                       tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
+                       requestTimeout, handshakeTimeout, tlsCertificate, tlsKey, seed, testControl,
+                       requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -124,21 +134,24 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         }
         options.Port = static_cast<quint16>(number);
     }
-    if (parser.isSet(sessionTimeout)) {
-        if (!ReadBoundedInteger(parser.value(sessionTimeout), 1, 7 * 24 * 3600, number)) {
-            message = QStringLiteral("Not a number of seconds from 1 to 604800: %1")
-                          .arg(parser.value(sessionTimeout));
+    struct TTimeout
+    {
+        const QCommandLineOption &Option;
+        int &Seconds;
+        int Most;
+    };
+    const TTimeout timeouts[] = {{sessionTimeout, options.SessionTimeout, 7 * 24 * 3600},
+                                 {idleTimeout, options.IdleTimeout, 3600},
+                                 {requestTimeout, options.RequestTimeout, 3600},
+                                 {handshakeTimeout, options.HandshakeTimeout, 3600}};
+    for (const TTimeout &timeout : timeouts) {
+        if (parser.isSet(timeout.Option) &&
+            !ReadBoundedInteger(parser.value(timeout.Option), 1, timeout.Most, timeout.Seconds)) {
+            message = QStringLiteral("Not a number of seconds from 1 to %1: %2")
+                          .arg(timeout.Most)
+                          .arg(parser.value(timeout.Option));
             return TRecordServerCommandLine::Error;
         }
-        options.SessionTimeout = number;
-    }
-    if (parser.isSet(idleTimeout)) {
-        if (!ReadBoundedInteger(parser.value(idleTimeout), 1, 3600, number)) {
-            message =
-                QStringLiteral("Not a number of seconds from 1 to 3600: %1").arg(parser.value(idleTimeout));
-            return TRecordServerCommandLine::Error;
-        }
-        options.IdleTimeout = number;
     }
     options.RegisterOnLogon = parser.isSet(registerOnLogon);
     if (options.RegisterOnLogon && !options.ListenAddress.isLoopback()) {

@@ -25,6 +25,11 @@ struct TRecordServerOptions
     // Seconds a connection may send nothing, in the middle of a request or between requests, before it
     // is closed; never while the server owes it an answer.
     int IdleTimeout = 60;
+    // Seconds from the first byte of a request to its last, however the bytes come, before the connection
+    // is closed.
+    int RequestTimeout = 60;
+    // Seconds from a connection to the end of its TLS handshake, before it is closed.
+    int HandshakeTimeout = 5;
     // HTTPS with this certificate (PEM, the server's own first, then its chain) and its unencrypted PEM
     // key; both empty for plain HTTP.
     QString TlsCertificateFile;

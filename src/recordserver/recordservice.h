@@ -11,14 +11,15 @@
 // A log-on's password is checked on a worker thread (recordserver/passwordchecks.h): its answer comes
 // later, from the event loop; every other answer comes at once.
 
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "recordserver/passwordchecks.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,13 @@ public:
     struct TLogon;
 
 private:
+    // What answers one "servicetelvo" operation for the logged-on user.
+    using TOperation = TOutcome (*)(TRecordServerService &service, int32_t userId,
+                                    const TROMessageContent &request);
+    // The "servicetelvo" operations that the server answers; every other one answers "Operation not
+    // supported by this server".
+    static const std::map<QString, TOperation> &TelvoOperations();
+
     TOutcome Dispatch(const TROMessageContent &request, const TROOperationInfo &operation);
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
                const TAnswered &done);

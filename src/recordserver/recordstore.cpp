@@ -1,15 +1,34 @@
 #include "recordserver/recordstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
+
+// What an older server made open to other accounts is narrowed to its owner's alone (the owner's own
+// permissions stay); a path that is not there yet is left to be made under the server's umask.
+void NarrowToOwner(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    if (::chmod(name.constData(), status.st_mode & S_IRWXU) != 0)
+        throw ERecordStoreError(
+            QStringLiteral("%1 is open to other accounts, and cannot be narrowed to its owner alone: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
 
 // The tables; %1 declares an id column, %2 a byte column, in the database's own words.
 const char *const TableDefinitions[] = {
@@ -106,6 +125,10 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw ERecordStoreError(QStringLiteral("Cannot make the folder %1").arg(folder));
+    NarrowToOwner(folder);
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        NarrowToOwner(file + suffix);
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

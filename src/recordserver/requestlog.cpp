@@ -1,8 +1,8 @@
 #include "recordserver/requestlog.h"
 
 #include "foundation/sysutils.h"
-#include "server/rovalue.h"
-#include "server/telvo_intf.h"
+#include "protocol/rovalue.h"
+#include "protocol/telvo_intf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

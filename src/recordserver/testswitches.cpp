@@ -1,7 +1,7 @@
 #include "recordserver/testswitches.h"
 
+#include "protocol/telvo_intf.h"
 #include "recordserver/recordserveroptions.h"
-#include "server/telvo_intf.h"
 
 #include <QProcess>
 

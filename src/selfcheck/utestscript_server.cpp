@@ -5,8 +5,8 @@
 
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uoptions.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/uobjects_record.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"

@@ -1,7 +1,7 @@
 #include "server/telvoserverendpoints.h"
 
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/utelvoserverservicelocator.h"
 
 namespace {

@@ -12,8 +12,8 @@
 // the patient, and the loading and the telling of the clients follow in the next turn of the event loop
 // (the latest announcement wins). forceNewPatient loads at once for callers that need the details now.
 
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/uobjects_record.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/serverroads.h"
 

@@ -1,9 +1,9 @@
 #include "server/utelvoservermessages.h"
 
 #include "foundation/uoptions.h"
-#include "server/jarnencryption.h"
-#include "server/telvo_intf.h"
-#include "server/telvologonpassphrase.h"
+#include "protocol/jarnencryption.h"
+#include "protocol/telvo_intf.h"
+#include "protocol/telvologonpassphrase.h"
 
 #include <QBuffer>
 

@@ -1,9 +1,9 @@
 #include "server/utelvoservermessages_audit.h"
 
 #include "foundation/brackets.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/identifyingtext.h"
 #include "record/xmlvalues.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_telvo.h"

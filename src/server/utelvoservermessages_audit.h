@@ -10,7 +10,7 @@
 // outlive the call; the answer's bytes are the call's, from the retrieve until freeRequestVariables.
 
 #include "foundation/helppages.h"
-#include "server/telvo_intf.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "foundation/strings_text.h"
 #include "foundation/uusermessagesuppress.h"
+#include "protocol/jarnencryption.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/utelvoservermessages_telvo.h"
 

@@ -9,7 +9,7 @@
 // pass phrase must refuse one it cannot carry (TextToAnsi tells whether it can).
 
 #include "foundation/helppages.h"
-#include "server/telvo_intf.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 
 #include <QString>

@@ -11,7 +11,7 @@
 // call; the answer's bytes are the call's, from the retrieve until freeRequestVariables.
 
 #include "foundation/helppages.h"
-#include "server/telvo_intf.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 
 #include <QString>

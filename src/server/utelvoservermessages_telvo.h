@@ -3,7 +3,7 @@
 // service behind the proxy.
 
 #include "foundation/uiusermessageprocessor.h"
-#include "server/telvo_intf.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 
 // The proxy's "servicetelvo" interface, or EInvalidCast when the proxy serves the other service.

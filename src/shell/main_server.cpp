@@ -5,17 +5,12 @@
 
 namespace {
 
-ITelvoServerEndpoints *RegisteredEndpoints = nullptr;
-
 const QString BinarySuffix = QStringLiteral("/bin");
 constexpr int InvalidAddressHelpPage = 4647;
 
 } // namespace
 
-void RegisterTelvoServerEndpoints(ITelvoServerEndpoints *endpoints)
-{
-    RegisteredEndpoints = endpoints;
-}
+constinit TPlugPoint<ITelvoServerEndpoints> TelvoServerEndpointsPoint;
 
 bool TelvoServerSOAPAddress(const QString &configuredAddress, QString &soapAddress)
 {
@@ -35,25 +30,7 @@ bool setInternetWebServiceUrl(const QString &configuredAddress, IProcessUserMess
             HelpPageUrl(InvalidAddressHelpPage));
         return false;
     }
-    if (RegisteredEndpoints)
-        RegisteredEndpoints->setEndpoints(configuredAddress, soapAddress);
+    if (ITelvoServerEndpoints *endpoints = TelvoServerEndpointsPoint.Plugged())
+        endpoints->setEndpoints(configuredAddress, soapAddress);
     return true;
-}
-
-void TelvoServerPreProcessMessage(const QByteArray &answer)
-{
-    // The closing tag is plain ASCII, so a byte search rules out nearly every answer cheaply.
-    if (!answer.toLower().contains("</html>"))
-        return;
-    const QString text = QString::fromUtf8(answer).toLower();
-    const qsizetype pageEnd = text.indexOf(QStringLiteral("</html>"));
-    if (pageEnd < 0)
-        return;
-    // Without an opening tag before it the page is taken from the start, and then one character past
-    // the closing tag is kept as well, as the original guard did. An opening tag that comes only after
-    // the first closing one is treated as absent, so that the page shown is never empty.
-    const qsizetype pageStart = text.indexOf(QStringLiteral("<html>"));
-    if (pageStart < 0 || pageStart > pageEnd)
-        throw ETelvoServerCallReturnsHTML(text.left(pageEnd + 8));
-    throw ETelvoServerCallReturnsHTML(text.mid(pageStart, pageEnd - pageStart + 7));
 }

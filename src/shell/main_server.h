@@ -1,19 +1,13 @@
 #pragma once
 // What the main window does for the record-server client without any window: the rule that derives the
-// two endpoint addresses from the one configured address, the plug point through which the client's
-// channels receive them, and the guard that turns an HTML page returned in place of an answer into an
-// error.
+// two endpoint addresses from the one configured address and the plug point through which the client's
+// channels receive them.
 
-#include "foundation/sysutils.h"
+#include "foundation/plugpoint.h"
 
-#include <QByteArray>
 #include <QString>
 
 class IProcessUserMessage;
-
-// An answer of the record server that is an HTML page (a proxy's log-in page, a firewall's notice):
-// the message is the lower-cased page.
-TELVO_DECLARE_EXCEPTION(ETelvoServerCallReturnsHTML, Exception)
 
 // The record-server client's channels. The client registers them at start-up; until then a configured
 // address goes nowhere.
@@ -28,7 +22,7 @@ public:
 };
 
 // The endpoints stay the caller's; nullptr removes them.
-void RegisterTelvoServerEndpoints(ITelvoServerEndpoints *endpoints);
+extern TPlugPoint<ITelvoServerEndpoints> TelvoServerEndpointsPoint;
 
 // The SOAP address that belongs to a configured address: the configured address must end in "/bin" in
 // any letter case, and the SOAP address replaces those three letters by "SOAP". False, with soapAddress
@@ -39,7 +33,3 @@ bool TelvoServerSOAPAddress(const QString &configuredAddress, QString &soapAddre
 // endpoints. An invalid address is reported to messages (with a link to the help page on the address)
 // and leaves the endpoints and the service locator as they were. Raises nothing.
 bool setInternetWebServiceUrl(const QString &configuredAddress, IProcessUserMessage &messages);
-
-// Raises ETelvoServerCallReturnsHTML when the answer, read as text and lower-cased, holds "</html>";
-// otherwise does nothing. Runs on every raw answer before it is read, whatever its HTTP status.
-void TelvoServerPreProcessMessage(const QByteArray &answer);

@@ -1,47 +1,13 @@
-// Connections that do not play by HTTP: a request that never ends, and one with two lengths.
+// Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
+// with two lengths or a body above the cap, and requests sent without waiting for their answers.
 
 #include "recordserver/standinclient.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QUrl>
 
 namespace {
-
-// A connection of its own to the server, written to byte by byte as a test wants.
-class TRawConnection
-{
-public:
-    explicit TRawConnection(const TRecordServerProcess &server)
-    {
-        const QUrl address(server.BinaryAddress());
-        Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
-        Connected = Socket.waitForConnected(5000);
-    }
-
-    void Send(const QByteArray &bytes)
-    {
-        Socket.write(bytes);
-        Socket.waitForBytesWritten(5000);
-    }
-
-    // Everything the server sends until it closes the connection, or the time is up.
-    QByteArray ReadUntilClosed(int milliseconds)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray received;
-        while (Socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < milliseconds) {
-            Socket.waitForReadyRead(50);
-            received += Socket.readAll();
-        }
-        return received + Socket.readAll();
-    }
-
-    QTcpSocket Socket;
-    bool Connected = false;
-};
 
 const QByteArray Head = "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n";
 
@@ -93,4 +59,117 @@ TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
     connection.Send(Head + "Content-Length: 5\r\nContent-Length: 50\r\n\r\n<soap" + QByteArray(45, ' '));
     EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 400"));
     EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+// A Content-Length above the cap is refused before any of the body comes.
+TEST_F(TStandInConnections, ABodyAboveTheCapIsRefusedAtOnce)
+{
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    connection.Send(Head + "Content-Length: 67108865\r\n\r\n<soap");
+    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+namespace {
+
+// The HTTP request of a message as the client sends it, answered on the same connection.
+QByteArray SOAPRequest(const TROMessageContent &request)
+{
+    TROSOAPMessage format;
+    const QByteArray body = format.Encode(request);
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
+           "\r\nSOAPAction: " + format.SOAPAction(request) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The bodies of the whole answers in what came, in order.
+QList<QByteArray> AnswerBodies(const QByteArray &received)
+{
+    QList<QByteArray> bodies;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype headEnd = received.indexOf("\r\n\r\n", from);
+        if (headEnd < 0)
+            return bodies;
+        const QByteArray head = received.mid(from, headEnd - from).toLower();
+        const qsizetype length = head.indexOf("content-length:");
+        if (length < 0)
+            return bodies;
+        const qsizetype lineEnd = head.indexOf("\r\n", length);
+        const qsizetype size =
+            head.mid(length + 15, lineEnd < 0 ? -1 : lineEnd - length - 15).trimmed().toLongLong();
+        if (received.size() < headEnd + 4 + size)
+            return bodies;
+        bodies << received.mid(headEnd + 4, size);
+        from = headEnd + 4 + size;
+    }
+}
+
+} // namespace
+
+// Requests sent in one go on one connection are carried out and answered in the order they came: the
+// search after the log-on is the new session's, though the password check takes its time.
+TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
+{
+    const QUuid client = QUuid::createUuid();
+    TROMessageContent logOn = RORequest(client, QStringLiteral("servicelogin"), QStringLiteral("login"));
+    logOn.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), QStringLiteral("pipe@example.org")))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("secret"))))
+        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    const TROMessageContent search =
+        RORequest(client, QStringLiteral("servicetelvo"), QStringLiteral("searchbycurrentuser"));
+    const TROMessageContent responding =
+        RORequest(client, QStringLiteral("servicelogin"), QStringLiteral("responding"));
+    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 1500")),
+              QStringLiteral("ok responding delay 1500"));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    connection.Send(SOAPRequest(responding) + SOAPRequest(logOn) + SOAPRequest(search) +
+                    SOAPRequest(responding));
+    const QList<QByteArray> bodies = AnswerBodies(connection.ReadUntil(
+        [](const QByteArray &received) { return AnswerBodies(received).size() >= 4; }, 30000));
+    ASSERT_EQ(bodies.size(), 4);
+    const char *const answers[] = {"respondingResponse", "loginResponse", "searchbycurrentuserResponse",
+                                   "respondingResponse"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(bodies[i].contains(answers[i])) << i << ": " << bodies[i].toStdString();
+        EXPECT_FALSE(bodies[i].contains("Fault")) << i << ": " << bodies[i].toStdString();
+    }
+}
+
+// Here a request must be whole within three seconds.
+class TStandInRequestDeadline : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("2"),
+                QStringLiteral("--request-timeout"), QStringLiteral("3")};
+    }
+};
+
+// A request that comes a byte at a time, each within the idle time, is closed at the request's deadline;
+// the time the server takes to answer does not count.
+TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
+{
+    TRawConnection trickle(Server);
+    ASSERT_TRUE(trickle.Connected);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray request = Head + "Content-Length: 100000\r\n\r\n" + QByteArray(100000, ' ');
+    for (qsizetype sent = 0; !trickle.ClosedByServer() && sent < request.size() && timer.elapsed() < 30000;
+         ++sent) {
+        trickle.Send(request.mid(sent, 1));
+        trickle.ReadUntilClosed(400);
+    }
+    EXPECT_TRUE(trickle.ClosedByServer());
+    EXPECT_GE(timer.elapsed(), 2800);
+    EXPECT_TRUE(Server.Requests().isEmpty());
+
+    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 5000")),
+              QStringLiteral("ok responding delay 5000"));
+    TStandInClient client(Server);
+    EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
 }

@@ -40,3 +40,25 @@ TEST(TStandInFiles, TheDatabaseAndItsFolderAreTheServersAlone)
     EXPECT_EQ(Mode(database), 0600);
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
 }
+
+// A database and folder that an older server left open to others are narrowed before anything is served.
+TEST(TStandInFiles, WiderModesLeftByAnOlderServerAreNarrowed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString databaseFolder = folder.filePath(QStringLiteral("records"));
+    const QString database = databaseFolder + QStringLiteral("/records.sqlite");
+    {
+        TRecordServerProcess older;
+        ASSERT_TRUE(older.Start({QStringLiteral("--database"), database})) << older.Error().toStdString();
+        EXPECT_EQ(older.Stop(), 0) << older.ErrorOutput().toStdString();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(databaseFolder).constData(), 0775), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0664), 0);
+
+    TRecordServerProcess server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--database"), database})) << server.Error().toStdString();
+    EXPECT_EQ(Mode(databaseFolder), 0700);
+    EXPECT_EQ(Mode(database), 0600);
+    EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}

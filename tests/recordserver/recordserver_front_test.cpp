@@ -1,11 +1,11 @@
 // The stand-in's front, driven without HTTP: a large message is read away from the event loop, so that
 // the other clients' requests are answered meanwhile.
 
+#include "protocol/romessage.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/recordservice.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
-#include "server/romessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
-// HTTPS: the server with a certificate and key, and a client that trusts the certificate or does not.
+// HTTPS: the server with a certificate and key, a client that trusts the certificate or does not, and
+// clients that give up or stall in their handshakes.
 
 #include "recordserver/standinclient.h"
 
@@ -6,6 +7,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace {
 
@@ -51,12 +54,15 @@ protected:
     {
         ASSERT_TRUE(Folder.isValid());
         ASSERT_TRUE(MakeCertificate(Folder, QStringLiteral("server")));
-        ASSERT_TRUE(Server.Start({QStringLiteral("--register-on-logon"), QStringLiteral("--tls-cert"),
-                                  Folder.filePath(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
-                                  Folder.filePath(QStringLiteral("server.key"))}))
+        ASSERT_TRUE(Server.Start(
+            QStringList{QStringLiteral("--register-on-logon"), QStringLiteral("--tls-cert"),
+                        Folder.filePath(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
+                        Folder.filePath(QStringLiteral("server.key"))}
+            << MoreArguments()))
             << Server.Error().toStdString();
     }
     void TearDown() override { EXPECT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString(); }
+    virtual QStringList MoreArguments() const { return {}; }
 
     QTemporaryDir Folder;
     TRecordServerProcess Server;
@@ -99,5 +105,95 @@ TEST(TStandInHttpsCommandLine, ACertificateWithoutItsKeyIsRefused)
     TRecordServerProcess server;
     EXPECT_FALSE(server.Start({QStringLiteral("--tls-cert"), QStringLiteral("/nonexistent.pem")}));
     EXPECT_TRUE(server.ErrorOutput().contains(QStringLiteral("--tls-cert and --tls-key go together.")))
+        << server.ErrorOutput().toStdString();
+}
+
+// Connections that end, with a FIN or a reset, before their handshake has begun each free their place: the
+// server goes on accepting.
+TEST_F(TStandInHttps, AbandonedHandshakesLeaveTheServerAccepting)
+{
+    for (int i = 0; i < 200; ++i) {
+        TRawConnection abandoned(Server);
+        ASSERT_TRUE(abandoned.Connected) << i;
+        if (i % 2 == 0)
+            abandoned.Socket.abort();
+        else
+            abandoned.Socket.disconnectFromHost();
+    }
+    const TTrustedCertificate trusted(Folder.filePath(QStringLiteral("server.pem")));
+    TStandInClient client(Server, true);
+    EXPECT_TRUE(client.LogOn(QStringLiteral("after@example.org"), QStringLiteral("secret")));
+}
+
+// Here a handshake may take a minute: far longer than any answer takes, however busy the machine.
+class TStandInSlowHandshakes : public TStandInHttps
+{
+protected:
+    QStringList MoreArguments() const override
+    {
+        return {QStringLiteral("--handshake-timeout"), QStringLiteral("60")};
+    }
+};
+
+// Clients that never finish their handshake, silent or stopped within their first message, hold up no
+// other client: its log-on is answered while they all still wait.
+TEST_F(TStandInSlowHandshakes, StalledHandshakesHoldUpNoOtherClient)
+{
+    std::vector<std::unique_ptr<TRawConnection>> stalled;
+    for (int i = 0; i < 150; ++i) {
+        stalled.push_back(std::make_unique<TRawConnection>(Server));
+        ASSERT_TRUE(stalled.back()->Connected) << i;
+        if (i % 2 == 0)
+            stalled.back()->Send(QByteArray::fromHex("160301"));
+    }
+    const TTrustedCertificate trusted(Folder.filePath(QStringLiteral("server.pem")));
+    TStandInClient client(Server, true);
+    EXPECT_TRUE(client.LogOn(QStringLiteral("patient@example.org"), QStringLiteral("secret")));
+    int open = 0;
+    for (const std::unique_ptr<TRawConnection> &connection : stalled)
+        open += connection->ClosedByServer() ? 0 : 1;
+    EXPECT_EQ(open, 150) << "stalled handshakes still open when the log-on was answered";
+}
+
+class TStandInHandshakeTimeout : public TStandInHttps
+{
+protected:
+    QStringList MoreArguments() const override
+    {
+        return {QStringLiteral("--handshake-timeout"), QStringLiteral("1")};
+    }
+};
+
+// A handshake is ended at its time-out, even while its client goes on sending bytes now and then.
+TEST_F(TStandInHandshakeTimeout, AHandshakeThatDoesNotFinishIsEnded)
+{
+    TRawConnection silent(Server);
+    TRawConnection trickling(Server);
+    ASSERT_TRUE(silent.Connected && trickling.Connected);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray hello = QByteArray::fromHex("1603010200010001fc0303") + QByteArray(200, '\1');
+    for (qsizetype sent = 0; sent < hello.size() && !trickling.ClosedByServer() && timer.elapsed() < 30000;
+         ++sent) {
+        trickling.Send(hello.mid(sent, 1));
+        trickling.ReadUntilClosed(200);
+    }
+    EXPECT_TRUE(trickling.ClosedByServer());
+    EXPECT_GE(timer.elapsed(), 800);
+    silent.ReadUntilClosed(30000);
+    EXPECT_TRUE(silent.ClosedByServer());
+}
+
+// A key that is not the certificate's would fail every handshake: the server does not start.
+TEST(TStandInHttpsCommandLine, AKeyOfAnotherCertificateIsRefused)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(MakeCertificate(folder, QStringLiteral("one")));
+    ASSERT_TRUE(MakeCertificate(folder, QStringLiteral("two")));
+    TRecordServerProcess server;
+    EXPECT_FALSE(server.Start({QStringLiteral("--tls-cert"), folder.filePath(QStringLiteral("one.pem")),
+                               QStringLiteral("--tls-key"), folder.filePath(QStringLiteral("two.key"))}));
+    EXPECT_TRUE(server.ErrorOutput().contains(QStringLiteral("does not belong to the certificate")))
         << server.ErrorOutput().toStdString();
 }

@@ -2,7 +2,7 @@
 
 #include "recordserver/standinclient.h"
 
-#include "server/uanonymousdetailsobjects.h"
+#include "protocol/uanonymousdetailsobjects.h"
 
 using TStandInPatients = TStandInTest;
 

@@ -2,7 +2,7 @@
 
 #include "recordserver/standinclient.h"
 
-#include "server/serverfixtures.h"
+#include "protocol/serverfixtures.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

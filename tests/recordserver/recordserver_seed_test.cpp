@@ -3,7 +3,7 @@
 #include "recordserver/standinclient.h"
 
 #include "foundation/strings_text.h"
-#include "server/uanonymousdetailsobjects.h"
+#include "protocol/uanonymousdetailsobjects.h"
 
 #include <QDir>
 #include <QFile>

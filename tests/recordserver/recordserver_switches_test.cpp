@@ -3,7 +3,7 @@
 
 #include "recordserver/standinclient.h"
 
-#include "server/serverfixtures.h"
+#include "protocol/serverfixtures.h"
 
 #include <QElapsedTimer>
 

@@ -1,29 +1,35 @@
 #pragma once
 // What the stand-in record server's tests share: a fixture that starts a server for each test and asks
 // it to end cleanly, a client with an identity (and so a log-on) of its own talking through the
-// protocol core's synchronous proxies, and records as the program sends them.
+// protocol library's synchronous proxies, and records as the program sends them.
 
+#include "protocol/jarnencryption.h"
+#include "protocol/rochannel.h"
+#include "protocol/roexceptions.h"
+#include "protocol/telvo_intf.h"
+#include "protocol/telvologonpassphrase.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
-#include "server/rochannel.h"
-#include "server/roexceptions.h"
-#include "server/telvo_intf.h"
-#include "server/telvologonpassphrase.h"
 #include "server/upersonaldetailsobjects.h"
 #include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 #include "support/recordserverprocess.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QUuid>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+
+#include <sys/socket.h>
 
 // The password as "login" sends it: its digest text encrypted under the pass phrase.
 inline QByteArray EncryptedPassword(const QString &password,
@@ -165,6 +171,56 @@ inline QString Raised(const std::function<void()> &action)
     }
     return QStringLiteral("(nothing raised)");
 }
+
+// A connection of its own to the server, written to byte by byte as a test wants.
+class TRawConnection
+{
+public:
+    explicit TRawConnection(const TRecordServerProcess &server)
+    {
+        const QUrl address(server.BinaryAddress());
+        Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
+        Connected = Socket.waitForConnected(5000);
+    }
+
+    void Send(const QByteArray &bytes)
+    {
+        Socket.write(bytes);
+        Socket.waitForBytesWritten(5000);
+    }
+
+    // Everything the server sends until what came so far satisfies enough, the server closes the
+    // connection, or the time is up.
+    QByteArray ReadUntil(const std::function<bool(const QByteArray &)> &enough, int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray received;
+        while (Socket.state() == QAbstractSocket::ConnectedState && !enough(received) &&
+               timer.elapsed() < milliseconds) {
+            Socket.waitForReadyRead(50);
+            received += Socket.readAll();
+        }
+        return received + Socket.readAll();
+    }
+
+    QByteArray ReadUntilClosed(int milliseconds)
+    {
+        return ReadUntil([](const QByteArray &) { return false; }, milliseconds);
+    }
+
+    // Whether the server has closed the connection, looked at without waiting or reading.
+    bool ClosedByServer()
+    {
+        char byte = 0;
+        const ssize_t peeked =
+            ::recv(static_cast<int>(Socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    QTcpSocket Socket;
+    bool Connected = false;
+};
 
 // Starts a server for each test with the arguments given, and expects a clean end.
 class TStandInTest : public ::testing::Test

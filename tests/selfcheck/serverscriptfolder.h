@@ -7,8 +7,8 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
@@ -33,13 +33,13 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(PersonalDetailsFile());
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         LogOn();
     }
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         Endpoints.reset();

@@ -2,8 +2,8 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
 #include "shell/ucontroller.h"
@@ -35,7 +35,7 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetWebServiceURL(Server.BinaryAddress());
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         LogOn();
     }
 
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();

@@ -3,8 +3,8 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
 #include "server/telvoserverendpoints.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
@@ -45,14 +45,14 @@ protected:
         Options = std::make_unique<TProgramOptions>(Store);
         Options->setInternetPersonalDetailsFilename(
             FFolder.filePath(QStringLiteral("telvopatientdetails.tpd")));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         WritePersonalDetails();
         LogOn();
     }
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();

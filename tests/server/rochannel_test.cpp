@@ -2,10 +2,10 @@
 // connection, HTML pages, HTTP statuses, answers too large or too slow, and the synchronous proxy on a
 // worker thread.
 
-#include "serverfixtures.h"
+#include "protocol/serverfixtures.h"
 
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoserverservicelocator.h"
 

@@ -4,12 +4,12 @@
 // patient-details file in a folder of the test's own, and canned answers for what the stand-in never
 // sends.
 
-#include "server/rochannel.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
+#include "protocol/serverfixtures.h"
+#include "protocol/telvo_intf.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
-#include "serverfixtures.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/scopedenvironment.h"
@@ -29,8 +29,8 @@
 class TErrorKeepingWait : public ITelvoServerWait
 {
 public:
-    TErrorKeepingWait() { RegisterTelvoServerWait(this); }
-    ~TErrorKeepingWait() override { RegisterTelvoServerWait(nullptr); }
+    TErrorKeepingWait() { TelvoServerWaitPoint.Plug(this); }
+    ~TErrorKeepingWait() override { TelvoServerWaitPoint.Plug(nullptr); }
     TErrorKeepingWait(const TErrorKeepingWait &) = delete;
     TErrorKeepingWait &operator=(const TErrorKeepingWait &) = delete;
 

@@ -1,10 +1,10 @@
 #include "server/ulocalbackups.h"
 
+#include "protocol/jarnencryption.h"
+#include "protocol/servertesthelpers.h"
 #include "record/readproblems.h"
 #include "record/uobjects_record.h"
-#include "server/jarnencryption.h"
 #include "server/ufixedphrases.h"
-#include "servertesthelpers.h"
 #include "support/fulldisk.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"

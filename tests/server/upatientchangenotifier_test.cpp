@@ -3,10 +3,10 @@
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
 #include "foundation/ushowmessageandurl.h"
+#include "protocol/servertesthelpers.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/utelvoserverservicelocator.h"
 #include "servercallsfixture.h"
-#include "servertesthelpers.h"
 #include "shell/ucontroller.h"
 #include "shell/umultipletdfs.h"
 #include "support/recordbuilder.h"
@@ -19,8 +19,8 @@ namespace {
 class TNotifierMessages : public IMessageAndUrlDialog
 {
 public:
-    TNotifierMessages() { RegisterMessageAndUrlDialog(this); }
-    ~TNotifierMessages() override { RegisterMessageAndUrlDialog(nullptr); }
+    TNotifierMessages() { MessageAndUrlDialogPoint.Plug(this); }
+    ~TNotifierMessages() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &, bool) override
     {
         Shown << caption + QStringLiteral(": ") + text;

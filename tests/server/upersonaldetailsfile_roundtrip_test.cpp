@@ -2,10 +2,10 @@
 // and a rewrite of the whole list keep every entry the file held, and a file that opening refuses is
 // never written.
 
+#include "protocol/servertesthelpers.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
-#include "servertesthelpers.h"
 
 #include <QDir>
 #include <QFile>

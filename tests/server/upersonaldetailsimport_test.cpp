@@ -1,9 +1,9 @@
 #include "server/upersonaldetailsimport.h"
 
 #include "foundation/dates.h"
+#include "protocol/servertesthelpers.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
-#include "servertesthelpers.h"
 #include "support/fulldisk.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "server/utelvoservermessages_audit.h"
 
 #include "foundation/helppages.h"
+#include "protocol/servertesthelpers.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "record/xmlvalues.h"
-#include "server/uanonymousdetailsobjects.h"
 #include "server/uauditdata.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "servercallsfixture.h"
-#include "servertesthelpers.h"
 
 #include <pugixml.hpp>
 

@@ -1,8 +1,8 @@
 #include "server/utelvoservermessages_backups.h"
 
 #include "foundation/helppages.h"
+#include "protocol/jarnencryption.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "servercallsfixture.h"

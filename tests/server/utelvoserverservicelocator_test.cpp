@@ -1,12 +1,13 @@
 // The service locator, the pairs chosen by name, and the endpoint configuration that the shell's address
 // rule drives.
 
-#include "serverfixtures.h"
+#include "protocol/serverfixtures.h"
 
 #include "foundation/helppages.h"
 #include "foundation/uusermessagestoreinmemory.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/htmlanswerguard.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoserverservicelocator.h"
 
@@ -76,7 +77,7 @@ TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItW
     ClearLocator();
     TTelvoServerEndpoints endpoints;
     EXPECT_EQ(endpoints.ROChannel()->TargetURL(), QStringLiteral("http://localhost:8099/BIN"));
-    RegisterTelvoServerEndpoints(&endpoints);
+    TelvoServerEndpointsPoint.Plug(&endpoints);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
 
     // Refused before any configuration: the locator stays empty.
@@ -108,7 +109,7 @@ TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItW
         ASSERT_TRUE(message->OnReadFromStream());
         EXPECT_THROW(message->OnReadFromStream()("<HTML>Proxy log-in</HTML>"), ETelvoServerCallReturnsHTML);
     }
-    RegisterTelvoServerEndpoints(nullptr);
+    TelvoServerEndpointsPoint.Plug(nullptr);
     ClearLocator();
 }
 

@@ -1,7 +1,7 @@
 #include "foundation/strings_text.h"
 #include "openrecordstesting.h"
+#include "protocol/jarnencryption.h"
 #include "record/xmlvalues.h"
-#include "server/jarnencryption.h"
 #include "server/ui/uencryptdetails.h"
 #include "server/ui/ufrestorepersonaldetails.h"
 #include "server/upersonaldetailsfile.h"

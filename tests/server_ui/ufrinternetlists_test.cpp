@@ -1,8 +1,8 @@
 #include "foundation/telvoconstants.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "protocol/telvo_intf_types.h"
 #include "record/uobjects_record.h"
-#include "server/telvo_intf_types.h"
 #include "server/ui/ufrinternetpatientlist.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/utelvoserverlistrecordsinframe.h"
@@ -64,11 +64,11 @@ protected:
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(
             QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

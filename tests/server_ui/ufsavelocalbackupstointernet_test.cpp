@@ -1,8 +1,8 @@
 #include "server/ui/ufsavelocalbackupstointernet.h"
 
 #include "foundation/sysutils.h"
+#include "protocol/jarnencryption.h"
 #include "record/uobjects_record.h"
-#include "server/jarnencryption.h"
 #include "server/ufixedphrases.h"
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ulocalbackups.h"

@@ -1,8 +1,8 @@
 #include "server/ui/usaverecordtodatabases.h"
 
 #include "foundation/ui/wizardstep.h"
+#include "protocol/rochannel.h"
 #include "saveroadtesting.h"
-#include "server/rochannel.h"
 #include "server/ui/ufnewinternetrecord.h"
 #include "server/ulocalbackups.h"
 #include "support/scriptedshellquestions.h"

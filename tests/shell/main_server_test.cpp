@@ -21,16 +21,6 @@ public:
     int Calls = 0;
 };
 
-QString GuardMessage(const QByteArray &answer)
-{
-    try {
-        TelvoServerPreProcessMessage(answer);
-    } catch (const ETelvoServerCallReturnsHTML &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(passed)");
-}
-
 } // namespace
 
 TEST(TelvoServerAddressRule, DerivesTheSOAPAddressFromAnAddressEndingInBin)
@@ -63,7 +53,7 @@ TEST(TelvoServerAddressRule, DerivesTheSOAPAddressFromAnAddressEndingInBin)
 TEST(TelvoServerAddressRule, HandsValidAddressesToTheEndpointsAndReportsInvalidOnes)
 {
     TRecordingEndpoints endpoints;
-    RegisterTelvoServerEndpoints(&endpoints);
+    TelvoServerEndpointsPoint.Plug(&endpoints);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
 
     EXPECT_TRUE(setInternetWebServiceUrl(QStringLiteral("http://server.example/x/Bin"), messages));
@@ -82,35 +72,7 @@ TEST(TelvoServerAddressRule, HandsValidAddressesToTheEndpointsAndReportsInvalidO
         QStringLiteral("Please type in a valid url, click on the link below to see what this should be."));
     EXPECT_EQ(messages.UserMessages()[0].Url(), HelpPageUrl(4647));
 
-    RegisterTelvoServerEndpoints(nullptr);
+    TelvoServerEndpointsPoint.Plug(nullptr);
     EXPECT_TRUE(setInternetWebServiceUrl(QStringLiteral("http://server.example/bin"), messages));
     EXPECT_EQ(endpoints.Calls, 1);
-}
-
-TEST(TelvoServerHTMLGuard, RaisesWithTheLowerCasedPageWheneverAnAnswerHoldsAClosingTag)
-{
-    struct Case
-    {
-        QByteArray Answer;
-        QString Message;
-    };
-    const Case cases[] = {
-        {"<?xml version=\"1.0\"?><a>fine</a>", QStringLiteral("(passed)")},
-        {"<HTML><body>no closing tag", QStringLiteral("(passed)")},
-        {QByteArray(), QStringLiteral("(passed)")},
-        // From the opening tag through the closing one, lower-cased.
-        {"HTTP junk <HTML><BODY>Log In</BODY></HTML>\r\ntrailer",
-         QStringLiteral("<html><body>log in</body></html>")},
-        // Inside an otherwise valid answer as well.
-        {"<Envelope><x>a</html>b</x></Envelope>", QStringLiteral("<envelope><x>a</html>b")},
-        // Without an opening tag: from the start, and the one character after the closing tag.
-        {"Denied</HTML>!rest", QStringLiteral("denied</html>!")},
-        {"Denied</html>", QStringLiteral("denied</html>")},
-        // An opening tag after the first closing one counts as absent, so the page is never empty.
-        {"a</html><html>b</html>", QStringLiteral("a</html><")},
-        // Text beyond ASCII is read as UTF-8 and lower-cased too.
-        {"<html>\xc3\x89T\xc3\x89</html>", QStringLiteral("<html>\u00e9t\u00e9</html>")},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(GuardMessage(c.Answer), c.Message) << c.Answer.toStdString();
 }

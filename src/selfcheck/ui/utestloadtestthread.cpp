@@ -1,9 +1,9 @@
 #include "selfcheck/ui/utestloadtestthread.h"
 
 #include "foundation/dates.h"
-#include "server/rochannel.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/rochannel.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 
 #include <QElapsedTimer>
 

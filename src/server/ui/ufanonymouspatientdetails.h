@@ -5,7 +5,7 @@
 // form for one of them or for a new patient.
 
 #include "foundation/ui/ujarnform.h"
-#include "server/uanonymousdetailsobjects.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "server/ui/ufchooseinternetpatient.h"
 #include "server/upersonaldetailsobjects.h"
 

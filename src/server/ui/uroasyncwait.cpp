@@ -1,7 +1,7 @@
 #include "server/ui/uroasyncwait.h"
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
-#include "server/roproxy.h"
+#include "protocol/roproxy.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "servertesthelpers.h"
 
-#include "server/roexceptions.h"
-#include "server/telvo_intf_types.h"
+#include "protocol/roexceptions.h"
+#include "protocol/telvo_intf_types.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "server/rovalue.h"
+#include "protocol/rovalue.h"
 
 #include "foundation/dates.h"
-#include "server/roexceptions.h"
+#include "protocol/roexceptions.h"
 
 #include <QRegularExpression>
 

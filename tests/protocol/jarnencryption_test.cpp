@@ -2,8 +2,8 @@
 // "openssl dgst -md5" over the salt and "abc", the whole blocks with "openssl enc -aes-128-cbc -nopad",
 // and the tail with "openssl enc -aes-128-cfb" whose vector is the last ciphertext block (or the IV).
 
-#include "server/jarnencryption.h"
-#include "server/telvologonpassphrase.h"
+#include "protocol/jarnencryption.h"
+#include "protocol/telvologonpassphrase.h"
 
 #include <QBuffer>
 

@@ -1,4 +1,4 @@
-#include "server/roexceptions.h"
+#include "protocol/roexceptions.h"
 
 EROServerException::EROServerException(const QString &errorClass, const QString &message)
     : EROException(message), FErrorClass(errorClass)

@@ -1,4 +1,4 @@
-#include "server/uanonymousdetailsobjects.h"
+#include "protocol/uanonymousdetailsobjects.h"
 
 #include "foundation/brackets.h"
 #include "foundation/uiusermessageprocessor.h"

@@ -1,7 +1,7 @@
-#include "server/roproxy.h"
+#include "protocol/roproxy.h"
 
-#include "server/rochannel.h"
-#include "server/roexceptions.h"
+#include "protocol/rochannel.h"
+#include "protocol/roexceptions.h"
 
 namespace {
 

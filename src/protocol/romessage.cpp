@@ -1,7 +1,7 @@
-#include "server/romessage.h"
+#include "protocol/romessage.h"
 
-#include "server/roexceptions.h"
-#include "shell/main_server.h"
+#include "protocol/htmlanswerguard.h"
+#include "protocol/roexceptions.h"
 
 TROMessageContent RORequest(const QUuid &clientID, const QString &service, const QString &operation)
 {

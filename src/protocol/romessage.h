@@ -4,7 +4,7 @@
 // back. Both sides use them: the client writes requests and reads answers, a server reads requests and
 // writes answers and faults. docs/record-server-protocol.md defines both formats.
 
-#include "server/rovalue.h"
+#include "protocol/rovalue.h"
 
 #include <QByteArray>
 #include <QString>

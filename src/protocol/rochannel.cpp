@@ -1,6 +1,6 @@
-#include "server/rochannel.h"
+#include "protocol/rochannel.h"
 
-#include "server/roexceptions.h"
+#include "protocol/roexceptions.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

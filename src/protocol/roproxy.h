@@ -7,7 +7,7 @@
 // asynchronous proxy serves one request at a time on the main thread: it is busy from the invoke until
 // the answer has been retrieved, and tells when the answer has arrived.
 
-#include "server/romessage.h"
+#include "protocol/romessage.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "server/telvo_intf.h"
+#include "protocol/telvo_intf.h"
 
 #include <functional>
 #include <initializer_list>

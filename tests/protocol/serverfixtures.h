@@ -2,7 +2,7 @@
 // What the record-server tests share: the golden messages, a channel that records requests and hands
 // back canned answers, a scripted HTTP server on 127.0.0.1, and a wait that keeps the event loop running.
 
-#include "server/rochannel.h"
+#include "protocol/rochannel.h"
 #include "support/qtprinters.h"
 
 #include <QByteArray>

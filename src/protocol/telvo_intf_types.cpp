@@ -1,6 +1,6 @@
-#include "server/telvo_intf_types.h"
+#include "protocol/telvo_intf_types.h"
 
-#include "server/roexceptions.h"
+#include "protocol/roexceptions.h"
 
 namespace {
 

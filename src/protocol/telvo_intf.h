@@ -8,9 +8,9 @@
 // Binary values: nothing (std::nullopt) differs from an empty byte stream. Out-parameters of structure,
 // array or Binary type are set to nothing before the answer is read; what is read belongs to the caller.
 
-#include "server/roexceptions.h"
-#include "server/roproxy.h"
-#include "server/telvo_intf_types.h"
+#include "protocol/roexceptions.h"
+#include "protocol/roproxy.h"
+#include "protocol/telvo_intf_types.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "server/jarnencryption.h"
+#include "protocol/jarnencryption.h"
 
 #include <QIODevice>
 

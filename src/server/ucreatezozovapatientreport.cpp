@@ -1,4 +1,4 @@
-#include "server/ui/ucreatezozovapatientreport.h"
+#include "server/ucreatezozovapatientreport.h"
 
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
@@ -6,7 +6,7 @@
 #include "document/printtarget.h"
 #include "foundation/dates.h"
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
-#include "server/uanonymousdetailsobjects.h"
+#include "protocol/uanonymousdetailsobjects.h"
 #include "server/upersonaldetailsobjects.h"
 
 #include <QPainter>

@@ -4,8 +4,8 @@
 
 #include "serverfixtures.h"
 
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 
 #include <gtest/gtest.h>
 

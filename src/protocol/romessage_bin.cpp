@@ -1,6 +1,6 @@
-#include "server/romessage.h"
+#include "protocol/romessage.h"
 
-#include "server/roexceptions.h"
+#include "protocol/roexceptions.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

@@ -3,9 +3,9 @@
 
 #include "serverfixtures.h"
 
-#include "server/roexceptions.h"
-#include "server/romessage.h"
-#include "server/telvo_intf.h"
+#include "protocol/roexceptions.h"
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // an answer belongs to whoever receives it; one given as an in-parameter stays the caller's.
 
 #include "foundation/sysutils.h"
-#include "server/rovalue.h"
+#include "protocol/rovalue.h"
 
 #include <QString>
 

@@ -1,0 +1,88 @@
+#pragma once
+// One client's connection to the stand-in: it watches what the client sends (idle time, the deadline of
+// each request, the size of what is not answered yet) and hands its requests to the front one at a time,
+// so that they are carried out and answered in the order they came, as HTTP/1.1 asks of pipelined
+// requests.
+
+#include "recordserver/recordserverfront.h"
+#include "recordserver/requestframing.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+class QHttpServerResponder;
+class QTcpSocket;
+
+struct TConnectionLimits
+{
+    // Nothing received, within a request or between requests, while no answer is owed.
+    std::chrono::milliseconds Idle{60000};
+    // From the first byte of a request to its last.
+    std::chrono::milliseconds Request{60000};
+    // From the connection to the end of its TLS handshake.
+    std::chrono::milliseconds Handshake{5000};
+};
+
+// The largest body a request may announce or carry.
+constexpr qint64 MaxRequestBodyBytes = 64 * 1024 * 1024;
+
+class THttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Becomes the socket's child; made before the HTTP server reads the socket, so that it sees each new
+    // byte first.
+    THttpConnection(QTcpSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits);
+    // The connection of a socket made by the server.
+    static THttpConnection *Of(QTcpSocket *socket);
+
+    // A whole request from the HTTP server's parser, with the responder that answers it.
+    void Take(const THttpRequestIn &request, const std::shared_ptr<QHttpServerResponder> &responder);
+    // A whole request from the parser that is answered with the status alone, in its turn, and ends the
+    // connection.
+    void Refuse(int status);
+
+private:
+    struct TPending
+    {
+        THttpRequestIn Request;
+        std::shared_ptr<QHttpServerResponder> Responder;
+        // Not 0: answered with this status alone, and the connection closes.
+        int RefusalStatus = 0;
+    };
+
+    void Received();
+    bool Owes() const { return FBusy || !FQueue.empty(); }
+    // After each request the parser hands over.
+    void Counted();
+    void Queue(TPending pending);
+    void QueueRefusal(int status);
+    void Next();
+    void Answer(const std::shared_ptr<QHttpServerResponder> &responder, const THttpReplyOut &reply);
+
+    QTcpSocket *FSocket;
+    TRecordServerFront &FFront;
+    TConnectionLimits FLimits;
+    QTimer FIdle;
+    QTimer FDeadline;
+    TRequestFraming FFraming{MaxRequestBodyBytes};
+    // The bytes that the HTTP server left unread when it took its last request: it reads them at its next
+    // turn, and they are not new.
+    qint64 FLeftUnread = 0;
+    // The bytes of the requests not answered yet.
+    qint64 FReceived = 0;
+    // The requests handed over by the HTTP server, and how many of them come before a body above the cap.
+    qint64 FTaken = 0;
+    qint64 FRefuseAfter = -1;
+    std::deque<TPending> FQueue;
+    // A request is with the front; Next is handing requests over.
+    bool FBusy = false;
+    bool FInNext = false;
+    // Nothing more is read or answered: the connection is closing.
+    bool FClosing = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Where each HTTP request on a connection begins and ends, followed as the bytes arrive, before the HTTP
+// parser has a whole request: so that a request's deadline runs from its first byte, and a body above the
+// cap is refused before it is sent. Only heads and Content-Length are read; a body in chunks, or a head
+// that cannot be read, leaves the rest of the connection to the parser alone.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class TRequestFraming
+{
+public:
+    explicit TRequestFraming(qint64 maxBodyBytes) : FMaxBodyBytes(maxBodyBytes) {}
+
+    // Follows the bytes that came next. False when a head announces a body above the cap; nothing after
+    // that head is followed.
+    bool Take(QByteArrayView bytes);
+    // The requests whose first byte has come, and those that are whole.
+    qint64 Begun() const { return FBegun; }
+    qint64 Ended() const { return FEnded; }
+    // A request has begun and is not whole yet.
+    bool InRequest() const { return FState == TState::Head || FState == TState::Body; }
+    // The ends of requests can no longer be told.
+    bool Lost() const { return FState == TState::Lost; }
+
+private:
+    enum class TState
+    {
+        Between,
+        Head,
+        Body,
+        Lost
+    };
+
+    qsizetype TakeHead(QByteArrayView bytes);
+    // Reads the whole head: the length of its body, or that it cannot be told.
+    void ReadHead();
+    void EndRequest();
+
+    qint64 FMaxBodyBytes;
+    TState FState = TState::Between;
+    QByteArray FHead;
+    qint64 FBodyLeft = 0;
+    qint64 FBegun = 0;
+    qint64 FEnded = 0;
+};
