@@ -65,8 +65,8 @@ public:
 class THintRecordingMainForm : public IMainForm
 {
 public:
-    THintRecordingMainForm() { RegisterMainForm(this); }
-    ~THintRecordingMainForm() override { RegisterMainForm(nullptr); }
+    THintRecordingMainForm() { MainFormPoint.Plug(this); }
+    ~THintRecordingMainForm() override { MainFormPoint.Plug(nullptr); }
     THintRecordingMainForm(const THintRecordingMainForm &) = delete;
     THintRecordingMainForm &operator=(const THintRecordingMainForm &) = delete;
     void SetHint(const QString &text) override { Hints << text; }
