@@ -119,7 +119,14 @@ void TTextFile::OpenRead(const QString &name)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(QStringLiteral("Cannot read file"));
-    FContent = Windows1252ToString(bytes);
+    OpenReadText(name, Windows1252ToString(bytes));
+}
+
+void TTextFile::OpenReadText(const QString &name, const QString &text)
+{
+    Close();
+    FName = name;
+    FContent = text;
     FPosition = 0;
     FReading = true;
 }

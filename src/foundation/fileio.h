@@ -49,6 +49,8 @@ public:
     TTextFile &operator=(const TTextFile &) = delete;
 
     void OpenRead(const QString &name);
+    // Reading a text already in memory, under the name of the file it came from.
+    void OpenReadText(const QString &name, const QString &text);
     void OpenWrite(const QString &name);
     // Writes go to memory, for a caller that replaces its files only once all of them are made; the
     // name is the one messages give.
@@ -58,6 +60,8 @@ public:
     // Ends reading, or commits what was written; raises EInOutError when the commit fails.
     void Close();
     const QString &FileName() const { return FName; }
+    // The whole text being read.
+    const QString &Text() const { return FContent; }
 
     // Where reading stands, in characters from the start, and a return to such a place.
     qsizetype Position() const { return FPosition; }

@@ -5,6 +5,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "record/uobjects_record.h"
 #include "record/uobjects_timelineitems.h"
+#include "record/xmlvalues.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -197,6 +198,11 @@ bool ReadMeterDateTime(const QString &text, TDateTime &dateTime)
         return false;
     dateTime = date + time;
     return true;
+}
+
+bool IsMeterText(const QString &text)
+{
+    return FirstNonXMLCharacter(text) < 0;
 }
 
 bool ReadMeterNumber(const QString &text, double &value)

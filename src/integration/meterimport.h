@@ -92,6 +92,9 @@ bool ReadMeterDate(const QString &text, TDateTime &date);
 bool ReadMeterTime(const QString &text, TDateTime &time);
 // A meter date, a blank, a meter time; a date-time before 1900, which a record cannot keep, is none.
 bool ReadMeterDateTime(const QString &text, TDateTime &dateTime);
+// Whether a record can keep the text: it holds no character that an XML file cannot hold (a control
+// character other than tab and the line ends, U+FFFE, U+FFFF), which would make the record unsaveable.
+bool IsMeterText(const QString &text);
 // A finite decimal number with "." whatever the user's locale.
 bool ReadMeterNumber(const QString &text, double &value);
 // A meter number above 0: a value of 0 is no value, and no meter measures a negative flow or volume.

@@ -1,13 +1,43 @@
 #include "integration/udatabaseconversion.h"
 
 #include "foundation/mainformservices.h"
+#include "foundation/uiusermessageprocessor.h"
 #include "foundation/waitbar.h"
 #include "record/uobjects_record.h"
+#include "record/xmlvalues.h"
 
 #include <cmath>
 
+void LeaveOutNonXMLCharacters(TDemographic &header, IProcessUserMessage *sink)
+{
+    // Sets the text without those characters and tells the sink, when it held any.
+    const auto keep = [sink](const QString &place, const QString &text, const auto &set) {
+        QStringList removed;
+        const QString kept = WithoutNonXMLCharacters(text, removed);
+        if (removed.isEmpty())
+            return;
+        set(kept);
+        if (sink)
+            sink->processUserMessage(QString(), NonXMLCharactersLeftOutMessage(place, removed), QString());
+    };
+    keep(QStringLiteral("the patient ID"), header.ID(), [&](const QString &t) { header.setID(t); });
+    keep(QStringLiteral("the first name"), header.FirstName(),
+         [&](const QString &t) { header.setFirstName(t); });
+    keep(QStringLiteral("the middle names"), header.MiddleNames(),
+         [&](const QString &t) { header.setMiddleNames(t); });
+    keep(QStringLiteral("the family name"), header.FamilyName(),
+         [&](const QString &t) { header.setFamilyName(t); });
+    for (int i = 0; i < header.JobsReadOnly()->Count(); ++i)
+        keep(QStringLiteral("a job"), header.JobsReadOnly()->getByIndex(i),
+             [&](const QString &t) { header.RenameJob(i, t); });
+    for (int i = 0; i < header.TreatmentsReadOnly()->Count(); ++i)
+        keep(QStringLiteral("a treatment"), header.TreatmentsReadOnly()->getByIndex(i),
+             [&](const QString &t) { header.RenameTreatment(i, t); });
+}
+
 void HandOver(TConvertedRecord &converted, TReadRecords &records)
 {
+    LeaveOutNonXMLCharacters(*converted.Editable().Demographic(), converted.Sink);
     converted.Updates.reset();
     // Only now is the timeline in order, so that the age is taken at its earliest item rather than at
     // the first one added; the predicted values follow that age.

@@ -13,7 +13,9 @@
 #include <optional>
 #include <tuple>
 
+class IProcessUserMessage;
 class IProcessUserMessageNestable;
+class TDemographic;
 class IWaitBar;
 
 // A record being converted, with its update bracket open until it is handed over or dropped; dropped
@@ -28,9 +30,14 @@ struct TConvertedRecord
     TSpirometryRecord &Editable() { return *Record->Editable(); }
 };
 
-// Closes the record's bracket, sets the age from the date of birth (when one was given) and the
-// earliest item, with the predicted values of that age when the header allows them, marks the record
-// changed and passes it to the caller, who owns it from then on.
+// The header's texts that a conversion takes from a meter program's file (the ID, the names, the jobs
+// and the treatments) without the characters an XML file cannot hold, which would make the record
+// unsaveable; each text that held one is reported to the sink, when there is one.
+void LeaveOutNonXMLCharacters(TDemographic &header, IProcessUserMessage *sink);
+
+// Closes the record's bracket, leaves out of its header what no save could write, sets the age from the date
+// of birth (when one was given) and the earliest item, with the predicted values of that age when the header
+// allows them, marks the record changed and passes it to the caller, who owns it from then on.
 void HandOver(TConvertedRecord &converted, TReadRecords &records);
 
 // The databases compare texts without letter case and numbers by value, in joins, groups and orders.

@@ -7,6 +7,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/waitbar.h"
 #include "integration/lotusworksheet.h"
+#include "integration/udatabaseconversion.h"
 #include "record/uobjects_record.h"
 
 #include <QFileInfo>
@@ -170,6 +171,7 @@ bool ReadSheet(const QString &filename, IWorksheetCells &sheet, TSpirometryRecor
     header.setMeterType(omOtherLinear);
     header.setMeterName(QStringLiteral("Micro Medical"));
     header.splitAndSetNames(sheet.getCell(3, 1).trimmed());
+    LeaveOutNonXMLCharacters(header, &sink);
     bar.StepIt();
     ReadBlows(sheet, record, sink, bar);
     return true;

@@ -78,6 +78,10 @@ private:
             importable = false;
         }
         const QString note = FKind.Notes ? QString::fromUtf8(reading.child("note").text().get()) : QString();
+        if (!IsMeterText(note)) {
+            Line(QStringLiteral("The note holds characters that are not text, cannot import reading"));
+            importable = false;
+        }
         ++FSeen;
         if (!importable)
             return true;

@@ -51,6 +51,11 @@ private:
             Line(QStringLiteral("Could not convert value in to a peak flow: ") + field(1));
             skip = true;
         }
+        if (!IsMeterText(field(4)) || !IsMeterText(field(5))) {
+            Line(QStringLiteral("The comment or location holds characters that are not text, cannot import "
+                                "reading"));
+            skip = true;
+        }
         if (skip || AlreadyThere(FReadingsAttempted, dt))
             return;
         QString comment;

@@ -9,6 +9,7 @@
 #include "record/txf.h"
 #include "record/uobjects_record.h"
 #include "record/uobjects_telvoday.h"
+#include "record/xmlvalues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +52,27 @@ qsizetype EndOfLine(TTextFile &f)
     const qsizetype end = f.Position();
     f.Seek(start);
     return end;
+}
+
+// A character an XML file cannot hold (a control character other than tab and the line ends) would make
+// the record unsaveable once read into one of its texts: it is left out of the file's text before
+// anything is read, and each line that held one is reported.
+void LeaveOutNonXMLCharacters(TTextFile &f, IProcessUserMessage &sink)
+{
+    if (FirstNonXMLCharacter(f.Text()) < 0)
+        return;
+    QStringList lines = f.Text().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList removed;
+        lines[i] = WithoutNonXMLCharacters(lines[i], removed);
+        if (!removed.isEmpty())
+            ReportReadProblem(
+                sink,
+                NonXMLCharactersLeftOutMessage(
+                    QStringLiteral("line %1 of \"%2\"").arg(i + 1).arg(QFileInfo(f.FileName()).fileName()),
+                    removed));
+    }
+    f.OpenReadText(f.FileName(), lines.join(QLatin1Char('\n')));
 }
 
 // Readings file
@@ -254,6 +276,7 @@ void ReadDIF(TSpirometryRecord &record, const QString &readingsFile, IProcessUse
         return;
     TTextFile f;
     OpenTextForRead(f, name);
+    LeaveOutNonXMLCharacters(f, sink);
     if (f.ReadLine() != QLatin1String("SPECIAL:"))
         return;
     record.Demographic()->Interpretation()->WorkExposures()->Clear();
@@ -488,6 +511,7 @@ void TSpirometryRecord::ReadFromTDF(IProcessUserMessage &sink)
 
 void TSpirometryRecord::ReadFromTDF(TTextFile &f, IProcessUserMessage &sink, bool linear)
 {
+    LeaveOutNonXMLCharacters(f, sink);
     TLineItems lineItems;
     {
         // One bracket around the items: the timeline sorts and tidies once, not after every line.

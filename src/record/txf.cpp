@@ -72,20 +72,32 @@ void DescribePlace(const pugi::xml_node &element, QString &item, QString &field)
     field = names.join(u'/');
 }
 
+// Where a text stands, for the user: "\"comment/comment\" of the reading at 01/02/2003 08:30".
+QString PlaceOf(const pugi::xml_node &element)
+{
+    QString item, field;
+    DescribePlace(element, item, field);
+    QString place = QStringLiteral("\"%1\"").arg(field);
+    if (!item.isEmpty())
+        place = field.isEmpty() ? item : place + QStringLiteral(" of ") + item;
+    return place;
+}
+
 // Texts that were not UTF-8 are read all the same; the user is told which, and what they now say.
 void ReportMendedTexts(pugi::xml_document &document, IProcessUserMessage &sink)
 {
-    for (const pugi::xml_node &element : MendTextsNotInUTF8(document)) {
-        QString item, field;
-        DescribePlace(element, item, field);
-        QString place = QStringLiteral("\"%1\"").arg(field);
-        if (!item.isEmpty())
-            place = field.isEmpty() ? item : place + QStringLiteral(" of ") + item;
+    for (const pugi::xml_node &element : MendTextsNotInUTF8(document))
         ReportReadProblem(
             sink, QStringLiteral("Invalid text: The text of %1 is not valid UTF-8. Its unreadable bytes were "
                                  "read as Windows-1252 characters, giving \"%2\". Please check it.")
-                      .arg(place, ValueAsString(element)));
-    }
+                      .arg(PlaceOf(element), ValueAsString(element)));
+}
+
+// Both, for a document whose bytes were not plain ASCII.
+void ReportTextsReadOtherwise(pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    ReportMendedTexts(document, sink);
+    ReportNonXMLCharacters(document, sink);
 }
 
 } // namespace
@@ -102,6 +114,13 @@ TTimelineXMLNames TimelineXMLNames(const TDemographicReadOnly &header)
     return names;
 }
 
+void ReportNonXMLCharacters(pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    for (const TNonXMLText &text : RemoveNonXMLCharacters(document))
+        ReportReadProblem(sink, QStringLiteral("Invalid text: ") +
+                                    NonXMLCharactersLeftOutMessage(PlaceOf(text.Element), text.Characters));
+}
+
 QString TXFNewerVersionMessage()
 {
     return QStringLiteral(
@@ -116,7 +135,7 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
     QByteArray bytes; // the document's texts: it goes first
     pugi::xml_document document;
     if (!ParseFile(document, bytes, Filename()))
-        ReportMendedTexts(document, sink);
+        ReportTextsReadOtherwise(document, sink);
     {
         const TUpdateBracket updates(*this);
         ReadFromTXF(document, sink, false);
@@ -148,6 +167,7 @@ bool TSpirometryRecord::ReadFromTXFString(const QString &text, IProcessUserMessa
                               .arg(QString::fromUtf8(result.description()))
                               .arg(result.offset));
     CheckXMLDepth(document);
+    ReportNonXMLCharacters(document, sink);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
@@ -157,7 +177,7 @@ bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage
     const QByteArray bytes = stream.readAll();
     XMLDocumentFromBytes(document, bytes);
     if (!DocumentBytesPlainASCII(bytes))
-        ReportMendedTexts(document, sink);
+        ReportTextsReadOtherwise(document, sink);
     return ReadFromTXF(document, sink, forceModifiable);
 }
 

@@ -7,12 +7,17 @@
 
 #include <QString>
 
+class IProcessUserMessage;
 class TDemographicReadOnly;
 
 // The version this program writes; a record of a greater one was written by a newer program.
 constexpr int TXFVersion = 2;
 
 QString TXFNewerVersionMessage();
+
+// Leaves the characters an XML file cannot hold out of the parsed document's texts, telling the sink
+// of each text as a read problem, so that a record read from it can always be saved again.
+void ReportNonXMLCharacters(pugi::xml_document &document, IProcessUserMessage &sink);
 
 // The descriptions by which the record's timeline items name their work exposure and custom timeline.
 TTimelineXMLNames TimelineXMLNames(const TDemographicReadOnly &header);

@@ -593,11 +593,12 @@ TDateTime ValueAsDateTime(const pugi::xml_node &node)
     return XMLTextToDateTime(ValueAsString(node));
 }
 
-namespace {
+bool IsXMLCharacter(char32_t c)
+{
+    return c == U'\t' || c == U'\n' || c == U'\r' || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
-// Where the first character lies that XML 1.0 does not allow, not even as a reference: a control
-// character other than tab, line feed and carriage return, half of a surrogate pair, U+FFFE or U+FFFF;
-// -1 when there is none.
 qsizetype FirstNonXMLCharacter(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -606,15 +607,30 @@ qsizetype FirstNonXMLCharacter(const QString &text)
             ++i;
             continue;
         }
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) || c == 0xFFFE ||
-            c == 0xFFFF)
+        // Half of a surrogate pair, alone, is no character at all.
+        if (!IsXMLCharacter(c) || QChar::isSurrogate(c))
             return i;
     }
     return -1;
 }
 
-// The elements from the document's root down to the node, an element after others of its name with
-// its position among them: "telvo/record/demographic/jobs/job[2]/name".
+QString CharacterCode(char16_t c)
+{
+    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+QString WithoutNonXMLCharacters(const QString &text, QStringList &removed)
+{
+    QString kept = text;
+    for (qsizetype at = FirstNonXMLCharacter(kept); at >= 0; at = FirstNonXMLCharacter(kept)) {
+        const QString code = CharacterCode(kept.at(at).unicode());
+        if (!removed.contains(code))
+            removed << code;
+        kept.remove(at, 1);
+    }
+    return kept;
+}
+
 QString ElementPath(pugi::xml_node node)
 {
     QStringList names;
@@ -629,7 +645,71 @@ QString ElementPath(pugi::xml_node node)
     return names.join(QLatin1Char('/'));
 }
 
+namespace {
+
+// Whether the UTF-8 text may hold a character XML 1.0 does not allow: a control byte other than tab,
+// line feed and carriage return, or the lead byte of U+FFFE and U+FFFF. Most texts are ruled out here,
+// without being made into a QString.
+bool MayHoldNonXMLCharacter(const char *text)
+{
+    for (const auto *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
+        if ((*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') || *p == 0xEF)
+            return true;
+    return false;
+}
+
+// Sets the text without the characters XML 1.0 does not allow, adding their codes to removed; false
+// when it had none.
+template <typename TSetter>
+bool SetWithoutNonXMLCharacters(const char *value, QStringList &removed, TSetter set)
+{
+    if (!MayHoldNonXMLCharacter(value))
+        return false;
+    const QString text = QString::fromUtf8(value);
+    if (FirstNonXMLCharacter(text) < 0)
+        return false;
+    set(WithoutNonXMLCharacters(text, removed).toUtf8());
+    return true;
+}
+
+void RemoveNonXMLCharactersBelow(pugi::xml_node node, QList<TNonXMLText> &found)
+{
+    QStringList removed;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+         attribute = attribute.next_attribute())
+        SetWithoutNonXMLCharacters(attribute.value(), removed,
+                                   [&](const QByteArray &kept) { attribute.set_value(kept.constData()); });
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            RemoveNonXMLCharactersBelow(child, found);
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            SetWithoutNonXMLCharacters(child.value(), removed,
+                                       [&](const QByteArray &kept) { child.set_value(kept.constData()); });
+    }
+    if (!removed.isEmpty())
+        found.append({node, removed});
+}
+
 } // namespace
+
+QList<TNonXMLText> RemoveNonXMLCharacters(pugi::xml_node node)
+{
+    QList<TNonXMLText> found;
+    RemoveNonXMLCharactersBelow(node, found);
+    return found;
+}
+
+QString NonXMLCharactersLeftOutMessage(const QString &place, const QStringList &codes)
+{
+    if (codes.size() == 1)
+        return QStringLiteral(
+                   "The text of %1 held the character %2, which an XML file cannot hold. It has been "
+                   "left out.")
+            .arg(place, codes.first());
+    return QStringLiteral("The text of %1 held the characters %2, which an XML file cannot hold. They have "
+                          "been left out.")
+        .arg(place, codes.join(QStringLiteral(", ")));
+}
 
 pugi::xml_node NodeNew(pugi::xml_node parent, const char *name)
 {
@@ -640,11 +720,10 @@ pugi::xml_node WriteString(pugi::xml_node parent, const char *name, const QStrin
 {
     // Written, such a character would end the text (a NUL) or make the file unreadable as XML.
     if (const qsizetype at = FirstNonXMLCharacter(value); at >= 0) {
-        const QString code =
-            QStringLiteral("%1").arg(value.at(at).unicode(), 4, 16, QLatin1Char('0')).toUpper();
-        throw Exception(QStringLiteral("The text of %1/%2 holds the character U+%3, which an XML file cannot "
-                                       "hold. Nothing has been saved.")
-                            .arg(ElementPath(parent), QString::fromUtf8(name), code));
+        throw Exception(
+            QStringLiteral("The text of %1/%2 holds the character %3, which an XML file cannot "
+                           "hold. Nothing has been saved.")
+                .arg(ElementPath(parent), QString::fromUtf8(name), CharacterCode(value.at(at).unicode())));
     }
     pugi::xml_node node = NodeNew(parent, name);
     // An empty text would leave an empty text node behind; the element stays empty instead.
@@ -859,14 +938,16 @@ bool DocumentBytesPlainASCII(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const size_t size = static_cast<size_t>(bytes.size());
-    // One pass the compiler can widen: the bytes or'ed together show any byte above 127, their least
-    // any zero byte.
-    unsigned char all = 0, least = 0xff;
+    // One pass the compiler can widen: the bytes or'ed together show any byte above 127, the control
+    // bytes other than tab, line feed and carriage return (a zero byte among them) are counted.
+    unsigned char all = 0;
+    unsigned char controls = 0;
     for (size_t i = 0; i < size; ++i) {
-        all |= data[i];
-        least = std::min(least, data[i]);
+        const unsigned char b = data[i];
+        all |= b;
+        controls |= static_cast<unsigned char>((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
     }
-    if ((all & 0x80) != 0 || least == 0)
+    if ((all & 0x80) != 0 || controls != 0)
         return false;
     for (const void *amp = std::memchr(data, '&', size); amp;) {
         const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(amp) - data);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -84,6 +85,35 @@ double ValueAsFloat(const pugi::xml_node &node);
 float ValueAsSingle(const pugi::xml_node &node);
 TDateTime ValueAsDateTime(const pugi::xml_node &node);
 
+// Whether XML 1.0 allows the character in a text, not even as a reference: a control character other
+// than tab, line feed and carriage return, half of a surrogate pair, U+FFFE and U+FFFF are not. The
+// writer refuses such a text and every reader leaves such characters out, so that nothing read makes a
+// record or the patient-details file unsaveable.
+bool IsXMLCharacter(char32_t c);
+// Where the first such character lies in the text (a lone half of a surrogate pair included); -1 when
+// there is none.
+qsizetype FirstNonXMLCharacter(const QString &text);
+// How messages name a character: "U+0001".
+QString CharacterCode(char16_t c);
+// The text without the characters XML 1.0 does not allow; the codes of those left out are added to
+// removed, each once.
+QString WithoutNonXMLCharacters(const QString &text, QStringList &removed);
+// The elements from the document's root down to the node, an element after others of its name with
+// its position among them: "telvo/record/demographic/jobs/job[2]/name".
+QString ElementPath(pugi::xml_node node);
+// An element of a parsed document whose text or attributes held characters XML 1.0 does not allow
+// (pugixml reads them, raw or as references such as "&#1;"), and their codes.
+struct TNonXMLText
+{
+    pugi::xml_node Element;
+    QStringList Characters;
+};
+// Leaves those characters out of every text and attribute below the node; answers where they were, for
+// the reader to tell the user.
+QList<TNonXMLText> RemoveNonXMLCharacters(pugi::xml_node node);
+// What the readers tell the user of such characters left out of the text at the place.
+QString NonXMLCharactersLeftOutMessage(const QString &place, const QStringList &codes);
+
 // Appends a child element holding the value in its form and answers it. A text holding a character
 // that XML 1.0 does not allow raises, naming the element, and appends nothing.
 pugi::xml_node NodeNew(pugi::xml_node parent, const char *name);
@@ -129,6 +159,7 @@ void XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes);
 // Windows-1252 characters, rather than each becoming a replacement character that a save would make
 // for good. Answers the elements whose text was read so, for the reader to tell the user.
 QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document);
-// Whether every text of a document parsed from these bytes is plain ASCII, so that none needs mending:
-// no byte outside 1 to 127 (which also rules out the wide encodings) and no character reference.
+// Whether every text of a document parsed from these bytes is plain ASCII that XML 1.0 allows, so that
+// none needs mending nor has a character to leave out: no byte outside tab, line feed, carriage return
+// and 32 to 127 (which also rules out the wide encodings) and no character reference.
 bool DocumentBytesPlainASCII(const QByteArray &bytes);

@@ -119,6 +119,15 @@ std::optional<int32_t> DocumentVersion(const pugi::xml_document &document)
     }
 }
 
+// A text the file holds that no save could write (a control character, as "&#1;" or raw) is left out,
+// and the user is told where, so that the patients' identities can always be saved again.
+void ReportCharactersLeftOut(pugi::xml_document &document, IProcessUserMessage &sink)
+{
+    for (const TNonXMLText &text : RemoveNonXMLCharacters(document))
+        Report(sink, QStringLiteral("Characters left out of the patient details"),
+               NonXMLCharactersLeftOutMessage(ElementPath(text.Element), text.Characters), HelpReading);
+}
+
 // A save stopped because what it would write does not open again. Reported without "Unexpected Error".
 TELVO_DECLARE_EXCEPTION(EPersonalDetailsNotReadable, EPersonalDetails)
 
@@ -364,6 +373,7 @@ std::unique_ptr<pugi::xml_document> LoadPersonalDetailsDocument(QIODevice &strea
     }
     if (IsPersonalDetailsDocumentRefused(*document, sink))
         return nullptr;
+    ReportCharactersLeftOut(*document, sink);
     return document;
 }
 

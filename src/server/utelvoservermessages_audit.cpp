@@ -96,6 +96,12 @@ bool TCallOpenPatientAnonymousDetails::processRequest(IProcessUserMessage &UserM
     details.setDefaults();
     pugi::xml_document document;
     XMLDocumentFromBytes(document, FAnonymousDetailsStream.value_or(QByteArray()));
+    // What no later save could send back is left out as it comes in, and the user is told where.
+    for (const TNonXMLText &text : RemoveNonXMLCharacters(document))
+        UserMessageProcessor.processUserMessage(
+            QStringLiteral("Characters left out of the clinical / audit details"),
+            NonXMLCharactersLeftOutMessage(ElementPath(text.Element), text.Characters),
+            failureUrlReceiveRequest());
 
     // What only this computer knows comes first: the server's record workplaces are appended after it.
     try {

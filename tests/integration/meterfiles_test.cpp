@@ -437,6 +437,39 @@ TEST(MeterFileImports, ValuesAndDatesARecordCannotKeepAreRefusedLineByLine)
     ExpectContentCases(cases);
 }
 
+// A note or comment holding a character no XML file may hold (raw or as "&#1;") went into the reading's
+// comment, and every save of the record was then refused: that line is refused with its message.
+TEST(MeterFileImports, TextsARecordCannotKeepAreRefusedLineByLine)
+{
+    const QString smart = QStringLiteral("Smart Peak Flow Import");
+    const TContentCase cases[] = {
+        {ImportSmartRaveVuriFile,
+         "Date,PEF,Other,Other,Comments,Location\n2024-03-04T08:30:00,420,,,Co\x01ugh,Work\n"
+         "2024-03-04T09:00:00,430,,,Cough,W\x1f"
+         "ork\n2024-03-04T10:00:00,450,,,Tab\tbed,Work\n",
+         {"smart.csv",
+          {{At(0, 10, 0), 450, 0, tsNotSure, "Location: Work, Comments: Tab\tbed", smart}},
+          {"The comment or location holds characters that are not text, cannot import reading",
+           "The comment or location holds characters that are not text, cannot import reading",
+           "Loaded Spirometry Reading: 3"},
+          "1 records converted out of 3",
+          At(0, 10, 0)}},
+        {ImportMobilePhoneFile,
+         "<Readings><Reading><pef>400</pef><dateandtime>04/03/2024 08:30</dateandtime><note>Co&#1;ugh</note>"
+         "</Reading><Reading><pef>410</pef><dateandtime>04/03/2024 09:00</dateandtime><note>Cough\x02</note>"
+         "</Reading><Reading><pef>450</pef><dateandtime>04/03/2024 10:00</dateandtime><note>Cold</note>"
+         "</Reading></Readings>",
+         {"pef_logger.xml",
+          {{At(0, 10, 0), 450, 0, tsNotSure, "Cold", "From Mobile"}},
+          {"The note holds characters that are not text, cannot import reading",
+           "The note holds characters that are not text, cannot import reading",
+           "Loaded Spirometry Reading: 3"},
+          "1 records converted out of 3",
+          At(0, 10, 0)}},
+    };
+    ExpectContentCases(cases);
+}
+
 // Blanks around the fields of a comma-separated meter file (", " between them) are not part of them.
 TEST(MeterFileImports, FieldsAreReadWithoutTheirBlanks)
 {

@@ -8,6 +8,7 @@
 #include "support/lotusworksheetwriter.h"
 #include "support/qtprinters.h"
 #include "support/recordingsink.h"
+#include "support/recordroundtrip.h"
 
 #include <QTemporaryDir>
 
@@ -98,6 +99,24 @@ TEST(MicroMedical, TheHeaderComesFromTheTopOfTheSheet)
     EXPECT_TRUE(record.VHeader()->ConvertedFromFilename().endsWith(QStringLiteral("/ann.wk1")));
     EXPECT_EQ(converted.Readings(), 0) << "nothing below row 5";
     EXPECT_TRUE(converted.Sink.Messages.isEmpty());
+}
+
+// A unit ID holding a character no XML file may hold went into the record, whose every save was then
+// refused: it is left out, the sink is told, and the record saves.
+TEST(MicroMedical, AnIDARecordCannotKeepLosesTheCharacterAndSaysSo)
+{
+    TConverted converted;
+    Convert(MicroMedicalSheet({TRow{}}, QStringLiteral("Unit ID: 44\x02"
+                                                       "71")),
+            converted);
+    ASSERT_EQ(converted.Records.size(), 1u);
+    const TSpirometryRecordContainer &record = *converted.Records[0];
+    EXPECT_EQ(record.Locked()->Demographic()->ID(), QStringLiteral("4471"));
+    EXPECT_EQ(converted.Sink.Messages,
+              QStringList{"The text of the patient ID held the character U+0002, which an "
+                          "XML file cannot hold. It has been left out."});
+    EXPECT_EQ(converted.Readings(), 1);
+    EXPECT_EQ(SaveAndReopenProblem(record), QString());
 }
 
 TEST(MicroMedical, EachBlowGroupGivesOneReadingOfItsBestValues)

@@ -5,6 +5,7 @@
 
 #include "scriptedchooser.h"
 #include "support/qtprinters.h"
+#include "support/recordroundtrip.h"
 #include "support/testdates.h"
 
 #include <QFile>
@@ -44,10 +45,11 @@ struct TConversion
     TProcessUserMessagesStoreInMemory Sink{QStringLiteral("file")};
     TReadRecords Records;
 
-    explicit TConversion(std::optional<QStringList> answer, const QString &sessions = Sessions)
+    explicit TConversion(std::optional<QStringList> answer, const QString &sessions = Sessions,
+                         const QString &demographic = Demographic)
     {
         TScriptedChooser chooser(std::move(answer));
-        TfMiniWrightDigital::Convert(Demographic, sessions, Sink, Records);
+        TfMiniWrightDigital::Convert(demographic, sessions, Sink, Records);
         Asked = chooser.Asked;
     }
     QStringList Asked;
@@ -209,4 +211,35 @@ TEST(MiniWrightDigitalPair, TheAgeIsAtTheEarliestReadingAndFieldsLoseTheirBlanks
         EXPECT_NE(PredictedPEFAt(43), PredictedPEFAt(44));
         EXPECT_EQ(Texts(*sink.getChildProcessor(0)), QStringList());
     }
+}
+
+// A name holding a character no XML file may hold went into the record, whose every save was then
+// refused: it is left out, the patient's entry says so, and the record saves.
+TEST(MiniWrightDigitalPair, ANameARecordCannotKeepLosesTheCharacterAndSaysSo)
+{
+    const QTemporaryDir folder;
+    const QString demographic = folder.filePath(QStringLiteral("Demographic.csv"));
+    QFile file(demographic);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID,Surname,Forename,DOB,Sex,Height\r\nP1,Le\x01"
+               "e,A\x1f"
+               "nn,01/02/1970,1,172\r\n");
+    file.close();
+    TConversion run(QStringList{QStringLiteral("A\x1f"
+                                               "nn Le\x01"
+                                               "e")},
+                    Sessions, demographic);
+    ASSERT_EQ(run.Records.size(), 1u);
+    const TSpirometryRecordContainer &record = *run.Records[0];
+    EXPECT_EQ(record.PatientName(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(
+        Texts(*run.Sink.getChildProcessor(0)),
+        QStringList({"Invalid reading found: P1,05/03/2024,25:00,2.8,410",
+                     "The text of the first name held the character U+001F, which an XML file cannot hold. "
+                     "It has been left out.",
+                     "The text of the family name held the character U+0001, which an XML file cannot "
+                     "hold. It has been left out."}));
+    QByteArray saved;
+    ASSERT_NO_THROW(saved = SavedBytes(record));
+    EXPECT_TRUE(saved.contains("<firstname>Ann</firstname><familyname>Lee</familyname>"));
 }

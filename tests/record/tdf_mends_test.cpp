@@ -291,3 +291,43 @@ TEST_F(TDFTest, TextsAreInTheWindowsCodePage)
                     .contains("WORKPLACE:Caf\xe9 \x93"
                               "Brot\x94\r\n"));
 }
+
+// A control character in either file went into the record's texts, and every save of the record as a
+// record file was then refused. It is left out, each line that held one is reported, and the record
+// saves and reads back.
+TEST_F(TDFTest, CharactersAnXMLFileCannotHoldAreLeftOutAndReported)
+{
+    QByteArray readings = FileBytes(TDFData("full.tdf"));
+    QByteArray day = FileBytes(TDFData("full.dif"));
+    ASSERT_TRUE(readings.contains(" Ann May Lee\r\n"));
+    readings.replace(" Ann May Lee\r\n", " Ann\x01 May Lee\r\n");
+    day.replace("EXPOSURE:Isocyanates", "EXPOSURE:Iso\x1f\x02"
+                                        "cyanates");
+    day.replace("OPINION:Probable", "OPINION:Prob\x1f"
+                                    "able");
+    WriteFile("ann.tdf", readings);
+    WriteFile("ann.dif", day);
+    const auto record = Read(Path("ann.tdf"));
+    EXPECT_EQ(Sink.Messages,
+              (QStringList{"The text of line 1 of \"ann.tdf\" held the character U+0001, which an XML file "
+                           "cannot hold. It has been left out.",
+                           "The text of line 21 of \"ann.dif\" held the characters U+001F, U+0002, which an "
+                           "XML file cannot hold. They have been left out.",
+                           "The text of line 144 of \"ann.dif\" held the character U+001F, which an XML file "
+                           "cannot hold. It has been left out."}));
+    const TSpirometryRecordReadOnly &r = *record->Locked();
+    EXPECT_EQ(r.Demographic()->PatientName(), QStringLiteral("Ann May Lee"));
+    EXPECT_EQ(r.Demographic()->Exposure(), QStringLiteral("Isocyanates"));
+    EXPECT_EQ(r.Opinions()->getOpinionReadOnly(0)->Opinion(), QStringLiteral("Probable occupational asthma"));
+    record->Editable()->setFilename(Path("ann.txf"));
+    ASSERT_NO_THROW(record->Saveable()->SaveToXMLNoOverwriteCheck());
+    TSpirometryRecordContainer reread;
+    reread.Editable()->setFilename(Path("ann.txf"));
+    TRecordingSink rereading;
+    reread.Editable()->ReadFromTXF(rereading);
+    EXPECT_EQ(rereading.Messages, QStringList());
+    EXPECT_EQ(reread.Locked()->Demographic()->PatientName(), r.Demographic()->PatientName());
+    EXPECT_EQ(reread.Locked()->Demographic()->Exposure(), r.Demographic()->Exposure());
+    EXPECT_EQ(reread.Locked()->Opinions()->getOpinionReadOnly(0)->Opinion(),
+              r.Opinions()->getOpinionReadOnly(0)->Opinion());
+}

@@ -9,12 +9,14 @@
 #include "support/recordingsink.h"
 #include "support/recordroundtrip.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -222,4 +224,51 @@ TEST_F(DamagedTXF, TextsThatAreNotUTF8AreReadAndReported)
     EXPECT_EQ(record->Locked()->Demographic()->FamilyName(), QStringLiteral("Łukasz"));
     EXPECT_EQ(record->Locked()->Timeline()->getReadingReadOnly(0)->Comment(), QStringLiteral("très € bien"));
     EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+}
+
+// A character XML 1.0 forbids, raw or as a reference, was read into the record, whose every save was
+// then refused: from a file, from the server's stream and from a text alike it is left out and reported.
+TEST_F(DamagedTXF, CharactersAnXMLFileCannotHoldAreLeftOutAndReported)
+{
+    const QByteArray bytes =
+        "<serialspirometryrecords><serialspirometryrecord><version>2</version><demographic>"
+        "<firstname>A\x02nn</firstname><familyname>Lee&#x1F;&#xFFFE;</familyname></demographic><timeline>" +
+        Reading(8,
+                "<values><pef>450</pef></values><comment><comment>Cold&#1;, cough\x1f</comment></comment>") +
+        "</timeline></serialspirometryrecord></serialspirometryrecords>";
+    const QStringList reported = {
+        "Invalid text: The text of \"demographic/firstname\" held the character U+0002, which an XML file "
+        "cannot hold. It has been left out.",
+        "Invalid text: The text of \"demographic/familyname\" held the characters U+001F, U+FFFE, which an "
+        "XML file cannot hold. They have been left out.",
+        "Invalid text: The text of \"comment/comment\" of the reading at 01/02/2003 08:00 held the "
+        "characters "
+        "U+0001, U+001F, which an XML file cannot hold. They have been left out."};
+    const std::function<std::unique_ptr<TSpirometryRecordContainer>()> reads[] = {
+        [&] { return OpenBytes(bytes); },
+        [&] {
+            QByteArray copy = bytes;
+            QBuffer stream(&copy);
+            stream.open(QIODevice::ReadOnly);
+            auto record = std::make_unique<TSpirometryRecordContainer>();
+            record->Editable()->ReadFromTXFStream(stream, Sink, false);
+            return record;
+        },
+        [&] {
+            auto record = std::make_unique<TSpirometryRecordContainer>();
+            record->Editable()->ReadFromTXFString(QString::fromUtf8(bytes), Sink, false);
+            return record;
+        },
+    };
+    for (const auto &read : reads) {
+        Sink.Messages.clear();
+        const auto record = read();
+        EXPECT_EQ(Sink.Messages, reported);
+        EXPECT_EQ(record->Locked()->Demographic()->FirstName(), QStringLiteral("Ann"));
+        EXPECT_EQ(record->Locked()->Demographic()->FamilyName(), QStringLiteral("Lee"));
+        EXPECT_EQ(record->Locked()->Timeline()->getReadingReadOnly(0)->Comment(),
+                  QStringLiteral("Cold, cough"));
+        record->Editable()->setFilename(Folder.filePath("saved.txf"));
+        EXPECT_EQ(SaveAndReopenProblem(*record), QString());
+    }
 }

@@ -401,6 +401,8 @@ TEST(XMLTextMending, OnlyPlainASCIIBytesSkipTheMending)
         {"<a>tail &#</a>", false},           // even a broken one
         {"<a>last &</a>", true},             // an ampersand at the very end
         {QByteArray("<\0a\0>\0", 6), false}, // a wide encoding
+        {"<a>Ann\x01</a>", false},           // a control byte XML does not allow
+        {"<a>\tAnn\r\n</a>\n", true},        // tab and line ends are text
     };
     for (const Case &c : cases)
         EXPECT_EQ(DocumentBytesPlainASCII(c.bytes), c.plain) << c.bytes.toStdString();

@@ -128,6 +128,62 @@ TEST(PersonalDetailsFileRoundTrip, AMergeIntoAFileWhoseRecordListCannotBeReadIsR
     EXPECT_EQ(Bytes(file), bytes);
 }
 
+// A name that holds a character no XML file may hold ("&#x1F;", or a raw control byte) was read into the
+// details and the record, and every save of them was then refused. It is left out as the file is read,
+// the user is told, and a merge writes the file without it.
+TEST(PersonalDetailsFileRoundTrip, CharactersAnXMLFileCannotHoldAreLeftOutAsTheFileIsRead)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("mine.tpd"));
+    TRecordingSink sink;
+    TInternetPersonalDetails first = NewPatient();
+    first.FirstName = QStringLiteral("Ann");
+    first.MiddleNames = QStringLiteral("May");
+    ASSERT_TRUE(
+        SavePersonalDetailsFile(first, file, sink, QStringLiteral("Failure"), QStringLiteral("Caption")));
+    QByteArray bytes = Bytes(file);
+    ASSERT_TRUE(bytes.contains("<firstname>Ann</firstname>"));
+    bytes.replace("<firstname>Ann</firstname>", "<firstname>A&#x1F;nn</firstname>");
+    bytes.replace("<middlenames>May</middlenames>", "<middlenames>M\x01\x02"
+                                                    "ay</middlenames>");
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes);
+    }
+
+    TRecordingSink reading;
+    TInternetPersonalDetails details;
+    details.InternetPatientId = first.InternetPatientId;
+    details.InternetRecordId = first.InternetRecordId;
+    ASSERT_TRUE(LoadPersonalDetails(details, file, reading));
+    EXPECT_EQ(details.FirstName, QStringLiteral("Ann"));
+    EXPECT_EQ(details.MiddleNames, QStringLiteral("May"));
+    const QString caption = QStringLiteral("Characters left out of the patient details");
+    EXPECT_EQ(reading.Captions, QStringList({caption, caption}));
+    EXPECT_EQ(
+        reading.Messages,
+        QStringList({"The text of personaldetails/patients/patient/firstname held the character U+001F, "
+                     "which an XML file cannot hold. It has been left out.",
+                     "The text of personaldetails/patients/patient/middlenames held the characters "
+                     "U+0001, U+0002, which an XML file cannot hold. They have been left out."}));
+
+    TRecordingSink merging;
+    TInternetPersonalDetails other = NewPatient();
+    other.InternetPatientId = 90;
+    other.InternetRecordId = 91;
+    EXPECT_TRUE(
+        SavePersonalDetailsFile(other, file, merging, QStringLiteral("Failure"), QStringLiteral("Caption")));
+    EXPECT_EQ(merging.Captions, QStringList({caption, caption}));
+    TRecordingSink reopening;
+    const auto patients = LoadPersonalDetailsPatientList(file, reopening);
+    ASSERT_NE(patients, nullptr);
+    EXPECT_EQ(reopening.Messages, QStringList());
+    EXPECT_EQ(patients->Count(), 2);
+    EXPECT_TRUE(Entries(file).contains(QStringLiteral("77||Ann|May|New|1980-01-02||||0|0")))
+        << Entries(file).join(QLatin1Char('\n')).toStdString();
+}
+
 // Every fixture that opens keeps every entry through a merge of a new one and through a rewrite of the
 // whole list as the import writes it (the records, then the patients); entries without a usable server
 // id are kept as they were read. A fixture that does not open is never written.

@@ -200,6 +200,34 @@ TEST_F(TAuditCallsTest, OpeningPutsTheWorkplacesBack)
               (QStringList{"Plant 7", "0123456789ABCDEF0123456789ABCDEF"}));
 }
 
+// Details from the server holding a character no XML file may hold were opened with it, and every
+// later save of them was refused: it is left out, the user is told, and the details save again.
+TEST_F(TAuditCallsTest, OpeningLeavesOutCharactersAnXMLFileCannotHold)
+{
+    TInternetPersonalDetailsForTesting entry;
+    entry.InternetPatientId = 9;
+    entry.setPatientNodeAvailable(true);
+    entry.setPatientHashCheck(true);
+    TAnonymousPatientDetailsContainer opened;
+    TRecordingSink sink;
+    ASSERT_TRUE(RunCanned(
+        std::make_shared<TCallOpenPatientAnonymousDetails>(opened, entry, nullptr), sink,
+        QStringLiteral("getPatientData"),
+        {PatientData(3, "<subsequenthistory>Left&#1; the\x1f bakery</subsequenthistory>"), ServerSays({})}));
+    EXPECT_EQ(sink.Captions, QStringList{"Characters left out of the clinical / audit details"});
+    EXPECT_EQ(
+        sink.Messages,
+        QStringList{"The text of anonymousdetails/patients/patient/subsequenthistory held the characters "
+                    "U+0001, U+001F, which an XML file cannot hold. They have been left out."});
+    EXPECT_EQ(opened.Locked()->SubsequentHistory(), QStringLiteral("Left the bakery"));
+
+    pugi::xml_document document;
+    opened.Locked()->AddNodes(document.append_child("patient"));
+    TAnonymousPatientDetailsContainer reread;
+    reread.Editable()->ReadFromXML(document.document_element());
+    EXPECT_EQ(reread.Locked()->SubsequentHistory(), QStringLiteral("Left the bakery"));
+}
+
 // Refusals of the opening, each with one message under the failure caption and the receive link, the
 // details left at their defaults.
 TEST_F(TAuditCallsTest, OpeningRefusesWhatItCannotTrust)

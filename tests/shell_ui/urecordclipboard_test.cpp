@@ -5,6 +5,7 @@
 
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
+#include "support/recordroundtrip.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -55,6 +56,31 @@ TEST(RecordClipboard, AClipboardWithoutASnippetSaysSoAndChangesNothing)
               QStringList{"Unable to open the clipboard, it has probably been locked by another program."});
     EXPECT_EQ(target->Locked()->Timeline()->Count(), 12);
     EXPECT_EQ(target->Locked()->Timeline()->StartDateTime(), At(0, 6));
+}
+
+// A snippet holding a character no XML file may hold (here "&#1;" in a reading's comment) pasted it into
+// the record, whose every save was then refused: it is left out and reported, and the record saves.
+TEST(RecordClipboard, ACharacterAnXMLFileCannotHoldIsLeftOutOfThePaste)
+{
+    const auto source = TRecordBuilder().Days(1).Build();
+    CopyRecordSnippet(*source->Locked(), false, true, At(1, 0), At(0, 0));
+    QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(RecordClipboardFormat());
+    const qsizetype at = bytes.indexOf("</values>");
+    ASSERT_GE(at, 0);
+    bytes.insert(at + 9, "<comment><comment>Co&#1;ld</comment></comment>");
+    auto *data = new QMimeData;
+    data->setData(RecordClipboardFormat(), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    const auto target = TRecordBuilder().Build();
+    TRecordingSink sink;
+    PasteRecordSnippet(*target->Editable(), true, false, sink, true, At(10, 0));
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_TRUE(sink.Messages[0].endsWith("held the character U+0001, which an XML file cannot hold. It has "
+                                          "been left out."))
+        << sink.Messages[0].toStdString();
+    EXPECT_EQ(target->Locked()->Timeline()->getReadingReadOnly(0)->Comment(), QStringLiteral("Cold"));
+    EXPECT_EQ(SaveAndReopenProblem(*target), QString());
 }
 
 } // namespace

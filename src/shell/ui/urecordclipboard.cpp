@@ -3,6 +3,7 @@
 #include "foundation/gui/windowsapi_clipboard.h"
 #include "foundation/uusermessagebase.h"
 #include "record/tdfexceptions.h"
+#include "record/txf.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 
@@ -62,5 +63,6 @@ void PasteRecordSnippet(TSpirometryRecord &record, bool moveCells, bool events, 
                                 QString::fromLatin1(ClipboardLockedMessage), QString());
         return;
     }
+    ReportNonXMLCharacters(document, sink);
     record.pasteXMLRecordsSnippet(document, moveCells, events, pasteAt, readings, sink);
 }
