@@ -139,6 +139,37 @@ TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
     }
 }
 
+// The limit on what a connection has received and not had answered is on what is owed now: a client that
+// keeps a few large requests ahead of their answers is answered, however much it sends over time.
+TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)
+{
+    constexpr int Requests = 20;
+    constexpr int Ahead = 4;
+    const QByteArray junk = Head + "Content-Length: 4194304\r\n\r\n" + QByteArray(4194304, 'x');
+    // Each answer waits, so that requests are always waiting behind the one carried out.
+    ASSERT_EQ(Server.Command(QStringLiteral("%1 delay 300").arg(Requests)),
+              QStringLiteral("ok %1 delay 300").arg(Requests));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    int sent = 0;
+    qsizetype answered = 0;
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (answered < Requests && connection.Socket.state() == QAbstractSocket::ConnectedState &&
+           timer.elapsed() < 60000) {
+        for (; sent < Requests && sent < answered + Ahead; ++sent)
+            connection.Send(junk);
+        connection.Socket.waitForReadyRead(100);
+        received += connection.Socket.readAll();
+        answered = AnswerBodies(received).size();
+    }
+    EXPECT_EQ(answered, Requests);
+    for (const QByteArray &body : AnswerBodies(received))
+        EXPECT_TRUE(body.contains("EROReadError")) << body.left(2000).toStdString();
+}
+
 // Here a request must be whole within three seconds.
 class TStandInRequestDeadline : public TStandInTest
 {
