@@ -170,6 +170,9 @@ void THttpConnection::Next()
         }
         FBusy = true;
         FBusyEnd = pending.End;
+        pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
+            return connection && connection->FSocket->state() == QAbstractSocket::ConnectedState;
+        };
         FFront.Handle(pending.Request, [connection = QPointer<THttpConnection>(this),
                                         responder = pending.Responder](const THttpReplyOut &reply) {
             if (connection)

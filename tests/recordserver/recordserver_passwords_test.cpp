@@ -141,6 +141,39 @@ TEST_F(TStandInPasswords, GuessesSentAllAtOnceWaitAsTheyWouldOneByOne)
     EXPECT_GE(timer.elapsed(), 7700);
 }
 
+// Guesses whose senders hung up before their turn are not checked: they would hold the account's own
+// user, behind the same address, for every wait they call for. The checks are counted by the server's
+// processor time, which the waits do not take.
+TEST_F(TStandInPasswords, GuessesOfClientsThatHungUpAreNotChecked)
+{
+    const QString account = QStringLiteral("hungup@example.org");
+    LoggedOn(account);
+    TStandInClient client(Server);
+    double seconds = Server.CpuSeconds();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
+    const double check = (Server.CpuSeconds() - seconds) / 3;
+
+    const QByteArray body = TROSOAPMessage().Encode([&] {
+        TROMessageContent request =
+            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
+        request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
+            .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
+            .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+        return request;
+    }());
+    for (int i = 0; i < 6; ++i) {
+        TRawConnection guess(Server);
+        ASSERT_TRUE(guess.Connected);
+        guess.Send("POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                   "Content-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    seconds = Server.CpuSeconds();
+    EXPECT_TRUE(client.LogOn(account, QStringLiteral("secret")));
+    EXPECT_LT(Server.CpuSeconds() - seconds, 3 * check) << "processor seconds; one check " << check;
+}
+
 class TStandInPasswordsWithoutRegistration : public TStandInTest
 {
 protected:
