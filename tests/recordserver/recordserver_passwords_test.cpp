@@ -13,6 +13,17 @@ using TStandInPasswords = TStandInTest;
 
 namespace {
 
+// A log-on with a wrong password for the account, from a client of its own.
+TROMessageContent WrongLogOn(const QString &account)
+{
+    TROMessageContent request =
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
+    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
+        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    return request;
+}
+
 // A client that sends wrong passwords for the account, each as soon as the last is refused, while it
 // is told to go on.
 class TGuesser
@@ -21,11 +32,7 @@ public:
     TGuesser(const TRecordServerProcess &server, const QString &account)
     {
         FChannel.setTargetURL(server.SOAPAddress());
-        TROMessageContent request =
-            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-        request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-            .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
-            .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+        const TROMessageContent request = WrongLogOn(account);
         TROSOAPMessage format;
         FRequest = TROHttpRequest{format.Encode(request), format.ContentType(), format.SOAPAction(request)};
     }
@@ -154,14 +161,7 @@ TEST_F(TStandInPasswords, GuessesOfClientsThatHungUpAreNotChecked)
         EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
     const double check = (Server.CpuSeconds() - seconds) / 3;
 
-    const QByteArray body = TROSOAPMessage().Encode([&] {
-        TROMessageContent request =
-            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-        request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-            .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
-            .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
-        return request;
-    }());
+    const QByteArray body = TROSOAPMessage().Encode(WrongLogOn(account));
     for (int i = 0; i < 6; ++i) {
         TRawConnection guess(Server);
         ASSERT_TRUE(guess.Connected);
