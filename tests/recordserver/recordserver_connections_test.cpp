@@ -204,3 +204,31 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
     TStandInClient client(Server);
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
 }
+
+// A server with few descriptors, whose idle connections are closed after five seconds.
+class TStandInFewDescriptors : public TStandInTest
+{
+protected:
+    void SetUp() override
+    {
+        Server.setDescriptorLimit(128);
+        TStandInTest::SetUp();
+    }
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+    }
+};
+
+// Connections that take every descriptor hold new clients back until they end, but do not set the
+// server trying to accept without end: its processor time stays small meanwhile.
+TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
+{
+    std::vector<std::unique_ptr<TRawConnection>> idle;
+    for (int i = 0; i < 130; ++i)
+        idle.push_back(std::make_unique<TRawConnection>(Server));
+    const double seconds = Server.CpuSeconds();
+    TStandInClient client(Server);
+    EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_LT(Server.CpuSeconds() - seconds, 1.0) << "processor seconds";
+}
