@@ -89,11 +89,11 @@ public:
         }
         Endpoints.setEndpoints(Server.BinaryAddress(), Server.SOAPAddress());
         Options.setInternetPersonalDetailsFilename(Folder.Path() + QStringLiteral("/patients.tpd"));
-        RegisterProgramOptions(&Options);
-        RegisterTelvoServerWait(&Wait);
-        RegisterMainForm(&MainWindow);
-        RegisterSaveRoad(&Road);
-        RegisterTelvoServerRoads(&Roads);
+        ProgramOptionsPoint.Plug(&Options);
+        TelvoServerWaitPoint.Plug(&Wait);
+        MainFormPoint.Plug(&MainWindow);
+        SaveRoadPoint.Plug(&Road);
+        TelvoServerRoadsPoint.Plug(&Roads);
         SetMessageBoxFunction([](const TMessageBoxRequest &) { return QMessageBox::Ok; });
         // The batch window stays open with its results until OK.
         Close.setInterval(5);
@@ -121,11 +121,11 @@ public:
     {
         Close.stop();
         SetMessageBoxFunction({});
-        RegisterTelvoServerRoads(nullptr);
-        RegisterSaveRoad(nullptr);
-        RegisterMainForm(nullptr);
-        RegisterTelvoServerWait(nullptr);
-        RegisterProgramOptions(nullptr);
+        TelvoServerRoadsPoint.Plug(nullptr);
+        SaveRoadPoint.Plug(nullptr);
+        MainFormPoint.Plug(nullptr);
+        TelvoServerWaitPoint.Plug(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         FController.CloseAllNoCloseQuery();
         ClearLoginInfo();
         Server.Stop();

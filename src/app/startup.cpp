@@ -75,22 +75,6 @@
 
 namespace {
 
-// Registers an implementation for its lifetime; nullptr goes back in when it ends.
-template <class TInterface> class TRegistration
-{
-public:
-    TRegistration(void (*registrar)(TInterface *), TInterface *implementation) : FRegistrar(registrar)
-    {
-        FRegistrar(implementation);
-    }
-    ~TRegistration() { FRegistrar(nullptr); }
-    TRegistration(const TRegistration &) = delete;
-    TRegistration &operator=(const TRegistration &) = delete;
-
-private:
-    void (*FRegistrar)(TInterface *);
-};
-
 // The analysis options of the run, with their half-scale bitmaps: loaded as the process starts,
 // saved as it ends.
 class TAnalysisOptionsLifetime
@@ -333,43 +317,41 @@ private:
     TFadingHintController FFadingHints;
     TProgramInformation FStore;
     TProgramOptions FProgramOptions{FStore};
-    const TRegistration<TProgramOptions> FProgramOptionsRegistration{RegisterProgramOptions,
-                                                                     &FProgramOptions};
+    const TPlugIn<TProgramOptions> FProgramOptionsRegistration{ProgramOptionsPoint, &FProgramOptions};
     // The open-record set; the analysis options are read once it exists.
     TPatients FPatients;
     const TOldFormatSaveDialogs FOldFormatSaveDialogs{FPatients};
     const TAnalysisOptionsLifetime FAnalysisOptions{FStore};
 
     TMessageAndUrlDialog FMessageAndUrlDialog;
-    const TRegistration<IMessageAndUrlDialog> FMessageAndUrlRegistration{RegisterMessageAndUrlDialog,
-                                                                         &FMessageAndUrlDialog};
+    const TPlugIn<IMessageAndUrlDialog> FMessageAndUrlRegistration{MessageAndUrlDialogPoint,
+                                                                   &FMessageAndUrlDialog};
     TOverrideBusyCursor FBusyCursor;
-    const TRegistration<IBusyCursor> FBusyCursorRegistration{RegisterBusyCursor, &FBusyCursor};
+    const TPlugIn<IBusyCursor> FBusyCursorRegistration{BusyCursorPoint, &FBusyCursor};
     TShellDialogs FShellDialogs;
-    const TRegistration<IShellQuestions> FShellDialogsRegistration{RegisterShellQuestions, &FShellDialogs};
+    const TPlugIn<IShellQuestions> FShellDialogsRegistration{ShellQuestionsPoint, &FShellDialogs};
     TRecordQuestionBoxes FRecordQuestions;
-    const TRegistration<IRecordUserQuestions> FRecordQuestionsRegistration{SetRecordUserQuestions,
-                                                                           &FRecordQuestions};
+    const TPlugIn<IRecordUserQuestions> FRecordQuestionsRegistration{RecordUserQuestionsPoint,
+                                                                     &FRecordQuestions};
     TRecordCommentDialogs FCommentDialogs;
-    const TRegistration<IRecordCommentDialogs> FCommentDialogsRegistration{RegisterRecordCommentDialogs,
-                                                                           &FCommentDialogs};
+    const TPlugIn<IRecordCommentDialogs> FCommentDialogsRegistration{RecordCommentDialogsPoint,
+                                                                     &FCommentDialogs};
     const TCrashNoticeBox FCrashNotice;
     const TOldFormatReader FOldFormatReader;
     const TDatabaseConverters FDatabaseConverters;
     TTelvoServerEndpoints FServerEndpoints;
-    const TRegistration<ITelvoServerEndpoints> FServerEndpointsRegistration{RegisterTelvoServerEndpoints,
-                                                                            &FServerEndpoints};
+    const TPlugIn<ITelvoServerEndpoints> FServerEndpointsRegistration{TelvoServerEndpointsPoint,
+                                                                      &FServerEndpoints};
     TWaitFormServerWait FServerWait;
-    const TRegistration<ITelvoServerWait> FServerWaitRegistration{RegisterTelvoServerWait, &FServerWait};
+    const TPlugIn<ITelvoServerWait> FServerWaitRegistration{TelvoServerWaitPoint, &FServerWait};
     TConnectionCheckerWindow FConnectionChecker{FProgramOptions};
-    const TRegistration<IConnectionChecker> FConnectionCheckerRegistration{RegisterConnectionChecker,
-                                                                           &FConnectionChecker};
+    const TPlugIn<IConnectionChecker> FConnectionCheckerRegistration{ConnectionCheckerPoint,
+                                                                     &FConnectionChecker};
 
     // The integrations: the meters, and the meter programs' files and databases, whose converters ask
     // the user which patients to open.
     TChoosePatientsDialog FPatientChooser;
-    const TRegistration<IChoosePatients> FPatientChooserRegistration{RegisterChoosePatients,
-                                                                     &FPatientChooser};
+    const TPlugIn<IChoosePatients> FPatientChooserRegistration{ChoosePatientsPoint, &FPatientChooser};
     const TMeterImportRegistrations FMeterImports;
     // The supplemental information of the current record; the action is enabled only for an editable one.
     const TMainCommandRegistration FSupplementalInfo{TMainCommand::SupplementalInfo, [](TMainForm &window) {
@@ -390,7 +372,7 @@ private:
 
     // The log-on to the record server; the server's other roads follow the main window.
     TTelvoServerLogOnRoad FLogOnRoad{FProgramOptions};
-    const TRegistration<ITelvoServerLogOn> FLogOnRoadRegistration{RegisterTelvoServerLogOn, &FLogOnRoad};
+    const TPlugIn<ITelvoServerLogOn> FLogOnRoadRegistration{TelvoServerLogOnPoint, &FLogOnRoad};
     // The research workbooks and the Micro Medical worksheets.
     const TSpreadsheetRegistration FSpreadsheet;
 
@@ -431,8 +413,8 @@ private:
     TFileController FController{FPatients};
     // Goes after the windows that follow it and before the controller.
     TPatientChangeNotifier FPatientChanges{FController, FProgramOptions};
-    const TRegistration<IPatientChangeNotifier> FPatientChangesRegistration{RegisterPatientChangeNotifier,
-                                                                            &FPatientChanges};
+    const TPlugIn<IPatientChangeNotifier> FPatientChangesRegistration{PatientChangeNotifierPoint,
+                                                                      &FPatientChanges};
     const TMainCommandRegistration FChooseInternetPatient{TMainCommand::ChooseInternetPatient,
                                                           [](TMainForm &) { ChooseNotifiersPatient(); }};
     // The EPR's databases, read at start-up when the options switch the EPR on.
@@ -441,15 +423,15 @@ private:
     const TGraphWindowsRegistration FGraphWindows{FController};
     const TRecordWindowRegistrations FRecordWindows{FController};
     TMainForm FMainForm{FController, FPatients, FStore};
-    const TRegistration<IMainForm> FMainFormRegistration{RegisterMainForm, &FMainForm};
+    const TPlugIn<IMainForm> FMainFormRegistration{MainFormPoint, &FMainForm};
     const TLoginInfoListener FLoginInfoListener{FMainForm};
     const TOptionsDialogRegistration FOptionsDialog{FMainForm, FProgramOptions};
     // Opening, creating and saving records on the server, and the upload of local backups; with an empty
     // server address the program stays in local mode all the same.
     TTelvoServerSaveRoad FSaveRoad{FProgramOptions, &FController};
-    const TRegistration<ISaveRoad> FSaveRoadRegistration{RegisterSaveRoad, &FSaveRoad};
+    const TPlugIn<ISaveRoad> FSaveRoadRegistration{SaveRoadPoint, &FSaveRoad};
     TTelvoServerRoads FServerRoads{FProgramOptions, FController, FSaveRoad, &FMainForm};
-    const TRegistration<ITelvoServerRoads> FServerRoadsRegistration{RegisterTelvoServerRoads, &FServerRoads};
+    const TPlugIn<ITelvoServerRoads> FServerRoadsRegistration{TelvoServerRoadsPoint, &FServerRoads};
     const TMainCommandRegistration FSaveToDifferentPatient{
         TMainCommand::SaveToDifferentInternetPatient, [](TMainForm &window) {
             if (TSpirometryRecordContainer *record = window.GetCurrentRecord())
@@ -467,7 +449,7 @@ private:
     // The EPR's dialogs: its search, which the supplemental-information import also uses, and the hidden
     // EPR actions.
     TEPRFileSearch FEPRFileSearch;
-    const TRegistration<IEPRFileSearch> FEPRFileSearchRegistration{RegisterEPRFileSearch, &FEPRFileSearch};
+    const TPlugIn<IEPRFileSearch> FEPRFileSearchRegistration{EPRFileSearchPoint, &FEPRFileSearch};
     const TMainCommandRegistration FNewEPR{TMainCommand::NewEPR,
                                            [](TMainForm &window) { RunNewEPRRecord(window); }};
     const TMainCommandRegistration FSaveNewEPR{TMainCommand::SaveNewEPR,

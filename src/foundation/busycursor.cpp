@@ -1,17 +1,8 @@
 #include "foundation/busycursor.h"
 
-namespace {
+constinit TPlugPoint<IBusyCursor> BusyCursorPoint;
 
-IBusyCursor *RegisteredCursor = nullptr;
-
-} // namespace
-
-void RegisterBusyCursor(IBusyCursor *cursor)
-{
-    RegisteredCursor = cursor;
-}
-
-TBusyCursor::TBusyCursor() : FCursor(RegisteredCursor)
+TBusyCursor::TBusyCursor() : FCursor(BusyCursorPoint.Plugged())
 {
     if (FCursor)
         FCursor->BeginBusy();

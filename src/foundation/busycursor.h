@@ -2,6 +2,8 @@
 // The hourglass while the core works on something the user waits for. The windows register the
 // cursor at start-up; without one nothing shows.
 
+#include "foundation/plugpoint.h"
+
 class IBusyCursor
 {
 public:
@@ -13,7 +15,7 @@ public:
 };
 
 // Not owned; nullptr unregisters. Change it only while no TBusyCursor is alive.
-void RegisterBusyCursor(IBusyCursor *cursor);
+extern TPlugPoint<IBusyCursor> BusyCursorPoint;
 
 // Shows the hourglass for its lifetime; the cursor comes back also when the work raises.
 class TBusyCursor

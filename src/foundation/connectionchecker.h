@@ -2,6 +2,8 @@
 // The record-server connection checker, which the message-and-link dialog offers to open. The
 // server client registers it at start-up; until then nothing is shown.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 // The one message that says the record server cannot be reached: shown with a button that opens the
@@ -18,6 +20,6 @@ public:
 };
 
 // The checker stays the caller's; nullptr puts the null checker back.
-void RegisterConnectionChecker(IConnectionChecker *checker);
+extern TPlugPoint<IConnectionChecker> ConnectionCheckerPoint;
 
 void ShowConnectionChecker();

@@ -11,18 +11,14 @@ public:
 };
 
 TNullMainForm NullMainForm;
-IMainForm *RegisteredMainForm = nullptr;
 
 } // namespace
 
-void RegisterMainForm(IMainForm *mainForm)
-{
-    RegisteredMainForm = mainForm;
-}
+constinit TPlugPoint<IMainForm> MainFormPoint{NullMainForm};
 
 IMainForm &MainForm()
 {
-    return RegisteredMainForm ? *RegisteredMainForm : NullMainForm;
+    return MainFormPoint.Get();
 }
 
 void SetMainFormHint(const QString &text)

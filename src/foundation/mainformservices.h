@@ -3,6 +3,8 @@
 // enabled state. The shell registers its window at start-up; until then, and in tests, a null
 // window stands in that shows nothing and has no wait bar.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 class IWaitBar;
@@ -21,7 +23,7 @@ public:
 };
 
 // The window stays the caller's; nullptr puts the null window back.
-void RegisterMainForm(IMainForm *mainForm);
+extern TPlugPoint<IMainForm> MainFormPoint;
 // The registered window, or the null one.
 IMainForm &MainForm();
 

@@ -38,8 +38,6 @@ const QString DefaultDemographicConnectionString =
     QStringLiteral("Persist Security Info=True;Initial Catalog=Demographics;Data Source=demographicsserver");
 
 TSpreadsheetProgramMaker Excel97Maker = nullptr;
-IEPRDatabase *EPRDatabase = nullptr;
-TProgramOptions *ProgramOptionsOfTheRun = nullptr;
 
 // Runs one read; a value that cannot be read or converted leaves its field alone.
 template <typename Read> void Guarded(Read read)
@@ -83,14 +81,17 @@ void Tell(IProcessUserMessage &messages, const QString &text)
 
 } // namespace
 
+QString DefaultPersonalDetailsFilename()
+{
+    return DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
+}
+
+constinit TPlugPoint<TProgramOptions> ProgramOptionsPoint;
+constinit TPlugPoint<IEPRDatabase> EPRDatabasePoint;
+
 void RegisterExcel97Program(TSpreadsheetProgramMaker maker)
 {
     Excel97Maker = maker;
-}
-
-void RegisterEPRDatabase(IEPRDatabase *database)
-{
-    EPRDatabase = database;
 }
 
 TProgramOptions::TProgramOptions(TProgramInformation &store) : FStore(&store)
@@ -120,7 +121,7 @@ void TProgramOptions::SetDefault()
     FEPRConnectionString.clear();
     FDemographicConnectionString.clear();
     FEPRRootPath.clear();
-    FInternetPersonalDetailsFilename = DocumentsFolder() + QStringLiteral("telvopatientdetails.tpd");
+    FInternetPersonalDetailsFilename = DefaultPersonalDetailsFilename();
     FInternetWebServiceURL = DefaultWebServiceURL;
     FInternetTestSiteURL = DefaultInternetTestSiteURL;
     FTelvoWebSiteURL = DefaultTelvoWebSiteURL;
@@ -230,11 +231,12 @@ QString TProgramOptions::AutoGenereateFilename(const QString &ext) const
 
 void TProgramOptions::getEPROptionsFromDatabase(IProcessUserMessage &messages)
 {
-    if (!EPRUserInterface || !FUseEPR || !EPRDatabase)
+    IEPRDatabase *database = EPRDatabasePoint.Plugged();
+    if (!EPRUserInterface || !FUseEPR || !database)
         return;
     TMainFormDisabled disabled;
-    ReadEPR(*EPRDatabase, messages);
-    ReadDemographic(*EPRDatabase, messages);
+    ReadEPR(*database, messages);
+    ReadDemographic(*database, messages);
 }
 
 void TProgramOptions::ReadEPR(IEPRDatabase &database, IProcessUserMessage &messages)
@@ -285,12 +287,7 @@ void TProgramOptions::ReadDemographic(IEPRDatabase &database, IProcessUserMessag
     }
 }
 
-void RegisterProgramOptions(TProgramOptions *options)
-{
-    ProgramOptionsOfTheRun = options;
-}
-
 TProgramOptions *RegisteredProgramOptions()
 {
-    return ProgramOptionsOfTheRun;
+    return ProgramOptionsPoint.Plugged();
 }

@@ -4,6 +4,7 @@
 // (EPR) connection and the record server. Loaded from the settings store when made, saved when freed.
 
 #include "foundation/constants.h"
+#include "foundation/plugpoint.h"
 
 #include "foundation/sysutils.h"
 
@@ -15,6 +16,10 @@
 
 class IProcessUserMessage;
 class TProgramInformation;
+
+// The patient-details file of a user who never chose one: "telvopatientdetails.tpd" in the documents
+// folder.
+QString DefaultPersonalDetailsFilename();
 
 // A spreadsheet program that exports drive. Rows and columns count from 1, as the spreadsheet numbers
 // them. Every operation raises Exception when the program fails.
@@ -56,7 +61,7 @@ public:
 };
 
 // The database stays the caller's; nullptr removes it. Without one the EPR is never reached.
-void RegisterEPRDatabase(IEPRDatabase *database);
+extern TPlugPoint<IEPRDatabase> EPRDatabasePoint;
 
 class TProgramOptions
 {
@@ -151,5 +156,5 @@ private:
 
 // The options of the run, which the start-up makes and registers; nullptr before, and in tests that
 // register none. Not owned.
-void RegisterProgramOptions(TProgramOptions *options);
+extern TPlugPoint<TProgramOptions> ProgramOptionsPoint;
 TProgramOptions *RegisteredProgramOptions();

@@ -1,17 +1,9 @@
 #include "foundation/ushowmessageandurl.h"
 
-namespace {
-
-IMessageAndUrlDialog *RegisteredDialog = nullptr;
-
-} // namespace
-
-void RegisterMessageAndUrlDialog(IMessageAndUrlDialog *dialog)
-{
-    RegisteredDialog = dialog;
-}
+constinit TPlugPoint<IMessageAndUrlDialog> MessageAndUrlDialogPoint;
 
 bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url, bool showCancel)
 {
-    return RegisteredDialog && RegisteredDialog->ShowMessageAndUrl(caption, text, url, showCancel);
+    IMessageAndUrlDialog *dialog = MessageAndUrlDialogPoint.Plugged();
+    return dialog && dialog->ShowMessageAndUrl(caption, text, url, showCancel);
 }

@@ -4,6 +4,8 @@
 // With none registered nothing is shown and every question is answered Cancel, so nothing is done
 // behind the user's back.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 class IMessageAndUrlDialog
@@ -16,6 +18,6 @@ public:
 };
 
 // Not owned; nullptr unregisters.
-void RegisterMessageAndUrlDialog(IMessageAndUrlDialog *dialog);
+extern TPlugPoint<IMessageAndUrlDialog> MessageAndUrlDialogPoint;
 // True for OK; false for Cancel, and when no dialog is registered.
 bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url, bool showCancel);

@@ -26,6 +26,25 @@
 
 namespace {
 
+// A graphic placed larger or smaller than it was laid out: it claims a coarser or finer resolution, so
+// that the page that places it at its physical size scales it.
+class TScaledGraphic : public TJarnReportGraphic
+{
+public:
+    TScaledGraphic(std::shared_ptr<const TJarnReportGraphic> graphic, double scale)
+        : FGraphic(std::move(graphic)), FScale(scale)
+    {
+    }
+    QSize Size() const override { return FGraphic->Size(); }
+    double LayoutDpiX() const override { return FGraphic->LayoutDpiX() / FScale; }
+    double LayoutDpiY() const override { return FGraphic->LayoutDpiY() / FScale; }
+    void DrawPart(QPainter &painter, const QRect &part) const override { FGraphic->DrawPart(painter, part); }
+
+private:
+    std::shared_ptr<const TJarnReportGraphic> FGraphic;
+    double FScale;
+};
+
 QString DayText(TDateTime date)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy"), date);
@@ -460,6 +479,8 @@ void TTelvoReportGenerator::AddGraph(TSection section, TMetafileGraph &graph, bo
                                      bool allowSplitDown)
 {
     PlaceGraph(section, graph);
+    if (section == rsHourly || section == rsHourlyFromWake)
+        FHourlyPageHeight += graph.Metafile().Size.height();
     AddMetafile(*FDocument, graph.Graphic(), FNextPosition, FNextFlags, allowSplitAcross, allowSplitDown,
                 nullptr);
 }
@@ -559,6 +580,7 @@ void TTelvoReportGenerator::AddCommentRow(int, const QStringList &lines, TJarnRe
 bool TTelvoReportGenerator::AddHourlySection(bool anyBefore)
 {
     FNumHourlyGraphs = 0;
+    FHourlyPageHeight = 0;
     FSectionHasGraph = false;
     FNextPosition = crpBelow;
     FNextFlags = {};
@@ -598,6 +620,7 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
     FNextFlags = crpLeftOfPage | crpCenterWidth;
     // On paper, the graphs from waking share the page of a single clock-time graph.
     if (anyBefore && (!FAnyHourly || FNumHourlyGraphs > 1 || !ForPrinter)) {
+        FHourlyPageHeight = 0;
         AddSetOrientation(*FDocument, poPortrait);
         FNextFlags |= crpPageDown | crpTopOfPage;
     }
@@ -623,12 +646,23 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
 bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
 {
     FSectionHasGraph = false;
-    AddSetOrientation(*FDocument, poLandscape);
+    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
+    std::vector<TMetafileGraphNthDayOfPeriod *> candidates;
+    if (wnth && workingShiftTypes > 1 && wnth->Drawer()->AnyData())
+        candidates.push_back(wnth.get());
+    for (TMetafileGraphNthDayOfPeriod *graph : {dnth.get(), anth.get(), nnth.get()})
+        if (graph && graph->Drawer()->AnyData())
+            candidates.push_back(graph);
+    const bool hourlyShown = FAnyHourly || FAnyHourlyFromWake;
+    const bool mayShare =
+        anyBefore && hourlyShown && FNumHourlyGraphs <= 1 && FNumHourlyFWGraphs <= 1 && ForPrinter;
+    const TGraphPagePlacement placement = PlaceShiftTrends(candidates, mayShare ? FHourlyPageHeight : -1);
+    const bool sharePage = placement.SharePage;
+    AddSetOrientation(*FDocument, placement.Orientation);
     FNextPosition = crpBelow;
     bool splitDown = true;
     if (anyBefore) {
-        const bool hourlyShown = FAnyHourly || FAnyHourlyFromWake;
-        if (hourlyShown && FNumHourlyGraphs <= 1 && FNumHourlyFWGraphs <= 1 && ForPrinter) {
+        if (sharePage) {
             // The day-of-period graphs share the page of the average-hour graphs.
             FNextFlags = crpLeftOfPage | crpCenterWidth | crpLeftIfDown | crpCenterHeightIfDown;
             splitDown = false;
@@ -642,18 +676,42 @@ bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
             ForPrinter ? TJarnReportChangePositionTypes(crpCenterHeight) : TJarnReportChangePositionTypes();
     }
     AddSetStyle(*FDocument, 0);
-    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
-    std::vector<TMetafileGraphNthDayOfPeriod *> candidates;
-    if (wnth && workingShiftTypes > 1 && wnth->Drawer()->AnyData())
-        candidates.push_back(wnth.get());
-    for (TMetafileGraphNthDayOfPeriod *graph : {dnth.get(), anth.get(), nnth.get()})
-        if (graph && graph->Drawer()->AnyData())
-            candidates.push_back(graph);
     for (TMetafileGraphNthDayOfPeriod *graph : candidates) {
-        AddGraph(rsShiftTrends, *graph, false, splitDown);
+        PlaceGraph(rsShiftTrends, *graph);
+        std::shared_ptr<const TJarnReportGraphic> graphic = graph->Graphic();
+        if (placement.Scale != 1)
+            graphic = std::make_shared<TScaledGraphic>(graphic, placement.Scale);
+        AddMetafile(*FDocument, graphic, FNextPosition, FNextFlags, false, splitDown, nullptr);
         NextGraphPosition(crpRight, {});
     }
     return FSectionHasGraph;
+}
+
+TGraphPagePlacement
+TTelvoReportGenerator::PlaceShiftTrends(const std::vector<TMetafileGraphNthDayOfPeriod *> &, int heightAbove)
+{
+    if (heightAbove >= 0)
+        return {poPortrait, 1, true};
+    return {};
+}
+
+QSize TTelvoReportGenerator::MeasuredSize(TMetafileGraph &graph) const
+{
+    graph.MeasureGraph(*FReference);
+    return graph.Metafile().Size;
+}
+
+TGraphPagePlacement PlaceGraphsOnPage(const QSize &graphs, const QSize &portraitPrintable,
+                                      const QSize &landscapePrintable)
+{
+    TGraphPagePlacement placement;
+    placement.Orientation = graphs.width() <= portraitPrintable.width() ? poPortrait : poLandscape;
+    const QSize &page = placement.Orientation == poPortrait ? portraitPrintable : landscapePrintable;
+    if (graphs.width() <= 0 || graphs.height() <= 0)
+        return placement;
+    placement.Scale = std::max(1.0, std::min(double(page.width()) / graphs.width(),
+                                             page.height() * GraphPageHeightShare / graphs.height()));
+    return placement;
 }
 
 bool TTelvoReportGenerator::AddConclusionsSection(bool anyBefore)
@@ -1058,6 +1116,14 @@ bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *cont
                                                 IProcessUserMessage &messages)
 {
     FPageWidth = FPageLayout ? FPageLayout->paintRectPixels(target.PixelsPerInchX()).width() : 0;
+    FPortraitPrintable = FLandscapePrintable = QSize();
+    if (FPageLayout) {
+        QPageLayout layout = *FPageLayout;
+        layout.setOrientation(QPageLayout::Portrait);
+        FPortraitPrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
+        layout.setOrientation(QPageLayout::Landscape);
+        FLandscapePrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
+    }
     const bool any = GenerateReport(container, calculation, hideComplexScores, target.Device(), true);
     FDrawer = std::make_unique<TJarnReportPrinterDrawer>(target, messages);
     return any;
@@ -1068,26 +1134,27 @@ namespace {
 // A daily chart this much wider than the page, or less, is shrunk to fit; a wider one is split.
 constexpr double MaximumChartShrink = 0.8;
 
-// A graphic placed smaller than it was laid out: it claims a finer resolution, so that the page that
-// places it at its physical size shrinks it.
-class TShrunkGraphic : public TJarnReportGraphic
-{
-public:
-    TShrunkGraphic(std::shared_ptr<const TJarnReportGraphic> graphic, double scale)
-        : FGraphic(std::move(graphic)), FScale(scale)
-    {
-    }
-    QSize Size() const override { return FGraphic->Size(); }
-    double LayoutDpiX() const override { return FGraphic->LayoutDpiX() / FScale; }
-    double LayoutDpiY() const override { return FGraphic->LayoutDpiY() / FScale; }
-    void DrawPart(QPainter &painter, const QRect &part) const override { FGraphic->DrawPart(painter, part); }
-
-private:
-    std::shared_ptr<const TJarnReportGraphic> FGraphic;
-    double FScale;
-};
-
 } // namespace
+
+TGraphPagePlacement
+TTelvoPrinterReportGenerator::PlaceShiftTrends(const std::vector<TMetafileGraphNthDayOfPeriod *> &graphs,
+                                               int heightAbove)
+{
+    if (FPortraitPrintable.isEmpty())
+        return TTelvoReportGenerator::PlaceShiftTrends(graphs, heightAbove);
+    QSize together(0, 0);
+    for (TMetafileGraphNthDayOfPeriod *graph : graphs) {
+        const QSize size = MeasuredSize(*graph);
+        together = QSize(together.width() + size.width(), std::max(together.height(), size.height()));
+    }
+    // A pixel to spare for each graph: the page rounds each placed size.
+    together.rwidth() += static_cast<int>(graphs.size());
+    // Below the average-hour graphs while they all fit the page, else on a page of their own, filled.
+    if (heightAbove >= 0 && together.width() <= FPortraitPrintable.width() &&
+        heightAbove + together.height() <= FPortraitPrintable.height() * GraphPageHeightShare)
+        return {poPortrait, 1, true};
+    return PlaceGraphsOnPage(together, FPortraitPrintable, FLandscapePrintable);
+}
 
 void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
 {
@@ -1099,7 +1166,7 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
     const TJarnReportChangePositionTypes centred(crpCenterWidth);
     if (total * MaximumChartShrink <= FPageWidth) {
         AddMetafile(*FDocument,
-                    std::make_shared<TShrunkGraphic>(maxminmean->Graphic(), double(FPageWidth) / total),
+                    std::make_shared<TScaledGraphic>(maxminmean->Graphic(), double(FPageWidth) / total),
                     crpBelow, centred, false, true, nullptr);
         return;
     }

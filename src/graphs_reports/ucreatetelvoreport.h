@@ -17,6 +17,7 @@
 #include "graphs_reports/utelvographs_metafile.h"
 
 #include <QPageLayout>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -46,6 +47,22 @@ QString SolarInterpretationFailure(const TSpirometryRecordReadOnly &record,
                                    const TCalculateTelvo2bScore *solar);
 
 // The product's web address, named in every report footer.
+// How graphs placed side by side on a page of their own go on paper: the page's orientation, and the
+// scale that enlarges them, keeping their aspect.
+struct TGraphPagePlacement
+{
+    TJarnReportOrientation Orientation = poLandscape;
+    double Scale = 1;
+    // Placed below the graphs already on the page rather than on a page of their own.
+    bool SharePage = false;
+};
+// Portrait, like the pages around it, when the graphs (their sizes side by side) fit its printable width,
+// else landscape; then enlarged, never shrunk, until they fill the printable width, their height kept
+// within the part of the printable height that the page's footer leaves (GraphPageHeightShare).
+constexpr double GraphPageHeightShare = 0.8;
+TGraphPagePlacement PlaceGraphsOnPage(const QSize &graphs, const QSize &portraitPrintable,
+                                      const QSize &landscapePrintable);
+
 inline const QString cTelvoWebAddress = QStringLiteral("https://www.telvo.org.uk");
 
 // A calculation of the report's record with settings other than those of the calculation the report is
@@ -86,6 +103,13 @@ public:
     virtual void AddOpinionRow(int index, const QStringList &lines, TJarnReportTableFormer &former);
     virtual void AddCommentRow(int index, const QStringList &lines, TJarnReportTableFormer &former);
     virtual bool AddShiftTrendsSection(bool anyBefore);
+    // Where the day-of-period graphs go: below the average-hour graphs already on a page (heightAbove
+    // high; -1 when they cannot share it), in portrait, or on a landscape page of their own, at their
+    // size; the printer's page set-up may say otherwise.
+    virtual TGraphPagePlacement PlaceShiftTrends(const std::vector<TMetafileGraphNthDayOfPeriod *> &graphs,
+                                                 int heightAbove);
+    // The graph's size on the device the report is laid out for.
+    QSize MeasuredSize(TMetafileGraph &graph) const;
     virtual void AddQuality();
     virtual void AddExtremeReadings();
     virtual void AddScores();
@@ -178,6 +202,8 @@ protected:
     std::unique_ptr<TMetafileGraphAverageHourFromWake> wahfw, dahfw, aahfw, nahfw;
     std::unique_ptr<TMetafileGraphAverageHourFromWakeWEList> eahfw;
     int FNumHourlyFWGraphs = 0;
+    // The height of the average-hour graphs on the page the last of them went on.
+    int FHourlyPageHeight = 0;
     std::unique_ptr<TMetafileGraphNthDayOfPeriod> wnth, dnth, anth, nnth;
     std::unique_ptr<TMetafileGraphNumberPreference> onf, tnf;
     IProcessUserMessage *fmessageprocessor = nullptr;
@@ -224,9 +250,15 @@ public:
     void setPageLayout(const QPageLayout &layout) { FPageLayout = layout; }
 
     void AddMaxMinMeanGraph() override;
+    TGraphPagePlacement PlaceShiftTrends(const std::vector<TMetafileGraphNthDayOfPeriod *> &graphs,
+                                         int heightAbove) override;
 
 private:
     std::optional<QPageLayout> FPageLayout;
     // The page width in pixels of the device the report is laid out for; 0 without a page set-up.
     int FPageWidth = 0;
+    // The printable area of the page set-up's paper in either orientation, in those pixels; empty without
+    // a page set-up.
+    QSize FPortraitPrintable;
+    QSize FLandscapePrintable;
 };

@@ -105,6 +105,19 @@ QString DayOfMonthText(TDateTime value)
 }
 
 // The first letter of the day's name ("ddd"), Sunday first as DayOfWeek counts.
+// The letters of the Additional row: a missing waking reading, comments, an exclusion.
+QString DayFlags(const TPseudoDayReadOnly &day)
+{
+    QString flags;
+    if (day.AnyMissingWRs())
+        flags += QLatin1Char('w');
+    if (!day.Comments().empty())
+        flags += QLatin1Char('c');
+    if (day.Excluded())
+        flags += QLatin1Char('e');
+    return flags;
+}
+
 QString DayLetter(TDateTime value)
 {
     return QString(QChar(QLatin1Char("SMTWTFS"[DayOfWeek(value) - 1])));
@@ -347,12 +360,22 @@ void TDrawMaxMinMeanGraph::CalculateLayout()
     // Half scale halves the value axis only: day columns stay half a centimetre wide.
     FOneCM = RoundInt(canvas.LogPixelsY() / 2.54L * fscale);
     FHalfCM = RoundInt(canvas.LogPixelsX() / 2.54L * 0.5L);
-    canvas.FitFontToWidth(QStringLiteral("ecw"), FHalfCM - 4);
+    canvas.FitFontToWidth(QStringLiteral("ecw"), FHalfCM - 2 * (CellMargin + 1));
     FAdditionalFont = canvas.Font();
     FAdditionalFontHeight = canvas.TextHeight(QStringLiteral("Ag"));
+    // Paper keeps half a centimetre a day, the fonts fitted inside the day table's margins. A screen's
+    // fonts cannot shrink below a readable size: there the columns widen until the texts keep them.
+    const bool readableFloor = canvas.MinimumScreenFontHeight() > 1;
+    int32_t flagsWidth = 0;
+    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+    for (int32_t d = 0; readableFloor && d < FDayCount; ++d)
+        flagsWidth = std::max(flagsWidth, canvas.TextWidth(DayFlags(*days.getPseudoDayReadOnly(d))));
     SetChartFont();
     FFontHeight = canvas.TextHeight(QStringLiteral("Ag"));
     FAvFontWidth = canvas.TextWidth(QStringLiteral("A"));
+    if (readableFloor)
+        FHalfCM = std::max({FHalfCM, CheckedAdd(canvas.TextWidth(QStringLiteral("00")), 2 * (CellMargin + 1)),
+                            CheckedAdd(flagsWidth, 2 * (CellMargin + 1))});
     FDrawDVGraph->TwentyPcntHeight = FOneCM;
     FDrawDVGraph->FontHeight = FFontHeight;
     FDVGraphHeight = FDrawDVGraph->GraphHeight();
@@ -360,10 +383,12 @@ void TDrawMaxMinMeanGraph::CalculateLayout()
     Miny = FDVGraphHeight + FYScaleHeight;
     Maxy = FDVGraphHeight;
     FYScaleWidth = canvas.TextWidth(QStringLiteral("Work Hours0"));
-    FXScaleHeight = FAdditionalFontHeight * 2 + 3 + (FFontHeight + 3) * 6;
+    FXScaleHeight = AdditionalRowHeight() + (TableRowHeight() + 1) * 6;
     LegendBoxSize = FHalfCM + 2;
     FDaysForlegend =
-        (canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FHalfCM + 7) / FHalfCM + 1;
+        (canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FHalfCM + LegendGap() + 2) /
+            FHalfCM +
+        1;
     SetExtents();
     DaysPerScreen = static_cast<int32_t>(Trunc(static_cast<long double>(FXExtent - FYScaleWidth) / FHalfCM));
     // Centred when the canvas is taller than the chart (with its legend).
@@ -887,14 +912,17 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
     int32_t rows[8];
     rows[0] = FYOffset + FDVGraphHeight + FYScaleHeight;
     for (int i = 1; i < 7; ++i)
-        rows[i] = rows[i - 1] + FFontHeight + 2;
-    rows[7] = rows[6] + 2 * FAdditionalFontHeight + 3;
+        rows[i] = rows[i - 1] + TableRowHeight();
+    rows[7] = rows[6] + AdditionalRowHeight();
+    // A cell's text starts inside its grid line and its margin.
+    constexpr int32_t inset = CellMargin + 1;
     for (const auto &[row, label] :
          {std::pair{2, QStringLiteral("Date")}, std::pair{5, QStringLiteral("Readings")},
           std::pair{6, QStringLiteral("Work Hours")}, std::pair{7, QStringLiteral("Additional")}}) {
         canvas.MoveTo(0, rows[row]);
         canvas.LineTo(FYScaleWidth, rows[row]);
-        canvas.TextOut(0, rows[row] - FFontHeight - 1, label);
+        // On the line of the texts in the cells above the rule.
+        canvas.TextOut(0, rows[row] - FFontHeight - CellMargin - 1, label);
     }
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     const QFont chartFont = canvas.Font();
@@ -906,7 +934,7 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
         const auto cell = [&](int row, const QString &text) {
             canvas.Rectangle(x, rows[row], x + FHalfCM + 1, rows[row + 1] + 1);
-            canvas.TextOut(x + 2, rows[row] + 1, text);
+            canvas.TextOut(x + inset, rows[row] + inset, text);
         };
         // Far from where the drawing is kept a day's cells are left out.
         const bool shown = ColumnNearKeptArea(x);
@@ -931,7 +959,7 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
             canvas.LineTo(month, rows[4]);
             const QString label = FormatDateTime(
                 newYear ? QStringLiteral("mmmm, yyyy") : QStringLiteral("mmmm"), day.StartDT());
-            canvas.TextOut(month + canvas.TextWidth(QStringLiteral("i")), rows[3] + 1, label);
+            canvas.TextOut(month + canvas.TextWidth(QStringLiteral("i")), rows[3] + inset, label);
             month += canvas.TextWidth(label + QStringLiteral("ii"));
         }
         previousYear = year;
@@ -941,16 +969,9 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
             continue;
         canvas.Rectangle(x, rows[6], x + FHalfCM + 1, rows[7] + 1);
         canvas.setFont(FAdditionalFont);
-        QString flags;
-        if (day.AnyMissingWRs())
-            flags += QLatin1Char('w');
-        if (!day.Comments().empty())
-            flags += QLatin1Char('c');
-        if (day.Excluded())
-            flags += QLatin1Char('e');
-        canvas.TextOut(x + 2, rows[6] + 1, flags);
+        canvas.TextOut(x + inset, rows[6] + inset, DayFlags(day));
         if (day.AnyCreatedWRs())
-            canvas.TextOut(x + 2, rows[6] + FAdditionalFontHeight + 2, QStringLiteral("W"));
+            canvas.TextOut(x + inset, rows[6] + inset + FAdditionalFontHeight + 1, QStringLiteral("W"));
         canvas.setFont(chartFont);
     }
     if (x > month) {
@@ -1007,12 +1028,30 @@ void TDrawMaxMinMeanGraph::DrawWorkHoursCell(int32_t left, int32_t top, int32_t 
     const TColor fontColour = canvas.FontColor();
     canvas.setFontColor(QColorToTColor(ContrastingTextColour(TColorToQColor(under))));
     canvas.setBrush(TBrushValues{brush.Color, bsClear});
-    canvas.TextOut(left + 1, top + 1, QString::number(DateTimeToHours(total)));
+    canvas.TextOut(left + CellMargin + 1, top + CellMargin + 1, QString::number(DateTimeToHours(total)));
     canvas.setFontColor(fontColour);
     canvas.Rectangle(left, top, right + 1, bottom + 1);
     canvas.setPen(pen);
     canvas.setPenClear(penClear);
     canvas.setBrush(brush);
+}
+
+int32_t TDrawMaxMinMeanGraph::TableRowHeight() const
+{
+    // The text, its margins and the grid line above it.
+    return FFontHeight + 2 * CellMargin + 2;
+}
+
+int32_t TDrawMaxMinMeanGraph::AdditionalRowHeight() const
+{
+    // Two lines of the flags' font, a pixel apart.
+    return 2 * FAdditionalFontHeight + 2 * CellMargin + 3;
+}
+
+int32_t TDrawMaxMinMeanGraph::LegendGap() const
+{
+    // Five pixels of a screen: on paper as far, or the plot's frame runs through the legend's letters.
+    return RoundInt(5.0L * Canvas().LogPixelsX() / 96.0L);
 }
 
 int32_t TDrawMaxMinMeanGraph::LegendRows() const
@@ -1024,7 +1063,7 @@ void TDrawMaxMinMeanGraph::DrawLegend()
 {
     if (!FShowLegend)
         return;
-    const int32_t l = DayRect(FDayCount).Left + 5;
+    const int32_t l = DayRect(FDayCount).Left + LegendGap();
     if (FXExtent < l)
         return;
     TGraphCanvas &canvas = Canvas();

@@ -256,6 +256,13 @@ private:
                      const std::function<int32_t(long double)> &yOf);
     void OpaqueTextOut(int32_t x, int32_t y, const QString &text);
     int32_t LegendRows() const;
+    // Between the last day and the legend.
+    int32_t LegendGap() const;
+    // The day table's rows: each of the chart's font, and the last of two lines of the flags' font.
+    int32_t TableRowHeight() const;
+    int32_t AdditionalRowHeight() const;
+    // The least room, in pixels, between a day-table cell's text and the cell's grid lines.
+    static constexpr int32_t CellMargin = 2;
 
     TChartCalculator FCalculator;
     // Kept from the preparation: the predicted value, the number of days in use, the flags' font.

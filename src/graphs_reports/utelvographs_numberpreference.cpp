@@ -3,6 +3,18 @@
 #include "analysis/ucalcobjects.h"
 #include "foundation/sysutils.h"
 
+#include <algorithm>
+
+namespace {
+
+// A whole number of pixels that holds the part: value / parts rounded up (value not negative).
+int32_t CeilDiv(int32_t value, int32_t parts)
+{
+    return CheckedAdd(value, parts - 1) / parts;
+}
+
+} // namespace
+
 bool TGraphNumberPreference::AnyData()
 {
     // Answered from the counts alone: the graph may have no canvas left to measure on.
@@ -23,13 +35,26 @@ void TGraphNumberPreference::CalculateSizes()
     const int32_t fontHeight = FFontHeight;
     TGraphCanvas &canvas = Canvas();
     canvas.FitFontToWidth(QStringLiteral("0"), RoundInt(FCategoryWidth * 0.4L));
+    // On a screen the font cannot shrink below a readable size: the graph grows round its texts instead,
+    // as they are on paper. A digit takes two fifths of its category, the Y title the plot's height, the
+    // top label half a line above the plot and the digits a line below it.
+    const int32_t textHeight = canvas.TextHeight(QStringLiteral("Ag"));
+    FCategoryWidth =
+        std::max(FCategoryWidth, CeilDiv(CheckedMul(canvas.TextWidth(QStringLiteral("0")), 5), 2));
     FXScaleWidth = CheckedMul(10, FCategoryWidth);
     FMinY = 0;
     FMaxY = 100;
+    // The ones and tens graphs stand side by side: both take the height of the longer title.
+    const auto &titles = ReadingTypeInfo(FData->PseudoDays()->ReadingType());
+    const int32_t titleLength =
+        std::max(canvas.TextWidth(titles.OnesNumPrefTitle), canvas.TextWidth(titles.TensNumPrefTitle));
+    constexpr int32_t steps = 5;
+    FStepYHeight = std::max(FStepYHeight, CeilDiv(titleLength, steps));
     CalculateYScaleHeight();
-    FTitleHeight = fontHeight / 2;
-    FXScaleHeight = fontHeight;
-    FYScaleWidth = CheckedAdd(canvas.TextWidth(QStringLiteral("0000")), RoundInt(fontHeight * 2.0L));
+    FTitleHeight = std::max(fontHeight / 2, CeilDiv(textHeight, 2));
+    FXScaleHeight = std::max(fontHeight, CheckedAdd(textHeight, 1));
+    FYScaleWidth = CheckedAdd(canvas.TextWidth(QStringLiteral("0000")),
+                              RoundInt(std::max(fontHeight, textHeight) * 2.0L));
 }
 
 void TGraphNumberPreference::Draw()

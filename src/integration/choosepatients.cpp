@@ -14,18 +14,14 @@ public:
 };
 
 TCancelEveryChoice CancelEveryChoice;
-IChoosePatients *Registered = nullptr;
 
 } // namespace
 
-void RegisterChoosePatients(IChoosePatients *chooser)
-{
-    Registered = chooser;
-}
+constinit TPlugPoint<IChoosePatients> ChoosePatientsPoint{CancelEveryChoice};
 
 IChoosePatients &PatientChooser()
 {
-    return Registered ? *Registered : CancelEveryChoice;
+    return ChoosePatientsPoint.Get();
 }
 
 std::optional<QStringList> ChoosePatientsOrCancel(IProcessUserMessageNestable &sink, const QString &caption,

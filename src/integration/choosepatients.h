@@ -4,6 +4,8 @@
 // windows register the chooser at start-up, tests a scripted one. With none registered every choice is
 // Cancel, so that nothing is opened behind the user's back.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +25,7 @@ public:
 };
 
 // Not owned; nullptr puts the one that always cancels back.
-void RegisterChoosePatients(IChoosePatients *chooser);
+extern TPlugPoint<IChoosePatients> ChoosePatientsPoint;
 IChoosePatients &PatientChooser();
 
 // Asks the registered chooser. On Cancel reports "Cancelled by user" to the sink with the status

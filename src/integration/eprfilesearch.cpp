@@ -1,21 +1,8 @@
 #include "integration/eprfilesearch.h"
 
-namespace {
-
-IEPRFileSearch *&RegisteredSearch()
-{
-    static IEPRFileSearch *search = nullptr;
-    return search;
-}
-
-} // namespace
-
-void RegisterEPRFileSearch(IEPRFileSearch *search)
-{
-    RegisteredSearch() = search;
-}
+constinit TPlugPoint<IEPRFileSearch> EPRFileSearchPoint;
 
 IEPRFileSearch *EPRFileSearch()
 {
-    return RegisteredSearch();
+    return EPRFileSearchPoint.Plugged();
 }

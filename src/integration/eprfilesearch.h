@@ -3,6 +3,8 @@
 // without showing the EPR's search window. The EPR windows register it; with none registered the EPR is
 // not in use and nothing is searched.
 
+#include "foundation/plugpoint.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,5 +25,5 @@ public:
 };
 
 // Not owned; nullptr when none is registered.
-void RegisterEPRFileSearch(IEPRFileSearch *search);
+extern TPlugPoint<IEPRFileSearch> EPRFileSearchPoint;
 IEPRFileSearch *EPRFileSearch();

@@ -13,16 +13,12 @@ public:
 };
 
 TCancellingEPRQuestions CancellingQuestions;
-IEPRQuestions *RegisteredQuestions = nullptr;
 
 } // namespace
 
-void RegisterEPRQuestions(IEPRQuestions *questions)
-{
-    RegisteredQuestions = questions;
-}
+constinit TPlugPoint<IEPRQuestions> EPRQuestionsPoint{CancellingQuestions};
 
 IEPRQuestions &EPRQuestions()
 {
-    return RegisteredQuestions ? *RegisteredQuestions : CancellingQuestions;
+    return EPRQuestionsPoint.Get();
 }

@@ -2,6 +2,8 @@
 // What the EPR's saves ask the user. The EPR windows register their dialogs at start-up, tests a
 // scripted set; with none registered every question is cancelled, so nothing goes into the EPR unasked.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +29,5 @@ public:
 };
 
 // Not owned; nullptr puts the cancelling set back.
-void RegisterEPRQuestions(IEPRQuestions *questions);
+extern TPlugPoint<IEPRQuestions> EPRQuestionsPoint;
 IEPRQuestions &EPRQuestions();

@@ -4,7 +4,7 @@
 
 #include "foundation/brackets.h"
 #include "integration/utablesource.h"
-#include "shell/recordfileconverters.h"
+#include "record/recordfileconverter.h"
 
 #include <QHash>
 #include <QString>

@@ -4,8 +4,6 @@
 
 namespace {
 
-TdmEPR *ModuleOfTheProcess = nullptr;
-
 // An empty string keeps the last one; a module that had none raises.
 QString ConnectionStringToUse(const QString &given, QString &kept)
 {
@@ -32,6 +30,8 @@ TEPRTable TableOfLookup(TEPRLookupTable table)
 }
 
 } // namespace
+
+constinit TPlugPoint<TdmEPR> EPRModulePoint;
 
 TdmEPR::TdmEPR() = default;
 TdmEPR::~TdmEPR() = default;
@@ -111,12 +111,7 @@ bool TdmEPR::fileInDatabase(const QString &fileStub)
     return FEPR.Query(FileInDatabaseStatement(fileStub)).RowCount() > 0;
 }
 
-void RegisterEPRModule(TdmEPR *module)
-{
-    ModuleOfTheProcess = module;
-}
-
 TdmEPR *EPRModule()
 {
-    return ModuleOfTheProcess;
+    return EPRModulePoint.Plugged();
 }

@@ -3,6 +3,7 @@
 // the folder tree of its record files. One module per process, made at start-up; the connections it
 // opens stay open for later operations. Main thread only, one operation at a time.
 
+#include "foundation/plugpoint.h"
 #include "foundation/uoptions.h"
 #include "integration/eprstatements.h"
 #include "integration/udatabaseinteractionhelpers.h"
@@ -210,5 +211,5 @@ private:
 };
 
 // The process's module, not owned; nullptr when there is none.
-void RegisterEPRModule(TdmEPR *module);
+extern TPlugPoint<TdmEPR> EPRModulePoint;
 TdmEPR *EPRModule();

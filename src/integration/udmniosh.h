@@ -3,7 +3,7 @@
 // the header from the first test, the day's events from the codes the tests carry, go-to-bed events
 // from the quality grades, and a reading per test with its blows and their curves.
 
-#include "shell/recordfileconverters.h"
+#include "record/recordfileconverter.h"
 
 class IProcessUserMessageNestable;
 class ITableSource;

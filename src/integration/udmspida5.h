@@ -2,7 +2,7 @@
 // The conversion of a Spida 5 database into records, one per patient the user chooses: the header from
 // the patient's details and a reading per test result with its values and curves.
 
-#include "shell/recordfileconverters.h"
+#include "record/recordfileconverter.h"
 
 class IProcessUserMessageNestable;
 class ITableSource;

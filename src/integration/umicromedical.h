@@ -3,7 +3,7 @@
 // with the unit's identifier, the patient's name and one reading per blow group (the rows of one date
 // and time), holding the group's best PEF, FEV1 and FVC and its number of blows.
 
-#include "shell/recordfileconverters.h"
+#include "record/recordfileconverter.h"
 
 class IProcessUserMessage;
 class IWorksheetCells;

@@ -3,7 +3,7 @@
 // patient per line, and "Sessions.csv", one reading per line with its patient's ID. Each patient the
 // user chooses becomes a new record.
 
-#include "shell/recordfileconverters.h"
+#include "record/recordfileconverter.h"
 
 #include <QString>
 

@@ -1,21 +1,15 @@
 #include "record/recorduserquestions.h"
 
-namespace {
-IRecordUserQuestions *Questions = nullptr;
-}
-
-void SetRecordUserQuestions(IRecordUserQuestions *questions)
-{
-    Questions = questions;
-}
+constinit TPlugPoint<IRecordUserQuestions> RecordUserQuestionsPoint;
 
 void ShowRecordNotice(const QString &text)
 {
-    if (Questions)
-        Questions->ShowNotice(text);
+    if (IRecordUserQuestions *questions = RecordUserQuestionsPoint.Plugged())
+        questions->ShowNotice(text);
 }
 
 bool AskRecordOKCancel(const QString &text)
 {
-    return Questions && Questions->AskOKCancel(text);
+    IRecordUserQuestions *questions = RecordUserQuestionsPoint.Plugged();
+    return questions && questions->AskOKCancel(text);
 }

@@ -4,6 +4,8 @@
 // implementation at start-up; tests register a scripted one. With none registered, notices are
 // dropped and every question is answered Cancel, so nothing is changed behind the user's back.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 class IRecordUserQuestions
@@ -16,6 +18,6 @@ public:
 };
 
 // Not owned; nullptr unregisters.
-void SetRecordUserQuestions(IRecordUserQuestions *questions);
+extern TPlugPoint<IRecordUserQuestions> RecordUserQuestionsPoint;
 void ShowRecordNotice(const QString &text);
 bool AskRecordOKCancel(const QString &text);

@@ -300,6 +300,14 @@ bool TSpirometryRecordReadOnly::checkForPersonalDetails() const
 
 TSpirometryRecord::TSpirometryRecord(TSpirometryRecordBase *base) : TSpirometryRecordReadOnly(base) {}
 
+void TSpirometryRecord::setLocalBackup(TLocalBackupState value)
+{
+    if (FBase->FLocalBackup == value)
+        return;
+    FBase->FLocalBackup = value;
+    NotifyClients(cDemographic);
+}
+
 void TSpirometryRecord::setFilename(const QString &value)
 {
     if (FBase->FFilename == value)

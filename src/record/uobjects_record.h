@@ -39,6 +39,17 @@ enum TTelvoLoadingOption
 };
 using TTelvoLoadingOptions = std::set<TTelvoLoadingOption>;
 
+// Whether changes to a server record wait in its encrypted local backup on this computer. Known only
+// while the record is open; never stored.
+enum class TLocalBackupState
+{
+    None,
+    // Written from this record when its save failed: the record holds every change the backup holds.
+    HoldsThisRecord,
+    // A backup this record does not hold: the record was opened from the server past it.
+    HoldsOtherChanges
+};
+
 // Told of every change of a record it registered with, for as long as its subscription lasts.
 class ISerialSpirometryRecordClient
 {
@@ -120,6 +131,7 @@ public:
     bool FReadOnly = false;
     bool FAllowSave = true;
     bool FAddToMRU = true;
+    TLocalBackupState FLocalBackup = TLocalBackupState::None;
     TSpirometryRecordContainer *FParentContainer = nullptr;
     std::shared_ptr<TRecordClientList> FClients = std::make_shared<TRecordClientList>();
     int FUpdateCount = 0;
@@ -147,6 +159,7 @@ public:
     bool AddToMRU() const { return FBase->FAddToMRU; }
     const QString &Filename() const { return FBase->FFilename; }
     bool CheckOverwrite() const { return FBase->FCheckOverwrite; }
+    TLocalBackupState LocalBackup() const { return FBase->FLocalBackup; }
     // A record that may not be saved never reports itself modified.
     bool Modified() const { return FBase->FModified && FBase->FAllowSave; }
     bool Updating() const { return FBase->FUpdateCount > 0; }
@@ -227,6 +240,9 @@ public:
     void setCheckOverwrite(bool value) { FBase->FCheckOverwrite = value; }
     void setModified(bool value) { FBase->FModified = value; }
     void setIsReadOnly(bool value) { FBase->FReadOnly = value; }
+    // Told as cDemographic, so that the windows can say where the record's last changes are; the record
+    // stays as modified as it was.
+    void setLocalBackup(TLocalBackupState value);
     // A new name asks before the first save overwrites a file, and is told as cDemographic.
     void setFilename(const QString &value);
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -34,28 +35,6 @@ const QString NotOnServerPatient =
 const QString NotOnServerBackup =
     QStringLiteral("This backup is not on the server, or it belongs to another user.");
 const QString WrongLogon = QStringLiteral("The e-mail address or the password is not correct.");
-
-const QStringList &TelvoOperationsAnswered()
-{
-    static const QStringList names = {
-        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"),
-        QStringLiteral("saveserialspirometryrecord"),
-        QStringLiteral("searchbycurrentuser"),
-        QStringLiteral("getspirometryrecord"),
-        QStringLiteral("getpatientslastspirometryrecord"),
-        QStringLiteral("backupPersonalDetailsFile"),
-        QStringLiteral("restorePersonalDetailsFile"),
-        QStringLiteral("listPersonalDetailsFileBackupsForUser"),
-        QStringLiteral("getPatientData"),
-        QStringLiteral("setPatientDataUnEncrypted"),
-        QStringLiteral("searchbyuser"),
-        QStringLiteral("searchbynegativegoldstandard"),
-        QStringLiteral("searchbypositivegoldstandard"),
-        QStringLiteral("searchbyagent"),
-        QStringLiteral("getAuditData"),
-    };
-    return names;
-}
 
 bool IsLogonDigestText(const QByteArray &text)
 {
@@ -279,8 +258,8 @@ std::optional<TROMessageContent> TRecordServerService::AnswerFromHeader(const TR
         return ROFault(header, QStringLiteral("EROUnknownOperation"),
                        QStringLiteral("The service \"%1\" has no operation \"%2\"")
                            .arg(header.Service, header.Operation));
-    if (operation->Service == QLatin1String("servicetelvo") &&
-        TelvoOperationsAnswered().contains(operation->Name) && !FSessions.Live(header.ClientID))
+    if (operation->Service == QLatin1String("servicetelvo") && TelvoOperations().contains(operation->Name) &&
+        !FSessions.Live(header.ClientID))
         return SessionNotFound(header);
     return std::nullopt;
 }
@@ -306,7 +285,6 @@ TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageCo
                                                               const TROOperationInfo &operation)
 {
     const QString &name = operation.Name;
-    const TROValue &parameters = request.Parameters;
     if (operation.Service == QLatin1String("servicelogin")) {
         if (name == QLatin1String("responding")) {
             TOutcome outcome;
@@ -317,33 +295,60 @@ TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageCo
         return TOutcome::Fault(QStringLiteral("ENotSupported"),
                                QStringLiteral("Operation not supported by this server"));
     }
-    if (!TelvoOperationsAnswered().contains(name))
+    const auto found = TelvoOperations().find(name);
+    if (found == TelvoOperations().end())
         return TOutcome::Fault(QStringLiteral("ENotSupported"),
                                QStringLiteral("Operation not supported by this server"));
     const std::optional<int32_t> user = FSessions.Use(request.ClientID);
     if (!user)
         return TOutcome::Fault(QStringLiteral("EROSessionNotFound"), QString());
+    return found->second(*this, *user, request);
+}
 
-    if (name == QLatin1String("SaveSerialSpirometryRecordUnEncrypted") ||
-        name == QLatin1String("saveserialspirometryrecord"))
-        return SaveRecord(*user, parameters);
-    if (name.startsWith(QLatin1String("searchby")))
-        return Search(*user, request);
-    if (name == QLatin1String("getspirometryrecord"))
-        return GetRecord(*user, parameters);
-    if (name == QLatin1String("getpatientslastspirometryrecord"))
-        return GetPatientsLastRecord(*user, parameters);
-    if (name == QLatin1String("backupPersonalDetailsFile"))
-        return BackupPersonalDetails(*user, parameters);
-    if (name == QLatin1String("restorePersonalDetailsFile"))
-        return RestorePersonalDetails(*user, parameters);
-    if (name == QLatin1String("listPersonalDetailsFileBackupsForUser"))
-        return ListBackups(*user);
-    if (name == QLatin1String("getPatientData"))
-        return GetPatientData(*user, parameters);
-    if (name == QLatin1String("setPatientDataUnEncrypted"))
-        return SetPatientData(*user, parameters);
-    return GetAuditData(*user, parameters);
+namespace {
+
+// An operation answered from its parameters alone.
+template <TRecordServerService::TOutcome (TRecordServerService::*Answer)(int32_t userId,
+                                                                         const TROValue &parameters)>
+TRecordServerService::TOutcome FromParameters(TRecordServerService &service, int32_t userId,
+                                              const TROMessageContent &request)
+{
+    return (service.*Answer)(userId, request.Parameters);
+}
+
+} // namespace
+
+const std::map<QString, TRecordServerService::TOperation> &TRecordServerService::TelvoOperations()
+{
+    const TOperation search = [](TRecordServerService &service, int32_t userId,
+                                 const TROMessageContent &request) {
+        return service.Search(userId, request);
+    };
+    static const std::map<QString, TOperation> operations = {
+        {QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"),
+         FromParameters<&TRecordServerService::SaveRecord>},
+        {QStringLiteral("saveserialspirometryrecord"), FromParameters<&TRecordServerService::SaveRecord>},
+        {QStringLiteral("searchbycurrentuser"), search},
+        {QStringLiteral("searchbyuser"), search},
+        {QStringLiteral("searchbynegativegoldstandard"), search},
+        {QStringLiteral("searchbypositivegoldstandard"), search},
+        {QStringLiteral("searchbyagent"), search},
+        {QStringLiteral("getspirometryrecord"), FromParameters<&TRecordServerService::GetRecord>},
+        {QStringLiteral("getpatientslastspirometryrecord"),
+         FromParameters<&TRecordServerService::GetPatientsLastRecord>},
+        {QStringLiteral("backupPersonalDetailsFile"),
+         FromParameters<&TRecordServerService::BackupPersonalDetails>},
+        {QStringLiteral("restorePersonalDetailsFile"),
+         FromParameters<&TRecordServerService::RestorePersonalDetails>},
+        {QStringLiteral("listPersonalDetailsFileBackupsForUser"),
+         [](TRecordServerService &service, int32_t userId, const TROMessageContent &) {
+             return service.ListBackups(userId);
+         }},
+        {QStringLiteral("getPatientData"), FromParameters<&TRecordServerService::GetPatientData>},
+        {QStringLiteral("setPatientDataUnEncrypted"), FromParameters<&TRecordServerService::SetPatientData>},
+        {QStringLiteral("getAuditData"), FromParameters<&TRecordServerService::GetAuditData>},
+    };
+    return operations;
 }
 
 struct TRecordServerService::TLogon

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,13 @@ public:
     struct TLogon;
 
 private:
+    // What answers one "servicetelvo" operation for the logged-on user.
+    using TOperation = TOutcome (*)(TRecordServerService &service, int32_t userId,
+                                    const TROMessageContent &request);
+    // The "servicetelvo" operations that the server answers; every other one answers "Operation not
+    // supported by this server".
+    static const std::map<QString, TOperation> &TelvoOperations();
+
     TOutcome Dispatch(const TROMessageContent &request, const TROOperationInfo &operation);
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
                const std::function<bool()> &awaited, const TAnswered &done);

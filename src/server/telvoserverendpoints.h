@@ -2,7 +2,7 @@
 // The main window's two pairs of channel and message, the binary pair and the SOAP pair, and the
 // endpoint configuration that points them at the configured server and hands them to the service
 // locator. The application registers one of these with the shell at start-up
-// (RegisterTelvoServerEndpoints); the shell's address rule decides the two addresses.
+// (TelvoServerEndpointsPoint); the shell's address rule decides the two addresses.
 
 #include "shell/main_server.h"
 

@@ -1,6 +1,8 @@
 #include "server/ulocalbackups.h"
 
 #include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "foundation/uusermessagesuppress.h"
 #include "protocol/jarnencryption.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -54,6 +56,19 @@ void WriteBackup(const TSpirometryRecordSaveable &record)
     CommitSaveFile(file);
 }
 
+// Whether the backup holds the same record, compared as both are written; a backup that cannot be read
+// holds something else.
+bool BackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record)
+{
+    try {
+        TProcessMessageSupress quiet;
+        const std::unique_ptr<TSpirometryRecordContainer> backup = ReadLocalRecordBackup(fileName, quiet);
+        return RecordDocumentBytes(*backup->Saveable()) == RecordDocumentBytes(record);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString LocalBackupFolder()
@@ -93,6 +108,19 @@ void DeleteLocalRecordBackup(const TSpirometryRecordReadOnly &record)
         DeleteFileForced(fileName);
 }
 
+bool SettleLocalRecordBackup(TSpirometryRecordContainer &record)
+{
+    const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
+    const bool held = !QFile::exists(fileName) ||
+                      record.Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord ||
+                      BackupHolds(fileName, *record.Saveable());
+    if (held)
+        DeleteLocalRecordBackup(*record.Locked());
+    record.EditableIgnoringReadOnly()->setLocalBackup(held ? TLocalBackupState::None
+                                                           : TLocalBackupState::HoldsOtherChanges);
+    return held;
+}
+
 QStringList ListLocalRecordBackups()
 {
     QStringList backups;
@@ -112,5 +140,16 @@ std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString 
     plain.seek(0);
     auto record = std::make_unique<TSpirometryRecordContainer>();
     record->Editable()->ReadFromTXFStream(plain, sink, false);
+    return record;
+}
+
+std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString &fileName,
+                                                                   TProcessUserMessagesStoreInMemory &store)
+{
+    std::unique_ptr<TSpirometryRecordContainer> record = ReadLocalRecordBackup(fileName, store);
+    if (record->InternetRecordID() < 0)
+        throw Exception(store.UserMessages().isEmpty()
+                            ? QStringLiteral("The backup holds no record of the Telvo Server.")
+                            : store.UserMessages().constFirst().MessageText());
     return record;
 }

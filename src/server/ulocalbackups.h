@@ -14,6 +14,7 @@
 #include <memory>
 
 class IProcessUserMessage;
+class TProcessUserMessagesStoreInMemory;
 class TSpirometryRecordContainer;
 class TSpirometryRecordReadOnly;
 class TSpirometryRecordSaveable;
@@ -28,9 +29,18 @@ QString LocalRecordBackupFileName(int32_t internetRecordId);
 bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message);
 // Deletes the record's backup; a missing file or a failed delete is ignored.
 void DeleteLocalRecordBackup(const TSpirometryRecordReadOnly &record);
+// After the record was saved to the server: deletes its backup when the record holds every change of it
+// (the record wrote it, or it holds what was saved) and answers true; keeps a backup with other changes
+// and answers false, so that the caller tells the user. Either way the record's LocalBackup says what
+// waits.
+bool SettleLocalRecordBackup(TSpirometryRecordContainer &record);
 // The full paths of the backups, in the order of the folder listing.
 QStringList ListLocalRecordBackups();
 // Decrypts the backup and reads its record into a new container; problems of the record's content go to
 // the sink. A file that cannot be read, decrypted or parsed raises.
 std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString &fileName,
                                                                   IProcessUserMessage &sink);
+// The same for a backup about to be sent: one that holds no record of the server raises too, since it
+// would be sent as a new, empty record.
+std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString &fileName,
+                                                                   TProcessUserMessagesStoreInMemory &store);

@@ -3,7 +3,9 @@
 #include "foundation/busycursor.h"
 #include "foundation/fileio.h"
 #include "foundation/helppages.h"
+#include "foundation/mainformservices.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
@@ -49,26 +51,34 @@ QString NamingTheFile(const QString &text, const QString &fileName)
 class TPersonalDetailsFileLock
 {
 public:
-    explicit TPersonalDetailsFileLock(const QString &fileName) : FLock(fileName + QStringLiteral(".lock")) {}
+    explicit TPersonalDetailsFileLock(const QString &fileName)
+        : FName(fileName + QStringLiteral(".lock")), FLock(FName)
+    {
+    }
     // False, with the reason, when another save holds the file or the lock cannot be made.
     bool Lock(QString &reason)
     {
         if (FLock.tryLock(PersonalDetailsLockWaitMs))
             return true;
-        switch (FLock.error()) {
-        case QLockFile::LockFailedError:
-            reason = QStringLiteral("The file is being saved by another program");
-            break;
-        case QLockFile::PermissionError:
-            reason = QStringLiteral("Permission denied");
-            break;
-        default:
-            reason = QStringLiteral("The file cannot be locked");
-        }
+        reason = FLock.error() == QLockFile::LockFailedError
+                     ? QStringLiteral("The file is being saved by another program")
+                     : SystemReason();
         return false;
     }
 
 private:
+    // The lock file tells only that it could not be made; the system says why ("Read-only file system",
+    // "Permission denied", ...).
+    QString SystemReason() const
+    {
+        QFile probe(FName);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return probe.errorString();
+        probe.remove();
+        return QStringLiteral("The file cannot be locked");
+    }
+
+    QString FName;
     QLockFile FLock;
 };
 
@@ -151,6 +161,57 @@ std::unique_ptr<pugi::xml_document> NewPersonalDetailsDocument()
     return document;
 }
 
+// A user who never chose a patient-details file has the default one: it is made without a question and
+// said in one sentence of the hint line. A chosen file that has gone is asked about, since the identities
+// of its patients would be missing.
+bool IsDefaultFile(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath() ==
+           QFileInfo(DefaultPersonalDetailsFilename()).absoluteFilePath();
+}
+
+void TellNewFile(IProcessUserMessage &sink, const QString &fileName)
+{
+    if (IsDefaultFile(fileName))
+        SetMainFormHint(
+            QStringLiteral("Telvo has made a new patient details file, which keeps your patients' "
+                           "identities on this computer: ") +
+            fileName);
+    else
+        Report(sink, NewFileCaption, NamingTheFile(NewFileNotice, fileName), HelpNewOrMissingFile);
+}
+
+// A new user may have no documents folder yet; a folder that cannot be made shows when the file is
+// written.
+void MakeDefaultFolder(const QString &fileName)
+{
+    if (IsDefaultFile(fileName))
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+}
+
+// Makes the missing default file, empty; a failure is told to the sink.
+bool MakeDefaultFile(const QString &fileName, IProcessUserMessage &sink)
+{
+    MakeDefaultFolder(fileName);
+    TPersonalDetailsFileLock lock(fileName);
+    QSaveFile replacement(fileName);
+    const QString failure = QStringLiteral("Could not make the patient details file");
+    if (!StartSave(lock, replacement, sink, failure, CouldNotSaveCaption))
+        return false;
+    // Made meanwhile by another program: it stays as it is.
+    if (QFileInfo::exists(fileName))
+        return true;
+    try {
+        SavePersonalDetailsDocument(replacement, *NewPersonalDetailsDocument());
+        CommitSaveFile(replacement);
+    } catch (const std::exception &e) {
+        Report(sink, CouldNotSaveCaption, SaveFailureText(e), HelpSaving);
+        return false;
+    }
+    TellNewFile(sink, fileName);
+    return true;
+}
+
 void WriteListDocument(TInternetPersonalDetailsList &list, QIODevice &stream)
 {
     pugi::xml_document document;
@@ -212,6 +273,8 @@ bool PersonalDetailsFileExists(const QString &fileName, IProcessUserMessage &sin
 {
     if (QFileInfo::exists(fileName))
         return true;
+    if (IsDefaultFile(fileName))
+        return MakeDefaultFile(fileName, sink);
     Report(sink, QStringLiteral("Cannot find the patient details file"),
            NamingTheFile(
                QStringLiteral("Cannot find the patient details file. If this message is a surprise "
@@ -227,7 +290,8 @@ bool ConfirmCreatePersonalDetailsFile(const QString &fileName)
 {
     if (QFileInfo::exists(fileName))
         return true;
-    if (!ShowMessageAndUrl(
+    if (!IsDefaultFile(fileName) &&
+        !ShowMessageAndUrl(
             QStringLiteral("Create a new patient details file?"),
             NamingTheFile(QStringLiteral("Would you like Telvo to create a new patient details file?"),
                           fileName),
@@ -397,6 +461,7 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
                              IProcessUserMessage &sink, const QString &failureText,
                              const QString &failureCaption)
 {
+    MakeDefaultFolder(fileName);
     TPersonalDetailsFileLock lock(fileName);
     QSaveFile replacement(fileName);
     if (!StartSave(lock, replacement, sink, failureText, failureCaption))
@@ -427,7 +492,7 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
         return false;
     }
     if (!existed)
-        Report(sink, NewFileCaption, NamingTheFile(NewFileNotice, fileName), HelpNewOrMissingFile);
+        TellNewFile(sink, fileName);
     return true;
 }
 

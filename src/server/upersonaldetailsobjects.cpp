@@ -85,6 +85,15 @@ float FloatOr(const pugi::xml_node &parent, const char *name)
     return child ? static_cast<float>(ValueAsFloat(child)) : 0.0f;
 }
 
+// The height an entry holds; one that is missing or not a number counts as none, so that it never stops
+// a save.
+float StoredHeight(const pugi::xml_node &entry)
+{
+    bool ok = false;
+    const float height = TextOr(entry, "height").trimmed().toFloat(&ok);
+    return ok ? height : 0.0f;
+}
+
 // A Boolean that is false when missing; present tells whether it was there.
 bool FlagOr(const pugi::xml_node &parent, const char *name, bool &present)
 {
@@ -369,6 +378,9 @@ void TInternetPersonalDetails::writePatient(pugi::xml_node patient)
     // An empty audit workplace never erases the one stored for the patient.
     if (auditworkplace.isEmpty())
         auditworkplace = TextOr(patient, "auditworkplace");
+    // The server never holds the height: details without one have not read it, and keep the stored one.
+    if (PatientHeight <= 0)
+        PatientHeight = StoredHeight(patient);
     patient.remove_children();
     WriteString(patient, "patientid", PatientId);
     WriteString(patient, "firstname", FirstName);
@@ -386,6 +398,8 @@ void TInternetPersonalDetails::writePatient(pugi::xml_node patient)
 
 void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
 {
+    if (RecordHeight <= 0)
+        RecordHeight = StoredHeight(record);
     record.remove_children();
     WriteInteger(record, "internetpatientid", InternetPatientId);
     WriteString(record, "workplace", workplace);
@@ -425,6 +439,10 @@ void TInternetPersonalDetails::readFromSpirometryRecord(const TSpirometryRecordR
 
 void TInternetPersonalDetails::writeToSpirometryRecord(TSpirometryRecord &record)
 {
+    // The server never holds the height: it comes back from here, before the predicted values are made.
+    const float height = RecordHeight > 0 ? RecordHeight : PatientHeight;
+    if (height > 0)
+        record.Demographic()->setHeight(height);
     writePatientToSpirometryRecord(record);
     writeRecordToSpirometryRecord(record);
 }

@@ -4,11 +4,14 @@
 #include "foundation/helppages.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "protocol/htmlanswerguard.h"
+#include "protocol/rochannel.h"
 #include "protocol/roexceptions.h"
 #include "protocol/telvo_intf.h"
 #include "server/utelvoserverservicelocator.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QUrl>
 #include <QtDebug>
 
 const QString ForgottenLogonMessage = QStringLiteral(
@@ -23,13 +26,30 @@ const QString InterceptedMessage = QStringLiteral(
     "(internet explorer or similar) where it would be easier to read. Telvo doesn't show it in your web "
     "browser as a security measure in case it is malicious.\r\n\r\n");
 
+QString CannotCommunicateAdvice(const QString &serverAddress)
+{
+    const QString host = QUrl(serverAddress).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 &&
+        !QHostAddress(host).isLoopback())
+        return CannotCommunicateWithServerMessage;
+    return CannotCommunicateWithServerMessage +
+           QStringLiteral("\r\n\r\nThe Telvo Server's address (%1) is on this computer: the record server on "
+                          "this computer may not be running.")
+               .arg(host);
+}
+
 namespace {
 
 constexpr int NoConnectionHelpPage = 4458;
 constexpr int ForgottenLogonHelpPage = 4460;
 
+QString CannotCommunicateText(const IROTransportChannel &channel)
+{
+    const auto *http = dynamic_cast<const TROHTTPChannel *>(&channel);
+    return CannotCommunicateAdvice(http ? http->TargetURL() : QString());
+}
+
 TEventLoopServerWait EventLoopWait;
-ITelvoServerWait *RegisteredWait = nullptr;
 
 std::unique_ptr<ttelvologininfo> &LoginInfoField()
 {
@@ -64,6 +84,8 @@ template <typename Step, typename Last> void WithLastStep(Step step, Last last)
 
 } // namespace
 
+constinit TPlugPoint<ITelvoServerWait> TelvoServerWaitPoint{EventLoopWait};
+
 std::shared_ptr<IROAsyncInterface>
 TServiceAuthenticationProxy::createProxy(std::shared_ptr<IROMessage> messageformat,
                                          std::shared_ptr<IROTransportChannel> messagechannel)
@@ -90,14 +112,9 @@ void TTelvoServerProcessMessage::freeRequestVariables()
     FUserMessage.reset();
 }
 
-void RegisterTelvoServerWait(ITelvoServerWait *wait)
-{
-    RegisteredWait = wait;
-}
-
 ITelvoServerWait &TelvoServerWait()
 {
-    return RegisteredWait ? *RegisteredWait : EventLoopWait;
+    return TelvoServerWaitPoint.Get();
 }
 
 bool TEventLoopServerWait::WaitForAnswer(IROAsyncInterface &proxy, QObject *)
@@ -181,7 +198,7 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
     QString failureLink;
     if (!arrived) {
         failed = true;
-        failureText = CannotCommunicateWithServerMessage;
+        failureText = CannotCommunicateText(*FMessageChannel);
         failureLink = HelpPageUrl(NoConnectionHelpPage);
     } else {
         try {
@@ -193,7 +210,7 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
         } catch (const EROServerUnreachable &) {
             // Nothing reached the server: the user is pointed to the connection checker.
             failed = true;
-            failureText = CannotCommunicateWithServerMessage;
+            failureText = CannotCommunicateText(*FMessageChannel);
             failureLink = HelpPageUrl(NoConnectionHelpPage);
         } catch (const ETelvoServerCallReturnsHTML &e) {
             failed = true;

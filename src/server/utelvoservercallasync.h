@@ -9,6 +9,7 @@
 //
 // Also here: the log-on state, LoginInfo, the ttelvologininfo of the last successful log-on.
 
+#include "foundation/plugpoint.h"
 #include "protocol/telvo_intf_types.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ public:
 };
 
 // Not owned; nullptr puts the runner's own event loop back, which shows errors as warnings only.
-void RegisterTelvoServerWait(ITelvoServerWait *wait);
+extern TPlugPoint<ITelvoServerWait> TelvoServerWaitPoint;
 ITelvoServerWait &TelvoServerWait();
 
 // The wait of the core: a local event loop until the answer arrives. Errors go to ShowError's log.
@@ -174,6 +175,9 @@ bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITel
 // The texts of the failures that the runner itself reports.
 extern const QString ForgottenLogonMessage;
 extern const QString InterceptedMessage;
+// The message that the server cannot be reached; for a server address on this computer it adds that the
+// record server there may not be running.
+QString CannotCommunicateAdvice(const QString &serverAddress);
 
 // The log-on state: the answer of the last log-on, or nullptr when the user is not logged on.
 const ttelvologininfo *LoginInfo();

@@ -10,6 +10,7 @@
 #include "server/utelvoservermessages_telvo.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <pugixml.hpp>
 
@@ -21,6 +22,16 @@ namespace {
 
 constexpr int IdentifyingCommentsHelpPage = 4456;
 constexpr int LocalBackupHelpPage = 4678;
+
+const QString BackupKeptCaption = QStringLiteral("Local backup kept");
+const QString BackupKeptMessage = QStringLiteral(
+    "The record has been saved to the Telvo Server. A backup of it on this computer holds changes that are "
+    "not in what was saved, so the backup has been kept: it is offered for saving the next time you log on "
+    "to the Telvo Server.");
+const QString NoBackupOverOtherChangesMessage = QStringLiteral(
+    "No backup of the record was made on this computer, because the backup there already holds other "
+    "changes to this record that are not on the Telvo Server. Keep the record open and save it again when "
+    "the Telvo Server can be reached.");
 
 // Reads the record in the answer into the record; a text that is not XML raises.
 void ReadRecordAnswer(const Binary &answer, TSpirometryRecord &record, IProcessUserMessage &sink,
@@ -84,6 +95,9 @@ bool TCallOpenSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
     header.setInInternetDatabase(true);
     header.setInternetRecordID(FRecordToOpen.InternetRecordId);
     record.setModified(false);
+    // The server's copy does not hold the changes that wait in a backup of it.
+    if (QFile::exists(LocalRecordBackupFileName(FRecordToOpen.InternetRecordId)))
+        record.setLocalBackup(TLocalBackupState::HoldsOtherChanges);
     return true;
 }
 
@@ -170,7 +184,9 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
             QStringLiteral("Cannot save record")))
         return false;
     record.setModified(false);
-    DeleteLocalRecordBackup(record);
+    if (!SettleLocalRecordBackup(FSpirometryRecord))
+        UserMessageProcessor.processUserMessage(BackupKeptCaption, BackupKeptMessage,
+                                                HelpPageUrl(LocalBackupHelpPage));
     return true;
 }
 
@@ -180,12 +196,16 @@ void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUser
 {
     if (FSpirometryRecord.InternetRecordID() < 0)
         return;
-    QString message;
-    const bool backedUp = SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message);
+    QString message = NoBackupOverOtherChangesMessage;
+    // One backup per record: another's changes are never written over.
+    const bool backedUp = FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsOtherChanges &&
+                          SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message);
     UserMessageProcessor.processUserMessage(failureCaption(), message, HelpPageUrl(LocalBackupHelpPage));
     const bool stored = SaveRecordPersonalDetailsToFile(*FSpirometryRecord.Locked(), FPersonalDetailsFile,
                                                         UserMessageProcessor);
     // Its changes are safe only once they are in the backup: without it the record stays changed, so
     // that closing it asks to save it again.
     FSpirometryRecord.Editable()->setModified(!(backedUp && stored));
+    if (backedUp)
+        FSpirometryRecord.Editable()->setLocalBackup(TLocalBackupState::HoldsThisRecord);
 }

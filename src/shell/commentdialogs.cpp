@@ -1,17 +1,8 @@
 #include "shell/commentdialogs.h"
 
-namespace {
-
-IRecordCommentDialogs *RegisteredDialogs = nullptr;
-
-} // namespace
-
-void RegisterRecordCommentDialogs(IRecordCommentDialogs *dialogs)
-{
-    RegisteredDialogs = dialogs;
-}
+constinit TPlugPoint<IRecordCommentDialogs> RecordCommentDialogsPoint;
 
 IRecordCommentDialogs *RecordCommentDialogs()
 {
-    return RegisteredDialogs;
+    return RecordCommentDialogsPoint.Plugged();
 }

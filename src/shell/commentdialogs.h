@@ -2,6 +2,7 @@
 // The comment and opinion dialogs as the main window uses them. The graphs and reports register their
 // dialogs at start-up; until then adding a comment or an opinion does nothing.
 
+#include "foundation/plugpoint.h"
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants.h"
 
@@ -40,5 +41,5 @@ public:
 };
 
 // Not owned; nullptr removes the dialogs.
-void RegisterRecordCommentDialogs(IRecordCommentDialogs *dialogs);
+extern TPlugPoint<IRecordCommentDialogs> RecordCommentDialogsPoint;
 IRecordCommentDialogs *RecordCommentDialogs();

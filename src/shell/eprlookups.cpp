@@ -2,23 +2,15 @@
 
 #include "foundation/telvoconstants.h"
 
-namespace {
-
-IEPRLookups *RegisteredLookups = nullptr;
-
-} // namespace
-
-void RegisterEPRLookups(IEPRLookups *lookups)
-{
-    RegisteredLookups = lookups;
-}
+constinit TPlugPoint<IEPRLookups> EPRLookupsPoint;
 
 IEPRLookups *EPRLookups()
 {
-    return RegisteredLookups;
+    return EPRLookupsPoint.Plugged();
 }
 
 bool EPRLookupsShown()
 {
-    return EPRUserInterface && RegisteredLookups && RegisteredLookups->EPRMode();
+    IEPRLookups *lookups = EPRLookupsPoint.Plugged();
+    return EPRUserInterface && lookups && lookups->EPRMode();
 }

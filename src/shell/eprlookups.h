@@ -3,6 +3,8 @@
 // subsystem registers its database at start-up; with none registered the EPR mode is off and the
 // look-ups stay hidden.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ public:
 };
 
 // Not owned; nullptr unregisters.
-void RegisterEPRLookups(IEPRLookups *lookups);
+extern TPlugPoint<IEPRLookups> EPRLookupsPoint;
 IEPRLookups *EPRLookups();
 // Both the EPR user-interface switch and the EPR mode are on.
 bool EPRLookupsShown();

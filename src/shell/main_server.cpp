@@ -5,17 +5,12 @@
 
 namespace {
 
-ITelvoServerEndpoints *RegisteredEndpoints = nullptr;
-
 const QString BinarySuffix = QStringLiteral("/bin");
 constexpr int InvalidAddressHelpPage = 4647;
 
 } // namespace
 
-void RegisterTelvoServerEndpoints(ITelvoServerEndpoints *endpoints)
-{
-    RegisteredEndpoints = endpoints;
-}
+constinit TPlugPoint<ITelvoServerEndpoints> TelvoServerEndpointsPoint;
 
 bool TelvoServerSOAPAddress(const QString &configuredAddress, QString &soapAddress)
 {
@@ -35,7 +30,7 @@ bool setInternetWebServiceUrl(const QString &configuredAddress, IProcessUserMess
             HelpPageUrl(InvalidAddressHelpPage));
         return false;
     }
-    if (RegisteredEndpoints)
-        RegisteredEndpoints->setEndpoints(configuredAddress, soapAddress);
+    if (ITelvoServerEndpoints *endpoints = TelvoServerEndpointsPoint.Plugged())
+        endpoints->setEndpoints(configuredAddress, soapAddress);
     return true;
 }

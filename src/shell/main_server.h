@@ -3,6 +3,8 @@
 // two endpoint addresses from the one configured address and the plug point through which the client's
 // channels receive them.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 class IProcessUserMessage;
@@ -20,7 +22,7 @@ public:
 };
 
 // The endpoints stay the caller's; nullptr removes them.
-void RegisterTelvoServerEndpoints(ITelvoServerEndpoints *endpoints);
+extern TPlugPoint<ITelvoServerEndpoints> TelvoServerEndpointsPoint;
 
 // The SOAP address that belongs to a configured address: the configured address must end in "/bin" in
 // any letter case, and the SOAP address replaces those three letters by "SOAP". False, with soapAddress

@@ -14,10 +14,7 @@ public:
     void UnregisterClient(QObject *) override {}
 };
 
-ITelvoServerRoads *RegisteredRoads = nullptr;
-ITelvoServerLogOn *RegisteredLogOn = nullptr;
 TNullPatientChangeNotifier NullNotifier;
-IPatientChangeNotifier *RegisteredNotifier = nullptr;
 
 bool NoServerAddress()
 {
@@ -27,37 +24,26 @@ bool NoServerAddress()
 
 } // namespace
 
-void RegisterTelvoServerRoads(ITelvoServerRoads *roads)
-{
-    RegisteredRoads = roads;
-}
+constinit TPlugPoint<IPatientChangeNotifier> PatientChangeNotifierPoint{NullNotifier};
+constinit TPlugPoint<ITelvoServerLogOn> TelvoServerLogOnPoint;
+constinit TPlugPoint<ITelvoServerRoads> TelvoServerRoadsPoint;
 
 ITelvoServerRoads *TelvoServerRoads()
 {
-    return LocalMode() ? nullptr : RegisteredRoads;
-}
-
-void RegisterTelvoServerLogOn(ITelvoServerLogOn *logOn)
-{
-    RegisteredLogOn = logOn;
+    return LocalMode() ? nullptr : TelvoServerRoadsPoint.Plugged();
 }
 
 ITelvoServerLogOn *TelvoServerLogOn()
 {
-    return NoServerAddress() ? nullptr : RegisteredLogOn;
+    return NoServerAddress() ? nullptr : TelvoServerLogOnPoint.Plugged();
 }
 
 bool LocalMode()
 {
-    return !RegisteredRoads || NoServerAddress();
-}
-
-void RegisterPatientChangeNotifier(IPatientChangeNotifier *notifier)
-{
-    RegisteredNotifier = notifier;
+    return !TelvoServerRoadsPoint.Plugged() || NoServerAddress();
 }
 
 IPatientChangeNotifier &PatientChangeNotifier()
 {
-    return RegisteredNotifier ? *RegisteredNotifier : NullNotifier;
+    return PatientChangeNotifierPoint.Get();
 }

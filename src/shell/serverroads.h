@@ -4,6 +4,7 @@
 // server's road only once that road has arrived: with the log-on alone registered, opening, creating and
 // saving records stay on the local roads. With an empty server address in the options no road is taken.
 
+#include "foundation/plugpoint.h"
 #include "foundation/sysutils.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ public:
 };
 
 // Not owned; nullptr removes it, which hides the log-on.
-void RegisterTelvoServerLogOn(ITelvoServerLogOn *logOn);
+extern TPlugPoint<ITelvoServerLogOn> TelvoServerLogOnPoint;
 // nullptr without a registered log-on, or with registered options that name no server address.
 ITelvoServerLogOn *TelvoServerLogOn();
 
@@ -90,7 +91,7 @@ public:
 };
 
 // Not owned; nullptr removes the client, which puts the program in local mode.
-void RegisterTelvoServerRoads(ITelvoServerRoads *roads);
+extern TPlugPoint<ITelvoServerRoads> TelvoServerRoadsPoint;
 // nullptr in local mode.
 ITelvoServerRoads *TelvoServerRoads();
 // Without a server client, or with registered options that name no server address, records are local
@@ -117,7 +118,7 @@ public:
 };
 
 // Not owned; nullptr puts the null notifier back.
-void RegisterPatientChangeNotifier(IPatientChangeNotifier *notifier);
+extern TPlugPoint<IPatientChangeNotifier> PatientChangeNotifierPoint;
 IPatientChangeNotifier &PatientChangeNotifier();
 
 // A child window of the main window that shows one server patient rather than a record.

@@ -27,16 +27,12 @@ private:
 };
 
 TSilentQuestions SilentQuestions;
-IShellQuestions *RegisteredQuestions = nullptr;
 
 } // namespace
 
-void RegisterShellQuestions(IShellQuestions *questions)
-{
-    RegisteredQuestions = questions;
-}
+constinit TPlugPoint<IShellQuestions> ShellQuestionsPoint{SilentQuestions};
 
 IShellQuestions &ShellQuestions()
 {
-    return RegisteredQuestions ? *RegisteredQuestions : SilentQuestions;
+    return ShellQuestionsPoint.Get();
 }

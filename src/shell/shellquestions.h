@@ -5,6 +5,8 @@
 // scripted set. With none registered every question is answered Cancel and nothing is shown, so
 // nothing is written or lost behind the user's back.
 
+#include "foundation/plugpoint.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,5 +30,5 @@ public:
 };
 
 // Not owned; nullptr puts the silent set back.
-void RegisterShellQuestions(IShellQuestions *questions);
+extern TPlugPoint<IShellQuestions> ShellQuestionsPoint;
 IShellQuestions &ShellQuestions();

@@ -15,7 +15,6 @@ namespace {
 const QString CannotSaveRecord = QStringLiteral("Cannot Save Record");
 
 TLocalSaveRoad LocalRoad;
-ISaveRoad *RegisteredRoad = nullptr;
 
 void ReportUnexpected(IProcessUserMessage &sink, const QString &message)
 {
@@ -24,14 +23,11 @@ void ReportUnexpected(IProcessUserMessage &sink, const QString &message)
 
 } // namespace
 
-void RegisterSaveRoad(ISaveRoad *road)
-{
-    RegisteredRoad = road;
-}
+constinit TPlugPoint<ISaveRoad> SaveRoadPoint{LocalRoad};
 
 ISaveRoad &SaveRoad()
 {
-    return RegisteredRoad ? *RegisteredRoad : LocalRoad;
+    return SaveRoadPoint.Get();
 }
 
 bool TLocalSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &record, IProcessUserMessage &sink,

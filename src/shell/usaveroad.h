@@ -8,6 +8,8 @@
 // neither on the server nor in the EPR is saved to its local record file, and a record marked for
 // either stays changed with a "Cannot Save Record" message.
 
+#include "foundation/plugpoint.h"
+
 class IProcessUserMessage;
 class TFileController;
 class TSpirometryRecordContainer;
@@ -26,7 +28,7 @@ public:
 };
 
 // Not owned; nullptr puts the local road back.
-void RegisterSaveRoad(ISaveRoad *road);
+extern TPlugPoint<ISaveRoad> SaveRoadPoint;
 ISaveRoad &SaveRoad();
 
 // The road of a program without a record server.

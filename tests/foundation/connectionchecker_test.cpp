@@ -18,11 +18,11 @@ TEST(ConnectionChecker, ShowsOnlyARegisteredChecker)
     ShowConnectionChecker();
 
     TCountingChecker checker;
-    RegisterConnectionChecker(&checker);
+    ConnectionCheckerPoint.Plug(&checker);
     ShowConnectionChecker();
     EXPECT_EQ(checker.Shown, 1);
 
-    RegisterConnectionChecker(nullptr);
+    ConnectionCheckerPoint.Plug(nullptr);
     ShowConnectionChecker();
     EXPECT_EQ(checker.Shown, 1);
 }

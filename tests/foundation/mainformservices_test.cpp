@@ -36,14 +36,14 @@ TEST(MainFormServices, NullWindowUntilOneIsRegistered)
     EXPECT_EQ(GetSingleWaitBar(), nullptr);
 
     TFakeMainForm window;
-    RegisterMainForm(&window);
+    MainFormPoint.Plug(&window);
     SetMainFormHint("Record saved successfully");
     MainForm().SetEnabled(false);
     EXPECT_EQ(window.Hint, "Record saved successfully");
     EXPECT_FALSE(window.Enabled);
     EXPECT_EQ(GetSingleWaitBar(), &window.Bar);
 
-    RegisterMainForm(nullptr);
+    MainFormPoint.Plug(nullptr);
     SetMainFormHint("after");
     EXPECT_EQ(window.Hint, "Record saved successfully");
     EXPECT_EQ(GetSingleWaitBar(), nullptr);

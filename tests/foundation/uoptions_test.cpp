@@ -339,8 +339,8 @@ protected:
     void SetUp() override
     {
         TSettingsFolderTest::SetUp();
-        RegisterEPRDatabase(&Database);
-        RegisterMainForm(&Window);
+        EPRDatabasePoint.Plug(&Database);
+        MainFormPoint.Plug(&Window);
         // Made only now that the settings point at the test's folder.
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
@@ -350,8 +350,8 @@ protected:
     {
         Options.reset();
         Store.reset();
-        RegisterEPRDatabase(nullptr);
-        RegisterMainForm(nullptr);
+        EPRDatabasePoint.Plug(nullptr);
+        MainFormPoint.Plug(nullptr);
         EPRUserInterface = true;
         TSettingsFolderTest::TearDown();
     }
@@ -428,7 +428,7 @@ TEST_F(EPROptionsTest, NothingIsReadUnlessTheEPRIsSwitchedOnAndPresent)
     EPRUserInterface = false;
     Options->getEPROptionsFromDatabase(Messages);
     EPRUserInterface = true;
-    RegisterEPRDatabase(nullptr);
+    EPRDatabasePoint.Plug(nullptr);
     Options->getEPROptionsFromDatabase(Messages);
     EXPECT_EQ(Database.EPRConnection, "not opened");
     EXPECT_FALSE(Options->EPRAvailable());

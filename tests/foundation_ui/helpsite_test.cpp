@@ -25,8 +25,8 @@ struct THelpMessage
 class THelpMessages : public IMessageAndUrlDialog
 {
 public:
-    THelpMessages() { RegisterMessageAndUrlDialog(this); }
-    ~THelpMessages() override { RegisterMessageAndUrlDialog(nullptr); }
+    THelpMessages() { MessageAndUrlDialogPoint.Plug(this); }
+    ~THelpMessages() override { MessageAndUrlDialogPoint.Plug(nullptr); }
 
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url, bool) override
     {
@@ -45,12 +45,12 @@ protected:
         TSettingsFolderTest::SetUp();
         store = std::make_unique<TProgramInformation>();
         options = std::make_unique<TProgramOptions>(*store);
-        RegisterProgramOptions(options.get());
+        ProgramOptionsPoint.Plug(options.get());
     }
 
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         options.reset();
         store.reset();
         TSettingsFolderTest::TearDown();

@@ -110,7 +110,7 @@ TEST(ShowMessageAndUrl, TheLinkShowsItsFirstUnderscoreAsABlankAndOpensTheAddress
 TEST(ShowMessageAndUrl, TheConnectionCheckerIsOfferedOnlyForTheServerMessage)
 {
     TCountingChecker checker;
-    RegisterConnectionChecker(&checker);
+    ConnectionCheckerPoint.Plug(&checker);
     auto dialog = TJarnForm::CreateForm<Tfshowmessageandurl>();
     dialog->setup(QString(), CannotCommunicateWithServerMessage, false,
                   QStringLiteral("https://example.org"));
@@ -119,11 +119,16 @@ TEST(ShowMessageAndUrl, TheConnectionCheckerIsOfferedOnlyForTheServerMessage)
     dialog->bconnectionchecker->click();
     EXPECT_EQ(checker.Shown, 1);
 
+    // The message with a line added for a server on this computer is the same message.
+    dialog->setup(QString(), CannotCommunicateWithServerMessage + QStringLiteral("\r\n\r\nMore."), false,
+                  QString());
+    EXPECT_FALSE(dialog->bconnectionchecker->isHidden());
+
     QString changed = CannotCommunicateWithServerMessage;
     changed[0] = QLatin1Char('c');
     dialog->setup(QString(), changed, false, QString());
     EXPECT_TRUE(dialog->bconnectionchecker->isHidden());
-    RegisterConnectionChecker(nullptr);
+    ConnectionCheckerPoint.Plug(nullptr);
 }
 
 TEST(ShowMessageAndUrl, AnswersOKOrCancelAndSetsTheRatioAgainAtEachUse)
@@ -149,7 +154,7 @@ TEST(ShowMessageAndUrl, AnswersOKOrCancelAndSetsTheRatioAgainAtEachUse)
     });
     // The core's question reaches the dialog once the windows register it.
     TMessageAndUrlDialog registered;
-    RegisterMessageAndUrlDialog(&registered);
+    MessageAndUrlDialogPoint.Plug(&registered);
     EXPECT_TRUE(ShowMessageAndUrl(QStringLiteral("Saving"), QStringLiteral("Done"), QString(), false));
-    RegisterMessageAndUrlDialog(nullptr);
+    MessageAndUrlDialogPoint.Plug(nullptr);
 }

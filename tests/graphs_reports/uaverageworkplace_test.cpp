@@ -31,12 +31,12 @@ class TAverageWorkplaceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterMainForm(&Bar);
+        MainFormPoint.Plug(&Bar);
         for (TSpirometryRecordContainer *record : Workers.Records())
             Workplace.addRecord(record);
         Workplace.Analyse(nullptr);
     }
-    void TearDown() override { RegisterMainForm(nullptr); }
+    void TearDown() override { MainFormPoint.Plug(nullptr); }
 
     std::vector<int> Counts(TAverageWorkplaceMeasureType type) const
     {

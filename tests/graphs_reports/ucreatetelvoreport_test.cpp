@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ struct TPrintedReport
     QStringList FooterNames;
     // Pages that carry a watermark, from 1.
     QList<int> WatermarkedPages;
+    // The pages' sizes in points, as pdfinfo reads them.
+    QList<QSizeF> PageSizes;
     TRecordingSink Sink;
     // Kept for the document's cells, which refer to the graphs, the record and the calculation.
     std::unique_ptr<TSpirometryRecordContainer> Record;
@@ -115,6 +118,16 @@ void PrintReport(TPrintedReport &report, const QString &name)
             report.WatermarkedPages << i + 1;
     EXPECT_TRUE(drawer.Print(false, -1, -1, 1, false, false));
     report.Pages = PdfPageTexts(file);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QString::number(report.Pages.size()), file});
+    info.waitForFinished(30000);
+    static const QRegularExpression size(QStringLiteral("^Page +\\d+ size: *([0-9.]+) x ([0-9.]+)"),
+                                         QRegularExpression::MultilineOption);
+    for (auto match = size.globalMatch(QString::fromUtf8(info.readAllStandardOutput())); match.hasNext();) {
+        const auto found = match.next();
+        report.PageSizes << QSizeF(found.captured(1).toDouble(), found.captured(2).toDouble());
+    }
 }
 
 // Builds the record, calculates it with the builder's settings and prints its report.
@@ -164,6 +177,40 @@ void WorkEffect(TRecordBuilder &record)
     record.Comment(QStringLiteral("Cold\r\nsecond line"), At(3, 0), At(3, 23), false);
 }
 
+TEST(InterpretationReport, AGraphPageIsPortraitWhenItsGraphsFitAndFilledKeepingTheirAspect)
+{
+    // A4 at 300 dpi with 15 mm margins.
+    const QSize portrait(2126, 3154);
+    const QSize landscape(3154, 2126);
+    const struct
+    {
+        const char *Name;
+        QSize Graphs;
+        TJarnReportOrientation Orientation;
+    } cases[] = {
+        {"one graph of a short record", QSize(700, 1400), poPortrait},
+        {"one wide and low graph", QSize(1800, 600), poPortrait},
+        {"two graphs side by side", QSize(2100, 1400), poPortrait},
+        {"four graphs of a long record", QSize(3000, 1400), poLandscape},
+        {"graphs wider than any page", QSize(5000, 1400), poLandscape},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGraphPagePlacement placement = PlaceGraphsOnPage(c.Graphs, portrait, landscape);
+        EXPECT_EQ(placement.Orientation, c.Orientation);
+        const QSize &page = placement.Orientation == poPortrait ? portrait : landscape;
+        const QSizeF placed = QSizeF(c.Graphs) * placement.Scale;
+        EXPECT_GE(placement.Scale, 1.0) << "never shrunk";
+        if (c.Graphs.width() > page.width())
+            continue;
+        EXPECT_LE(placed.width(), page.width() + 0.5);
+        EXPECT_LE(placed.height(), page.height() * GraphPageHeightShare + 0.5);
+        // Filled: the width, or the height the footer leaves.
+        EXPECT_TRUE(placed.width() >= page.width() - 1 ||
+                    placed.height() >= page.height() * GraphPageHeightShare - 1);
+    }
+}
+
 TEST(InterpretationReport, AClearWorkEffectWithAPredictedValue)
 {
     const std::unique_ptr<TPrintedReport> printed = Print(WorkEffect, QStringLiteral("report-workeffect"));
@@ -180,6 +227,10 @@ TEST(InterpretationReport, AClearWorkEffectWithAPredictedValue)
     EXPECT_EQ(PageOf(report, QStringLiteral("Average Hour from Waking for Rest and Day Shift days")), hourly);
     EXPECT_GT(PageOf(report, QStringLiteral("Patient Details")),
               PageOf(report, QStringLiteral("Mean day of period")));
+    // The one day-of-period graph needs no landscape page: its page is portrait like its neighbours.
+    ASSERT_EQ(report.PageSizes.size(), report.Pages.size());
+    for (const QSizeF &page : report.PageSizes)
+        EXPECT_LT(page.width(), page.height());
     ExpectInOrder(report,
                   {QStringLiteral("Opinions And Comments"), QStringLiteral("Probable occupational asthma"),
                    QStringLiteral("Falls at work"), QStringLiteral("Cold"), QStringLiteral("second line"),

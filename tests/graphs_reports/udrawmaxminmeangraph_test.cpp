@@ -1,12 +1,15 @@
 // The daily maximum, minimum and mean chart at 96 dpi with fixed text metrics: a text is 20 pixels high
 // and 10 a character wide, so the left scale is 110 wide ("Work Hours0"), the strip 107 high, a value
-// step 38 pixels (19 at half scale) and a day column 19.
+// step 38 pixels (19 at half scale), a day column 19 and a day-table row 26: a line of text with a margin
+// of 2 above and below it inside the grid lines.
 
 #include "analysis/ucalcobjects.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "maxminmeanfixture.h"
 #include "support/recordingsink.h"
 #include "support_gui/referenceimage.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,9 @@ namespace {
 constexpr int ScaleWidth = 110;
 constexpr int Column = 19;
 constexpr int PlotTop = 107;
+constexpr int Row = 26;
+// From a day-table cell's grid line to its text.
+constexpr int Inset = 3;
 
 const QColor MinColour(255, 0, 0);
 const QColor MaxColour(0, 0, 255);
@@ -390,19 +396,19 @@ TEST(TDrawMaxMinMeanGraph, WritesTheDayFlagsBelowTheWorkHours)
     for (const auto *r : {&calendar, &waking}) {
         const TDrawnChart drawn(*r);
         const TChartOnCanvas &chart = drawn.Chart;
-        const int r7 = PlotTop + chart.YScaleHeight() + 6 * 22;
+        const int r7 = PlotTop + chart.YScaleHeight() + 6 * Row;
         std::vector<QString> first;
         std::vector<QString> second;
         for (int d = 0; d < 4; ++d) {
-            const int x = ScaleWidth + d * Column + 2;
+            const int x = ScaleWidth + d * Column + Inset;
             QString line1;
             QString line2;
             for (const auto &text : drawn.Device().Texts) {
                 if (std::abs(text.TopLeft.x() - x) > 0.5)
                     continue;
-                if (std::abs(text.TopLeft.y() - (r7 + 1)) < 0.5)
+                if (std::abs(text.TopLeft.y() - (r7 + Inset)) < 0.5)
                     line1 = text.Text;
-                if (std::abs(text.TopLeft.y() - (r7 + 22)) < 0.5)
+                if (std::abs(text.TopLeft.y() - (r7 + Inset + 21)) < 0.5)
                     line2 = text.Text;
             }
             first.push_back(line1);
@@ -414,6 +420,84 @@ TEST(TDrawMaxMinMeanGraph, WritesTheDayFlagsBelowTheWorkHours)
         } else {
             EXPECT_EQ(first[0], QString());
             EXPECT_EQ(second[0], QStringLiteral("W"));
+        }
+    }
+}
+
+// A screen as the chart's reference, whose fonts have a readable floor; only measured, never painted on.
+class TScreenReference : public TRecordingPaintDevice
+{
+public:
+    TScreenReference() : TRecordingPaintDevice(QSize(20000, 20000), 96, 96) {}
+    int devType() const override { return QInternal::Widget; }
+};
+
+TEST(TDrawMaxMinMeanGraph, LeavesTwoPixelsRoundEveryDayTableTextOnAScreen)
+{
+    // A week without flags; four weeks with a comment, an exclusion and missing waking readings on
+    // one day and two-digit hours and readings.
+    const auto small = AWeek(560);
+    const TCalculatedRecord large(
+        [](TRecordBuilder &record) {
+            record.Diary(28, [](TRecordBuilder &r, int day) {
+                if (day != 10)
+                    r.Event(oeWakeUp, At(day, 6));
+                r.StartWork(At(day, 0, 30), 0);
+                for (int h = 1; h < 13; ++h)
+                    r.Reading(At(day, h, 10), 500.0F + h);
+                r.Event(oeEndWork, At(day, 12, 30));
+                r.Event(oeGoToBed, At(day, 23));
+            });
+            record.Comment(QStringLiteral("cold"), At(10, 9), At(10, 10));
+            record.Comment(QStringLiteral("new meter"), At(10, 0), At(10, 23), true);
+        },
+        CalendarDays);
+    const struct
+    {
+        const char *Name;
+        TFixedTextMeasurer Metrics;
+    } sizes[] = {
+        {"small texts", TFixedTextMeasurer(4, 8, 6, 1)},
+        {"large texts", TFixedTextMeasurer(10, 20, 16, 2)},
+        {"very large texts", TFixedTextMeasurer(18, 32, 26, 3)},
+    };
+    for (const TCalculatedRecord *r : std::initializer_list<const TCalculatedRecord *>{small.get(), &large}) {
+        for (const auto &size : sizes) {
+            SCOPED_TRACE(size.Name);
+            TScreenReference screen;
+            TRecordingPaintDevice device(QSize(20000, 20000), 96, 96);
+            QPainter painter(&device);
+            TGraphCanvas canvas(painter, screen, size.Metrics);
+            TRecordingSink sink;
+            TChartOnCanvas chart(canvas);
+            chart.setInputData(&r->Record.View(), r->Calc.get(), nullptr, false, &sink);
+            chart.Draw();
+            painter.end();
+            EXPECT_GE(chart.HalfCM(), 19) << "half a centimetre at least";
+            const int tableTop = chart.DayRect(0).Bottom;
+            int checked = 0;
+            for (const auto &text : device.Texts) {
+                if (text.TopLeft.y() < tableTop)
+                    continue;
+                // The day-table cell the text starts in: a column wide, the smallest that holds it.
+                const QRectF *cell = nullptr;
+                for (const auto &rect : device.Rects)
+                    if (rect.Rect.width() == chart.HalfCM() + 1 && rect.Rect.contains(text.TopLeft) &&
+                        (!cell || rect.Rect.height() < cell->height()))
+                        cell = &rect.Rect;
+                if (!cell)
+                    continue; // a row's name, a month or the legend
+                ++checked;
+                const QRectF box(text.TopLeft,
+                                 QSizeF(text.Text.size() * size.Metrics.CharWidth, size.Metrics.LineHeight));
+                // The grid lines are the cell's outer pixels.
+                const QRectF inside = cell->adjusted(1 + 2, 1 + 2, -1 - 2, -1 - 2);
+                EXPECT_TRUE(inside.contains(box))
+                    << text.Text.toStdString() << " at " << text.TopLeft.x() << "," << text.TopLeft.y()
+                    << " in " << cell->x() << "," << cell->y() << " " << cell->width() << "x"
+                    << cell->height();
+            }
+            EXPECT_GT(checked, 7 * 5) << "every day's cells";
         }
     }
 }
@@ -452,8 +536,8 @@ TEST(TDrawMaxMinMeanGraph, SharesTheWorkHoursCellAmongTheDaysExposures)
         SCOPED_TRACE(recordKnowsBakery);
         const auto r = build(recordKnowsBakery);
         const TDrawnChart drawn(*r);
-        const int r6 = PlotTop + drawn.Chart.YScaleHeight() + 5 * 22;
-        const int r7 = r6 + 22;
+        const int r6 = PlotTop + drawn.Chart.YScaleHeight() + 5 * Row;
+        const int r7 = r6 + Row;
         std::vector<std::pair<QRectF, QColor>> parts;
         for (const auto &rect : drawn.Device().Rects)
             if (rect.Rect.top() == r6 && rect.Pen.style() == Qt::NoPen)
@@ -466,8 +550,8 @@ TEST(TDrawMaxMinMeanGraph, SharesTheWorkHoursCellAmongTheDaysExposures)
         EXPECT_EQ(parts[1], std::make_pair(QRectF(117, r6, 20 - 7, r7 + 1 - r6), second));
         const auto *hours = drawn.Device().findText(QStringLiteral("8"));
         ASSERT_NE(hours, nullptr);
-        EXPECT_NEAR(hours->TopLeft.x(), 111, 0.5);
-        EXPECT_NEAR(hours->TopLeft.y(), r6 + 1, 0.5);
+        EXPECT_NEAR(hours->TopLeft.x(), 110 + Inset, 0.5);
+        EXPECT_NEAR(hours->TopLeft.y(), r6 + Inset, 0.5);
         // Both days are outlined, the one without work as a plain cell.
         int outlines = 0;
         for (const auto &rect : drawn.Device().Rects)
@@ -500,6 +584,25 @@ TEST(TDrawMaxMinMeanGraph, WritesTheLegendInOrderRightOfTheLastDay)
     // Not drawn where the last day is off the canvas.
     const TDrawnChart narrow(*r, 0, ScaleWidth + 5 * Column);
     EXPECT_EQ(narrow.Device().findText(QStringLiteral("Daily Max")), nullptr);
+}
+
+TEST(TDrawMaxMinMeanGraph, KeepsTheLegendAsFarFromThePlotOnPaperAsOnTheScreen)
+{
+    const auto r = AWeek(0);
+    for (const int dpi : {96, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        TRecordingCanvas canvas(dpi);
+        TRecordingSink sink;
+        TChartOnCanvas chart(canvas.Canvas);
+        chart.setInputData(&r->Record.View(), r->Calc.get(), nullptr, false, &sink);
+        chart.Draw();
+        const int frame = chart.DayRect(r->Calc->AverageDay()->Count()).Left;
+        const auto *letter = canvas.Device.findText(QStringLiteral("c"));
+        ASSERT_NE(letter, nullptr);
+        // Five pixels at 96 dpi, the same distance at every resolution.
+        EXPECT_NEAR((letter->TopLeft.x() - frame) * 96.0 / dpi, 5, 0.5);
+        EXPECT_EQ(letter->TopLeft.x(), canvas.Device.findText(QStringLiteral("e"))->TopLeft.x());
+    }
 }
 
 TEST(TDrawMaxMinMeanGraph, ShadesExcludedDaysWithTheirValuesFromASecondInterpretation)
@@ -576,7 +679,7 @@ TEST(TDrawMaxMinMeanGraph, WritesMonthLabelsThatNeverOverlapAndStopsTheDayTableA
             });
         },
         CalendarDays);
-    const int r4 = PlotTop + 9 * 38 + 3 * 22;
+    const int r4 = PlotTop + 9 * 38 + 3 * Row;
     {
         const TDrawnChart drawn(r);
         // "March, 2024ii" takes 130 pixels: April's line and name move right of it.
@@ -584,16 +687,16 @@ TEST(TDrawMaxMinMeanGraph, WritesMonthLabelsThatNeverOverlapAndStopsTheDayTableA
         const auto *april = drawn.Device().findText(QStringLiteral("April"));
         ASSERT_TRUE(march && april);
         EXPECT_NEAR(march->TopLeft.x(), ScaleWidth + 10, 0.5);
-        EXPECT_NEAR(march->TopLeft.y(), r4 + 1, 0.5);
+        EXPECT_NEAR(march->TopLeft.y(), r4 + Inset, 0.5);
         EXPECT_NEAR(april->TopLeft.x(), ScaleWidth + 130 + 10, 0.5);
         std::vector<QLine> monthLines;
         for (const auto &line : drawn.Device().Lines)
             if (Rounded(line.Line).y1() == r4)
                 monthLines.push_back(Rounded(line.Line));
-        EXPECT_EQ(monthLines,
-                  (std::vector<QLine>{{ScaleWidth, r4, ScaleWidth, r4 + 22},
-                                      {ScaleWidth + 130, r4, ScaleWidth + 130, r4 + 22},
-                                      {ScaleWidth + 12 * Column, r4, ScaleWidth + 12 * Column, r4 + 23}}));
+        EXPECT_EQ(monthLines, (std::vector<QLine>{
+                                  {ScaleWidth, r4, ScaleWidth, r4 + Row},
+                                  {ScaleWidth + 130, r4, ScaleWidth + 130, r4 + Row},
+                                  {ScaleWidth + 12 * Column, r4, ScaleWidth + 12 * Column, r4 + Row + 1}}));
     }
     {
         // Scrolled into April on a canvas of five columns: the first month shown has its year, and the
@@ -602,7 +705,7 @@ TEST(TDrawMaxMinMeanGraph, WritesMonthLabelsThatNeverOverlapAndStopsTheDayTableA
         EXPECT_NE(drawn.Device().findText(QStringLiteral("April, 2024")), nullptr);
         std::vector<QString> weekdays;
         for (const auto &text : drawn.Device().Texts)
-            if (std::abs(text.TopLeft.y() - (PlotTop + 9 * 38 + 1)) < 0.5)
+            if (std::abs(text.TopLeft.y() - (PlotTop + 9 * 38 + Inset)) < 0.5)
                 weekdays.push_back(text.Text);
         EXPECT_EQ(weekdays, (std::vector<QString>{"T", "W", "T", "F", "S", "S"}));
     }

@@ -269,6 +269,8 @@ TEST(TGraphNumberPreference, DrawsTenBarsOfPercentagesAtFullScale)
          {static_cast<TGraphNumberPreference *>(&ones), static_cast<TGraphNumberPreference *>(&tens)}) {
         graph->setVariables(&r.Record.View(), r.Calc.get(), &watermark);
         TRecordingCanvas c(96);
+        // Texts that fit the sizes of paper: digits of 4 pixels, a title of 56.
+        c.Metrics.CharWidth = 4;
         graph->DrawGraph(0, 0, c.Canvas);
         // Half scale never applies: 20 per cent to half a centimetre, no watermark.
         EXPECT_EQ(graph->Scale(), 1.0F);
@@ -276,8 +278,8 @@ TEST(TGraphNumberPreference, DrawsTenBarsOfPercentagesAtFullScale)
         EXPECT_EQ(graph->CategoryWidth(), 11);
         EXPECT_EQ(graph->YScaleHeight(), 5 * 19);
         EXPECT_EQ(graph->TitleHeight(), 10);
-        EXPECT_EQ(graph->XScaleHeight(), 20);
-        EXPECT_EQ(graph->YScaleWidth(), 4 * 10 + 40);
+        EXPECT_EQ(graph->XScaleHeight(), 20 + 1);
+        EXPECT_EQ(graph->YScaleWidth(), 4 * 4 + 40);
         EXPECT_TRUE(c.Device.Images.empty());
         // Every rectangle drawn is a bar: ones 10 % each, half a step high; tens 100 % at 0, since every
         // reading is in the 500s, and the rest no more than their outline along the axis.
@@ -292,6 +294,67 @@ TEST(TGraphNumberPreference, DrawsTenBarsOfPercentagesAtFullScale)
         EXPECT_NEAR(c.Device.Rects[1].Rect.height(), graph == &ones ? 19 / 2.0 + 1 : 5 * 19 + 1, 0.5);
         for (int digit = 0; digit < 10; ++digit)
             EXPECT_NE(c.Device.findText(QString::number(digit)), nullptr);
+    }
+}
+
+// Where a text painted with the fixed metrics lies; text that reads upwards lies above its position.
+QRectF TextBox(const TRecordingPaintDevice::TText &text, const TFixedTextMeasurer &metrics)
+{
+    const qreal length = text.Text.size() * metrics.CharWidth;
+    if (text.Angle == -90)
+        return {text.TopLeft.x(), text.TopLeft.y() - length, qreal(metrics.LineHeight), length};
+    return {text.TopLeft, QSizeF(length, metrics.LineHeight)};
+}
+
+TEST(TGraphNumberPreference, MakesRoomForItsTextsWhateverTheirSize)
+{
+    const struct
+    {
+        const char *Name;
+        int Dpi;
+        TFixedTextMeasurer Metrics;
+    } sizes[] = {
+        {"small texts on a screen", 96, TFixedTextMeasurer(4, 8, 6, 1)},
+        {"large texts on a screen", 96, TFixedTextMeasurer(10, 20, 16, 2)},
+        {"very large texts on a screen", 96, TFixedTextMeasurer(25, 40, 32, 4)},
+        {"large texts on paper", 600, TFixedTextMeasurer(10, 20, 16, 2)},
+    };
+    for (const TDFReadingType type : {ortPEF, ortFEV1}) {
+        const TCalculatedRecord r([&](TRecordBuilder &record) { EveryDigit(record, type); },
+                                  [&](TInterpretation &settings) { settings.setReadingType(type); });
+        TGraphOnesNumberPreference ones;
+        TGraphTensNumberPreference tens;
+        for (TGraphNumberPreference *graph :
+             {static_cast<TGraphNumberPreference *>(&ones), static_cast<TGraphNumberPreference *>(&tens)}) {
+            graph->setVariables(&r.Record.View(), r.Calc.get(), nullptr);
+            for (const auto &size : sizes) {
+                SCOPED_TRACE(size.Name);
+                TRecordingCanvas c(size.Dpi);
+                c.Metrics = size.Metrics;
+                graph->DrawGraph(0, 0, c.Canvas);
+                SCOPED_TRACE(graph->YTitle().toStdString());
+                // Half a centimetre a step and 0.3 a digit at least.
+                EXPECT_GE(graph->StepYHeight(), std::lround(size.Dpi / 2.54 * 0.5));
+                EXPECT_GE(graph->CategoryWidth(), std::lround(size.Dpi / 2.54 * 0.3));
+                const QRectF whole(0, 0, graph->GraphWidth(), graph->GraphHeight());
+                ASSERT_FALSE(c.Device.Texts.empty());
+                for (const auto &text : c.Device.Texts)
+                    EXPECT_TRUE(whole.contains(TextBox(text, c.Metrics)))
+                        << text.Text.toStdString() << " is cut";
+                for (int digit = 0; digit < 10; ++digit) {
+                    const auto *text = c.Device.findText(QString::number(digit));
+                    ASSERT_NE(text, nullptr);
+                    const QRectF box = TextBox(*text, c.Metrics);
+                    // Two fifths of the category, so that neighbours never meet.
+                    EXPECT_LE(box.width() * 5, graph->CategoryWidth() * 2 + 1) << digit;
+                    EXPECT_GE(box.left(), graph->CategoryLeft(digit)) << digit;
+                    EXPECT_LE(box.right(), graph->CategoryRight(digit) + 1) << digit;
+                }
+                const QRectF title = TextBox(*c.Device.findText(graph->YTitle()), c.Metrics);
+                EXPECT_GE(title.top(), graph->PlotTop()) << "the title stands beside the plot";
+                EXPECT_LE(title.bottom(), graph->PlotBottom() + 1);
+            }
+        }
     }
 }
 

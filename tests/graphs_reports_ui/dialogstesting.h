@@ -32,12 +32,12 @@ protected:
         TSettingsFolderTest::SetUp();
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         Record = AnnLeeWeek();
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         TSettingsFolderTest::TearDown();

@@ -444,6 +444,9 @@ TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
         qobject_cast<QDialog *>(dialog)->accept();
     });
     report->DoPrint();
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Title")),
+              QStringLiteral("Telvo Report \u2013 Ann Smith, H123 04/03/2024 - 31/03/2024"));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Creator")), QApplication::applicationDisplayName());
     const QStringList pages = PdfPageTexts(pdf);
     ASSERT_GE(pages.size(), 3);
     EXPECT_TRUE(pages.first().contains(QStringLiteral("Opinions And Comments")));

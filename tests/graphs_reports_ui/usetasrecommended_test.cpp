@@ -10,8 +10,8 @@ namespace {
 class TShownMessages : public IMessageAndUrlDialog
 {
 public:
-    TShownMessages() { RegisterMessageAndUrlDialog(this); }
-    ~TShownMessages() override { RegisterMessageAndUrlDialog(nullptr); }
+    TShownMessages() { MessageAndUrlDialogPoint.Plug(this); }
+    ~TShownMessages() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url, bool) override
     {
         Shown << caption + QStringLiteral(" | ") + text + QStringLiteral(" | ") + url;

@@ -200,8 +200,8 @@ TEST(SpreadsheetObject, WhatNeedsALiveApplicationIsRefusedSayingSo)
 class THintLine : public IMainForm
 {
 public:
-    THintLine() { RegisterMainForm(this); }
-    ~THintLine() override { RegisterMainForm(nullptr); }
+    THintLine() { MainFormPoint.Plug(this); }
+    ~THintLine() override { MainFormPoint.Plug(nullptr); }
     THintLine(const THintLine &) = delete;
     THintLine &operator=(const THintLine &) = delete;
     void SetHint(const QString &text) override { Hint = text; }

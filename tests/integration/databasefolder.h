@@ -33,8 +33,8 @@ private:
 class TAnsweringChooser : public IChoosePatients
 {
 public:
-    TAnsweringChooser() { RegisterChoosePatients(this); }
-    ~TAnsweringChooser() override { RegisterChoosePatients(nullptr); }
+    TAnsweringChooser() { ChoosePatientsPoint.Plug(this); }
+    ~TAnsweringChooser() override { ChoosePatientsPoint.Plug(nullptr); }
     TAnsweringChooser(const TAnsweringChooser &) = delete;
     TAnsweringChooser &operator=(const TAnsweringChooser &) = delete;
 
@@ -65,8 +65,8 @@ public:
 class TCountingWaitBar : public IWaitBar, public IMainForm
 {
 public:
-    TCountingWaitBar() { RegisterMainForm(this); }
-    ~TCountingWaitBar() override { RegisterMainForm(nullptr); }
+    TCountingWaitBar() { MainFormPoint.Plug(this); }
+    ~TCountingWaitBar() override { MainFormPoint.Plug(nullptr); }
     TCountingWaitBar(const TCountingWaitBar &) = delete;
     TCountingWaitBar &operator=(const TCountingWaitBar &) = delete;
 

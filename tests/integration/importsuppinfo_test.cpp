@@ -79,7 +79,7 @@ protected:
     void TearDown() override
     {
         RecordFileConverters() = {};
-        RegisterEPRFileSearch(nullptr);
+        EPRFileSearchPoint.Plug(nullptr);
     }
 
     QString Path(const QString &name) const { return Folder.filePath(name); }
@@ -196,7 +196,7 @@ TEST_F(SupplementalInfoImport, RowsWithoutDataOrFile)
     Folders = {SubFolder("empty")};
     TFakeEPR epr;
     epr.InUse = false;
-    RegisterEPRFileSearch(&epr);
+    EPRFileSearchPoint.Plug(&epr);
     EXPECT_EQ(Import("File,Smoker\n"
                      "C1\n"
                      "\n"
@@ -280,7 +280,7 @@ TEST_F(SupplementalInfoImport, OpensTheFileTheEPRListsAlone)
     Folders = {folder};
     TFakeEPR search;
     search.Files = {{epr + "/F1.txf", 17}};
-    RegisterEPRFileSearch(&search);
+    EPRFileSearchPoint.Plug(&search);
     EXPECT_EQ(Import("File,Smoker\nF1,Yes\n").first(), "2 - F1 - this file opened from epr");
     EXPECT_EQ(Opened("F1")->Locked()->Demographic()->EPRRecordID(), 17);
     EXPECT_EQ(Tree(Files).first(), "EPR: F1");

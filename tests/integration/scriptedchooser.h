@@ -8,9 +8,9 @@ class TScriptedChooser : public IChoosePatients
 public:
     explicit TScriptedChooser(std::optional<QStringList> answer) : FAnswer(std::move(answer))
     {
-        RegisterChoosePatients(this);
+        ChoosePatientsPoint.Plug(this);
     }
-    ~TScriptedChooser() override { RegisterChoosePatients(nullptr); }
+    ~TScriptedChooser() override { ChoosePatientsPoint.Plug(nullptr); }
     TScriptedChooser(const TScriptedChooser &) = delete;
     TScriptedChooser &operator=(const TScriptedChooser &) = delete;
 

@@ -86,8 +86,8 @@ protected:
     {
         TSettingsFolderTest::SetUp();
         Epr.Config("rootpath", Epr.Root());
-        RegisterEPRDatabase(&Module);
-        RegisterEPRLookups(&Module);
+        EPRDatabasePoint.Plug(&Module);
+        EPRLookupsPoint.Plug(&Module);
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setUseEPR(true);
@@ -98,8 +98,8 @@ protected:
     {
         Options.reset();
         Store.reset();
-        RegisterEPRLookups(nullptr);
-        RegisterEPRDatabase(nullptr);
+        EPRLookupsPoint.Plug(nullptr);
+        EPRDatabasePoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
     QStringList Told()

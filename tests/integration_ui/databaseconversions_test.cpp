@@ -48,7 +48,7 @@ void AnswerChooser(QWidget *modal, const QString &caption, const QStringList &na
 TEST(DatabaseConversions, AskInTheChooserDialog)
 {
     TChoosePatientsDialog chooser;
-    RegisterChoosePatients(&chooser);
+    ChoosePatientsPoint.Plug(&chooser);
 
     QTemporaryDir easyOne;
     WriteTable(easyOne, "TestDescr",
@@ -91,5 +91,5 @@ TEST(DatabaseConversions, AskInTheChooserDialog)
     TdmSpida5::Convert(spidaTables, spida.path(), sink, records);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]->PatientName(), "Ann Smith");
-    RegisterChoosePatients(nullptr);
+    ChoosePatientsPoint.Plug(nullptr);
 }

@@ -33,13 +33,13 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(PersonalDetailsFile());
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         LogOn();
     }
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         Endpoints.reset();

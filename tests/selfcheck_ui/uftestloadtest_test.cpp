@@ -35,7 +35,7 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetWebServiceURL(Server.BinaryAddress());
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         LogOn();
     }
 
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();

@@ -45,14 +45,14 @@ protected:
         Options = std::make_unique<TProgramOptions>(Store);
         Options->setInternetPersonalDetailsFilename(
             FFolder.filePath(QStringLiteral("telvopatientdetails.tpd")));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         WritePersonalDetails();
         LogOn();
     }
     void TearDown() override
     {
         ClearLoginInfo();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();

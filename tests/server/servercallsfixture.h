@@ -29,8 +29,8 @@
 class TErrorKeepingWait : public ITelvoServerWait
 {
 public:
-    TErrorKeepingWait() { RegisterTelvoServerWait(this); }
-    ~TErrorKeepingWait() override { RegisterTelvoServerWait(nullptr); }
+    TErrorKeepingWait() { TelvoServerWaitPoint.Plug(this); }
+    ~TErrorKeepingWait() override { TelvoServerWaitPoint.Plug(nullptr); }
     TErrorKeepingWait(const TErrorKeepingWait &) = delete;
     TErrorKeepingWait &operator=(const TErrorKeepingWait &) = delete;
 

@@ -19,8 +19,8 @@ namespace {
 class TNotifierMessages : public IMessageAndUrlDialog
 {
 public:
-    TNotifierMessages() { RegisterMessageAndUrlDialog(this); }
-    ~TNotifierMessages() override { RegisterMessageAndUrlDialog(nullptr); }
+    TNotifierMessages() { MessageAndUrlDialogPoint.Plug(this); }
+    ~TNotifierMessages() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &, bool) override
     {
         Shown << caption + QStringLiteral(": ") + text;

@@ -2,19 +2,26 @@
 
 #include "foundation/busycursor.h"
 #include "foundation/helppages.h"
+#include "foundation/mainformservices.h"
+#include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
 #include "protocol/servertesthelpers.h"
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
 #include "support/fulldisk.h"
+#include "support/scopedenvironment.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -26,8 +33,11 @@ const QString CannotOpen = QStringLiteral("Cannot open patient details file");
 class TScriptedMessageAndUrl : public IMessageAndUrlDialog
 {
 public:
-    explicit TScriptedMessageAndUrl(bool answerOK) : AnswerOK(answerOK) { RegisterMessageAndUrlDialog(this); }
-    ~TScriptedMessageAndUrl() override { RegisterMessageAndUrlDialog(nullptr); }
+    explicit TScriptedMessageAndUrl(bool answerOK) : AnswerOK(answerOK)
+    {
+        MessageAndUrlDialogPoint.Plug(this);
+    }
+    ~TScriptedMessageAndUrl() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url,
                            bool showCancel) override
     {
@@ -43,12 +53,26 @@ public:
 class TCountingBusyCursor : public IBusyCursor
 {
 public:
-    TCountingBusyCursor() { RegisterBusyCursor(this); }
-    ~TCountingBusyCursor() override { RegisterBusyCursor(nullptr); }
+    TCountingBusyCursor() { BusyCursorPoint.Plug(this); }
+    ~TCountingBusyCursor() override { BusyCursorPoint.Plug(nullptr); }
     void BeginBusy() override { ++Begun, ++Showing; }
     void EndBusy() override { --Showing; }
     int Begun = 0;
     int Showing = 0;
+};
+
+// The main window's hint line, written down.
+class THintRecordingMainForm : public IMainForm
+{
+public:
+    THintRecordingMainForm() { MainFormPoint.Plug(this); }
+    ~THintRecordingMainForm() override { MainFormPoint.Plug(nullptr); }
+    THintRecordingMainForm(const THintRecordingMainForm &) = delete;
+    THintRecordingMainForm &operator=(const THintRecordingMainForm &) = delete;
+    void SetHint(const QString &text) override { Hints << text; }
+    IWaitBar *getSingleWaitBar() override { return nullptr; }
+    void SetEnabled(bool) override {}
+    QStringList Hints;
 };
 
 TInternetPersonalDetails Patient(int patientId, int recordId, const QString &family)
@@ -153,6 +177,43 @@ TEST_F(PersonalDetailsFile, CreationIsAskedOnlyWhenTheFileIsMissing)
     no.AnswerOK = false;
     EXPECT_TRUE(ConfirmCreatePersonalDetailsFile(File()));
     EXPECT_TRUE(no.Asked.isEmpty());
+}
+
+// A user who never chose a patient-details file has the default one in the documents folder: whichever
+// road first needs it makes it without a question, and one sentence in the hint line says where. (A chosen
+// file that has gone is still asked about, above.)
+TEST_F(PersonalDetailsFile, TheDefaultFileIsMadeWithoutQuestions)
+{
+    const TScopedEnvironmentVariable config("XDG_CONFIG_HOME", QFile::encodeName(FFolder.path()));
+    Write(File(QStringLiteral("user-dirs.dirs")),
+          "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(File(QStringLiteral("New Documents"))) + "\"\n");
+    const QString file = DefaultPersonalDetailsFilename();
+    ASSERT_EQ(file, File(QStringLiteral("New Documents/telvopatientdetails.tpd")));
+    THintRecordingMainForm main;
+    TScriptedMessageAndUrl asked(false);
+    const std::function<bool(TRecordingSink &)> roads[] = {
+        [&](TRecordingSink &sink) { return PersonalDetailsFileExists(file, sink); },
+        [&](TRecordingSink &sink) {
+            return ConfirmCreatePersonalDetailsFile(file) &&
+                   Save(Patient(5, 9, QStringLiteral("Lee")), sink, file);
+        },
+        [&](TRecordingSink &sink) { return Save(Patient(5, 9, QStringLiteral("Lee")), sink, file); },
+    };
+    for (const auto &road : roads) {
+        QDir(File(QStringLiteral("New Documents"))).removeRecursively();
+        main.Hints.clear();
+        TRecordingSink sink;
+        EXPECT_TRUE(road(sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked.Asked.isEmpty()) << asked.Asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(main.Hints,
+                  QStringList(QStringLiteral("Telvo has made a new patient details file, which keeps "
+                                             "your patients' identities on this computer: ") +
+                              file));
+        EXPECT_EQ(Mode(file), 0600u);
+        TRecordingSink quiet;
+        EXPECT_NE(LoadPersonalDetailsList(file, quiet), nullptr) << quiet.Messages.join('|').toStdString();
+    }
 }
 
 // A new user may have no documents folder, where the file lies by default: agreeing to create the file
@@ -319,6 +380,55 @@ TEST_F(PersonalDetailsFile, AFileBeingSavedElsewhereIsNotTouched)
                   "Failure text. Message returned: The file is being saved by another program")));
     EXPECT_EQ(refused.Urls.value(0), HelpPageUrl(4705));
     EXPECT_EQ(Read(File()), old);
+}
+
+// A save that cannot make its lock file passes the system's reason on.
+TEST_F(PersonalDetailsFile, ALockThatCannotBeMadeGivesTheSystemsReason)
+{
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, File(QStringLiteral("no/such/file.tpd"))));
+    EXPECT_EQ(sink.Messages,
+              QStringList(QStringLiteral("Failure text. Message returned: No such file or directory")));
+}
+
+// The same on a read-only disk: a read-only file system mounted in a mount namespace of a child run of
+// this test program, where the save below runs.
+TEST_F(PersonalDetailsFile, DISABLED_OnAReadOnlyDisk)
+{
+    const QString folder = qEnvironmentVariable("TELVO_READ_ONLY_FOLDER");
+    ASSERT_FALSE(folder.isEmpty());
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, folder + QStringLiteral("/details.tpd")));
+    EXPECT_EQ(sink.Messages,
+              QStringList(QStringLiteral("Failure text. Message returned: Read-only file system")));
+}
+
+TEST_F(PersonalDetailsFile, AReadOnlyDiskIsNamedAsTheSystemNamesIt)
+{
+    const QString folder = File(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TELVO_READ_ONLY_FOLDER"), folder);
+    // The child runs its one test whatever shard this run is, and writes no report over this run's.
+    for (const char *name :
+         {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
+        environment.remove(QString::fromLatin1(name));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o ro tmpfs \"$1\" && echo mounted && exec \"$2\" "
+                                "--gtest_also_run_disabled_tests "
+                                "--gtest_filter=PersonalDetailsFile.DISABLED_OnAReadOnlyDisk"),
+                 QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (!output.startsWith(QStringLiteral("mounted")))
+        GTEST_SKIP() << "no read-only file system can be mounted here: " << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(PersonalDetailsFile, FilesOfTheOriginalProgramKeepTheirAccents)

@@ -278,6 +278,31 @@ TEST(PersonalDetails, WritingKeepsAStoredAuditWorkplaceAndGivesTheHeightToRecord
               QStringLiteral("Mill"));
 }
 
+// Details without a height (the server never holds one) keep the height that both entries hold; one
+// that is not a number counts as none.
+TEST(PersonalDetails, WritingWithoutAHeightKeepsTheStoredOne)
+{
+    const struct
+    {
+        const char *stored, *kept;
+    } rows[] = {{"1.65", "1.65"}, {"tall", "0"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stored);
+        pugi::xml_document document;
+        WriteDocument(document, {Anna()});
+        Entry(document, "patients", "internetpatientid", 5).child("height").text().set(row.stored);
+        Entry(document, "records", "internetrecordid", 9).child("height").text().set(row.stored);
+        TInternetPersonalDetails update = Anna();
+        update.RecordHeight = 0;
+        update.PatientHeight = 0;
+        update.writeToXMLRoot(document.document_element());
+        EXPECT_EQ(Text(Entry(document, "patients", "internetpatientid", 5), "height"),
+                  QString::fromLatin1(row.kept));
+        EXPECT_EQ(Text(Entry(document, "records", "internetrecordid", 9), "height"),
+                  QString::fromLatin1(row.kept));
+    }
+}
+
 TEST(PersonalDetails, ADocumentOfAnEmptyListHoldsOnlyItsVersionAndDigest)
 {
     pugi::xml_document document;

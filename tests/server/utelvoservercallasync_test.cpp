@@ -81,8 +81,8 @@ public:
 class TRecordingWait : public ITelvoServerWait
 {
 public:
-    TRecordingWait() { RegisterTelvoServerWait(this); }
-    ~TRecordingWait() override { RegisterTelvoServerWait(nullptr); }
+    TRecordingWait() { TelvoServerWaitPoint.Plug(this); }
+    ~TRecordingWait() override { TelvoServerWaitPoint.Plug(nullptr); }
 
     bool WaitForAnswer(IROAsyncInterface &proxy, QObject *parentform) override
     {
@@ -169,7 +169,8 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
     const TSetUp raiseProcess = [](TProbeCall &call, auto &, auto &, auto &) { call.RaiseInProcess = true; };
     const TSetUp raiseFailed = [](TProbeCall &call, auto &, auto &, auto &) { call.RaiseInFailed = true; };
     const TSetUp raiseSink = [](auto &, TTableSink &sink, auto &, auto &) { sink.RaiseOnSuccess = true; };
-    const QString noConnection = CannotCommunicateWithServerMessage;
+    // The stand-in listens on this computer.
+    const QString noConnection = CannotCommunicateAdvice(QStringLiteral("http://127.0.0.1:8421/bin"));
     const QString page = InterceptedMessage + InterceptionPage;
     const QString newAccount = QStringLiteral("This record server has made a new account for %1.");
     const QString other = QStringLiteral("other@example.org");
@@ -260,6 +261,31 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
 
 // Without a configured channel the proxy cannot be made: reported as an error while sending, before
 // any wait.
+// Nothing reached the server: the advice speaks of the internet and firewalls, and for an address on this
+// computer also of the record server there, which may not be running.
+TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesAServerOnThisComputer)
+{
+    const QString local = QStringLiteral(
+        "\r\n\r\nThe Telvo Server's address (%1) is on this computer: the record server on this "
+        "computer may not be running.");
+    const struct
+    {
+        const char *address, *host;
+    } rows[] = {{"http://127.0.0.1:8421/bin", "127.0.0.1"},
+                {"http://LocalHost/bin", "localhost"},
+                {"http://[::1]:8421/bin", "::1"},
+                {"http://127.0.0.2/bin", "127.0.0.2"},
+                {"https://telvo.example.org/cgi-bin/telvoserver.exe/BIN", nullptr},
+                {"http://10.0.0.1/bin", nullptr},
+                {"", nullptr}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(CannotCommunicateAdvice(QString::fromLatin1(row.address)),
+                  CannotCommunicateWithServerMessage +
+                      (row.host ? local.arg(QString::fromLatin1(row.host)) : QString()));
+    }
+}
+
 TEST(TTelvoServerAsyncCall, NoChannelIsAnErrorWhileSending)
 {
     TRecordingSink sink;

@@ -86,6 +86,28 @@ protected:
     {
         return LocalRecordBackupFileName(record.InternetRecordID());
     }
+    // A record saved once, changed again, whose next save the server refused: its changes are in its
+    // backup.
+    std::unique_ptr<TSpirometryRecordContainer> BackedUpRecord()
+    {
+        auto record = SavedAndChangedRecord();
+        EXPECT_EQ(Server.Command(QStringLiteral("resultfalse Refused")),
+                  QStringLiteral("ok resultfalse Refused"));
+        TRecordingSink failed;
+        EXPECT_FALSE(Save(*record, failed));
+        EXPECT_TRUE(QFile::exists(BackupOf(*record)));
+        return record;
+    }
+    // Opens the server's copy of the record into the container, with what the patient-details file holds.
+    void OpenServerCopy(int recordId, TSpirometryRecordContainer &opened)
+    {
+        TInternetPersonalDetails entry;
+        entry.InternetRecordId = recordId;
+        TRecordingSink fileSink;
+        ASSERT_TRUE(LoadPersonalDetails(entry, PersonalDetailsFile(), fileSink));
+        TRecordingSink openSink;
+        ASSERT_TRUE(Run(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), openSink));
+    }
 };
 
 } // namespace
@@ -278,11 +300,7 @@ TEST_F(TRecordCallsTest, AFailedFirstSaveWritesNoBackup)
 // earlier backup stays too.
 TEST_F(TRecordCallsTest, ASaveWhoseDetailsCannotBeStoredKeepsTheRecordChangedAndItsBackup)
 {
-    auto record = SavedAndChangedRecord();
-    ASSERT_EQ(Server.Command(QStringLiteral("resultfalse Refused")),
-              QStringLiteral("ok resultfalse Refused"));
-    TRecordingSink failed;
-    EXPECT_FALSE(Save(*record, failed));
+    auto record = BackedUpRecord();
     ASSERT_TRUE(QFile::exists(BackupOf(*record)));
 
     record->Editable()->setModified(true);
@@ -345,6 +363,121 @@ TEST_F(TRecordCallsTest, OpeningARecordPutsTheIdentityBack)
         EXPECT_EQ(opened.Locked()->IsReadOnly(), row.readOnlyRecord || row.readOnlyPatient);
         EXPECT_FALSE(opened.Locked()->Modified());
     }
+}
+
+// The server never holds the height: opening puts it back from the patient-details file, and a save of a
+// record that has none keeps the height stored there.
+TEST_F(TRecordCallsTest, TheHeightSurvivesOpeningAndSavingAgain)
+{
+    auto saved = PatientRecord();
+    TRecordingSink saveSink;
+    ASSERT_TRUE(Save(*saved, saveSink));
+    const float height = saved->Locked()->Demographic()->Height();
+    ASSERT_GT(height, 0.0f);
+    TInternetPersonalDetails entry;
+    entry.InternetRecordId = saved->InternetRecordID();
+    TRecordingSink fileSink;
+    ASSERT_TRUE(LoadPersonalDetails(entry, PersonalDetailsFile(), fileSink));
+
+    TSpirometryRecordContainer opened;
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(std::make_shared<TCallOpenSpirometryRecord>(entry, opened), sink));
+    EXPECT_FLOAT_EQ(opened.Locked()->Demographic()->Height(), height);
+    EXPECT_FALSE(opened.Locked()->Modified());
+
+    // A record that lost its height on the way (as an older program opened it) is saved.
+    opened.Editable()->Demographic()->setHeight(0);
+    TRecordingSink again;
+    ASSERT_TRUE(Save(opened, again)) << again.Messages.join(QLatin1Char('|')).toStdString();
+    TInternetPersonalDetails stored;
+    stored.InternetRecordId = saved->InternetRecordID();
+    ASSERT_TRUE(LoadPersonalDetails(stored, PersonalDetailsFile(), fileSink));
+    EXPECT_FLOAT_EQ(stored.RecordHeight, height);
+    EXPECT_FLOAT_EQ(stored.PatientHeight, height);
+}
+
+// A successful save deletes the record's backup only when the record holds every change of it: it wrote
+// the backup itself, or the backup holds what was saved. A backup with other changes stays, the user is
+// told, and the record says that changes wait on this computer.
+TEST_F(TRecordCallsTest, ASuccessfulSaveDeletesOnlyABackupTheRecordHolds)
+{
+    enum Road
+    {
+        ChangedAfterItsOwnBackup,
+        TheBackupItself,
+        OpenedPastTheBackup
+    };
+    const struct
+    {
+        const char *name;
+        Road road;
+        bool kept;
+    } rows[] = {{"changed after its own backup", ChangedAfterItsOwnBackup, false},
+                {"the backup itself", TheBackupItself, false},
+                {"opened past the backup", OpenedPastTheBackup, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto record = BackedUpRecord();
+        EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+
+        std::unique_ptr<TSpirometryRecordContainer> saved;
+        if (row.road == ChangedAfterItsOwnBackup) {
+            saved = std::move(record);
+        } else if (row.road == TheBackupItself) {
+            TRecordingSink readSink;
+            saved = ReadLocalRecordBackup(BackupOf(*record), readSink);
+        } else {
+            saved = std::make_unique<TSpirometryRecordContainer>();
+            OpenServerCopy(record->InternetRecordID(), *saved);
+            EXPECT_EQ(saved->Locked()->LocalBackup(), TLocalBackupState::HoldsOtherChanges);
+            EXPECT_EQ(saved->Locked()->Comments()->Count(), 1) << "the server's older copy";
+        }
+        if (row.road != TheBackupItself)
+            saved->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Worse at work"), At(2, 9),
+                                          At(2, 10), false);
+        saved->Editable()->setModified(true);
+        TRecordingSink sink;
+        ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*saved, PersonalDetailsFile()), sink))
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QFile::exists(BackupOf(*saved)), row.kept);
+        EXPECT_EQ(sink.Captions, row.kept ? QStringList{"Local backup kept"} : QStringList());
+        EXPECT_EQ(saved->Locked()->LocalBackup(),
+                  row.kept ? TLocalBackupState::HoldsOtherChanges : TLocalBackupState::None);
+        if (row.kept) {
+            TRecordingSink readSink;
+            EXPECT_EQ(ReadLocalRecordBackup(BackupOf(*saved), readSink)->Locked()->Comments()->Count(), 2)
+                << "the backup still holds its own changes";
+            QFile::remove(BackupOf(*saved));
+        }
+    }
+}
+
+// A record opened past a backup with other changes never writes its own backup over it when its save
+// fails: it stays changed, and the user is told why.
+TEST_F(TRecordCallsTest, AFailedSaveNeverWritesOverABackupWithOtherChanges)
+{
+    auto record = BackedUpRecord();
+    const QByteArray backup = [&] {
+        QFile file(BackupOf(*record));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(backup.isEmpty());
+
+    TSpirometryRecordContainer opened;
+    OpenServerCopy(record->InternetRecordID(), opened);
+    opened.Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Worse at work"), At(2, 9),
+                                  At(2, 10), false);
+    ASSERT_EQ(Server.Command(QStringLiteral("resultfalse Refused")),
+              QStringLiteral("ok resultfalse Refused"));
+    TRecordingSink sink;
+    EXPECT_FALSE(Save(opened, sink));
+    ASSERT_EQ(sink.Messages.size(), 2);
+    EXPECT_TRUE(
+        sink.Messages[1].startsWith(QStringLiteral("No backup of the record was made on this computer")));
+    EXPECT_TRUE(opened.Locked()->Modified());
+    QFile file(BackupOf(opened));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), backup);
 }
 
 // The latest record of a patient is a template: editable, without names, its workplace the digest.

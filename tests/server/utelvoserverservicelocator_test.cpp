@@ -77,7 +77,7 @@ TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItW
     ClearLocator();
     TTelvoServerEndpoints endpoints;
     EXPECT_EQ(endpoints.ROChannel()->TargetURL(), QStringLiteral("http://localhost:8099/BIN"));
-    RegisterTelvoServerEndpoints(&endpoints);
+    TelvoServerEndpointsPoint.Plug(&endpoints);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
 
     // Refused before any configuration: the locator stays empty.
@@ -109,7 +109,7 @@ TEST(ServiceLocator, TheAddressRuleConfiguresTheEndpointsOrLeavesEverythingAsItW
         ASSERT_TRUE(message->OnReadFromStream());
         EXPECT_THROW(message->OnReadFromStream()("<HTML>Proxy log-in</HTML>"), ETelvoServerCallReturnsHTML);
     }
-    RegisterTelvoServerEndpoints(nullptr);
+    TelvoServerEndpointsPoint.Plug(nullptr);
     ClearLocator();
 }
 

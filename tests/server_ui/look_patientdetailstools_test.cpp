@@ -57,7 +57,7 @@ protected:
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(ConfigFolder() +
                                                     QStringLiteral("/telvopatientdetails.tpd"));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         const QStringList names{"Lee", "Shaw", "Adams", "Okafor"};
         TInternetPersonalDetailsList list;
         for (int p = 0; p < names.size(); ++p)
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

@@ -25,12 +25,12 @@ protected:
         const QString file = ConfigFolder() + QStringLiteral("/telvopatientdetails.tpd");
         ASSERT_TRUE(QFile::copy(QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"), file));
         Options->setInternetPersonalDetailsFilename(file);
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         LogOn(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1"));
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TServerWindowTest::TearDown();
     }
 };

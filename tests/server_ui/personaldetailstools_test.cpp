@@ -68,8 +68,8 @@ int RowOf(const TfrInternetList &frame, int32_t TInternetPersonalDetails::*id, i
 class TToolsMessages : public IMessageAndUrlDialog
 {
 public:
-    TToolsMessages() { RegisterMessageAndUrlDialog(this); }
-    ~TToolsMessages() override { RegisterMessageAndUrlDialog(nullptr); }
+    TToolsMessages() { MessageAndUrlDialogPoint.Plug(this); }
+    ~TToolsMessages() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &, bool) override
     {
         Shown << caption + QStringLiteral(": ") + text;
@@ -89,7 +89,7 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(Mine());
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         TInternetPersonalDetailsList list;
         for (int record : {10, 11, 12})
             list.Add(ToolsEntry(1, record, QStringLiteral("Lee"), 7 * (record - 10)));
@@ -98,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

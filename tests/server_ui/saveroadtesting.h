@@ -35,23 +35,23 @@ protected:
             return;
         ASSERT_TRUE(Server.AddUser(QStringLiteral("clinic@telvo.invalid"), QStringLiteral("Clinic 1")));
         Options->setInternetPersonalDetailsFilename(DetailsFile());
-        RegisterProgramOptions(Options.get());
-        RegisterMessageAndUrlDialog(&MessageAndUrl);
+        ProgramOptionsPoint.Plug(Options.get());
+        MessageAndUrlDialogPoint.Plug(&MessageAndUrl);
         Road = std::make_unique<TTelvoServerSaveRoad>(*Options, &Controller);
-        RegisterSaveRoad(Road.get());
+        SaveRoadPoint.Plug(Road.get());
         // Without the server's roads the process is in local mode and saves go the local way.
         Roads = std::make_unique<TTelvoServerRoads>(*Options, Controller, *Road);
-        RegisterTelvoServerRoads(Roads.get());
+        TelvoServerRoadsPoint.Plug(Roads.get());
         LogOn();
     }
     void TearDown() override
     {
-        RegisterTelvoServerRoads(nullptr);
+        TelvoServerRoadsPoint.Plug(nullptr);
         Roads.reset();
-        RegisterSaveRoad(nullptr);
+        SaveRoadPoint.Plug(nullptr);
         Road.reset();
-        RegisterMessageAndUrlDialog(nullptr);
-        RegisterProgramOptions(nullptr);
+        MessageAndUrlDialogPoint.Plug(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TServerWindowTest::TearDown();
     }
 

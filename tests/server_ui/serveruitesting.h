@@ -130,13 +130,13 @@ protected:
         Endpoints->setEndpoints(Server.BinaryAddress(), Server.SOAPAddress());
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
-        RegisterTelvoServerWait(&Wait);
-        RegisterMainForm(&MainWindow);
+        TelvoServerWaitPoint.Plug(&Wait);
+        MainFormPoint.Plug(&MainWindow);
     }
     void TearDown() override
     {
-        RegisterMainForm(nullptr);
-        RegisterTelvoServerWait(nullptr);
+        MainFormPoint.Plug(nullptr);
+        TelvoServerWaitPoint.Plug(nullptr);
         ClearLoginInfo();
         Options.reset();
         Store.reset();

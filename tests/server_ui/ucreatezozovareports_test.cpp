@@ -9,8 +9,8 @@
 #include "foundation/uregistry.h"
 #include "protocol/uanonymousdetailsobjects.h"
 #include "record/uobjects_agents.h"
-#include "server/ui/ucreatezozovapatientreport.h"
-#include "server/ui/ucreatezozovauserreport.h"
+#include "server/ucreatezozovapatientreport.h"
+#include "server/ucreatezozovauserreport.h"
 #include "server/ui/ufzozovareportpatient.h"
 #include "server/upatientchangenotifier.h"
 #include "server/upersonaldetailsobjects.h"
@@ -519,7 +519,7 @@ protected:
     void SetUp() override
     {
         TSettingsFolderTest::SetUp();
-        RegisterPatientChangeNotifier(&Notifier);
+        PatientChangeNotifierPoint.Plug(&Notifier);
         Person.InternetPatientId = 31;
         Person.FamilyName = QStringLiteral("Fitzwilliam");
         Person.FirstName = QStringLiteral("Annabel");
@@ -527,7 +527,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterPatientChangeNotifier(nullptr);
+        PatientChangeNotifierPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

@@ -15,6 +15,7 @@
 #include "shell/umultipletdfs.h"
 #include "support_gui/lookfolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
@@ -36,11 +37,11 @@ protected:
     {
         TOpenRecordsTest::SetUp();
         Notifier = std::make_unique<TPatientChangeNotifier>(Controller, *Options);
-        RegisterPatientChangeNotifier(Notifier.get());
+        PatientChangeNotifierPoint.Plug(Notifier.get());
     }
     void TearDown() override
     {
-        RegisterPatientChangeNotifier(nullptr);
+        PatientChangeNotifierPoint.Plug(nullptr);
         Notifier.reset();
         TOpenRecordsTest::TearDown();
     }
@@ -71,13 +72,13 @@ public:
     TAuditRoadsOver(const TProgramOptions &options, TFileController &controller, TMainForm &main)
         : SaveRoad(options, &controller), Roads(options, controller, SaveRoad, &main)
     {
-        RegisterTelvoServerLogOn(this);
-        RegisterTelvoServerRoads(&Roads);
+        TelvoServerLogOnPoint.Plug(this);
+        TelvoServerRoadsPoint.Plug(&Roads);
     }
     ~TAuditRoadsOver() override
     {
-        RegisterTelvoServerRoads(nullptr);
-        RegisterTelvoServerLogOn(nullptr);
+        TelvoServerRoadsPoint.Plug(nullptr);
+        TelvoServerLogOnPoint.Plug(nullptr);
     }
     bool LoggedOn() const override { return true; }
     void LogOn() override {}
@@ -289,4 +290,36 @@ TEST_F(TAuditFormTest, TheMainWindowOpensTheAuditWindowsThroughTheRoads)
     });
     main.actnViewClinicalAuditData->trigger();
     EXPECT_EQ(preset, 906);
+}
+
+TEST(TAuditForm, TheClinicalLabelsAndTheirControlsAreAsTallAsTheLabelsText)
+{
+    // A desktop font larger than the tests' own wraps the label into more lines than its preferred size.
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPointSizeF(before.pointSizeF() * 1.4);
+    QApplication::setFont(big);
+    const auto form = TJarnForm::CreateForm<Tfanonymouspatientdetails>();
+    QLabel *atopy = nullptr;
+    for (QLabel *label : form->pcData->widget(1)->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Atopy")))
+            atopy = label;
+    ASSERT_NE(atopy, nullptr);
+    // From the form's narrowest to one where the label could take a single line.
+    for (const int width : {380, 620, 1400}) {
+        SCOPED_TRACE(width);
+        form->resize(width, 560);
+        form->show();
+        form->pcData->setCurrentIndex(1);
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_GE(atopy->height(), atopy->heightForWidth(atopy->width())) << "the label's lines all show";
+        EXPECT_GE(form->cbatopy->height(), form->cbpreviousasthma->height());
+        const int bottom = atopy->geometry().bottom();
+        EXPECT_LT(bottom, form->cbpreviousasthma->geometry().top()) << "the next row starts below the label";
+        if (width == 380)
+            form->grab().save(LookFolder() + QStringLiteral("audit-form-large-font-clinical.png"));
+    }
+    form->hide();
+    QApplication::setFont(before);
 }

@@ -56,17 +56,17 @@ protected:
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(ConfigFolder() +
                                                     QStringLiteral("/telvopatientdetails.tpd"));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         WritePatients({ChooserPatient(11, QStringLiteral("Lee")), ChooserPatient(12, QStringLiteral("Shaw")),
                        ChooserPatient(13, QStringLiteral("Adams"))});
         Notifier = std::make_unique<TPatientChangeNotifier>(Controller, *Options);
-        RegisterPatientChangeNotifier(Notifier.get());
+        PatientChangeNotifierPoint.Plug(Notifier.get());
     }
     void TearDown() override
     {
-        RegisterPatientChangeNotifier(nullptr);
+        PatientChangeNotifierPoint.Plug(nullptr);
         Notifier.reset();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 
@@ -170,7 +170,7 @@ TEST_F(TChoosePatientTest, ThePatientPanelNamesThePatientAndChoosesAnother)
 {
     RegisterMainCommand(TMainCommand::ChooseInternetPatient, [](TMainForm &) { ChooseNotifiersPatient(); });
     TMainForm main(Controller, Patients, *Store);
-    RegisterMainForm(&main);
+    MainFormPoint.Plug(&main);
     main.show();
     Announce(11, QStringLiteral("Lee"));
     auto *window = new TListeningPatientWindow;
@@ -201,6 +201,6 @@ TEST_F(TChoosePatientTest, ThePatientPanelNamesThePatientAndChoosesAnother)
     QApplication::processEvents();
     main.UpdateActions();
     EXPECT_FALSE(main.pCurrentPatient->isVisible());
-    RegisterMainForm(nullptr);
+    MainFormPoint.Plug(nullptr);
     RegisterMainCommand(TMainCommand::ChooseInternetPatient, {});
 }

@@ -3,15 +3,21 @@
 #include "foundation/helppages.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufrinternetrecordlist.h"
+#include "support_gui/lookfolder.h"
 
 #include <QDateEdit>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace {
 
@@ -245,4 +251,74 @@ TEST_F(TOpenDialogTest, MineListsTheUsersRecordsFromTheServer)
     EXPECT_EQ(Shown.size(), 1);
     EXPECT_EQ(RecordIds(*dialog->frRecords), QList<int>({1320, 1321, 1322, 1323}));
     EXPECT_EQ(dialog->lvNew->topLevelItemCount(), 0);
+}
+
+TEST(TfrInternetList, ColumnsKeepTheirContentsWidthsUntilTheWidestMustGiveWay)
+{
+    const struct
+    {
+        const char *Name;
+        QList<int> Contents;
+        int Available;
+        QList<int> Widths;
+    } cases[] = {
+        {"short names fit", {80, 60, 70, 75, 75}, 600, {80, 60, 70, 75, 75}},
+        {"exactly fitting", {80, 60, 70, 75, 75}, 360, {80, 60, 70, 75, 75}},
+        {"one long surname gives way alone", {80, 60, 400, 75, 75}, 500, {80, 60, 210, 75, 75}},
+        {"two long names share what is left", {80, 300, 400, 75, 75}, 500, {80, 135, 135, 75, 75}},
+        {"every column long", {300, 300, 300}, 600, {200, 200, 200}},
+        {"no room", {80, 60}, 0, {0, 0}},
+        {"no columns", {}, 100, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QList<int> widths = TfrInternetList::FitColumnWidths(c.Contents, c.Available);
+        EXPECT_EQ(widths, c.Widths);
+        EXPECT_LE(std::accumulate(widths.begin(), widths.end(), 0), std::max(c.Available, 0));
+    }
+}
+
+// The dialog opens wide enough for its columns, and no wider than the screen: a name longer than the
+// screen is the one cut.
+TEST_F(TOpenDialogTest, TheColumnsShowTheirContentsAndTheDialogOpensWideEnoughForThem)
+{
+    const QString file = Options->InternetPersonalDetailsFilename();
+    QFile tpd(file);
+    ASSERT_TRUE(tpd.open(QIODevice::ReadOnly));
+    const QByteArray original = tpd.readAll();
+    tpd.close();
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const QString longer = QStringLiteral("Okonkwo-Smithson-Abernathy-Fairweather");
+    const QString longest = QString(QStringLiteral("Okonkwo-Smithson ")).repeated(screenWidth / 40);
+    for (const QString &name : {QStringLiteral("Smith"), longer, longest}) {
+        SCOPED_TRACE(name.size());
+        QByteArray changed = original;
+        changed.replace("<familyname>Smith</familyname>", "<familyname>" + name.toUtf8() + "</familyname>");
+        ASSERT_TRUE(tpd.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tpd.write(changed);
+        tpd.close();
+        auto dialog = TJarnForm::CreateForm<Tfopeninternet>();
+        dialog->resize(640, 560);
+        dialog->show();
+        QTest::qWait(20);
+        const TfrInternetRecordList &frame = *dialog->frRecordsSimple;
+        const QList<int> contents = frame.ContentWidths();
+        const int available = frame.lv->viewport()->width();
+        EXPECT_LE(dialog->frameGeometry().width(), screenWidth);
+        if (name != longest) {
+            for (int column = 0; column < contents.size(); ++column)
+                EXPECT_EQ(frame.lv->columnWidth(column), contents[column]) << column;
+        } else {
+            EXPECT_GE(dialog->width(), screenWidth - 60) << "as wide as the screen allows";
+            EXPECT_LT(frame.lv->columnWidth(2), contents[2]) << "the longest name is cut";
+            int total = 0;
+            for (int column = 0; column < contents.size(); ++column)
+                total += frame.lv->columnWidth(column);
+            EXPECT_LE(total, available);
+            EXPECT_EQ(frame.lv->columnWidth(0), contents[0]) << "the others show whole";
+        }
+        if (name == longer)
+            dialog->grab().save(LookFolder() + QStringLiteral("open-dialog-long-name.png"));
+        dialog->hide();
+    }
 }

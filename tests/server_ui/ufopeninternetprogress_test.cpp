@@ -3,6 +3,7 @@
 #include "openrecordstesting.h"
 #include "server/ui/ufopeninternet.h"
 #include "server/ui/ufrinternetrecordlist.h"
+#include "server/ulocalbackups.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/ucontroller.h"
@@ -133,6 +134,47 @@ TEST_F(TOpenChosenRecordsTest, TheRoadOpensTheChosenRecords)
     ASSERT_EQ(gets.size(), 3);
     for (const QJsonObject &get : gets)
         EXPECT_EQ(get[QStringLiteral("parameters")].toObject().keys(), QStringList({"recordid"}));
+}
+
+// A record whose last changes wait in a local backup: opening it says so and offers to save the backup
+// first. "No" opens the server's older copy and keeps the backup, which the record then says; "Yes" saves
+// the backup to the stand-in and opens what was saved.
+TEST_F(TOpenChosenRecordsTest, ARecordWithAWaitingBackupOffersToSaveItFirst)
+{
+    TFileController earlier{Patients};
+    AnswerTheBatch();
+    ASSERT_EQ(OpenInternetRecordsWithProgress(earlier, Entries({1322}), {}), 1);
+    TSpirometryRecordContainer &changed = *earlier.AllRecords()[0];
+    const int comments = changed.Locked()->Comments()->Count();
+    changed.Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Worse at work"),
+                                   changed.StartDate() + 0.4, changed.StartDate() + 0.5, false);
+    QString written;
+    ASSERT_TRUE(SaveLocalRecordBackup(*changed.Saveable(), written)) << written.toStdString();
+    const QString backup = LocalRecordBackupFileName(1322);
+
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        bool saveFirst;
+    } rows[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.saveFirst ? "save the backup first" : "open the server's copy");
+        TFileController controller{Patients};
+        Boxes.Asked.clear();
+        Boxes.Answers << row.answer;
+        AnswerTheBatch();
+        ASSERT_EQ(OpenInternetRecordsWithProgress(controller, Entries({1322}), {}), 1);
+        ASSERT_GE(Boxes.Asked.size(), 1);
+        EXPECT_TRUE(Boxes.Asked[0].Text.contains(QStringLiteral("kept in a backup on this computer only")))
+            << Boxes.Asked[0].Text.toStdString();
+        const TSpirometryRecordContainer &opened = *controller.AllRecords()[0];
+        EXPECT_EQ(opened.Locked()->Comments()->Count(), row.saveFirst ? comments + 1 : comments);
+        EXPECT_EQ(QFile::exists(backup), !row.saveFirst);
+        EXPECT_EQ(opened.Locked()->LocalBackup(),
+                  row.saveFirst ? TLocalBackupState::None : TLocalBackupState::HoldsOtherChanges);
+        EXPECT_FALSE(opened.Locked()->Modified());
+    }
+    EXPECT_EQ(Server.Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")).size(), 1);
 }
 
 // Nothing to open: 0 out of 0. A record the file does not know opens read only. A record whose answer

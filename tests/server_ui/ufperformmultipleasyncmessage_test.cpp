@@ -208,8 +208,8 @@ TEST_F(BatchBaseTest, AnExceptionBecomesAFailureNodeWithTheHelpAddress)
     // With no help site the address names the topic, which the help action names in its turn.
     struct TAskedTopics : IMessageAndUrlDialog
     {
-        TAskedTopics() { RegisterMessageAndUrlDialog(this); }
-        ~TAskedTopics() override { RegisterMessageAndUrlDialog(nullptr); }
+        TAskedTopics() { MessageAndUrlDialogPoint.Plug(this); }
+        ~TAskedTopics() override { MessageAndUrlDialogPoint.Plug(nullptr); }
         bool ShowMessageAndUrl(const QString &, const QString &text, const QString &, bool) override
         {
             Texts << text;

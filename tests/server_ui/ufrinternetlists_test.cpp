@@ -64,11 +64,11 @@ protected:
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setInternetPersonalDetailsFilename(
             QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"));
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         TSettingsFolderTest::TearDown();
     }
 

@@ -108,7 +108,8 @@ TEST_F(TCheckerTest, AFailedInternetTestStopsTheRest)
                            "that you do not have internet connection\r\n\r\nPlease check that you can "
                            "connect to the internet and check that this program (") +
                 Program + QStringLiteral(") is allowed internet access in your firewall."));
-        EXPECT_EQ(form->lcurrentoperation->text(), QStringLiteral("Checking internet connection ..."));
+        EXPECT_EQ(form->lcurrentoperation->text(),
+                  QStringLiteral("Could not connect to the internet (at 127.0.0.1)"));
         EXPECT_TRUE(Shown(form->lcheckinternet).isEmpty());
         EXPECT_TRUE(Asked().isEmpty());
         form->bcancel->click();
@@ -137,6 +138,7 @@ TEST_F(TCheckerTest, TheWebSiteAndTheServerTestsNameTheirCause)
         EXPECT_EQ(Shown(form->lcheckinternet),
                   QStringLiteral("Successfully connected to the internet (at 127.0.0.1)"));
         EXPECT_TRUE(Shown(form->lcheckwebsite).isEmpty());
+        EXPECT_EQ(form->lcurrentoperation->text(), QStringLiteral("Could not connect to 127.0.0.1"));
         EXPECT_EQ(Asked(), (QStringList{"GET /", "GET /nothing-here"}));
     }
 
@@ -150,6 +152,8 @@ TEST_F(TCheckerTest, TheWebSiteAndTheServerTestsNameTheirCause)
             Program + QStringLiteral(") is allowed SOAP access (Simple Object Access Protocol)."));
     EXPECT_EQ(Shown(form->lcheckwebsite), QStringLiteral("Successfully connected to 127.0.0.1"));
     EXPECT_TRUE(Shown(form->lcheckunencryptedmessage).isEmpty());
+    EXPECT_EQ(form->lcurrentoperation->text(),
+              QStringLiteral("Could not send a message to the Telvo Server"));
 }
 
 // The two links open the help page on the server's address and the server-test page of the web site;
@@ -158,12 +162,12 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
 {
     Options->setTelvoWebSiteURL(QStringLiteral("https://telvo.example/"));
     Options->setHelpSiteURL(QStringLiteral("https://help.clinic.example/page/"));
-    RegisterProgramOptions(Options.get());
+    ProgramOptionsPoint.Plug(Options.get());
     auto form = ShowChecker();
     TOpenedAddresses opened;
     QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(form->ltelvoservertest, Qt::LeftButton, {}, QPoint(3, 3));
-    RegisterProgramOptions(nullptr);
+    ProgramOptionsPoint.Plug(nullptr);
     EXPECT_EQ(opened.Opened,
               (QList<QUrl>{QUrl(QStringLiteral("https://help.clinic.example/page/4647")),
                            QUrl(QStringLiteral("https://telvo.example/telvo_server_test_cgi.aspx"))}));
@@ -171,7 +175,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     form.reset();
 
     TConnectionCheckerWindow checker(*Options);
-    RegisterConnectionChecker(&checker);
+    ConnectionCheckerPoint.Plug(&checker);
     bool sawIt = false;
     WhenModal([&](QWidget *modal) {
         auto *shown = qobject_cast<TfTelvoServerConnectionChecker *>(modal);
@@ -181,7 +185,7 @@ TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
     });
     ShowConnectionChecker();
     EXPECT_TRUE(sawIt);
-    RegisterConnectionChecker(nullptr);
+    ConnectionCheckerPoint.Plug(nullptr);
 }
 
 // The main window's server check shows the stand-in's greeting under "Telvo Server Online", over the

@@ -212,7 +212,7 @@ TEST(Tfroasyncwait, AServerPastTheTimeOutEndsTheWaitAtTheTimeOut)
     TRecordServerProcess server;
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     TWaitFormServerWait wait;
-    RegisterTelvoServerWait(&wait);
+    TelvoServerWaitPoint.Plug(&wait);
     auto channel = std::make_shared<TROHTTPChannel>();
     channel->setTargetURL(server.BinaryAddress());
     channel->setOnProgress(ShowTransferProgressOnWaitForm);
@@ -247,6 +247,6 @@ TEST(Tfroasyncwait, AServerPastTheTimeOutEndsTheWaitAtTheTimeOut)
         QStringLiteral("Unexpected Error: The Telvo Server sent nothing for 1 second, so the request was "
                        "given up."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    RegisterTelvoServerWait(nullptr);
+    TelvoServerWaitPoint.Plug(nullptr);
     EXPECT_EQ(0, server.Stop()) << server.ErrorOutput().toStdString();
 }

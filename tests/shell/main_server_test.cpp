@@ -53,7 +53,7 @@ TEST(TelvoServerAddressRule, DerivesTheSOAPAddressFromAnAddressEndingInBin)
 TEST(TelvoServerAddressRule, HandsValidAddressesToTheEndpointsAndReportsInvalidOnes)
 {
     TRecordingEndpoints endpoints;
-    RegisterTelvoServerEndpoints(&endpoints);
+    TelvoServerEndpointsPoint.Plug(&endpoints);
     TProcessUserMessagesStoreInMemory messages(QStringLiteral("test"));
 
     EXPECT_TRUE(setInternetWebServiceUrl(QStringLiteral("http://server.example/x/Bin"), messages));
@@ -72,7 +72,7 @@ TEST(TelvoServerAddressRule, HandsValidAddressesToTheEndpointsAndReportsInvalidO
         QStringLiteral("Please type in a valid url, click on the link below to see what this should be."));
     EXPECT_EQ(messages.UserMessages()[0].Url(), HelpPageUrl(4647));
 
-    RegisterTelvoServerEndpoints(nullptr);
+    TelvoServerEndpointsPoint.Plug(nullptr);
     EXPECT_TRUE(setInternetWebServiceUrl(QStringLiteral("http://server.example/bin"), messages));
     EXPECT_EQ(endpoints.Calls, 1);
 }

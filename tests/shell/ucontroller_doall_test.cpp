@@ -16,8 +16,8 @@ namespace {
 class TWaitBarWindow : public IWaitBar, public IMainForm
 {
 public:
-    TWaitBarWindow() { RegisterMainForm(this); }
-    ~TWaitBarWindow() override { RegisterMainForm(nullptr); }
+    TWaitBarWindow() { MainFormPoint.Plug(this); }
+    ~TWaitBarWindow() override { MainFormPoint.Plug(nullptr); }
     void StartWait(int, int max, TJarnThread *thread, bool, bool showCancel) override
     {
         Started = true;

@@ -15,8 +15,8 @@ namespace {
 class THintLine : public IMainForm
 {
 public:
-    THintLine() { RegisterMainForm(this); }
-    ~THintLine() override { RegisterMainForm(nullptr); }
+    THintLine() { MainFormPoint.Plug(this); }
+    ~THintLine() override { MainFormPoint.Plug(nullptr); }
     void SetHint(const QString &text) override { Hints << text; }
     IWaitBar *getSingleWaitBar() override { return nullptr; }
     void SetEnabled(bool) override {}

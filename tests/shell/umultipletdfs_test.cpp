@@ -233,8 +233,8 @@ namespace {
 class TCancellingBar : public IWaitBar, public IMainForm
 {
 public:
-    TCancellingBar() { RegisterMainForm(this); }
-    ~TCancellingBar() override { RegisterMainForm(nullptr); }
+    TCancellingBar() { MainFormPoint.Plug(this); }
+    ~TCancellingBar() override { MainFormPoint.Plug(nullptr); }
     void StartWait(int, int max, TJarnThread *, bool, bool showCancel) override
     {
         Max = max;

@@ -21,8 +21,8 @@ namespace {
 class TSaveHintLine : public IMainForm
 {
 public:
-    TSaveHintLine() { RegisterMainForm(this); }
-    ~TSaveHintLine() override { RegisterMainForm(nullptr); }
+    TSaveHintLine() { MainFormPoint.Plug(this); }
+    ~TSaveHintLine() override { MainFormPoint.Plug(nullptr); }
     void SetHint(const QString &text) override { Hints << text; }
     IWaitBar *getSingleWaitBar() override { return nullptr; }
     void SetEnabled(bool enabled) override { Enabled << enabled; }
@@ -40,11 +40,11 @@ protected:
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->DefaultDirectory = Folder.path() + "/";
         Options->FilePrefix = "Telvo";
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
     }
     void TearDown() override
     {
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         TSettingsFolderTest::TearDown();

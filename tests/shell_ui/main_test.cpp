@@ -64,6 +64,32 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
         << "a new record without items shows no dates";
 }
 
+// While changes to the current record wait in a local backup (its server save failed, or it was opened
+// past one), the record panel says so: closing it then asks nothing and must not look like a loss.
+TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
+    Settle();
+    const QString waiting = " Record, last changes on this computer only: " + record->Description();
+    const QString tip =
+        waiting + "\nThe last changes to this record are kept in a backup on this computer only, not yet "
+                  "on the Telvo Server.";
+    const QString plain = " Record: " + record->Description();
+    const struct
+    {
+        TLocalBackupState state;
+        QString text, tip;
+    } rows[] = {{TLocalBackupState::HoldsThisRecord, waiting, tip},
+                {TLocalBackupState::HoldsOtherChanges, waiting, tip},
+                {TLocalBackupState::None, plain, plain}};
+    for (const auto &row : rows) {
+        record->Editable()->setLocalBackup(row.state);
+        Settle();
+        EXPECT_EQ(Window->pcurrentrecord->text(), row.text);
+        EXPECT_EQ(Window->pcurrentrecord->toolTip(), row.tip);
+    }
+}
+
 TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)
 {
     for (const char *name : {"Ann", "Bob"})
@@ -186,6 +212,24 @@ TEST_F(MainWindowTest, ARecordWindowOpensFillingTheFrame)
     EXPECT_EQ(report->geometry(), Window->MDIArea()->viewport()->rect()) << "not its design size";
 }
 
+TEST_F(MainWindowTest, TheWindowsAndDialogsInsideTheMainWindowShowTheProgramsIcon)
+{
+    const QImage program = TelvoProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull()) << "the icon draws";
+    const auto shows = [&](const QWidget &widget) {
+        return !widget.windowIcon().isNull() && widget.windowIcon().pixmap(32, 32).toImage() == program;
+    };
+    Open(WeekRecord("Ann"));
+    RegisterRecordWindow(TRecordWindowCommand::Report, [] { return new TfCurrentSerialSpirometryRecordMDI; });
+    QMdiSubWindow *report = Window->ShowRecordWindow(TRecordWindowCommand::Report);
+    RegisterRecordWindow(TRecordWindowCommand::Report, {});
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(shows(*Window));
+    EXPECT_TRUE(shows(*report));
+    const auto dialog = TJarnForm::CreateForm<Tfrecordlist>();
+    EXPECT_TRUE(shows(*dialog));
+}
+
 TEST_F(MainWindowTest, ClosingWithNothingChangedAsksNothing)
 {
     TScriptedMessageBoxes boxes;
@@ -295,8 +339,8 @@ namespace {
 class TScriptedCommentDialogs : public IRecordCommentDialogs
 {
 public:
-    TScriptedCommentDialogs() { RegisterRecordCommentDialogs(this); }
-    ~TScriptedCommentDialogs() override { RegisterRecordCommentDialogs(nullptr); }
+    TScriptedCommentDialogs() { RecordCommentDialogsPoint.Plug(this); }
+    ~TScriptedCommentDialogs() override { RecordCommentDialogsPoint.Plug(nullptr); }
     bool AskComment(const TSpirometryRecordContainer &, const TJarnDateRangeListReadOnly &suggestions,
                     TCommentAnswer &answer) override
     {
@@ -380,13 +424,13 @@ class TFakeServer : public ITelvoServerLogOn, public ITelvoServerEndpoints
 public:
     TFakeServer()
     {
-        RegisterTelvoServerLogOn(this);
-        RegisterTelvoServerEndpoints(this);
+        TelvoServerLogOnPoint.Plug(this);
+        TelvoServerEndpointsPoint.Plug(this);
     }
     ~TFakeServer() override
     {
-        RegisterTelvoServerLogOn(nullptr);
-        RegisterTelvoServerEndpoints(nullptr);
+        TelvoServerLogOnPoint.Plug(nullptr);
+        TelvoServerEndpointsPoint.Plug(nullptr);
     }
     bool LoggedOn() const override { return false; }
     void LogOn() override
@@ -403,8 +447,8 @@ public:
 class TFakeRoads : public ITelvoServerRoads
 {
 public:
-    TFakeRoads() { RegisterTelvoServerRoads(this); }
-    ~TFakeRoads() override { RegisterTelvoServerRoads(nullptr); }
+    TFakeRoads() { TelvoServerRoadsPoint.Plug(this); }
+    ~TFakeRoads() override { TelvoServerRoadsPoint.Plug(nullptr); }
     bool CanOpenPersonalDetailsFile(IProcessUserMessage &) override { return true; }
     bool PersonalDetailsFileExists(IProcessUserMessage &) override { return true; }
     bool ConfirmCreatePersonalDetailsFile() override { return true; }

@@ -8,6 +8,7 @@
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportstyles.h"
 #include "document/printtarget.h"
+#include "record/uobjects_record.h"
 #include "shell/ui/jarnreportpreviewcomponent.h"
 #include "shell/ui/ufcrpreview.h"
 #include "shell/ui/ujarnmdichild.h"
@@ -463,4 +464,31 @@ TEST_F(ReportPrintingTest, PrintingFromThePreviewPrintsTheChosenPagesAndClosesIt
     EXPECT_EQ(Orientations(pdf), "PP");
     QFile::remove(LookFolder() + QStringLiteral("report-preview-printed.pdf"));
     QFile::copy(pdf, LookFolder() + QStringLiteral("report-preview-printed.pdf"));
+}
+
+TEST(RecordPrintTitle, IsTheCaptionWithThePatientAsKnownAndTheRecordsDays)
+{
+    const struct
+    {
+        const char *First, *Family, *Id;
+        int Days;
+        const char *Title;
+    } cases[] = {
+        {"Ann", "Lee", "H1", 3, "Telvo Report \u2013 Ann Lee, H1 04/03/2024 - 06/03/2024"},
+        {"", "", "H1", 3, "Telvo Report \u2013 H1 04/03/2024 - 06/03/2024"},
+        {"Ann", "Lee", "", 1, "Telvo Report \u2013 Ann Lee 04/03/2024 - 04/03/2024"},
+        {"", "", "", 3, "Telvo Report \u2013 04/03/2024 - 06/03/2024"},
+        {"", "", "H1", 0, "Telvo Report \u2013 H1"},
+        {"", "", "", 0, "Telvo Report"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Title);
+        TRecordBuilder builder;
+        builder.Patient(QString::fromUtf8(c.First), QString::fromUtf8(c.Family), QString::fromUtf8(c.Id));
+        if (c.Days > 0)
+            builder.Days(c.Days);
+        const auto record = builder.Build();
+        EXPECT_EQ(RecordPrintTitle(QStringLiteral("Telvo Report"), *record->Locked()),
+                  QString::fromUtf8(c.Title));
+    }
 }

@@ -24,8 +24,8 @@
 class TRecordingMessageAndUrl : public IMessageAndUrlDialog
 {
 public:
-    TRecordingMessageAndUrl() { RegisterMessageAndUrlDialog(this); }
-    ~TRecordingMessageAndUrl() override { RegisterMessageAndUrlDialog(nullptr); }
+    TRecordingMessageAndUrl() { MessageAndUrlDialogPoint.Plug(this); }
+    ~TRecordingMessageAndUrl() override { MessageAndUrlDialogPoint.Plug(nullptr); }
     bool ShowMessageAndUrl(const QString &caption, const QString &text, const QString &url, bool) override
     {
         Captions << caption;
@@ -58,8 +58,8 @@ inline std::unique_ptr<TSpirometryRecordContainer> WeekRecord(const QString &fir
 class TLoggedOn : public ITelvoServerLogOn
 {
 public:
-    TLoggedOn() { RegisterTelvoServerLogOn(this); }
-    ~TLoggedOn() override { RegisterTelvoServerLogOn(nullptr); }
+    TLoggedOn() { TelvoServerLogOnPoint.Plug(this); }
+    ~TLoggedOn() override { TelvoServerLogOnPoint.Plug(nullptr); }
     bool LoggedOn() const override { return true; }
     void LogOn() override {}
 };
@@ -73,21 +73,21 @@ protected:
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->DefaultDirectory = Folder.path() + QStringLiteral("/");
-        RegisterProgramOptions(Options.get());
+        ProgramOptionsPoint.Plug(Options.get());
         Controller = std::make_unique<TFileController>(Patients);
         Window = std::make_unique<TMainForm>(*Controller, Patients, *Store);
-        RegisterMainForm(Window.get());
+        MainFormPoint.Plug(Window.get());
         Window->RegisterWithFileController();
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     }
     void TearDown() override
     {
-        RegisterMainForm(nullptr);
+        MainFormPoint.Plug(nullptr);
         Controller->CloseAllNoCloseQuery();
         Window.reset();
         Controller.reset();
-        RegisterProgramOptions(nullptr);
+        ProgramOptionsPoint.Plug(nullptr);
         Options.reset();
         Store.reset();
         TSettingsFolderTest::TearDown();

@@ -25,8 +25,8 @@ namespace {
 class TRecordingEndpoints : public ITelvoServerEndpoints
 {
 public:
-    TRecordingEndpoints() { RegisterTelvoServerEndpoints(this); }
-    ~TRecordingEndpoints() override { RegisterTelvoServerEndpoints(nullptr); }
+    TRecordingEndpoints() { TelvoServerEndpointsPoint.Plug(this); }
+    ~TRecordingEndpoints() override { TelvoServerEndpointsPoint.Plug(nullptr); }
     void setEndpoints(const QString &binaryAddress, const QString &soapAddress) override
     {
         Set << binaryAddress + QStringLiteral(" | ") + soapAddress;
@@ -38,8 +38,8 @@ public:
 class TIdleLogOn : public ITelvoServerLogOn
 {
 public:
-    TIdleLogOn() { RegisterTelvoServerLogOn(this); }
-    ~TIdleLogOn() override { RegisterTelvoServerLogOn(nullptr); }
+    TIdleLogOn() { TelvoServerLogOnPoint.Plug(this); }
+    ~TIdleLogOn() override { TelvoServerLogOnPoint.Plug(nullptr); }
     bool LoggedOn() const override { return false; }
     void LogOn() override {}
 };
@@ -47,8 +47,8 @@ public:
 class TCountingEPRForm : public IEPRDatabaseForm
 {
 public:
-    TCountingEPRForm() { RegisterEPRDatabaseForm(this); }
-    ~TCountingEPRForm() override { RegisterEPRDatabaseForm(nullptr); }
+    TCountingEPRForm() { EPRDatabaseFormPoint.Plug(this); }
+    ~TCountingEPRForm() override { EPRDatabaseFormPoint.Plug(nullptr); }
     void CreateAndFreeForm() override { ++Made; }
     int Made = 0;
 };

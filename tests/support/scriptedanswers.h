@@ -14,8 +14,11 @@
 class TScriptedQuestions : public IRecordUserQuestions
 {
 public:
-    explicit TScriptedQuestions(bool answerOK = true) : AnswerOK(answerOK) { SetRecordUserQuestions(this); }
-    ~TScriptedQuestions() override { SetRecordUserQuestions(nullptr); }
+    explicit TScriptedQuestions(bool answerOK = true) : AnswerOK(answerOK)
+    {
+        RecordUserQuestionsPoint.Plug(this);
+    }
+    ~TScriptedQuestions() override { RecordUserQuestionsPoint.Plug(nullptr); }
     void ShowNotice(const QString &text) override { Notices << text; }
     bool AskOKCancel(const QString &text) override
     {

@@ -11,8 +11,8 @@
 class TScriptedEPRQuestions : public IEPRQuestions
 {
 public:
-    TScriptedEPRQuestions() { RegisterEPRQuestions(this); }
-    ~TScriptedEPRQuestions() override { RegisterEPRQuestions(nullptr); }
+    TScriptedEPRQuestions() { EPRQuestionsPoint.Plug(this); }
+    ~TScriptedEPRQuestions() override { EPRQuestionsPoint.Plug(nullptr); }
     TScriptedEPRQuestions(const TScriptedEPRQuestions &) = delete;
     TScriptedEPRQuestions &operator=(const TScriptedEPRQuestions &) = delete;
 

@@ -12,8 +12,8 @@
 class TScriptedShellQuestions : public IShellQuestions
 {
 public:
-    TScriptedShellQuestions() { RegisterShellQuestions(this); }
-    ~TScriptedShellQuestions() override { RegisterShellQuestions(nullptr); }
+    TScriptedShellQuestions() { ShellQuestionsPoint.Plug(this); }
+    ~TScriptedShellQuestions() override { ShellQuestionsPoint.Plug(nullptr); }
     TScriptedShellQuestions(const TScriptedShellQuestions &) = delete;
     TScriptedShellQuestions &operator=(const TScriptedShellQuestions &) = delete;
 

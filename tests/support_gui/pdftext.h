@@ -17,3 +17,18 @@ inline QStringList PdfPageTexts(const QString &pdf)
         pages.removeLast();
     return pages;
 }
+
+// One field of what pdfinfo (poppler-utils) tells of a PDF ("Title", "Creator", ...), as it stands after
+// the colon; empty when the PDF has none or pdfinfo fails.
+inline QString PdfInfoField(const QString &pdf, const QString &field)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    const QString prefix = field + QLatin1Char(':');
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
+    return {};
+}

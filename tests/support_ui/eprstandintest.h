@@ -28,9 +28,9 @@ protected:
     void TearDown() override
     {
         if (Options) {
-            RegisterEPRModule(nullptr);
-            RegisterProgramOptions(nullptr);
-            RegisterEPRDatabase(nullptr);
+            EPRModulePoint.Plug(nullptr);
+            ProgramOptionsPoint.Plug(nullptr);
+            EPRDatabasePoint.Plug(nullptr);
         }
         Options.reset();
         Store.reset();
@@ -40,7 +40,7 @@ protected:
     // The options of a process with the EPR on, read from the stand-in as at start-up, and the data module.
     void RegisterEPRStandIn()
     {
-        RegisterEPRDatabase(&Module);
+        EPRDatabasePoint.Plug(&Module);
         Options = std::make_unique<TProgramOptions>(*Store);
         Options->setUseEPR(true);
         Options->setEPRConnectionString(Epr.ConnectionString());
@@ -48,8 +48,8 @@ protected:
         TProcessUserMessagesStoreInMemory messages(QStringLiteral("EPR"));
         Options->getEPROptionsFromDatabase(messages);
         ASSERT_EQ(Options->EPRRootPath(), Epr.Root());
-        RegisterProgramOptions(Options.get());
-        RegisterEPRModule(&Module);
+        ProgramOptionsPoint.Plug(Options.get());
+        EPRModulePoint.Plug(&Module);
     }
 
     // The settings a process started later reads: the EPR on, over the stand-in.

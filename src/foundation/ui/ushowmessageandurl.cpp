@@ -83,7 +83,7 @@ void Tfshowmessageandurl::setup(const QString &formTitle, const QString &message
     lblurl->setText(displayedLink);
     lmessage->setText(text);
     bCancel->setVisible(showCancel);
-    bconnectionchecker->setVisible(message == CannotCommunicateWithServerMessage);
+    bconnectionchecker->setVisible(message.startsWith(CannotCommunicateWithServerMessage));
     SizeToMessage(text, displayedLink);
     OK->setFocus();
 }

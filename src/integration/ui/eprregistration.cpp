@@ -12,11 +12,11 @@
 TEPRRegistration::TEPRRegistration(TdmEPR &module, TFileController &controller)
     : FModule(module), FController(controller)
 {
-    RegisterEPRModule(&module);
-    RegisterEPRDatabase(&module);
-    RegisterEPRLookups(&module);
-    RegisterEPRDatabaseForm(this);
-    RegisterEPRQuestions(this);
+    EPRModulePoint.Plug(&module);
+    EPRDatabasePoint.Plug(&module);
+    EPRLookupsPoint.Plug(&module);
+    EPRDatabaseFormPoint.Plug(this);
+    EPRQuestionsPoint.Plug(this);
     RegisterEPRPictureMaker(MakeReportSectionPictures);
     RegisterMainCommand(TMainCommand::AddToEPR, [this](TMainForm &window) { AddToEPR(window); });
 }
@@ -25,11 +25,11 @@ TEPRRegistration::~TEPRRegistration()
 {
     RegisterMainCommand(TMainCommand::AddToEPR, {});
     RegisterEPRPictureMaker({});
-    RegisterEPRQuestions(nullptr);
-    RegisterEPRDatabaseForm(nullptr);
-    RegisterEPRLookups(nullptr);
-    RegisterEPRDatabase(nullptr);
-    RegisterEPRModule(nullptr);
+    EPRQuestionsPoint.Plug(nullptr);
+    EPRDatabaseFormPoint.Plug(nullptr);
+    EPRLookupsPoint.Plug(nullptr);
+    EPRDatabasePoint.Plug(nullptr);
+    EPRModulePoint.Plug(nullptr);
 }
 
 TConfirmedValue TEPRRegistration::ConfirmValue(const QString &value, const QString &valueDescription,

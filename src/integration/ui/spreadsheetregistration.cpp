@@ -2,6 +2,7 @@
 
 #include "integration/tvcom.h"
 #include "integration/umicromedical.h"
+#include "shell/recordfileconverters.h"
 
 #include <QDesktopServices>
 #include <QUrl>

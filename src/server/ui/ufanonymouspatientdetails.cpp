@@ -184,6 +184,9 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     auto *atopy = new QLabel(QStringLiteral(
         "Atopy (Positive skin prick test or Specific IgE to a common non occupational allergen)"));
     atopy->setWordWrap(true);
+    // The form measures a wrapped label's lines across the whole label column, but would place the label
+    // at its own preferred width, where it takes more lines than its row has room for.
+    atopy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     clinicalForm->addRow(atopy, cbatopy);
     clinicalForm->addRow(QStringLiteral("Pre Existing Asthma"), cbpreviousasthma);
     clinicalForm->addRow(QStringLiteral("PD20 At Work"), edtpd20atwork);

@@ -18,10 +18,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -211,6 +213,7 @@ void Tfopeninternet::SetUpFrame(TfrInternetRecordList &frame)
 {
     frame.lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
     frame.setUseIncrementalSearch(false);
+    frame.setFitColumnsToWidth(true);
     frame.setOnDoubleClick([this] { actnOpen->trigger(); });
     connect(frame.lv, &QTreeWidget::itemSelectionChanged, this, &Tfopeninternet::UpdateActions);
 }
@@ -242,7 +245,20 @@ void Tfopeninternet::showEvent(QShowEvent *event)
     frRecordsSimple->Setup();
     frRecords->Setup();
     frRecordsSimple->listRecords([](const TInternetPersonalDetails &) { return true; });
+    WidenForColumns(*frRecordsSimple);
     UpdateActions();
+}
+
+void Tfopeninternet::WidenForColumns(const TfrInternetRecordList &frame)
+{
+    const int missing = frame.ContentsWidth() - frame.lv->viewport()->width();
+    if (missing <= 0)
+        return;
+    const QRect screenArea = screen()->availableGeometry();
+    const int decoration = frameGeometry().width() - width();
+    resize(std::min(width() + missing, screenArea.width() - decoration), height());
+    // Still whole on the screen.
+    move(std::clamp(x(), screenArea.left(), screenArea.right() + 1 - frameGeometry().width()), y());
 }
 
 void Tfopeninternet::hideEvent(QHideEvent *event)

@@ -77,6 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Widens the dialog, up to the screen's width, when the frame's columns need more room than its list
+    // has.
+    void WidenForColumns(const TfrInternetRecordList &frame);
     QWidget *SearchPage(const QString &label, QWidget *inputs, QAction *action);
     QWidget *CreateSimplePanel();
     QWidget *CreateAdvancedPanel();

@@ -1,5 +1,6 @@
 #include "server/ui/ufopeninternetprogress.h"
 
+#include "foundation/busycursor.h"
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -7,12 +8,14 @@
 #include "foundation/uoptions.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "server/ui/ufopeninternet.h"
+#include "server/ulocalbackups.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_records.h"
 #include "server/utelvoserverservicelocator.h"
 #include "shell/ucontroller.h"
 
+#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -36,6 +39,47 @@ public:
         }
     }
 };
+
+const QString WaitingBackupQuestion = QStringLiteral(
+    "Changes to the record %1 are kept in a backup on this computer only: its last save to the Telvo Server "
+    "failed, and the copy on the Telvo Server does not have them.\r\n\r\n"
+    "Yes: save the backup to the Telvo Server first, then open the saved record.\r\n"
+    "No: open the copy on the Telvo Server; the backup stays on this computer.");
+
+// Sends the backup's record with the plain save, which deletes the backup once it holds what was saved;
+// a failure is shown and the backup stays.
+void SaveWaitingBackup(const QString &fileName, const QString &personalDetailsFile)
+{
+    TProcessMessageInPopup popup;
+    try {
+        TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of loading"));
+        const std::unique_ptr<TSpirometryRecordContainer> record = ReadServerRecordBackup(fileName, store);
+        const TBusyCursor busy;
+        RunTelvoCall(nullptr, popup,
+                     std::make_shared<TCallSaveSpirometryRecord>(*record, personalDetailsFile));
+    } catch (const std::exception &e) {
+        popup.processUserMessage(QStringLiteral("Failed to save record"),
+                                 QStringLiteral("Unexpected error when saving the backup: ") +
+                                     ExceptionMessage(e),
+                                 HelpPageUrl(BatchItemHelpPage));
+    }
+}
+
+// A record whose last changes wait in a backup would otherwise open as the server's older copy, without a
+// word: the user chooses which one opens.
+void OfferWaitingBackups(const TInternetPersonalDetailsList &list)
+{
+    const TProgramOptions *options = RegisteredProgramOptions();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TInternetPersonalDetails &entry = *list.getByIndex(i);
+        const QString fileName = LocalRecordBackupFileName(entry.InternetRecordId);
+        if (entry.InternetRecordId < 0 || !QFile::exists(fileName))
+            continue;
+        if (ApplicationMessageBox(WaitingBackupQuestion.arg(entry.DescribeRecord()),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+            SaveWaitingBackup(fileName, options ? options->InternetPersonalDetailsFilename() : QString());
+    }
+}
 
 } // namespace
 
@@ -121,6 +165,7 @@ bool Tfopeninternetprogress::Admit(std::unique_ptr<TSpirometryRecordContainer> &
 int OpenInternetRecordsWithProgress(TFileController &controller, const TInternetPersonalDetailsList &list,
                                     const TTelvoLoadingOptions &options)
 {
+    OfferWaitingBackups(list);
     const TCachedForm<Tfopeninternetprogress> form = TJarnForm::CreateForm<Tfopeninternetprogress>();
     form->setRecordsToOpen(list, options, controller);
     form->hide();

@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace {
 
 constexpr int SearchPanelHeight = 25;
@@ -88,6 +92,11 @@ TInternetListView::TInternetListView(QWidget *parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
 }
 
+int TInternetListView::ContentWidth(int column) const
+{
+    return std::max(sizeHintForColumn(column), header()->sectionSizeHint(column));
+}
+
 void TInternetListView::keyPressEvent(QKeyEvent *event)
 {
     if (KeyHandler && KeyHandler(*event)) {
@@ -162,6 +171,8 @@ void TfrInternetList::Sort()
     lv->sortItems(lv->SortColumn, Qt::AscendingOrder);
     lv->header()->setSortIndicator(lv->SortColumn,
                                    lv->SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (FFitColumnsToWidth)
+        FitColumnsToWidth();
 }
 
 bool TfrInternetList::anyChecked() const
@@ -193,10 +204,73 @@ int TfrInternetList::IndexOf(const QTreeWidget &list, const TInternetDetailsFilt
 
 void TfrInternetList::AutoSizeColumns()
 {
+    const QList<int> widths = ContentWidths();
+    for (int column = 0; column < widths.size(); ++column)
+        lv->setColumnWidth(column, widths[column]);
+}
+
+QList<int> TfrInternetList::ContentWidths() const
+{
+    QList<int> widths;
     for (int column = 0; column < lv->columnCount(); ++column)
-        lv->resizeColumnToContents(column);
-    const int margin = FCheckBoxes ? 2 * FirstColumnMargin : FirstColumnMargin;
-    lv->setColumnWidth(0, lv->columnWidth(0) + margin);
+        widths << lv->ContentWidth(column);
+    if (!widths.isEmpty())
+        widths[0] += FCheckBoxes ? 2 * FirstColumnMargin : FirstColumnMargin;
+    return widths;
+}
+
+int TfrInternetList::ContentsWidth() const
+{
+    const QList<int> widths = ContentWidths();
+    return std::accumulate(widths.begin(), widths.end(), 0);
+}
+
+void TfrInternetList::setFitColumnsToWidth(bool value)
+{
+    if (value == FFitColumnsToWidth)
+        return;
+    FFitColumnsToWidth = value;
+    if (value) {
+        lv->viewport()->installEventFilter(this);
+        FitColumnsToWidth();
+    } else {
+        lv->viewport()->removeEventFilter(this);
+    }
+}
+
+QList<int> TfrInternetList::FitColumnWidths(const QList<int> &contents, int available)
+{
+    QList<int> ascending = contents;
+    std::sort(ascending.begin(), ascending.end());
+    // The narrowest columns keep their widths while the rest could still have as much each.
+    int room = std::max(0, available);
+    int cut = std::numeric_limits<int>::max();
+    for (qsizetype i = 0; i < ascending.size(); ++i) {
+        const auto others = static_cast<int>(ascending.size() - i);
+        if (static_cast<int64_t>(ascending[i]) * others > room) {
+            cut = room / others;
+            break;
+        }
+        room -= ascending[i];
+    }
+    QList<int> widths;
+    for (const int width : contents)
+        widths << std::min(width, cut);
+    return widths;
+}
+
+void TfrInternetList::FitColumnsToWidth()
+{
+    const QList<int> widths = FitColumnWidths(ContentWidths(), lv->viewport()->width());
+    for (int column = 0; column < widths.size(); ++column)
+        lv->setColumnWidth(column, widths[column]);
+}
+
+bool TfrInternetList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (FFitColumnsToWidth && watched == lv->viewport() && event->type() == QEvent::Resize)
+        FitColumnsToWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrInternetList::scrollToTop(int index)

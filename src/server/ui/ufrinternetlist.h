@@ -53,6 +53,8 @@ public:
 
     // Qt's own type-ahead would move the selection under the incremental search.
     void keyboardSearch(const QString &) override {}
+    // The width that shows the column's header and every cell whole.
+    int ContentWidth(int column) const;
 
     // The column the rows sort by, and +1 ascending or -1 descending.
     int SortColumn = 2;
@@ -96,6 +98,15 @@ public:
     // The row's column widths fit header and content; the first column is wider by 16 pixels, and by 16
     // more with check boxes.
     void AutoSizeColumns();
+    // The widths AutoSizeColumns gives, and their sum.
+    QList<int> ContentWidths() const;
+    int ContentsWidth() const;
+    // Whether the columns take the width of their contents as long as they fit the list's width, also
+    // after each sort and each change of the list's size; off by default.
+    void setFitColumnsToWidth(bool value);
+    // Column widths of the given contents within the width available: all of each while they fit, else the
+    // widest are cut to one width, as wide as the room left allows.
+    static QList<int> FitColumnWidths(const QList<int> &contents, int available);
     // Brings the row to the top of the visible rows.
     void scrollToTop(int index);
 
@@ -131,12 +142,16 @@ protected:
     // The image of a read-only entry.
     static QIcon ReadOnlyImage();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void FitColumnsToWidth();
     void RunSearch();
     bool RowContains(const QTreeWidgetItem &row, const QString &text) const;
 
     bool FUseIncrementalSearch = true;
     bool FCheckBoxes = false;
+    bool FFitColumnsToWidth = false;
     QString FSearchString;
     int FSearchIndex = -1;
     std::function<void()> FOnDoubleClick;

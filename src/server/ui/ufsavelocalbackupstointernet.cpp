@@ -66,13 +66,7 @@ void Tfsavelocalbackups::SaveItem()
 {
     const QString fileName = FFilenames.at(FIndex);
     TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of loading"));
-    const std::unique_ptr<TSpirometryRecordContainer> record = ReadLocalRecordBackup(fileName, store);
-    // Every backup is of a record already on the server; anything else (a document that is no record)
-    // would be sent as a new, empty record.
-    if (record->InternetRecordID() < 0)
-        throw Exception(store.UserMessages().isEmpty()
-                            ? QStringLiteral("The backup holds no record of the Telvo Server.")
-                            : store.UserMessages().constFirst().MessageText());
+    const std::unique_ptr<TSpirometryRecordContainer> record = ReadServerRecordBackup(fileName, store);
     bool saved = false;
     {
         const TBusyCursor busy;

@@ -142,6 +142,7 @@ bool TfTelvoServerConnectionChecker::checkInternet()
     const QString site = FOptions ? FOptions->InternetTestSiteURL() : QString();
     ShowOperation(tr("Checking internet connection ..."));
     if (!Fetch(site)) {
+        ShowOperation(tr("Could not connect to the internet (at %1)").arg(HostOf(site)));
         ShowMessage(QStringLiteral("This program can't connect to ") + HostOf(site) +
                     QStringLiteral(". This probably means that this program has been specifically disallowed "
                                    "access to the internet by your firewall or that you do not have internet "
@@ -163,6 +164,7 @@ bool TfTelvoServerConnectionChecker::checkWebsite()
     const QString host = HostOf(site);
     ShowOperation(tr("Checking access to %1 ...").arg(host));
     if (!Fetch(site)) {
+        ShowOperation(tr("Could not connect to %1").arg(host));
         ShowMessage(QStringLiteral("This program can't connect to ") + host +
                     QStringLiteral(". This probably means that your firewall is disallowing access to our "
                                    "website.") +
@@ -186,6 +188,7 @@ bool TfTelvoServerConnectionChecker::checkServer()
                                std::make_shared<TServiceAuthenticationProxy>());
     call.callMessage(this);
     if (!call.WasCallSuccessfull()) {
+        ShowOperation(tr("Could not send a message to the Telvo Server"));
         ShowMessage(
             QStringLiteral("This program can't send a messages to the Telvo Server. This probably means "
                            "that your firewall is disallowing SOAP access") +

@@ -4,7 +4,7 @@
 // the report as shown.
 
 #include "graphs_reports/ui/copypicture.h"
-#include "server/ui/ucreatezozovapatientreport.h"
+#include "server/ucreatezozovapatientreport.h"
 #include "server/ui/ufjarnmdiinternetpatient.h"
 
 #include <memory>

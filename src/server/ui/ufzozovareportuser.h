@@ -4,7 +4,7 @@
 // anew; printing, preview and Copy take the report as shown.
 
 #include "graphs_reports/ui/copypicture.h"
-#include "server/ui/ucreatezozovauserreport.h"
+#include "server/ucreatezozovauserreport.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/ui/ujarnmdichild.h"
 

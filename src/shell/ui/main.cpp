@@ -77,6 +77,8 @@ TMainForm::TMainForm(TFileController &controller, TPatients &patients, TProgramI
       FMRUList(std::make_unique<TMRUFileList>(store))
 {
     setObjectName(QStringLiteral("MainForm"));
+    // Every window and dialog without an icon of its own shows the program's, not the toolkit's.
+    QApplication::setWindowIcon(TelvoProgramIcon());
     setWindowTitle(QApplication::applicationDisplayName());
     setHelpUrl(HelpPageUrl(4482));
     FMRUMenu = new TMRUFileListMenu(*FMRUList, this);
@@ -339,10 +341,21 @@ void TMainForm::OneRecordChanged(TSpirometryRecordContainer *)
 
 void TMainForm::RefreshRecordPanel()
 {
-    const QString text =
-        FCurrentRecord ? QStringLiteral(" Record: ") + FCurrentRecord->Description() : QString();
+    QString text;
+    QString tip;
+    if (FCurrentRecord) {
+        // Closing such a record asks nothing, which must not look like a loss. Said first, so that a
+        // narrow panel cuts the dates rather than this.
+        const bool waits = FCurrentRecord->Locked()->LocalBackup() != TLocalBackupState::None;
+        text = (waits ? QStringLiteral(" Record, last changes on this computer only: ")
+                      : QStringLiteral(" Record: ")) +
+               FCurrentRecord->Description();
+        tip = waits ? text + QStringLiteral("\nThe last changes to this record are kept in a backup on this "
+                                            "computer only, not yet on the Telvo Server.")
+                    : text;
+    }
     pcurrentrecord->setText(text);
-    pcurrentrecord->setToolTip(text);
+    pcurrentrecord->setToolTip(tip);
 }
 
 void TMainForm::RefreshChildren()

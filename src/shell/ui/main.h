@@ -17,6 +17,7 @@
 #include "foundation/mainformservices.h"
 #include "foundation/ui/ujarnform.h"
 
+#include <QIcon>
 #include <QStringList>
 #include <QTimer>
 
@@ -42,6 +43,9 @@ class TRecordBridge;
 class TRecordPanel;
 class TfCurrentSerialSpirometryRecordMDI;
 class Tfrecordlist;
+
+// The program's icon, which its windows and dialogs show.
+QIcon TelvoProgramIcon();
 
 class TMainForm : public TJarnMDIFrame, public IMainForm, public IOpenRecordsClient, public TMainFormActions
 {

@@ -99,6 +99,13 @@ static QIcon ActionIcon(const QString &name)
     return name.startsWith(QLatin1String("telvo-")) ? own : QIcon::fromTheme(name, own);
 }
 
+QIcon TelvoProgramIcon()
+{
+    static const bool registered = (InitIconResources(), true);
+    Q_UNUSED(registered);
+    return QIcon(QStringLiteral(":/icons/telvo.svg"));
+}
+
 // Actions, menus and bars
 
 QAction *TMainForm::MakeAction(QAction *TMainFormActions::*field, const char *name, const QString &caption,

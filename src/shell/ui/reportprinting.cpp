@@ -1,13 +1,34 @@
 #include "shell/ui/reportprinting.h"
 
 #include "document/jarnreportengine_printerdrawer.h"
+#include "foundation/dates.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "record/uobjects_demographic.h"
+#include "record/uobjects_record.h"
+#include "record/uobjects_timeline.h"
 #include "shell/ui/jarnpagesetup.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
+
+QString RecordPrintTitle(const QString &caption, const TSpirometryRecordReadOnly &record)
+{
+    const TDemographicReadOnly &demographic = *record.DemographicReadOnly();
+    QStringList patient;
+    for (const QString &part : {demographic.PatientName(), demographic.ID()})
+        if (!part.isEmpty())
+            patient << part;
+    QStringList parts{patient.join(QStringLiteral(", "))};
+    const TSpirometryListReadOnly &timeline = *record.TimelineReadOnly();
+    if (timeline.Count() > 0)
+        parts << DateToDMY(timeline.StartDate()) + QStringLiteral(" - ") + DateToDMY(timeline.EndDate());
+    parts.removeAll(QString());
+    if (parts.isEmpty())
+        return caption;
+    return caption + QStringLiteral(" \u2013 ") + parts.join(QLatin1Char(' '));
+}
 
 void SetUpPrintDialog(QPrintDialog &dialog)
 {

@@ -15,6 +15,7 @@ class TJarnPageSetup;
 class TJarnReportDocument;
 class TJarnReportPrinterDrawer;
 class TJarnReportStyle;
+class TSpirometryRecordReadOnly;
 
 // A report laid out for the printer by its drawer with its style set. None owned: the window that made
 // them keeps them, and a rebuild may hand back others.
@@ -29,6 +30,10 @@ struct TJarnPrinterReport
 // drawer, document and style to use from then on; it may leave the report as it was.
 using TRefreshDocumentCallback =
     std::function<void(const QPageLayout &pageSetup, TJarnPrinterReport &report)>;
+
+// The title a printed document of a record carries: the window's caption, " – ", the patient's name (none
+// when the record is anonymous) and ID, and the record's first and last day.
+QString RecordPrintTitle(const QString &caption, const TSpirometryRecordReadOnly &record);
 
 // What the print dialogs offer: print to a file, a page range, collation and the paper size.
 void SetUpPrintDialog(QPrintDialog &dialog);

@@ -115,6 +115,12 @@ void TfCurrentSerialSpirometryRecordMDI::showEvent(QShowEvent *event)
         });
 }
 
+QString TfCurrentSerialSpirometryRecordMDI::PrintTitle() const
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    return record ? RecordPrintTitle(windowTitle(), *record) : windowTitle();
+}
+
 void TfCurrentSerialSpirometryRecordMDI::Refresh()
 {
     if (!FClosing && FPatient)

@@ -64,6 +64,8 @@ public:
     // checks failed or the interpretation was not as asked, and a message is due.
     void ShowRecordProblems(bool force);
 
+    // The caption, then the record's patient and dates.
+    QString PrintTitle() const override;
     // Rechecks as after a change.
     void Refresh() override;
     // A recalculation waits for the next turn of the event loop or for the window to be shown.

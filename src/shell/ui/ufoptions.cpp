@@ -37,8 +37,6 @@ namespace {
 constexpr int OptionsHelpPage = 4489;
 constexpr int MaxCount = 9999;
 
-IEPRDatabaseForm *RegisteredEPRForm = nullptr;
-
 QPlainTextEdit *ReadOnlyNote(const QStringList &lines, QWidget *parent)
 {
     auto *note = new QPlainTextEdit(parent);
@@ -87,15 +85,12 @@ int AtLeastOne(int count)
 
 } // namespace
 
+constinit TPlugPoint<IEPRDatabaseForm> EPRDatabaseFormPoint;
+
 const QString DefaultEPRConnectionString =
     QStringLiteral("Persist Security Info=True;Initial Catalog=ravevuri;Data Source=eprserver");
 const QString DefaultDemographicConnectionString =
     QStringLiteral("Persist Security Info=True;Initial Catalog=Demographics;Data Source=demographicsserver");
-
-void RegisterEPRDatabaseForm(IEPRDatabaseForm *form)
-{
-    RegisteredEPRForm = form;
-}
 
 TfOptions::TfOptions(QWidget *parent) : TJarnForm(parent), OptionsPC(new QTabWidget(this))
 {
@@ -440,8 +435,8 @@ void TfOptions::UseEPRClick(bool checked)
         return;
     BeginBusy();
     try {
-        if (RegisteredEPRForm)
-            RegisteredEPRForm->CreateAndFreeForm();
+        if (IEPRDatabaseForm *form = EPRDatabaseFormPoint.Plugged())
+            form->CreateAndFreeForm();
     } catch (const Exception &e) {
         EndBusy();
         CaptionedMessageBox(ApplicationTitle(), e.Message(), QMessageBox::Ok);

@@ -6,6 +6,7 @@
 // read again, the record-server endpoints follow the new address (an empty address means no record
 // server: records stay local) and every record window redraws.
 
+#include "foundation/plugpoint.h"
 #include "foundation/ui/ujarnform.h"
 
 class QButtonGroup;
@@ -36,7 +37,7 @@ public:
 };
 
 // Not owned; nullptr removes it.
-void RegisterEPRDatabaseForm(IEPRDatabaseForm *form);
+extern TPlugPoint<IEPRDatabaseForm> EPRDatabaseFormPoint;
 
 // The connection strings that an empty EPR or demographic connection string is filled with.
 extern const QString DefaultEPRConnectionString;

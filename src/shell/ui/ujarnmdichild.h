@@ -48,8 +48,11 @@ public:
     // The main window's print dialog, whose printer the window's drawers print on; nullptr after telling
     // the user when there is no printer, and without a main window.
     static QPrintDialog *MainPrintDialog();
-    // Whether there is a printer; when there is, the window's orientation is put on it.
+    // Whether there is a printer; when there is, the window's orientation, the title of what it prints
+    // and the program as its creator are put on it.
     bool PrintingAvailable();
+    // The title of the window's printed documents: its caption unless a window says more.
+    virtual QString PrintTitle() const { return windowTitle(); }
 
     // Draws itself again, for instance after the options changed.
     virtual void Refresh() {}

@@ -2,10 +2,12 @@
 
 #include "document/jarnreportengine_printerdrawer.h"
 #include "foundation/sysutils.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "shell/ui/main.h"
 #include "shell/ui/ufcrpreview.h"
 
 #include <QPrintDialog>
+#include <QPrinter>
 
 QPrintDialog *TJarnMDIChild::MainPrintDialog()
 {
@@ -18,7 +20,10 @@ bool TJarnMDIChild::PrintingAvailable()
     QPrintDialog *dialog = MainPrintDialog();
     if (!dialog)
         return false;
-    dPageSetup.ApplyTo(*dialog->printer());
+    QPrinter &printer = *dialog->printer();
+    dPageSetup.ApplyTo(printer);
+    printer.setDocName(PrintTitle());
+    printer.setCreator(ApplicationTitle());
     return true;
 }
 

@@ -1,6 +1,5 @@
-// The data sheet's cut, copy, paste and delete, and its meter imports. A stretch of the record goes
-// through the clipboard, asked about in the "Insert" and "Remove" dialogs; what the sheet declines is the
-// focused cell's own text.
+// The data sheet's cut, copy, paste and delete. A stretch of the record goes through the clipboard, asked
+// about in the "Insert" and "Remove" dialogs; what the sheet declines is the focused cell's own text.
 
 #include "shell/ui/umde.h"
 
@@ -11,12 +10,9 @@
 #include "record/uobjects_record.h"
 #include "shell/ui/umde_clipboarddialogs.h"
 #include "shell/ui/umde_grid.h"
-#include "shell/ui/umde_meterimports.h"
 #include "shell/ui/urecordclipboard.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 
 bool TfMDE::EditCommandEnabled(TStandardEdit command) const
 {
@@ -89,51 +85,4 @@ void TfMDE::StandardEdit(TStandardEdit edit)
 {
     if (!ExecuteEditCommand(edit))
         DoTextEdit(QApplication::focusWidget(), edit);
-}
-
-// Meter imports
-
-void TfMDE::CreateImportActions()
-{
-    const auto make = [this](const QString &caption, const QString &hint, TMeterImport import) {
-        auto *action = new QAction(caption, this);
-        action->setStatusTip(hint);
-        if (!hint.isEmpty())
-            action->setToolTip(hint);
-        action->setData(static_cast<int>(import));
-        connect(action, &QAction::triggered, this, [this, caption, import] {
-            Run(caption, [&] {
-                CommitPendingCell();
-                const TMeterImportFunction function = MeterImport(import);
-                const TSpirometryRecordReadOnly *record = RecordL();
-                if (!function || !record || record->IsReadOnly())
-                    return;
-                const TDateTime first = function(*RecordE());
-                if (first > 0)
-                    ScrollTo(first);
-            });
-        });
-        return action;
-    };
-    actnImportEMW1 = make(QStringLiteral("From eMini-Wright"), QString(), TMeterImport::EMW1);
-    actnImportMobilePhone = make(QStringLiteral("From PEF Logger"), QString(), TMeterImport::PEFLogger);
-    actnImportMWD =
-        make(QStringLiteral("From Telvo Mini-Wright Digital"),
-             QStringLiteral("Import Readings from Mini Wright Digital Meter (must be an Telvo version)"),
-             TMeterImport::MiniWrightDigital);
-    actnImportAsma1 =
-        make(QStringLiteral("From Vitalograph Asma-1"),
-             QStringLiteral("Import Readings from Vitalograph Asma-1 Meter"), TMeterImport::Asma1);
-    actnImportSmartRaveVuri =
-        make(QStringLiteral("From Smart Peak Flow"),
-             QStringLiteral("Import Readings from a Smart Peak Flow meter"), TMeterImport::SmartPeakFlow);
-    pmImportReadings->addActions({actnImportEMW1, actnImportMWD, actnImportAsma1, actnImportSmartRaveVuri});
-}
-
-void TfMDE::UpdateImportActions()
-{
-    const bool writable = RecordL() && !RecordL()->IsReadOnly();
-    for (QAction *action :
-         {actnImportEMW1, actnImportMWD, actnImportAsma1, actnImportSmartRaveVuri, actnImportMobilePhone})
-        action->setEnabled(writable && MeterImport(static_cast<TMeterImport>(action->data().toInt())));
 }

@@ -1,4 +1,4 @@
-#include "server/ui/ucreatezozovauserreport.h"
+#include "server/ucreatezozovauserreport.h"
 
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
@@ -6,7 +6,7 @@
 #include "foundation/dates.h"
 #include "graphs_reports/ucreatetelvoreport_smallreports.h"
 #include "server/uauditdata.h"
-#include "server/ui/ucreatezozovapatientreport.h"
+#include "server/ucreatezozovapatientreport.h"
 #include "server/upersonaldetailsobjects.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "server/ui/ucreatezozovapatientreport.h"
+#include "server/ucreatezozovapatientreport.h"
 
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"

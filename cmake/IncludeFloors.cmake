@@ -1,0 +1,66 @@
+# The floors of the house, derived from the targets: every file of a target may include the headers of
+# that target and of the project's targets it links, directly or through them, and no others (a core file
+# includes no ui/ header, the stand-in no header of the client). telvo_write_include_floors writes the
+# table at configure time; cmake/check-includes.cmake reads it and checks every file's includes, and
+# tools/test runs it before the build.
+
+# The project's own targets in directory and its subdirectories.
+function(telvo_project_targets directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    telvo_project_targets(${subdirectory} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The project's targets that target links, directly or through the targets it links.
+function(telvo_linked_targets target out)
+  set(linked "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(TARGET ${link} AND NOT link IN_LIST linked)
+        get_target_property(imported ${link} IMPORTED)
+        if(NOT imported)
+          list(APPEND linked ${link})
+          list(APPEND pending ${link})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# Writes one line per source file ("file <path from the project's root> <target>") and one per target
+# ("links <target> <linked targets>").
+function(telvo_write_include_floors table)
+  telvo_project_targets(${PROJECT_SOURCE_DIR} targets)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(directory ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${source} NORMALIZE inside)
+      if(inside AND source MATCHES "\\.(cpp|h)$")
+        cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+        string(APPEND lines "file ${source} ${target}\n")
+      endif()
+    endforeach()
+    telvo_linked_targets(${target} linked)
+    list(JOIN linked " " linked)
+    string(APPEND lines "links ${target} ${linked}\n")
+  endforeach()
+  file(WRITE ${table} "${lines}")
+endfunction()
