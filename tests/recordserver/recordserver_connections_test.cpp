@@ -139,6 +139,37 @@ TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
     }
 }
 
+// The limit on what a connection has received and not had answered is on what is owed now: a client that
+// keeps a few large requests ahead of their answers is answered, however much it sends over time.
+TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)
+{
+    constexpr int Requests = 20;
+    constexpr int Ahead = 4;
+    const QByteArray junk = Head + "Content-Length: 4194304\r\n\r\n" + QByteArray(4194304, 'x');
+    // Each answer waits, so that requests are always waiting behind the one carried out.
+    ASSERT_EQ(Server.Command(QStringLiteral("%1 delay 300").arg(Requests)),
+              QStringLiteral("ok %1 delay 300").arg(Requests));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    int sent = 0;
+    qsizetype answered = 0;
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (answered < Requests && connection.Socket.state() == QAbstractSocket::ConnectedState &&
+           timer.elapsed() < 60000) {
+        for (; sent < Requests && sent < answered + Ahead; ++sent)
+            connection.Send(junk);
+        connection.Socket.waitForReadyRead(100);
+        received += connection.Socket.readAll();
+        answered = AnswerBodies(received).size();
+    }
+    EXPECT_EQ(answered, Requests);
+    for (const QByteArray &body : AnswerBodies(received))
+        EXPECT_TRUE(body.contains("EROReadError")) << body.left(2000).toStdString();
+}
+
 // Here a request must be whole within three seconds.
 class TStandInRequestDeadline : public TStandInTest
 {
@@ -172,4 +203,32 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
               QStringLiteral("ok responding delay 5000"));
     TStandInClient client(Server);
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
+}
+
+// A server with few descriptors, whose idle connections are closed after five seconds.
+class TStandInFewDescriptors : public TStandInTest
+{
+protected:
+    void SetUp() override
+    {
+        Server.setDescriptorLimit(128);
+        TStandInTest::SetUp();
+    }
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+    }
+};
+
+// Connections that take every descriptor hold new clients back until they end, but do not set the
+// server trying to accept without end: its processor time stays small meanwhile.
+TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
+{
+    std::vector<std::unique_ptr<TRawConnection>> idle;
+    for (int i = 0; i < 130; ++i)
+        idle.push_back(std::make_unique<TRawConnection>(Server));
+    const double seconds = Server.CpuSeconds();
+    TStandInClient client(Server);
+    EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_LT(Server.CpuSeconds() - seconds, 1.0) << "processor seconds";
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifndef TELVO_RECORD_SERVER
@@ -163,6 +164,11 @@ bool TRecordServerProcess::Launch(const QStringList &arguments)
         FArguments << QStringLiteral("--database") << FDatabaseFile;
     FArguments << arguments;
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    if (FDescriptorLimit > 0)
+        FProcess.setChildProcessModifier([limit = static_cast<rlim_t>(FDescriptorLimit)] {
+            const rlimit descriptors{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &descriptors);
+        });
     FProcess.start(Executable(), FArguments);
     if (!FProcess.waitForStarted(StartMilliseconds)) {
         FError = QStringLiteral("%1 did not start: %2").arg(Executable(), FProcess.errorString());
