@@ -164,6 +164,7 @@ bool TRecordServerProcess::Launch(const QStringList &arguments)
         FArguments << QStringLiteral("--database") << FDatabaseFile;
     FArguments << arguments;
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    FProcess.setProcessEnvironment(FEnvironment);
     if (FDescriptorLimit > 0)
         FProcess.setChildProcessModifier([limit = static_cast<rlim_t>(FDescriptorLimit)] {
             const rlimit descriptors{limit, limit};
