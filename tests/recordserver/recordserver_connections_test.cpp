@@ -1,6 +1,7 @@
 // Connections that do not play by HTTP: a request that never ends, and one with two lengths.
 
 #include "recordserver/standinclient.h"
+#include "support/eventdeadline.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -17,13 +18,13 @@ public:
     {
         const QUrl address(server.BinaryAddress());
         Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
-        Connected = Socket.waitForConnected(5000);
+        Connected = Socket.waitForConnected(EventDeadlineMs);
     }
 
     void Send(const QByteArray &bytes)
     {
         Socket.write(bytes);
-        Socket.waitForBytesWritten(5000);
+        Socket.waitForBytesWritten(EventDeadlineMs);
     }
 
     // Everything the server sends until it closes the connection, or the time is up.
@@ -52,7 +53,7 @@ class TStandInConnections : public TStandInTest
 protected:
     QStringList Arguments() const override
     {
-        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("1")};
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("2")};
     }
 };
 
@@ -67,9 +68,9 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
         connection.Send(sent);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(connection.ReadUntilClosed(8000), QByteArray());
+        EXPECT_EQ(connection.ReadUntilClosed(EventDeadlineMs), QByteArray());
         EXPECT_EQ(connection.Socket.state(), QAbstractSocket::UnconnectedState);
-        EXPECT_GE(timer.elapsed(), 800);
+        EXPECT_GE(timer.elapsed(), 1800);
     }
 
     const QByteArray body = TROSOAPMessage().Encode(
@@ -78,12 +79,14 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
     ASSERT_TRUE(trickle.Connected);
     trickle.Send(Head + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\n\r\n");
-    for (int part = 0; part < 3; ++part) {
-        QThread::msleep(600);
-        const qsizetype from = part * body.size() / 3;
-        trickle.Send(body.mid(from, (part + 1) * body.size() / 3 - from));
+    // Four gaps outlast the idle time; each leaves well over a second of it for the part to arrive, however
+    // busy the machine.
+    for (int part = 0; part < 4; ++part) {
+        QThread::msleep(700);
+        const qsizetype from = part * body.size() / 4;
+        trickle.Send(body.mid(from, (part + 1) * body.size() / 4 - from));
     }
-    EXPECT_TRUE(trickle.ReadUntilClosed(8000).contains("Telvo stand-in record server"));
+    EXPECT_TRUE(trickle.ReadUntilClosed(EventDeadlineMs).contains("Telvo stand-in record server"));
 }
 
 TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
@@ -91,6 +94,6 @@ TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
     TRawConnection connection(Server);
     ASSERT_TRUE(connection.Connected);
     connection.Send(Head + "Content-Length: 5\r\nContent-Length: 50\r\n\r\n<soap" + QByteArray(45, ' '));
-    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 400"));
+    EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 400"));
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
