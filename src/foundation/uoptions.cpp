@@ -124,6 +124,7 @@ void TProgramOptions::SetDefault()
     FInternetWebServiceURL = DefaultWebServiceURL;
     FInternetTestSiteURL = DefaultInternetTestSiteURL;
     FTelvoWebSiteURL = DefaultTelvoWebSiteURL;
+    FHelpSiteURL.clear();
     FZozovaNotificationRegion.clear();
 }
 
@@ -156,6 +157,7 @@ void TProgramOptions::Load()
         FInternetWebServiceURL = DefaultWebServiceURL;
     loadText(InternetPath, "internettestsiteurl", FInternetTestSiteURL);
     loadText(InternetPath, "websiteurl", FTelvoWebSiteURL);
+    loadText(InternetPath, "helpsiteurl", FHelpSiteURL);
     loadText(InternetPath, "notificationregion", FZozovaNotificationRegion);
 
     TProgramInformation database(DatabaseOrganisation, QString());
@@ -183,6 +185,7 @@ bool TProgramOptions::Save()
     saved = store.SaveString(InternetPath, "webserviceurl", FInternetWebServiceURL) && saved;
     saved = store.SaveString(InternetPath, "internettestsiteurl", FInternetTestSiteURL) && saved;
     saved = store.SaveString(InternetPath, "websiteurl", FTelvoWebSiteURL) && saved;
+    saved = store.SaveString(InternetPath, "helpsiteurl", FHelpSiteURL) && saved;
     saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
     return saved;
 }

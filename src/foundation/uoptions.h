@@ -108,6 +108,10 @@ public:
     void setInternetTestSiteURL(const QString &url) { FInternetTestSiteURL = url; }
     const QString &TelvoWebSiteURL() const { return FTelvoWebSiteURL; }
     void setTelvoWebSiteURL(const QString &url) { FTelvoWebSiteURL = url; }
+    // Where the help pages live (each page is the address followed by its number); empty when this
+    // installation has no help site.
+    const QString &HelpSiteURL() const { return FHelpSiteURL; }
+    void setHelpSiteURL(const QString &url) { FHelpSiteURL = url; }
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
     void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
 
@@ -141,6 +145,7 @@ private:
     QString FInternetWebServiceURL;
     QString FInternetTestSiteURL;
     QString FTelvoWebSiteURL;
+    QString FHelpSiteURL;
     QString FZozovaNotificationRegion;
 };
 

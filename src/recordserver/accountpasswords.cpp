@@ -44,3 +44,8 @@ bool LogonDigestMatches(const QByteArray &digestText, const TPasswordHash &store
     const QByteArray hash = Derive(digestText, stored.Salt, stored.Iterations);
     return CRYPTO_memcmp(hash.constData(), stored.Hash.constData(), HashSize) == 0;
 }
+
+void SpendLogonCheck(const QByteArray &digestText)
+{
+    Derive(digestText, QByteArray(SaltSize, '\0'), DefaultIterations);
+}

@@ -15,3 +15,6 @@ struct TPasswordHash
 TPasswordHash HashLogonDigest(const QByteArray &digestText);
 // Compares in constant time; a hash of another length or iteration count below 1 never matches.
 bool LogonDigestMatches(const QByteArray &digestText, const TPasswordHash &stored);
+// Costs what a check against an account's password costs, for an address that has no account: the time
+// of a refusal must not tell whether the address has one.
+void SpendLogonCheck(const QByteArray &digestText);

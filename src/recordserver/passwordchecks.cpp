@@ -1,5 +1,6 @@
 #include "recordserver/passwordchecks.h"
 
+#include <QCryptographicHash>
 #include <QTimer>
 
 #include <openssl/crypto.h>
@@ -14,33 +15,21 @@ constexpr auto FirstDelay = 250ms;
 constexpr auto LongestDelay = 8000ms;
 // Failures older than this are forgotten.
 constexpr auto ForgetAfter = std::chrono::minutes(15);
-// Beyond this many accounts and addresses with failures, the forgotten ones are dropped.
-constexpr qsizetype KeptFailures = 1024;
 // Two threads leave the rest of the computer to the database and the other clients.
 constexpr int CheckThreads = 2;
 
-QString AccountKey(const QString &account)
+QByteArray Key(const QString &account, const QHostAddress &address)
 {
-    return QStringLiteral("account ") + account.trimmed().toCaseFolded();
-}
-
-QString AddressKey(const QHostAddress &address)
-{
-    return QStringLiteral("address ") + address.toString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(account.trimmed().left(MaxAccountLength).toCaseFolded().toUtf8());
+    hash.addData("\n");
+    hash.addData(address.toString().toUtf8());
+    return hash.result();
 }
 
 } // namespace
 
-TPasswordChecks::TPasswordChecks()
-{
-    FPool.setMaxThreadCount(CheckThreads);
-}
-
-TPasswordChecks::~TPasswordChecks()
-{
-    FPool.clear();
-    FPool.waitForDone();
-}
+TPasswordChecks::TPasswordChecks() : FWorkers(CheckThreads) {}
 
 std::chrono::milliseconds TPasswordChecks::Delay(int failures)
 {
@@ -53,29 +42,64 @@ std::chrono::milliseconds TPasswordChecks::Delay(int failures)
 void TPasswordChecks::Run(const QString &account, const QHostAddress &address, std::function<void()> check,
                           std::function<void()> done)
 {
-    const std::chrono::milliseconds wait = std::max(Wait(AccountKey(account)), Wait(AddressKey(address)));
-    QTimer::singleShot(wait, &FContext, [this, check = std::move(check), done = std::move(done)] {
-        FPool.start([this, check, done] {
-            check();
-            // The thread's random generator and caches go now: the pool's threads outlive no task.
-            OPENSSL_thread_stop();
-            QMetaObject::invokeMethod(&FContext, done, Qt::QueuedConnection);
-        });
+    const QByteArray key = Key(account, address);
+    const bool idle = !FChecks.contains(key);
+    FChecks[key].append(TCheck{std::move(check), std::move(done)});
+    if (idle)
+        Start(key);
+}
+
+void TPasswordChecks::Start(const QByteArray &key)
+{
+    QTimer::singleShot(Wait(key), &FTimers, [this, key] {
+        const TCheck next = FChecks.value(key).constFirst();
+        FWorkers.Run(
+            [check = next.Check] {
+                check();
+                // The thread's random generator and caches go now: the pool's threads outlive no task.
+                OPENSSL_thread_stop();
+            },
+            [this, key, done = next.Done] {
+                done();
+                Ended(key);
+            });
     });
+}
+
+void TPasswordChecks::Ended(const QByteArray &key)
+{
+    QList<TCheck> &checks = FChecks[key];
+    checks.removeFirst();
+    if (checks.isEmpty())
+        FChecks.remove(key);
+    else
+        Start(key);
 }
 
 void TPasswordChecks::Failed(const QString &account, const QHostAddress &address)
 {
-    Fail(AccountKey(account));
-    Fail(AddressKey(address));
+    const TClock::time_point now = TClock::now();
+    const QByteArray key = Key(account, address);
+    if (!FFailures.contains(key))
+        MakeRoom(now);
+    TFailures &failures = FFailures[key];
+    if (now - failures.Last > ForgetAfter)
+        failures.Count = 0;
+    ++failures.Count;
+    failures.Last = now;
 }
 
-void TPasswordChecks::Succeeded(const QString &account)
+void TPasswordChecks::Succeeded(const QString &account, const QHostAddress &address)
 {
-    FFailures.remove(AccountKey(account));
+    FFailures.remove(Key(account, address));
 }
 
-std::chrono::milliseconds TPasswordChecks::Wait(const QString &key) const
+std::chrono::milliseconds TPasswordChecks::Wait(const QString &account, const QHostAddress &address) const
+{
+    return Wait(Key(account, address));
+}
+
+std::chrono::milliseconds TPasswordChecks::Wait(const QByteArray &key) const
 {
     const auto found = FFailures.constFind(key);
     if (found == FFailures.constEnd())
@@ -84,14 +108,16 @@ std::chrono::milliseconds TPasswordChecks::Wait(const QString &key) const
     return std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(remaining));
 }
 
-void TPasswordChecks::Fail(const QString &key)
+// Drops the forgotten failures, and when the table is still full, the oldest.
+void TPasswordChecks::MakeRoom(TClock::time_point now)
 {
-    const TClock::time_point now = TClock::now();
-    if (FFailures.size() > KeptFailures)
-        FFailures.removeIf([now](const auto &entry) { return now - entry.value().Last > ForgetAfter; });
-    TFailures &failures = FFailures[key];
-    if (now - failures.Last > ForgetAfter)
-        failures.Count = 0;
-    ++failures.Count;
-    failures.Last = now;
+    if (FFailures.size() < MaxKept)
+        return;
+    FFailures.removeIf([now](const auto &entry) { return now - entry.value().Last > ForgetAfter; });
+    if (FFailures.size() < MaxKept)
+        return;
+    const auto oldest =
+        std::min_element(FFailures.cbegin(), FFailures.cend(),
+                         [](const TFailures &a, const TFailures &b) { return a.Last < b.Last; });
+    FFailures.erase(oldest);
 }

@@ -33,6 +33,9 @@ struct TRecordServerFront::TExchange
 namespace {
 
 const QByteArray HtmlType = "text/html; charset=utf-8";
+// A larger message is read on a worker thread: reading tens of megabytes takes a second or more.
+constexpr qsizetype ReadOnLoopBytes = 1024 * 1024;
+constexpr int ReaderThreads = 2;
 
 THttpReplyOut Reply(int status, const QByteArray &contentType, const QByteArray &body)
 {
@@ -101,13 +104,13 @@ QString ServiceOfSOAPAction(const QByteArray &action)
 }
 
 // Whether the operation of the request has the parameter: an unknown one is refused before its value
-// is read, however many values it holds. The parameters of an unknown operation are read, and the
-// operation refused after.
-bool HasParameter(const THttpRequestIn &request, bool binary, const QString &service,
-                  const QString &operation, const QString &parameter)
+// is read, however many values it holds. An unknown operation is refused from the header before; only
+// with test switches waiting are its parameters read, and the operation refused after.
+bool HasParameter(const QByteArray &soapAction, bool binary, const QString &service, const QString &operation,
+                  const QString &parameter)
 {
     const TROOperationInfo *info = FindTelvoOperation(
-        service.isEmpty() && !binary ? ServiceOfSOAPAction(request.SOAPAction) : service, operation);
+        service.isEmpty() && !binary ? ServiceOfSOAPAction(soapAction) : service, operation);
     return !info || std::any_of(info->In.begin(), info->In.end(),
                                 [&](const TROParameterInfo &known) { return known.Name == parameter; });
 }
@@ -151,11 +154,31 @@ void Spoil(TROMessageContent &answer, TMalformedKind kind, bool binary)
                       binary ? TROValue::AnsiString(target, junk) : TROValue::Untyped(target, junk, false));
 }
 
+// Reads the request whole, or only its header; answers why it cannot be read, or nothing.
+QString Read(const THttpRequestIn &request, const IROMessage &codec, bool binary, bool whole,
+             TROMessageContent &content)
+{
+    try {
+        content = whole ? codec.Decode(request.Body, TROMessageKind::mkRequest)
+                        : codec.DecodeRequestHeader(request.Body);
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    if (content.Service.isEmpty() && !binary)
+        content.Service = ServiceOfSOAPAction(request.SOAPAction);
+    // Sessions are keyed on the identity: a missing one (or one that is not a UUID, which reads as null)
+    // would share one session among every client that leaves it out.
+    if (content.ClientID.isNull())
+        return QStringLiteral("The message names no client identity: every message must carry its "
+                              "client's own UUID, and not the null one.");
+    return QString();
+}
+
 } // namespace
 
 TRecordServerFront::TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
                                        TTestSwitches *switches, TRequestLog *log)
-    : FService(service), FSessions(sessions), FSwitches(switches), FLog(log)
+    : FService(service), FSessions(sessions), FSwitches(switches), FLog(log), FReaders(ReaderThreads)
 {
 }
 
@@ -184,30 +207,58 @@ void TRecordServerFront::Message(const THttpRequestIn &request, bool binary, con
     else
         exchange->Codec = std::make_shared<TROSOAPMessage>();
     exchange->Format = exchange->Codec->FormatName();
-    exchange->Codec->setParameterFilter(
-        [&request, binary](const QString &service, const QString &operation, const QString &parameter) {
-            return HasParameter(request, binary, service, operation, parameter);
-        });
+    exchange->Codec->setParameterFilter([soapAction = request.SOAPAction, binary](const QString &service,
+                                                                                  const QString &operation,
+                                                                                  const QString &parameter) {
+        return HasParameter(soapAction, binary, service, operation, parameter);
+    });
 
-    TROMessageContent content;
-    QString unreadable;
-    try {
-        content = exchange->Codec->Decode(request.Body, TROMessageKind::mkRequest);
-        if (content.Service.isEmpty() && !binary)
-            content.Service = ServiceOfSOAPAction(request.SOAPAction);
-    } catch (const Exception &e) {
-        unreadable = e.Message();
+    // The header first: a request that its header alone refuses (a stranger's, most often) costs no
+    // more than junk of its size. The test switches serve requests by the operation read whole.
+    TROMessageContent header;
+    const QString unreadable = Read(request, *exchange->Codec, binary, false, header);
+    if (!unreadable.isEmpty())
+        return Decoded(request, exchange, header, unreadable, done);
+    if (!FSwitches || FSwitches->Empty()) {
+        if (const std::optional<TROMessageContent> answer = FService.AnswerFromHeader(header)) {
+            exchange->Service = header.Service;
+            exchange->Operation = header.Operation;
+            exchange->Client = header.ClientID;
+            return Answered(request, *exchange, *answer, done);
+        }
     }
-    // Sessions are keyed on the identity: a missing one (or one that is not a UUID, which reads as null)
-    // would share one session among every client that leaves it out.
-    if (unreadable.isEmpty() && content.ClientID.isNull())
-        unreadable = QStringLiteral("The message names no client identity: every message must carry its "
-                                    "client's own UUID, and not the null one.");
+    Decode(request, exchange, done);
+}
+
+void TRecordServerFront::Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                                const TReplied &done)
+{
+    if (request.Body.size() <= ReadOnLoopBytes) {
+        TROMessageContent content;
+        const QString unreadable = Read(request, *exchange->Codec, exchange->Binary, true, content);
+        return Decoded(request, exchange, content, unreadable, done);
+    }
+    auto content = std::make_shared<TROMessageContent>();
+    auto unreadable = std::make_shared<QString>();
+    FReaders.Run(
+        [request, exchange, content, unreadable] {
+            *unreadable = Read(request, *exchange->Codec, exchange->Binary, true, *content);
+        },
+        [this, request, exchange, content, unreadable, done] {
+            Decoded(request, exchange, *content, *unreadable, done);
+        });
+}
+
+void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                                 const TROMessageContent &content, const QString &unreadable,
+                                 const TReplied &done)
+{
     const TROOperationInfo *operation = FindTelvoOperation(content.Service, content.Operation);
     exchange->Service = content.Service;
     exchange->Operation = content.Operation;
     exchange->Client = content.ClientID;
-    if (unreadable.isEmpty())
+    // The log's copy of every value costs as much as reading them: made only for the log.
+    if (FLog && unreadable.isEmpty())
         exchange->Parameters = ParametersToJson(content.Parameters, operation);
 
     if (FSwitches)

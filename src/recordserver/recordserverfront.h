@@ -3,11 +3,14 @@
 // checker, the two message formats on their paths, the tests' switches and the request log. The Qt HTTP
 // Server glue (recordserverhttp.h) only hands requests in and writes replies out.
 
+#include "recordserver/workerthreads.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TRecordServerService;
 struct TROMessageContent;
@@ -47,7 +50,8 @@ public:
     TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
                        TTestSwitches *switches, TRequestLog *log);
 
-    // Answers the request through done, now or later (a log-on's password is checked off the event loop).
+    // Answers the request through done, now or later (a large message is read, and a log-on's password is
+    // checked, off the event loop).
     using TReplied = std::function<void(const THttpReplyOut &reply)>;
     void Handle(const THttpRequestIn &request, const TReplied &done);
 
@@ -56,6 +60,10 @@ public:
 
 private:
     void Message(const THttpRequestIn &request, bool binary, const TReplied &done);
+    void Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                const TReplied &done);
+    void Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                 const TROMessageContent &content, const QString &unreadable, const TReplied &done);
     void Answered(const THttpRequestIn &request, TExchange &exchange, TROMessageContent answer,
                   const TReplied &done);
     void Log(const THttpRequestIn &request, const TExchange &exchange);
@@ -64,4 +72,5 @@ private:
     TRecordServerSessions &FSessions;
     TTestSwitches *FSwitches;
     TRequestLog *FLog;
+    TWorkerThreads FReaders;
 };

@@ -272,14 +272,25 @@ TROMessageContent TRecordServerService::SessionNotFound(const TROMessageContent 
         QStringLiteral("Session %1 could not be found").arg(request.ClientID.toString(QUuid::WithBraces)));
 }
 
+std::optional<TROMessageContent> TRecordServerService::AnswerFromHeader(const TROMessageContent &header) const
+{
+    const TROOperationInfo *operation = FindTelvoOperation(header.Service, header.Operation);
+    if (!operation)
+        return ROFault(header, QStringLiteral("EROUnknownOperation"),
+                       QStringLiteral("The service \"%1\" has no operation \"%2\"")
+                           .arg(header.Service, header.Operation));
+    if (operation->Service == QLatin1String("servicetelvo") &&
+        TelvoOperationsAnswered().contains(operation->Name) && !FSessions.Live(header.ClientID))
+        return SessionNotFound(header);
+    return std::nullopt;
+}
+
 void TRecordServerService::Handle(const TROMessageContent &request, const QHostAddress &peer,
                                   const TAnswered &done)
 {
+    if (const std::optional<TROMessageContent> answer = AnswerFromHeader(request))
+        return done(*answer);
     const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
-    if (!operation)
-        return done(ROFault(request, QStringLiteral("EROUnknownOperation"),
-                            QStringLiteral("The service \"%1\" has no operation \"%2\"")
-                                .arg(request.Service, request.Operation)));
     if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
         return Login(request, *operation, peer, done);
     TROMessageContent answer;
@@ -367,6 +378,8 @@ void TRecordServerService::Login(const TROMessageContent &request, const TROOper
                     logon->Matches = LogonDigestMatches(logon->Digest, logon->User->Password);
                 else if (makeAccount)
                     logon->NewPassword = HashLogonDigest(logon->Digest);
+                else
+                    SpendLogonCheck(logon->Digest);
             } catch (const Exception &e) {
                 logon->Error = e.Message();
             }
@@ -392,6 +405,10 @@ TRecordServerService::ReadLogon(const TROMessageContent &request, TLogon &logon)
     FSessions.Drop(request.ClientID);
     if (logon.Email.isEmpty())
         return TOutcome::Refused(QStringLiteral("Please give your e-mail address."));
+    if (logon.Email.size() > MaxAccountLength)
+        return TOutcome::Refused(QStringLiteral("This e-mail address is too long: an e-mail address has at "
+                                                "most %1 characters.")
+                                     .arg(MaxAccountLength));
     const std::optional<QByteArray> digest = LogonDigest(parameters.Optional(QStringLiteral("password")));
     if (!digest)
         return TOutcome::Refused(
@@ -425,7 +442,7 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
         FPasswordChecks.Failed(logon.Email, peer);
         return TOutcome::Refused(WrongLogon);
     }
-    FPasswordChecks.Succeeded(logon.Email);
+    FPasswordChecks.Succeeded(logon.Email, peer);
 
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);

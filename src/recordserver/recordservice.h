@@ -38,6 +38,11 @@ public:
     using TAnswered = std::function<void(const TROMessageContent &answer)>;
     void Handle(const TROMessageContent &request, const QHostAddress &peer, const TAnswered &done);
 
+    // The answer that the request's header alone decides, before its values are read: an operation the
+    // service does not have, or one that needs a log-on that the client does not have. Nothing when the
+    // values must be read.
+    std::optional<TROMessageContent> AnswerFromHeader(const TROMessageContent &header) const;
+
     // What a refusal of the operation looks like: Result false (or the text, where Result is one) with
     // the message and link, every other value empty or -1.
     static TROMessageContent Refusal(const TROMessageContent &request, const TROOperationInfo &operation,

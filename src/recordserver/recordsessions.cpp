@@ -20,3 +20,9 @@ std::optional<int32_t> TRecordServerSessions::Use(const QUuid &client)
     session->LastUse = now;
     return session->UserId;
 }
+
+bool TRecordServerSessions::Live(const QUuid &client) const
+{
+    const auto session = FSessions.constFind(client);
+    return session != FSessions.constEnd() && TClock::now() - session->LastUse <= FTimeout;
+}

@@ -5,7 +5,8 @@
 // Each line holds "time", "method", "path", "status", "format" ("SOAP", "BIN" or empty), "service",
 // "operation", "client" (the client identity in braces), "switch" (the test switch applied, or empty),
 // "body" (the raw body in base64) and "parameters" (each decoded value by name: numbers, Booleans and
-// texts as such, Binary in base64, date-times in the protocol's text form, arrays as arrays).
+// texts as such, Binary in base64, date-times in the protocol's text form, arrays as arrays; none for a
+// request refused from its header, whose values the server never reads).
 
 #include <QFile>
 #include <QJsonObject>

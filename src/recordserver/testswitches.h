@@ -77,6 +77,7 @@ class TTestSwitches
 {
 public:
     void Add(const TTestSwitch &testSwitch) { FSwitches.append(testSwitch); }
+    bool Empty() const { return FSwitches.isEmpty(); }
     // The first switch that serves a request of the operation (empty when the request could not be read:
     // only switches for any operation serve it), counted down.
     std::optional<TTestSwitch> Take(const QString &operation);

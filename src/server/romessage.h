@@ -53,6 +53,9 @@ TROMessageContent ROFault(const TROMessageContent &request, const QString &error
 constexpr qsizetype ROMaxMessageValues = 100000;
 // The reason a reader gives for a message beyond that.
 QString ROTooManyValues();
+// A request's header and the start of its operation lie within this many bytes from its beginning: a
+// server reads no further before it knows whose request it is.
+constexpr qsizetype ROMaxHeaderBytes = 64 * 1024;
 
 // The client identity of this process: one random identity, made on first use, for every message.
 QUuid ROProcessClientID();
@@ -76,6 +79,10 @@ public:
     // damaged, of another kind or not in the format, a message of more than ROMaxMessageValues values,
     // or a parameter that the filter refuses raises EROReadError.
     virtual TROMessageContent Decode(const QByteArray &bytes, TROMessageKind expected) const = 0;
+    // Reads only the kind, client identity, service and operation of a request, from its first
+    // ROMaxHeaderBytes bytes at most, and none of its values; raises EROReadError where these cannot be
+    // read there.
+    virtual TROMessageContent DecodeRequestHeader(const QByteArray &bytes) const = 0;
 
     // The identity written into the requests made with this format; the process's by default.
     const QUuid &ClientID() const { return FClientID; }
@@ -113,6 +120,7 @@ public:
     QByteArray SOAPAction(const TROMessageContent &request) const override;
     QByteArray Encode(const TROMessageContent &content) const override;
     TROMessageContent Decode(const QByteArray &bytes, TROMessageKind expected) const override;
+    TROMessageContent DecodeRequestHeader(const QByteArray &bytes) const override;
 };
 
 // The binary format: self-describing, typed, little-endian, structure fields in alphabetical order.
@@ -124,4 +132,5 @@ public:
     QByteArray SOAPAction(const TROMessageContent &) const override { return QByteArray(); }
     QByteArray Encode(const TROMessageContent &content) const override;
     TROMessageContent Decode(const QByteArray &bytes, TROMessageKind expected) const override;
+    TROMessageContent DecodeRequestHeader(const QByteArray &bytes) const override;
 };

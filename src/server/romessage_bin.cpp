@@ -267,9 +267,11 @@ QByteArray TROBinMessage::Encode(const TROMessageContent &content) const
     return bytes;
 }
 
-TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind expected) const
+namespace {
+
+// The message up to its values: kind, client identity, service and operation.
+TROMessageContent ReadHeader(TBinReader &reader, TROMessageKind expected)
 {
-    TBinReader reader(bytes);
     if (QByteArray(reader.Take(Magic.size()), Magic.size()) != Magic)
         reader.Fail(QStringLiteral("it is not a binary message of this library"));
     if (const uint8_t version = reader.U8(); version != FormatVersion)
@@ -286,6 +288,15 @@ TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind 
     content.ClientID = QUuid::fromRfc4122(QByteArrayView(reader.Take(ClientIDSize), ClientIDSize));
     content.Service = reader.String();
     content.Operation = reader.String();
+    return content;
+}
+
+} // namespace
+
+TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind expected) const
+{
+    TBinReader reader(bytes);
+    TROMessageContent content = ReadHeader(reader, expected);
     if (content.Kind == TROMessageKind::mkFault) {
         content.FaultClass = reader.String();
         content.FaultMessage = reader.String();
@@ -300,4 +311,13 @@ TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind 
     if (!reader.AtEnd())
         reader.Fail(QStringLiteral("bytes follow the end of the message"));
     return content;
+}
+
+TROMessageContent TROBinMessage::DecodeRequestHeader(const QByteArray &bytes) const
+{
+    // The header comes first; only a service or operation name longer than the limit reaches beyond it.
+    const QByteArray head =
+        QByteArray::fromRawData(bytes.constData(), std::min(bytes.size(), ROMaxHeaderBytes));
+    TBinReader reader(head);
+    return ReadHeader(reader, TROMessageKind::mkRequest);
 }

@@ -127,11 +127,43 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
     return value;
 }
 
-// Every element but the envelope's own begins with a "<", as do the closing tags: a message with far more
-// of them than it may hold values is refused before the parser builds a node for each.
-bool HasTooManyTags(const QByteArray &bytes)
+// Every element begins with a "<", as do the closing tags, and every attribute holds a "=": a message
+// with far more of them than it may hold values is refused before the parser builds a node for each.
+bool HasTooMuchMarkup(const QByteArray &bytes)
 {
-    return bytes.count('<') > 2 * ROMaxMessageValues + 64;
+    return bytes.count('<') + bytes.count('=') > 2 * ROMaxMessageValues + 64;
+}
+
+pugi::xml_parse_result Parse(pugi::xml_document &document, const char *bytes, qsizetype size)
+{
+    return document.load_buffer(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+}
+
+QString ParseError(const pugi::xml_parse_result &parsed)
+{
+    return QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset);
+}
+
+pugi::xml_node Envelope(const pugi::xml_document &document)
+{
+    const pugi::xml_node envelope = document.document_element();
+    if (LocalName(envelope) != QLatin1String("Envelope"))
+        Fail(QStringLiteral("it is not a SOAP envelope"));
+    return envelope;
+}
+
+// The client identity and service of the header; the operation, the first element of the body.
+pugi::xml_node ReadHeader(pugi::xml_node envelope, TROMessageContent &content)
+{
+    const pugi::xml_node header = ChildByLocalName(ChildByLocalName(envelope, QStringLiteral("Header")),
+                                                   QStringLiteral("MessageHeader"));
+    content.ClientID =
+        QUuid::fromString(ElementText(ChildByLocalName(header, QStringLiteral("ClientID"))).trimmed());
+    content.Service = ElementText(ChildByLocalName(header, QStringLiteral("Service"))).trimmed();
+    const pugi::xml_node operation = FirstElement(ChildByLocalName(envelope, QStringLiteral("Body")));
+    if (!operation)
+        Fail(QStringLiteral("its body is empty"));
+    return operation;
 }
 
 void ReadFault(pugi::xml_node fault, TROMessageContent &content)
@@ -191,28 +223,14 @@ QByteArray TROSOAPMessage::Encode(const TROMessageContent &content) const
 
 TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind expected) const
 {
-    if (HasTooManyTags(bytes))
+    if (HasTooMuchMarkup(bytes))
         Fail(ROTooManyValues());
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const pugi::xml_parse_result parsed = Parse(document, bytes.constData(), bytes.size());
     if (!parsed)
-        Fail(QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
-    const pugi::xml_node envelope = document.document_element();
-    if (LocalName(envelope) != QLatin1String("Envelope"))
-        Fail(QStringLiteral("it is not a SOAP envelope"));
-
+        Fail(ParseError(parsed));
     TROMessageContent content;
-    const pugi::xml_node header = ChildByLocalName(ChildByLocalName(envelope, QStringLiteral("Header")),
-                                                   QStringLiteral("MessageHeader"));
-    content.ClientID =
-        QUuid::fromString(ElementText(ChildByLocalName(header, QStringLiteral("ClientID"))).trimmed());
-    content.Service = ElementText(ChildByLocalName(header, QStringLiteral("Service"))).trimmed();
-
-    const pugi::xml_node body = ChildByLocalName(envelope, QStringLiteral("Body"));
-    const pugi::xml_node operation = FirstElement(body);
-    if (!operation)
-        Fail(QStringLiteral("its body is empty"));
+    const pugi::xml_node operation = ReadHeader(Envelope(document), content);
     const QString name = LocalName(operation);
     if (name == QLatin1String("Fault")) {
         if (expected == TROMessageKind::mkRequest)
@@ -239,5 +257,32 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
             CheckParameter(content, parameter);
         content.Parameters.Add(ReadElement(child, parameter, 1, values));
     }
+    return content;
+}
+
+TROMessageContent TROSOAPMessage::DecodeRequestHeader(const QByteArray &bytes) const
+{
+    // The parser keeps what it built before the cut: the header is whole once the operation's opening
+    // tag is, which the node after it (its first child or next sibling) proves.
+    const bool whole = bytes.size() <= ROMaxHeaderBytes;
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        Parse(document, bytes.constData(), std::min(bytes.size(), ROMaxHeaderBytes));
+    if (whole && !parsed)
+        Fail(ParseError(parsed));
+    TROMessageContent content;
+    pugi::xml_node operation;
+    try {
+        operation = ReadHeader(Envelope(document), content);
+    } catch (const EROReadError &) {
+        if (whole)
+            throw;
+    }
+    if (!whole && (!operation || (!operation.first_child() && !operation.next_sibling())))
+        Fail(QStringLiteral("its operation does not begin within its first %1 bytes").arg(ROMaxHeaderBytes));
+    content.Kind = TROMessageKind::mkRequest;
+    content.Operation = LocalName(operation);
+    if (content.Operation == QLatin1String("Fault"))
+        Fail(QStringLiteral("it is a fault where a request belongs"));
     return content;
 }

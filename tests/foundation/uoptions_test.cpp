@@ -47,6 +47,7 @@ TEST_F(ProgramOptionsTest, AFreshUserGetsTheDefaults)
     EXPECT_EQ(options.InternetWebServiceURL(), "http://127.0.0.1:8421/bin");
     EXPECT_EQ(options.InternetTestSiteURL(), "https://www.example.com/");
     EXPECT_EQ(options.TelvoWebSiteURL(), "http://127.0.0.1:8421/");
+    EXPECT_TRUE(options.HelpSiteURL().isEmpty()) << "no help site unless the installation sets one";
     EXPECT_FALSE(options.DatabasePresent);
     EXPECT_FALSE(options.UseEPR());
     EXPECT_FALSE(options.UsingEPR());
@@ -99,6 +100,7 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
         options.setInternetWebServiceURL("https://server.example/BIN");
         options.setInternetTestSiteURL("https://public.example/");
         options.setTelvoWebSiteURL("https://telvo.example/");
+        options.setHelpSiteURL("https://help.clinic.example/page/");
         options.setZozovaNotificationRegion("North");
     }
     EXPECT_EQ(store.LoadString("Options\\Versions", "Excel", ""), "Excel 97");
@@ -122,6 +124,7 @@ TEST_F(ProgramOptionsTest, EveryOptionIsSavedAndLoadedBack)
     EXPECT_EQ(options.InternetWebServiceURL(), "https://server.example/BIN");
     EXPECT_EQ(options.InternetTestSiteURL(), "https://public.example/");
     EXPECT_EQ(options.TelvoWebSiteURL(), "https://telvo.example/");
+    EXPECT_EQ(options.HelpSiteURL(), "https://help.clinic.example/page/");
     EXPECT_EQ(options.ZozovaNotificationRegion(), "North");
     EXPECT_THROW(options.CreateExcelComObject(), Exception) << "no spreadsheet program on this system";
 }
@@ -144,6 +147,7 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         options.setInternetWebServiceURL("https://server.example/BIN");
         options.setInternetTestSiteURL("https://public.example/");
         options.setTelvoWebSiteURL("https://telvo.example/");
+        options.setHelpSiteURL("https://help.clinic.example/page/");
         options.setZozovaNotificationRegion("North");
     }
     const qsizetype keys = ExpectStoredTexts({
@@ -161,10 +165,11 @@ TEST_F(ProgramOptionsTest, EveryRowIsStoredUnderItsOwnName)
         {"Options/Internet/webserviceurl", "https://server.example/BIN"},
         {"Options/Internet/internettestsiteurl", "https://public.example/"},
         {"Options/Internet/websiteurl", "https://telvo.example/"},
+        {"Options/Internet/helpsiteurl", "https://help.clinic.example/page/"},
         {"Options/Internet/notificationregion", "North"},
     });
     EXPECT_EQ(store.LoadInteger("Options\\EPR", "Use", -1), 0) << "a number, not a text";
-    EXPECT_EQ(keys, 16) << "every row but the database folder, which is never written";
+    EXPECT_EQ(keys, 17) << "every row but the database folder, which is never written";
 
     TProgramOptions none(store);
     EXPECT_EQ(none.ExcelVersion, efNone) << "an unknown version reads as none";

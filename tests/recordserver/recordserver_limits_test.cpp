@@ -3,8 +3,6 @@
 
 #include "recordserver/standinclient.h"
 
-#include <QtEndian>
-
 using TStandInLimits = TStandInTest;
 
 namespace {
@@ -24,29 +22,22 @@ QByteArray NestedPatientData(int levels)
            QByteArray("</x>").repeated(levels) + "</patient></patients></anonymousdetails>";
 }
 
-QByteArray U32(uint32_t value)
+// A binary request of the client for the operation with one parameter: an array of that many nils,
+// written byte by byte (the codec would take as long to write them as the server to read them).
+QByteArray BinaryOfNils(const QUuid &client, const QString &operation, const QByteArray &parameter,
+                        uint32_t nils)
 {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-// A binary request of the operation with one parameter: an array of that many nils, written byte by byte
-// (the codec would take as long to write them as the server to read them).
-QByteArray BinaryOfNils(const QString &operation, const QByteArray &parameter, uint32_t nils)
-{
-    QByteArray body =
-        TROBinMessage().Encode(RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation));
+    QByteArray body = TROBinMessage().Encode(RORequest(client, QStringLiteral("servicetelvo"), operation));
     body.chop(4);
     return body + U32(1) + U32(parameter.size()) + parameter + '\7' + U32(8) + "integers" + U32(nils) +
            QByteArray(nils, '\0');
 }
 
-// A SOAP request of the operation with one parameter holding that many empty elements.
-QByteArray SOAPOfEmpties(const QString &operation, const QByteArray &parameter, int empties)
+// A SOAP request of the client for the operation with one parameter holding that many empty elements.
+QByteArray SOAPOfEmpties(const QUuid &client, const QString &operation, const QByteArray &parameter,
+                         int empties)
 {
-    QByteArray body =
-        TROSOAPMessage().Encode(RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation));
+    QByteArray body = TROSOAPMessage().Encode(RORequest(client, QStringLiteral("servicetelvo"), operation));
     const QByteArray end = "</" + operation.toLatin1() + ">";
     return body.replace(end, "<" + parameter + ">" + QByteArray("<integer/>").repeated(empties) + "</" +
                                  parameter + ">" + end);
@@ -127,9 +118,11 @@ TEST_F(TStandInLimits, AMessageWithoutAClientIdentityOfItsOwnIsRefused)
 
 // Four MiB of empty values cost the server a minute and hundreds of megabytes to read: a parameter the
 // operation does not have is refused before its values are read, and no message holds more than
-// 100000 values.
+// 100000 values. The messages come from a logged-on client: a stranger's are refused from their header.
 TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
 {
+    auto client = LoggedOn(QStringLiteral("ids@example.org"));
+    const QUuid id = client->Message->ClientID();
     const QString audit = QStringLiteral("getAuditData");
     const QString search = QStringLiteral("searchbycurrentuser");
     struct Row
@@ -140,13 +133,13 @@ TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
         const char *fault;
     };
     const Row rows[] = {
-        {"binary, unknown parameter", true, BinaryOfNils(search, "junk", 4 << 20),
+        {"binary, unknown parameter", true, BinaryOfNils(id, search, "junk", 4 << 20),
          "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
-        {"binary, known parameter", true, BinaryOfNils(audit, "internetrecordids", 4 << 20),
+        {"binary, known parameter", true, BinaryOfNils(id, audit, "internetrecordids", 4 << 20),
          "it holds more than 100000 values"},
-        {"SOAP, unknown parameter", false, SOAPOfEmpties(search, "junk", 50000),
+        {"SOAP, unknown parameter", false, SOAPOfEmpties(id, search, "junk", 50000),
          "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
-        {"SOAP, known parameter", false, SOAPOfEmpties(audit, "internetrecordids", 400000),
+        {"SOAP, known parameter", false, SOAPOfEmpties(id, audit, "internetrecordids", 400000),
          "it holds more than 100000 values"},
     };
     for (const Row &row : rows) {
@@ -162,7 +155,6 @@ TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
         EXPECT_TRUE(answer.Body.contains("EROReadError"));
     }
     // A real request of many ids still goes.
-    auto client = LoggedOn(QStringLiteral("ids@example.org"));
     integers ids;
     for (int id = 0; id < 20000; ++id)
         ids.Add(id);

@@ -49,6 +49,14 @@ TEST_F(TStandInLogon, TheRefusalsOfALogOn)
     EXPECT_TRUE(info->messageforuser.startsWith(QStringLiteral("The password could not be read")));
     EXPECT_FALSE(client.Login->login(QStringLiteral("a@b.org"), std::nullopt, 2, info));
     EXPECT_TRUE(info->messageforuser.startsWith(QStringLiteral("The password could not be read")));
+    // No e-mail address is longer than 254 characters: a longer one is refused before any check.
+    const QString longest = QString(248, QLatin1Char('a')) + QStringLiteral("@b.org");
+    EXPECT_FALSE(
+        client.Login->login(longest + QLatin1Char('x'), EncryptedPassword(QStringLiteral("x")), 2, info));
+    EXPECT_EQ(
+        info->messageforuser,
+        QStringLiteral("This e-mail address is too long: an e-mail address has at most 254 characters."));
+    EXPECT_TRUE(client.Login->login(longest, EncryptedPassword(QStringLiteral("x")), 2, info));
     // None of them made an account: the first real log-on does.
     ASSERT_TRUE(client.LogOn(QStringLiteral("a@b.org"), QStringLiteral("x")));
     EXPECT_FALSE(client.Info->messageforuser.isEmpty());

@@ -1,7 +1,10 @@
-// Password checks: off the server's event loop, and slower after failures in a row, never locked.
+// Password checks: off the server's event loop, slower after failures in a row of one account from one
+// address, one after another, never locked, and as costly for an address without an account.
 
+#include "recordserver/passwordchecks.h"
 #include "recordserver/standinclient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -112,4 +115,85 @@ TEST_F(TStandInPasswords, FailuresInARowAreSlowedButNeverLockTheAccount)
     EXPECT_TRUE(client.LogOn(account, QStringLiteral("secret")));
     EXPECT_GE(timer.elapsed(), 1800);
     EXPECT_EQ(client.Info->messageforuser, QString());
+}
+
+// Guesses sent all at once wait as they would one after another: 0, 0.25, 0.5, 1, 2 and 4 seconds. A
+// busy machine only adds to that.
+TEST_F(TStandInPasswords, GuessesSentAllAtOnceWaitAsTheyWouldOneByOne)
+{
+    const QString account = QStringLiteral("parallel@example.org");
+    LoggedOn(account);
+    std::vector<std::unique_ptr<TGuesser>> guessers;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 6; ++i) {
+        guessers.push_back(std::make_unique<TGuesser>(Server, account));
+        guessers.back()->Going = false;
+        guessers.back()->Guess();
+    }
+    const auto refused = [&] {
+        return std::count_if(guessers.begin(), guessers.end(),
+                             [](const auto &guesser) { return guesser->Refused; });
+    };
+    while (refused() < 6 && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(refused(), 6);
+    EXPECT_GE(timer.elapsed(), 7700);
+}
+
+class TStandInPasswordsWithoutRegistration : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override { return {}; }
+};
+
+// A wrong password for an address without an account costs what one for an account costs: the server's
+// processor time, which the waits after failures do not count.
+TEST_F(TStandInPasswordsWithoutRegistration, AnUnknownAddressCostsWhatAnAccountCosts)
+{
+    ASSERT_TRUE(Server.AddUser(QStringLiteral("known@example.org"), QStringLiteral("secret")));
+    TStandInClient client(Server);
+    const auto cost = [&](const std::function<QString(int)> &account) {
+        const double before = Server.CpuSeconds();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(client.LogOn(account(i), QStringLiteral("wrong")));
+        return Server.CpuSeconds() - before;
+    };
+    const double known = cost([](int) { return QStringLiteral("known@example.org"); });
+    const double unknown = cost([](int i) { return QStringLiteral("unknown%1@example.org").arg(i); });
+    EXPECT_GT(unknown, 0.5 * known) << "processor seconds; known " << known;
+}
+
+// The failures of an account count from each address apart: a stranger's guesses do not slow the other
+// users behind the same address, and a success ends its own run.
+TEST(TPasswordChecksTest, FailuresCountPerAccountAndAddressAndASuccessClearsThem)
+{
+    using namespace std::chrono_literals;
+    TPasswordChecks checks;
+    const QHostAddress clinic(QStringLiteral("10.0.0.7"));
+    const QHostAddress home(QStringLiteral("192.0.2.1"));
+    const QString account = QStringLiteral("ann@example.org");
+    for (int i = 0; i < 5; ++i)
+        checks.Failed(account, clinic);
+    EXPECT_GT(checks.Wait(account, clinic), 0ms);
+    EXPECT_GT(checks.Wait(QStringLiteral(" ANN@Example.org"), clinic), 0ms);
+    EXPECT_EQ(checks.Wait(QStringLiteral("bob@example.org"), clinic), 0ms);
+    EXPECT_EQ(checks.Wait(account, home), 0ms);
+    checks.Succeeded(account, clinic);
+    EXPECT_EQ(checks.Wait(account, clinic), 0ms);
+}
+
+// However many addresses fail, the table keeps the latest failures only.
+TEST(TPasswordChecksTest, TheFailuresKeptAreBounded)
+{
+    using namespace std::chrono_literals;
+    TPasswordChecks checks;
+    const QHostAddress address(QStringLiteral("192.0.2.1"));
+    const auto account = [](qsizetype i) { return QStringLiteral("guess%1@example.org").arg(i); };
+    const qsizetype count = TPasswordChecks::MaxKept + 100;
+    for (qsizetype i = 0; i < count; ++i)
+        checks.Failed(account(i), address);
+    EXPECT_EQ(checks.Kept(), TPasswordChecks::MaxKept);
+    EXPECT_EQ(checks.Wait(account(0), address), 0ms);
+    EXPECT_GT(checks.Wait(account(count - 1), address), 0ms);
 }

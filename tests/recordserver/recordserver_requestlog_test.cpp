@@ -75,17 +75,29 @@ TEST_F(TStandInRequestLog, TheGoldenRequestsAreReadAndTheForgottenSessionWritten
     const char *requests[] = {"getspirometryrecord_request", "searchbycurrentuser_request",
                               "searchbyagent_request",       "getauditdata_request",
                               "getauditdata_empty_request",  "saveserialspirometryrecordunencrypted_request"};
-    for (const bool binary : {false, true})
-        for (const char *name : requests) {
-            const TROHttpAnswer answer = Post(binary ? Server.BinaryAddress() : Server.SOAPAddress(),
-                                              GoldenMessage(name, binary), binary);
-            EXPECT_EQ(answer.Status, 500) << name;
-            EXPECT_EQ(answer.Body, GoldenMessage(QStringLiteral("sessionnotfound_answer"), binary))
-                << name << binary;
-        }
+    const auto send = [&](const std::function<void(const TROHttpAnswer &, const char *, bool)> &check) {
+        for (const bool binary : {false, true})
+            for (const char *name : requests)
+                check(Post(binary ? Server.BinaryAddress() : Server.SOAPAddress(),
+                           GoldenMessage(name, binary), binary),
+                      name, binary);
+    };
+    // Without a log-on they are refused from their header.
+    send([](const TROHttpAnswer &answer, const char *name, bool binary) {
+        EXPECT_EQ(answer.Status, 500) << name;
+        EXPECT_EQ(answer.Body, GoldenMessage(QStringLiteral("sessionnotfound_answer"), binary))
+            << name << binary;
+    });
 
-    // What the server read of them, as the protocol document writes them.
-    const QList<QJsonObject> logged = Server.Requests();
+    // Logged on under their identity, the server reads them, as the protocol document writes them.
+    TStandInClient golden(Server);
+    golden.Message->setClientID(GoldenClientID());
+    ASSERT_TRUE(golden.LogOn(QStringLiteral("golden@example.org"), QStringLiteral("pw")));
+    const qsizetype before = Server.Requests().size();
+    send([](const TROHttpAnswer &answer, const char *name, bool) {
+        EXPECT_NE(answer.Body, QByteArray()) << name;
+    });
+    const QList<QJsonObject> logged = Server.Requests().mid(before);
     for (const int first : {0, 6}) {
         const auto values = [&](int i) {
             return logged[first + i].value(QStringLiteral("parameters")).toObject();

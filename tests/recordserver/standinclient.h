@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QUuid>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -76,6 +77,14 @@ inline QByteArray SampleTxf(int weeks = 1, int recordId = -1, int patientId = -1
     if (change)
         change(*record->Editable()->Demographic());
     return AnonymousTxf(*record);
+}
+
+// A binary message's u32, for messages written byte by byte.
+inline QByteArray U32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
 }
 
 // Posts the body as it is, with the content type of its format; the answer whatever its status.

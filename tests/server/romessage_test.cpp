@@ -200,3 +200,46 @@ TEST(MessageFormats, AnAnswerOfAnotherOperationOrKindIsRefused)
                      EROReadError);
     }
 }
+
+// A server reads a request's header from its first 64 KiB alone, before it knows whose request it is:
+// what lies beyond is never read, and a cut through the operation's name is never taken for the name.
+TEST(MessageFormats, ARequestsHeaderIsReadFromItsBeginningAlone)
+{
+    const QString operation = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
+    TROMessageContent request = RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation);
+    request.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), QByteArray(1 << 20, 'r')));
+    for (const std::shared_ptr<IROMessage> &format :
+         {std::shared_ptr<IROMessage>(std::make_shared<TROSOAPMessage>()),
+          std::shared_ptr<IROMessage>(std::make_shared<TROBinMessage>())}) {
+        SCOPED_TRACE(format->FormatName().toStdString());
+        QByteArray bytes = format->Encode(request);
+        // Spoiled beyond the header: still read, as nothing there is.
+        bytes.replace(bytes.size() - 100, 50, QByteArray(50, '\xff'));
+        const TROMessageContent header = format->DecodeRequestHeader(bytes);
+        EXPECT_EQ(header.Kind, TROMessageKind::mkRequest);
+        EXPECT_EQ(header.ClientID, request.ClientID);
+        EXPECT_EQ(header.Service, request.Service);
+        EXPECT_EQ(header.Operation, operation);
+        EXPECT_TRUE(header.Parameters.Items().empty());
+    }
+
+    // In SOAP, anything may stand before the operation: where the first 64 KiB end before its opening tag
+    // and the node after it begin, the request is refused; once they have begun, it is read.
+    const QByteArray soap = TROSOAPMessage().Encode(request);
+    const qsizetype start = soap.indexOf("<" + operation.toLatin1());
+    const qsizetype tagEnd = soap.indexOf('>', start) + 1 - start;
+    const qsizetype valueText = soap.indexOf("<txf>", start) + 5 - start;
+    for (const qsizetype cutAt : {qsizetype(0), qsizetype(10), tagEnd - 1, tagEnd + 3, valueText + 10}) {
+        SCOPED_TRACE(cutAt);
+        // A comment that puts the 64 KiB mark that far into the operation.
+        QByteArray padded = soap;
+        padded.insert(start, "<!--" + QByteArray(ROMaxHeaderBytes - start - cutAt - 7, 'c') + "-->");
+        ASSERT_EQ(padded.indexOf("<" + operation.toLatin1()) + cutAt, ROMaxHeaderBytes);
+        const QString read =
+            ReadError([&] { EXPECT_EQ(TROSOAPMessage().DecodeRequestHeader(padded).Operation, operation); });
+        EXPECT_EQ(read, cutAt == valueText + 10
+                            ? QStringLiteral("(read)")
+                            : QStringLiteral("The SOAP message cannot be read: its operation does not begin "
+                                             "within its first 65536 bytes"));
+    }
+}

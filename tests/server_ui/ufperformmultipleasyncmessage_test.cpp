@@ -2,6 +2,7 @@
 
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "foundation/ushowmessageandurl.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
@@ -206,11 +207,25 @@ TEST_F(BatchBaseTest, AnExceptionBecomesAFailureNodeWithTheHelpAddress)
     EXPECT_EQ(Form->FailureCount(), 1);
     EXPECT_EQ(Form->Log.constLast(), QStringLiteral("2 done out of 3"));
 
+    // With no help site the address names the topic, which the help action names in its turn.
+    struct TAskedTopics : IMessageAndUrlDialog
+    {
+        TAskedTopics() { RegisterMessageAndUrlDialog(this); }
+        ~TAskedTopics() override { RegisterMessageAndUrlDialog(nullptr); }
+        bool ShowMessageAndUrl(const QString &, const QString &text, const QString &, bool) override
+        {
+            Texts << text;
+            return true;
+        }
+        QStringList Texts;
+    } asked;
     TOpenedAddresses opened;
     QTreeWidgetItem *failed = Form->tvresults->topLevelItem(1)->child(0);
     for (QTreeWidgetItem *node : {failed->child(0), failed->child(1), failed})
         DoubleClick(*Form->tvresults, node);
-    EXPECT_EQ(opened.Opened, QList<QUrl>{QUrl(help)});
+    EXPECT_TRUE(opened.Opened.isEmpty());
+    ASSERT_EQ(asked.Texts.size(), 1);
+    EXPECT_TRUE(asked.Texts[0].contains(QStringLiteral("help topic 4461"))) << asked.Texts[0].toStdString();
 }
 
 // A stored message files the lines of its text and its link under the item's node; one without text

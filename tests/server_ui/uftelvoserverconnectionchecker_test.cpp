@@ -157,12 +157,15 @@ TEST_F(TCheckerTest, TheWebSiteAndTheServerTestsNameTheirCause)
 TEST_F(TCheckerTest, LinksAndTheRegisteredChecker)
 {
     Options->setTelvoWebSiteURL(QStringLiteral("https://telvo.example/"));
+    Options->setHelpSiteURL(QStringLiteral("https://help.clinic.example/page/"));
+    RegisterProgramOptions(Options.get());
     auto form = ShowChecker();
     TOpenedAddresses opened;
     QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(form->ltelvoservertest, Qt::LeftButton, {}, QPoint(3, 3));
+    RegisterProgramOptions(nullptr);
     EXPECT_EQ(opened.Opened,
-              (QList<QUrl>{QUrl(HelpPageUrl(4647)),
+              (QList<QUrl>{QUrl(QStringLiteral("https://help.clinic.example/page/4647")),
                            QUrl(QStringLiteral("https://telvo.example/telvo_server_test_cgi.aspx"))}));
     form->bcancel->click();
     form.reset();

@@ -358,12 +358,13 @@ TEST_F(MainWindowTest, CloseClosesTheActiveWindowThatShowsNoRecordAndOtherwiseTh
 
 TEST_F(MainWindowTest, F1OpensTheHelpPageOfTheActiveRecordWindowAndOtherwiseThatOfTheMainWindow)
 {
+    Options->setHelpSiteURL(QStringLiteral("https://help.clinic.example/page/"));
     TOpenedAddresses opened;
     TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
     Settle();
     QTest::keyClick(Window.get(), Qt::Key_F1);
     ASSERT_EQ(opened.Opened.size(), 1) << "no record window: the main window's page";
-    EXPECT_EQ(opened.Opened.last(), QUrl(Window->HelpUrl()));
+    EXPECT_EQ(opened.Opened.last(), QUrl(QStringLiteral("https://help.clinic.example/page/4482")));
 
     auto *window = new TfCurrentSerialSpirometryRecordKeepsInterpretationMDI;
     window->setHelpUrl(QStringLiteral("http://help.example/record-window"));

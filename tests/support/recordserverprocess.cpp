@@ -157,8 +157,9 @@ bool TRecordServerProcess::Launch(const QStringList &arguments)
 {
     FDatabaseFile = FFolder.filePath(DatabaseName);
     FRequestLog = FFolder.filePath(QStringLiteral("requests.jsonl"));
-    FArguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-control"),
-                  QStringLiteral("--request-log"), FRequestLog};
+    FArguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-control")};
+    if (FLogRequests)
+        FArguments << QStringLiteral("--request-log") << FRequestLog;
     if (!arguments.contains(QStringLiteral("--database")) &&
         !arguments.contains(QStringLiteral("--postgresql")))
         FArguments << QStringLiteral("--database") << FDatabaseFile;
@@ -189,6 +190,18 @@ double TRecordServerProcess::CpuSeconds() const
     if (fields.size() < 13)
         return 0;
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+qint64 TRecordServerProcess::PeakMemoryBytes() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    // "VmHWM:     12345 kB"
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 int TRecordServerProcess::Stop()

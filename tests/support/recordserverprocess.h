@@ -34,6 +34,8 @@ public:
     // copies a database that this test process seeded from that folder once: hashing the seeded
     // passwords costs a sanitized server seconds each time.
     bool Start(const QStringList &arguments = {});
+    // Before Start: without the request log, as a server on a site runs (Requests() is then empty).
+    void setLogRequests(bool log) { FLogRequests = log; }
     // Ends it by its process id (SIGTERM, then SIGKILL after 10 s) and answers its exit code: 0 for a
     // clean end; -1 when it was not running.
     int Stop();
@@ -41,6 +43,8 @@ public:
     // The processor time the running server has used so far, in seconds (user and system); unlike
     // the time a request takes, a busy machine hardly changes it.
     double CpuSeconds() const;
+    // The most memory the running server has held so far (its peak resident set), in bytes.
+    qint64 PeakMemoryBytes() const;
 
     const QString &Error() const { return FError; }
     // "http://127.0.0.1:PORT/bin", the address the program is configured with.
@@ -79,5 +83,6 @@ private:
     QString FDatabaseFile;
     QString FRequestLog;
     QStringList FArguments;
+    bool FLogRequests = true;
     QByteArray FErrorOutput;
 };

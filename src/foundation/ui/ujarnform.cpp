@@ -1,6 +1,8 @@
 #include "foundation/ui/ujarnform.h"
 
+#include "foundation/helppages.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ushowmessageandurl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +17,17 @@ void TFreeForm::operator()(TJarnForm *form) const
     form->FreeForm();
 }
 
-bool OpenHelpAddress(const QString &url)
+bool OpenHelpAddress(const QString &url, const QString &title)
 {
+    const int topic = HelpTopicOfAddress(url.trimmed());
+    if (topic >= 0) {
+        const QString onSite = HelpSitePageAddress(topic);
+        if (onSite.isEmpty()) {
+            ShowMessageAndUrl(QStringLiteral("Help"), NoHelpSiteMessage(topic, title), QString(), false);
+            return false;
+        }
+        return OpenHelpAddress(onSite, title);
+    }
     const QUrl address(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
@@ -55,7 +66,7 @@ void TJarnForm::setHelpUrl(const QString &url)
 void TJarnForm::HelpClick()
 {
     if (!FHelpUrl.isEmpty())
-        OpenHelpAddress(FHelpUrl);
+        OpenHelpAddress(FHelpUrl, windowTitle());
 }
 
 void TJarnForm::BeginBusy()

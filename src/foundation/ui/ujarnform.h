@@ -26,9 +26,11 @@ struct TFreeForm
 // A dialog lent by the cache; it goes back to the cache when the pointer goes.
 template <typename Form> using TCachedForm = std::unique_ptr<Form, TFreeForm>;
 
-// Opens a help page in the browser; only web addresses (http and https) are opened. False for any
-// other address, and false with a message naming the address when no browser opens it.
-bool OpenHelpAddress(const QString &url);
+// Opens a help page in the browser; only web addresses (http and https) are opened. A help topic while
+// the installation has no help site is named, with `title` (the window that asked), in the
+// message-and-link dialog instead. False for any other address, and false with a message naming the
+// address when no browser opens it.
+bool OpenHelpAddress(const QString &url, const QString &title = QString());
 
 class TJarnForm : public QDialog, public IKnowsObject
 {

@@ -1,6 +1,7 @@
 #include "foundation/ui/ushowmessageandurl.h"
 
 #include "foundation/connectionchecker.h"
+#include "foundation/helppages.h"
 #include "foundation/strings_text.h"
 #include "foundation/ui/jarnpanel.h"
 #include "foundation/ui/linklabel.h"
@@ -73,7 +74,8 @@ void Tfshowmessageandurl::setup(const QString &formTitle, const QString &message
 {
     setWindowTitle(formTitle);
     FUrl = url;
-    QString displayedLink = url;
+    const int topic = HelpTopicOfAddress(url);
+    QString displayedLink = topic >= 0 ? QStringLiteral("Help topic %1").arg(topic) : url;
     const qsizetype underscore = displayedLink.indexOf(QLatin1Char('_'));
     if (underscore >= 0)
         displayedLink[underscore] = QLatin1Char(' ');
@@ -146,7 +148,7 @@ void Tfshowmessageandurl::SizeToMessage(const QString &message, const QString &l
 
 void Tfshowmessageandurl::lblurlClick()
 {
-    OpenHelpAddress(FUrl);
+    OpenHelpAddress(FUrl, windowTitle());
 }
 
 bool ExecMessageAndUrlDialog(const QString &caption, const QString &message, const QString &url,

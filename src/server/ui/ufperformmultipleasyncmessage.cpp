@@ -1,5 +1,6 @@
 #include "server/ui/ufperformmultipleasyncmessage.h"
 
+#include "foundation/helppages.h"
 #include "foundation/sysutils.h"
 #include "foundation/uusermessagestoreinmemory.h"
 
@@ -241,8 +242,9 @@ void Tfperformmultipleasyncmessages::Button3Click()
 void Tfperformmultipleasyncmessages::tvresultsDblClick(QTreeWidgetItem *node)
 {
     const QString text = node ? node->text(0) : QString();
-    if (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) && IsWebAddress(text))
-        OpenHelpAddress(text.trimmed());
+    const bool helpTopic = HelpTopicOfAddress(text.trimmed()) >= 0;
+    if (helpTopic || (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) && IsWebAddress(text)))
+        OpenHelpAddress(text.trimmed(), windowTitle());
 }
 
 QTreeWidgetItem *Tfperformmultipleasyncmessages::AddRootChild(QTreeWidgetItem *&root, const QString &caption,

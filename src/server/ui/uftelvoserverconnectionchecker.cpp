@@ -219,7 +219,7 @@ bool TfTelvoServerConnectionChecker::Fetch(const QString &url)
 
 void TfTelvoServerConnectionChecker::Label1Click()
 {
-    OpenHelpAddress(HelpPageUrl(ServerAddressHelpPage));
+    OpenHelpAddress(HelpPageUrl(ServerAddressHelpPage), windowTitle());
 }
 
 void TfTelvoServerConnectionChecker::ltelvoservertestClick()

@@ -136,6 +136,8 @@ QWidget *TfOptions::CreateInternetTab()
     btnpersonalfile = EllipsisButton(tab);
     connect(btnpersonalfile, &QPushButton::clicked, this, &TfOptions::PersonalFileClick);
     edtwebserviceurl = new QLineEdit(tab);
+    edthelpsiteurl = new QLineEdit(tab);
+    edthelpsiteurl->setPlaceholderText(QStringLiteral("none"));
 
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Patient Details File"), tab));
@@ -144,6 +146,10 @@ QWidget *TfOptions::CreateInternetTab()
     layout->addSpacing(12);
     layout->addWidget(new QLabel(QStringLiteral("URL of the Telvo Server"), tab));
     layout->addWidget(edtwebserviceurl);
+    layout->addSpacing(12);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Help site (each help page is this address followed by its number)"), tab));
+    layout->addWidget(edthelpsiteurl);
     layout->addStretch();
     return tab;
 }
@@ -364,6 +370,7 @@ void TfOptions::LoadControls()
     ccbUIMode->setCurrentIndex(ccbUIMode->findText(UIModeToString(analysis.UIMode())));
     edtpersonalfile->setText(options.InternetPersonalDetailsFilename());
     edtwebserviceurl->setText(options.InternetWebServiceURL());
+    edthelpsiteurl->setText(options.HelpSiteURL());
 }
 
 void TfOptions::OKClick()
@@ -406,6 +413,7 @@ void TfOptions::OKClick()
     analysis.setUIMode(mode);
     options.setInternetPersonalDetailsFilename(edtpersonalfile->text());
     options.setInternetWebServiceURL(edtwebserviceurl->text().trimmed());
+    options.setHelpSiteURL(edthelpsiteurl->text().trimmed());
     accept();
 }
 

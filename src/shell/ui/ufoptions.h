@@ -71,6 +71,7 @@ public:
     QLineEdit *edtpersonalfile;
     QPushButton *btnpersonalfile;
     QLineEdit *edtwebserviceurl;
+    QLineEdit *edthelpsiteurl;
 
     QGroupBox *gbMRU;
     QSpinBox *MRUShow;

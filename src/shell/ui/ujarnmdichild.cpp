@@ -22,7 +22,7 @@ TJarnMDIChild::TJarnMDIChild(QWidget *parent) : QMdiSubWindow(parent)
 void TJarnMDIChild::HelpClick()
 {
     if (!FHelpUrl.isEmpty())
-        OpenHelpAddress(FHelpUrl);
+        OpenHelpAddress(FHelpUrl, windowTitle());
 }
 
 void TJarnMDIChild::MaximiseUsableArea(bool)

@@ -103,7 +103,7 @@ void TJarnMDIFrame::ShowHelp()
 void TJarnMDIFrame::OpenHelpUrl()
 {
     if (!FHelpUrl.isEmpty())
-        OpenHelpAddress(FHelpUrl);
+        OpenHelpAddress(FHelpUrl, windowTitle());
 }
 
 int TJarnMDIFrame::UsableClientHeight() const
