@@ -183,7 +183,8 @@ TEST_F(TStandInSwitches, ADelayedAnswerArrivesLaterThroughTheAsynchronousProxy)
     WaitUntil([&] { return timer.elapsed() >= 300; });
     EXPECT_FALSE(proxy->AnswerReceived());
     ASSERT_TRUE(WaitUntil([&] { return proxy->AnswerReceived(); }));
-    EXPECT_GE(timer.elapsed(), 2000);
+    // The server's timer may fire up to a twentieth early.
+    EXPECT_GE(timer.elapsed(), 1900);
     EXPECT_EQ(proxy->Retrieve_responding(), QStringLiteral("Telvo stand-in record server 1.0"));
     EXPECT_FALSE(proxy->Busy());
 }
