@@ -39,6 +39,7 @@
 #include "support_ui/windowtesting.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonObject>
@@ -333,9 +334,16 @@ TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
     ASSERT_TRUE(window.ShowDataSheet());
     // The text caret's blinking is the platform's, not the program's.
     const TSteadyCaret caret;
-    QTest::qWait(300);
     TTimerWatch watch;
     qApp->installEventFilter(&watch);
+    // The timers of the opening run out first, however long a busy machine makes them take.
+    for (const QDeadlineTimer opening(EventDeadlineMs); !opening.hasExpired();) {
+        watch.Fired.clear();
+        QTest::qWait(300);
+        if (watch.Fired.isEmpty())
+            break;
+    }
+    watch.Fired.clear();
     QTest::qWait(500);
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.Fired.isEmpty()) << watch.Fired.join(QLatin1Char(' ')).toStdString();
