@@ -2,6 +2,7 @@
 // with two lengths or a body above the cap, and requests sent without waiting for their answers.
 
 #include "recordserver/standinclient.h"
+#include "support/eventdeadline.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -18,7 +19,7 @@ class TStandInConnections : public TStandInTest
 protected:
     QStringList Arguments() const override
     {
-        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("1")};
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("2")};
     }
 };
 
@@ -33,9 +34,9 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
         connection.Send(sent);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(connection.ReadUntilClosed(8000), QByteArray());
+        EXPECT_EQ(connection.ReadUntilClosed(EventDeadlineMs), QByteArray());
         EXPECT_EQ(connection.Socket.state(), QAbstractSocket::UnconnectedState);
-        EXPECT_GE(timer.elapsed(), 800);
+        EXPECT_GE(timer.elapsed(), 1800);
     }
 
     const QByteArray body = TROSOAPMessage().Encode(
@@ -44,12 +45,14 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
     ASSERT_TRUE(trickle.Connected);
     trickle.Send(Head + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\n\r\n");
-    for (int part = 0; part < 3; ++part) {
-        QThread::msleep(600);
-        const qsizetype from = part * body.size() / 3;
-        trickle.Send(body.mid(from, (part + 1) * body.size() / 3 - from));
+    // Four gaps outlast the idle time; each leaves well over a second of it for the part to arrive, however
+    // busy the machine.
+    for (int part = 0; part < 4; ++part) {
+        QThread::msleep(700);
+        const qsizetype from = part * body.size() / 4;
+        trickle.Send(body.mid(from, (part + 1) * body.size() / 4 - from));
     }
-    EXPECT_TRUE(trickle.ReadUntilClosed(8000).contains("Telvo stand-in record server"));
+    EXPECT_TRUE(trickle.ReadUntilClosed(EventDeadlineMs).contains("Telvo stand-in record server"));
 }
 
 TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
@@ -57,7 +60,7 @@ TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
     TRawConnection connection(Server);
     ASSERT_TRUE(connection.Connected);
     connection.Send(Head + "Content-Length: 5\r\nContent-Length: 50\r\n\r\n<soap" + QByteArray(45, ' '));
-    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 400"));
+    EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 400"));
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
@@ -67,7 +70,7 @@ TEST_F(TStandInConnections, ABodyAboveTheCapIsRefusedAtOnce)
     TRawConnection connection(Server);
     ASSERT_TRUE(connection.Connected);
     connection.Send(Head + "Content-Length: 67108865\r\n\r\n<soap");
-    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 413"));
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 

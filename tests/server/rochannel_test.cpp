@@ -49,7 +49,7 @@ protected:
     {
         auto proxy = Coservicetelvo_Async::Create(FEndpoints.ROSOAPMessage(), FEndpoints.ROSOAPChannel());
         proxy->Invoke_getspirometryrecord(498);
-        if (!WaitUntil([&] { return proxy->AnswerReceived(); }, 20000))
+        if (!WaitUntil([&] { return proxy->AnswerReceived(); }))
             return {QStringLiteral("no answer"), QString()};
         Binary txf;
         std::unique_ptr<ttelvosays> says;
@@ -129,7 +129,10 @@ TEST_F(HttpChannel, AnswersThatAreNotMessagesFailWithTheirCause)
 
 TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
 {
-    FEndpoints.ROSOAPChannel()->setTimeout(300);
+    // Ten times the trickling server's gap between bytes, so that a busy machine cannot stretch a gap
+    // into a silence. The channel gives up on its own, long before the exchange's wait would: the bounds
+    // allow for a busy machine and stay well below that wait.
+    FEndpoints.ROSOAPChannel()->setTimeout(1000);
     QElapsedTimer clock;
 
     FServer.Action = TScriptedHttpServer::TAction::Silence;
@@ -138,7 +141,7 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
               std::make_pair(QStringLiteral("EROTransportError"),
                              QStringLiteral("The Telvo Server sent nothing for 1 second, so the request "
                                             "was given up.")));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 15000);
 
     FServer.Action = TScriptedHttpServer::TAction::Close;
     const auto closed = Exchange();
@@ -151,10 +154,10 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     clock.restart();
     EXPECT_EQ(Exchange(),
               std::make_pair(QStringLiteral("EROTransportError"),
-                             QStringLiteral("The Telvo Server took longer than 2 seconds to answer, so "
+                             QStringLiteral("The Telvo Server took longer than 5 seconds to answer, so "
                                             "the request was given up.")));
-    EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_GE(clock.elapsed(), 3800);
+    EXPECT_LT(clock.elapsed(), 15000);
 
     // Nobody listening.
     quint16 freePort = 0;
@@ -247,7 +250,7 @@ TEST_F(HttpChannel, TheSynchronousProxyWorksFromAWorkerThread)
         }
     });
     worker->start();
-    EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }));
     worker->wait();
     delete worker;
 

@@ -16,6 +16,7 @@
 #include "server/upersonaldetailsobjects.h"
 #include "shell/ucontroller.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support/recordingsink.h"
 #include "support/settingsfolder.h"
 #include "support_gui/fixedtextmeasurer.h"
@@ -555,7 +556,8 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     EXPECT_TRUE(Shown(window).contains("No patient details available at the moment."));
     window.show();
     Notifier.newPatient(31, &Person, Details.Locked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitzwilliam, Annabel"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Shown(window).contains("Fitzwilliam, Annabel"); }, EventDeadlineMs));
     EXPECT_EQ(window.InternetPatientId(), 31);
     EXPECT_FALSE(window.ScrollBox()->isHidden());
 
@@ -565,7 +567,8 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     Person.FamilyName = QStringLiteral("Fitz-William");
     Notifier.patientChanged(ipctPersonalDetailsWithData, &Person, nullptr);
     EXPECT_TRUE(Shown(window).contains("Fitzwilliam, Annabel")) << "not before the next turn";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitz-William, Annabel"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Shown(window).contains("Fitz-William, Annabel"); }, EventDeadlineMs));
 
     QGuiApplication::clipboard()->clear();
     TScriptedMessageBoxes boxes;

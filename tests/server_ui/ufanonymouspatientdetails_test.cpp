@@ -13,6 +13,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/typinglimitededit.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support_gui/lookfolder.h"
 
 #include <QApplication>
@@ -277,7 +278,7 @@ TEST_F(TAuditFormTest, TheMainWindowOpensTheAuditWindowsThroughTheRoads)
     EXPECT_EQ(main.ActiveChild(), patientReport);
 
     Notifier->newPatient(906);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, EventDeadlineMs));
     main.resize(1100, 800);
     patientReport->resize(760, 560);
     main.grab().save(LookFolder() + QStringLiteral("audit-main-window.png"));

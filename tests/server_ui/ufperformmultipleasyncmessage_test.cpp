@@ -7,6 +7,7 @@
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
 #include "serveruitesting.h"
+#include "support/eventdeadline.h"
 #include "support_gui/lookfolder.h"
 
 #include <QLineEdit>
@@ -89,7 +90,7 @@ void DoubleClick(QTreeWidget &tree, QTreeWidgetItem *node)
 
 bool WaitForEnd(const TTestBatch &form)
 {
-    return QTest::qWaitFor([&] { return form.Finished(); }, 10000);
+    return QTest::qWaitFor([&] { return form.Finished(); }, EventDeadlineMs);
 }
 
 // The form comes from the cache, which may hand out one that an earlier test used.
@@ -173,7 +174,8 @@ TEST_F(BatchBaseTest, PauseRestartAndAJumpToAnotherIndex)
             Form->Button2->click();
     };
     Form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->lpaused->text() == QStringLiteral("Paused"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->lpaused->text() == QStringLiteral("Paused"); },
+                                EventDeadlineMs));
     QTest::qWait(350);
     EXPECT_EQ(Form->Log, QStringList{QStringLiteral("reset")} + ItemsInTurn(0, 2));
     EXPECT_EQ(Form->edtIndex->text(), QStringLiteral("2"));

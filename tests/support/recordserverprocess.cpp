@@ -1,5 +1,7 @@
 #include "support/recordserverprocess.h"
 
+#include "support/eventdeadline.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 
 // A sanitized server takes a moment to start; a loaded CI machine, several.
 constexpr int StartMilliseconds = 30000;
-constexpr int CommandMilliseconds = 10000;
+constexpr int CommandMilliseconds = EventDeadlineMs;
 const QString DatabaseName = QStringLiteral("records.sqlite");
 
 // An account's password as --add-user stored it.
@@ -214,9 +216,9 @@ int TRecordServerProcess::Stop()
     if (FProcess.state() == QProcess::NotRunning)
         return -1;
     ::kill(static_cast<pid_t>(FProcess.processId()), SIGTERM);
-    if (!FProcess.waitForFinished(10000)) {
+    if (!FProcess.waitForFinished(EventDeadlineMs)) {
         ::kill(static_cast<pid_t>(FProcess.processId()), SIGKILL);
-        FProcess.waitForFinished(10000);
+        FProcess.waitForFinished(EventDeadlineMs);
         return -1;
     }
     ErrorOutput();
