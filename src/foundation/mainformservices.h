@@ -16,6 +16,8 @@ public:
 
     // The hint panel at the foot of the window shows the text in place of what it showed.
     virtual void SetHint(const QString &text) = 0;
+    // Empties the hint panel while it still shows the text; a window that cannot tell empties it.
+    virtual void ClearHint(const QString & /*text*/) { SetHint(QString()); }
     // The primary wait bar when it is free, else the secondary one when it is free, else nullptr.
     virtual IWaitBar *getSingleWaitBar() = 0;
     // While disabled the window takes no user input.

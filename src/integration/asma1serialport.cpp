@@ -147,5 +147,7 @@ QString Asma1TraceFileName()
 
 void TAsma1EventLoopClock::SingleShot(int ms, std::function<void()> what)
 {
-    QTimer::singleShot(ms, this, std::move(what));
+    // Precise: a coarse timer (the default from two seconds on) may end a wait up to 5 % early, and the
+    // meter needs its full pauses.
+    QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(what));
 }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 // What the handlers of one reply learn while it runs.
@@ -49,6 +51,15 @@ QString Seconds(int milliseconds)
     return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
 }
 
+QTimer *PreciseSingleShot(QNetworkReply *reply, std::function<void()> fire)
+{
+    auto *timer = new QTimer(reply);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, std::move(fire));
+    return timer;
+}
+
 } // namespace
 
 TROHTTPChannel::TROHTTPChannel() : FUserAgent(QStringLiteral("RemObjects SDK")) {}
@@ -69,7 +80,6 @@ void TROHTTPChannel::Start(QNetworkAccessManager &manager, const TROHttpRequest 
     if (!request.SOAPAction.isEmpty())
         http.setRawHeader("SOAPAction", request.SOAPAction);
     http.setHeader(QNetworkRequest::UserAgentHeader, FUserAgent);
-    http.setTransferTimeout(FTimeout);
     // A redirect is reported, never followed: a record is not posted to an address nobody configured.
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // TLS errors are never ignored: an answer over a connection whose certificate does not verify is not
@@ -81,13 +91,19 @@ void TROHTTPChannel::Start(QNetworkAccessManager &manager, const TROHttpRequest 
     const int timeout = FTimeout;
     const int deadlineTime = DeadlineFor(request.Body.size());
 
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
+    // Both waits are precise: a coarse timer may end a wait up to 5 % before its time.
+    auto *deadline = PreciseSingleShot(reply, [reply, state] {
         state->PastDeadline = true;
         reply->abort();
     });
     deadline->start(deadlineTime);
+    // The silence allowed: every byte sent or received starts it again.
+    auto *silence = PreciseSingleShot(reply, [reply] { reply->abort(); });
+    silence->start(timeout);
+    const auto heard = [silence, timeout] { silence->start(timeout); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, silence, heard);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, silence, heard);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, silence, heard);
 
     if (FOnProgress) {
         const TProgress progress = FOnProgress;

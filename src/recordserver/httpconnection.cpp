@@ -89,7 +89,7 @@ void THttpConnection::Received()
         return;
     FIdle.start();
     FReceived += fresh;
-    if (FReceived > MaxUnansweredBytes) {
+    if (FReceived - FAnswered > MaxUnansweredBytes) {
         FSocket->abort();
         return;
     }
@@ -117,9 +117,9 @@ void THttpConnection::Received()
 void THttpConnection::Take(const THttpRequestIn &request,
                            const std::shared_ptr<QHttpServerResponder> &responder)
 {
-    Counted();
+    const qint64 end = Counted();
     if (!FClosing)
-        Queue(TPending{request, responder});
+        Queue(TPending{request, responder, 0, end});
     if (FTaken == FRefuseAfter)
         QueueRefusal(413);
 }
@@ -130,13 +130,14 @@ void THttpConnection::Refuse(int status)
     QueueRefusal(status);
 }
 
-void THttpConnection::Counted()
+qint64 THttpConnection::Counted()
 {
     ++FTaken;
     // The parser reads one request at a time and leaves what follows it for its next turn.
     FLeftUnread = FSocket->bytesAvailable();
     if (FFraming.Lost())
         FDeadline.stop();
+    return FReceived - FLeftUnread;
 }
 
 void THttpConnection::QueueRefusal(int status)
@@ -168,6 +169,10 @@ void THttpConnection::Next()
             break;
         }
         FBusy = true;
+        FBusyEnd = pending.End;
+        pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
+            return connection && connection->FSocket->state() == QAbstractSocket::ConnectedState;
+        };
         FFront.Handle(pending.Request, [connection = QPointer<THttpConnection>(this),
                                         responder = pending.Responder](const THttpReplyOut &reply) {
             if (connection)
@@ -189,6 +194,7 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
         return;
     }
     FBusy = false;
+    FAnswered = FBusyEnd;
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
             FClosing = true;
@@ -198,7 +204,5 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
             Write(*responder, reply);
         }
     }
-    if (!Owes())
-        FReceived = 0;
     Next();
 }

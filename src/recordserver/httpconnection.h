@@ -54,12 +54,14 @@ private:
         std::shared_ptr<QHttpServerResponder> Responder;
         // Not 0: answered with this status alone, and the connection closes.
         int RefusalStatus = 0;
+        // The bytes received on the connection up to the end of this request.
+        qint64 End = 0;
     };
 
     void Received();
     bool Owes() const { return FBusy || !FQueue.empty(); }
-    // After each request the parser hands over.
-    void Counted();
+    // After each request the parser hands over: answers where it ends in what was received.
+    qint64 Counted();
     void Queue(TPending pending);
     void QueueRefusal(int status);
     void Next();
@@ -74,8 +76,12 @@ private:
     // The bytes that the HTTP server left unread when it took its last request: it reads them at its next
     // turn, and they are not new.
     qint64 FLeftUnread = 0;
-    // The bytes of the requests not answered yet.
+    // Every byte received, and those up to the end of the last request answered: the difference is what
+    // is owed, whatever the connection carried before.
     qint64 FReceived = 0;
+    qint64 FAnswered = 0;
+    // The end of the request with the front.
+    qint64 FBusyEnd = 0;
     // The requests handed over by the HTTP server, and how many of them come before a body above the cap.
     qint64 FTaken = 0;
     qint64 FRefuseAfter = -1;

@@ -39,12 +39,12 @@ std::chrono::milliseconds TPasswordChecks::Delay(int failures)
                                                LongestDelay);
 }
 
-void TPasswordChecks::Run(const QString &account, const QHostAddress &address, std::function<void()> check,
-                          std::function<void()> done)
+void TPasswordChecks::Run(const QString &account, const QHostAddress &address, std::function<bool()> awaited,
+                          std::function<void()> check, std::function<void()> done)
 {
     const QByteArray key = Key(account, address);
     const bool idle = !FChecks.contains(key);
-    FChecks[key].append(TCheck{std::move(check), std::move(done)});
+    FChecks[key].append(TCheck{std::move(awaited), std::move(check), std::move(done)});
     if (idle)
         Start(key);
 }
@@ -52,6 +52,8 @@ void TPasswordChecks::Run(const QString &account, const QHostAddress &address, s
 void TPasswordChecks::Start(const QByteArray &key)
 {
     QTimer::singleShot(Wait(key), &FTimers, [this, key] {
+        if (!DropUnawaited(key))
+            return;
         const TCheck next = FChecks.value(key).constFirst();
         FWorkers.Run(
             [check = next.Check] {
@@ -64,6 +66,17 @@ void TPasswordChecks::Start(const QByteArray &key)
                 Ended(key);
             });
     });
+}
+
+bool TPasswordChecks::DropUnawaited(const QByteArray &key)
+{
+    QList<TCheck> &checks = FChecks[key];
+    while (!checks.isEmpty() && checks.constFirst().Awaited && !checks.constFirst().Awaited())
+        checks.removeFirst();
+    if (!checks.isEmpty())
+        return true;
+    FChecks.remove(key);
+    return false;
 }
 
 void TPasswordChecks::Ended(const QByteArray &key)

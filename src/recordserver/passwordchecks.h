@@ -30,10 +30,12 @@ public:
 
     // Once every earlier check of the account from the address has ended, and after the wait that their
     // failures call for, runs check on a worker thread and then done on this thread's event loop; done
-    // is where the check's outcome is told (Failed or Succeeded). Checks not begun when this object goes
-    // are dropped, and the continuations of those running never run.
-    void Run(const QString &account, const QHostAddress &address, std::function<void()> check,
-             std::function<void()> done);
+    // is where the check's outcome is told (Failed or Succeeded). A check whose client no longer waits
+    // when its turn comes (awaited, when given, answers false) is dropped: it would hold the account's
+    // own user behind the same address for nobody. Checks not begun when this object goes are dropped,
+    // and the continuations of those running never run.
+    void Run(const QString &account, const QHostAddress &address, std::function<bool()> awaited,
+             std::function<void()> check, std::function<void()> done);
     void Failed(const QString &account, const QHostAddress &address);
     // Forgets the failures of the account from the address.
     void Succeeded(const QString &account, const QHostAddress &address);
@@ -55,12 +57,15 @@ private:
     };
     struct TCheck
     {
+        std::function<bool()> Awaited;
         std::function<void()> Check;
         std::function<void()> Done;
     };
 
     std::chrono::milliseconds Wait(const QByteArray &key) const;
     void Start(const QByteArray &key);
+    // Drops the checks at the front whose clients no longer wait; false when none is left.
+    bool DropUnawaited(const QByteArray &key);
     void Ended(const QByteArray &key);
     void MakeRoom(TClock::time_point now);
 

@@ -286,7 +286,7 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
             TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url));
     if (!unreadable.isEmpty())
         return answered(ROFault(content, QStringLiteral("EROReadError"), unreadable));
-    FService.Handle(content, request.Peer, answered);
+    FService.Handle(content, request.Peer, request.Awaited, answered);
 }
 
 void TRecordServerFront::Answered(const THttpRequestIn &request, TExchange &exchange,

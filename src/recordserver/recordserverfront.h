@@ -28,6 +28,8 @@ struct THttpRequestIn
     QByteArray Body;
     // Where the request came from.
     QHostAddress Peer;
+    // Whether its client still waits for the answer; empty: it does.
+    std::function<bool()> Awaited;
 };
 
 struct THttpReplyOut

@@ -14,14 +14,33 @@
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
+
+// Descriptors kept for the database, the logs and the process's own pipes when connections take the rest.
+constexpr rlim_t ReservedDescriptors = 64;
+
+// How many connections may be open at once: the process's descriptors but the reserved ones.
+qsizetype ConnectionsAllowed()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<qsizetype>::max();
+    return static_cast<qsizetype>(std::max<rlim_t>(limit.rlim_cur, 2 * ReservedDescriptors) -
+                                  ReservedDescriptors);
+}
 
 // Accepts connections, with TLS when it has a configuration: a connection goes to the HTTP server once
 // its handshake is done. One whose handshake fails, ends or outlasts its time is closed and forgotten at
 // once; nothing limits how many handshakes are under way, so that clients that never finish theirs keep
-// nobody else waiting.
+// nobody else waiting. With as many connections open as it has descriptors for, it stops accepting until
+// one ends: accepting without a descriptor fails at once and would be tried again without end, a busy
+// loop; the new clients wait in the listen queue meanwhile.
 class TConnectionServer : public QTcpServer
 {
 public:
@@ -31,11 +50,21 @@ public:
     {
     }
 
+    // Taking a connection turns accepting back on: it stays off while the descriptors are taken.
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = QTcpServer::nextPendingConnection();
+        if (FPaused)
+            pauseAccepting();
+        return socket;
+    }
+
 protected:
     void incomingConnection(qintptr handle) override
     {
         if (!FTls) {
             auto *socket = new QTcpSocket(this);
+            Count(socket);
             if (socket->setSocketDescriptor(handle))
                 Serve(socket);
             else
@@ -43,6 +72,7 @@ protected:
             return;
         }
         auto *socket = new QSslSocket(this);
+        Count(socket);
         if (socket->setSocketDescriptor(handle))
             StartHandshake(socket);
         else
@@ -50,6 +80,22 @@ protected:
     }
 
 private:
+    void Count(QTcpSocket *socket)
+    {
+        ++FOpen;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --FOpen;
+            if (FPaused && FOpen < FAllowed) {
+                FPaused = false;
+                resumeAccepting();
+            }
+        });
+        if (FOpen >= FAllowed) {
+            FPaused = true;
+            pauseAccepting();
+        }
+    }
+
     void Serve(QTcpSocket *socket)
     {
         new THttpConnection(socket, FFront, FLimits);
@@ -83,6 +129,9 @@ private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     std::optional<QSslConfiguration> FTls;
+    const qsizetype FAllowed = ConnectionsAllowed();
+    qsizetype FOpen = 0;
+    bool FPaused = false;
 };
 
 // Whether the key is the private half of the certificate's public key.

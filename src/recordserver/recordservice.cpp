@@ -265,13 +265,13 @@ std::optional<TROMessageContent> TRecordServerService::AnswerFromHeader(const TR
 }
 
 void TRecordServerService::Handle(const TROMessageContent &request, const QHostAddress &peer,
-                                  const TAnswered &done)
+                                  const std::function<bool()> &awaited, const TAnswered &done)
 {
     if (const std::optional<TROMessageContent> answer = AnswerFromHeader(request))
         return done(*answer);
     const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
     if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
-        return Login(request, *operation, peer, done);
+        return Login(request, *operation, peer, awaited, done);
     TROMessageContent answer;
     try {
         answer = AnswerOf(request, *operation, Dispatch(request, *operation));
@@ -365,7 +365,8 @@ struct TRecordServerService::TLogon
 };
 
 void TRecordServerService::Login(const TROMessageContent &request, const TROOperationInfo &operation,
-                                 const QHostAddress &peer, const TAnswered &done)
+                                 const QHostAddress &peer, const std::function<bool()> &awaited,
+                                 const TAnswered &done)
 {
     auto logon = std::make_shared<TLogon>();
     try {
@@ -376,7 +377,7 @@ void TRecordServerService::Login(const TROMessageContent &request, const TROOper
     }
     const bool makeAccount = !logon->User && FRegisterOnLogon;
     FPasswordChecks.Run(
-        logon->Email, peer,
+        logon->Email, peer, awaited,
         [logon, makeAccount] {
             try {
                 if (logon->User)

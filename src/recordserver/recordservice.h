@@ -35,9 +35,12 @@ class TRecordServerService
 public:
     TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions, bool registerOnLogon);
 
-    // Answers the request from the address through done, now or later; never raises.
+    // Answers the request from the address through done, now or later; never raises. A log-on whose
+    // client no longer waits (awaited, when given, answers false) when its check's turn comes is dropped
+    // unanswered.
     using TAnswered = std::function<void(const TROMessageContent &answer)>;
-    void Handle(const TROMessageContent &request, const QHostAddress &peer, const TAnswered &done);
+    void Handle(const TROMessageContent &request, const QHostAddress &peer,
+                const std::function<bool()> &awaited, const TAnswered &done);
 
     // The answer that the request's header alone decides, before its values are read: an operation the
     // service does not have, or one that needs a log-on that the client does not have. Nothing when the
@@ -64,7 +67,7 @@ private:
 
     TOutcome Dispatch(const TROMessageContent &request, const TROOperationInfo &operation);
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
-               const TAnswered &done);
+               const std::function<bool()> &awaited, const TAnswered &done);
     std::optional<TOutcome> ReadLogon(const TROMessageContent &request, TLogon &logon);
     TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
     TOutcome SaveRecord(int32_t userId, const TROValue &parameters);

@@ -119,6 +119,12 @@ bool ZozovaDateMissing(TDateTime date)
     return date == 0 || date == 2.0 || date == 401769.0;
 }
 
+QString ZozovaDate(TDateTime date)
+{
+    // The stored no-date value is never printed as a date.
+    return date == 0 || date == 401769.0 ? QStringLiteral("unknown") : DateToDMY(date);
+}
+
 std::unique_ptr<TJarnReportPrinterDrawer> ZozovaPrinterDrawer(TPrintTarget &printer, int screenPixelsPerInch,
                                                               IProcessUserMessage &messages)
 {
@@ -232,7 +238,7 @@ void TZozovaPatientReport::AddPatientDetails()
     name += person.FirstName;
     row(QStringLiteral("Name"), name, name.isEmpty());
     row(QStringLiteral("ID"), person.PatientId, person.PatientId.isEmpty());
-    row(QStringLiteral("DOB"), DateToDMY(person.DOB), ZozovaDateMissing(person.DOB));
+    row(QStringLiteral("DOB"), ZozovaDate(person.DOB), ZozovaDateMissing(person.DOB));
     row(QStringLiteral("Sex"), person.Sex, person.Sex == QStringLiteral("Unknown"));
     row(QStringLiteral("Race"), person.Race, person.Race == QStringLiteral("Unknown"));
     row(QStringLiteral("Height"), QString::asprintf("%.2f", double(person.PatientHeight)),
@@ -290,7 +296,7 @@ void TZozovaPatientReport::AddClinicalData()
     text(QStringLiteral("PD20 at work"), details.PD20AtWork(), details.PD20AtWork().isEmpty());
     text(QStringLiteral("PD20 away from work (at least 1 week)"), details.PD20AwayFromWork(),
          details.PD20AwayFromWork().isEmpty());
-    text(QStringLiteral("Date of first exposure to the causative agent"), DateToDMY(details.FirstExposure()),
+    text(QStringLiteral("Date of first exposure to the causative agent"), ZozovaDate(details.FirstExposure()),
          ZozovaDateMissing(details.FirstExposure()));
     former.AddBorderRow(ZozovaBorderStyle, false);
     FrameZozovaTable(former);

@@ -52,6 +52,8 @@ void SetZozovaCentredStyle(TJarnReportStyle &style, int index, int PixelsPerInch
 
 // Missing values: the texts and dates the report shades.
 bool ZozovaDateMissing(TDateTime date);
+// The date as "dd/mm/yyyy", or "unknown" for none (0, or the stored no-date value).
+QString ZozovaDate(TDateTime date);
 
 class TZozovaPatientStyle : public TReportStyle
 {

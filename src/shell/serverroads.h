@@ -63,7 +63,7 @@ public:
     virtual bool ConfirmCreatePersonalDetailsFile() = 0;
 
     // The open-from-server dialog and the batch that opens the chosen records into the controller's
-    // records in use: answers the server record ids chosen (none when cancelled).
+    // records in use: answers the server record ids chosen (none when cancelled or when none opened).
     virtual QList<int> OpenRecords() = 0;
     // The start date the user gave in the new-record wizard during the last first save.
     virtual TDateTime NewRecordStartDate() const = 0;

@@ -5,6 +5,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uoptions.h"
 #include "record/uobjects_record.h"
+#include "shell/savedrecordhint.h"
 #include "shell/serverroads.h"
 #include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
@@ -146,6 +147,6 @@ bool SaveRecord(TSpirometryRecordContainer &record, bool isNew)
         saved = SaveRoad().SaveRecordToDatabasesLocked(record, *sink, isNew);
     }
     if (saved && !record.Locked()->Modified())
-        SetMainFormHint(QStringLiteral("Record saved successfully"));
+        ShowSavedRecordHint(record, QStringLiteral("Record saved successfully"));
     return saved;
 }

@@ -20,6 +20,7 @@
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/ui/typinglimitededit.h"
+#include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
@@ -296,7 +297,7 @@ TEST_F(IdentityRoadsTest, NoRoadSendsThePatientsIdentity)
     process->ProgramOptions().setInternetPersonalDetailsFilename(DetailsFile());
     Answer.start();
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, EventDeadlineMs));
 
     TSpirometryRecordContainer *first = nullptr;
     TSpirometryRecordContainer *second = nullptr;

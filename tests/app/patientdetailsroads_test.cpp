@@ -14,6 +14,7 @@
 #include "server/utelvoservercallasync.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
+#include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
@@ -111,7 +112,7 @@ TEST_F(PatientDetailsRoadsTest, TheToolsMenuOpensThePatientDetailsWindows)
     });
     answer.start();
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, EventDeadlineMs));
     TSpirometryRecordContainer *record = nullptr;
     {
         const QString file = Folder.filePath(QStringLiteral("Ann.TXF"));

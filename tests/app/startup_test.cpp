@@ -30,6 +30,7 @@
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
 #include "support/eprstandindatabase.h"
+#include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
@@ -38,6 +39,7 @@
 #include "support_ui/windowtesting.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonObject>
@@ -221,7 +223,7 @@ TEST_F(StartUpTest, TheStartLogsOnToTheConfiguredServer)
             QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
         });
         process->MainWindow().show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return asked && LoginInfo() != nullptr; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked && LoginInfo() != nullptr; }, EventDeadlineMs));
         EXPECT_EQ(process->MainWindow().Foot->pHint->text(), QStringLiteral("Login Successful"));
         EXPECT_EQ(server.Requests().constLast()["path"].toString(), QStringLiteral("/SOAP"));
         process->MainWindow().UpdateActions();
@@ -331,14 +333,19 @@ TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
     ASSERT_EQ(process->FileController().TotalCount(), 1);
     ASSERT_TRUE(window.ShowDataSheet());
     // The text caret's blinking is the platform's, not the program's.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    QTest::qWait(300);
+    const TSteadyCaret caret;
     TTimerWatch watch;
     qApp->installEventFilter(&watch);
+    // The timers of the opening run out first, however long a busy machine makes them take.
+    for (const QDeadlineTimer opening(EventDeadlineMs); !opening.hasExpired();) {
+        watch.Fired.clear();
+        QTest::qWait(300);
+        if (watch.Fired.isEmpty())
+            break;
+    }
+    watch.Fired.clear();
     QTest::qWait(500);
     qApp->removeEventFilter(&watch);
-    QApplication::setCursorFlashTime(flash);
     EXPECT_TRUE(watch.Fired.isEmpty()) << watch.Fired.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(window.close());
 }
@@ -569,7 +576,7 @@ TEST_F(StartUpTest, ANewRecordTheServerTookOpensEvenWhenItsIdentityCouldNotBeSto
         });
         answer.start();
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, EventDeadlineMs));
         window.UpdateActions();
         ASSERT_TRUE(window.actnNewInternetRecord->isEnabled());
         window.actnNewInternetRecord->trigger();

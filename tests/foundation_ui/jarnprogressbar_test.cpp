@@ -4,6 +4,7 @@
 #include "foundation/ui/linklabel.h"
 #include "foundation/ui/mainformfoot.h"
 #include "foundation/ui/threads.h"
+#include "support/eventdeadline.h"
 #include "support_ui/windowtesting.h"
 
 #include <QLabel>
@@ -347,9 +348,7 @@ TEST(TJarnRandomProgressBar, FillsAtRandomWithoutLinksOrTimeLeftAndLeavesTheShar
     EXPECT_FALSE(bar->CancelLink()->isVisible());
     EXPECT_FALSE(bar->CancelNowLink()->isVisible());
     EXPECT_EQ(bar->Bar()->maximum(), 300);
-    for (int i = 0; i < 200 && bar->Position() == 0; ++i)
-        QTest::qWait(20);
-    EXPECT_GT(bar->Position(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->Position() > 0; }, EventDeadlineMs));
     EXPECT_TRUE(bar->TimeLeftLabel()->text().isEmpty());
     EXPECT_EQ(RandSeed, 12345u);
     bar->EndWait();

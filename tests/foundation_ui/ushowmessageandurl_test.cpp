@@ -158,3 +158,27 @@ TEST(ShowMessageAndUrl, AnswersOKOrCancelAndSetsTheRatioAgainAtEachUse)
     EXPECT_TRUE(ShowMessageAndUrl(QStringLiteral("Saving"), QStringLiteral("Done"), QString(), false));
     MessageAndUrlDialogPoint.Plug(nullptr);
 }
+
+// A short message under a long caption: the dialog and the plain message box are wide enough for the
+// whole caption in the title bar, in a bold font.
+TEST(ShowMessageAndUrl, ABoxIsWideEnoughForItsWholeCaption)
+{
+    const QString caption =
+        QStringLiteral("Telvo - Failed to save the record of Margaret Lee, 14 February 2020");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int captionWidth = QFontMetrics(bold).horizontalAdvance(caption);
+
+    auto dialog = TJarnForm::CreateForm<Tfshowmessageandurl>();
+    dialog->setup(caption, QStringLiteral("Saved."), false, QString());
+    EXPECT_GT(dialog->width(), captionWidth);
+    EXPECT_EQ(dialog->OK->geometry().right() + 1 + 16, dialog->width()) << "OK stays at the right";
+
+    int boxWidth = 0;
+    WhenModal([&boxWidth](QWidget *box) {
+        boxWidth = box->width();
+        qobject_cast<QDialog *>(box)->accept();
+    });
+    CaptionedMessageBox(caption, QStringLiteral("Saved."), QMessageBox::Ok);
+    EXPECT_GT(boxWidth, captionWidth);
+}

@@ -5,6 +5,7 @@
 #include "graphs_reports/ui/ufviewopinions.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_opinions.h"
+#include "support/eventdeadline.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,7 +58,7 @@ protected:
         auto window = std::make_unique<TWindow>();
         window->SetSerialSpirometryRecord(Record.get());
         window->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->RecalculationPending(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->RecalculationPending(); }, EventDeadlineMs));
         return window;
     }
 };
@@ -115,7 +116,7 @@ TEST_F(PaperTrailTest, TheOpinionsWindowRefillsOnTheRecordsNoticeAndListsAnEditB
         QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     });
     QTest::mouseClick(window->btnEdit, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->RecalculationPending(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->RecalculationPending(); }, EventDeadlineMs));
     QTest::mouseClick(window->rbAll, Qt::LeftButton);
     EXPECT_EQ(Indexes(*window), (QList<int>{0, 1, 2}));
     for (int row = 1; row <= 2; ++row)
@@ -127,7 +128,7 @@ TEST_F(PaperTrailTest, TheOpinionsWindowRefillsOnTheRecordsNoticeAndListsAnEditB
     QTest::mouseClick(window->rbCurrent, Qt::LeftButton);
     QTest::mouseClick(window->btnDelete, Qt::LeftButton);
     EXPECT_TRUE(Record->Locked()->AllOpinions()->getOpinionReadOnly(2)->Deleted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->List->topLevelItemCount() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->List->topLevelItemCount() == 0; }, EventDeadlineMs));
 }
 
 TEST_F(PaperTrailTest, AReadOnlyRecordCanBeBrowsedButNotChanged)

@@ -12,6 +12,8 @@
 #include "document/printtarget.h"
 #include "document/reportpainting.h"
 #include "foundation/jarntypedlists.h"
+#include "foundation/mainformservices.h"
+#include "foundation/ui/ushowmessageandurl.h"
 #include "graphs_reports/graphuimode.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
@@ -68,6 +70,27 @@ QList<QPushButton *> Buttons(QWidget &panel, const QString &caption)
     return found;
 }
 
+// Keeps the text of every message-and-link dialog opened while it lives, and closes the dialog.
+class TMessageDialogCatcher
+{
+public:
+    TMessageDialogCatcher()
+    {
+        FLook.setInterval(5);
+        QObject::connect(&FLook, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<Tfshowmessageandurl *>(QApplication::activeModalWidget())) {
+                Texts << box->lmessage->text();
+                box->accept();
+            }
+        });
+        FLook.start();
+    }
+    QStringList Texts;
+
+private:
+    QTimer FLook;
+};
+
 class ReportWindowTest : public MainWindowTest
 {
 protected:
@@ -79,6 +102,17 @@ protected:
         window->show();
         Settle();
         return window;
+    }
+
+    // The record's report, active, on the recommended interpretation.
+    TfTelvoReport *ActiveReportAsRecommended(TSpirometryRecordContainer &record)
+    {
+        record.Editable()->Demographic()->Interpretation()->setAsReccomended();
+        auto *report = AddReport<TfTelvoReport>();
+        Window->ShowChild(report);
+        Settle();
+        Window->UpdateActions();
+        return report;
     }
 
     // Where the chart's day lies on the daily panel.
@@ -520,11 +554,7 @@ TEST(ScreenReport, TheAdvancedModesExplainTheDaysTheInterpreterMadeUpOrLeftOut)
 TEST_F(ReportWindowTest, AnEventOrderTheInterpreterCannotUseIsExplainedWithItsDay)
 {
     TSpirometryRecordContainer *record = Open(WorkRecord());
-    record->Editable()->Demographic()->Interpretation()->setAsReccomended();
-    auto *report = AddReport<TfTelvoReport>();
-    Window->ShowChild(report);
-    Settle();
-    Window->UpdateActions();
+    auto *report = ActiveReportAsRecommended(*record);
     EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"));
 
     const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
@@ -668,4 +698,71 @@ TEST_F(ReportWindowTest, ATabShownAfterAChangeShowsTheChangedRecordAndPrintingHo
     for (const char *title : {"Average Hour for Rest and Day Shift days",
                               "Average Hour from Waking for Rest and Day Shift days", "Mean day of period"})
         EXPECT_TRUE(printed.contains(QLatin1String(title))) << title;
+}
+
+// Readings typed into a record without waking and bed events: at every change the report says in itself
+// why it cannot be made, and a box says it once for the record and reason, never while the main window
+// is busy (a save).
+TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerRecordAndReason)
+{
+    const auto readingsOnly = [](const QString &first) {
+        TRecordBuilder builder;
+        builder.Patient(first, QStringLiteral("Lee"), QStringLiteral("M1"));
+        builder.Reading(At(0, 8), 400).Reading(At(0, 20), 420);
+        return builder.Build();
+    };
+    TMessageDialogCatcher boxes;
+    TSpirometryRecordContainer *record = Open(readingsOnly(QStringLiteral("Margaret")));
+    auto *report = AddReport<TfTelvoReport>();
+    auto *reason = report->findChild<QLabel *>(QStringLiteral("lblNoDataReason"));
+    ASSERT_TRUE(reason && reason->isVisible());
+    const QString why = reason->text();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Could not solar interpret data."))) << why.toStdString();
+    EXPECT_EQ(boxes.Texts, QStringList{why});
+
+    for (int day = 1; day <= 3; ++day) {
+        record->Editable()->AddReading({410.0f + day}, At(day, 8), {ortPEF});
+        Settle();
+        EXPECT_TRUE(reason->isVisible()) << day;
+        EXPECT_EQ(reason->text(), why) << day;
+    }
+    EXPECT_EQ(boxes.Texts.size(), 1) << "no box at each reading";
+    Window->grab().save(LookFolder() + QStringLiteral("report-cannot-interpret.png"));
+
+    // Another record reaches the report while the main window is busy: the window says why, the box waits.
+    TSpirometryRecordContainer *other = Open(readingsOnly(QStringLiteral("Norma")));
+    {
+        const TMainFormDisabled busy;
+        report->SetSerialSpirometryRecord(other);
+        Settle();
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(boxes.Texts.size(), 1) << "no box during a save";
+    }
+    other->Editable()->AddReading({400.0f}, At(5, 8), {ortPEF});
+    Settle();
+    EXPECT_EQ(boxes.Texts.size(), 2) << "once for the other record";
+}
+
+// A key of the main window works whichever record window has the focus, the report's included; the
+// status bar of an empty record shows the interpretation the record has.
+TEST_F(ReportWindowTest, MainWindowKeysWorkFromTheReportAndAnEmptyRecordShowsItsOwnInterpretation)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    auto *report = ActiveReportAsRecommended(*Open(builder.Build()));
+    EXPECT_EQ(Window->pInterpretation->text(), QStringLiteral("Interpretation as Recommended"));
+
+    int news = 0;
+    QObject::connect(Window->actnNewInternetRecord, &QAction::triggered, Window.get(), [&] { ++news; });
+    Window->actnNewInternetRecord->setEnabled(true);
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    for (QWidget *focus :
+         QList<QWidget *>{Window.get(), report, report->findChild<QTabWidget *>(), report->DailyPanel()}) {
+        focus->setFocus();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : focus;
+        const int before = news;
+        QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(news, before + 1) << target->metaObject()->className();
+    }
 }

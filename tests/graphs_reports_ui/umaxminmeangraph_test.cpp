@@ -10,6 +10,7 @@
 #include "graphtesting.h"
 #include "shellwindowtesting.h"
 #include "support/paintcount.h"
+#include "support_ui/windowtesting.h"
 
 #include <QBackingStore>
 #include <QClipboard>
@@ -163,6 +164,8 @@ TEST_F(DailyWindowTest, AChangeThatLeavesTheStatisticsAsTheyAreRepaintsNothingOf
     while (!Window->GetCurrentRecord()->Locked()->Timeline()->getSpirometryReadOnly(reading)->IsReading())
         ++reading;
     const float first = record.Timeline()->getReading(reading)->getValue(ortPEF);
+    // A blink of the caret of the focused memo would paint it, and the window, between the looks.
+    const TSteadyCaret caret;
     Settle();
     TPaintCount paints;
     memo.installEventFilter(&paints);

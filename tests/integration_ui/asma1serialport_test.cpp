@@ -2,9 +2,14 @@
 
 #include "integration_ui/asma1pty.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -79,4 +84,33 @@ TEST_F(Asma1SerialPortTest, APortOpenedAgainIsWatchedAgain)
     FarEnd = -1;
     EXPECT_TRUE(WaitWhileRunning([this] { return !Events.Failures.isEmpty(); }, 5000));
     EXPECT_FALSE(Port.IsOpen());
+}
+
+// The meter's pauses end no sooner than asked: waits whose ends fall all over a second (a coarse timer
+// rounds to boundaries in it, some before the end), all running at once.
+TEST(Asma1EventLoopClockTest, AWaitNeverEndsBeforeItsTime)
+{
+    TAsma1EventLoopClock clock;
+    struct TWait
+    {
+        int Milliseconds = 0;
+        QElapsedTimer Clock;
+        qint64 Elapsed = -1;
+    };
+    std::vector<std::unique_ptr<TWait>> waits;
+    for (int i = 0; i < 20; ++i) {
+        auto wait = std::make_unique<TWait>();
+        wait->Milliseconds = 2001 + 50 * i;
+        TWait *w = wait.get();
+        w->Clock.start();
+        clock.SingleShot(w->Milliseconds, [w] { w->Elapsed = w->Clock.elapsed(); });
+        waits.push_back(std::move(wait));
+    }
+    ASSERT_TRUE(WaitWhileRunning(
+        [&] {
+            return std::all_of(waits.begin(), waits.end(), [](const auto &w) { return w->Elapsed >= 0; });
+        },
+        30000));
+    for (const auto &w : waits)
+        EXPECT_GE(w->Elapsed, w->Milliseconds);
 }

@@ -99,7 +99,7 @@ TEST_F(Asma1DialogTest, ImportsThreeRecords)
                      Asma1MemoryRecord("340", "410", "240304200000"), Asma1EndMark()};
     Boxes.Answers = {QMessageBox::Ok};
     const TDateTime earliest = Run(&Tfasma1::bimport);
-    EXPECT_TRUE(WaitWhileRunning([this] { return Meter->Received.size() >= 7; }, 2000));
+    EXPECT_TRUE(WaitWhileRunning([this] { return Meter->Received.size() >= 7; }, ExchangeMs));
     EXPECT_EQ(Meter->Received, (QList<QByteArray>{"CVRO", "CVGT", "CVVM", "ACK", "ACK", "ACK", "ACK"}));
     EXPECT_TRUE(otherMeter.Received.isEmpty());
     EXPECT_EQ(Memo, (QStringList{"Using " + Pair->Telvo(), "Loaded Spirometry Reading: 1",
@@ -117,11 +117,15 @@ TEST_F(Asma1DialogTest, ClearingSetsTheClockToUTC)
     const TScopedEnvironmentVariable zone("TZ", "Asia/Kolkata");
     tzset();
     ASSERT_NE(QDateTime::currentDateTime().offsetFromUtc(), 0);
-    QDateTime sent;
-    Meter->OnCommand = [&sent](const QByteArray &command) {
+    QDateTime received;
+    Meter->OnCommand = [&received](const QByteArray &command) {
         if (command.startsWith("CVST"))
-            sent = QDateTime::currentDateTimeUtc();
+            received = QDateTime::currentDateTimeUtc();
     };
+    // The meter's clock has whole seconds: the time sent lies between the second the clearing began in
+    // and the moment the meter had the command, however long the exchange took.
+    QDateTime began = QDateTime::currentDateTimeUtc();
+    began = began.addMSecs(-began.time().msec());
     Run(&Tfasma1::bclearmemory);
     tzset();
     ASSERT_EQ(Meter->Received.size(), 3);
@@ -131,7 +135,8 @@ TEST_F(Asma1DialogTest, ClearingSetsTheClockToUTC)
                                                        QStringLiteral("yyMMddhhmmss"));
     ASSERT_TRUE(meterClock.isValid()) << Meter->Received.at(2).toStdString();
     const QDateTime asUtc(meterClock.date().addYears(100), meterClock.time(), Qt::UTC);
-    EXPECT_LE(std::abs(asUtc.secsTo(sent)), 2) << Meter->Received.at(2).toStdString();
+    EXPECT_GE(asUtc, began) << Meter->Received.at(2).toStdString();
+    EXPECT_LE(asUtc, received) << Meter->Received.at(2).toStdString();
     EXPECT_EQ(Memo,
               (QStringList{"Using " + Pair->Telvo(), "Sending current time to Asma-1", "Memory Cleared."}));
     EXPECT_TRUE(Boxes.Asked.isEmpty());

@@ -4,6 +4,7 @@
 #include "foundation/uregistry.h"
 #include "record/uobjects_record.h"
 
+#include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 #include "support/scopedenvironment.h"
 #include "support/settingsfolder.h"
@@ -39,7 +40,8 @@ protected:
         ASSERT_TRUE(Folder.isValid());
         DataHome.emplace("XDG_DATA_HOME", Folder.filePath("data").toLocal8Bit());
         Form.setPatient(&Record.Editable());
-        Form.Program().setTimeout(1000);
+        // The tests' programs end at once, however busy the machine: only the time-out test times out.
+        Form.Program().setTimeout(EventDeadlineMs);
         Form.show();
     }
     void TearDown() override
@@ -71,7 +73,7 @@ protected:
     {
         button->click();
         const bool disabled = Form.Program().Running() && !Form.isEnabled();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Form.Program().Running(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Form.Program().Running(); }, EventDeadlineMs));
         QTest::qWait(20);
         return disabled;
     }
@@ -183,7 +185,7 @@ TEST_F(MiniWrightDigitalDialogTest, ASleepingProgramIsStoppedAndNothingRead)
     ASSERT_GT(pidFile.size(), 0) << "the program never wrote its pid";
     Form.reject();
     EXPECT_TRUE(Form.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form.Program().Running(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form.Program().Running(); }, EventDeadlineMs));
     QTest::qWait(20);
     EXPECT_TRUE(Form.isEnabled());
     EXPECT_EQ(Shown(), QStringList{"Timeout when communicating with the Mini-Wright Digital"});
@@ -191,5 +193,6 @@ TEST_F(MiniWrightDigitalDialogTest, ASleepingProgramIsStoppedAndNothingRead)
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(QTest::qWaitFor([pid] { return kill(pid, 0) != 0; }, 5000)) << "the program still runs";
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return kill(pid, 0) != 0; }, EventDeadlineMs))
+        << "the program still runs";
 }

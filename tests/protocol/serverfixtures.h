@@ -3,6 +3,7 @@
 // back canned answers, a scripted HTTP server on 127.0.0.1, and a wait that keeps the event loop running.
 
 #include "protocol/rochannel.h"
+#include "support/eventdeadline.h"
 #include "support/qtprinters.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ inline QByteArray GoldenMessage(const QString &name, bool binary)
 }
 
 // Keeps the event loop running until the condition holds or the time is up; answers the condition.
-inline bool WaitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
+inline bool WaitUntil(const std::function<bool()> &condition, int milliseconds = EventDeadlineMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -2,6 +2,7 @@
 // with two lengths or a body above the cap, and requests sent without waiting for their answers.
 
 #include "recordserver/standinclient.h"
+#include "support/eventdeadline.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -18,7 +19,7 @@ class TStandInConnections : public TStandInTest
 protected:
     QStringList Arguments() const override
     {
-        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("1")};
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("2")};
     }
 };
 
@@ -33,9 +34,9 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
         connection.Send(sent);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(connection.ReadUntilClosed(8000), QByteArray());
+        EXPECT_EQ(connection.ReadUntilClosed(EventDeadlineMs), QByteArray());
         EXPECT_EQ(connection.Socket.state(), QAbstractSocket::UnconnectedState);
-        EXPECT_GE(timer.elapsed(), 800);
+        EXPECT_GE(timer.elapsed(), 1800);
     }
 
     const QByteArray body = TROSOAPMessage().Encode(
@@ -44,12 +45,14 @@ TEST_F(TStandInConnections, AConnectionThatSendsNothingIsClosed)
     ASSERT_TRUE(trickle.Connected);
     trickle.Send(Head + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\n\r\n");
-    for (int part = 0; part < 3; ++part) {
-        QThread::msleep(600);
-        const qsizetype from = part * body.size() / 3;
-        trickle.Send(body.mid(from, (part + 1) * body.size() / 3 - from));
+    // Four gaps outlast the idle time; each leaves well over a second of it for the part to arrive, however
+    // busy the machine.
+    for (int part = 0; part < 4; ++part) {
+        QThread::msleep(700);
+        const qsizetype from = part * body.size() / 4;
+        trickle.Send(body.mid(from, (part + 1) * body.size() / 4 - from));
     }
-    EXPECT_TRUE(trickle.ReadUntilClosed(8000).contains("Telvo stand-in record server"));
+    EXPECT_TRUE(trickle.ReadUntilClosed(EventDeadlineMs).contains("Telvo stand-in record server"));
 }
 
 TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
@@ -57,7 +60,7 @@ TEST_F(TStandInConnections, TwoDifferentLengthsAreABadRequest)
     TRawConnection connection(Server);
     ASSERT_TRUE(connection.Connected);
     connection.Send(Head + "Content-Length: 5\r\nContent-Length: 50\r\n\r\n<soap" + QByteArray(45, ' '));
-    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 400"));
+    EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 400"));
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
@@ -67,7 +70,7 @@ TEST_F(TStandInConnections, ABodyAboveTheCapIsRefusedAtOnce)
     TRawConnection connection(Server);
     ASSERT_TRUE(connection.Connected);
     connection.Send(Head + "Content-Length: 67108865\r\n\r\n<soap");
-    EXPECT_TRUE(connection.ReadUntilClosed(8000).startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 413"));
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
@@ -139,6 +142,37 @@ TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
     }
 }
 
+// The limit on what a connection has received and not had answered is on what is owed now: a client that
+// keeps a few large requests ahead of their answers is answered, however much it sends over time.
+TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)
+{
+    constexpr int Requests = 20;
+    constexpr int Ahead = 4;
+    const QByteArray junk = Head + "Content-Length: 4194304\r\n\r\n" + QByteArray(4194304, 'x');
+    // Each answer waits, so that requests are always waiting behind the one carried out.
+    ASSERT_EQ(Server.Command(QStringLiteral("%1 delay 300").arg(Requests)),
+              QStringLiteral("ok %1 delay 300").arg(Requests));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    int sent = 0;
+    qsizetype answered = 0;
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (answered < Requests && connection.Socket.state() == QAbstractSocket::ConnectedState &&
+           timer.elapsed() < 60000) {
+        for (; sent < Requests && sent < answered + Ahead; ++sent)
+            connection.Send(junk);
+        connection.Socket.waitForReadyRead(100);
+        received += connection.Socket.readAll();
+        answered = AnswerBodies(received).size();
+    }
+    EXPECT_EQ(answered, Requests);
+    for (const QByteArray &body : AnswerBodies(received))
+        EXPECT_TRUE(body.contains("EROReadError")) << body.left(2000).toStdString();
+}
+
 // Here a request must be whole within three seconds.
 class TStandInRequestDeadline : public TStandInTest
 {
@@ -172,4 +206,32 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
               QStringLiteral("ok responding delay 5000"));
     TStandInClient client(Server);
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
+}
+
+// A server with few descriptors, whose idle connections are closed after five seconds.
+class TStandInFewDescriptors : public TStandInTest
+{
+protected:
+    void SetUp() override
+    {
+        Server.setDescriptorLimit(128);
+        TStandInTest::SetUp();
+    }
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+    }
+};
+
+// Connections that take every descriptor hold new clients back until they end, but do not set the
+// server trying to accept without end: its processor time stays small meanwhile.
+TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
+{
+    std::vector<std::unique_ptr<TRawConnection>> idle;
+    for (int i = 0; i < 130; ++i)
+        idle.push_back(std::make_unique<TRawConnection>(Server));
+    const double seconds = Server.CpuSeconds();
+    TStandInClient client(Server);
+    EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_LT(Server.CpuSeconds() - seconds, 1.0) << "processor seconds";
 }

@@ -146,7 +146,7 @@ protected:
     QStringList Arguments() const override
     {
         return {QStringLiteral("--register-on-logon"), QStringLiteral("--session-timeout"),
-                QStringLiteral("1")};
+                QStringLiteral("2")};
     }
 };
 
@@ -155,12 +155,13 @@ TEST_F(TStandInShortSessions, ASessionLapsesAfterItsTimeWithoutRequests)
     auto client = LoggedOn(QStringLiteral("s@example.org"));
     std::unique_ptr<ttelvoopenfiles> records;
     std::unique_ptr<ttelvosays> says;
-    // Each request starts the time again: four gaps outlast one time-out.
+    // Each request starts the time again: four gaps outlast one time-out. A gap leaves well over a second
+    // of the time-out for the request, however busy the machine.
     for (int i = 0; i < 4; ++i) {
-        QThread::msleep(400);
+        QThread::msleep(600);
         EXPECT_TRUE(client->Telvo->searchbycurrentuser(records, says)) << i;
     }
-    QThread::msleep(1300);
+    QThread::msleep(2600);
     EXPECT_TRUE(
         Raised([&] { client->Telvo->searchbycurrentuser(records, says); }).startsWith("EROSessionNotFound"));
     // Forgotten for good: a log-on is needed again.

@@ -13,6 +13,17 @@ using TStandInPasswords = TStandInTest;
 
 namespace {
 
+// A log-on with a wrong password for the account, from a client of its own.
+TROMessageContent WrongLogOn(const QString &account)
+{
+    TROMessageContent request =
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
+    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
+        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    return request;
+}
+
 // A client that sends wrong passwords for the account, each as soon as the last is refused, while it
 // is told to go on.
 class TGuesser
@@ -21,11 +32,7 @@ public:
     TGuesser(const TRecordServerProcess &server, const QString &account)
     {
         FChannel.setTargetURL(server.SOAPAddress());
-        TROMessageContent request =
-            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-        request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-            .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
-            .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+        const TROMessageContent request = WrongLogOn(account);
         TROSOAPMessage format;
         FRequest = TROHttpRequest{format.Encode(request), format.ContentType(), format.SOAPAction(request)};
     }
@@ -139,6 +146,32 @@ TEST_F(TStandInPasswords, GuessesSentAllAtOnceWaitAsTheyWouldOneByOne)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_EQ(refused(), 6);
     EXPECT_GE(timer.elapsed(), 7700);
+}
+
+// Guesses whose senders hung up before their turn are not checked: they would hold the account's own
+// user, behind the same address, for every wait they call for. The checks are counted by the server's
+// processor time, which the waits do not take.
+TEST_F(TStandInPasswords, GuessesOfClientsThatHungUpAreNotChecked)
+{
+    const QString account = QStringLiteral("hungup@example.org");
+    LoggedOn(account);
+    TStandInClient client(Server);
+    double seconds = Server.CpuSeconds();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
+    const double check = (Server.CpuSeconds() - seconds) / 3;
+
+    const QByteArray body = TROSOAPMessage().Encode(WrongLogOn(account));
+    for (int i = 0; i < 6; ++i) {
+        TRawConnection guess(Server);
+        ASSERT_TRUE(guess.Connected);
+        guess.Send("POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                   "Content-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    seconds = Server.CpuSeconds();
+    EXPECT_TRUE(client.LogOn(account, QStringLiteral("secret")));
+    EXPECT_LT(Server.CpuSeconds() - seconds, 3 * check) << "processor seconds; one check " << check;
 }
 
 class TStandInPasswordsWithoutRegistration : public TStandInTest

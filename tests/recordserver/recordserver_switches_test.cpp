@@ -171,8 +171,9 @@ TEST_F(TStandInSwitches, ACommandThatIsNotOneIsRefusedWithItsReason)
 TEST_F(TStandInSwitches, ADelayedAnswerArrivesLaterThroughTheAsynchronousProxy)
 {
     TStandInClient client(Server, true);
-    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 600")),
-              QStringLiteral("ok responding delay 600"));
+    // Long against the look at 300 ms, so that a busy machine cannot make the look come after the answer.
+    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 2000")),
+              QStringLiteral("ok responding delay 2000"));
     const std::shared_ptr<Iservicelogin_Async> proxy =
         Coservicelogin_Async::Create(client.Message, client.Channel);
     QElapsedTimer timer;
@@ -182,7 +183,8 @@ TEST_F(TStandInSwitches, ADelayedAnswerArrivesLaterThroughTheAsynchronousProxy)
     WaitUntil([&] { return timer.elapsed() >= 300; });
     EXPECT_FALSE(proxy->AnswerReceived());
     ASSERT_TRUE(WaitUntil([&] { return proxy->AnswerReceived(); }));
-    EXPECT_GE(timer.elapsed(), 600);
+    // The server's timer may fire up to a twentieth early.
+    EXPECT_GE(timer.elapsed(), 1900);
     EXPECT_EQ(proxy->Retrieve_responding(), QStringLiteral("Telvo stand-in record server 1.0"));
     EXPECT_FALSE(proxy->Busy());
 }

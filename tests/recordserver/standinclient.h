@@ -11,6 +11,7 @@
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsobjects.h"
+#include "support/eventdeadline.h"
 #include "support/qtprinters.h"
 #include "support/recordbuilder.h"
 #include "support/recordserverprocess.h"
@@ -180,13 +181,13 @@ public:
     {
         const QUrl address(server.BinaryAddress());
         Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
-        Connected = Socket.waitForConnected(5000);
+        Connected = Socket.waitForConnected(EventDeadlineMs);
     }
 
     void Send(const QByteArray &bytes)
     {
         Socket.write(bytes);
-        Socket.waitForBytesWritten(5000);
+        Socket.waitForBytesWritten(EventDeadlineMs);
     }
 
     // Everything the server sends until what came so far satisfies enough, the server closes the

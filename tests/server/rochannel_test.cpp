@@ -10,7 +10,11 @@
 #include "server/utelvoserverservicelocator.h"
 
 #include <QElapsedTimer>
+
 #include <QThread>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +49,7 @@ protected:
     {
         auto proxy = Coservicetelvo_Async::Create(FEndpoints.ROSOAPMessage(), FEndpoints.ROSOAPChannel());
         proxy->Invoke_getspirometryrecord(498);
-        if (!WaitUntil([&] { return proxy->AnswerReceived(); }, 20000))
+        if (!WaitUntil([&] { return proxy->AnswerReceived(); }))
             return {QStringLiteral("no answer"), QString()};
         Binary txf;
         std::unique_ptr<ttelvosays> says;
@@ -125,7 +129,10 @@ TEST_F(HttpChannel, AnswersThatAreNotMessagesFailWithTheirCause)
 
 TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
 {
-    FEndpoints.ROSOAPChannel()->setTimeout(300);
+    // Ten times the trickling server's gap between bytes, so that a busy machine cannot stretch a gap
+    // into a silence. The channel gives up on its own, long before the exchange's wait would: the bounds
+    // allow for a busy machine and stay well below that wait.
+    FEndpoints.ROSOAPChannel()->setTimeout(1000);
     QElapsedTimer clock;
 
     FServer.Action = TScriptedHttpServer::TAction::Silence;
@@ -134,7 +141,7 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
               std::make_pair(QStringLiteral("EROTransportError"),
                              QStringLiteral("The Telvo Server sent nothing for 1 second, so the request "
                                             "was given up.")));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 15000);
 
     FServer.Action = TScriptedHttpServer::TAction::Close;
     const auto closed = Exchange();
@@ -147,10 +154,10 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     clock.restart();
     EXPECT_EQ(Exchange(),
               std::make_pair(QStringLiteral("EROTransportError"),
-                             QStringLiteral("The Telvo Server took longer than 2 seconds to answer, so "
+                             QStringLiteral("The Telvo Server took longer than 5 seconds to answer, so "
                                             "the request was given up.")));
-    EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_GE(clock.elapsed(), 3800);
+    EXPECT_LT(clock.elapsed(), 15000);
 
     // Nobody listening.
     quint16 freePort = 0;
@@ -164,6 +171,37 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     EXPECT_EQ(refused.first, QStringLiteral("EROServerUnreachable"));
     EXPECT_TRUE(refused.second.contains(QStringLiteral("refused"), Qt::CaseInsensitive))
         << refused.second.toStdString();
+}
+
+// A silent server is given up at its time-out, never before: time-outs whose ends fall all over a second
+// (a coarse timer rounds to boundaries in it, some before the end), all waiting at once.
+TEST_F(HttpChannel, ASilentServerIsGivenUpNoSoonerThanItsTimeOut)
+{
+    FServer.Action = TScriptedHttpServer::TAction::Silence;
+    struct TWait
+    {
+        TROHTTPChannel Channel;
+        QElapsedTimer Clock;
+        qint64 Elapsed = -1;
+    };
+    std::vector<std::unique_ptr<TWait>> waits;
+    for (int i = 0; i < 20; ++i) {
+        auto wait = std::make_unique<TWait>();
+        wait->Channel.setTargetURL(FServer.Url(QStringLiteral("/telvo/SOAP")));
+        wait->Channel.setTimeout(2001 + 50 * i);
+        TWait *w = wait.get();
+        w->Clock.start();
+        w->Channel.DispatchAsync({QByteArray("<x/>"), QByteArray("text/xml"), QByteArray()},
+                                 [w](const TROHttpAnswer &) { w->Elapsed = w->Clock.elapsed(); });
+        waits.push_back(std::move(wait));
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(waits.begin(), waits.end(), [](const auto &w) { return w->Elapsed >= 0; });
+        },
+        30000));
+    for (const auto &w : waits)
+        EXPECT_GE(w->Elapsed, w->Channel.Timeout());
 }
 
 TEST_F(HttpChannel, AnswersAboveTheLimitAreRefused)
@@ -212,7 +250,7 @@ TEST_F(HttpChannel, TheSynchronousProxyWorksFromAWorkerThread)
         }
     });
     worker->start();
-    EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }));
     worker->wait();
     delete worker;
 

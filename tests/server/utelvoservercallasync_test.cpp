@@ -162,6 +162,7 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
     };
     const TSetUp sendNothing = [](TProbeCall &call, auto &, auto &, auto &) { call.SendNothing = true; };
     const TSetUp noWindow = [](auto &, auto &, TRecordingWait &wait, auto &) { wait.CannotShow = true; };
+    // Short against the time-out row's delay of the server's answer, whatever a busy machine adds.
     const TSetUp shortTimeout = [](auto &, auto &, auto &, TROHTTPChannel &channel) {
         channel.setTimeout(500);
     };
@@ -195,7 +196,7 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
          "failed free"},
         {"refused connection", {"refuse"}, none, {{failure, noConnection, HelpPageUrl(4458)}},
          "failed free unsent"},
-        {"time-out", {"delay 3000"}, shortTimeout,
+        {"time-out", {"delay 20000"}, shortTimeout,
          {{failure, unexpected + "The Telvo Server sent nothing for 1 second, so the request was given up.",
            "receive-link"}}, "failed free"},
         {"server answers false", {"resultfalse \"Account locked\" https://help.example/locked"}, none,
@@ -343,10 +344,12 @@ TEST(TTelvoServerAsyncCall, AProxyOfTheOtherServiceIsRefused)
 }
 
 // A timer may start a second call while the first waits (the batches do): the inner wait ends first,
-// whichever answer arrives first, and each call gets its own answer.
+// whichever answer arrives first, and each call gets its own answer. The inner call starts 50 ms into the
+// outer wait; the delays keep each answer seconds apart from the other and from that start, so that a busy
+// machine cannot change the order of the three.
 TEST_F(TServerCallTable, NestedWaitsUnwindInStackOrder)
 {
-    for (const auto &[outerDelay, innerDelay] : {std::pair{900, 100}, std::pair{100, 900}}) {
+    for (const auto &[outerDelay, innerDelay] : {std::pair{2500, 100}, std::pair{1000, 3000}}) {
         ASSERT_EQ(Server.Command(QStringLiteral("responding delay %1").arg(outerDelay)).left(2),
                   QStringLiteral("ok"));
         ASSERT_EQ(Server.Command(QStringLiteral("responding delay %1").arg(innerDelay)).left(2),

@@ -13,6 +13,7 @@
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
+#include "support/eventdeadline.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
@@ -33,7 +34,7 @@ inline bool WaitingForTheServer(QWidget *modal)
 }
 
 // Acts on the next modal window that ready accepts, as soon as it is open; other modal windows (the wait
-// form above all) are passed over. Fails the test when none is ready within 20 seconds, not counting
+// form above all) are passed over. Fails the test when none is ready within the event deadline, not counting
 // waits for the server. Chains of windows (a dialog, its wait forms, a batch) are answered by one call
 // per window, in order.
 inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<void(QWidget *)> act)
@@ -47,7 +48,7 @@ inline void WhenModalWindow(std::function<bool(QWidget *)> ready, std::function<
         const bool found = modal && ready(modal);
         if (WaitingForTheServer(modal))
             waited.restart();
-        if (!found && waited.elapsed() < 20000)
+        if (!found && waited.elapsed() < EventDeadlineMs)
             return;
         look->stop();
         look->deleteLater();
@@ -161,8 +162,8 @@ protected:
     virtual QStringList ServerArguments() const { return {}; }
 
     // Answers the next message-and-link dialog with OK and writes down its caption and text. The wait
-    // form, modal itself, comes first and is passed over; its time does not count against the 20
-    // seconds.
+    // form, modal itself, comes first and is passed over; its time does not count against the event
+    // deadline.
     void AnswerNextMessage()
     {
         QElapsedTimer waited;
@@ -174,7 +175,7 @@ protected:
             auto *dialog = qobject_cast<Tfshowmessageandurl *>(modal);
             if (WaitingForTheServer(modal))
                 waited.restart();
-            if (!dialog && waited.elapsed() < 20000)
+            if (!dialog && waited.elapsed() < EventDeadlineMs)
                 return;
             look->stop();
             look->deleteLater();

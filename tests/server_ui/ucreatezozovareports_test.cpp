@@ -16,6 +16,7 @@
 #include "server/upersonaldetailsobjects.h"
 #include "shell/ucontroller.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support/recordingsink.h"
 #include "support/settingsfolder.h"
 #include "support_gui/fixedtextmeasurer.h"
@@ -555,7 +556,8 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     EXPECT_TRUE(Shown(window).contains("No patient details available at the moment."));
     window.show();
     Notifier.newPatient(31, &Person, Details.Locked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitzwilliam, Annabel"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Shown(window).contains("Fitzwilliam, Annabel"); }, EventDeadlineMs));
     EXPECT_EQ(window.InternetPatientId(), 31);
     EXPECT_FALSE(window.ScrollBox()->isHidden());
 
@@ -565,7 +567,8 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     Person.FamilyName = QStringLiteral("Fitz-William");
     Notifier.patientChanged(ipctPersonalDetailsWithData, &Person, nullptr);
     EXPECT_TRUE(Shown(window).contains("Fitzwilliam, Annabel")) << "not before the next turn";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(window).contains("Fitz-William, Annabel"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Shown(window).contains("Fitz-William, Annabel"); }, EventDeadlineMs));
 
     QGuiApplication::clipboard()->clear();
     TScriptedMessageBoxes boxes;
@@ -576,4 +579,27 @@ TEST_F(TZozovaReportWindowTest, FollowsTheNotifiersPatient)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasFormat(QStringLiteral("image/svg+xml")));
     EXPECT_TRUE(copied->hasImage());
+}
+
+// The stored no-date value (details at their defaults carry 1 January 3000) and a zero date print as
+// "unknown", shaded, never as a date.
+TEST_F(TZozovaPatientReportTest, TheNoDateValuePrintsAsUnknown)
+{
+    for (const TDateTime none : {TDateTime(401769.0), TDateTime(0)}) {
+        Person.DOB = none;
+        Details.Editable()->setFirstExposure(none);
+        auto device = Draw();
+        if (none != 0)
+            SaveLook(Report.FirstPage(), QStringLiteral("zozova-patient-no-dates.png"));
+        const QStringList texts = Texts(*device);
+        EXPECT_FALSE(texts.contains("01/01/3000")) << texts.join('|').toStdString();
+        const QList<const TRecordingPaintDevice::TText *> exposure =
+            RowAfter(*device, "Date of first exposure to the causative agent");
+        ASSERT_FALSE(exposure.isEmpty());
+        EXPECT_EQ(exposure.first()->Text, "unknown");
+        EXPECT_TRUE(ShadedBehind(*device, *exposure.first()));
+        const QList<const TRecordingPaintDevice::TText *> dob = RowAfter(*device, "DOB");
+        ASSERT_FALSE(dob.isEmpty());
+        EXPECT_EQ(dob.first()->Text, "unknown");
+    }
 }

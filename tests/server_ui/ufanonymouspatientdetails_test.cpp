@@ -13,6 +13,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/typinglimitededit.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support_gui/lookfolder.h"
 
 #include <QApplication>
@@ -107,7 +108,13 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
         EXPECT_EQ(form->cboccupationalhistory->currentText(), "Not sure");
         EXPECT_FALSE(form->cbsmokinghistory->findText("Various") >= 0);
         EXPECT_TRUE(form->lexistingagents->isHidden());
+        // No date shows as none, never as the stored 01/01/3000.
+        EXPECT_EQ(form->dtpDOB->text(), "unknown");
+        EXPECT_EQ(form->dtpfirstexposure->text(), "unknown");
         form->grab().save(LookFolder() + QStringLiteral("audit-form-new.png"));
+        form->pcData->setCurrentIndex(1);
+        form->grab().save(LookFolder() + QStringLiteral("audit-form-new-clinical.png"));
+        form->pcData->setCurrentIndex(0);
         form->edtFirstName->setText(QStringLiteral("Ruth"));
         form->edtFamilyName->setText(QStringLiteral("Okafor"));
         form->PatientID->setText(QStringLiteral("RO-1"));
@@ -127,6 +134,7 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
                                                      .toString()
                                                      .toLatin1()));
     EXPECT_TRUE(details.contains(QStringLiteral("0.5 mg"))) << "the anonymous details as sent";
+    EXPECT_TRUE(details.contains(QStringLiteral("3000"))) << "the unknown first exposure is kept as stored";
     EXPECT_TRUE(details.contains(QRegularExpression(QStringLiteral("<workplace>[0-9A-F]{32}</workplace>"))))
         << "the workplace travels as its digest";
     for (const char *identifying : {"Ruth", "Okafor", "RO-1", "Acme", "1971"})
@@ -270,7 +278,7 @@ TEST_F(TAuditFormTest, TheMainWindowOpensTheAuditWindowsThroughTheRoads)
     EXPECT_EQ(main.ActiveChild(), patientReport);
 
     Notifier->newPatient(906);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patientReport->InternetPatientId() == 906; }, EventDeadlineMs));
     main.resize(1100, 800);
     patientReport->resize(760, 560);
     main.grab().save(LookFolder() + QStringLiteral("audit-main-window.png"));

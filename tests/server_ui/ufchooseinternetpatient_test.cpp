@@ -12,6 +12,7 @@
 #include "shell/ui/urecordpanel.h"
 #include "shell/ui/windowregistry.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support/recordingsink.h"
 #include "support/settingsfolder.h"
 #include "support_ui/windowtesting.h"
@@ -151,7 +152,7 @@ TEST_F(TChoosePatientTest, APatientWindowTellsOursFromNew)
     Announce(11, QStringLiteral("Lee"));
     TListeningPatientWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Calls.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Calls.isEmpty(); }, EventDeadlineMs));
     EXPECT_EQ(window.Calls, QStringList{"new 11"});
     EXPECT_EQ(window.GetPersonalDetails().FamilyName, QStringLiteral("Lee"));
     EXPECT_TRUE(window.GetValidDetails());
@@ -159,7 +160,7 @@ TEST_F(TChoosePatientTest, APatientWindowTellsOursFromNew)
     TInternetPersonalDetails renamed = ChooserPatient(11, QStringLiteral("Lee-Smith"));
     Notifier->patientChanged(ipctPersonalDetailsWithData, &renamed, nullptr);
     Announce(12, QStringLiteral("Shaw"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Calls.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Calls.size() == 3; }, EventDeadlineMs));
     EXPECT_EQ(window.Calls, (QStringList{"new 11", "ours 11", "new 12"}));
     EXPECT_EQ(window.InternetPatientId(), 12);
 }
@@ -177,7 +178,7 @@ TEST_F(TChoosePatientTest, ThePatientPanelNamesThePatientAndChoosesAnother)
     main.MDIArea()->addSubWindow(window);
     window->show();
     main.MDIArea()->setActiveSubWindow(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Calls.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Calls.isEmpty(); }, EventDeadlineMs));
     main.UpdateActions();
     EXPECT_TRUE(main.pCurrentPatient->isVisible());
     EXPECT_FALSE(main.pcurrentrecord->isVisible());
@@ -191,7 +192,7 @@ TEST_F(TChoosePatientTest, ThePatientPanelNamesThePatientAndChoosesAnother)
         dialog->bOk->click();
     });
     QTest::mouseClick(main.pCurrentPatient, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Calls.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Calls.size() == 2; }, EventDeadlineMs));
     EXPECT_EQ(window->Calls.last(), QStringLiteral("new 12"));
     EXPECT_EQ(Notifier->InternetPatientId(), 12);
     // Named from the file, also when no server gives the audit details.

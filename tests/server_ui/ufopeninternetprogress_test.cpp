@@ -177,6 +177,23 @@ TEST_F(TOpenChosenRecordsTest, ARecordWithAWaitingBackupOffersToSaveItFirst)
     EXPECT_EQ(Server.Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")).size(), 1);
 }
 
+// Chosen records that all failed to open (here: open already) give no ids, so that no report opens.
+TEST_F(TOpenChosenRecordsTest, NoIdsComeBackWhenNoneOpened)
+{
+    ASSERT_EQ(OpenWithProgress(Entries({1320})), 1);
+    WhenModalForm<Tfopeninternet>([](Tfopeninternet *dialog) {
+        if (dialog->DialogMode() != Tfopeninternet::dmSimple)
+            dialog->bMode->click();
+        TfrInternetRecordList &list = *dialog->frRecordsSimple;
+        list.lv->topLevelItem(list.indexofRecordId(1320))->setSelected(true);
+        dialog->bOpen->click();
+    });
+    AnswerTheBatch();
+    EXPECT_TRUE(OpenRecordsFromTelvoServer(Controller).isEmpty());
+    EXPECT_EQ(LastMessage(), QStringLiteral("0 records opened out of 1"));
+    EXPECT_EQ(Controller.TotalCount(), 1);
+}
+
 // Nothing to open: 0 out of 0. A record the file does not know opens read only. A record whose answer
 // cannot be read is a failure with its reason, and the batch goes on.
 TEST_F(TOpenChosenRecordsTest, FailuresAndUnknownRecords)

@@ -7,6 +7,8 @@
 #include "server/utelvoservermessages.h"
 #include "server/utelvoserverservicelocator.h"
 #include "serveruitesting.h"
+#include "support/eventdeadline.h"
+#include "support_gui/lookfolder.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -88,7 +90,7 @@ void DoubleClick(QTreeWidget &tree, QTreeWidgetItem *node)
 
 bool WaitForEnd(const TTestBatch &form)
 {
-    return QTest::qWaitFor([&] { return form.Finished(); }, 10000);
+    return QTest::qWaitFor([&] { return form.Finished(); }, EventDeadlineMs);
 }
 
 // The form comes from the cache, which may hand out one that an earlier test used.
@@ -172,7 +174,8 @@ TEST_F(BatchBaseTest, PauseRestartAndAJumpToAnotherIndex)
             Form->Button2->click();
     };
     Form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->lpaused->text() == QStringLiteral("Paused"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->lpaused->text() == QStringLiteral("Paused"); },
+                                EventDeadlineMs));
     QTest::qWait(350);
     EXPECT_EQ(Form->Log, QStringList{QStringLiteral("reset")} + ItemsInTurn(0, 2));
     EXPECT_EQ(Form->edtIndex->text(), QStringLiteral("2"));
@@ -305,4 +308,31 @@ TEST_F(BatchBaseServerTest, SlowServerCallsNeverOverlap)
         calls += request[QStringLiteral("operation")].toString() == QStringLiteral("responding");
     EXPECT_EQ(calls, 3);
     form->bok->click();
+}
+
+// A long message line wraps within the tree's width, so that its advice at the end shows: the row grows
+// to several lines and nothing needs sideways scrolling.
+TEST_F(BatchBaseTest, ALongMessageLineWrapsToShowItsWholeText)
+{
+    Form->resize(420, 400);
+    Form->show();
+    ASSERT_TRUE(WaitForEnd(*Form));
+    TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of saving"));
+    store.processUserMessage(
+        QString(),
+        QStringLiteral("The server has forgotten your login details. It automatically does "
+                       "this after half an hour or so of inactivity as a security measure. "
+                       "Please log on, try again and then everything will be alright."),
+        QString());
+    Form->AddResultMessages(false, QStringLiteral("Ann Lee"), store);
+    QTreeWidget &tree = *Form->tvresults;
+    tree.expandAll();
+    QApplication::processEvents();
+    const QTreeWidgetItem *line = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(line, nullptr);
+    const QRect row = tree.visualItemRect(line);
+    EXPECT_GE(row.height(), 3 * tree.fontMetrics().height()) << "wrapped over several lines";
+    EXPECT_LE(row.right(), tree.viewport()->width()) << "within the tree's width";
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
+    Form->grab().save(LookFolder() + QStringLiteral("batch-long-message.png"));
 }

@@ -64,7 +64,7 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
     const Case cases[] = {
         {"saved", {}, false, true, false, false},
         {"dropped connection", "drop", false, false, false, true},
-        {"time-out", "delay 2500", false, false, false, true},
+        {"time-out", "delay 30000", false, false, false, true},
         {"HTML page", "html 200", false, false, false, true},
         {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true},
         {"forgotten log-on", "expired", false, false, false, true},
@@ -93,7 +93,10 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         TRecordingSink sink;
         const qsizetype before = Server.Requests().size();
 
-        channel->setTimeout(1000);
+        // The time-out is short against the server's delay, and only where it is what is tested: every
+        // other answer may take as long as a busy machine makes it.
+        if (c.command.startsWith(QLatin1String("delay")))
+            channel->setTimeout(1000);
         EXPECT_EQ(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, false), c.saved)
             << sink.Messages.join(QLatin1Char('|')).toStdString();
         channel->setTimeout(timeout);

@@ -10,11 +10,15 @@
 #include "support/scriptedshellquestions.h"
 #include "support/settingsfolder.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -193,4 +197,36 @@ TEST_F(SaveRoadTest, SaveAllSavesTheChangedRecordsAndCountsThem)
     EXPECT_FALSE(AnySavableChanged(controller));
     EXPECT_TRUE(QFile::exists(Path("one.TXF")) && QFile::exists(Path("three.TXF")));
     EXPECT_FALSE(QFile::exists(Path("two.TXF")));
+}
+
+// The word of a save goes at the saved record's next change or closing, or after a few seconds when
+// nothing happens to it; a later hint is not its to clear.
+TEST_F(SaveRoadTest, TheWordOfASaveLastsUntilTheRecordChangesOrAFewSecondsPass)
+{
+    const auto waitForEmptyHint = [this] {
+        QDeadlineTimer deadline(30000);
+        while (HintLine.Hints.last() != QString() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        return HintLine.Hints.last() == QString();
+    };
+    const QString saved = QStringLiteral("Record saved successfully");
+    const struct
+    {
+        const char *What;
+        std::function<void(std::unique_ptr<TSpirometryRecordContainer> &)> After;
+    } cases[] = {
+        {"a change", [](auto &record) { record->Editable()->Demographic()->setFirstName("Changed"); }},
+        {"a new event", [](auto &record) { record->Editable()->AddEvent(oeGoToBed, At(0, 23)); }},
+        {"closing", [](auto &record) { record.reset(); }},
+        {"nothing", [](auto &) {}},
+    };
+    for (const auto &c : cases) {
+        HintLine.Hints.clear();
+        auto record = Changed(QStringLiteral("Kept.txf"));
+        ASSERT_TRUE(SaveRecord(*record, false)) << c.What;
+        ASSERT_EQ(HintLine.Hints, QStringList{saved}) << c.What;
+        c.After(record);
+        EXPECT_TRUE(waitForEmptyHint()) << c.What;
+        EXPECT_EQ(HintLine.Hints, (QStringList{saved, QString()})) << c.What << " clears once";
+    }
 }

@@ -429,3 +429,33 @@ TEST_F(MainWindowTest, EveryToolBarButtonHasAPictureCrispAtEitherScale)
         }
     }
 }
+
+namespace {
+
+// A child window of one server patient, as the audit patient report is.
+class TServerPatientWindow : public TJarnMDIChild, public IInternetPatientWindow
+{
+public:
+    int InternetPatientId() const override { return 7; }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, PatientDemographicsIsDisabledWhileAServerPatientWindowIsActive)
+{
+    Open(WeekRecord("Ann"));
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->actnHeaderData->isEnabled());
+    auto *patient = new TServerPatientWindow;
+    patient->setWidget(new QLineEdit);
+    Window->MDIArea()->addSubWindow(patient);
+    patient->show();
+    Window->ShowChild(patient);
+    Settle();
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->actnHeaderData->isEnabled());
+    patient->close();
+    Settle();
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->actnHeaderData->isEnabled());
+}

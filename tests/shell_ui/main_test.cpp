@@ -16,6 +16,7 @@
 #include "shell/ui/urecordpanel.h"
 #include "shell/ui/windowregistry.h"
 #include "shellwindowtesting.h"
+#include "support/eventdeadline.h"
 #include "support/recordingsink.h"
 
 #include "foundation/jarntypedlists.h"
@@ -488,12 +489,13 @@ TEST_F(MainWindowTest, WithAServerTheAfterShowTimerSetsTheEndpointsAndLogsOnThro
         EXPECT_FALSE(Window->actnNewInternetRecord->isEnabled());
     }
     Window->taftershow->start();
-    QTest::qWait(150);
+    const bool crashed = QTest::qWaitFor([&] { return !crashes.isEmpty(); }, EventDeadlineMs);
     RegisterCrashNotice({});
     qputenv("XDG_DATA_HOME", dataHome);
     EXPECT_EQ(server.Endpoints, (QStringList{"http://server.example/x/bin", "http://server.example/x/SOAP"}));
     EXPECT_EQ(server.LogOns, 1);
-    ASSERT_EQ(crashes.size(), 1) << "the exception reached the crash handler, not the event loop";
+    ASSERT_TRUE(crashed) << "the exception reached the crash handler, not the event loop";
+    ASSERT_EQ(crashes.size(), 1);
     EXPECT_TRUE(crashes[0].contains("the log-on failed unexpectedly"));
     EXPECT_TRUE(Window->isVisible());
 

@@ -10,9 +10,11 @@
 #include "shell/ui/uheaderdataentry.h"
 #include "support/recordbuilder.h"
 #include "support/scriptedanswers.h"
+#include "support_gui/lookfolder.h"
 #include "support_ui/windowtesting.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -359,3 +361,39 @@ TEST_F(HeaderDataEntryTest, AReadOnlyRecordIsShownWithOkDisabled)
 }
 
 } // namespace
+
+// The date of birth is typed as the user writes it over "unknown", Tab leaves for the next field, and
+// OK stores the date with the age it gives; the calendar of an unknown date opens forty years back.
+TEST_F(HeaderDataEntryTest, ADateOfBirthTypedOverUnknownIsTakenWithItsAge)
+{
+    auto record = RoundedRecord();
+    const QString age = QString::number(int((record->StartDate() - EncodeDate(1971, 3, 14)) / 365.25L));
+    EXPECT_EQ(Edit(*record,
+                   [&age](TfHeaderDataEntry &dialog) {
+                       QApplication::setActiveWindow(&dialog);
+                       EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                       dialog.pcData->setCurrentIndex(0);
+                       QDateEdit &box = *dialog.dtpDOB;
+                       QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 6, box.height() / 2));
+                       QCalendarWidget *calendar = box.calendarWidget();
+                       EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year() - 40);
+                       calendar->window()->grab().save(LookFolder() +
+                                                       QStringLiteral("dob-calendar-unknown.png"));
+                       calendar->window()->hide();
+                       box.setFocus();
+                       QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+                       QTest::keyClicks(&box, QStringLiteral("14/3/1971"));
+                       dialog.window()->grab().save(LookFolder() + QStringLiteral("dob-typing.png"));
+                       QTest::keyClick(&box, Qt::Key_Tab);
+                       EXPECT_FALSE(box.hasFocus()) << "Tab leaves the field";
+                       EXPECT_EQ(box.text(), QStringLiteral("14/03/1971"));
+                       EXPECT_EQ(dialog.neAge->text(), age) << "leaving the field gives the age";
+                       dialog.window()->grab().save(LookFolder() + QStringLiteral("dob-typed.png"));
+                       Ok(dialog);
+                   }),
+              QDialog::Accepted);
+    const TDemographicReadOnly &header = *record->Locked()->Demographic();
+    EXPECT_EQ(header.DOB(), EncodeDate(1971, 3, 14));
+    EXPECT_TRUE(header.DOBEntered());
+    EXPECT_EQ(QString::number(header.Age()), age);
+}

@@ -13,6 +13,7 @@
 
 #include "foundation/brackets.h"
 #include "foundation/ui/integeredit.h"
+#include "support/eventdeadline.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -598,7 +599,7 @@ TEST_F(DataSheetEditingTest, DraggingOverCellsSelectsThemAndPastTheEdgeScrollsTh
     const QPoint beyond(last.right() + 60, last.center().y());
     Mouse(sheet, QEvent::MouseMove, beyond);
     EXPECT_EQ(sheet->FirstDayDate(), first + 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->FirstDayDate() >= first + 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->FirstDayDate() >= first + 2; }, EventDeadlineMs));
     Mouse(sheet, QEvent::MouseButtonRelease, beyond);
     const TDateTime scrolled = sheet->FirstDayDate();
     ASSERT_TRUE(sheet->HasSelection());

@@ -138,6 +138,8 @@ TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWh
         b.Event(oeWakeUp, At(day, 6)).Reading(At(day, 6, 10), 450).Reading(At(day, 20), 480);
         b.Event(oeGoToBed, At(day, 23));
     });
+    // The cell editor's caret would repaint its cell whenever it blinks, which a slow run catches.
+    const TSteadyCaret caret;
     TSpirometryRecordContainer *record = Open(builder.Build());
     auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
     ASSERT_TRUE(sheet);

@@ -1,5 +1,7 @@
 #include "support/recordserverprocess.h"
 
+#include "support/eventdeadline.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <optional>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifndef TELVO_RECORD_SERVER
@@ -23,7 +26,7 @@ namespace {
 
 // A sanitized server takes a moment to start; a loaded CI machine, several.
 constexpr int StartMilliseconds = 30000;
-constexpr int CommandMilliseconds = 10000;
+constexpr int CommandMilliseconds = EventDeadlineMs;
 const QString DatabaseName = QStringLiteral("records.sqlite");
 
 // An account's password as --add-user stored it.
@@ -163,6 +166,12 @@ bool TRecordServerProcess::Launch(const QStringList &arguments)
         FArguments << QStringLiteral("--database") << FDatabaseFile;
     FArguments << arguments;
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    FProcess.setProcessEnvironment(FEnvironment);
+    if (FDescriptorLimit > 0)
+        FProcess.setChildProcessModifier([limit = static_cast<rlim_t>(FDescriptorLimit)] {
+            const rlimit descriptors{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &descriptors);
+        });
     FProcess.start(Executable(), FArguments);
     if (!FProcess.waitForStarted(StartMilliseconds)) {
         FError = QStringLiteral("%1 did not start: %2").arg(Executable(), FProcess.errorString());
@@ -207,9 +216,9 @@ int TRecordServerProcess::Stop()
     if (FProcess.state() == QProcess::NotRunning)
         return -1;
     ::kill(static_cast<pid_t>(FProcess.processId()), SIGTERM);
-    if (!FProcess.waitForFinished(10000)) {
+    if (!FProcess.waitForFinished(EventDeadlineMs)) {
         ::kill(static_cast<pid_t>(FProcess.processId()), SIGKILL);
-        FProcess.waitForFinished(10000);
+        FProcess.waitForFinished(EventDeadlineMs);
         return -1;
     }
     ErrorOutput();

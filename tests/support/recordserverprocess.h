@@ -36,6 +36,10 @@ public:
     bool Start(const QStringList &arguments = {});
     // Before Start: without the request log, as a server on a site runs (Requests() is then empty).
     void setLogRequests(bool log) { FLogRequests = log; }
+    // Before Start: the most descriptors the server may open (0: as many as this process may).
+    void setDescriptorLimit(int limit) { FDescriptorLimit = limit; }
+    // Before Start: a variable of the server's environment, in place of this process's value.
+    void setEnvironmentValue(const QString &name, const QString &value) { FEnvironment.insert(name, value); }
     // Ends it by its process id (SIGTERM, then SIGKILL after 10 s) and answers its exit code: 0 for a
     // clean end; -1 when it was not running.
     int Stop();
@@ -84,5 +88,7 @@ private:
     QString FRequestLog;
     QStringList FArguments;
     bool FLogRequests = true;
+    QProcessEnvironment FEnvironment = QProcessEnvironment::systemEnvironment();
+    int FDescriptorLimit = 0;
     QByteArray FErrorOutput;
 };

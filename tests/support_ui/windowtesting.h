@@ -3,6 +3,7 @@
 // catching the addresses the program opens.
 
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "support/eventdeadline.h"
 #include "support/qtprinters.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ inline QList<QPointer<QTimer>> &ModalWatchers()
 }
 
 // Runs answer on the modal dialog that the code under test opens next, as soon as the event loop finds
-// it open; fails the test when none opens within five seconds, or when the answer leaves it open (and
+// it open; fails the test when none opens within the event deadline, or when the answer leaves it open (and
 // then closes it, or hides it when it refuses to close while busy, so that its modal loop ends and the
 // test goes on).
 inline void WhenModal(std::function<void(QWidget *)> answer)
@@ -41,7 +42,7 @@ inline void WhenModal(std::function<void(QWidget *)> answer)
     look->setInterval(5);
     QObject::connect(look, &QTimer::timeout, look, [look, waited, answer] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && waited.elapsed() < 5000)
+        if (!modal && waited.elapsed() < EventDeadlineMs)
             return;
         look->stop();
         look->deleteLater();
@@ -113,4 +114,19 @@ public:
 
 public slots:
     void Open(const QUrl &url) { Opened.append(url); }
+};
+
+// Holds the text caret still while it lives. Its blinking is the platform's: it repaints the editor and
+// what lies under it twice a second, and a slow run lasts long enough to catch a blink in whatever it
+// watches being painted or timed.
+class TSteadyCaret
+{
+public:
+    TSteadyCaret() : FFlashTime(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+    ~TSteadyCaret() { QApplication::setCursorFlashTime(FFlashTime); }
+    TSteadyCaret(const TSteadyCaret &) = delete;
+    TSteadyCaret &operator=(const TSteadyCaret &) = delete;
+
+private:
+    int FFlashTime;
 };

@@ -3,6 +3,8 @@
 #include "foundation/strings_text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace {
@@ -13,6 +15,10 @@ QMessageBox::StandardButton ShowQMessageBox(const TMessageBoxRequest &request)
     QMessageBox box(request.Icon, request.Caption, DisplayedLineBreaks(request.Text), request.Buttons,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // A short message would make the box too narrow for its caption, which the title bar then cuts.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(WindowWidthForTitle(request.Caption), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (request.DefaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.DefaultButton);
     if (request.EscapeAnswersCancel && !(request.Buttons & QMessageBox::Cancel)) {
@@ -40,6 +46,15 @@ void SetMessageBoxFunction(TMessageBoxFunction function)
 QString ApplicationTitle()
 {
     return QApplication::applicationDisplayName();
+}
+
+int WindowWidthForTitle(const QString &title)
+{
+    // The icon, the close, minimise and maximise buttons and the title bar's margins.
+    constexpr int TitleBarAllowance = 140;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + TitleBarAllowance;
 }
 
 QMessageBox::StandardButton CaptionedMessageBox(const TMessageBoxRequest &request)

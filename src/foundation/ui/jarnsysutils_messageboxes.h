@@ -28,6 +28,10 @@ void SetMessageBoxFunction(TMessageBoxFunction function);
 // The application's title: the caption of plain messages and questions.
 QString ApplicationTitle();
 
+// The width a window needs to show the whole of its title in the title bar: the text in a bold font,
+// with room for the icon and the buttons beside it.
+int WindowWidthForTitle(const QString &title);
+
 // Main thread only.
 QMessageBox::StandardButton CaptionedMessageBox(const TMessageBoxRequest &request);
 QMessageBox::StandardButton

@@ -4,6 +4,7 @@
 #include "foundation/helppages.h"
 #include "foundation/strings_text.h"
 #include "foundation/ui/jarnpanel.h"
+#include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/linklabel.h"
 
 #include <QGuiApplication>
@@ -104,11 +105,15 @@ void Tfshowmessageandurl::SizeToMessage(const QString &message, const QString &l
         int(std::lround(std::sqrt(double(boxHeight) * MeasureWidth * MessageWidth2HeightDesiredRatio)));
     if (left + wanted + margin > maxWidth)
         wanted = maxWidth - left - margin;
+    // The dialog is at least as wide as its title bar needs for the whole caption.
+    const int titleBox = std::min(maxWidth, WindowWidthForTitle(windowTitle())) - left - margin;
+    wanted = std::max(wanted, titleBox);
     int boxWidth = MeasureWidth;
     if (wanted > MeasureWidth) {
         wanted = std::min(wanted, screenRect.width() - left - margin);
         const QRect measured = Measured(metrics, message, wanted);
-        boxWidth = measured.width() <= MeasureWidth ? MeasureWidth : wanted;
+        boxWidth =
+            std::max(measured.width() <= MeasureWidth ? MeasureWidth : wanted, std::min(titleBox, wanted));
         boxHeight = measured.height() + 2;
     }
     boxHeight += OK->height();

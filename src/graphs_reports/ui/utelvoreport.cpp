@@ -256,8 +256,20 @@ void TfTelvoReport::RecordChangedRecheck()
     } catch (const std::exception &e) {
         // A report that cannot be made shows nothing rather than half of itself.
         ShowNoData(ExceptionMessage(e));
-        GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
+        TellWhyNoReport(ExceptionMessage(e));
     }
+}
+
+void TfTelvoReport::TellWhyNoReport(const QString &reason)
+{
+    if (SerialSpirometryRecord() != FToldRecord) {
+        FToldRecord = SerialSpirometryRecord();
+        FToldReasons.clear();
+    }
+    if (FToldReasons.contains(reason) || !window()->isEnabled())
+        return;
+    FToldReasons.insert(reason);
+    GraphWindowSink().processUserMessage(QString(), reason, QString());
 }
 
 void TfTelvoReport::ShowNoData(const QString &reason)

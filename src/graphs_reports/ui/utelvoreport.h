@@ -14,6 +14,8 @@
 #include "graphs_reports/ui/udayselection.h"
 #include "shell/ui/ucurrentpatientmdi.h"
 
+#include <QSet>
+
 #include <memory>
 
 class QLabel;
@@ -94,6 +96,9 @@ private:
     TJarnReportScreenPage *ShownPage() const;
     bool BuildPrinterReport();
     TJarnPrinterReport PrinterReport() const;
+    // The window says at every change why it shows no report; a box says it at most once per record
+    // and reason, and never while the main window is busy (a save, for example).
+    void TellWhyNoReport(const QString &reason);
 
     std::unique_ptr<TTelvoPrinterReportGenerator> printerreport;
     std::unique_ptr<TTelvoScreenCombinedReportGenerator> screenReport;
@@ -103,6 +108,8 @@ private:
     int SMouseY = 0;
     Qt::KeyboardModifiers SState;
     bool FShownOnce = false;
+    const TSpirometryRecordContainer *FToldRecord = nullptr;
+    QSet<QString> FToldReasons;
     QWidget *FTabs[TTelvoScreenCombinedReportGenerator::SectionCount];
     QScrollArea *FScrollBoxes[TTelvoScreenCombinedReportGenerator::SectionCount];
     QLabel *FWarnings[TTelvoScreenCombinedReportGenerator::SectionCount];

@@ -6,6 +6,7 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageaddtomemo.h"
 #include "foundation/ui/wizardstep.h"
+#include "foundation/ui/wrappedtreelines.h"
 #include "integration/ui/uusermessageaddtotreeview.h"
 
 #include <QCheckBox>
@@ -94,6 +95,7 @@ TfImportSuppInfo::TfImportSuppInfo(QWidget *parent)
     mresults->setReadOnly(true);
     mresults->setLineWrapMode(QPlainTextEdit::NoWrap);
     tvresults->setHeaderHidden(true);
+    WrapLongLines(*tvresults);
     edtcsv->setObjectName(QStringLiteral("edtcsv"));
     clbColumns->setObjectName(QStringLiteral("clbColumns"));
     clbFolders->setObjectName(QStringLiteral("clbFolders"));

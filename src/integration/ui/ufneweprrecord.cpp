@@ -1,6 +1,7 @@
 #include "integration/ui/ufneweprrecord.h"
 
 #include "foundation/telvoconstants_options.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -89,7 +90,7 @@ void FillList(QListWidget &list, const QStringList &texts, bool checkable)
 TfNewEPRRecord::TfNewEPRRecord(QWidget *parent)
     : TfHeaderDataEntry(parent), wsNew(new TWizardStep), tsChoosePatient(new QWidget),
       lvPatients(new QTreeWidget), tsWarnings(new QWidget), clbBigDealWarnings(new TJarnCheckListBox),
-      clbWarnings(new QListWidget), dtpStartDate(new QDateEdit),
+      clbWarnings(new QListWidget), dtpStartDate(new TDateEdit),
       lblStartDate(new QLabel(QStringLiteral("Start Date"))),
       bprevious(new QPushButton(QStringLiteral("Previous"))), bnext(new QPushButton(QStringLiteral("Next"))),
       FData(std::make_unique<TNewRecordData>())

@@ -1,6 +1,7 @@
 #include "integration/ui/ufopenepr.h"
 
 #include "foundation/telvoconstants.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/multilinecombobox.h"
@@ -41,10 +42,9 @@ TDateTime PickedDate(const QDateEdit &picker)
 
 QDateEdit *DatePicker(const QDate &date)
 {
-    auto *picker = new QDateEdit(date);
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setCalendarPopup(true);
+    auto *picker = new TDateEdit;
     picker->setDateRange(QDate(1899, 12, 30), QDate(3000, 1, 1));
+    picker->setDate(date);
     return picker;
 }
 

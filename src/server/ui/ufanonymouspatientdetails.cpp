@@ -5,6 +5,7 @@
 #include "foundation/mainformservices.h"
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "server/ui/ufrinternetpatientlist.h"
@@ -51,8 +52,13 @@ QString AuditDetailsFile()
     return options ? options->InternetPersonalDetailsFilename() : QString();
 }
 
+// The pickers' lowest date, below any they take, stands for no date and shows "unknown".
+const QDate AuditUnknownDate(1899, 12, 31);
+
 QDate AuditQDate(TDateTime date)
 {
+    if (date == AuditNoDate || date == 0)
+        return AuditUnknownDate;
     int year = 0, month = 0, day = 0;
     DecodeDate(date, year, month, day);
     return QDate(year, month, day);
@@ -61,7 +67,8 @@ QDate AuditQDate(TDateTime date)
 TDateTime AuditDateOf(const QDate &date)
 {
     TDateTime result = AuditNoDate;
-    if (!date.isValid() || !TryEncodeDate(date.year(), date.month(), date.day(), result))
+    if (!date.isValid() || date <= AuditUnknownDate ||
+        !TryEncodeDate(date.year(), date.month(), date.day(), result))
         return AuditNoDate;
     return result;
 }
@@ -104,7 +111,7 @@ QLabel *AuditNote(const QString &text)
 
 Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     : TJarnForm(parent), pcData(new QTabWidget), edtFirstName(new QLineEdit), edtMiddleNames(new QLineEdit),
-      edtFamilyName(new QLineEdit), PatientID(new TTypingLimitedEdit(14)), dtpDOB(new QDateEdit),
+      edtFamilyName(new QLineEdit), PatientID(new TTypingLimitedEdit(14)), dtpDOB(new TDateEdit),
       cbRace(AuditChoiceList(QStringLiteral("cbRace"))), neHeight(new QDoubleSpinBox),
       cbSex(AuditChoiceList(QStringLiteral("cbSex"))),
       cboamorelikelythannot(AuditChoiceList(QStringLiteral("cboamorelikelythannot"))),
@@ -113,7 +120,7 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
       cbsmokinghistory(AuditChoiceList(QStringLiteral("cbsmokinghistory"))),
       cbatopy(AuditChoiceList(QStringLiteral("cbatopy"))),
       cbpreviousasthma(AuditChoiceList(QStringLiteral("cbpreviousasthma"))), edtpd20atwork(new QLineEdit),
-      edtpd20awayfromwork(new QLineEdit), dtpfirstexposure(new QDateEdit),
+      edtpd20awayfromwork(new QLineEdit), dtpfirstexposure(new TDateEdit),
       cbregion(AuditChoiceList(QStringLiteral("cbregion"))),
       cboccupationalhistory(AuditChoiceList(QStringLiteral("cboccupationalhistory"))),
       cbfev1fvc(AuditChoiceList(QStringLiteral("cbfev1fvc"))),
@@ -143,8 +150,9 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     for (QDateEdit *picker : {dtpDOB, dtpfirstexposure}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        picker->setMinimumDate(QDate(1900, 1, 1));
-        picker->setMaximumDate(QDate(3000, 1, 1));
+        picker->setMinimumDate(AuditUnknownDate);
+        picker->setMaximumDate(QDate(2999, 12, 31));
+        picker->setSpecialValueText(QStringLiteral("unknown"));
     }
     dtpDOB->setObjectName(QStringLiteral("dtpDOB"));
     dtpfirstexposure->setObjectName(QStringLiteral("dtpfirstexposure"));
@@ -382,8 +390,7 @@ void Tfanonymouspatientdetails::ShowDetails()
     t4s(*cbpreviousasthma, details.preExistingAsthma());
     edtpd20atwork->setText(details.PD20AtWork());
     edtpd20awayfromwork->setText(details.PD20AwayFromWork());
-    dtpfirstexposure->setDate(
-        AuditQDate(details.FirstExposure() == 0 ? AuditNoDate : details.FirstExposure()));
+    dtpfirstexposure->setDate(AuditQDate(details.FirstExposure()));
     const auto timeline = [](QComboBox &box, TAuditTimeline value) {
         SelectAuditText(box, AuditTimelineToString(value));
     };
@@ -435,10 +442,9 @@ void Tfanonymouspatientdetails::WriteBack()
     FPersonalDetails.MiddleNames = edtMiddleNames->text();
     FPersonalDetails.FamilyName = edtFamilyName->text();
     FPersonalDetails.PatientId = PatientID->text();
-    const TDateTime dob = AuditDateOf(dtpDOB->date());
-    // The time of day of the stored date stays while the date is unchanged.
-    if (std::floor(FPersonalDetails.DOB) != dob)
-        FPersonalDetails.DOB = dob;
+    // The stored date (its time of day, or a zero for none) stays while the picker shows it unchanged.
+    if (dtpDOB->date() != AuditQDate(std::floor(FPersonalDetails.DOB)))
+        FPersonalDetails.DOB = AuditDateOf(dtpDOB->date());
     FPersonalDetails.PatientHeight = float(neHeight->value());
     // A list that shows nothing was left alone: the stored answer (one the list cannot show) stays.
     if (cbSex->currentIndex() >= 0)

@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/helppages.h"
+#include "foundation/telvoconstants.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/ui/wizardstep.h"
@@ -29,6 +30,12 @@ namespace {
 
 constexpr int ImportHelpPage = 4683;
 constexpr int OpeningHelpPage = 4705;
+
+// The stored no-date value is never shown as a date.
+QString BirthDate(TDateTime date)
+{
+    return date == 0 || date == UnknownDate ? QStringLiteral("unknown") : DateToDMY(date);
+}
 
 // "imported (yours)".
 QString Both(const QString &imported, const QString &current)
@@ -262,7 +269,7 @@ bool Tfimportpatientdetails::PrepareConflicts()
                                           Both(conflict.Imported->FamilyName, conflict.Current->FamilyName));
         frPatientConflicts->setPID(row, Both(conflict.Imported->PatientId, conflict.Current->PatientId));
         frPatientConflicts->setDOB(row,
-                                   Both(DateToDMY(conflict.Imported->DOB), DateToDMY(conflict.Current->DOB)));
+                                   Both(BirthDate(conflict.Imported->DOB), BirthDate(conflict.Current->DOB)));
     }
     frRecordConflicts->AutoSizeColumns();
     frPatientConflicts->AutoSizeColumns();

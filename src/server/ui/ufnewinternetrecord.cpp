@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/ui/wizardstep.h"
@@ -90,7 +91,7 @@ QString PersonalDetailsFile()
 TfNewInternetRecord::TfNewInternetRecord(QWidget *parent)
     : TfHeaderDataEntry(parent), wsNew(new TWizardStep),
       bprevious(new QPushButton(QStringLiteral("Previous"))), bnext(new QPushButton(QStringLiteral("Next"))),
-      lblsd(new QLabel(QStringLiteral("Start Date"))), dtpStartDate(new QDateEdit),
+      lblsd(new QLabel(QStringLiteral("Start Date"))), dtpStartDate(new TDateEdit),
       rbnewpatient(
           new QRadioButton(QStringLiteral("This is the first record I have entered for this patient"))),
       rbexistingpatient(new QRadioButton(

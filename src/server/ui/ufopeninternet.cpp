@@ -2,6 +2,7 @@
 
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/utelvoserverlistrecordsinframe.h"
@@ -65,8 +66,8 @@ QWidget *LabelledInputs(std::initializer_list<std::pair<QString, QWidget *>> inp
 
 Tfopeninternet::Tfopeninternet(QWidget *parent)
     : TJarnForm(parent), edtPID(new QLineEdit(this)), edtFirstName(new QLineEdit(this)),
-      edtFamilyName(new QLineEdit(this)), edtCompany(new QLineEdit(this)), dtpFrom(new QDateEdit(this)),
-      dtpTo(new QDateEdit(this)), mpidlist(new QPlainTextEdit(this)), lvNew(new TInternetListView(this)),
+      edtFamilyName(new QLineEdit(this)), edtCompany(new QLineEdit(this)), dtpFrom(new TDateEdit(this)),
+      dtpTo(new TDateEdit(this)), mpidlist(new QPlainTextEdit(this)), lvNew(new TInternetListView(this)),
       bOpen(new QPushButton(tr("Open"), this)), btnCancel(new QPushButton(tr("Cancel"), this)),
       bMode(new QPushButton(this))
 {

@@ -184,7 +184,8 @@ QList<int> OpenRecordsFromTelvoServer(TFileController &controller)
     if (dialog->exec() != QDialog::Accepted)
         return {};
     const TInternetPersonalDetailsList &chosen = dialog->GetPersonalDetails();
-    OpenInternetRecordsWithProgress(controller, chosen, {loNoAddToMRU});
+    if (OpenInternetRecordsWithProgress(controller, chosen, {loNoAddToMRU}) == 0)
+        return {};
     QList<int> ids;
     for (int i = 0; i < chosen.Count(); ++i)
         ids << chosen.getByIndex(i)->InternetRecordId;

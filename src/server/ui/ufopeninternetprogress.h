@@ -51,5 +51,6 @@ int OpenInternetRecordsWithProgress(TFileController &controller, const TInternet
 
 // The road of "Open" while logged on: the options' patient-details file must open and exist, the user
 // picks records in the open-from-server dialog, and the batch opens them without adding them to the
-// recent files. Answers the server record ids chosen; none when a check fails or the user cancels.
+// recent files. Answers the server record ids chosen; none when a check fails, the user cancels or no
+// record opened.
 QList<int> OpenRecordsFromTelvoServer(TFileController &controller);

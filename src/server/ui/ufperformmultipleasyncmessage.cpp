@@ -2,6 +2,7 @@
 
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "foundation/ui/wrappedtreelines.h"
 #include "foundation/uusermessagestoreinmemory.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,8 @@ Tfperformmultipleasyncmessages::Tfperformmultipleasyncmessages(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     tvresults->setHeaderHidden(true);
+    // A message's advice is at its end: the whole line shows.
+    WrapLongLines(*tvresults);
     tvresults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvresults->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(tvresults, &QTreeWidget::itemDoubleClicked, this,

@@ -3,6 +3,7 @@
 #include "document/printtarget.h"
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "graphs_reports/ui/graphwindowservices.h"
@@ -40,7 +41,7 @@ QString CentreReportDetailsFile()
 } // namespace
 
 TfZozovaReportUser::TfZozovaReportUser(QWidget *parent)
-    : TJarnMDIChild(parent), dtpStartDate(new QDateEdit), dtpenddate(new QDateEdit),
+    : TJarnMDIChild(parent), dtpStartDate(new TDateEdit), dtpenddate(new TDateEdit),
       bupdate(new QPushButton(QStringLiteral("Update")))
 {
     setObjectName(QStringLiteral("fZozovaReportUser"));

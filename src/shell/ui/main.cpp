@@ -206,6 +206,12 @@ void TMainForm::SetHint(const QString &text)
     Foot->pHint->repaint();
 }
 
+void TMainForm::ClearHint(const QString &text)
+{
+    if (Foot->pHint->text() == text)
+        SetHint(QString());
+}
+
 IWaitBar *TMainForm::getSingleWaitBar()
 {
     return Foot->getSingleWaitBar();
@@ -660,11 +666,15 @@ void TMainForm::UpdateStatusBar()
         return;
     }
     const TDemographicReadOnly &demographic = *FCurrentRecord->Locked()->Demographic();
-    // The interpretation the active window shows, which may lack steps the record could not support.
+    // The interpretation the active window shows, which may lack steps the record could not support. An
+    // empty record has nothing to interpret: the steps left out of its calculation are no customisation,
+    // and it shows the settings in force.
     const TfCurrentSerialSpirometryRecordMDI *window = RecordWindow(ActiveChild());
     const bool shown = window && window->SerialSpirometryRecord() == FCurrentRecord;
-    const TInterpretationReadOnly &settings =
-        shown ? window->ShownInterpretation() : *demographic.Interpretation();
+    const bool empty = FCurrentRecord->Locked()->Timeline()->Count() == 0;
+    const TInterpretationReadOnly &settings = !shown  ? *demographic.Interpretation()
+                                              : empty ? window->GetInterpretation()
+                                                      : window->ShownInterpretation();
     QString text;
     if (demographic.IsSolarInterpretation(settings))
         text = QStringLiteral("No Interpretation");

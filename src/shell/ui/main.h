@@ -60,6 +60,7 @@ public:
 
     // What the core asks of the main window.
     void SetHint(const QString &text) override;
+    void ClearHint(const QString &text) override;
     IWaitBar *getSingleWaitBar() override;
     void SetEnabled(bool enabled) override;
 

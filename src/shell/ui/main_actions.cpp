@@ -303,11 +303,15 @@ void TMainForm::CreateActions()
                member(&TMainForm::actnOptionsExecute));
 
     // View
-    MakeAction(
-        &A::actnHeaderData, "actnHeaderData", QStringLiteral("&Patient Demographics"),
-        Keys(Qt::CTRL | Qt::Key_D),
-        rule(view, true, Always, [current] { return current() && MainFormDialogs().PatientDemographics; }),
-        member(&TMainForm::actnHeaderDataExecute));
+    MakeAction(&A::actnHeaderData, "actnHeaderData", QStringLiteral("&Patient Demographics"),
+               Keys(Qt::CTRL | Qt::Key_D),
+               rule(view, true, Always,
+                    [this, current] {
+                        // A server patient's window shows no record whose header the dialog could edit.
+                        return current() && !dynamic_cast<IInternetPatientWindow *>(ActiveChild()) &&
+                               MainFormDialogs().PatientDemographics;
+                    }),
+               member(&TMainForm::actnHeaderDataExecute));
     MakeAction(&A::actnNewDataSheet, "actnNewDataSheet", QStringLiteral("Data &Sheet"),
                Keys(Qt::CTRL | Qt::Key_E),
                rule(view, true, Always, recordWindow(TRecordWindowCommand::DataSheet)),

@@ -1,6 +1,7 @@
 #include "shell/ui/ufchoosedate.h"
 
 #include "foundation/sysutils.h"
+#include "foundation/ui/dateedit.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ const QString DefaultExplanation = QStringLiteral("Please choose date:");
 } // namespace
 
 TfChooseDate::TfChooseDate(QWidget *parent)
-    : TJarnForm(parent), lblExplanation(new QLabel(DefaultExplanation)), dtpDate(new QDateEdit),
+    : TJarnForm(parent), lblExplanation(new QLabel(DefaultExplanation)), dtpDate(new TDateEdit),
       btnOk(new QPushButton(QStringLiteral("&Ok"))), btnCancel(new QPushButton(QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Please select date ..."));

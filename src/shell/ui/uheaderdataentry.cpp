@@ -5,6 +5,7 @@
 #include "foundation/gui/jarnsysutils_drawing.h"
 #include "foundation/helppages.h"
 #include "foundation/telvoconstants_options.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -172,7 +173,7 @@ TfHeaderDataEntry::TfHeaderDataEntry(QWidget *parent)
       edtMiddleNames(Named(new QLineEdit, "edtMiddleNames")),
       edtFamilyName(Named(new QLineEdit, "edtFamilyName")),
       PatientID(Named(new TTypingLimitedEdit(MaxTypedIDLength), "PatientID")),
-      dtpDOB(Named(new QDateEdit, "dtpDOB")),
+      dtpDOB(Named(new TDateEdit, "dtpDOB")),
       lblDOBFuture(new QLabel(QStringLiteral("A date of birth in the future is not stored."))),
       neAge(Named(new TNumericEdit, "neAge")), neHeight(Named(new TNumericEdit, "neHeight")),
       btnCalculate2(new QPushButton(QStringLiteral("Calculate Predicteds"))),

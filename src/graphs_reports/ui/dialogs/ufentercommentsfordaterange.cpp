@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/helppages.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "graphs_reports/ui/dialogs/uentercomments.h"
 #include "graphs_reports/ui/dialogs/ufenteropinion.h"
@@ -58,8 +59,8 @@ bool SameMillisecond(TDateTime a, TDateTime b)
 const QString TfEnterCommentsForDateRange::Separator = QStringLiteral("\r\r");
 
 TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget *parent)
-    : TJarnForm(parent), edtName(new QLineEdit), dtpFromDate(new QDateEdit), dtpFromTime(new QTimeEdit),
-      dtpToDate(new QDateEdit), dtpToTime(new QTimeEdit), lbSuggestedDates(new QListWidget),
+    : TJarnForm(parent), edtName(new QLineEdit), dtpFromDate(new TDateEdit), dtpFromTime(new QTimeEdit),
+      dtpToDate(new TDateEdit), dtpToTime(new QTimeEdit), lbSuggestedDates(new QListWidget),
       mComments(new QPlainTextEdit),
       cbExclude(new QCheckBox(QStringLiteral("&Exclude the readings from this date range"))),
       btnOk(new QPushButton(QStringLiteral("&Ok"))), btnCancel(new QPushButton(QStringLiteral("&Cancel"))),
