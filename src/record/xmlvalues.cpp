@@ -62,17 +62,18 @@ long double PowerOfTen(int exponent)
     return result;
 }
 
-// The value scaled into six integer digits: 100000 <= x < 1000000, with n the number of digits
-// before its decimal point.
-long double ScaleToSixDigits(long double value, int &n)
+// The value scaled into count integer digits: 10^(count-1) <= x < 10^count, with n the number of
+// digits before its decimal point.
+long double ScaleToDigits(long double value, int count, int &n)
 {
     n = static_cast<int>(std::floor(std::log10(value))) + 1;
-    long double x = n < 6 ? value * PowerOfTen(6 - n) : value / PowerOfTen(n - 6);
-    while (x < 100000) {
+    long double x = n < count ? value * PowerOfTen(count - n) : value / PowerOfTen(n - count);
+    const long double lowest = PowerOfTen(count - 1);
+    while (x < lowest) {
         x *= 10;
         --n;
     }
-    while (x >= 1000000) {
+    while (x >= lowest * 10) {
         x /= 10;
         ++n;
     }
@@ -253,19 +254,16 @@ bool XMLTextToBoolean(const QString &text)
     throw EConvertError(QStringLiteral("Cannot convert value to bool"));
 }
 
-QString FloatToXMLText(double value)
-{
-    if (!std::isfinite(value))
-        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
-    if (value == 0)
-        return QStringLiteral("0");
-    if (value < 0)
-        return QLatin1Char('-') + FloatToXMLText(-value);
+namespace {
 
+// A positive value in the float text form with count significant digits, the last rounded half to
+// even.
+QString FloatTextOfDigits(double value, int count)
+{
     int n = 0;
-    long double m = std::nearbyint(ScaleToSixDigits(value, n));
-    if (m >= 1000000) {
-        m = 100000;
+    long double m = std::nearbyint(ScaleToDigits(value, count, n));
+    if (m >= PowerOfTen(count)) {
+        m = PowerOfTen(count - 1);
         ++n;
     }
     QString digits = QString::number(static_cast<qint64>(m));
@@ -287,6 +285,28 @@ QString FloatToXMLText(double value)
     if (scientific)
         digits += QLatin1Char('E') + QString::number(exponent);
     return digits;
+}
+
+} // namespace
+
+QString FloatToXMLText(double value)
+{
+    if (!std::isfinite(value))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    if (value == 0)
+        return QStringLiteral("0");
+    if (value < 0)
+        return QLatin1Char('-') + FloatToXMLText(-value);
+    // Six digits as the form has always had them, more only where six would read back as another
+    // single: a computed value (a predicted one, say) must come back from a save exactly as it was.
+    QString text = FloatTextOfDigits(value, 6);
+    if (value > std::numeric_limits<float>::max())
+        return text;
+    const float single = static_cast<float>(value);
+    // Nine significant digits tell every single apart.
+    for (int count = 7; count <= 9 && static_cast<float>(XMLTextToFloat(text)) != single; ++count)
+        text = FloatTextOfDigits(value, count);
+    return text;
 }
 
 double XMLTextToFloat(const QString &text)

@@ -24,7 +24,8 @@ int32_t XMLTextToInteger(const QString &text);
 QString BooleanToXMLText(bool value);
 bool XMLTextToBoolean(const QString &text);
 // Up to six significant digits, trailing zeros dropped, scientific form for very large or small
-// values: 450 gives "450", 0.5 ".5", 0.005 "5E-3".
+// values: 450 gives "450", 0.5 ".5", 0.005 "5E-3". Where six digits would read back as another single
+// (a computed value), as many more, up to nine, as it takes to read back as the same single.
 QString FloatToXMLText(double value);
 double XMLTextToFloat(const QString &text);
 // A number as the record keeps it, in single precision. A number beyond single precision raises

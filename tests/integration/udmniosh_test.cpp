@@ -7,6 +7,7 @@
 #include "record/uobjects_record.h"
 
 #include "support/qtprinters.h"
+#include "support/recordroundtrip.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,8 @@ TEST_F(EasyOneTest, AgeAndPredictedValuesAtTheEarliestReading)
         EXPECT_EQ(header.Age(), c.Age) << c.Birthdate.toStdString();
         EXPECT_FLOAT_EQ(std::max(header.getPredicteds(ortPEF), 0.0f), c.PredictedPEF)
             << c.Birthdate.toStdString();
+        // The computed predicted values are saved with every digit they have.
+        EXPECT_EQ(SaveAndReopenProblem(*Records[0]), QString()) << c.Birthdate.toStdString();
     }
 }
 

@@ -239,7 +239,7 @@ TEST(MiniWrightDigitalPair, ANameARecordCannotKeepLosesTheCharacterAndSaysSo)
                      "It has been left out.",
                      "The text of the family name held the character U+0001, which an XML file cannot "
                      "hold. It has been left out."}));
-    QByteArray saved;
-    ASSERT_NO_THROW(saved = SavedBytes(record));
-    EXPECT_TRUE(saved.contains("<firstname>Ann</firstname><familyname>Lee</familyname>"));
+    EXPECT_TRUE(SavedBytes(record).contains("<firstname>Ann</firstname><familyname>Lee</familyname>"));
+    // Its predicted values, computed to every digit of a single, come back from the file as they were.
+    EXPECT_EQ(SaveAndReopenProblem(record), QString());
 }

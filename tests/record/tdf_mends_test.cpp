@@ -5,6 +5,7 @@
 #include "record/txf.h"
 #include "recordtesthelpers.h"
 #include "support/recordbuilder.h"
+#include "support/recordroundtrip.h"
 #include "support/scriptedanswers.h"
 #include "tdftesting.h"
 
@@ -19,6 +20,23 @@ const QString ItemLineSuffix = QStringLiteral(". This occurred while reading an 
 QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Takes the deleted comments and opinions out of the record; how many there were.
+int RemoveDeletedCommentsAndOpinions(TSpirometryRecord &record)
+{
+    int removed = 0;
+    for (int i = record.AllComments()->Count() - 1; i >= 0; --i)
+        if (record.AllComments()->getComment(i)->Locked()->Deleted()) {
+            record.AllComments()->Delete(i);
+            ++removed;
+        }
+    for (int i = record.AllOpinions()->Count() - 1; i >= 0; --i)
+        if (record.AllOpinions()->getOpinion(i)->Locked()->Deleted()) {
+            record.AllOpinions()->Delete(i);
+            ++removed;
+        }
+    return removed;
 }
 
 } // namespace
@@ -319,15 +337,8 @@ TEST_F(TDFTest, CharactersAnXMLFileCannotHoldAreLeftOutAndReported)
     EXPECT_EQ(r.Demographic()->PatientName(), QStringLiteral("Ann May Lee"));
     EXPECT_EQ(r.Demographic()->Exposure(), QStringLiteral("Isocyanates"));
     EXPECT_EQ(r.Opinions()->getOpinionReadOnly(0)->Opinion(), QStringLiteral("Probable occupational asthma"));
-    record->Editable()->setFilename(Path("ann.txf"));
-    ASSERT_NO_THROW(record->Saveable()->SaveToXMLNoOverwriteCheck());
-    TSpirometryRecordContainer reread;
-    reread.Editable()->setFilename(Path("ann.txf"));
-    TRecordingSink rereading;
-    reread.Editable()->ReadFromTXF(rereading);
-    EXPECT_EQ(rereading.Messages, QStringList());
-    EXPECT_EQ(reread.Locked()->Demographic()->PatientName(), r.Demographic()->PatientName());
-    EXPECT_EQ(reread.Locked()->Demographic()->Exposure(), r.Demographic()->Exposure());
-    EXPECT_EQ(reread.Locked()->Opinions()->getOpinionReadOnly(0)->Opinion(),
-              r.Opinions()->getOpinionReadOnly(0)->Opinion());
+    // A record file keeps only the comments and opinions that are not deleted (the day file keeps them
+    // all): the pair's one deleted comment is left out of the comparison, everything else must read back.
+    ASSERT_EQ(RemoveDeletedCommentsAndOpinions(*record->Editable()), 1);
+    EXPECT_EQ(SaveAndReopenProblem(*record), QString());
 }

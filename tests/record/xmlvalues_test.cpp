@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,16 +26,54 @@ TEST(XMLValueForms, FloatTextsFollowTheSixDigitForm)
         const char *text;
     };
     const Case cases[] = {
-        {450, "450"},         {3.25, "3.25"},           {0.5, ".5"},      {0.05, ".05"},
-        {0.005, "5E-3"},      {123456789, "1.23457E8"}, {0, "0"},         {-2.5, "-2.5"},
-        {0.25, ".25"},        {0.001, "1E-3"},          {1, "1"},         {999999.5, "1000000"},
-        {1234567, "1234570"}, {12345678, "12345700"},   {0.1f, ".1"},     {2.0 / 3.0, ".666667"},
-        {-0.0001, "-1E-4"},   {100000000, "1.00000E8"}, {9.999999, "10"}, {0.0999999999, ".1"},
-        {1234565, "1234560"}, {1234575, "1234580"}, // the sixth digit rounds half to even
+        {450, "450"},
+        {3.25, "3.25"},
+        {0.5, ".5"},
+        {0.05, ".05"},
+        {0.005, "5E-3"},
+        {0, "0"},
+        {-2.5, "-2.5"},
+        {0.25, ".25"},
+        {0.001, "1E-3"},
+        {1, "1"},
+        {0.1f, ".1"},
+        {-0.0001, "-1E-4"},
+        {100000000, "1.00000E8"},
+        {0.0999999999, ".1"},
+        {1.72f, "1.72"},
+        {1e30, "1.00000E30"},
+        // Six digits would read back as another single: as many more as it takes.
+        {123456789, "123456790"},
+        {999999.5, "999999.5"},
+        {1234567, "1234567"},
+        {12345678, "12345678"},
+        {2.0 / 3.0, ".6666667"},
+        {9.999999, "9.999999"},
+        {1234565, "1234565"},
+        {452.123456f, "452.12344"},
+        {0.1f + 1e-7f, ".1000001"},
+        // A double beyond every single keeps six digits.
+        {1e300, "1.00000E300"},
+        {2e300 / 3, "6.66667E299"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToXMLText(c.value), QLatin1String(c.text)) << c.value;
     EXPECT_THROW(FloatToXMLText(std::nan("")), EInvalidOp);
+}
+
+// A value computed in single precision (a predicted value, say) is saved with the digits that bring it
+// back exactly: with six it came back as a neighbouring single and a reopened record was not the one saved.
+TEST(XMLValueForms, EverySingleReadsBackAsItself)
+{
+    std::vector<float> values{std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::denorm_min(), 16777217.0f, 452.123456f};
+    for (float value = 0.0123f; value < 5e6f; value = std::nextafter(value * 1.37f, 1e7f))
+        for (int step = 0; step < 64; ++step)
+            values.push_back(value = std::nextafter(value, 1e7f));
+    for (float value : values) {
+        EXPECT_EQ(XMLTextToSingle(FloatToXMLText(value)), value) << FloatToXMLText(value).toStdString();
+        EXPECT_EQ(XMLTextToSingle(FloatToXMLText(-value)), -value);
+    }
 }
 
 TEST(XMLValueForms, FloatTextsReadBackWithPointOrComma)
