@@ -23,6 +23,7 @@
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
 #include "shell/sharedcalculations.h"
+#include "shell/ui/ujarnmdichild.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
 #include "support_gui/lookfolder.h"
@@ -741,6 +742,41 @@ TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerR
     other->Editable()->AddReading({400.0f}, At(5, 8), {ortPEF});
     Settle();
     EXPECT_EQ(boxes.Texts.size(), 2) << "once for the other record";
+}
+
+// While another window is in use (the data sheet a reading is typed into), a report that cannot be made
+// says why in itself alone: a box would take the keys typed for the next cell. Its box comes once the
+// report is the window in use.
+TEST_F(ReportWindowTest, AReportBehindTheWindowInUsePutsUpNoBox)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Reading(At(0, 8), 400).Reading(At(0, 20), 420);
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    TMessageDialogCatcher boxes;
+    auto *inUse = new TJarnMDIChild;
+    inUse->setWidget(new QLineEdit);
+    Window->MDIArea()->addSubWindow(inUse);
+    auto *report = new TfTelvoReport;
+    Window->MDIArea()->addSubWindow(report);
+    report->show();
+    inUse->show();
+    Window->ShowChild(inUse);
+    report->SetSerialSpirometryRecord(record);
+    Settle();
+    for (int day = 1; day <= 3; ++day) {
+        record->Editable()->AddReading({410.0f + day}, At(day, 8), {ortPEF});
+        Settle();
+    }
+    auto *reason = report->findChild<QLabel *>(QStringLiteral("lblNoDataReason"));
+    ASSERT_TRUE(reason && reason->isVisible());
+    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("Could not solar interpret data.")));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
+
+    Window->ShowChild(report);
+    record->Editable()->AddReading({430.0f}, At(4, 8), {ortPEF});
+    Settle();
+    EXPECT_EQ(boxes.Texts, QStringList{reason->text()});
 }
 
 // A key of the main window works whichever record window has the focus, the report's included; the

@@ -18,6 +18,7 @@
 #include "record/uobjects_record.h"
 
 #include <QLabel>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -266,7 +267,10 @@ void TfTelvoReport::TellWhyNoReport(const QString &reason)
         FToldRecord = SerialSpirometryRecord();
         FToldReasons.clear();
     }
-    if (FToldReasons.contains(reason) || !window()->isEnabled())
+    // A box over the window the user types in would take the keys meant for the next cell: the report says
+    // why in itself, and puts up its box only while it is the window in use.
+    const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
+    if (FToldReasons.contains(reason) || !window()->isEnabled() || !active)
         return;
     FToldReasons.insert(reason);
     GraphWindowSink().processUserMessage(QString(), reason, QString());
