@@ -178,22 +178,31 @@ class TStandInPasswordsWithoutRegistration : public TStandInTest
 {
 protected:
     QStringList Arguments() const override { return {}; }
+    void SetUp() override
+    {
+        Server.setQuarantineOff();
+        TStandInTest::SetUp();
+    }
 };
 
 // A wrong password for an address without an account costs what one for an account costs: the server's
-// processor time, which the waits after failures do not count.
+// processor time, which the waits after failures do not count. The two kinds take turns, so that what the
+// server's allocator has warmed up meanwhile falls on both alike.
 TEST_F(TStandInPasswordsWithoutRegistration, AnUnknownAddressCostsWhatAnAccountCosts)
 {
     ASSERT_TRUE(Server.AddUser(QStringLiteral("known@example.org"), QStringLiteral("secret")));
     TStandInClient client(Server);
-    const auto cost = [&](const std::function<QString(int)> &account) {
+    const auto cost = [&](const QString &account) {
         const double before = Server.CpuSeconds();
-        for (int i = 0; i < 5; ++i)
-            EXPECT_FALSE(client.LogOn(account(i), QStringLiteral("wrong")));
+        EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
         return Server.CpuSeconds() - before;
     };
-    const double known = cost([](int) { return QStringLiteral("known@example.org"); });
-    const double unknown = cost([](int i) { return QStringLiteral("unknown%1@example.org").arg(i); });
+    double known = 0;
+    double unknown = 0;
+    for (int i = 0; i < 5; ++i) {
+        known += cost(QStringLiteral("known@example.org"));
+        unknown += cost(QStringLiteral("unknown%1@example.org").arg(i));
+    }
     EXPECT_GT(unknown, 0.5 * known) << "processor seconds; known " << known;
 }
 

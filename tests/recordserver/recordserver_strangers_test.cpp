@@ -5,19 +5,14 @@
 #include "recordserver/standinclient.h"
 
 // As a server on a site runs: without the request log, whose copy of each body would cost as much as
-// what is measured. A sanitized server would hold what it frees in AddressSanitizer's quarantine, so that
-// its peak memory would follow the timing of earlier requests' frees: the quarantine is off here.
+// what is measured; and without the sanitizer's quarantine, whose state would move the peak memory.
 class TStandInStrangers : public TStandInTest
 {
 protected:
     void SetUp() override
     {
         Server.setLogRequests(false);
-        const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
-        Server.setEnvironmentValue(
-            QStringLiteral("ASAN_OPTIONS"),
-            sanitizer + (sanitizer.isEmpty() ? "" : ":") +
-                QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+        Server.setQuarantineOff();
         TStandInTest::SetUp();
     }
 };

@@ -186,6 +186,14 @@ bool TRecordServerProcess::Launch(const QStringList &arguments)
     return true;
 }
 
+void TRecordServerProcess::setQuarantineOff()
+{
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    setEnvironmentValue(QStringLiteral("ASAN_OPTIONS"),
+                        sanitizer + (sanitizer.isEmpty() ? "" : ":") +
+                            QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+}
+
 double TRecordServerProcess::CpuSeconds() const
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));

@@ -40,6 +40,10 @@ public:
     void setDescriptorLimit(int limit) { FDescriptorLimit = limit; }
     // Before Start: a variable of the server's environment, in place of this process's value.
     void setEnvironmentValue(const QString &name, const QString &value) { FEnvironment.insert(name, value); }
+    // Before Start: a sanitized server frees at once instead of through AddressSanitizer's quarantine.
+    // Otherwise its processor time and peak memory follow the quarantine's state (fresh pages cost
+    // page faults until it is full, recycling after), not the request that is measured.
+    void setQuarantineOff();
     // Ends it by its process id (SIGTERM, then SIGKILL after 10 s) and answers its exit code: 0 for a
     // clean end; -1 when it was not running.
     int Stop();
