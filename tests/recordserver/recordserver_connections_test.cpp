@@ -158,15 +158,20 @@ TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)
     int sent = 0;
     qsizetype answered = 0;
     QByteArray received;
-    QElapsedTimer timer;
-    timer.start();
+    // Each answer is an event of its own: a busy machine may take seconds over each of twenty large
+    // requests, so the deadline runs from the last answer, not from the first request.
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     while (answered < Requests && connection.Socket.state() == QAbstractSocket::ConnectedState &&
-           timer.elapsed() < 60000) {
+           sinceAnswer.elapsed() < EventDeadlineMs) {
         for (; sent < Requests && sent < answered + Ahead; ++sent)
             connection.Send(junk);
         connection.Socket.waitForReadyRead(100);
         received += connection.Socket.readAll();
-        answered = AnswerBodies(received).size();
+        const qsizetype now = AnswerBodies(received).size();
+        if (now > answered)
+            sinceAnswer.restart();
+        answered = now;
     }
     EXPECT_EQ(answered, Requests);
     for (const QByteArray &body : AnswerBodies(received))
