@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -869,6 +870,110 @@ bool DeclaresSingleByteEncoding(const QByteArray &bytes)
     return IsWindows1252EncodingName(DeclaredXMLEncoding(bytes));
 }
 
+enum class TWideEncoding
+{
+    None,
+    UTF16LE,
+    UTF16BE,
+    UTF32LE,
+    UTF32BE
+};
+
+// The encoding of two or four bytes a character that the parser finds in the bytes: by a byte-order mark,
+// else by the first "<". The length of the mark goes to markSize.
+TWideEncoding WideEncodingOf(const QByteArray &bytes, int &markSize)
+{
+    markSize = 0;
+    if (bytes.size() < 4)
+        return TWideEncoding::None;
+    const auto byte = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
+    const std::array<unsigned char, 4> d = {byte(0), byte(1), byte(2), byte(3)};
+    const auto starts = [&](std::initializer_list<unsigned char> prefix) {
+        return std::equal(prefix.begin(), prefix.end(), d.begin());
+    };
+    if (starts({0, 0, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0, 0})) {
+        markSize = 4;
+        return d[0] == 0 ? TWideEncoding::UTF32BE : TWideEncoding::UTF32LE;
+    }
+    if (starts({0xFE, 0xFF}) || starts({0xFF, 0xFE})) {
+        markSize = 2;
+        return d[0] == 0xFE ? TWideEncoding::UTF16BE : TWideEncoding::UTF16LE;
+    }
+    if (starts({0, 0, 0, '<'}))
+        return TWideEncoding::UTF32BE;
+    if (starts({'<', 0, 0, 0}))
+        return TWideEncoding::UTF32LE;
+    if (starts({0, '<'}))
+        return TWideEncoding::UTF16BE;
+    if (starts({'<', 0}))
+        return TWideEncoding::UTF16LE;
+    return TWideEncoding::None;
+}
+
+// The code in UTF-8; a surrogate alone and a code beyond Unicode are written in the same pattern, so that
+// the texts holding them are mended and reported as in a document in UTF-8.
+void AppendUTF8(char32_t code, QByteArray &out)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The bytes of a document in UTF-16 or UTF-32, without their byte-order mark, in UTF-8; a last
+// incomplete character is left out, as the parser leaves it out.
+QByteArray WideAsUTF8(const QByteArray &bytes, TWideEncoding encoding, int markSize)
+{
+    const bool wide32 = encoding == TWideEncoding::UTF32LE || encoding == TWideEncoding::UTF32BE;
+    const bool bigEndian = encoding == TWideEncoding::UTF16BE || encoding == TWideEncoding::UTF32BE;
+    const qsizetype unit = wide32 ? 4 : 2;
+    const auto codeAt = [&](qsizetype i) {
+        char32_t code = 0;
+        for (qsizetype k = 0; k < unit; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + (bigEndian ? k : unit - 1 - k)]);
+            code = (code << 8) | b;
+        }
+        return code;
+    };
+    QByteArray out;
+    out.reserve(bytes.size());
+    const qsizetype end = markSize + (bytes.size() - markSize) / unit * unit;
+    for (qsizetype i = markSize; i < end; i += unit) {
+        char32_t code = codeAt(i);
+        if (!wide32 && QChar::isHighSurrogate(code) && i + unit < end &&
+            QChar::isLowSurrogate(codeAt(i + unit))) {
+            code =
+                QChar::surrogateToUcs4(static_cast<char16_t>(code), static_cast<char16_t>(codeAt(i + unit)));
+            i += unit;
+        }
+        AppendUTF8(code, out);
+    }
+    return out;
+}
+
+// The document's bytes in UTF-8 when the parser would convert them: from a single-byte encoding, or from
+// UTF-16 or UTF-32, so that the NUL references in them are found as in any other document.
+std::optional<QByteArray> ConvertedToUTF8(const QByteArray &bytes)
+{
+    if (DeclaresSingleByteEncoding(bytes))
+        return Windows1252ToString(bytes).toUtf8();
+    int markSize = 0;
+    if (const TWideEncoding wide = WideEncodingOf(bytes, markSize); wide != TWideEncoding::None)
+        return WideAsUTF8(bytes, wide, markSize);
+    return std::nullopt;
+}
+
 // The length of the valid UTF-8 sequence that starts at i, or 0 when there is none.
 qsizetype UTF8SequenceLength(const char *bytes, qsizetype size, qsizetype i)
 {
@@ -1251,24 +1356,24 @@ QList<pugi::xml_node> LeaveOutNULMarks(pugi::xml_node node, const QByteArray &ma
 
 QList<pugi::xml_node> XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes)
 {
-    const bool singleByte = DeclaresSingleByteEncoding(bytes);
-    QByteArray text = singleByte ? Windows1252ToString(bytes).toUtf8() : bytes;
+    std::optional<QByteArray> converted = ConvertedToUTF8(bytes);
+    QByteArray text = converted ? std::move(*converted) : bytes;
     const QByteArray mark = MarkNULReferences(text);
     CheckParsed(document,
                 document.load_buffer(text.constData(), static_cast<size_t>(text.size()), XMLParseOptions,
-                                     singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
+                                     converted ? pugi::encoding_utf8 : pugi::encoding_auto));
     return LeaveOutNULMarks(document, mark);
 }
 
 QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
 {
-    const bool singleByte = DeclaresSingleByteEncoding(bytes);
-    if (singleByte)
-        bytes = Windows1252ToString(bytes).toUtf8();
+    std::optional<QByteArray> converted = ConvertedToUTF8(bytes);
+    if (converted)
+        bytes = std::move(*converted);
     const QByteArray mark = MarkNULReferences(bytes);
     CheckParsed(document,
                 document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), XMLParseOptions,
-                                             singleByte ? pugi::encoding_utf8 : pugi::encoding_auto));
+                                             converted ? pugi::encoding_utf8 : pugi::encoding_auto));
     return LeaveOutNULMarks(document, mark);
 }
 

@@ -293,7 +293,15 @@ TEST_F(DamagedTXF, ANULReferenceIsLeftOutAndTheRestOfTheTextKept)
         "cannot hold. It has been left out.",
         "Invalid text: The text of \"demographic/familyname\" held the characters U+0000, U+0001, which an "
         "XML file cannot hold. They have been left out."};
-    for (const auto &read : EveryReader(bytes)) {
+    auto readers = EveryReader(bytes);
+    // The same document in UTF-16, as a file or the server's stream may hold it; the text reader is given
+    // text, not bytes.
+    const QString text = QString::fromLatin1(bytes);
+    auto wideReaders =
+        EveryReader("\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    wideReaders.pop_back();
+    readers.insert(readers.end(), wideReaders.begin(), wideReaders.end());
+    for (const auto &read : readers) {
         Sink.Messages.clear();
         const auto record = read();
         EXPECT_EQ(Sink.Messages, reported);

@@ -2,6 +2,7 @@
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,14 @@ namespace {
 std::string Text(const pugi::xml_document &document, bool readable)
 {
     return XMLDocumentToBytes(document, readable).toStdString();
+}
+
+// The document's text in UTF-16 or UTF-32, with or without a byte-order mark.
+QByteArray Encoded(const QByteArray &utf8, QStringConverter::Encoding encoding, bool byteOrderMark)
+{
+    QStringEncoder encoder(encoding, byteOrderMark ? QStringConverter::Flag::WriteBom
+                                                   : QStringConverter::Flag::Default);
+    return encoder.encode(QString::fromUtf8(utf8));
 }
 
 } // namespace
@@ -468,7 +477,8 @@ TEST(XMLTextMending, OnlyPlainASCIIBytesSkipTheMending)
 
 // The parser ends a text at a reference to NUL, in any of the reference's forms (its arithmetic wraps at
 // 32 bits): only the NUL is left out of a text or an attribute's value, the element is answered, and a
-// reference where there is none (a character data section, "&#X0;") stays text.
+// reference where there is none (a character data section, "&#X0;") stays text. A document in UTF-16
+// or UTF-32, with a byte-order mark or without, is read as the same document in UTF-8.
 TEST(XMLNULReferences, OnlyTheNULIsLeftOutWhereverTheParserWouldEndATextAtIt)
 {
     const struct
@@ -498,5 +508,24 @@ TEST(XMLNULReferences, OnlyTheNULIsLeftOutWhereverTheParserWouldEndATextAtIt)
         QByteArray inPlace = c.Bytes;
         pugi::xml_document parsedInPlace;
         EXPECT_EQ(XMLDocumentInBytes(parsedInPlace, inPlace).size(), leftOut.size());
+        // Bytes that are not UTF-8 have no counterpart in another encoding.
+        if (QString::fromUtf8(c.Bytes).contains(QChar::ReplacementCharacter))
+            continue;
+        for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE,
+                                    QStringConverter::Utf32LE, QStringConverter::Utf32BE}) {
+            for (const bool byteOrderMark : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1%2")
+                                 .arg(QLatin1String(QStringConverter::nameForEncoding(encoding)),
+                                      byteOrderMark ? QStringLiteral(" with its byte-order mark") : QString())
+                                 .toStdString());
+                QByteArray wide = Encoded(c.Bytes, encoding, byteOrderMark);
+                pugi::xml_document wideDocument;
+                EXPECT_EQ(XMLDocumentFromBytes(wideDocument, wide).size(), leftOut.size());
+                EXPECT_EQ(Text(wideDocument, false), Text(document, false));
+                pugi::xml_document wideInPlace;
+                EXPECT_EQ(XMLDocumentInBytes(wideInPlace, wide).size(), leftOut.size());
+                EXPECT_EQ(Text(wideInPlace, false), Text(document, false));
+            }
+        }
     }
 }
