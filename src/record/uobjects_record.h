@@ -47,7 +47,10 @@ enum class TLocalBackupState
     // Written from this record when its save failed: the record holds every change the backup holds.
     HoldsThisRecord,
     // A backup this record does not hold: the record was opened from the server past it.
-    HoldsOtherChanges
+    HoldsOtherChanges,
+    // No backup: the user kept a later save on the server in place of the backup this record wrote. The
+    // record still holds the backup's changes, so that its save would replace that later save.
+    BehindLaterServerSave
 };
 
 // Told of every change of a record it registered with, for as long as its subscription lasts.

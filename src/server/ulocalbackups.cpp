@@ -92,9 +92,9 @@ void WriteBackup(const TSpirometryRecordSaveable &record, TDateTime triedSave)
     CommitSaveFile(file);
 }
 
-// Whether the backup holds the same record, compared as both are written; a backup that cannot be read
-// holds something else.
-bool BackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record)
+} // namespace
+
+bool LocalBackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record)
 {
     try {
         TProcessMessageSupress quiet;
@@ -104,8 +104,6 @@ bool BackupHolds(const QString &fileName, const TSpirometryRecordSaveable &recor
         return false;
     }
 }
-
-} // namespace
 
 void WriteServerSave(pugi::xml_node root, TDateTime saved)
 {
@@ -193,7 +191,7 @@ bool SettleLocalRecordBackup(TSpirometryRecordContainer &record)
     const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
     const bool held = !QFile::exists(fileName) ||
                       record.Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord ||
-                      BackupHolds(fileName, *record.Saveable());
+                      LocalBackupHolds(fileName, *record.Saveable());
     if (held)
         DeleteLocalRecordBackup(*record.Locked());
     record.EditableIgnoringReadOnly()->setLocalBackup(held ? TLocalBackupState::None

@@ -41,6 +41,9 @@ QString LocalRecordBackupFileName(int32_t internetRecordId);
 // for (0: none). Never raises.
 bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message,
                            TDateTime triedSave = 0);
+// Whether the backup holds the same record, compared as both are written; a backup that cannot be read
+// holds something else.
+bool LocalBackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record);
 // Deletes the record's backup; a missing file or a failed delete is ignored.
 void DeleteLocalRecordBackup(const TSpirometryRecordReadOnly &record);
 // After the record was saved to the server: deletes its backup when the record holds every change of it

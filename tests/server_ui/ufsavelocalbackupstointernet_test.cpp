@@ -399,7 +399,7 @@ protected:
             Opened.push_back(std::move(record));
             return true;
         };
-        hooks.BackupGone = [this](int32_t recordId) { Gone << recordId; };
+        hooks.BackupGone = [this](int32_t recordId, bool) { Gone << recordId; };
         RegisterBackupRecordHooks(hooks);
     }
     void TearDown() override

@@ -260,3 +260,74 @@ TEST_F(ServerSaveRoadTest, SaveSendsTheChangesThatWaitInTheBackup)
         QFile::remove(backup);
     }
 }
+
+// Values typed after a failed save are in no backup. When Save meets a later save on the server and the
+// user keeps the server's copy, the backup goes but those values stay: the record stays changed, so that
+// closing it asks, and each later save of it asks again before it replaces the kept save. Without such
+// values the record counts as unchanged (the backup's changes were declined) until it is changed again.
+TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
+{
+    TScriptedMessageBoxes boxes;
+    TScriptedShellQuestions questions;
+    for (const bool typedSince : {true, false}) {
+        SCOPED_TRACE(typedSince ? "typed after the failed save" : "typed after keeping the server's copy");
+        auto owned = ChangedOnServer();
+        TSpirometryRecordContainer *record = owned.get();
+        const QString backup = LocalRecordBackupFileName(record->InternetRecordID());
+        ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+        TRecordingSink failure;
+        EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, false));
+        ASSERT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+        {
+            TRecordingSink quiet;
+            auto other = ReadLocalRecordBackup(backup, quiet);
+            other->Editable()->AddEvent(oeWakeUp, At(2, 7));
+            ASSERT_TRUE(RunTelvoCall(nullptr, quiet,
+                                     std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
+        }
+        if (typedSince)
+            record->Editable()->AddEvent(oeWakeUp, At(1, 9));
+        const qsizetype before = Server.Requests().size();
+        questions.Popups.Captions.clear();
+        questions.Popups.Messages.clear();
+        boxes.Asked.clear();
+        boxes.Answers = {QMessageBox::Discard};
+
+        EXPECT_FALSE(SaveRecord(*record, false));
+
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_EQ(record->Locked()->Modified(), typedSince);
+        EXPECT_EQ(questions.Popups.Captions, QStringList{QStringLiteral("Backup deleted")});
+        EXPECT_EQ(questions.Popups.Messages.value(0).contains(QLatin1String("changes made since")),
+                  typedSince)
+            << questions.Popups.Messages.value(0).toStdString();
+        if (!typedSince)
+            record->Editable()->AddEvent(oeWakeUp, At(1, 9));
+
+        // Closing asks; its save asks again, and keeping the server's copy keeps the record open.
+        Controller.AddToDst(std::move(owned));
+        questions.Asker.Answers = {rtYes};
+        boxes.Answers = {QMessageBox::Cancel};
+        EXPECT_FALSE(Controller.CloseRecord(record));
+        ASSERT_EQ(questions.Asker.Asked.size(), 1);
+        ASSERT_EQ(boxes.Asked.size(), 2);
+        EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
+        EXPECT_TRUE(boxes.Asked[1].Text.contains(QLatin1String("Saving this window would replace")));
+        EXPECT_TRUE(record->Locked()->Modified());
+        EXPECT_EQ(SavesSince(before).size(), 0);
+
+        // Save asks too; "Save Anyway" sends the record and the question is not asked again.
+        boxes.Answers = {QMessageBox::Save};
+        EXPECT_TRUE(SaveRecord(*record, false));
+        EXPECT_EQ(boxes.Asked.size(), 3);
+        EXPECT_EQ(SavesSince(before).size(), 1);
+        EXPECT_FALSE(record->Locked()->Modified());
+        EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
+        record->Editable()->AddEvent(oeWakeUp, At(2, 9));
+        EXPECT_TRUE(SaveRecord(*record, false));
+        EXPECT_EQ(boxes.Asked.size(), 3);
+        EXPECT_EQ(SavesSince(before).size(), 2);
+        EXPECT_TRUE(Controller.CloseRecord(record));
+        questions.Asker.Asked.clear();
+    }
+}

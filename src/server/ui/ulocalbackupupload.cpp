@@ -20,16 +20,18 @@
 
 namespace {
 
+const QString SaveAnywayText = QStringLiteral("Save Anyway");
+
 TBackupRecordHooks &Hooks()
 {
     static TBackupRecordHooks hooks;
     return hooks;
 }
 
-void TellBackupGone(int32_t recordId)
+void TellBackupGone(int32_t recordId, bool serverCopyKept)
 {
     if (Hooks().BackupGone)
-        Hooks().BackupGone(recordId);
+        Hooks().BackupGone(recordId, serverCopyKept);
 }
 
 QString SaveTime(TDateTime value)
@@ -73,7 +75,7 @@ TBackupUploadResult SettleWithoutUpload(TLaterSaveChoice choice, const QString &
     case TLaterSaveChoice::KeepServerCopy: {
         const int32_t recordId = backup->InternetRecordID();
         DeleteFileForced(fileName);
-        TellBackupGone(recordId);
+        TellBackupGone(recordId, true);
         return TBackupUploadResult::ServerCopyKept;
     }
     case TLaterSaveChoice::OpenBackup:
@@ -84,6 +86,44 @@ TBackupUploadResult SettleWithoutUpload(TLaterSaveChoice choice, const QString &
         break;
     }
     return TBackupUploadResult::Kept;
+}
+
+// For a record whose backup the user deleted to keep a later save on the server: whether its save may
+// replace that save. Escape keeps the server's copy.
+bool MaySaveOverKeptServerCopy(const QString &record)
+{
+    TMessageBoxRequest request;
+    request.Caption = QStringLiteral("A later save is on the Telvo Server");
+    request.Text =
+        QStringLiteral("You kept the later save of the record %1 on the Telvo Server and deleted your backup "
+                       "of it, but this window still shows the backup's changes.\r\n\r\n"
+                       "Saving this window would replace the later save on the Telvo Server.\r\n\r\n"
+                       "%2: this window's record replaces the copy on the Telvo Server.\r\n"
+                       "%3: nothing is sent; close the record without saving it and open it again to see "
+                       "the copy on the Telvo Server.")
+            .arg(record, SaveAnywayText, LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy));
+    request.Buttons = QMessageBox::Save | QMessageBox::Cancel;
+    request.DefaultButton = QMessageBox::Cancel;
+    request.Icon = QMessageBox::Warning;
+    request.EscapeAnswersCancel = true;
+    request.ButtonTexts = {{QMessageBox::Save, SaveAnywayText},
+                           {QMessageBox::Cancel, LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy)}};
+    return CaptionedMessageBox(request) == QMessageBox::Save;
+}
+
+// Told once the backup is deleted for the server's copy: what the window still holds, and what its
+// close and its save do.
+QString ServerCopyKeptMessage(bool changedSince)
+{
+    if (!changedSince)
+        return QStringLiteral("The backup has been deleted and the Telvo Server keeps its copy. "
+                              "This window still shows the backup's changes: close the record "
+                              "and open it again to see the copy on the Telvo Server.");
+    return QStringLiteral("The backup has been deleted and the Telvo Server keeps its copy. "
+                          "This window still shows the backup's changes and the changes made since, which "
+                          "are on this computer only, so the record stays changed. Saving it would replace "
+                          "the copy on the Telvo Server, and Telvo asks first. To see the copy on the Telvo "
+                          "Server, close the record without saving it and open it again.");
 }
 
 } // namespace
@@ -172,10 +212,16 @@ TBackupRecordHooks BackupRecordHooksOf(TFileController &controller)
         controller.UpdateFiles();
         return true;
     };
-    hooks.BackupGone = [&controller](int32_t recordId) {
-        for (TSpirometryRecordContainer *record : controller.AllRecords())
-            if (record->InternetRecordID() == recordId)
-                record->EditableIgnoringReadOnly()->setLocalBackup(TLocalBackupState::None);
+    hooks.BackupGone = [&controller](int32_t recordId, bool serverCopyKept) {
+        for (TSpirometryRecordContainer *record : controller.AllRecords()) {
+            if (record->InternetRecordID() != recordId)
+                continue;
+            // The record that wrote the backup still holds its changes, which the kept save does not.
+            const bool wroteIt = record->Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord;
+            record->EditableIgnoringReadOnly()->setLocalBackup(serverCopyKept && wroteIt
+                                                                   ? TLocalBackupState::BehindLaterServerSave
+                                                                   : TLocalBackupState::None);
+        }
     };
     return hooks;
 }
@@ -207,12 +253,14 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
     // every log-on.
     if (QFile::exists(fileName))
         DeleteFileForced(fileName);
-    TellBackupGone(record->InternetRecordID());
+    TellBackupGone(record->InternetRecordID(), false);
     return TBackupUploadResult::Uploaded;
 }
 
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
 {
+    if (record.Locked()->LocalBackup() == TLocalBackupState::BehindLaterServerSave)
+        return MaySaveOverKeptServerCopy(record.Locked()->Description());
     const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
     if (record.Locked()->LocalBackup() != TLocalBackupState::HoldsThisRecord || !QFile::exists(fileName))
         return true;
@@ -235,16 +283,16 @@ bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessa
         AskAboutLaterServerSave(record.Locked()->Description(), *serverSave, saves.Base, fileName);
     if (choice == TLaterSaveChoice::UploadAnyway)
         return true;
+    // Asked before the backup goes: what was typed after the failed save is in no backup.
+    const bool changedSince =
+        choice == TLaterSaveChoice::KeepServerCopy && !LocalBackupHolds(fileName, *record.Saveable());
     if (SettleWithoutUpload(choice, fileName, std::move(backup)) == TBackupUploadResult::ServerCopyKept) {
         TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
-        editable.setLocalBackup(TLocalBackupState::None);
-        editable.setModified(false);
-        sink.processUserMessage(
-            QStringLiteral("Backup deleted"),
-            QStringLiteral("The backup has been deleted and the Telvo Server keeps its copy. "
-                           "This window still shows the backup's changes: close the record "
-                           "and open it again to see the copy on the Telvo Server."),
-            QString());
+        editable.setLocalBackup(TLocalBackupState::BehindLaterServerSave);
+        // The backup's own changes were declined; changes made since stay for closing to ask about.
+        editable.setModified(changedSince);
+        sink.processUserMessage(QStringLiteral("Backup deleted"), ServerCopyKeptMessage(changedSince),
+                                QString());
     }
     return false;
 }

@@ -53,8 +53,9 @@ struct TBackupRecordHooks
     // false when it was not opened.
     std::function<bool(std::unique_ptr<TSpirometryRecordContainer>)> OpenAsOwnRecord;
     // The backup of the server record is gone (sent, or the server's copy kept): open copies of the
-    // record no longer say that changes wait in it.
-    std::function<void(int32_t internetRecordId)> BackupGone;
+    // record no longer say that changes wait in it. The copy that wrote a backup deleted for the server's
+    // copy still holds its changes: its save asks before it replaces the kept save.
+    std::function<void(int32_t internetRecordId, bool serverCopyKept)> BackupGone;
 };
 void RegisterBackupRecordHooks(TBackupRecordHooks hooks);
 // The hooks of the open records: a record goes into use as the open road's records do, its refusal shown
@@ -69,7 +70,8 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
 // For a record whose changes wait in its backup: whether its save may go on. Reads the server's save and
 // asks when it is a later one than the backup's start: the user's choice is acted on (the backup deleted
 // or opened as a record of its own) and the save goes on only for UploadAnyway. A failed read lets the
-// save go on, which then fails in its own words.
+// save go on, which then fails in its own words. Once the backup is deleted for the server's copy, the
+// record stays changed if it was changed after the backup, and each later save of it asks again.
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form);
 
 // The texts of the question's buttons, as the box shows them.

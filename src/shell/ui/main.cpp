@@ -352,7 +352,9 @@ void TMainForm::RefreshRecordPanel()
     if (FCurrentRecord) {
         // Closing such a record asks nothing, which must not look like a loss. Said first, so that a
         // narrow panel cuts the dates rather than this.
-        const bool waits = FCurrentRecord->Locked()->LocalBackup() != TLocalBackupState::None;
+        const TLocalBackupState backup = FCurrentRecord->Locked()->LocalBackup();
+        const bool waits =
+            backup == TLocalBackupState::HoldsThisRecord || backup == TLocalBackupState::HoldsOtherChanges;
         text = (waits ? QStringLiteral(" Record, last changes on this computer only: ")
                       : QStringLiteral(" Record: ")) +
                FCurrentRecord->Description();
