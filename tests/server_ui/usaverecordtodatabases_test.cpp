@@ -4,6 +4,7 @@
 #include "protocol/rochannel.h"
 #include "saveroadtesting.h"
 #include "server/ui/ufnewinternetrecord.h"
+#include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
 #include "support/scriptedshellquestions.h"
 #include "support_ui/windowtesting.h"
@@ -261,18 +262,40 @@ TEST_F(ServerSaveRoadTest, SaveSendsTheChangesThatWaitInTheBackup)
     }
 }
 
-// Values typed after a failed save are in no backup. When Save meets a later save on the server and the
-// user keeps the server's copy, the backup goes but those values stay: the record stays changed, so that
-// closing it asks, and each later save of it asks again before it replaces the kept save. Without such
-// values the record counts as unchanged (the backup's changes were declined) until it is changed again.
+// Values typed after a failed save are in no backup. When the user keeps a later save on the server in
+// place of the backup, at Save or at log-on, the backup goes but those values stay: the record stays
+// changed, so that closing it asks, and each later save of it asks again before it replaces the kept
+// save. Without such values the record counts as unchanged (the backup's changes were declined) until it
+// is changed again.
 TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
 {
+    struct Case
+    {
+        const char *name;
+        bool typedSince;
+        bool atLogOn;
+    };
+    const Case cases[] = {
+        {"typed after the failed save", true, false},
+        {"typed after keeping the server's copy", false, false},
+        {"typed after the failed save, the server's copy kept at log-on", true, true},
+    };
+    // The open records, as the start-up registers them.
+    struct THooks
+    {
+        explicit THooks(TFileController &controller)
+        {
+            RegisterBackupRecordHooks(BackupRecordHooksOf(controller));
+        }
+        ~THooks() { RegisterBackupRecordHooks({}); }
+    } hooks{Controller};
     TScriptedMessageBoxes boxes;
     TScriptedShellQuestions questions;
-    for (const bool typedSince : {true, false}) {
-        SCOPED_TRACE(typedSince ? "typed after the failed save" : "typed after keeping the server's copy");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         auto owned = ChangedOnServer();
         TSpirometryRecordContainer *record = owned.get();
+        Controller.AddToDst(std::move(owned));
         const QString backup = LocalRecordBackupFileName(record->InternetRecordID());
         ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
         TRecordingSink failure;
@@ -285,7 +308,7 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
             ASSERT_TRUE(RunTelvoCall(nullptr, quiet,
                                      std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
         }
-        if (typedSince)
+        if (c.typedSince)
             record->Editable()->AddEvent(oeWakeUp, At(1, 9));
         const qsizetype before = Server.Requests().size();
         questions.Popups.Captions.clear();
@@ -293,19 +316,25 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
         boxes.Asked.clear();
         boxes.Answers = {QMessageBox::Discard};
 
-        EXPECT_FALSE(SaveRecord(*record, false));
+        if (c.atLogOn) {
+            TRecordingSink sink;
+            EXPECT_EQ(UploadLocalBackup(backup, DetailsFile(), sink, nullptr),
+                      TBackupUploadResult::ServerCopyKept);
+        } else {
+            EXPECT_FALSE(SaveRecord(*record, false));
+            EXPECT_EQ(questions.Popups.Captions, QStringList{QStringLiteral("Backup deleted")});
+            EXPECT_EQ(questions.Popups.Messages.value(0).contains(QLatin1String("changes made since")),
+                      c.typedSince)
+                << questions.Popups.Messages.value(0).toStdString();
+        }
 
         EXPECT_FALSE(QFile::exists(backup));
-        EXPECT_EQ(record->Locked()->Modified(), typedSince);
-        EXPECT_EQ(questions.Popups.Captions, QStringList{QStringLiteral("Backup deleted")});
-        EXPECT_EQ(questions.Popups.Messages.value(0).contains(QLatin1String("changes made since")),
-                  typedSince)
-            << questions.Popups.Messages.value(0).toStdString();
-        if (!typedSince)
+        EXPECT_EQ(record->Locked()->Modified(), c.typedSince);
+        EXPECT_EQ(SavesSince(before).size(), 0);
+        if (!c.typedSince)
             record->Editable()->AddEvent(oeWakeUp, At(1, 9));
 
         // Closing asks; its save asks again, and keeping the server's copy keeps the record open.
-        Controller.AddToDst(std::move(owned));
         questions.Asker.Answers = {rtYes};
         boxes.Answers = {QMessageBox::Cancel};
         EXPECT_FALSE(Controller.CloseRecord(record));
@@ -316,7 +345,7 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
         EXPECT_TRUE(record->Locked()->Modified());
         EXPECT_EQ(SavesSince(before).size(), 0);
 
-        // Save asks too; "Save Anyway" sends the record and the question is not asked again.
+        // Save asks too; "Save Anyway" sends the record, and the question is not asked again.
         boxes.Answers = {QMessageBox::Save};
         EXPECT_TRUE(SaveRecord(*record, false));
         EXPECT_EQ(boxes.Asked.size(), 3);
