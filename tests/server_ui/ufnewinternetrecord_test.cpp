@@ -418,7 +418,7 @@ TEST_F(NewInternetRecordTest, TheRecordsIdentityPreselectsItsPatient)
 // it but goes back to the box; emptied, the box is unknown again and the wizard finishes.
 TEST_F(NewInternetRecordTest, ATypedDateOfBirthThatIsNoDateIsSaidAndKeptFromFinished)
 {
-    for (const QString typed : {QStringLiteral("31/2/1971"), QStringLiteral("abc")}) {
+    for (const QString &typed : {QStringLiteral("31/2/1971"), QStringLiteral("abc")}) {
         SCOPED_TRACE(typed.toStdString());
         auto record = NewRecord(QStringLiteral("Zoe"), QStringLiteral("Day"), QStringLiteral("Z9"));
         const TScriptedMessageBoxes noBoxes;
