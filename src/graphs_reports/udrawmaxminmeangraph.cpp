@@ -532,7 +532,8 @@ bool TDrawMaxMinMeanGraph::ClampToPlot(int32_t &x) const
         x = FYScaleWidth;
         return false;
     }
-    const int32_t limit = DayRect(FData->DayCount()).Left + FYScaleWidth;
+    // The last column's right edge, on the plot's right axis: the legend lies beyond it.
+    const int32_t limit = DayRect(FDayCount - 1).Right;
     if (x > limit) {
         x = limit;
         return false;

@@ -141,7 +141,7 @@ public:
     int32_t DayIndexOfDateTime(TDateTime dt) const;
     // Whether some of the days start to end lie among those shown.
     bool SpanVisible(int32_t startIndex, int32_t endIndex) const;
-    // Moves x into the plot's columns; false when it had to.
+    // Moves x between the plot's axes, the value axis and the last day's right edge; false when it had to.
     bool ClampToPlot(int32_t &x) const;
 
     // The height to give the chart: on screen one pixel more than the picture's.
