@@ -1,5 +1,6 @@
 // The printed interpretation report, generated and laid out on A4 for a 600-dpi PDF: an 8-week record of
-// day shifts at three work exposures, and a record of 1999 days.
+// day shifts at three work exposures, and a record of 1999 days; and the 1999-day report printed to a file
+// as the report window prints it.
 
 #include "analysis/syntheticrecord.h"
 #include "analysis/ucalcobjects.h"
@@ -9,6 +10,7 @@
 #include "graphs_reports/ucreatetelvoreport.h"
 
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -130,6 +132,49 @@ void PrintedReport(benchmark::State &state, TReportRecord (*make)(), bool fromTh
                   true);
 }
 
+// The report window's printing: its page set-up (A4, half-inch margins) on the high-resolution printer
+// printing to a file, the report built and laid out when asked to print, again after the print dialog,
+// then every page printed.
+void PrintedFromTheWindowToFile(benchmark::State &state)
+{
+    const TReportRecord r = LongRecord();
+    QTemporaryDir folder;
+    const QString keep = qEnvironmentVariable("TELVO_BENCH_PDF_FOLDER");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                             QPageLayout::Inch, QMarginsF());
+    printer.setPageSize(layout.pageSize());
+    printer.setPageOrientation(layout.orientation());
+    TKeptCalculations kept;
+    TProcessMessageSupress sink;
+    TTelvoPrinterReportGenerator generator;
+    generator.setCalculator(
+        [&kept](const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings,
+                IProcessUserMessage &messages) { return kept.Calculate(record, settings, messages); });
+    const auto print = [&](const QString &file) {
+        printer.setOutputFileName(file);
+        std::unique_ptr<TPrintTarget> target;
+        for (int build = 0; build < 2; ++build) {
+            generator.FreeReport();
+            target = std::make_unique<TPrintTarget>(printer);
+            generator.setPageLayout(layout);
+            generator.UpdateReport(r.Record.get(), r.Calc.get(), false, *target, sink);
+            generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(), layout);
+        }
+        const int pages = generator.PrinterDrawer()->SequentialPageCount();
+        generator.PrinterDrawer()->Print(false, 1, -1, 1, false, false);
+        generator.FreeReport();
+        return pages;
+    };
+    // The window's screen report made the calculations before the user asked to print.
+    print(folder.filePath(QStringLiteral("report.pdf")));
+    for (auto _ : state)
+        state.counters["pages"] = print(folder.filePath(QStringLiteral("report.pdf")));
+    if (!keep.isEmpty())
+        print(keep + QStringLiteral("/days1999-window-to-file.pdf"));
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(PrintedReport, EightWeeksThreeExposures, ThreeExposures, false, "eightweeks")
@@ -141,3 +186,4 @@ BENCHMARK_CAPTURE(PrintedReport, EightWeeksFromTheWindow, ThreeExposures, true, 
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PrintedReport, Days1999FromTheWindow, LongRecord, true, "days1999-window")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintedFromTheWindowToFile)->Unit(benchmark::kMillisecond);

@@ -322,6 +322,7 @@ void TDrawMaxMinMeanGraph::PrepareData()
     if (!FDataToUse->DataValid() || days.Maxs()->Count() == 0)
         return;
     FDayCount = days.Count();
+    PrepareLastMonthLabel();
     const TDemographicReadOnly &demographic = *FPatient->Demographic();
     FRoundTo = demographic.ReadingTypeMajorUnit();
     FPredicted = demographic.getPredicteds(FData->Interpreter()->InterpretationReadOnly()->ReadingType());
@@ -532,7 +533,8 @@ bool TDrawMaxMinMeanGraph::ClampToPlot(int32_t &x) const
         x = FYScaleWidth;
         return false;
     }
-    const int32_t limit = DayRect(FData->DayCount()).Left + FYScaleWidth;
+    // The last column's right edge, on the plot's right axis: the legend lies beyond it.
+    const int32_t limit = DayRect(FDayCount - 1).Right;
     if (x > limit) {
         x = limit;
         return false;
@@ -1073,10 +1075,8 @@ int32_t TDrawMaxMinMeanGraph::LegendGap() const
     return RoundInt(5.0L * Canvas().LogPixelsX() / 96.0L);
 }
 
-int32_t TDrawMaxMinMeanGraph::MonthLabelOverhang() const
+void TDrawMaxMinMeanGraph::PrepareLastMonthLabel()
 {
-    if (FDayCount <= 0)
-        return 0;
     const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
     const TDateTime last = days.getPseudoDayReadOnly(FDayCount - 1)->StartDT();
     int year = 0;
@@ -1093,8 +1093,15 @@ int32_t TDrawMaxMinMeanGraph::MonthLabelOverhang() const
         if (y != year || m != month)
             break;
     }
-    const QString label = FormatDateTime(QStringLiteral("mmmm, yyyy"), last) + QStringLiteral("ii");
-    return std::max(0, Canvas().TextWidth(label) - (FDayCount - first) * FHalfCM);
+    FLastMonthLabel = FormatDateTime(QStringLiteral("mmmm, yyyy"), last) + QStringLiteral("ii");
+    FLastMonthDays = FDayCount - first;
+}
+
+int32_t TDrawMaxMinMeanGraph::MonthLabelOverhang() const
+{
+    if (FDayCount <= 0)
+        return 0;
+    return std::max(0, Canvas().TextWidth(FLastMonthLabel) - FLastMonthDays * FHalfCM);
 }
 
 int32_t TDrawMaxMinMeanGraph::LegendRows() const

@@ -141,7 +141,7 @@ public:
     int32_t DayIndexOfDateTime(TDateTime dt) const;
     // Whether some of the days start to end lie among those shown.
     bool SpanVisible(int32_t startIndex, int32_t endIndex) const;
-    // Moves x into the plot's columns; false when it had to.
+    // Moves x between the plot's axes, the value axis and the last day's right edge; false when it had to.
     bool ClampToPlot(int32_t &x) const;
 
     // The height to give the chart: on screen one pixel more than the picture's.
@@ -262,6 +262,11 @@ private:
     // year as on the first day shown; the legend starts after it.
     int32_t MonthLabelOverhang() const;
     int32_t FMonthLabelOverhang = 0;
+    // The last month's label and how many of the chart's days it spans, from the data: the layout, made
+    // again for every piece of a printed chart, only measures the label.
+    void PrepareLastMonthLabel();
+    QString FLastMonthLabel;
+    int32_t FLastMonthDays = 0;
     // The day table's rows: each of the chart's font, and the last of two lines of the flags' font.
     int32_t TableRowHeight() const;
     int32_t AdditionalRowHeight() const;

@@ -166,6 +166,41 @@ TEST(TDrawMaxMinMeanGraph, MapsPositionsToDaysAtColumnEdgesInGapsAndPastTheLastD
     }
 }
 
+TEST(TDrawMaxMinMeanGraph, ClampsSpansBetweenThePlotsDrawnAxes)
+{
+    // Eight days: a span (a complex, a suspect pattern) clamped at the value axis on the left and at the
+    // plot's right axis, never into the legend that starts five pixels past the column after the last.
+    const auto r = AWeek(0);
+    for (const int first : {0, 2}) {
+        SCOPED_TRACE(first);
+        const TDrawnChart drawn(*r, first);
+        const TChartOnCanvas &chart = drawn.Chart;
+        const int right = ScaleWidth + (8 - first) * Column;
+        const QLine rightAxis(right, PlotTop, right, PlotTop + chart.YScaleHeight());
+        const std::vector<QLine> frame = LinesIn(drawn.Device(), Qt::black, Qt::SolidLine);
+        EXPECT_NE(std::find(frame.begin(), frame.end(), rightAxis), frame.end());
+        const int legend = right + 1 + 5;
+        const struct
+        {
+            int X, Clamped;
+            bool Inside;
+        } cases[] = {{0, ScaleWidth, false},
+                     {ScaleWidth - 1, ScaleWidth, false},
+                     {ScaleWidth, ScaleWidth, true},
+                     {right - Column, right - Column, true},
+                     {right, right, true},
+                     {right + 1, right, false},
+                     {legend, right, false},
+                     {right + ScaleWidth, right, false},
+                     {5000, right, false}};
+        for (const auto &k : cases) {
+            int x = k.X;
+            EXPECT_EQ(chart.ClampToPlot(x), k.Inside) << k.X;
+            EXPECT_EQ(x, k.Clamped) << k.X;
+        }
+    }
+}
+
 TEST(TDrawMaxMinMeanGraph, DrawsTheDailyLinesByTheRunRule)
 {
     // Day 3 and day 5 have no readings: day 4 stands alone. Values map to 449 - 1.9 x (v - 380).
