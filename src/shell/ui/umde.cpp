@@ -189,6 +189,11 @@ void TfMDE::Recalculate()
         StopEditing();
 }
 
+TCalculationExtent TfMDE::CalculationExtent() const
+{
+    return TCalculationExtent::ItemsAndOutliers;
+}
+
 void TfMDE::RecordChangedRecheck()
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RecordChangedRecheck();
