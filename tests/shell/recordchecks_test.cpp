@@ -333,6 +333,8 @@ TEST(SharedCalculations, TheDataSheetsPartOfACalculationShowsAndChecksAsTheWhole
         {"custom value without its timeline", [](TRecordBuilder &b) { b.Days(4).Custom(2, 4, At(1, 12, 5)); },
          true},
         {"readings only", [](TRecordBuilder &b) { b.Reading(At(0, 9), 400).Reading(At(3, 9), 420); }},
+        // The curves from waking then span years of two-hour bins.
+        {"waking typed years early", [](TRecordBuilder &b) { b.Days(4).Event(oeWakeUp, At(-3 * 365, 6)); }},
     };
     int outliers = 0;
     for (const Case &c : records) {
@@ -340,7 +342,7 @@ TEST(SharedCalculations, TheDataSheetsPartOfACalculationShowsAndChecksAsTheWhole
         c.Make(builder);
         const TSpirometryRecordReadOnly &record = builder.View();
         const TDemographicReadOnly &demographic = *record.Demographic();
-        std::vector<TInterpretationContainer> settings(5);
+        std::vector<TInterpretationContainer> settings(6);
         settings[0].Editable()->Copy(*demographic.SolarInterpretation());
         settings[1].Editable()->Copy(*demographic.Interpretation());
         settings[2].Editable()->Copy(*demographic.Interpretation());
@@ -350,6 +352,9 @@ TEST(SharedCalculations, TheDataSheetsPartOfACalculationShowsAndChecksAsTheWhole
         settings[3].Editable()->setExcludeReadings(true);
         settings[4].Editable()->Copy(*demographic.SolarInterpretation());
         settings[4].Editable()->setReadingType(ortFEV1);
+        // The days the data sheet colours on request.
+        settings[5].Editable()->Copy(*demographic.SolarInterpretation());
+        settings[5].Editable()->setDay(true);
         for (size_t s = 0; s < settings.size(); ++s) {
             const TInterpretationReadOnly &asked = *settings[s].Locked();
             // The sheet's part first: a whole calculation would serve it.
