@@ -2,6 +2,8 @@
 
 #include "shell/uusermessageaddtostringlist.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace {
@@ -27,6 +29,22 @@ private:
 } // namespace
 
 namespace {
+
+// A calculation of a long record is tens of thousands of objects, and freeing them costs a few
+// milliseconds: the last holder lets go of it when its record changes, on the path of the edit that
+// replaced it. A thread of the pool frees it instead, after the work queued before it. Freeing a
+// calculation never reaches its record's items (they may be gone already), so the record may change or
+// close meanwhile.
+std::shared_ptr<TSharedCalculation> NewCalculation()
+{
+    return {new TSharedCalculation, [](TSharedCalculation *calculation) {
+                QThreadPool *pool = QThreadPool::globalInstance();
+                if (pool)
+                    pool->start([calculation] { delete calculation; }, -1);
+                else
+                    delete calculation;
+            }};
+}
 
 // Whether a calculation of the extent holds what a caller of the other extent reads.
 bool Serves(TCalculationExtent extent, TCalculationExtent asked)
@@ -80,7 +98,7 @@ std::shared_ptr<const TSharedCalculation> TSharedCalculations::Run(const TSpirom
                                                                    const TInterpretationReadOnly &settings,
                                                                    TCalculationExtent extent)
 {
-    auto calculation = std::make_shared<TSharedCalculation>();
+    auto calculation = NewCalculation();
     calculation->Settings.Editable()->Copy(settings);
     calculation->Extent = extent;
     ++FCalculationCount;
@@ -101,7 +119,7 @@ std::shared_ptr<const TSharedCalculation>
 TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alike,
                            const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings)
 {
-    auto calculation = std::make_shared<TSharedCalculation>();
+    auto calculation = NewCalculation();
     calculation->Settings.Editable()->Copy(settings);
     // The same pseudo-days send the same messages.
     calculation->Messages = alike->Messages;
