@@ -34,11 +34,17 @@ namespace {
 // milliseconds: the last holder lets go of it when its record changes, on the path of the edit that
 // replaced it. A thread of the pool frees it instead, after the work queued before it. Freeing a
 // calculation never reaches its record's items (they may be gone already), so the record may change or
-// close meanwhile.
+// close meanwhile. A calculation of a year or less is freed at once: handing it over costs more than
+// freeing it.
+constexpr int DaysFreedAtOnce = 366;
+
 std::shared_ptr<TSharedCalculation> NewCalculation()
 {
     return {new TSharedCalculation, [](TSharedCalculation *calculation) {
-                QThreadPool *pool = QThreadPool::globalInstance();
+                const TCalculateTelvo2bScore *data = calculation->Data.get();
+                const bool large =
+                    data && data->PseudoDays() && data->PseudoDays()->Count() > DaysFreedAtOnce;
+                QThreadPool *pool = large ? QThreadPool::globalInstance() : nullptr;
                 if (pool)
                     pool->start([calculation] { delete calculation; }, -1);
                 else
