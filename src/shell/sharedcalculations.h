@@ -37,15 +37,18 @@ struct TSharedCalculation
     QString Error;
     // The settings asked for.
     TInterpretationContainer Settings;
+    // How much of the calculation was asked for; it serves any caller that asks for as much or less.
+    TCalculationExtent Extent = TCalculationExtent::Everything;
 };
 
 class TSharedCalculations : private ISerialSpirometryRecordClient
 {
 public:
-    // The calculation of the record with the settings: one shared with an earlier caller that asked the
-    // same since the record last changed, else a new one. Never raises.
-    std::shared_ptr<const TSharedCalculation> Calculate(const TSpirometryRecordContainer &record,
-                                                        const TInterpretationReadOnly &settings);
+    // The calculation of the record with the settings, of at least the extent: one shared with an
+    // earlier caller that asked the same since the record last changed, else a new one. Never raises.
+    std::shared_ptr<const TSharedCalculation>
+    Calculate(const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings,
+              TCalculationExtent extent = TCalculationExtent::Everything);
     // How many calculations ran, for the benchmarks.
     int CalculationCount() const { return FCalculationCount; }
 
@@ -54,10 +57,17 @@ private:
     {
         TRecordSubscription Subscription;
         std::vector<std::weak_ptr<const TSharedCalculation>> Calculations;
+        // The settings of the whole calculations asked for since the record's last change, and before
+        // it: windows ask again after each change, in the order they were bound, so a caller that asks
+        // for part of what another reads whole takes the whole calculation, to be shared with that one.
+        std::vector<std::unique_ptr<TInterpretationContainer>> Whole, WholeBefore;
     };
+    static bool AskedWhole(const std::vector<std::unique_ptr<TInterpretationContainer>> &asked,
+                           const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings);
     void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override;
     std::shared_ptr<const TSharedCalculation> Run(const TSpirometryRecordContainer &record,
-                                                  const TInterpretationReadOnly &settings);
+                                                  const TInterpretationReadOnly &settings,
+                                                  TCalculationExtent extent);
     // The calculation of the settings made of one whose settings interpret the record alike: its figures,
     // with the settings' own interpreter.
     static std::shared_ptr<const TSharedCalculation>

@@ -147,9 +147,14 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
 {
     if (!FPatient)
         return;
-    FData = SharedCalculations().Calculate(*FPatient, GetInterpretation());
+    FData = SharedCalculations().Calculate(*FPatient, GetInterpretation(), CalculationExtent());
     FChecks.Run(*FPatient->Locked(), GetInterpretation(), *FData);
     FChecks.FAllOk = AllChecksPass();
+}
+
+TCalculationExtent TfCurrentSerialSpirometryRecordMDI::CalculationExtent() const
+{
+    return TCalculationExtent::Everything;
 }
 
 const TInterpretationReadOnly &TfCurrentSerialSpirometryRecordMDI::GetInterpretation() const

@@ -16,6 +16,7 @@
 
 class TCalculateTelvo2bScore;
 class TJarnDateRangeList;
+enum class TCalculationExtent;
 class TRecordBridge;
 class TSpirometryRecord;
 class TSpirometryRecordContainer;
@@ -81,8 +82,10 @@ protected:
     // The record has changed, closed or gone: a descendant lets go here of every calculation it keeps
     // and of everything that reads one, as the calculations refer to the record's items as they were.
     virtual void DropCalculations() { FData.reset(); }
-    // A calculation of the record with GetInterpretation, and the checks.
+    // A calculation of the record with GetInterpretation, of the extent, and the checks.
     virtual void Recalculate();
+    // How much of the calculation the window reads: everything here.
+    virtual TCalculationExtent CalculationExtent() const;
     virtual bool AllChecksPass() const { return FChecks.AllChecksPass(); }
 
     void showEvent(QShowEvent *event) override;
