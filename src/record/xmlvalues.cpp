@@ -1211,11 +1211,18 @@ bool NULReferenceAt(const char *p, const char *end, const char *&after)
     return CharacterReferenceAt(p, end, code, after) && code == 0;
 }
 
+// The first '&' from p on, or end; memchr passes over a record's megabytes many bytes at a time.
+const char *NextAmpersand(const char *p, const char *end)
+{
+    const void *found = std::memchr(p, '&', static_cast<size_t>(end - p));
+    return found ? static_cast<const char *>(found) : end;
+}
+
 bool HoldsNULReference(const QByteArray &bytes)
 {
     const char *end = bytes.constData() + bytes.size();
     const char *after = nullptr;
-    for (const char *p = std::find(bytes.constData(), end, '&'); p != end; p = std::find(p + 1, end, '&'))
+    for (const char *p = NextAmpersand(bytes.constData(), end); p != end; p = NextAmpersand(p + 1, end))
         if (NULReferenceAt(p, end, after))
             return true;
     return false;
