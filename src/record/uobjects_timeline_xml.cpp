@@ -46,6 +46,7 @@ void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &
 {
     constexpr size_t ItemsAddedTogether = 64;
     int i = 0;
+    TNodePrefetch prefetch;
     // A null node's type ends the walk: one question to each child where two were asked.
     for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
@@ -53,6 +54,7 @@ void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &
             break;
         if (type != pugi::node_element)
             continue;
+        prefetch.Reached(child);
         const int number = i++; // for a message; made a text only then
         std::unique_ptr<TSpirometryContainer> item;
         try {
