@@ -1378,14 +1378,16 @@ QList<pugi::xml_node> XMLDocumentFromBytes(pugi::xml_document &document, const Q
     return LeaveOutNULMarks(document, mark);
 }
 
-QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes, unsigned options)
+QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes, bool plainASCII)
 {
     std::optional<QByteArray> converted = ConvertedToUTF8(bytes);
     if (converted)
         bytes = std::move(*converted);
-    const QByteArray mark = MarkNULReferences(bytes);
+    // Plain bytes hold no character reference at all: the megabytes of a record are not searched again.
+    const QByteArray mark = plainASCII ? QByteArray() : MarkNULReferences(bytes);
     CheckParsed(document,
-                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), options,
+                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()),
+                                             plainASCII ? XMLPlainParseOptions : XMLParseOptions,
                                              converted ? pugi::encoding_utf8 : pugi::encoding_auto));
     return LeaveOutNULMarks(document, mark);
 }

@@ -188,9 +188,10 @@ void CheckXMLDepth(const pugi::xml_document &document);
 // was left out of, for the reader to report with RemoveNonXMLCharacters.
 QList<pugi::xml_node> XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
 // The same, parsed in the bytes themselves rather than in a copy (a record file is megabytes): the
-// parse changes them, and the document's texts stay in them, so they must outlive the document.
+// parse changes them, and the document's texts stay in them, so they must outlive the document. Bytes
+// that DocumentBytesPlainASCII found plain (plainASCII) are parsed with XMLPlainParseOptions.
 QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes,
-                                         unsigned options = XMLParseOptions);
+                                         bool plainASCII = false);
 // The two halves of that, for a parse of UTF-8 (or ASCII-compatible) bytes of a reader's own: before the
 // parse each NUL reference in a text or an attribute's value is replaced by a mark that no text of the
 // bytes holds (answered; empty when there is no such reference); after it, the marks are taken out of the
