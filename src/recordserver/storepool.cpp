@@ -19,12 +19,15 @@ TStorePool::TStorePool(const TRecordStore &store)
     const bool postgresql = store.IsPostgreSQL();
     const int connections = Connections(postgresql);
     for (int i = 0; i < connections; ++i) {
-        const bool writes = postgresql || i == 0;
-        const bool reads = postgresql || i != 0;
-        FThreads.emplace_back([this, &store, reads, writes] { Serve(store, reads, writes); });
+        auto connection = std::make_unique<TConnection>();
+        connection->Writes = postgresql || i == 0;
+        connection->Reads = postgresql || i != 0;
+        FConnections.push_back(std::move(connection));
     }
+    for (const std::unique_ptr<TConnection> &connection : FConnections)
+        connection->Thread = std::thread([this, &store, &self = *connection] { Serve(store, self); });
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return FOpened == connections || !FOpenError.isEmpty(); });
+    FStarted.wait(lock, [&] { return FOpened == connections || !FOpenError.isEmpty(); });
     if (FOpenError.isEmpty())
         return;
     const QString error = FOpenError;
@@ -45,26 +48,34 @@ void TStorePool::Stop()
         FStopping = true;
         FJobs.clear();
     }
-    FChanged.notify_all();
-    for (std::thread &thread : FThreads)
-        if (thread.joinable())
-            thread.join();
+    for (const std::unique_ptr<TConnection> &connection : FConnections)
+        connection->Wake.notify_one();
+    for (const std::unique_ptr<TConnection> &connection : FConnections)
+        if (connection->Thread.joinable())
+            connection->Thread.join();
 }
 
 void TStorePool::Run(TAccess access, std::function<void(TRecordStore &store)> work,
                      std::function<void()> done)
 {
-    {
-        std::lock_guard lock(FMutex);
-        FJobs.push_back({access, std::move(work), std::move(done)});
-    }
-    FChanged.notify_all();
+    TJob job{access, std::move(work), std::move(done)};
+    std::unique_lock lock(FMutex);
+    const auto idle = std::find_if(FIdle.rbegin(), FIdle.rend(), [&](const TConnection *connection) {
+        return access == TAccess::Write ? connection->Writes : connection->Reads;
+    });
+    if (idle == FIdle.rend())
+        return FJobs.push_back(std::move(job));
+    TConnection &connection = **idle;
+    FIdle.erase(std::next(idle).base());
+    connection.Given = std::move(job);
+    lock.unlock();
+    connection.Wake.notify_one();
 }
 
-bool TStorePool::TakeJob(bool reads, bool writes, TJob &job)
+bool TStorePool::TakeJob(const TConnection &self, TJob &job)
 {
     const auto mine = std::find_if(FJobs.begin(), FJobs.end(), [&](const TJob &waiting) {
-        return waiting.Access == TAccess::Write ? writes : reads;
+        return waiting.Access == TAccess::Write ? self.Writes : self.Reads;
     });
     if (mine == FJobs.end())
         return false;
@@ -73,7 +84,7 @@ bool TStorePool::TakeJob(bool reads, bool writes, TJob &job)
     return true;
 }
 
-void TStorePool::Serve(const TRecordStore &store, bool reads, bool writes)
+void TStorePool::Serve(const TRecordStore &store, TConnection &self)
 {
     std::unique_ptr<TRecordStore> connection;
     {
@@ -91,22 +102,28 @@ void TStorePool::Serve(const TRecordStore &store, bool reads, bool writes)
         else if (FOpenError.isEmpty())
             FOpenError = error;
     }
-    FChanged.notify_all();
+    FStarted.notify_all();
     if (!connection)
         return;
-    for (;;) {
+    std::unique_lock lock(FMutex);
+    while (!FStopping) {
         TJob job;
-        {
-            std::unique_lock lock(FMutex);
-            FChanged.wait(lock, [&] { return FStopping || TakeJob(reads, writes, job); });
+        if (!TakeJob(self, job)) {
+            FIdle.push_back(&self);
+            self.Wake.wait(lock, [&] { return FStopping || self.Given; });
             if (FStopping)
                 break;
+            job = std::move(*self.Given);
+            self.Given.reset();
         }
+        lock.unlock();
         job.Work(*connection);
         // What the work held goes here; what the continuation holds goes on the event loop's thread.
         job.Work = nullptr;
         QMetaObject::invokeMethod(&FContext, std::move(job.Done), Qt::QueuedConnection);
+        lock.lock();
     }
+    lock.unlock();
     // Closed on the thread that opened it.
     connection.reset();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,19 +50,33 @@ private:
         std::function<void(TRecordStore &store)> Work;
         std::function<void()> Done;
     };
+    struct TConnection
+    {
+        bool Reads = false;
+        bool Writes = false;
+        // Work handed to it while it waited.
+        std::optional<TJob> Given;
+        std::condition_variable Wake;
+        std::thread Thread;
+    };
     // Opens a connection on the calling thread, tells the pool whether it could, then serves until the pool
     // stops.
-    void Serve(const TRecordStore &store, bool reads, bool writes);
-    bool TakeJob(bool reads, bool writes, TJob &job);
+    void Serve(const TRecordStore &store, TConnection &self);
+    // The first waiting work that the connection takes.
+    bool TakeJob(const TConnection &self, TJob &job);
     void Stop();
 
     // Receives the continuations on the event loop's thread.
     QObject FContext;
     std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::deque<TJob> FJobs;
-    bool FStopping = false;
+    std::condition_variable FStarted;
     int FOpened = 0;
     QString FOpenError;
-    std::vector<std::thread> FThreads;
+    bool FStopping = false;
+    // The work that found no connection waiting, in the order it came.
+    std::deque<TJob> FJobs;
+    std::vector<std::unique_ptr<TConnection>> FConnections;
+    // The waiting connections, the one that last worked last: new work goes to it, whose database session
+    // is still warm, and wakes that one thread alone.
+    std::vector<TConnection *> FIdle;
 };
