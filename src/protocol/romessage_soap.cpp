@@ -52,6 +52,32 @@ public:
             FOutput.append(utf8);
         FState = TState::Text;
     }
+    // The bytes as base64 without line breaks, made in place: a record's text is not copied once more.
+    void Base64(QByteArrayView bytes)
+    {
+        static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        FEmpty.back() = false;
+        const qsizetype start = FOutput.size();
+        FOutput.resize(start + (bytes.size() + 2) / 3 * 4);
+        char *out = FOutput.data() + start;
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+        qsizetype left = bytes.size();
+        for (; left >= 3; left -= 3, in += 3) {
+            const unsigned triple = in[0] << 16 | in[1] << 8 | in[2];
+            *out++ = Alphabet[triple >> 18];
+            *out++ = Alphabet[triple >> 12 & 63];
+            *out++ = Alphabet[triple >> 6 & 63];
+            *out++ = Alphabet[triple & 63];
+        }
+        if (left > 0) {
+            const unsigned triple = in[0] << 16 | (left > 1 ? in[1] << 8 : 0);
+            *out++ = Alphabet[triple >> 18];
+            *out++ = Alphabet[triple >> 12 & 63];
+            *out++ = left > 1 ? Alphabet[triple >> 6 & 63] : '=';
+            *out++ = '=';
+        }
+        FState = TState::Text;
+    }
     void Close()
     {
         const QByteArray name = FNames.back();
@@ -153,7 +179,7 @@ void WriteText(TSOAPWriter &writer, const TROValue &value)
     case TROValueType::Binary: {
         const QByteArray binary = value.AsBinary();
         if (!binary.isEmpty())
-            writer.Text(binary.toBase64(), false);
+            writer.Base64(binary);
         return;
     }
     case TROValueType::DateTime:
@@ -164,6 +190,26 @@ void WriteText(TSOAPWriter &writer, const TROValue &value)
             writer.Text(Utf8(text));
     }
     }
+}
+
+// About the bytes that the value takes at the depth, its text in UTF-8 at most three bytes a character.
+qsizetype WrittenSize(const TROValue &value, int depth)
+{
+    qsizetype size = 2 * depth + 6 * value.Name().size() + 24;
+    switch (value.Type()) {
+    case TROValueType::Binary:
+        size += (value.AsBinary().size() + 2) / 3 * 4;
+        break;
+    case TROValueType::AnsiString:
+    case TROValueType::Untyped:
+        size += 3 * value.Text().size();
+        break;
+    default:
+        size += 24;
+    }
+    for (const TROValue &item : value.Items())
+        size += WrittenSize(item, depth + 1);
+    return size;
 }
 
 void WriteValue(TSOAPWriter &writer, const TROValue &value)
@@ -298,6 +344,8 @@ QByteArray TROSOAPMessage::SOAPAction(const TROMessageContent &request) const
 QByteArray TROSOAPMessage::Encode(const TROMessageContent &content) const
 {
     QByteArray bytes;
+    // Grown step by step, a large message would be copied and its memory touched anew at each step.
+    bytes.reserve(512 + content.FaultMessage.size() * 3 + WrittenSize(content.Parameters, 2));
     TSOAPWriter writer(bytes);
     writer.Declaration();
     writer.Open("soap:Envelope", " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "

@@ -368,6 +368,13 @@ TEST(MessageFormats, SOAPMessagesAreWrittenAsTheyAlwaysWereWhateverTheirValues)
                  "        <errorclass xmlns=\"telvo\"></errorclass>\n"
                  "      </detail>\n"
                  "    </soap:Fault>\n")},
+        {"short records, padded",
+         request(name("save"),
+                 {TROValue::Binary(name("a"), "\xff"), TROValue::Binary(name("b"), QByteArray("\0\xfe", 2)),
+                  TROValue::Binary(name("c"), QByteArray("\xfb\xef\xbe", 3)),
+                  TROValue::Binary(name("d"), QByteArray("\0\0\0\0", 4))}),
+         message("servicetelvo", "    <save xmlns=\"telvo\">\n      <a>/w==</a>\n      <b>AP4=</b>\n"
+                                 "      <c>++++</c>\n      <d>AAAAAA==</d>\n    </save>\n")},
         {"a large record", request(name("save"), {TROValue::Binary(name("txf"), allBytes)}),
          message("servicetelvo",
                  "    <save xmlns=\"telvo\">\n      <txf>" + allBytes.toBase64() + "</txf>\n    </save>\n")},
