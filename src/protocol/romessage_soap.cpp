@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -228,8 +229,9 @@ void WriteValue(TSOAPWriter &writer, const TROValue &value)
 
 QString LocalName(pugi::xml_node node)
 {
-    const QString name = QString::fromUtf8(node.name());
-    return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return QString::fromUtf8(colon ? colon + 1 : name);
 }
 
 pugi::xml_node ChildByLocalName(pugi::xml_node node, const QString &name)
@@ -291,7 +293,10 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
 // with far more of them than it may hold values is refused before the parser builds a node for each.
 bool HasTooMuchMarkup(const QByteArray &bytes)
 {
-    return bytes.count('<') + bytes.count('=') > 2 * ROMaxMessageValues + 64;
+    qsizetype marks = 0;
+    for (const char c : bytes)
+        marks += (c == '<') + (c == '=');
+    return marks > 2 * ROMaxMessageValues + 64;
 }
 
 pugi::xml_parse_result Parse(pugi::xml_document &document, const char *bytes, qsizetype size)
