@@ -114,6 +114,15 @@ bool TRequestFraming::Take(QByteArrayView bytes)
     return true;
 }
 
+void TRequestFraming::TakeBody(qint64 count)
+{
+    if (count <= 0 || FState != TState::Body)
+        return;
+    FBodyLeft -= std::min(count, FBodyLeft);
+    if (FBodyLeft == 0)
+        EndRequest();
+}
+
 qsizetype TRequestFraming::TakeHead(QByteArrayView bytes)
 {
     // Only the head is kept, not the start of the body that came with it.

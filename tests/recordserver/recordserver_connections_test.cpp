@@ -390,6 +390,18 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
     for (const char c : pipelined)
         EXPECT_TRUE(byteByByte.Take(QByteArrayView(&c, 1)));
     EXPECT_EQ(byteByByte.Ended(), 4);
+    // As a connection follows pieces: a body's bytes by their count, the rest looked at.
+    for (const qsizetype piece : {1, 2, 3, 7}) {
+        TRequestFraming framing(1000);
+        for (qsizetype at = 0; at < pipelined.size(); at += piece) {
+            const qsizetype size = std::min(piece, pipelined.size() - at);
+            const qint64 body = std::min<qint64>(size, framing.BodyAhead());
+            framing.TakeBody(body);
+            EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).sliced(at + body, size - body)));
+        }
+        EXPECT_EQ(framing.Begun(), 4) << piece;
+        EXPECT_EQ(framing.Ended(), 4) << piece;
+    }
     for (const auto &[bytes, refusal] : {std::pair{unclear, 400}, std::pair{tooLarge, 413}})
         for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
             TRequestFraming framing(1000);
