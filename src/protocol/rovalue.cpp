@@ -340,32 +340,55 @@ QString ROBinaryToText(const QByteArray &value)
 QByteArray ROTextToBinary(const QString &text)
 {
     // XML white space is dropped; anything but the base64 alphabet (a character beyond ASCII among it)
-    // is refused, and so is an '=' anywhere but in the padding of at most two at the end. Qt reads a
-    // missing padding and an '=' in the middle leniently: the length and the padding are checked here.
-    QByteArray compact(text.size(), Qt::Uninitialized);
-    char *out = compact.data();
-    qsizetype padding = 0;
+    // is refused, and so is an '=' anywhere but in the padding of at most two at the end, and a text
+    // whose length without white space is not a multiple of four. Read in one pass, as it is checked.
+    QByteArray decoded(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char *out = decoded.data();
+    quint32 bits = 0;
+    int sextets = 0;
+    int padding = 0;
     bool ok = true;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == ' ' || u == '\t' || u == '\r' || u == '\n')
+        int value = -1;
+        if (u >= 'A' && u <= 'Z')
+            value = u - 'A';
+        else if (u >= 'a' && u <= 'z')
+            value = u - 'a' + 26;
+        else if (u >= '0' && u <= '9')
+            value = u - '0' + 52;
+        else if (u == '+')
+            value = 62;
+        else if (u == '/')
+            value = 63;
+        else if (u == ' ' || u == '\t' || u == '\r' || u == '\n')
             continue;
-        const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                            u == '+' || u == '/';
-        if (u == '=')
+        if (u == '=') {
             ++padding;
-        else if (!letter || padding > 0)
+            continue;
+        }
+        if (value < 0 || padding > 0) {
             ok = false;
-        *out++ = static_cast<char>(u);
+            break;
+        }
+        bits = bits << 6 | static_cast<quint32>(value);
+        if (++sextets == 4) {
+            *out++ = static_cast<char>(bits >> 16);
+            *out++ = static_cast<char>(bits >> 8);
+            *out++ = static_cast<char>(bits);
+            bits = 0;
+            sextets = 0;
+        }
     }
-    compact.truncate(out - compact.constData());
-    ok = ok && padding <= 2 && compact.size() % 4 == 0;
-    QByteArray::FromBase64Result decoded;
-    if (ok) {
-        decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-        ok = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
-    }
-    if (!ok)
+    if (!ok || padding > 2 || (sextets + padding) % 4 != 0)
         throw EConvertError(QStringLiteral("the text is not base64"));
-    return decoded.decoded;
+    // The bits of a last group beyond its bytes are dropped, as Qt drops them.
+    if (sextets == 2) {
+        *out++ = static_cast<char>(bits >> 4);
+    } else if (sextets == 3) {
+        *out++ = static_cast<char>(bits >> 10);
+        *out++ = static_cast<char>(bits >> 2);
+    }
+    decoded.truncate(out - decoded.constData());
+    return decoded;
 }

@@ -196,6 +196,16 @@ TEST(MessageFormats, TextFormsAreStrict)
     EXPECT_EQ(ROTextToBinary(QString()), QByteArray());
     EXPECT_EQ(ROTextToBinary(QStringLiteral("\tYWJjZA=\n=")), QByteArray("abcd"));
     EXPECT_EQ(ROTextToBinary(QStringLiteral("YWI=")), QByteArray("ab"));
+    // The unused bits of a last group are dropped, not refused.
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YR==")), QByteArray("a"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWJ=")), QByteArray("ab"));
+    QByteArray bytes;
+    for (int i = 0; i < 100003; ++i)
+        bytes.append(static_cast<char>(i * 31 % 251));
+    QString spaced = QString::fromLatin1(bytes.toBase64());
+    for (qsizetype at = spaced.size() - 76; at > 0; at -= 76)
+        spaced.insert(at, QStringLiteral("\r\n"));
+    EXPECT_EQ(ROTextToBinary(spaced), bytes);
     for (const char *text : {"YWJ", "Y===", "YW=j", "YWJj=", "YW\u00e9j", "@@@@", "=", "====", "YQ==YQ==",
                              "YWJj\u00a0ZA==", "YW-j", "YW_j", "YWJj\u0130ZA=", "Y\x01Jj"})
         EXPECT_THROW(ROTextToBinary(QString::fromUtf8(text)), EConvertError) << text;
