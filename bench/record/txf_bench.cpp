@@ -28,14 +28,18 @@ const TFolder &Folder()
     return folder;
 }
 
-// Saves the long record where the reading benchmark finds it; answers the file's size.
+// Saves the long record where the reading benchmark finds it, once a run (a profile of the reading then
+// holds no writing); answers the file's size.
 qint64 SaveSource()
 {
-    TSpirometryRecordContainer record;
-    record.Editable()->Copy(*Source().Locked(), false);
-    record.Editable()->setFilename(Folder().Path());
-    record.Saveable()->SaveToXMLNoOverwriteCheck();
-    return QFileInfo(Folder().Path()).size();
+    static const qint64 size = [] {
+        TSpirometryRecordContainer record;
+        record.Editable()->Copy(*Source().Locked(), false);
+        record.Editable()->setFilename(Folder().Path());
+        record.Saveable()->SaveToXMLNoOverwriteCheck();
+        return QFileInfo(Folder().Path()).size();
+    }();
+    return size;
 }
 
 void WriteTXF(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
+#include "record/writtentimeline.h"
 #include "record/xmlvalues.h"
 
 #include <QFile>
@@ -23,24 +24,45 @@ QString MissingNodeMessage(const char *name)
     return QStringLiteral("Invalid XML: %1 node missing.").arg(QLatin1String(name));
 }
 
-// The document's own name for where a file went wrong. Answers whether its texts are plain ASCII, and the
-// elements whose NUL references the parse left out. The document is parsed in the file's bytes, which must
-// outlive it.
-bool ParseFile(pugi::xml_document &document, QByteArray &bytes, const QString &filename,
-               QList<pugi::xml_node> &nulsLeftOut)
+QByteArray FileBytes(const QString &filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()));
-    bytes = file.readAll();
-    // Asked before the parse, which changes the bytes.
-    const bool plain = DocumentBytesPlainASCII(bytes);
+    return file.readAll();
+}
+
+// The document's own name for where a file went wrong. Answers the elements whose NUL references the
+// parse left out. The document is parsed in the file's bytes, which must outlive it; plain is whether
+// DocumentBytesPlainASCII found them plain, asked before the parse, which changes them.
+QList<pugi::xml_node> ParseFileBytes(pugi::xml_document &document, QByteArray &bytes, bool plain,
+                                     const QString &filename)
+{
     try {
-        nulsLeftOut = XMLDocumentInBytes(document, bytes, plain);
+        return XMLDocumentInBytes(document, bytes, plain);
     } catch (const EInvalidXML &e) {
         throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
     }
-    return plain;
+}
+
+// A file whose timeline is in the writer's plainest form (TWrittenTimeline, scanned from the plain
+// bytes): the parser reads the rest of the file, in rest, which must outlive the document. False when
+// the file is not such a file, or when what the parser finds is not exactly what the general read
+// would read of it (a fault in the rest, a timeline elsewhere): that read then reads the bytes, which
+// are as they were.
+bool ParseWrittenFile(pugi::xml_document &document, QByteArray &bytes, QByteArray &rest,
+                      TWrittenTimeline &timeline)
+{
+    if (!timeline.Scan(bytes))
+        return false;
+    rest = timeline.Rest();
+    try {
+        XMLDocumentInBytes(document, rest, true);
+    } catch (const EInvalidXML &) {
+        return false;
+    }
+    const pugi::xml_node record = NodeByName(document.document_element(), QLatin1String(RecordName));
+    return record && timeline.IsElementIn(NodeByName(record, QStringLiteral("timeline")), rest);
 }
 
 // Where a text stands: "the reading at 01/02/2003 08:30" and its field "comment/comment" for the
@@ -129,14 +151,21 @@ QString TXFNewerVersionMessage()
 
 void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
 {
-    QByteArray bytes; // the document's texts: it goes first
+    QByteArray bytes = FileBytes(Filename()); // the document's texts: they go first
+    QByteArray rest;
+    TWrittenTimeline written;
     pugi::xml_document document;
-    QList<pugi::xml_node> nulsLeftOut;
-    if (!ParseFile(document, bytes, Filename(), nulsLeftOut))
-        ReportTextsReadOtherwise(document, nulsLeftOut, sink);
+    // Asked before the parse, which changes the bytes.
+    const bool plain = DocumentBytesPlainASCII(bytes);
+    const bool writtenRead = plain && ParseWrittenFile(document, bytes, rest, written);
+    if (!writtenRead) {
+        const QList<pugi::xml_node> nulsLeftOut = ParseFileBytes(document, bytes, plain, Filename());
+        if (!plain)
+            ReportTextsReadOtherwise(document, nulsLeftOut, sink);
+    }
     {
         const TUpdateBracket updates(*this);
-        ReadFromTXF(document, sink, false);
+        ReadRecordNode(document.document_element(), sink, writtenRead ? &written : nullptr);
     }
     FinishLoad(sink);
 }
@@ -183,7 +212,8 @@ bool TSpirometryRecord::ReadFromTXFStream(QIODevice &stream, IProcessUserMessage
     return ReadFromTXF(document, sink, forceModifiable);
 }
 
-void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink)
+void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink,
+                                       TWrittenTimeline *written)
 {
     const pugi::xml_node record = NodeByName(root, QLatin1String(RecordName));
     if (!record)
@@ -197,7 +227,11 @@ void TSpirometryRecord::ReadRecordNode(const pugi::xml_node &root, IProcessUserM
     if (const pugi::xml_node timeline = NodeByName(record, QStringLiteral("timeline"))) {
         // One bracket around the items: the timeline sorts and tidies once, not after every item.
         const TUpdateBracket updates(*Timeline());
-        Timeline()->ReadFromXML(timeline, TimelineXMLNames(*DemographicReadOnly()), sink);
+        const TTimelineXMLNames names = TimelineXMLNames(*DemographicReadOnly());
+        if (written)
+            Timeline()->ReadFromWritten(*written, names, sink);
+        else
+            Timeline()->ReadFromXML(timeline, names, sink);
     }
     // The version is looked at last: a newer file is read in full before it is marked read only.
     const pugi::xml_node version = NodeByName(record, QStringLiteral("version"));

@@ -326,7 +326,9 @@ public:
     void TimelineChanged(TListNotificationType type);
 
 private:
-    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink);
+    // With written, the record's timeline element (left empty) is read from it instead.
+    void ReadRecordNode(const pugi::xml_node &root, IProcessUserMessage &sink,
+                        TWrittenTimeline *written = nullptr);
     void CommentsChanged();
     // The age rule of a load: from the date of birth to the first day, when both make sense.
     void SetAgeAt(TDateTime start);

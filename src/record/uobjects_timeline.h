@@ -10,6 +10,8 @@
 #include "record/uobjects_selection.h"
 #include "record/uobjects_timelineitems.h"
 
+class TWrittenTimeline;
+
 #include <atomic>
 #include <bitset>
 #include <functional>
@@ -190,6 +192,10 @@ public:
     // the sink and left out; the rest of the timeline is read.
     void ReadFromXML(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
                      IProcessUserMessage &sink);
+    // The same for a timeline in the writer's plainest form, read from the file's bytes: it reads as
+    // its element reads.
+    void ReadFromWritten(TWrittenTimeline &timeline, const TTimelineXMLNames &names,
+                         IProcessUserMessage &sink);
 
     // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
     // announces the change.
@@ -222,6 +228,12 @@ private:
         void operator()(TReadOrder *order) const;
     };
     using TReadOrderPtr = std::unique_ptr<TReadOrder, TReadOrderDelete>;
+    // The items read by readAll, which hands them on a few dozen at a time to the function it is given
+    // and may leave the last of them in the vector: one bracket and one arena for the read, the order
+    // seen as the items are added.
+    using TReadItems = std::vector<std::unique_ptr<TJarnContainerListObject>>;
+    void
+    ReadItems(const std::function<void(TReadItems &, const std::function<void(TReadItems &)> &)> &readAll);
     // A read into the empty list starts seeing the order; a read into a list that held items already
     // leaves it to the close of its bracket.
     void StartReadOrder();

@@ -4,6 +4,7 @@
 
 #include "foundation/objectarena.h"
 #include "record/readproblems.h"
+#include "record/writtentimeline.h"
 #include "record/xmlvalues.h"
 
 #include <pugixml.hpp>
@@ -36,15 +37,44 @@ TelvoEventType ItemKindOfElement(const char *name)
     return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
-// Reads the timeline's items in the order read; an item that cannot be read or is dated before 1900 is
-// reported and left out. The items are handed to `add` a few dozen at a time, while their memory is
-// still at hand (adding them attaches them); the last of them may be left in `read`.
+constexpr size_t ItemsAddedTogether = 64;
+
+// Makes the item numbered number (for a message; made a text only then) with make and reads it with
+// read; an item that cannot be read or is dated before 1900 is reported and left out. The items are
+// handed to `add` a few dozen at a time, while their memory is still at hand (adding them attaches
+// them); the last of them may be left in `read`.
+template <typename TMake, typename TRead, typename TAdd>
+void ReadTimelineItem(int number, const TMake &make, const TRead &readItem, IProcessUserMessage &sink,
+                      std::vector<std::unique_ptr<TJarnContainerListObject>> &read, const TAdd &add)
+{
+    std::unique_ptr<TSpirometryContainer> item;
+    try {
+        item = make();
+        if (!readItem(*item))
+            return;
+    } catch (const Exception &e) {
+        ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") +
+                                    QString::number(number) + QStringLiteral(": ") + e.Message());
+        return;
+    }
+    if (IsDateBefore1900(item->DateTime())) {
+        ReportReadProblem(sink,
+                          QStringLiteral("Invalid date (before 1900) in record ") + QString::number(number));
+        return;
+    }
+    read.push_back(std::move(item));
+    if (read.size() == ItemsAddedTogether) {
+        add(read);
+        read.clear();
+    }
+}
+
+// Reads the timeline's items in the order read.
 template <typename TAdd>
 void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
                        IProcessUserMessage &sink,
                        std::vector<std::unique_ptr<TJarnContainerListObject>> &read, const TAdd &add)
 {
-    constexpr size_t ItemsAddedTogether = 64;
     int i = 0;
     TNodePrefetch prefetch;
     // A null node's type ends the walk: one question to each child where two were asked.
@@ -55,30 +85,16 @@ void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &
         if (type != pugi::node_element)
             continue;
         prefetch.Reached(child);
-        const int number = i++; // for a message; made a text only then
-        std::unique_ptr<TSpirometryContainer> item;
-        try {
+        const auto make = [&child] {
             // An element of unknown name is one bad item like any other: the rest is still read.
             const TelvoEventType kind = ItemKindOfElement(child.name());
-            item = kind != oeNothing ? TSpirometryContainer::FactoryCreate(kind)
+            return kind != oeNothing ? TSpirometryContainer::FactoryCreate(kind)
                                      : TSpirometryContainer::FactoryCreate(NodeName(child));
-            if (!item->ReadFromXML(child, names, sink))
-                continue;
-        } catch (const Exception &e) {
-            ReportReadProblem(sink, QStringLiteral("Unknown error when reading record ") +
-                                        QString::number(number) + QStringLiteral(": ") + e.Message());
-            continue;
-        }
-        if (IsDateBefore1900(item->DateTime())) {
-            ReportReadProblem(sink, QStringLiteral("Invalid date (before 1900) in record ") +
-                                        QString::number(number));
-            continue;
-        }
-        read.push_back(std::move(item));
-        if (read.size() == ItemsAddedTogether) {
-            add(read);
-            read.clear();
-        }
+        };
+        const auto readItem = [&](TSpirometryContainer &item) {
+            return item.ReadFromXML(child, names, sink);
+        };
+        ReadTimelineItem(i++, make, readItem, sink, read, add);
     }
 }
 
@@ -94,6 +110,31 @@ void TSpirometryListReadOnly::AddNodes(pugi::xml_node parent, const TTimelineXML
 void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
                                                  const TTimelineXMLNames &names, IProcessUserMessage &sink)
 {
+    ReadItems([&](TReadItems &read, const std::function<void(TReadItems &)> &add) {
+        ReadTimelineItems(timeline, names, sink, read, add);
+    });
+}
+
+void TSpirometryListElectronicMeter::ReadFromWritten(TWrittenTimeline &timeline,
+                                                     const TTimelineXMLNames &names,
+                                                     IProcessUserMessage &sink)
+{
+    ReadItems([&](TReadItems &read, const std::function<void(TReadItems &)> &add) {
+        TWrittenItem written;
+        int i = 0;
+        for (size_t cursor = 0; timeline.Next(cursor, written);) {
+            const auto make = [&written] { return TSpirometryContainer::FactoryCreate(written.Kind); };
+            const auto readItem = [&](TSpirometryContainer &item) {
+                return item.ReadFromWritten(written, names, sink);
+            };
+            ReadTimelineItem(i++, make, readItem, sink, read, add);
+        }
+    });
+}
+
+void TSpirometryListElectronicMeter::ReadItems(
+    const std::function<void(TReadItems &, const std::function<void(TReadItems &)> &)> &readAll)
+{
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
@@ -106,13 +147,11 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     // The items are added in batches, each as AddItem would have added it when read: nothing in an
     // item's read looks at the list. What was read before a failure that ends the read (a raising
     // sink) is added all the same, as it was then.
-    std::vector<std::unique_ptr<TJarnContainerListObject>> read;
+    TReadItems read;
     StartReadOrder();
-    const auto add = [this](std::vector<std::unique_ptr<TJarnContainerListObject>> &items) {
-        AddReadItems(items);
-    };
+    const std::function<void(TReadItems &)> add = [this](TReadItems &items) { AddReadItems(items); };
     try {
-        ReadTimelineItems(timeline, names, sink, read, add);
+        readAll(read, add);
     } catch (...) {
         AddItems(read);
         throw;

@@ -31,6 +31,8 @@ class TSpirometryInterpretedReadingContainer;
 class TSpirometryStartWorkContainer;
 class TSpirometryEventContainer;
 
+struct TWrittenItem;
+
 // What the item nodes need of their record: the descriptions of its work exposures and of its custom
 // timelines, in list order. Start-work nodes and custom values are written and read by these names.
 struct TTimelineXMLNames
@@ -162,6 +164,9 @@ protected:
     // when that comes first, as written, else the first child.
     virtual bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
                                        const TTimelineXMLNames &names, IProcessUserMessage &sink);
+    // The same from the texts of an item in the writer's plainest form, which reads as its element.
+    virtual bool ReadDescendantFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names,
+                                           IProcessUserMessage &sink);
     // Reads the kind's own fields from the rest of a readings-file line, never beyond its end.
     // Answers whether the item is kept.
     virtual bool ReadDescendantFromTDF(TTextFile &, IProcessUserMessage &) { return true; }
@@ -174,6 +179,8 @@ protected:
     // Reads an item node; a node without "datetime" raises EInvalidXML. The date is not checked here.
     // Answers whether the item is kept, as ReadDescendantFromXML.
     bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
+    // The same from the texts of an item in the writer's plainest form.
+    bool ReadFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // The date-time as messages about the item show it.
     QString MessageDate() const;
 
@@ -233,7 +240,11 @@ protected:
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
                                const TTimelineXMLNames &names, IProcessUserMessage &sink) override;
+    bool ReadDescendantFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names,
+                                   IProcessUserMessage &sink) override;
     bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
+    // The exposure the name read from the file names, the first (and a word to the sink) when none does.
+    void ReadExposure(const QString &name, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     TSpirometryStartWorkBase *Base() const { return static_cast<TSpirometryStartWorkBase *>(FBase); }
 };
 
@@ -347,6 +358,10 @@ protected:
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
                                const TTimelineXMLNames &names, IProcessUserMessage &sink) override;
+    bool ReadDescendantFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names,
+                                   IProcessUserMessage &sink) override;
+    // A value read from the file, checked as setValue checks it.
+    void ReadValue(TDFReadingType type, float value);
     // The ten values in the line's order; a bad PEF raises, a bad later value is reported and the
     // values after it stay 0.
     bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
@@ -415,6 +430,8 @@ public:
     TelvoEventType ItemType() const { return Locked()->ItemType(); }
     // Reads an item node into the editable view; answers whether the item is kept.
     bool ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names, IProcessUserMessage &sink);
+    // The same from the texts of an item in the writer's plainest form.
+    bool ReadFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names, IProcessUserMessage &sink);
     // Reads the kind's fields from the rest of a readings-file line; answers whether the item is kept.
     bool ReadFromTDF(TTextFile &f, IProcessUserMessage &sink);
 

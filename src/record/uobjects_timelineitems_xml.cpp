@@ -4,6 +4,7 @@
 
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
+#include "record/writtentimeline.h"
 #include "record/xmlvalues.h"
 
 #include <pugixml.hpp>
@@ -54,6 +55,19 @@ bool TSpirometryItemReadOnly::ReadDescendantFromXML(const pugi::xml_node &, cons
     return true;
 }
 
+bool TSpirometryItemReadOnly::ReadDescendantFromWritten(const TWrittenItem &, const TTimelineXMLNames &,
+                                                        IProcessUserMessage &)
+{
+    return true;
+}
+
+bool TSpirometryItemReadOnly::ReadFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names,
+                                              IProcessUserMessage &sink)
+{
+    FBase->FDateTime = TextAsDateTime(item.DateTime);
+    return ReadDescendantFromWritten(item, names, sink);
+}
+
 bool TSpirometryItemReadOnly::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,
                                           IProcessUserMessage &sink)
 {
@@ -92,19 +106,35 @@ bool TSpirometryStartWorkReadOnly::ReadDescendantFromXML(const pugi::xml_node &n
         self->setExposureIndex(0);
         return true;
     }
-    const QString text = ValueAsString(exposure);
+    ReadExposure(ValueAsString(exposure), names, sink);
+    return true;
+}
+
+bool TSpirometryStartWorkReadOnly::ReadDescendantFromWritten(const TWrittenItem &item,
+                                                             const TTimelineXMLNames &names,
+                                                             IProcessUserMessage &sink)
+{
+    if (!names.WorkExposures.isEmpty() && BytesArePlainText(item.Exposure, names.WorkExposures.first()))
+        static_cast<TSpirometryStartWork *>(this)->setExposureIndex(0);
+    else
+        ReadExposure(QString::fromUtf8(item.Exposure), names, sink);
+    return true;
+}
+
+void TSpirometryStartWorkReadOnly::ReadExposure(const QString &name, const TTimelineXMLNames &names,
+                                                IProcessUserMessage &sink)
+{
     int index = -1;
     // The name as written matches exactly, which is quickly seen; another letter case is compared too.
     for (int i = 0; i < names.WorkExposures.size() && index < 0; ++i)
-        if (names.WorkExposures.at(i) == text ||
-            names.WorkExposures.at(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (names.WorkExposures.at(i) == name ||
+            names.WorkExposures.at(i).compare(name, Qt::CaseInsensitive) == 0)
             index = i;
     if (index < 0)
-        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + text +
+        ReportReadProblem(sink, QStringLiteral("Invalid XML: Invalid Exposure Node ") + name +
                                     QStringLiteral(" in txf file at ") + MessageDate() +
                                     QStringLiteral(". The first work exposure will be used"));
-    self->setExposureIndex(index < 0 ? 0 : index);
-    return true;
+    static_cast<TSpirometryStartWork *>(this)->setExposureIndex(index < 0 ? 0 : index);
 }
 
 void TSpirometryCustomReadOnly::AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const
@@ -233,19 +263,10 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &,
     if (!found(foundParts, pValues))
         throw EInvalidXML(QStringLiteral("TTDFReading.ReadDescendantFromXML: no values node"));
     const uint64_t foundTypes = NodesByNames(parts[pValues], TypeNodeNames(), byType);
-    // A reading not yet in a list (as the timeline's reader makes them) takes its values as setValue
-    // checks them, without the edit bracket that would tell no list.
-    const bool listed = ParentList() != nullptr;
     // The types found, in the order of the enumeration.
     for (uint64_t left = foundTypes; left != 0; left &= left - 1) {
         const auto type = static_cast<TDFReadingType>(std::countr_zero(left));
-        const float value = ValueAsSingle(byType.at(static_cast<size_t>(type)));
-        if (listed) {
-            self->setValue(type, value);
-        } else {
-            CheckReadingValue(value);
-            Base()->FValues.at(static_cast<size_t>(type)) = value;
-        }
+        ReadValue(type, ValueAsSingle(byType.at(static_cast<size_t>(type))));
     }
 
     if (found(foundParts, pComment)) {
@@ -261,6 +282,34 @@ bool TSpirometryReadingReadOnly::ReadDescendantFromXML(const pugi::xml_node &,
     if (found(foundParts, pBlows) && parts[pBlows].first_child())
         self->Blows()->ReadFromXML(parts[pBlows], sink, MessageDate());
     return true;
+}
+
+bool TSpirometryReadingReadOnly::ReadDescendantFromWritten(const TWrittenItem &item,
+                                                           const TTimelineXMLNames &, IProcessUserMessage &)
+{
+    for (uint32_t left = item.ValueTypes; left != 0; left &= left - 1) {
+        const auto type = static_cast<TDFReadingType>(std::countr_zero(left));
+        ReadValue(type, TextAsSingle(item.ValueTexts.at(static_cast<size_t>(type))));
+    }
+    return true;
+}
+
+void TSpirometryReadingReadOnly::ReadValue(TDFReadingType type, float value)
+{
+    // A reading not yet in a list (as the timeline's reader makes them) takes its values as setValue
+    // checks them, without the edit bracket that would tell no list.
+    if (ParentList()) {
+        static_cast<TSpirometryReading *>(this)->setValue(type, value);
+    } else {
+        CheckReadingValue(value);
+        Base()->FValues.at(static_cast<size_t>(type)) = value;
+    }
+}
+
+bool TSpirometryContainer::ReadFromWritten(const TWrittenItem &item, const TTimelineXMLNames &names,
+                                           IProcessUserMessage &sink)
+{
+    return Editable()->ReadFromWritten(item, names, sink);
 }
 
 bool TSpirometryContainer::ReadFromXML(const pugi::xml_node &node, const TTimelineXMLNames &names,

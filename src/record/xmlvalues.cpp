@@ -576,8 +576,11 @@ QString ValueAsString(const pugi::xml_node &node)
 bool ValueIsPlainText(const pugi::xml_node &node, const QString &text)
 {
     const char *bytes = TextInOnePiece(node);
-    if (!bytes)
-        return false;
+    return bytes && BytesArePlainText(bytes, text);
+}
+
+bool BytesArePlainText(const char *bytes, const QString &text)
+{
     // Bytes below 128 read as UTF-8 are the characters of the same codes, one each.
     qsizetype i = 0;
     for (; bytes[i] != '\0'; ++i) {
@@ -605,24 +608,34 @@ double ValueAsFloat(const pugi::xml_node &node)
 
 float ValueAsSingle(const pugi::xml_node &node)
 {
+    const char *text = TextInOnePiece(node);
+    return text ? TextAsSingle(text) : XMLTextToSingle(ValueAsString(node));
+}
+
+float TextAsSingle(const char *text)
+{
     // Thousands of readings a record: the writer's plain form skips the text conversions.
     double value = 0;
-    const char *text = TextInOnePiece(node);
     // Such a value is finite and within the written range: it rounds as CheckedSingle rounds it,
     // without the extended precision.
-    if (text && PlainDecimalBytes(text, value) && std::fabs(value) <= LargestWrittenSingle)
+    if (PlainDecimalBytes(text, value) && std::fabs(value) <= LargestWrittenSingle)
         return static_cast<float>(std::clamp(value, -static_cast<double>(std::numeric_limits<float>::max()),
                                              static_cast<double>(std::numeric_limits<float>::max())));
-    return XMLTextToSingle(ValueAsString(node));
+    return XMLTextToSingle(QString::fromUtf8(text));
 }
 
 TDateTime ValueAsDateTime(const pugi::xml_node &node)
 {
-    TDateTime value = 0;
     const char *text = TextInOnePiece(node);
-    if (text && WrittenDateTimeBytes(text, value))
+    return text ? TextAsDateTime(text) : XMLTextToDateTime(ValueAsString(node));
+}
+
+TDateTime TextAsDateTime(const char *text)
+{
+    TDateTime value = 0;
+    if (WrittenDateTimeBytes(text, value))
         return value;
-    return XMLTextToDateTime(ValueAsString(node));
+    return XMLTextToDateTime(QString::fromUtf8(text));
 }
 
 bool IsXMLCharacter(char32_t c)

@@ -110,6 +110,13 @@ bool ValueAsBool(const pugi::xml_node &node);
 double ValueAsFloat(const pugi::xml_node &node);
 float ValueAsSingle(const pugi::xml_node &node);
 TDateTime ValueAsDateTime(const pugi::xml_node &node);
+// The same for an element's text in one piece, as UTF-8 bytes ended by a zero: the element's text
+// reads as ValueAsSingle and ValueAsDateTime read the element.
+float TextAsSingle(const char *text);
+TDateTime TextAsDateTime(const char *text);
+// Whether the bytes read as UTF-8 are exactly the text, seen without making a text of them when they
+// are plain ASCII; false also where they are not (the caller then reads them).
+bool BytesArePlainText(const char *bytes, const QString &text);
 
 // Whether XML 1.0 allows the character in a text, not even as a reference: a control character other
 // than tab, line feed and carriage return, half of a surrogate pair, U+FFFE and U+FFFF are not. The

@@ -2,6 +2,7 @@
 
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
+#include "record/writtentimeline.h"
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
 #include "support/fulldisk.h"
@@ -599,6 +600,272 @@ TEST(TXFReadTest, AFileReadsAsTheGeneralReadReadsIt)
         const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
         EXPECT_EQ(file.Messages, general.Messages);
         EXPECT_EQ(file.Saved, general.Saved);
+    }
+}
+
+// A reading with values alone, the plainest form of one.
+QByteArray ValuesReading(const char *dateTime, const QByteArray &values)
+{
+    return Item("reading", dateTime, "<values>" + values + "</values>");
+}
+
+// A day of the items a file holds in the writer's plainest form, which are read from the bytes.
+QByteArrayList PlainDay(const QByteArray &date)
+{
+    const auto at = [&](const char *time) { return QByteArray(date + "T" + time + ".000Z"); };
+    return {Item("wakeup", at("06:00:00")),
+            Reading(at("06:10:00"), "500"),
+            Item("startwork", at("08:00:00"), "<exposure>Flour dust</exposure>"),
+            ValuesReading(at("10:00:00"), "<pef>430</pef>"),
+            Item("medication", at("12:00:00")),
+            Item("endwork", at("16:00:00")),
+            Item("discontinuity", at("18:00:00")),
+            Reading(at("20:10:00"), "505"),
+            Item("gotobed", at("23:00:00"))};
+}
+
+// The message of a file that fails to read; empty when it reads.
+QString ReadFailure(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(TXFReadTest, ATimelineAsWrittenReadsAsTheGeneralReadReadsIt)
+{
+    const QByteArrayList days = PlainDay("2003-02-01") + PlainDay("2003-02-02");
+    QByteArrayList reversed = days;
+    std::reverse(reversed.begin(), reversed.end());
+    // A reading in the hour before waking and one in the hour after bed, for the tidy to move.
+    const QByteArrayList tidied = {
+        Reading("2003-02-03T05:30:00.000Z", "480"), Item("wakeup", "2003-02-03T05:45:00.000Z"),
+        Reading("2003-02-03T07:00:00.000Z", "490"), Item("gotobed", "2003-02-03T22:05:00.000Z"),
+        Reading("2003-02-03T22:40:00.000Z", "470"), Item("wakeup", "2003-02-04T06:00:00.000Z")};
+    QByteArrayList dates;
+    for (const char *text :
+         {"2003-02-30T10:00:00.000Z", "2003-02-07", "", " ", "abc", "1899-12-30T09:00:00.000Z", "1900-01-01",
+          "2003-2-7T9:05", "2003-02-07T25:00:00.000Z", " 2003-02-07T10:00:00.000Z",
+          "2003-02-07T10:00:00.000Z\r\n", "2003-02-07T10:00:61.000Z", "2003-02-07T10:00",
+          "8999-12-31T23:59:59.999Z", "2003-02-07x10:00:00.000Z", "20030207T100000"})
+        dates += Reading(text, "450");
+    QByteArrayList numbers;
+    for (const char *text : {"abc",
+                             "",
+                             " ",
+                             "1e39",
+                             "-5",
+                             "4,5",
+                             "+450",
+                             "0",
+                             "-0",
+                             "3.4030E38",
+                             "3.403E38",
+                             ".5",
+                             "450 ",
+                             " 450",
+                             "1E-50",
+                             "2147483647",
+                             "2147483520",
+                             "nan",
+                             "inf",
+                             "0x10",
+                             "1.",
+                             ".",
+                             "5e",
+                             "12345678901234567890",
+                             "0.1234567890123456789",
+                             "3.57\r\n",
+                             "4>5"})
+        numbers += ValuesReading("2003-02-08T09:00:00.000Z", QByteArray("<pef>") + text + "</pef>");
+    QByteArray everyType;
+    for (TDFReadingType type : AllReadingTypes)
+        everyType += "<" + ReadingTypeInfo(type).Name.toLower().toUtf8() + ">" +
+                     QByteArray::number(type + 1) + "</" + ReadingTypeInfo(type).Name.toLower().toUtf8() +
+                     ">";
+    const QByteArrayList values = {
+        ValuesReading("2003-02-09T09:00:00.000Z", everyType), ValuesReading("2003-02-09T10:00:00.000Z", ""),
+        ValuesReading("2003-02-09T11:00:00.000Z", "<fev1>2.5</fev1><pef>300</pef>"),
+        ValuesReading("2003-02-09T12:00:00.000Z", "<fvc>4.1</fvc>"),
+        ValuesReading("2003-02-09T13:00:00.000Z", "<pef>300</pef><fev1>x</fev1>")};
+    QByteArrayList exposures;
+    for (const char *text :
+         {"FLOUR DUST", "Sawdust", "", " Flour dust", "Unknown Exposure", "flour dust ", "Flour"})
+        exposures +=
+            Item("startwork", "2003-02-10T08:00:00.000Z", QByteArray("<exposure>") + text + "</exposure>");
+    // Items the bytes are not read for: the general read reads the whole file.
+    const QByteArrayList notPlain = {
+        Item("Reading", "2003-02-11T09:00:00.000Z", "<values><pef>400</pef></values>"),
+        ValuesReading("2003-02-11T10:00:00.000Z", "<pef>400</pef><pef>410</pef>"),
+        ValuesReading("2003-02-11T11:00:00.000Z", "<PEF>400</PEF>"),
+        Item("startwork", "2003-02-11T12:00:00.000Z"),
+        Item("reading", "2003-02-11T13:00:00.000Z"),
+        Item("wakeup", "2003-02-11T14:00:00.000Z", "<exposure>Flour dust</exposure>"),
+        "<wakeup><datetime>2003-02-11T15:00:00.000Z</datetime> </wakeup>",
+        "<wakeup> <datetime>2003-02-11T16:00:00.000Z</datetime></wakeup>",
+        "<wakeup><datetime>2003-02-11T<!-- a -->17:00:00.000Z</datetime></wakeup>",
+        "<wakeup/>",
+        "<wakeup><datetime/></wakeup>",
+        Item("bogus", "2003-02-11T18:00:00.000Z"),
+        Item("custom", "2003-02-11T19:00:00.000Z", "<name>Peak dose</name><value>2.5</value>")};
+    QByteArrayList longRecord;
+    for (int day = 0; day < 300; ++day)
+        longRecord += PlainDay(QString::asprintf("2004-%02d-%02d", day / 28 + 1, day % 28 + 1).toLatin1());
+    QByteArrayList dayOutOfPlace = longRecord.mid(9);
+    dayOutOfPlace += longRecord.mid(0, 9);
+    const QByteArray decoyItems = "<wakeup><datetime>2001-01-01T06:00:00.000Z</datetime></wakeup>";
+    const QByteArray inDemographic = "<firstname>Ann</firstname>";
+
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"as written", Record(days)},
+        {"reversed", Record(reversed)},
+        {"tidied", Record(days + tidied)},
+        {"dates", Record(days + dates)},
+        {"numbers", Record(days + numbers)},
+        {"values", Record(days + values)},
+        {"exposures", Record(days + exposures)},
+        {"long", Record(longRecord)},
+        {"long, a day out of place", Record(dayOutOfPlace)},
+        {"empty timeline", Record({})},
+        {"no timeline", Record({}).replace("<timeline></timeline>", "")},
+        {"one timeline after another",
+         Record(days).replace("</timeline>", "</timeline><timeline>" + decoyItems + "</timeline>")},
+        {"one in another letter case first",
+         Record(days).replace("<timeline>", "<TimeLine>" + decoyItems + "</TimeLine><timeline>")},
+        {"one in a character data section first",
+         Record(days).replace(inDemographic, inDemographic + "<note><![CDATA[<timeline>" + decoyItems +
+                                                 "</timeline>]]></note>")},
+        {"one in the demographic first",
+         Record(days).replace(inDemographic, inDemographic + "<timeline>" + decoyItems + "</timeline>")},
+        {"one in a comment first", Record(days).replace(inDemographic, inDemographic + "<!--<timeline>" +
+                                                                           decoyItems + "</timeline>-->")},
+        {"one in an attribute first",
+         Record(days).replace("<version>", "<a b=\"<timeline>" + decoyItems + "</timeline>\"/><version>")},
+        {"declared in Windows-1252", Record(days).replace("encoding=\"UTF-8\"", "encoding=\"windows-1252\"")},
+        {"the version after the timeline", Record(days)
+                                               .replace("<version>2</version>", "")
+                                               .replace("</timeline>", "</timeline><version>2</version>")},
+    };
+    const QTemporaryDir folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TReadResult file = ReadAsFile(c.Bytes, folder);
+        const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
+        EXPECT_EQ(file.Messages, general.Messages);
+        EXPECT_EQ(file.Saved, general.Saved);
+    }
+    // Each item that is not in the plainest form, amid plain ones.
+    for (const QByteArray &item : notPlain) {
+        SCOPED_TRACE(item.toStdString());
+        const QByteArray bytes = Record(days + QByteArrayList{item} + days);
+        const TReadResult file = ReadAsFile(bytes, folder);
+        const TReadResult general = ReadTheGeneralWay(bytes, folder);
+        EXPECT_EQ(file.Messages, general.Messages);
+        EXPECT_EQ(file.Saved, general.Saved);
+    }
+}
+
+// The record's timeline element in a document parsed from the rest of the bytes.
+pugi::xml_node TimelineIn(const pugi::xml_document &document)
+{
+    return NodeByName(NodeByName(document.document_element(), QByteArrayLiteral("serialspirometryrecord")),
+                      QByteArrayLiteral("timeline"));
+}
+
+TEST(TXFReadTest, OnlyTheWritersPlainestTimelineIsReadFromTheBytes)
+{
+    const QByteArrayList day = PlainDay("2003-02-01");
+    const QByteArray decoy = "<timeline><wakeup><datetime>2001-01-01</datetime></wakeup></timeline>";
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Scanned;
+        bool Read; // its own element found in the rest
+    } cases[] = {
+        {"plain", Record(day), true, true},
+        {"empty", Record({}), true, true},
+        {"an entity elsewhere", Record(day).replace("<firstname>Ann", "<firstname>Ann &amp; Bo"), false,
+         false},
+        {"a reading with a comment", Record(day + Day("2003-02-02")), false, false},
+        {"a blank between items", Record(day).replace("</wakeup>", "</wakeup> "), false, false},
+        {"no end", Record(day).replace("</timeline>", ""), false, false},
+        {"a decoy in a comment", Record(day).replace("<firstname>", "<!--" + decoy + "--><firstname>"), true,
+         false},
+        {"a decoy in the demographic", Record(day).replace("<firstname>", decoy + "<firstname>"), true,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes = c.Bytes;
+        TWrittenTimeline timeline;
+        ASSERT_EQ(timeline.Scan(bytes), c.Scanned);
+        EXPECT_EQ(bytes, c.Bytes);
+        if (!c.Scanned)
+            continue;
+        QByteArray rest = timeline.Rest();
+        pugi::xml_document document;
+        XMLDocumentInBytes(document, rest, true);
+        EXPECT_EQ(timeline.IsElementIn(TimelineIn(document), rest), c.Read);
+    }
+    // The items' texts, each ended where the parser ends it.
+    QByteArray bytes = Record(day);
+    TWrittenTimeline timeline;
+    ASSERT_TRUE(timeline.Scan(bytes));
+    TWrittenItem item;
+    size_t cursor = 0;
+    QStringList read;
+    while (timeline.Next(cursor, item)) {
+        QString line = XMLNodeNameOf(item.Kind) + u' ' + QString::fromUtf8(item.DateTime);
+        if (item.Exposure)
+            line += u' ' + QString::fromUtf8(item.Exposure);
+        for (TDFReadingType type : AllReadingTypes)
+            if ((item.ValueTypes & (1U << type)) != 0)
+                line += u' ' + QString::number(type) + u'=' + QString::fromUtf8(item.ValueTexts.at(type));
+        read << line;
+    }
+    EXPECT_EQ(
+        read,
+        QStringList({"wakeup 2003-02-01T06:00:00.000Z", "reading 2003-02-01T06:10:00.000Z 0=500 1=3.5",
+                     "startwork 2003-02-01T08:00:00.000Z Flour dust",
+                     "reading 2003-02-01T10:00:00.000Z 0=430", "medication 2003-02-01T12:00:00.000Z",
+                     "endwork 2003-02-01T16:00:00.000Z", "discontinuity 2003-02-01T18:00:00.000Z",
+                     "reading 2003-02-01T20:10:00.000Z 0=505 1=3.5", "gotobed 2003-02-01T23:00:00.000Z"}));
+}
+
+TEST(TXFReadTest, AFileThatIsNotXMLFailsAsBeforeWhateverItsTimeline)
+{
+    const QByteArray plain = Record(PlainDay("2003-02-01"));
+    const QByteArray cases[] = {
+        QByteArray(plain).replace("</demographic>", ""),
+        QByteArray(plain).replace("</serialspirometryrecords>", ""),
+        QByteArray(plain).replace("</endwork>", "</endwork2>"),
+        plain.left(plain.indexOf("<gotobed>") + 20),
+        QByteArray(plain).replace("</timeline>", "</timeline></timeline>"),
+    };
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("broken.txf"));
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        pugi::xml_document document;
+        const QString parseFailure = ReadFailure([&] { XMLDocumentFromBytes(document, bytes); });
+        TRecordingSink sink;
+        TSpirometryRecordContainer record;
+        record.Editable()->setFilename(path);
+        const QString readFailure = ReadFailure([&] { record.Editable()->ReadFromTXF(sink); });
+        EXPECT_FALSE(parseFailure.isEmpty());
+        EXPECT_EQ(readFailure, path + QStringLiteral(": ") + parseFailure);
     }
 }
 
