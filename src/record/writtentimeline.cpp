@@ -2,6 +2,8 @@
 
 #include "record/uobjects_timelineitems.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -79,7 +81,7 @@ const TWrittenTags &Tags()
 
 // Whether the bytes from p on begin with the tag; p then moves past it. Compared as two words, without
 // a call: a long timeline has hundreds of thousands of tags.
-bool Take(const char *&p, const char *end, const TTag &tag)
+[[gnu::always_inline]] inline bool Take(const char *&p, const char *end, const TTag &tag)
 {
     const auto left = static_cast<size_t>(end - p);
     if (left >= sizeof tag.Words) {
@@ -93,6 +95,27 @@ bool Take(const char *&p, const char *end, const TTag &tag)
     }
     p += tag.Size;
     return true;
+}
+
+// The first '<' from p on, else end. The texts are short (a number, a date): eight bytes are looked at
+// a time without a call, the lowest byte that matches found by the borrow of a subtraction.
+const char *NextTag(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101;
+        constexpr uint64_t highs = 0x8080808080808080;
+        for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); p += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t other = word ^ (ones * '<'); // a zero byte where a '<' was
+            if (const uint64_t found = (other - ones) & ~other & highs; found != 0)
+                return p + std::countr_zero(found) / 8;
+        }
+    }
+    for (; p < end; ++p)
+        if (*p == '<')
+            return p;
+    return end;
 }
 
 // The scan of one timeline's bytes into TWrittenTimeline's tokens.
@@ -123,11 +146,11 @@ private:
     // The text from p up to the next tag, as its start and end.
     bool Text(const char *&p)
     {
-        const void *tag = std::memchr(p, '<', static_cast<size_t>(FEnd - p));
-        if (!tag)
+        const char *tag = NextTag(p, FEnd);
+        if (tag == FEnd)
             return false;
         FTokens.push_back(static_cast<uint32_t>(p - FBytes));
-        p = static_cast<const char *>(tag);
+        p = tag;
         FTokens.push_back(static_cast<uint32_t>(p - FBytes));
         return true;
     }
@@ -199,8 +222,8 @@ bool TWrittenTimeline::Scan(QByteArray &bytes)
     char *data = bytes.data();
     const char *end = data + bytes.size();
     const char *p = data + at + Tags().Timeline.Open.Size;
-    // About a token for every sixteen bytes of a long timeline.
-    FTokens.reserve(static_cast<size_t>(end - p) / 16);
+    // A written timeline has a token for every thirteen bytes or so: room enough not to grow.
+    FTokens.reserve(static_cast<size_t>(end - p) / 8);
     if (!TScan(data, end, FTokens).Items(p)) {
         FTokens.clear();
         return false;
