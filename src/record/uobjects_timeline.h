@@ -10,14 +10,14 @@
 #include "record/uobjects_selection.h"
 #include "record/uobjects_timelineitems.h"
 
-class TWrittenTimeline;
-
 #include <atomic>
 #include <bitset>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+class TWrittenTimeline;
 
 // A set of item kinds; bit n is kind n.
 using TelvoEventTypes = std::bitset<16>;

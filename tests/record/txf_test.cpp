@@ -538,17 +538,46 @@ TReadResult ReadTheGeneralWay(const QByteArray &bytes, const QTemporaryDir &fold
     return Saved(record, folder.filePath(QStringLiteral("general.txf")), sink);
 }
 
+// A reading in the hour before waking (one at half past), one in the hour after bed: the tidy moves the
+// markers.
+QByteArrayList TidiedItems()
+{
+    return {Reading("2003-02-03T05:30:00.000Z", "480"), Item("wakeup", "2003-02-03T05:45:00.000Z"),
+            Reading("2003-02-03T07:00:00.000Z", "490"), Item("gotobed", "2003-02-03T22:05:00.000Z"),
+            Reading("2003-02-03T22:40:00.000Z", "470"), Item("wakeup", "2003-02-04T06:00:00.000Z")};
+}
+
+// A file, named for a trace, that must read as the general read reads it.
+struct TReadCase
+{
+    const char *Name;
+    QByteArray Bytes;
+};
+
+void ExpectReadsAsTheGeneralRead(const TReadCase &c, const QTemporaryDir &folder)
+{
+    SCOPED_TRACE(c.Name);
+    const TReadResult file = ReadAsFile(c.Bytes, folder);
+    const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
+    EXPECT_EQ(file.Messages, general.Messages);
+    EXPECT_EQ(file.Saved, general.Saved);
+}
+
+// 300 days of the day's items, from 1 January 2004.
+QByteArrayList LongDiary(const std::function<QByteArrayList(const QByteArray &)> &day)
+{
+    QByteArrayList items;
+    for (int i = 0; i < 300; ++i)
+        items += day(QString::asprintf("2004-%02d-%02d", i / 28 + 1, i % 28 + 1).toLatin1());
+    return items;
+}
+
 TEST(TXFReadTest, AFileReadsAsTheGeneralReadReadsIt)
 {
     QByteArrayList days = Day("2003-02-01") + Day("2003-02-02");
     QByteArrayList reversed = days;
     std::reverse(reversed.begin(), reversed.end());
-    // A reading in the hour before waking (one at half past), one in the hour after bed: the tidy moves
-    // the markers.
-    const QByteArrayList tidied = {
-        Reading("2003-02-03T05:30:00.000Z", "480"), Item("wakeup", "2003-02-03T05:45:00.000Z"),
-        Reading("2003-02-03T07:00:00.000Z", "490"), Item("gotobed", "2003-02-03T22:05:00.000Z"),
-        Reading("2003-02-03T22:40:00.000Z", "470"), Item("wakeup", "2003-02-04T06:00:00.000Z")};
+    const QByteArrayList tidied = TidiedItems();
     // Items of one instant in the wrong order of kinds, and the same item twice.
     const QByteArrayList sameInstant = {
         Item("gotobed", "2003-02-05T22:00:00.000Z"), Item("endwork", "2003-02-05T22:00:00.000Z"),
@@ -570,18 +599,12 @@ TEST(TXFReadTest, AFileReadsAsTheGeneralReadReadsIt)
                                    "<bogus><datetime>2003-02-07</datetime></bogus>",
                                    Reading("2003-02-07T09:00:00.000Z", "abc"),
                                    Item("reading", "2003-02-07T10:00:00.000Z"), Item("wakeup", "2003-02-07")};
-    QByteArrayList longRecord;
-    for (int day = 0; day < 300; ++day)
-        longRecord += Day(QString::asprintf("2004-%02d-%02d", day / 28 + 1, day % 28 + 1).toLatin1());
+    const QByteArrayList longRecord = LongDiary(Day);
     // One day's items at the end, after the days that follow it.
     QByteArrayList dayOutOfPlace = longRecord.mid(11);
     dayOutOfPlace += longRecord.mid(0, 11);
 
-    const struct
-    {
-        const char *Name;
-        QByteArray Bytes;
-    } cases[] = {
+    const TReadCase cases[] = {
         {"as written", Record(days)},
         {"reversed", Record(reversed)},
         {"tidied", Record(days + tidied)},
@@ -594,13 +617,8 @@ TEST(TXFReadTest, AFileReadsAsTheGeneralReadReadsIt)
         {"long, a day out of place", Record(dayOutOfPlace)},
     };
     const QTemporaryDir folder;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        const TReadResult file = ReadAsFile(c.Bytes, folder);
-        const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
-        EXPECT_EQ(file.Messages, general.Messages);
-        EXPECT_EQ(file.Saved, general.Saved);
-    }
+    for (const TReadCase &c : cases)
+        ExpectReadsAsTheGeneralRead(c, folder);
 }
 
 // A reading with values alone, the plainest form of one.
@@ -640,11 +658,7 @@ TEST(TXFReadTest, ATimelineAsWrittenReadsAsTheGeneralReadReadsIt)
     const QByteArrayList days = PlainDay("2003-02-01") + PlainDay("2003-02-02");
     QByteArrayList reversed = days;
     std::reverse(reversed.begin(), reversed.end());
-    // A reading in the hour before waking and one in the hour after bed, for the tidy to move.
-    const QByteArrayList tidied = {
-        Reading("2003-02-03T05:30:00.000Z", "480"), Item("wakeup", "2003-02-03T05:45:00.000Z"),
-        Reading("2003-02-03T07:00:00.000Z", "490"), Item("gotobed", "2003-02-03T22:05:00.000Z"),
-        Reading("2003-02-03T22:40:00.000Z", "470"), Item("wakeup", "2003-02-04T06:00:00.000Z")};
+    const QByteArrayList tidied = TidiedItems();
     QByteArrayList dates;
     for (const char *text :
          {"2003-02-30T10:00:00.000Z", "2003-02-07", "", " ", "abc", "1899-12-30T09:00:00.000Z", "1900-01-01",
@@ -711,19 +725,13 @@ TEST(TXFReadTest, ATimelineAsWrittenReadsAsTheGeneralReadReadsIt)
         "<wakeup><datetime/></wakeup>",
         Item("bogus", "2003-02-11T18:00:00.000Z"),
         Item("custom", "2003-02-11T19:00:00.000Z", "<name>Peak dose</name><value>2.5</value>")};
-    QByteArrayList longRecord;
-    for (int day = 0; day < 300; ++day)
-        longRecord += PlainDay(QString::asprintf("2004-%02d-%02d", day / 28 + 1, day % 28 + 1).toLatin1());
+    const QByteArrayList longRecord = LongDiary(PlainDay);
     QByteArrayList dayOutOfPlace = longRecord.mid(9);
     dayOutOfPlace += longRecord.mid(0, 9);
     const QByteArray decoyItems = "<wakeup><datetime>2001-01-01T06:00:00.000Z</datetime></wakeup>";
     const QByteArray inDemographic = "<firstname>Ann</firstname>";
 
-    const struct
-    {
-        const char *Name;
-        QByteArray Bytes;
-    } cases[] = {
+    const TReadCase cases[] = {
         {"as written", Record(days)},
         {"reversed", Record(reversed)},
         {"tidied", Record(days + tidied)},
@@ -754,22 +762,11 @@ TEST(TXFReadTest, ATimelineAsWrittenReadsAsTheGeneralReadReadsIt)
                                                .replace("</timeline>", "</timeline><version>2</version>")},
     };
     const QTemporaryDir folder;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        const TReadResult file = ReadAsFile(c.Bytes, folder);
-        const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
-        EXPECT_EQ(file.Messages, general.Messages);
-        EXPECT_EQ(file.Saved, general.Saved);
-    }
+    for (const TReadCase &c : cases)
+        ExpectReadsAsTheGeneralRead(c, folder);
     // Each item that is not in the plainest form, amid plain ones.
-    for (const QByteArray &item : notPlain) {
-        SCOPED_TRACE(item.toStdString());
-        const QByteArray bytes = Record(days + QByteArrayList{item} + days);
-        const TReadResult file = ReadAsFile(bytes, folder);
-        const TReadResult general = ReadTheGeneralWay(bytes, folder);
-        EXPECT_EQ(file.Messages, general.Messages);
-        EXPECT_EQ(file.Saved, general.Saved);
-    }
+    for (const QByteArray &item : notPlain)
+        ExpectReadsAsTheGeneralRead({item.constData(), Record(days + QByteArrayList{item} + days)}, folder);
 }
 
 // The record's timeline element in a document parsed from the rest of the bytes.
