@@ -757,6 +757,9 @@ TEST(TXFReadTest, ATimelineAsWrittenReadsAsTheGeneralReadReadsIt)
         {"one in an attribute first",
          Record(days).replace("<version>", "<a b=\"<timeline>" + decoyItems + "</timeline>\"/><version>")},
         {"declared in Windows-1252", Record(days).replace("encoding=\"UTF-8\"", "encoding=\"windows-1252\"")},
+        {"with a byte-order mark", "\xEF\xBB\xBF" + Record(days)},
+        {"an entity in an exposure", Record(days + exposures).replace("FLOUR DUST", "FLOUR &amp; DUST")},
+        {"laid out with line ends", Record(days + numbers).replace("><", ">\r\n  <")},
         {"the version after the timeline", Record(days)
                                                .replace("<version>2</version>", "")
                                                .replace("</timeline>", "</timeline><version>2</version>")},
