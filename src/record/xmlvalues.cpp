@@ -1087,12 +1087,13 @@ QList<pugi::xml_node> MendTextsNotInUTF8(pugi::xml_document &document)
     return mended;
 }
 
-bool DocumentBytesPlainASCII(const QByteArray &bytes)
+namespace {
+
+// Whether no byte is above 127 nor a control byte other than tab, line feed and carriage return (a zero
+// byte among them). One pass the compiler can widen: the bytes or'ed together show any byte above 127,
+// the control bytes are counted.
+bool PlainASCIIBytes(const unsigned char *data, size_t size)
 {
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const size_t size = static_cast<size_t>(bytes.size());
-    // One pass the compiler can widen: the bytes or'ed together show any byte above 127, the control
-    // bytes other than tab, line feed and carriage return (a zero byte among them) are counted.
     unsigned char all = 0;
     unsigned char controls = 0;
     for (size_t i = 0; i < size; ++i) {
@@ -1100,7 +1101,28 @@ bool DocumentBytesPlainASCII(const QByteArray &bytes)
         all |= b;
         controls |= static_cast<unsigned char>((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
     }
-    if ((all & 0x80) != 0 || controls != 0)
+    return (all & 0x80) == 0 && controls == 0;
+}
+
+} // namespace
+
+bool DocumentBytesPlainASCII(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    // Passes the compiler can widen. A byte read as signed is below 32 when it is above 127 or a control
+    // byte: one comparison rules out most blocks of a file, which has no line ends as this program
+    // writes it; a block that may hold one is looked at byte by byte.
+    constexpr size_t Block = 256;
+    size_t at = 0;
+    for (; at + Block <= size; at += Block) {
+        unsigned char flagged = 0;
+        for (size_t i = at; i < at + Block; ++i)
+            flagged |= static_cast<unsigned char>(static_cast<signed char>(data[i]) < 0x20);
+        if (flagged != 0 && !PlainASCIIBytes(data + at, Block))
+            return false;
+    }
+    if (!PlainASCIIBytes(data + at, size - at))
         return false;
     for (const void *amp = std::memchr(data, '&', size); amp;) {
         const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(amp) - data);

@@ -508,6 +508,18 @@ TEST(XMLTextMending, OnlyPlainASCIIBytesSkipTheMending)
     };
     for (const Case &c : cases)
         EXPECT_EQ(DocumentBytesPlainASCII(c.bytes), c.plain) << c.bytes.toStdString();
+    // One byte in a long text, at the start, either side of where the bytes are looked at in blocks, and
+    // in the last part short of a block.
+    const QByteArray text = "<a>" + QByteArray(694, 'x') + "</a>";
+    for (const char byte : {'\x00', '\x01', '\x1f', '\x80', '\xff', '\x7f', '\t', '\n', '\r'}) {
+        for (const qsizetype at : {0, 63, 64, 255, 256, 511, 512, 699}) {
+            QByteArray bytes = text;
+            bytes[at] = byte;
+            const bool plain = byte == '\x7f' || byte == '\t' || byte == '\n' || byte == '\r';
+            EXPECT_EQ(DocumentBytesPlainASCII(bytes), plain)
+                << int(static_cast<unsigned char>(byte)) << " at " << at;
+        }
+    }
 }
 
 // The parser ends a text at a reference to NUL, in any of the reference's forms (its arithmetic wraps at
