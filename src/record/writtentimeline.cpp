@@ -2,6 +2,7 @@
 
 #include "record/uobjects_timelineitems.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -9,13 +10,14 @@
 
 namespace {
 
-// A tag of at most sixteen bytes, kept as two words to compare with the file's bytes.
+// A tag of at most sixteen bytes (Fits), kept as two words to compare with the file's bytes.
 struct TTag
 {
     std::array<uint64_t, 2> Words = {};
     std::array<uint64_t, 2> Masks = {};
     size_t Size = 0;
     QByteArray Text;
+    bool Fits() const { return Size <= sizeof Words; }
 };
 
 TTag TagBytes(const QByteArray &text)
@@ -23,11 +25,11 @@ TTag TagBytes(const QByteArray &text)
     TTag tag;
     tag.Text = text;
     tag.Size = static_cast<size_t>(text.size());
-    Q_ASSERT(tag.Size <= sizeof tag.Words);
+    const size_t head = std::min(tag.Size, sizeof tag.Words);
     std::array<char, sizeof tag.Words> bytes = {};
     std::array<char, sizeof tag.Words> mask = {};
-    std::memcpy(bytes.data(), text.constData(), tag.Size);
-    std::memset(mask.data(), 0xFF, tag.Size);
+    std::memcpy(bytes.data(), text.constData(), head);
+    std::memset(mask.data(), 0xFF, head);
     std::memcpy(tag.Words.data(), bytes.data(), bytes.size());
     std::memcpy(tag.Masks.data(), mask.data(), mask.size());
     return tag;
@@ -57,6 +59,8 @@ struct TWrittenTags
     TElementTags Exposure = TagOf(QStringLiteral("exposure"));
     TElementTags ValueList = TagOf(QStringLiteral("values"));
     TElementTags Timeline = TagOf(QStringLiteral("timeline"));
+    // Whether every tag fits in two words: were one longer, every file would read the general way.
+    bool Fit = true;
 };
 
 const TWrittenTags &Tags()
@@ -74,6 +78,10 @@ const TWrittenTags &Tags()
         }
         for (TDFReadingType type : AllReadingTypes)
             result.Values.at(type) = TagOf(ReadingTypeInfo(type).Name.toLower());
+        const auto fit = [](const TElementTags &tags) { return tags.Open.Fits() && tags.Close.Fits(); };
+        result.Fit = std::all_of(result.Kinds.begin(), result.Kinds.end(), fit) &&
+                     std::all_of(result.Values.begin(), result.Values.end(), fit) && fit(result.DateTime) &&
+                     fit(result.Exposure) && fit(result.ValueList) && fit(result.Timeline);
         return result;
     }();
     return tags;
@@ -214,7 +222,8 @@ private:
 bool TWrittenTimeline::Scan(QByteArray &bytes)
 {
     FTokens.clear();
-    if (static_cast<size_t>(bytes.size()) >= std::numeric_limits<uint32_t>::max() || bytes.contains('&'))
+    if (!Tags().Fit || static_cast<size_t>(bytes.size()) >= std::numeric_limits<uint32_t>::max() ||
+        bytes.contains('&'))
         return false;
     const qsizetype at = bytes.indexOf(Tags().Timeline.Open.Text);
     if (at < 0)
