@@ -11,6 +11,8 @@ namespace {
 // What a connection may have received and not had answered: a request of the largest body with its
 // head, or pipelined requests as large together.
 constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
+// What is looked at of the bytes outside a body at once: a head, most often whole.
+constexpr qint64 LookedAtBytes = 4096;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -96,19 +98,29 @@ void THttpConnection::Received()
         return;
     }
     const qint64 begun = FFraming.Begun();
-    // The bytes of a body under way are counted, not looked at: a large body is not copied out of the
-    // socket's buffer again for each piece of it that comes.
-    const qint64 body = std::min(fresh, FFraming.BodyAhead());
-    FFraming.TakeBody(body);
-    if (fresh > body && !FFraming.Take(FSocket->peek(available).sliced(available - fresh + body))) {
-        // Refused in its turn, once the requests before it are answered.
-        FRefuseAfter = FFraming.Ended();
-        FDeadline.stop();
-        if (FTaken >= FRefuseAfter) {
-            FSocket->skip(available);
-            QueueRefusal(FFraming.Refusal());
+    // The bytes of a body under way are counted, not looked at, and the others are peeked at as far as
+    // they are needed, each peek at least twice as far as the last: neither a large body nor the start of
+    // one that came with its head is copied out of the socket's buffer again, and many small requests are
+    // copied about twice at most.
+    QByteArray peeked;
+    for (qint64 seen = available - fresh; seen < available && !FFraming.Lost();) {
+        const qint64 body = std::min(available - seen, FFraming.BodyAhead());
+        FFraming.TakeBody(body);
+        seen += body;
+        if (seen == available)
+            break;
+        peeked = FSocket->peek(std::min(available, std::max(seen + LookedAtBytes, 2 * peeked.size())));
+        if (!FFraming.Take(QByteArrayView(peeked).sliced(seen))) {
+            // Refused in its turn, once the requests before it are answered.
+            FRefuseAfter = FFraming.Ended();
+            FDeadline.stop();
+            if (FTaken >= FRefuseAfter) {
+                FSocket->skip(available);
+                QueueRefusal(FFraming.Refusal());
+            }
+            return;
         }
-        return;
+        seen = peeked.size();
     }
     if (FFraming.Lost()) {
         if (!FDeadline.isActive())

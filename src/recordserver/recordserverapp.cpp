@@ -9,6 +9,7 @@
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
 #include "recordserver/requestlog.h"
+#include "recordserver/storepool.h"
 #include "recordserver/testswitches.h"
 
 #include <QCoreApplication>
@@ -168,9 +169,11 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     if (!options.RequestLogFile.isEmpty())
         log = std::make_unique<TRequestLog>(options.RequestLogFile);
     TRecordServerFront front(service, sessions, options.TestControl ? &switches : nullptr, log.get());
-    TRecordServerHttp http(front, TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
-                                                    std::chrono::seconds(options.RequestTimeout),
-                                                    std::chrono::seconds(options.HandshakeTimeout)});
+    TRecordServerHttp http(front,
+                           TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
+                                             std::chrono::seconds(options.RequestTimeout),
+                                             std::chrono::seconds(options.HandshakeTimeout)},
+                           TStorePool::Descriptors(store.IsPostgreSQL()));
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&
         !http.UseTls(options.TlsCertificateFile, options.TlsKeyFile, error)) {

@@ -20,21 +20,19 @@
 #include <memory>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-// Descriptors kept for the database, the logs and the process's own pipes when connections take the rest.
-constexpr rlim_t ReservedDescriptors = 64;
-
-// How many connections may be open at once: the process's descriptors but the reserved ones.
-qsizetype ConnectionsAllowed()
+// How many connections may be open at once: the process's descriptors but those kept for itself and its
+// store.
+qsizetype ConnectionsAllowed(qsizetype storeDescriptors)
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::numeric_limits<qsizetype>::max();
-    return static_cast<qsizetype>(std::max<rlim_t>(limit.rlim_cur, 2 * ReservedDescriptors) -
-                                  ReservedDescriptors);
+    const auto descriptors =
+        static_cast<qsizetype>(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<qsizetype>::max()));
+    return ConnectionBound(descriptors, storeDescriptors);
 }
 
 // What a client's first bytes tell of the TLS versions it offers.
@@ -84,15 +82,14 @@ void RefuseVersion(QSslSocket &socket)
 // once; nothing limits how many handshakes are under way, so that clients that never finish theirs keep
 // nobody else waiting. With as many connections open as it has descriptors for, it stops accepting until
 // one ends: accepting without a descriptor fails at once and would be tried again without end, a busy
-// loop; the new clients wait in the listen queue meanwhile. Stopping does not end the accepting that is
-// under way, which takes every connection queued by then: those past the bound are closed at once, so
-// that the database keeps its descriptors.
+// loop; the new clients wait in the listen queue meanwhile, also those queued when the bound was reached,
+// so that the database keeps its descriptors and no client is turned away.
 class TConnectionServer : public QTcpServer
 {
 public:
     TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits,
-                      const std::optional<QSslConfiguration> &tls, QObject *parent)
-        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls)
+                      const std::optional<QSslConfiguration> &tls, qsizetype allowed, QObject *parent)
+        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls), FAllowed(allowed)
     {
     }
 
@@ -108,10 +105,6 @@ public:
 protected:
     void incomingConnection(qintptr handle) override
     {
-        if (FOpen >= FAllowed) {
-            ::close(static_cast<int>(handle));
-            return;
-        }
         if (!FTls) {
             auto *socket = new QTcpSocket(this);
             Count(socket);
@@ -137,11 +130,15 @@ private:
             --FOpen;
             if (FPaused && FOpen < FAllowed) {
                 FPaused = false;
+                setMaxPendingConnections(FMaxPending);
                 resumeAccepting();
             }
         });
         if (FOpen >= FAllowed) {
             FPaused = true;
+            // Pausing alone would leave the accepting under way to take the rest of the queue: it takes
+            // nothing more while as many connections are pending as allowed.
+            setMaxPendingConnections(0);
             pauseAccepting();
         }
     }
@@ -194,7 +191,8 @@ private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     std::optional<QSslConfiguration> FTls;
-    const qsizetype FAllowed = ConnectionsAllowed();
+    const qsizetype FAllowed;
+    const int FMaxPending = maxPendingConnections();
     qsizetype FOpen = 0;
     bool FPaused = false;
 };
@@ -271,9 +269,15 @@ THttpRequestIn RequestIn(const QHttpServerRequest &request, const QTcpSocket &so
 
 } // namespace
 
+qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors)
+{
+    const qsizetype kept = OwnDescriptors + storeDescriptors;
+    return std::max(descriptorLimit, 2 * kept) - kept;
+}
+
 TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits,
-                                     QObject *parent)
-    : QAbstractHttpServer(parent), FFront(front), FLimits(limits)
+                                     qsizetype storeDescriptors, QObject *parent)
+    : QAbstractHttpServer(parent), FFront(front), FLimits(limits), FStoreDescriptors(storeDescriptors)
 {
 }
 
@@ -319,7 +323,7 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TConnectionServer(FFront, FLimits, FTls, this);
+    auto *server = new TConnectionServer(FFront, FLimits, FTls, ConnectionsAllowed(FStoreDescriptors), this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;

@@ -16,11 +16,20 @@
 class QTcpServer;
 class TRecordServerFront;
 
+// Descriptors kept for the process's own files beside its store's: its standard streams and request log,
+// its pipes, listening socket and event notifiers, with room to spare.
+constexpr qsizetype OwnDescriptors = 32;
+// How many connections may be open at once under the open-files limit: the descriptors but those kept for
+// the process and for its store's connections (TStorePool::Descriptors).
+qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors);
+
 class TRecordServerHttp : public QAbstractHttpServer
 {
 public:
-    // Each connection within the limits: see THttpConnection.
-    TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, QObject *parent = nullptr);
+    // Each connection within the limits: see THttpConnection. New connections wait in the listen queue
+    // while ConnectionBound are open.
+    TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
+                      QObject *parent = nullptr);
 
     // Serves HTTPS with the certificate and key files (PEM) from the next Listen on; false with the reason
     // when they cannot be read or the key is not the certificate's.
@@ -40,6 +49,7 @@ protected:
 private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
+    qsizetype FStoreDescriptors;
     std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;
     QHostAddress FAddress;

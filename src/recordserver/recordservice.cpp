@@ -222,6 +222,16 @@ TROMessageContent FaultOfCurrentException(const TROMessageContent &request)
     }
 }
 
+// The fault of what was raised.
+TROMessageContent FaultOf(const TROMessageContent &request, const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &) {
+        return FaultOfCurrentException(request);
+    }
+}
+
 TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperationInfo &operation,
                               const TRecordServerService::TOutcome &outcome)
 {
@@ -247,9 +257,9 @@ TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperati
 
 } // namespace
 
-TRecordServerService::TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions,
+TRecordServerService::TRecordServerService(const TRecordStore &store, TRecordServerSessions &sessions,
                                            bool registerOnLogon)
-    : FStore(store), FSessions(sessions), FRegisterOnLogon(registerOnLogon),
+    : FSessions(sessions), FRegisterOnLogon(registerOnLogon),
       FRecordReaders(std::max(2, QThread::idealThreadCount() / 2)), FStores(store)
 {
 }
@@ -406,6 +416,10 @@ struct TRecordServerService::TLogon
     bool Matches = false;
     std::optional<TPasswordHash> NewPassword;
     QString Error;
+    // This log-on made the account.
+    bool Made = false;
+    // What the store raised.
+    std::exception_ptr StoreError;
 };
 
 void TRecordServerService::Login(const TROMessageContent &request, const TROOperationInfo &operation,
@@ -419,6 +433,26 @@ void TRecordServerService::Login(const TROMessageContent &request, const TROOper
     } catch (const std::exception &) {
         return done(FaultOfCurrentException(request));
     }
+    FStores.Run(
+        TStorePool::TAccess::Read,
+        [logon](TRecordStore &store) {
+            try {
+                logon->User = store.FindUser(logon->Email);
+            } catch (...) {
+                logon->StoreError = std::current_exception();
+            }
+        },
+        [this, request, &operation, peer, awaited, logon, done] {
+            if (logon->StoreError)
+                return done(FaultOf(request, logon->StoreError));
+            CheckPassword(request, operation, peer, awaited, logon, done);
+        });
+}
+
+void TRecordServerService::CheckPassword(const TROMessageContent &request, const TROOperationInfo &operation,
+                                         const QHostAddress &peer, const std::function<bool()> &awaited,
+                                         const std::shared_ptr<TLogon> &logon, const TAnswered &done)
+{
     const bool makeAccount = !logon->User && FRegisterOnLogon;
     const TPasswordChecks::TAdmission admission = FPasswordChecks.Run(
         logon->Email, peer, awaited,
@@ -435,16 +469,70 @@ void TRecordServerService::Login(const TROMessageContent &request, const TROOper
             }
         },
         [this, request, &operation, peer, logon, done] {
-            TROMessageContent answer;
-            try {
-                answer = AnswerOf(request, operation, FinishLogon(request, peer, *logon));
-            } catch (const std::exception &) {
-                answer = FaultOfCurrentException(request);
-            }
-            done(answer);
+            if (!logon->Error.isEmpty())
+                return done(ROFault(request, QStringLiteral("Exception"), logon->Error));
+            if (!logon->NewPassword)
+                return done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
+            MakeAccount(request, operation, peer, logon, done);
         });
     if (admission != TPasswordChecks::TAdmission::Taken)
         done(ROFault(request, BusyFault, Busy(admission)));
+}
+
+void TRecordServerService::MakeAccount(const TROMessageContent &request, const TROOperationInfo &operation,
+                                       const QHostAddress &peer, const std::shared_ptr<TLogon> &logon,
+                                       const TAnswered &done)
+{
+    FStores.Run(
+        TStorePool::TAccess::Write,
+        [logon](TRecordStore &store) {
+            try {
+                StoreAccount(store, *logon);
+            } catch (...) {
+                logon->StoreError = std::current_exception();
+            }
+        },
+        [this, request, &operation, peer, logon, done] {
+            if (logon->StoreError)
+                return done(FaultOf(request, logon->StoreError));
+            if (logon->Made)
+                return done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
+            // Another first log-on of the address made the account meanwhile, a rare race: the password is
+            // checked against that account's.
+            FRecordReaders.Run(
+                [logon] {
+                    try {
+                        logon->Matches = LogonDigestMatches(logon->Digest, logon->User->Password);
+                    } catch (const Exception &e) {
+                        logon->Error = e.Message();
+                    }
+                },
+                [this, request, &operation, peer, logon, done] {
+                    if (!logon->Error.isEmpty())
+                        return done(ROFault(request, QStringLiteral("Exception"), logon->Error));
+                    done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
+                });
+        });
+}
+
+void TRecordServerService::StoreAccount(TRecordStore &store, TLogon &logon)
+{
+    logon.User = store.FindUser(logon.Email);
+    if (logon.User)
+        return;
+    try {
+        TUserRow user;
+        user.Id = store.AddUser(logon.Email, *logon.NewPassword);
+        logon.User = user;
+    } catch (const ERecordStoreError &) {
+        // Made on another of the store's connections since it was looked for.
+        logon.User = store.FindUser(logon.Email);
+        if (!logon.User)
+            throw;
+        return;
+    }
+    logon.Matches = true;
+    logon.Made = true;
 }
 
 std::optional<TRecordServerService::TOutcome>
@@ -467,29 +555,12 @@ TRecordServerService::ReadLogon(const TROMessageContent &request, TLogon &logon)
             QStringLiteral("The password could not be read: this program and the record server "
                            "do not share the log-on pass phrase."));
     logon.Digest = *digest;
-    logon.User = FStore.FindUser(logon.Email);
     return std::nullopt;
 }
 
 TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessageContent &request,
                                                                  const QHostAddress &peer, TLogon &logon)
 {
-    if (!logon.Error.isEmpty())
-        throw Exception(logon.Error);
-    QString message;
-    if (logon.NewPassword) {
-        if (const std::optional<TUserRow> made = FStore.FindUser(logon.Email)) {
-            // Another first log-on of the address made the account meanwhile: a rare race, checked here.
-            logon.User = made;
-            logon.Matches = LogonDigestMatches(logon.Digest, made->Password);
-        } else {
-            TUserRow user;
-            user.Id = FStore.AddUser(logon.Email, *logon.NewPassword);
-            logon.User = user;
-            logon.Matches = true;
-            message = QStringLiteral("This record server has made a new account for %1.").arg(logon.Email);
-        }
-    }
     if (!logon.User || !logon.Matches) {
         FPasswordChecks.Failed(logon.Email, peer);
         return TOutcome::Refused(WrongLogon);
@@ -500,7 +571,9 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);
     info.userid = QString::number(logon.User->Id);
     info.roles = QStringLiteral("user");
-    info.messageforuser = message;
+    if (logon.Made)
+        info.messageforuser =
+            QStringLiteral("This record server has made a new account for %1.").arg(logon.Email);
     return TOutcome::Answer(info.ToValue(QStringLiteral("logininfo")));
 }
 

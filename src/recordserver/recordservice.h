@@ -8,11 +8,12 @@
 // names the patient) is an answer with Result false and the server's message; a fault is for what the
 // program cannot go on from (a forgotten session, an unreadable request, a database failure).
 //
-// A log-on's password is checked on a worker thread (recordserver/passwordchecks.h), a saved record read
-// and checked on another, and every operation's store work done on the store's threads
-// (recordserver/storepool.h), its session looked up first on the event loop: those answers come later,
-// from the event loop, unless the checks refuse a log-on at once (the fault EServerBusy, "… please try
-// again shortly."). The answers that need no store come at once.
+// A log-on's account is looked up, and a new one made, on the store's threads and its password checked on a
+// worker thread (recordserver/passwordchecks.h); a saved record is read and checked on another, and every
+// operation's store work done on the store's threads (recordserver/storepool.h), its session looked up first
+// on the event loop: those answers come later, from the event loop, unless the checks refuse a log-on once
+// its account is looked up (the fault EServerBusy, "… please try again shortly."). The answers that need no
+// store come at once.
 
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
@@ -38,7 +39,8 @@ extern const char RecordServerVersion[];
 class TRecordServerService
 {
 public:
-    TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions, bool registerOnLogon);
+    // Opens its own connections to the store's database (TStorePool).
+    TRecordServerService(const TRecordStore &store, TRecordServerSessions &sessions, bool registerOnLogon);
 
     // Answers the request from the address through done, now or later; never raises. A log-on whose
     // client no longer waits (awaited, when given, answers false) when its check's turn comes is dropped
@@ -74,9 +76,18 @@ private:
     void OnStore(TStorePool::TAccess access, const TROMessageContent &request,
                  const TROOperationInfo &operation, std::function<TOutcome(TRecordStore &store)> work,
                  const TAnswered &done);
+    // A log-on: its account looked up on a store's thread, its password checked, a new account made on the
+    // store's writer, and its session opened on the event loop.
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
                const std::function<bool()> &awaited, const TAnswered &done);
     std::optional<TOutcome> ReadLogon(const TROMessageContent &request, TLogon &logon);
+    void CheckPassword(const TROMessageContent &request, const TROOperationInfo &operation,
+                       const QHostAddress &peer, const std::function<bool()> &awaited,
+                       const std::shared_ptr<TLogon> &logon, const TAnswered &done);
+    void MakeAccount(const TROMessageContent &request, const TROOperationInfo &operation,
+                     const QHostAddress &peer, const std::shared_ptr<TLogon> &logon, const TAnswered &done);
+    // Makes the account, or finds the one made meanwhile.
+    static void StoreAccount(TRecordStore &store, TLogon &logon);
     TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
     struct TSave;
     // Reads and checks the record on a worker thread, then stores it from the event loop.
@@ -93,8 +104,6 @@ private:
     static TOutcome GetAuditData(TRecordStore &store, int32_t userId, const TROValue &parameters);
     static bool OwnsPatient(TRecordStore &store, int32_t userId, int32_t patientId);
 
-    // The connection of the event loop's thread, for log-ons.
-    TRecordStore &FStore;
     TRecordServerSessions &FSessions;
     bool FRegisterOnLogon;
     TPasswordChecks FPasswordChecks;

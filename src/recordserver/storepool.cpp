@@ -14,6 +14,13 @@ int TStorePool::Connections(bool postgresql)
     return postgresql ? std::clamp(2 * cores, 4, 16) : 1 + std::clamp(cores, 2, 8);
 }
 
+int TStorePool::Descriptors(bool postgresql)
+{
+    // PostgreSQL: a socket. SQLite: the database and its write-ahead log, and a temporary file while a
+    // statement sorts or spills; the shared-memory file is one for all.
+    return (Connections(postgresql) + 1) * (postgresql ? 1 : 3) + (postgresql ? 0 : 1);
+}
+
 TStorePool::TStorePool(const TRecordStore &store)
 {
     const bool postgresql = store.IsPostgreSQL();

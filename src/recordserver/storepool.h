@@ -39,6 +39,8 @@ public:
 
     // How many connections a pool opens to such a database on this computer.
     static int Connections(bool postgresql);
+    // The most descriptors that a pool's connections and the store it was opened from hold together.
+    static int Descriptors(bool postgresql);
 
     // The work must not raise.
     void Run(TAccess access, std::function<void(TRecordStore &store)> work, std::function<void()> done);

@@ -1,8 +1,10 @@
 // Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
 // with two lengths or a body above the cap, and requests sent without waiting for their answers.
 
+#include "recordserver/recordserverhttp.h"
 #include "recordserver/requestframing.h"
 #include "recordserver/standinclient.h"
+#include "recordserver/storepool.h"
 #include "support/eventdeadline.h"
 
 #include <QElapsedTimer>
@@ -297,13 +299,24 @@ public:
         return connected();
     }
 
+    // How many of the connections the server has closed, looked at without waiting or reading.
+    int ClosedByServer() const
+    {
+        return static_cast<int>(std::count_if(FSockets.begin(), FSockets.end(), [](const auto &socket) {
+            char byte = 0;
+            const ssize_t peeked =
+                ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }));
+    }
+
 private:
     std::vector<std::unique_ptr<QTcpSocket>> FSockets;
 };
 
 } // namespace
 
-// A server whose open-files limit leaves it 64 connections, and whose idle connections stay.
+// A server whose open-files limit leaves it the bound of connections, and whose idle connections stay.
 class TStandInDescriptorBound : public TStandInTest
 {
 protected:
@@ -317,13 +330,14 @@ protected:
         return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"),
                 QStringLiteral("300")};
     }
-    static constexpr int Bound = 64;
+    // What the server keeps for its SQLite store on this computer, as the server reckons it.
+    const int Bound = static_cast<int>(ConnectionBound(128, TStorePool::Descriptors(false)));
 };
 
 // Connections queued while the server could not take them, and more at once after, are taken up to the
-// bound and the rest closed: the server's sockets, read from /proc, stay within the bound, and a logged-on
-// user's save on an open connection finds the database's descriptors.
-TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundAreClosedAndTheDatabaseKeepsItsDescriptors)
+// bound and the rest wait, none closed: the server's sockets, read from /proc, stay within the bound, and a
+// logged-on user's save on an open connection finds the database's descriptors.
+TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsItsDescriptors)
 {
     // Its listening socket and those of its own.
     const int baseline = Server.OpenSockets();
@@ -340,7 +354,7 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundAreClosedAndTheDatabaseKe
         return AnswerBodies(received).value(before);
     };
     ASSERT_TRUE(answer(LogOnRequest(client, QStringLiteral("kept@example.org"))).contains("<Result>true"));
-    constexpr int Idle = Bound - 12;
+    const int Idle = Bound - 12;
     TConnectionCrowd idle(Server, Idle);
     ASSERT_TRUE(idle.WaitUntilConnected());
     // Until the server has taken them: the listen queue is then free for those that come while it stops.
@@ -365,6 +379,7 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundAreClosedAndTheDatabaseKe
     const QByteArray saved = answer(save);
     EXPECT_TRUE(saved.contains("<Result>true")) << saved.toStdString();
     EXPECT_LE(Server.OpenSockets(), baseline + Bound);
+    EXPECT_EQ(queued.ClosedByServer(), 0);
 }
 
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between

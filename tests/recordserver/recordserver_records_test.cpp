@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -395,4 +396,78 @@ TEST_F(TStandInRecords, ADatabaseFailureAnswersAFaultAndStoresNothing)
     ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
     EXPECT_EQ(TStandInClient::Ids(records.get()), (QList<int32_t>{kept, client->RecordId}));
     EXPECT_TRUE(client->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
+}
+
+// A first log-on waits for the database's writer on a store's thread, not on the event loop: while another
+// connection holds the writer, log-ons of an account made already and searches are answered, and the new
+// account is made once the writer is free.
+TEST_F(TStandInRecords, AFirstLogOnWaitingForTheWriterHoldsUpNoOtherClient)
+{
+    const std::unique_ptr<TStandInClient> reader = LoggedOn(QStringLiteral("reader@example.org"));
+    ASSERT_TRUE(reader->Save(SampleTxf()));
+    TDatabaseBreaker breaker(Server.DatabaseFile());
+    ASSERT_TRUE(breaker.Opened);
+    ASSERT_EQ(breaker.Run(QStringLiteral("BEGIN IMMEDIATE")), QString());
+
+    std::atomic<bool> answered = false;
+    QString made;
+    std::thread first([&] {
+        try {
+            TStandInClient client(Server);
+            made = client.LogOn(QStringLiteral("waits@example.org"), QStringLiteral("secret"))
+                       ? client.Info->messageforuser
+                       : QStringLiteral("refused");
+        } catch (const Exception &e) {
+            made = e.Message();
+        }
+        answered = true;
+    });
+    // Each check as long as the first log-on's, one after another: by the second, the first log-on's check
+    // is over and it waits for the writer.
+    for (int i = 0; i < 3; ++i) {
+        TStandInClient again(Server);
+        EXPECT_TRUE(again.LogOn(QStringLiteral("reader@example.org"), QStringLiteral("secret"))) << i;
+    }
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    EXPECT_TRUE(reader->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()), QList<int32_t>{reader->RecordId});
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(breaker.Run(QStringLiteral("COMMIT")), QString());
+    first.join();
+    EXPECT_EQ(made, QStringLiteral("This record server has made a new account for waits@example.org."));
+}
+
+// A database failure in a log-on, looking the account up or making it, answers the store's fault and makes
+// no session; once the database is mended, the same log-ons go through.
+TEST_F(TStandInRecords, ADatabaseFailureInALogOnAnswersAFault)
+{
+    const std::unique_ptr<TStandInClient> kept = LoggedOn(QStringLiteral("kept@example.org"));
+    TDatabaseBreaker breaker(Server.DatabaseFile());
+    ASSERT_TRUE(breaker.Opened);
+    ASSERT_EQ(breaker.Run(QStringLiteral("CREATE TRIGGER refusedbythetest BEFORE INSERT ON users "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")),
+              QString());
+    TStandInClient client(Server);
+    const QString making =
+        Raised([&] { client.LogOn(QStringLiteral("new@example.org"), QStringLiteral("x")); });
+    EXPECT_TRUE(making.startsWith(QStringLiteral("EROServerException(ERecordStoreError)")))
+        << making.toStdString();
+    EXPECT_TRUE(making.contains(QStringLiteral("refused by the test"))) << making.toStdString();
+    ASSERT_EQ(breaker.Run(QStringLiteral("ALTER TABLE users RENAME TO usersaside")), QString());
+    const QString looking =
+        Raised([&] { kept->LogOn(QStringLiteral("kept@example.org"), QStringLiteral("secret")); });
+    EXPECT_TRUE(looking.startsWith(QStringLiteral("EROServerException(ERecordStoreError)")))
+        << looking.toStdString();
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    EXPECT_TRUE(
+        Raised([&] { kept->Telvo->searchbycurrentuser(records, says); }).startsWith("EROSessionNotFound"));
+
+    ASSERT_EQ(breaker.Run(QStringLiteral("ALTER TABLE usersaside RENAME TO users")), QString());
+    ASSERT_EQ(breaker.Run(QStringLiteral("DROP TRIGGER refusedbythetest")), QString());
+    ASSERT_TRUE(client.LogOn(QStringLiteral("new@example.org"), QStringLiteral("x")));
+    EXPECT_FALSE(client.Info->messageforuser.isEmpty());
+    ASSERT_TRUE(kept->LogOn(QStringLiteral("kept@example.org"), QStringLiteral("secret")));
+    EXPECT_TRUE(kept->Telvo->searchbycurrentuser(records, says));
 }
