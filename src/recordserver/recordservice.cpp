@@ -510,6 +510,8 @@ struct TRecordServerService::TSave
     QString Refusal;
     std::exception_ptr Error;
     TReceivedRecord Received;
+    // The stored text, written while the record is read: the store's one writer only fills in its ids.
+    TStoredTextForm Form;
     TRecordRow Row;
 };
 
@@ -527,8 +529,10 @@ void TRecordServerService::Save(const TROMessageContent &request, const TROOpera
                     save->Refusal = TooLarge("record", txf->size());
                 else
                     save->Refusal = save->Received.Read(*txf);
-                if (save->Refusal.isEmpty())
+                if (save->Refusal.isEmpty()) {
                     save->Received.FillFacts(save->Row);
+                    save->Form = save->Received.StoredTextForm();
+                }
             } catch (...) {
                 save->Error = std::current_exception();
             }
@@ -578,7 +582,8 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     if (added)
         recordId = store.NextRecordId();
     row.Id = recordId;
-    row.Txf = received.StoredText(recordId, patientId);
+    row.Txf =
+        save.Form.Usable() ? save.Form.With(recordId, patientId) : received.StoredText(recordId, patientId);
     if (added)
         store.AddRecord(row);
     else

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -395,4 +396,67 @@ TEST_F(TStandInRecords, ADatabaseFailureAnswersAFaultAndStoresNothing)
     ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
     EXPECT_EQ(TStandInClient::Ids(records.get()), (QList<int32_t>{kept, client->RecordId}));
     EXPECT_TRUE(client->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
+}
+
+namespace {
+
+// The txf with its demographic changed.
+QByteArray WithDemographic(const QByteArray &txf,
+                           const std::function<void(pugi::xml_node demographic)> &change)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, txf);
+    pugi::xml_node demographic = document.document_element();
+    for (const QString &step : Demographic)
+        demographic = NodeByName(demographic, step);
+    change(demographic);
+    return XMLDocumentToBytes(document, false);
+}
+
+} // namespace
+
+// The stored text is written while the record is read, before the database gives its ids, and they are
+// filled in afterwards: the text is the one written with them, whatever the order of the id elements. A
+// record that itself holds the place's mark is written again with them.
+TEST(TStoredTextForm, FillsInTheIdsAsTheTextWrittenWithThemHasThem)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Txf;
+        bool Usable;
+    };
+    const QByteArray sample = SampleTxf(2);
+    const TCase cases[] = {
+        {"a new record", sample, true},
+        {"a replaced record", SampleTxf(3, 41, 7), true},
+        {"the patient's id first",
+         WithDemographic(SampleTxf(1, 41, 7),
+                         [](pugi::xml_node demographic) {
+                             demographic.append_move(
+                                 NodeByName(demographic, QStringLiteral("internetrecordid")));
+                         }),
+         true},
+        {"without the id elements",
+         WithDemographic(
+             sample,
+             [](pugi::xml_node demographic) {
+                 for (const char *name : {"ininternetdatabase", "internetrecordid", "internetpatientid"})
+                     demographic.remove_child(NodeByName(demographic, QLatin1String(name)));
+             }),
+         true},
+        {"the mark in its text", WithElement(sample, Demographic, "note", "#internetrecordid#"), false},
+    };
+    const std::pair<int32_t, int32_t> ids[] = {{1, 1}, {41, 7}, {123456, 2147483647}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReceivedRecord received;
+        ASSERT_EQ(received.Read(c.Txf), QString());
+        const TStoredTextForm form = received.StoredTextForm();
+        ASSERT_EQ(form.Usable(), c.Usable);
+        if (!form.Usable())
+            continue;
+        for (const auto &[recordId, patientId] : ids)
+            EXPECT_EQ(form.With(recordId, patientId), StoredText(c.Txf, recordId, patientId));
+    }
 }
