@@ -4,11 +4,13 @@
 
 #include "support/recordingsink.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -459,4 +461,25 @@ TEST(TStoredTextForm, FillsInTheIdsAsTheTextWrittenWithThemHasThem)
         for (const auto &[recordId, patientId] : ids)
             EXPECT_EQ(form.With(recordId, patientId), StoredText(c.Txf, recordId, patientId));
     }
+}
+
+// The log of the SQLite database is copied into the database itself as records are stored, by another of
+// the server's connections than the one that writes them: the database file comes to hold them, and the
+// log does not keep growing.
+TEST_F(TStandInRecords, TheStoredRecordsReachTheDatabaseFileFromItsLog)
+{
+    const std::unique_ptr<TStandInClient> client = LoggedOn(QStringLiteral("log@example.org"));
+    const QByteArray txf = SampleTxf(52);
+    qint64 saved = 0;
+    while (saved < 8 * 1024 * 1024) {
+        ASSERT_TRUE(client->Save(txf)) << client->Says->text.toStdString();
+        saved += txf.size();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QFileInfo database(Server.DatabaseFile());
+    while (QFileInfo(database.filePath()).size() < saved / 2 && timer.elapsed() < EventDeadlineMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(QFileInfo(database.filePath()).size(), saved / 2);
+    EXPECT_LT(QFileInfo(database.filePath() + QStringLiteral("-wal")).size(), saved);
 }
