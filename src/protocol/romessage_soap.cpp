@@ -250,19 +250,13 @@ pugi::xml_node FirstElement(pugi::xml_node node)
     return pugi::xml_node();
 }
 
-// The text of an element, in UTF-8 as the document holds it: a value's, which may be megabytes of base64.
-QByteArray ElementUtf8(pugi::xml_node node)
-{
-    QByteArray text;
-    for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    return text;
-}
-
 QString ElementText(pugi::xml_node node)
 {
-    return QString::fromUtf8(ElementUtf8(node));
+    QString text;
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += QString::fromUtf8(child.value());
+    return text;
 }
 
 bool IsNil(pugi::xml_node node)
@@ -288,7 +282,7 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
         Fail(QStringLiteral("its elements are nested too deeply"));
     if (++values > ROMaxMessageValues)
         Fail(ROTooManyValues());
-    TROValue value = TROValue::Untyped(name, ElementUtf8(node), IsNil(node));
+    TROValue value = TROValue::Untyped(name, ElementText(node), IsNil(node));
     for (pugi::xml_node child : node.children())
         if (child.type() == pugi::node_element)
             value.Add(ReadElement(child, LocalName(child), depth + 1, values));
@@ -417,7 +411,7 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
             Fail(QStringLiteral("\"%1\" is not an answer").arg(name));
         content.Operation.chop(AnswerSuffix.size());
     }
-    content.Parameters = TROValue::Untyped(content.Operation, ElementUtf8(operation), IsNil(operation));
+    content.Parameters = TROValue::Untyped(content.Operation, ElementText(operation), IsNil(operation));
     qsizetype values = 1;
     for (pugi::xml_node child : operation.children()) {
         if (child.type() != pugi::node_element)

@@ -64,14 +64,8 @@ TROValue TROValue::Array(const QString &name, const QString &typeName)
 
 TROValue TROValue::Untyped(const QString &name, const QString &text, bool nil)
 {
-    return Untyped(name, nil ? QByteArray() : text.toUtf8(), nil);
-}
-
-TROValue TROValue::Untyped(const QString &name, const QByteArray &utf8Text, bool nil)
-{
     TROValue v(name, nil ? TROValueType::Nil : TROValueType::Untyped);
-    if (!nil)
-        v.FBinary = utf8Text;
+    v.FText = nil ? QString() : text;
     return v;
 }
 
@@ -125,12 +119,11 @@ bool TROValue::IsUntypedElseCheck(TROValueType type) const
 
 namespace {
 
-// Runs a text-form reader on the text, turning its conversion error into a read error that names the
-// value.
-template <class Text, class Reader> auto ReadText(const TROValue &value, const Text &text, Reader reader)
+// Runs a text-form reader, turning its conversion error into a read error that names the value.
+template <class Reader> auto ReadText(const TROValue &value, Reader reader)
 {
     try {
-        return reader(text);
+        return reader(value.Text());
     } catch (const EConvertError &e) {
         throw EROReadError(
             QStringLiteral("Cannot read \"%1\": EConvertError: %2").arg(value.Name(), e.Message()));
@@ -141,27 +134,28 @@ template <class Text, class Reader> auto ReadText(const TROValue &value, const T
 
 int32_t TROValue::AsInteger() const
 {
-    return IsUntypedElseCheck(TROValueType::Integer) ? ReadText(*this, Text(), ROTextToInteger) : FInteger;
+    return IsUntypedElseCheck(TROValueType::Integer) ? ReadText(*this, ROTextToInteger) : FInteger;
 }
 
 bool TROValue::AsBoolean() const
 {
-    return IsUntypedElseCheck(TROValueType::Boolean) ? ReadText(*this, Text(), ROTextToBoolean) : FBoolean;
+    return IsUntypedElseCheck(TROValueType::Boolean) ? ReadText(*this, ROTextToBoolean) : FBoolean;
 }
 
 QString TROValue::AsAnsiString() const
 {
-    return IsUntypedElseCheck(TROValueType::AnsiString) ? Text() : FText;
+    IsUntypedElseCheck(TROValueType::AnsiString);
+    return FText;
 }
 
 QByteArray TROValue::AsBinary() const
 {
-    return IsUntypedElseCheck(TROValueType::Binary) ? ReadText(*this, FBinary, ROUtf8TextToBinary) : FBinary;
+    return IsUntypedElseCheck(TROValueType::Binary) ? ReadText(*this, ROTextToBinary) : FBinary;
 }
 
 TDateTime TROValue::AsDateTime() const
 {
-    return IsUntypedElseCheck(TROValueType::DateTime) ? ReadText(*this, Text(), ROTextToDateTime) : FDateTime;
+    return IsUntypedElseCheck(TROValueType::DateTime) ? ReadText(*this, ROTextToDateTime) : FDateTime;
 }
 
 void TROValue::CheckStruct() const
@@ -185,8 +179,6 @@ QString TROValue::Text() const
         return ROBinaryToText(FBinary);
     case TROValueType::DateTime:
         return RODateTimeToText(FDateTime);
-    case TROValueType::Untyped:
-        return QString::fromUtf8(FBinary);
     default:
         return FText;
     }
@@ -341,20 +333,7 @@ QString ROBinaryToText(const QByteArray &value)
     return QString::fromLatin1(value.toBase64());
 }
 
-namespace {
-
-char16_t CodeOf(QChar c)
-{
-    return c.unicode();
-}
-
-// A byte beyond ASCII (of a UTF-8 sequence) reads as no base64 character, as its character would.
-char16_t CodeOf(char c)
-{
-    return static_cast<unsigned char>(c);
-}
-
-template <class Text> QByteArray Base64ToBinary(const Text &text)
+QByteArray ROTextToBinary(const QString &text)
 {
     // XML white space is dropped; anything but the base64 alphabet (a character beyond ASCII among it)
     // is refused, and so is an '=' anywhere but in the padding of at most two at the end, and a text
@@ -365,8 +344,8 @@ template <class Text> QByteArray Base64ToBinary(const Text &text)
     int sextets = 0;
     int padding = 0;
     bool ok = true;
-    for (const auto c : text) {
-        const char16_t u = CodeOf(c);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
         int value = -1;
         if (u >= 'A' && u <= 'Z')
             value = u - 'A';
@@ -408,16 +387,4 @@ template <class Text> QByteArray Base64ToBinary(const Text &text)
     }
     decoded.truncate(out - decoded.constData());
     return decoded;
-}
-
-} // namespace
-
-QByteArray ROTextToBinary(const QString &text)
-{
-    return Base64ToBinary(text);
-}
-
-QByteArray ROUtf8TextToBinary(QByteArrayView text)
-{
-    return Base64ToBinary(text);
 }

@@ -45,8 +45,6 @@ public:
     static TROValue Array(const QString &name, const QString &typeName);
     // A value read from a SOAP element: its text and, through Add, its child elements.
     static TROValue Untyped(const QString &name, const QString &text, bool nil);
-    // The same with the text in UTF-8, as the element holds it.
-    static TROValue Untyped(const QString &name, const QByteArray &utf8Text, bool nil);
 
     const QString &Name() const { return FName; }
     TROValueType Type() const { return FType; }
@@ -96,10 +94,8 @@ private:
     int32_t FInteger = 0;
     bool FBoolean = false;
     TDateTime FDateTime = 0;
-    // The AnsiString's text.
+    // The AnsiString's text, or an untyped value's text.
     QString FText;
-    // The Binary's bytes, or an untyped value's text in UTF-8: a large base64 text is read into bytes
-    // without a copy in UTF-16 first.
     QByteArray FBinary;
     std::vector<TROValue> FItems;
 };
@@ -120,6 +116,5 @@ TDateTime ROTextToDateTime(const QString &text);
 // Base64 without line breaks; reading drops XML white space and refuses anything else out of place.
 QString ROBinaryToText(const QByteArray &value);
 QByteArray ROTextToBinary(const QString &text);
-QByteArray ROUtf8TextToBinary(QByteArrayView text);
 // A date-time kept to the whole millisecond; raises EConvertError for one that is not a date.
 TDateTime ROWholeMilliseconds(TDateTime value);

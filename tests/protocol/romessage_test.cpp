@@ -192,38 +192,23 @@ TEST(MessageFormats, TextFormsAreStrict)
     EXPECT_THROW(RODateTimeToText(std::numeric_limits<double>::quiet_NaN()), EConvertError);
     EXPECT_THROW(TROValue::DateTime(QStringLiteral("d"), 1e9), EConvertError);
 
-    // Read from UTF-16 and from UTF-8 (a SOAP value's text) alike; null when both refuse it.
-    const auto base64 = [](const QString &text) {
-        QByteArray fromUtf16, fromUtf8;
-        try {
-            fromUtf16 = ROTextToBinary(text);
-        } catch (const EConvertError &) {
-        }
-        try {
-            fromUtf8 = ROUtf8TextToBinary(text.toUtf8());
-        } catch (const EConvertError &) {
-        }
-        EXPECT_EQ(fromUtf16, fromUtf8) << text.toStdString();
-        EXPECT_EQ(fromUtf16.isNull(), fromUtf8.isNull()) << text.toStdString();
-        return fromUtf16;
-    };
-    EXPECT_EQ(base64(QStringLiteral("YWJj\r\n ZA==")), QByteArray("abcd"));
-    EXPECT_EQ(base64(QString()), QByteArray());
-    EXPECT_EQ(base64(QStringLiteral("\tYWJjZA=\n=")), QByteArray("abcd"));
-    EXPECT_EQ(base64(QStringLiteral("YWI=")), QByteArray("ab"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWJj\r\n ZA==")), QByteArray("abcd"));
+    EXPECT_EQ(ROTextToBinary(QString()), QByteArray());
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("\tYWJjZA=\n=")), QByteArray("abcd"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWI=")), QByteArray("ab"));
     // The unused bits of a last group are dropped, not refused.
-    EXPECT_EQ(base64(QStringLiteral("YR==")), QByteArray("a"));
-    EXPECT_EQ(base64(QStringLiteral("YWJ=")), QByteArray("ab"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YR==")), QByteArray("a"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWJ=")), QByteArray("ab"));
     QByteArray bytes;
     for (int i = 0; i < 100003; ++i)
         bytes.append(static_cast<char>(i * 31 % 251));
     QString spaced = QString::fromLatin1(bytes.toBase64());
     for (qsizetype at = spaced.size() - 76; at > 0; at -= 76)
         spaced.insert(at, QStringLiteral("\r\n"));
-    EXPECT_EQ(base64(spaced), bytes);
+    EXPECT_EQ(ROTextToBinary(spaced), bytes);
     for (const char *text : {"YWJ", "Y===", "YW=j", "YWJj=", "YW\u00e9j", "@@@@", "=", "====", "YQ==YQ==",
                              "YWJj\u00a0ZA==", "YW-j", "YW_j", "YWJj\u0130ZA=", "Y\x01Jj"})
-        EXPECT_TRUE(base64(QString::fromUtf8(text)).isNull()) << text;
+        EXPECT_THROW(ROTextToBinary(QString::fromUtf8(text)), EConvertError) << text;
 }
 
 TEST(MessageFormats, AnAnswerOfAnotherOperationOrKindIsRefused)
