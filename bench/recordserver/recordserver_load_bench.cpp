@@ -212,6 +212,7 @@ struct TMixFigures
     std::vector<double> All;
     std::vector<double> ShortSaves;
     std::vector<double> Searches;
+    std::vector<double> LongSaves;
     QString Error;
 };
 
@@ -226,7 +227,7 @@ TMixFigures RunMix(const QString &address, int users)
     std::vector<std::thread> threads;
     for (int user = 0; user < users; ++user)
         threads.emplace_back([&, user] {
-            std::vector<double> all, shortSaves, searches;
+            std::vector<double> all, shortSaves, searches, longSaves;
             std::vector<TLoadClient::TSaved> saves;
             QString error;
             // 0 before the log-on was counted, 1 until the measured part was, 2 after.
@@ -249,8 +250,10 @@ TMixFigures RunMix(const QString &address, int users)
                     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
                     all.push_back(ms);
                     (step % 2 == 1 ? searches : shortSaves).push_back(ms);
-                    if (step == 8)
+                    if (step == 8) {
                         shortSaves.pop_back();
+                        longSaves.push_back(ms);
+                    }
                 }
                 measured.count_down();
                 stage = 2;
@@ -271,6 +274,7 @@ TMixFigures RunMix(const QString &address, int users)
             figures.All.insert(figures.All.end(), all.begin(), all.end());
             figures.ShortSaves.insert(figures.ShortSaves.end(), shortSaves.begin(), shortSaves.end());
             figures.Searches.insert(figures.Searches.end(), searches.begin(), searches.end());
+            figures.LongSaves.insert(figures.LongSaves.end(), longSaves.begin(), longSaves.end());
             if (!error.isEmpty())
                 figures.Error = error;
         });
@@ -307,6 +311,8 @@ void Mix(benchmark::State &state)
         state.counters["p99_ms"] = Percentile(figures.All, 0.99);
         state.counters["save56_p50_ms"] = Percentile(figures.ShortSaves, 0.50);
         state.counters["search_p50_ms"] = Percentile(figures.Searches, 0.50);
+        state.counters["save1999_p50_ms"] = Percentile(figures.LongSaves, 0.50);
+        state.counters["save1999_p90_ms"] = Percentile(figures.LongSaves, 0.90);
     }
 }
 

@@ -60,6 +60,9 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits)
     : QObject(socket), FSocket(socket), FFront(front), FLimits(limits)
 {
+    // Each answer goes out whole at once: the last piece of a large one is not held back until the client
+    // acknowledges the pieces before it, which it may delay by tens of milliseconds.
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);

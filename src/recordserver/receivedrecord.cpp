@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -110,6 +111,17 @@ void SetText(pugi::xml_node node, const QString &text)
     node.text().set(text.toUtf8().constData());
 }
 
+// What the places of the identifiers hold until they are filled in: plain text that XML writes as it is.
+const char RecordIdMark[] = "#internetrecordid#";
+const char PatientIdMark[] = "#internetpatientid#";
+
+// Where the mark is, when it is in the text once only.
+qsizetype OnlyPlaceOf(const QByteArray &text, const char *mark)
+{
+    const qsizetype at = text.indexOf(mark);
+    return at >= 0 && text.indexOf(mark, at + 1) < 0 ? at : -1;
+}
+
 bool ContainsFolded(const TJarnStringListReadOnly &list, const QString &name)
 {
     return list.IndexOf(name, 0, sllCaseInsensitive) >= 0;
@@ -185,12 +197,54 @@ void TReceivedRecord::FillFacts(TRecordRow &row) const
 
 QByteArray TReceivedRecord::StoredText(int32_t recordId, int32_t patientId)
 {
+    return WrittenWith(IntegerToXMLText(recordId), IntegerToXMLText(patientId));
+}
+
+TStoredTextForm TReceivedRecord::StoredTextForm()
+{
+    TStoredTextForm form;
+    form.FText = WrittenWith(QLatin1String(RecordIdMark), QLatin1String(PatientIdMark));
+    const qsizetype recordIdAt = OnlyPlaceOf(form.FText, RecordIdMark);
+    const qsizetype patientIdAt = OnlyPlaceOf(form.FText, PatientIdMark);
+    if (recordIdAt >= 0 && patientIdAt >= 0) {
+        form.FRecordIdAt = recordIdAt;
+        form.FPatientIdAt = patientIdAt;
+    }
+    return form;
+}
+
+QByteArray TReceivedRecord::WrittenWith(const QString &recordId, const QString &patientId)
+{
     pugi::xml_node record = NodeByName(FDocument.document_element(), QLatin1String(RecordName));
     pugi::xml_node demographic = NodeByName(record, QLatin1String(DemographicName));
     SetText(DemographicChild(demographic, "ininternetdatabase"), BooleanToXMLText(true));
-    SetText(DemographicChild(demographic, "internetrecordid"), IntegerToXMLText(recordId));
-    SetText(DemographicChild(demographic, "internetpatientid"), IntegerToXMLText(patientId));
+    SetText(DemographicChild(demographic, "internetrecordid"), recordId);
+    SetText(DemographicChild(demographic, "internetpatientid"), patientId);
     return XMLDocumentToBytes(FDocument, false);
+}
+
+QByteArray TStoredTextForm::With(int32_t recordId, int32_t patientId) const
+{
+    struct TPlace
+    {
+        qsizetype At;
+        qsizetype MarkSize;
+        QByteArray Text;
+    };
+    TPlace places[] = {{FRecordIdAt, qsizetype(sizeof RecordIdMark) - 1, QByteArray::number(recordId)},
+                       {FPatientIdAt, qsizetype(sizeof PatientIdMark) - 1, QByteArray::number(patientId)}};
+    if (places[1].At < places[0].At)
+        std::swap(places[0], places[1]);
+    QByteArray text;
+    text.reserve(FText.size() + 24);
+    qsizetype from = 0;
+    for (const TPlace &place : places) {
+        text.append(FText.constData() + from, place.At - from);
+        text.append(place.Text);
+        from = place.At + place.MarkSize;
+    }
+    text.append(FText.constData() + from, FText.size() - from);
+    return text;
 }
 
 void AddJobsAndAgentsOfRecord(const QByteArray &txf, TAnonymousPatientDetails &details)

@@ -12,6 +12,24 @@
 
 class TAnonymousPatientDetails;
 
+// A stored text written before its identifiers are known, with a place kept for each: the store's thread
+// fills them in at the cost of one copy, and no longer writes the whole document itself.
+class TStoredTextForm
+{
+public:
+    // Whether the places were found: a record whose own text holds a place's mark has none.
+    bool Usable() const { return FRecordIdAt >= 0; }
+    // The text that TReceivedRecord::StoredText answers for the same identifiers.
+    QByteArray With(int32_t recordId, int32_t patientId) const;
+
+private:
+    friend class TReceivedRecord;
+    QByteArray FText;
+    // Where each mark begins in the text.
+    qsizetype FRecordIdAt = -1;
+    qsizetype FPatientIdAt = -1;
+};
+
 class TReceivedRecord
 {
 public:
@@ -29,8 +47,13 @@ public:
     void FillFacts(TRecordRow &row) const;
     // The XML record to store, naming the identifiers the server gave it.
     QByteArray StoredText(int32_t recordId, int32_t patientId);
+    // The same text with places for the identifiers.
+    TStoredTextForm StoredTextForm();
 
 private:
+    // The document as stored, with these texts for its identifiers.
+    QByteArray WrittenWith(const QString &recordId, const QString &patientId);
+
     pugi::xml_document FDocument;
     TSpirometryRecordContainer FRecord;
 };

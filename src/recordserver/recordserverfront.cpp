@@ -276,14 +276,19 @@ void TRecordServerFront::ReadOnWorker(const THttpRequestIn &request,
     FBytesBeingRead += size;
     auto content = std::make_shared<TROMessageContent>();
     auto unreadable = std::make_shared<QString>();
+    auto save = std::make_shared<std::shared_ptr<TPreparedSave>>();
     FReaders.Run(
-        [request, exchange, content, unreadable] {
+        [request, exchange, content, unreadable, save] {
             *unreadable = Read(request, *exchange->Codec, exchange->Binary, true, *content);
+            // A save's record is read here too, while the message is at hand: a hop less to and from the
+            // event loop.
+            if (unreadable->isEmpty())
+                *save = TRecordServerService::PrepareSave(*content);
         },
-        [this, size, request, exchange, content, unreadable, done] {
+        [this, size, request, exchange, content, unreadable, save, done] {
             FBytesBeingRead -= size;
             ReadWaiting();
-            Decoded(request, exchange, *content, *unreadable, done);
+            Decoded(request, exchange, *content, *unreadable, done, *save);
         });
 }
 
@@ -299,7 +304,7 @@ void TRecordServerFront::ReadWaiting()
 
 void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
                                  const TROMessageContent &content, const QString &unreadable,
-                                 const TReplied &done)
+                                 const TReplied &done, const std::shared_ptr<TPreparedSave> &save)
 {
     const TROOperationInfo *operation = FindTelvoOperation(content.Service, content.Operation);
     exchange->Service = content.Service;
@@ -334,7 +339,7 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
             TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url));
     if (!unreadable.isEmpty())
         return answered(ROFault(content, QStringLiteral("EROReadError"), unreadable));
-    FService.Handle(content, request.Peer, request.Awaited, answered);
+    FService.Handle(content, request.Peer, request.Awaited, answered, save);
 }
 
 void TRecordServerFront::Answered(const THttpRequestIn &request, TExchange &exchange,

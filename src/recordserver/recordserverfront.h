@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+struct TPreparedSave;
 class TRecordServerService;
 struct TROMessageContent;
 class TRecordServerSessions;
@@ -46,9 +47,10 @@ struct THttpReplyOut
     QByteArray Body;
 };
 
-// How many bytes of messages are read on the worker threads at once: a read takes about as much again as
-// the message, so twenty saves of tens of megabytes at once would hold twice their size. The others wait
-// their turn, in the order they came; a message larger than this is read alone.
+// How many bytes of messages are read on the worker threads at once (a save's record read with its
+// message): a read takes about as much again as the message, more with a record, so twenty saves of tens of
+// megabytes at once would hold twice their size. The others wait their turn, in the order they came; a
+// message larger than this is read alone.
 constexpr qsizetype DefaultReadingBudget = 128 * 1024 * 1024;
 
 class TRecordServerFront
@@ -79,8 +81,10 @@ private:
                       const TReplied &done);
     // Starts the waiting reads that now fit the budget.
     void ReadWaiting();
+    // A save comes with its record read when it was decoded off the event loop.
     void Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
-                 const TROMessageContent &content, const QString &unreadable, const TReplied &done);
+                 const TROMessageContent &content, const QString &unreadable, const TReplied &done,
+                 const std::shared_ptr<TPreparedSave> &save = nullptr);
     void Answered(const THttpRequestIn &request, TExchange &exchange, TROMessageContent answer,
                   const TReplied &done);
     void Log(const THttpRequestIn &request, const TExchange &exchange);

@@ -295,7 +295,8 @@ std::optional<TROMessageContent> TRecordServerService::AnswerFromHeader(const TR
 }
 
 void TRecordServerService::Handle(const TROMessageContent &request, const QHostAddress &peer,
-                                  const std::function<bool()> &awaited, const TAnswered &done)
+                                  const std::function<bool()> &awaited, const TAnswered &done,
+                                  const std::shared_ptr<TPreparedSave> &prepared)
 {
     if (const std::optional<TROMessageContent> answer = AnswerFromHeader(request))
         return done(*answer);
@@ -303,7 +304,7 @@ void TRecordServerService::Handle(const TROMessageContent &request, const QHostA
     if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
         return Login(request, *operation, peer, awaited, done);
     if (operation->Service == QLatin1String("servicetelvo") && IsSave(operation->Name))
-        return Save(request, *operation, done);
+        return Save(request, *operation, prepared, done);
     try {
         Dispatch(request, *operation, done);
     } catch (const std::exception &) {
@@ -577,58 +578,79 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
     return TOutcome::Answer(info.ToValue(QStringLiteral("logininfo")));
 }
 
-struct TRecordServerService::TSave
+struct TPreparedSave
 {
     // A refusal in words for the user, or the reading error that is a fault.
     QString Refusal;
     std::exception_ptr Error;
     TReceivedRecord Received;
+    // The stored text, written while the record is read: the store's one writer only fills in its ids.
+    TStoredTextForm Form;
     TRecordRow Row;
 };
 
-void TRecordServerService::Save(const TROMessageContent &request, const TROOperationInfo &operation,
-                                const TAnswered &done)
+std::shared_ptr<TPreparedSave> TRecordServerService::PrepareSave(const TROMessageContent &request)
 {
-    auto save = std::make_shared<TSave>();
-    FRecordReaders.Run(
-        [request, save] {
-            try {
-                const std::optional<QByteArray> txf = BinaryParameter(request.Parameters, "txf");
-                if (!txf)
-                    save->Refusal = QStringLiteral("No record was sent.");
-                else if (txf->size() > MaxStoredBytes)
-                    save->Refusal = TooLarge("record", txf->size());
-                else
-                    save->Refusal = save->Received.Read(*txf);
-                if (save->Refusal.isEmpty())
-                    save->Received.FillFacts(save->Row);
-            } catch (...) {
-                save->Error = std::current_exception();
-            }
-        },
-        [this, request, &operation, save, done] {
-            std::optional<int32_t> user;
-            try {
-                if (save->Error)
-                    std::rethrow_exception(save->Error);
-                // The session is looked up when the record is to be stored: it may have ended meanwhile.
-                user = FSessions.Use(request.ClientID);
-                if (!user)
-                    return done(SessionNotFound(request));
-                if (!save->Refusal.isEmpty())
-                    return done(AnswerOf(request, operation, TOutcome::Refused(save->Refusal)));
-            } catch (const std::exception &) {
-                return done(FaultOfCurrentException(request));
-            }
-            OnStore(
-                TStorePool::TAccess::Write, request, operation,
-                [userId = *user, save](TRecordStore &store) { return StoreRecord(store, userId, *save); },
-                done);
-        });
+    const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
+    if (!operation || operation->Service != QLatin1String("servicetelvo") || !IsSave(operation->Name))
+        return nullptr;
+    return ReadSave(request);
+}
+
+std::shared_ptr<TPreparedSave> TRecordServerService::ReadSave(const TROMessageContent &request)
+{
+    auto save = std::make_shared<TPreparedSave>();
+    try {
+        const std::optional<QByteArray> txf = BinaryParameter(request.Parameters, "txf");
+        if (!txf)
+            save->Refusal = QStringLiteral("No record was sent.");
+        else if (txf->size() > MaxStoredBytes)
+            save->Refusal = TooLarge("record", txf->size());
+        else
+            save->Refusal = save->Received.Read(*txf);
+        if (save->Refusal.isEmpty()) {
+            save->Received.FillFacts(save->Row);
+            save->Form = save->Received.StoredTextForm();
+        }
+    } catch (...) {
+        save->Error = std::current_exception();
+    }
+    return save;
+}
+
+void TRecordServerService::Save(const TROMessageContent &request, const TROOperationInfo &operation,
+                                const std::shared_ptr<TPreparedSave> &prepared, const TAnswered &done)
+{
+    if (prepared)
+        return Store(request, operation, prepared, done);
+    auto save = std::make_shared<std::shared_ptr<TPreparedSave>>();
+    FRecordReaders.Run([request, save] { *save = ReadSave(request); },
+                       [this, request, &operation, save, done] { Store(request, operation, *save, done); });
+}
+
+void TRecordServerService::Store(const TROMessageContent &request, const TROOperationInfo &operation,
+                                 const std::shared_ptr<TPreparedSave> &save, const TAnswered &done)
+{
+    std::optional<int32_t> user;
+    try {
+        if (save->Error)
+            std::rethrow_exception(save->Error);
+        // The session is looked up when the record is to be stored: it may have ended meanwhile.
+        user = FSessions.Use(request.ClientID);
+        if (!user)
+            return done(SessionNotFound(request));
+        if (!save->Refusal.isEmpty())
+            return done(AnswerOf(request, operation, TOutcome::Refused(save->Refusal)));
+    } catch (const std::exception &) {
+        return done(FaultOfCurrentException(request));
+    }
+    OnStore(
+        TStorePool::TAccess::Write, request, operation,
+        [userId = *user, save](TRecordStore &store) { return StoreRecord(store, userId, *save); }, done);
 }
 
 TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &store, int32_t userId,
-                                                                 TSave &save)
+                                                                 TPreparedSave &save)
 {
     TReceivedRecord &received = save.Received;
     int32_t recordId = received.RequestedRecordId();
@@ -651,7 +673,8 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     if (added)
         recordId = store.NextRecordId();
     row.Id = recordId;
-    row.Txf = received.StoredText(recordId, patientId);
+    row.Txf =
+        save.Form.Usable() ? save.Form.With(recordId, patientId) : received.StoredText(recordId, patientId);
     if (added)
         store.AddRecord(row);
     else

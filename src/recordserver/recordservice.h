@@ -30,6 +30,8 @@
 #include <optional>
 
 class QHostAddress;
+// A save's record read and checked, with its text written for storing.
+struct TPreparedSave;
 class TRecordStore;
 class TRecordServerSessions;
 
@@ -46,8 +48,13 @@ public:
     // client no longer waits (awaited, when given, answers false) when its check's turn comes is dropped
     // unanswered.
     using TAnswered = std::function<void(const TROMessageContent &answer)>;
+    // A save's record read, checked and written for storing, on any thread (the one that decoded the
+    // request, say): Handle then only stores it. Nothing for a request that is no save.
+    static std::shared_ptr<TPreparedSave> PrepareSave(const TROMessageContent &request);
+    // A save without its preparation is prepared on a worker thread.
     void Handle(const TROMessageContent &request, const QHostAddress &peer,
-                const std::function<bool()> &awaited, const TAnswered &done);
+                const std::function<bool()> &awaited, const TAnswered &done,
+                const std::shared_ptr<TPreparedSave> &prepared = nullptr);
 
     // The answer that the request's header alone decides, before its values are read: an operation the
     // service does not have, or one that needs a log-on that the client does not have. Nothing when the
@@ -89,10 +96,13 @@ private:
     // Makes the account, or finds the one made meanwhile.
     static void StoreAccount(TRecordStore &store, TLogon &logon);
     TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
-    struct TSave;
-    // Reads and checks the record on a worker thread, then stores it from the event loop.
-    void Save(const TROMessageContent &request, const TROOperationInfo &operation, const TAnswered &done);
-    static TOutcome StoreRecord(TRecordStore &store, int32_t userId, TSave &save);
+    // Prepares the save on a worker thread unless it was, then stores it from the event loop.
+    void Save(const TROMessageContent &request, const TROOperationInfo &operation,
+              const std::shared_ptr<TPreparedSave> &prepared, const TAnswered &done);
+    static std::shared_ptr<TPreparedSave> ReadSave(const TROMessageContent &request);
+    void Store(const TROMessageContent &request, const TROOperationInfo &operation,
+               const std::shared_ptr<TPreparedSave> &save, const TAnswered &done);
+    static TOutcome StoreRecord(TRecordStore &store, int32_t userId, TPreparedSave &save);
     static TOutcome Search(TRecordStore &store, int32_t userId, const TROMessageContent &request);
     static TOutcome GetRecord(TRecordStore &store, int32_t userId, const TROValue &parameters);
     static TOutcome GetPatientsLastRecord(TRecordStore &store, int32_t userId, const TROValue &parameters);

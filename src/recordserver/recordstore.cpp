@@ -396,6 +396,7 @@ QSet<int32_t> TRecordStore::PatientsWithDetailsOfUser(int32_t userId)
 
 void TRecordStore::SetPatientDetails(int32_t patientId, const QByteArray &details)
 {
+    FBytesWritten += details.size();
     Run(QStringLiteral("UPDATE patients SET details = ? WHERE id = ?"), {details, patientId});
 }
 
@@ -421,11 +422,13 @@ int32_t TRecordStore::NextRecordId()
 
 int32_t TRecordStore::AddRecord(const TRecordRow &row)
 {
+    FBytesWritten += row.Txf.size();
     return Insert(QStringLiteral("records"), RecordValueColumns, RecordValues(row), row.Id);
 }
 
 void TRecordStore::UpdateRecord(const TRecordRow &row)
 {
+    FBytesWritten += row.Txf.size();
     QStringList assignments;
     for (const QString &column : RecordValueColumns)
         assignments << column + QStringLiteral(" = ?");
@@ -466,6 +469,7 @@ QList<TRecordRow> TRecordStore::RecordsOfPatient(int32_t patientId, bool withTex
 
 int32_t TRecordStore::AddBackup(const TBackupRow &row)
 {
+    FBytesWritten += row.Data.size();
     return Insert(QStringLiteral("backups"),
                   {QStringLiteral("userid"), QStringLiteral("backupdate"), QStringLiteral("description"),
                    QStringLiteral("mangledfile")},
@@ -505,6 +509,18 @@ void TRecordStore::ContinueIdsAfterGivenOnes()
         Run(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                            "(SELECT COALESCE(MAX(id), 0) + 1 FROM %1), false)")
                 .arg(QLatin1String(table)));
+}
+
+void TRecordStore::LeaveCheckpointsToOthers()
+{
+    if (!FPostgreSQL)
+        Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")).finish();
+}
+
+void TRecordStore::Checkpoint()
+{
+    if (!FPostgreSQL)
+        Run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
 }
 
 TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)

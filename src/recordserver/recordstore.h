@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSqlQuery;
 
@@ -119,6 +120,14 @@ public:
     // After rows were stored under given ids: the ids chosen later continue after the largest.
     void ContinueIdsAfterGivenOnes();
 
+    // SQLite: this connection's commits no longer copy the log into the database once it has grown;
+    // Checkpoint does, on another connection, beside the writer.
+    void LeaveCheckpointsToOthers();
+    // Copies into the database what the log holds, as far as no reader still needs it.
+    void Checkpoint();
+    // About how many bytes this connection's writes added to the log since it was asked last.
+    qint64 TakeBytesWritten() { return std::exchange(FBytesWritten, 0); }
+
     // One transaction: committed by Commit, rolled back when it ends without.
     class TTransaction
     {
@@ -151,4 +160,5 @@ private:
     QString FFile;
     bool FPostgreSQL;
     QString FDescription;
+    qint64 FBytesWritten = 0;
 };

@@ -6,6 +6,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// What a write adds to the log besides the texts it stores: its rows and their indexes' pages.
+constexpr qint64 RowBytes = 16 * 1024;
+// SQLite by default copies its log into the database on the commit that takes it past 4 MB: a little
+// earlier here, where the bytes are guessed.
+constexpr qint64 CheckpointBytes = 2 * 1024 * 1024;
+
+} // namespace
+
 int TStorePool::Connections(bool postgresql)
 {
     const int cores = QThread::idealThreadCount();
@@ -24,6 +34,7 @@ int TStorePool::Descriptors(bool postgresql)
 TStorePool::TStorePool(const TRecordStore &store)
 {
     const bool postgresql = store.IsPostgreSQL();
+    FCheckpoints = !postgresql;
     const int connections = Connections(postgresql);
     for (int i = 0; i < connections; ++i) {
         auto connection = std::make_unique<TConnection>();
@@ -65,18 +76,44 @@ void TStorePool::Stop()
 void TStorePool::Run(TAccess access, std::function<void(TRecordStore &store)> work,
                      std::function<void()> done)
 {
-    TJob job{access, std::move(work), std::move(done)};
     std::unique_lock lock(FMutex);
+    Hand(TJob{access, std::move(work), std::move(done)}, lock);
+}
+
+void TStorePool::Hand(TJob job, std::unique_lock<std::mutex> &lock)
+{
     const auto idle = std::find_if(FIdle.rbegin(), FIdle.rend(), [&](const TConnection *connection) {
-        return access == TAccess::Write ? connection->Writes : connection->Reads;
+        return job.Access == TAccess::Write ? connection->Writes : connection->Reads;
     });
-    if (idle == FIdle.rend())
-        return FJobs.push_back(std::move(job));
+    if (idle == FIdle.rend()) {
+        FJobs.push_back(std::move(job));
+        return lock.unlock();
+    }
     TConnection &connection = **idle;
     FIdle.erase(std::next(idle).base());
     connection.Given = std::move(job);
     lock.unlock();
     connection.Wake.notify_one();
+}
+
+void TStorePool::Wrote(qint64 bytes, std::unique_lock<std::mutex> &lock)
+{
+    FLogBytes += RowBytes + bytes;
+    if (FLogBytes < CheckpointBytes || FCheckpointing)
+        return;
+    FLogBytes = 0;
+    FCheckpointing = true;
+    const auto checkpoint = [this](TRecordStore &store) {
+        // One that fails (another connection's under way) leaves the log to the next.
+        try {
+            store.Checkpoint();
+        } catch (const ERecordStoreError &) {
+        }
+        const std::lock_guard done(FMutex);
+        FCheckpointing = false;
+    };
+    Hand(TJob{TAccess::Read, checkpoint, nullptr}, lock);
+    lock.lock();
 }
 
 bool TStorePool::TakeJob(const TConnection &self, TJob &job)
@@ -98,6 +135,8 @@ void TStorePool::Serve(const TRecordStore &store, TConnection &self)
         QString error;
         try {
             connection = store.Connect();
+            if (FCheckpoints && self.Writes)
+                connection->LeaveCheckpointsToOthers();
         } catch (const Exception &e) {
             error = e.Message();
         } catch (const std::exception &e) {
@@ -127,8 +166,12 @@ void TStorePool::Serve(const TRecordStore &store, TConnection &self)
         job.Work(*connection);
         // What the work held goes here; what the continuation holds goes on the event loop's thread.
         job.Work = nullptr;
-        QMetaObject::invokeMethod(&FContext, std::move(job.Done), Qt::QueuedConnection);
+        if (job.Done)
+            QMetaObject::invokeMethod(&FContext, std::move(job.Done), Qt::QueuedConnection);
+        const qint64 written = connection->TakeBytesWritten();
         lock.lock();
+        if (FCheckpoints && self.Writes && !FStopping)
+            Wrote(written, lock);
     }
     lock.unlock();
     // Closed on the thread that opened it.

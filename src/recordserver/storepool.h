@@ -4,7 +4,9 @@
 // continuation then on the event loop of the thread that made the pool.
 //
 // SQLite has one writer at a time: the writes go to one connection, in the order they came, and the reads
-// to the others, which read beside it. PostgreSQL's connections take any work.
+// to the others, which read beside it. The writer's commits never copy the log into the database, which
+// held up the writes behind them: a reader does, once the writes have added a few megabytes to the log.
+// PostgreSQL's connections take any work.
 
 #include <QObject>
 #include <QString>
@@ -66,6 +68,10 @@ private:
     void Serve(const TRecordStore &store, TConnection &self);
     // The first waiting work that the connection takes.
     bool TakeJob(const TConnection &self, TJob &job);
+    // Hands the job to a waiting connection that takes it, or queues it; the lock is held and let go.
+    void Hand(TJob job, std::unique_lock<std::mutex> &lock);
+    // After a write on the SQLite writer: a checkpoint is handed to a reader when the log has grown enough.
+    void Wrote(qint64 bytes, std::unique_lock<std::mutex> &lock);
     void Stop();
 
     // Receives the continuations on the event loop's thread.
@@ -75,6 +81,10 @@ private:
     int FOpened = 0;
     QString FOpenError;
     bool FStopping = false;
+    // SQLite: the bytes written since the last checkpoint began, and whether one is waiting or running.
+    bool FCheckpoints = false;
+    qint64 FLogBytes = 0;
+    bool FCheckpointing = false;
     // The work that found no connection waiting, in the order it came.
     std::deque<TJob> FJobs;
     std::vector<std::unique_ptr<TConnection>> FConnections;

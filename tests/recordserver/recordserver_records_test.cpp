@@ -4,12 +4,15 @@
 
 #include "support/recordingsink.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -470,4 +473,88 @@ TEST_F(TStandInRecords, ADatabaseFailureInALogOnAnswersAFault)
     EXPECT_FALSE(client.Info->messageforuser.isEmpty());
     ASSERT_TRUE(kept->LogOn(QStringLiteral("kept@example.org"), QStringLiteral("secret")));
     EXPECT_TRUE(kept->Telvo->searchbycurrentuser(records, says));
+}
+
+namespace {
+
+// The txf with its demographic changed.
+QByteArray WithDemographic(const QByteArray &txf,
+                           const std::function<void(pugi::xml_node demographic)> &change)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, txf);
+    pugi::xml_node demographic = document.document_element();
+    for (const QString &step : Demographic)
+        demographic = NodeByName(demographic, step);
+    change(demographic);
+    return XMLDocumentToBytes(document, false);
+}
+
+} // namespace
+
+// The stored text is written while the record is read, before the database gives its ids, and they are
+// filled in afterwards: the text is the one written with them, whatever the order of the id elements. A
+// record that itself holds the place's mark is written again with them.
+TEST(TStoredTextForm, FillsInTheIdsAsTheTextWrittenWithThemHasThem)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Txf;
+        bool Usable;
+    };
+    const QByteArray sample = SampleTxf(2);
+    const TCase cases[] = {
+        {"a new record", sample, true},
+        {"a replaced record", SampleTxf(3, 41, 7), true},
+        {"the patient's id first",
+         WithDemographic(SampleTxf(1, 41, 7),
+                         [](pugi::xml_node demographic) {
+                             demographic.append_move(
+                                 NodeByName(demographic, QStringLiteral("internetrecordid")));
+                         }),
+         true},
+        {"without the id elements",
+         WithDemographic(
+             sample,
+             [](pugi::xml_node demographic) {
+                 for (const char *name : {"ininternetdatabase", "internetrecordid", "internetpatientid"})
+                     demographic.remove_child(NodeByName(demographic, QLatin1String(name)));
+             }),
+         true},
+        {"the mark in its text", WithElement(sample, Demographic, "note", "#internetrecordid#"), false},
+    };
+    const std::pair<int32_t, int32_t> ids[] = {{1, 1}, {41, 7}, {123456, 2147483647}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReceivedRecord received;
+        ASSERT_EQ(received.Read(c.Txf), QString());
+        const TStoredTextForm form = received.StoredTextForm();
+        ASSERT_EQ(form.Usable(), c.Usable);
+        if (!form.Usable())
+            continue;
+        for (const auto &[recordId, patientId] : ids)
+            EXPECT_EQ(form.With(recordId, patientId), StoredText(c.Txf, recordId, patientId));
+    }
+}
+
+// The log of the SQLite database is copied into the database itself as records are stored, by another of
+// the server's connections than the one that writes them: the database file comes to hold them, and the
+// log does not keep growing.
+TEST_F(TStandInRecords, TheStoredRecordsReachTheDatabaseFileFromItsLog)
+{
+    const std::unique_ptr<TStandInClient> client = LoggedOn(QStringLiteral("log@example.org"));
+    const QByteArray txf = SampleTxf(52);
+    qint64 saved = 0;
+    while (saved < 8 * 1024 * 1024) {
+        ASSERT_TRUE(client->Save(txf)) << client->Says->text.toStdString();
+        saved += txf.size();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QFileInfo database(Server.DatabaseFile());
+    while (QFileInfo(database.filePath()).size() < saved / 2 && timer.elapsed() < EventDeadlineMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(QFileInfo(database.filePath()).size(), saved / 2);
+    EXPECT_LT(QFileInfo(database.filePath() + QStringLiteral("-wal")).size(), saved);
 }
