@@ -25,7 +25,8 @@
 #include <memory>
 #include <optional>
 
-class QSqlQuery;
+class TStoreRows;
+struct pg_conn;
 
 TELVO_DECLARE_EXCEPTION(ERecordStoreError, Exception)
 
@@ -139,8 +140,10 @@ private:
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     void PutRecordTextLast(const QString &records);
+    void CompressRecordText();
     // Runs one statement with its values bound in order; raises on failure.
-    QSqlQuery Run(const QString &sql, const QVariantList &values = {});
+    TStoreRows Run(const QString &sql, const QVariantList &values = {});
+    TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
     // An INSERT … RETURNING id, with the id given when it is not -1.
     int32_t Insert(const QString &table, QStringList columns, QVariantList values, int32_t id);
     std::optional<int32_t> Owner(const QString &table, int32_t id);
@@ -150,5 +153,7 @@ private:
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
     bool FPostgreSQL;
+    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite.
+    pg_conn *FPostgreSQLConnection = nullptr;
     QString FDescription;
 };
