@@ -9,7 +9,9 @@
 // A store is one connection, used only on the thread that opened it; Connect opens another to the same
 // database for another thread. SQLite keeps its journal as a write-ahead log (the files "-wal" and "-shm"
 // beside the database), so that readers read while one writer writes; a connection that finds the
-// database locked waits for it a while, then fails.
+// database locked waits for it a while, then fails. On PostgreSQL the statements go through libpq on the
+// connection Qt's driver opened, each in one round trip, a record's bytes sent and read as they are; the
+// records' text is stored compressed.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
