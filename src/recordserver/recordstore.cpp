@@ -359,7 +359,9 @@ TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const
     QString error;
     if (!database.open())
         error = QStringLiteral("Cannot open the %1: %2").arg(description, database.lastError().text());
-    else if (FPostgreSQL && !(FPostgreSQLConnection = LibpqConnection(database)))
+    else if (FPostgreSQL)
+        FPostgreSQLConnection = LibpqConnection(database);
+    if (error.isEmpty() && FPostgreSQL && !FPostgreSQLConnection)
         error = QStringLiteral("Qt's PostgreSQL driver gave no libpq connection for the %1").arg(description);
     if (error.isEmpty())
         return;
@@ -403,7 +405,8 @@ void TRecordStore::CompressRecordText()
     // A record's text is XML, which shrinks many times over: what each save writes to PostgreSQL's log and
     // table, and waits on at its commit, shrinks with it. An earlier server kept the text uncompressed
     // (storage EXTERNAL); its texts stay as they are, readable as ever, and the new ones are compressed.
-    // LZ4 where the server has it: several times faster than PostgreSQL's own method, at a little more size.
+    // LZ4 where the server has it: it compresses and reads back several times faster than PostgreSQL's own
+    // method, for somewhat more room.
     TStoreRows column = Run(QStringLiteral("SELECT attstorage FROM pg_attribute "
                                            "WHERE attrelid = 'records'::regclass AND attname = 'txf'"));
     if (column.Next() && column.Value(0).toString() != QLatin1String("x"))
