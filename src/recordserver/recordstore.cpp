@@ -4,17 +4,153 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QtEndian>
 
+#include <libpq-fe.h>
+
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <sys/stat.h>
 
+// The rows a statement answered: through Qt's driver on SQLite; on PostgreSQL libpq's result, all of it at
+// once, with every value in PostgreSQL's binary form.
+class TStoreRows
+{
+public:
+    explicit TStoreRows(QSqlQuery query) : FQuery(std::move(query)) {}
+    explicit TStoreRows(PGresult *result) : FResult(result, &PQclear) {}
+
+    // The next row: a row that could not be read (the database busy past its time, say) raises, and never
+    // reads as the end of the rows.
+    bool Next()
+    {
+        if (FResult)
+            return ++FRow < PQntuples(FResult.get());
+        if (FQuery.next())
+            return true;
+        if (FQuery.lastError().isValid())
+            throw ERecordStoreError(QStringLiteral("The database failed reading \"%1\": %2")
+                                        .arg(FQuery.lastQuery(), FQuery.lastError().text()));
+        return false;
+    }
+
+    const PGresult *PostgreSQLResult() const { return FResult.get(); }
+
+    // An SQL NULL is an invalid QVariant.
+    QVariant Value(int column) const { return FResult ? PostgreSQLValue(column) : FQuery.value(column); }
+
+    // Lets go of the rows: SQLite keeps a statement open until then, which would hold up a commit.
+    void Finish()
+    {
+        FResult.reset();
+        FQuery.finish();
+    }
+
+private:
+    QVariant PostgreSQLValue(int column) const;
+
+    QSqlQuery FQuery;
+    std::unique_ptr<PGresult, void (*)(PGresult *)> FResult{nullptr, &PQclear};
+    int FRow = -1;
+};
+
 namespace {
+
+// PostgreSQL's numbers for the types the store's statements read and write (its catalogue's pg_type.h).
+constexpr Oid ByteaType = 17;
+constexpr Oid CharType = 18;
+constexpr Oid Int8Type = 20;
+constexpr Oid Int4Type = 23;
+constexpr Oid TextType = 25;
+constexpr Oid Float8Type = 701;
+
+// A statement with Qt's places ("?") in PostgreSQL's numbered ones ($1, $2, ...); a quoted literal is
+// left as it is.
+QByteArray NumberedPlaces(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    QByteArray numbered;
+    numbered.reserve(text.size() + 16);
+    int place = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == '?' && !quoted)
+            numbered.append('$').append(QByteArray::number(++place));
+        else
+            numbered.append(c);
+    }
+    return numbered;
+}
+
+// A statement's values as libpq takes them. Bytes go as they are, and doubles as their eight bytes, both
+// exact; the rest as text, whose type PostgreSQL takes from the statement. A null text or byte array is
+// NULL, as Qt's drivers bind it.
+class TPostgreSQLValues
+{
+public:
+    explicit TPostgreSQLValues(const QVariantList &values)
+    {
+        const auto count = static_cast<size_t>(values.size());
+        FData.reserve(count);
+        FTypes.reserve(count);
+        FFormats.reserve(count);
+        for (const QVariant &value : values)
+            Add(value);
+        for (const std::optional<QByteArray> &data : FData) {
+            FPointers.push_back(data ? data->constData() : nullptr);
+            FLengths.push_back(data ? static_cast<int>(data->size()) : 0);
+        }
+    }
+
+    int Count() const { return static_cast<int>(FData.size()); }
+    const Oid *Types() const { return FTypes.data(); }
+    const char *const *Pointers() const { return FPointers.data(); }
+    const int *Lengths() const { return FLengths.data(); }
+    const int *Formats() const { return FFormats.data(); }
+
+private:
+    void Add(const QVariant &value)
+    {
+        const int type = value.metaType().id();
+        if (!value.isValid() || value.isNull() || (type == QMetaType::QString && value.toString().isNull()) ||
+            (type == QMetaType::QByteArray && value.toByteArray().isNull()))
+            return Put(std::nullopt, 0, 0);
+        switch (type) {
+        case QMetaType::QByteArray:
+            return Put(value.toByteArray(), ByteaType, 1);
+        case QMetaType::Double: {
+            QByteArray bytes(sizeof(double), Qt::Uninitialized);
+            qToBigEndian(std::bit_cast<quint64>(value.toDouble()), bytes.data());
+            return Put(bytes, Float8Type, 1);
+        }
+        default:
+            return Put(value.toString().toUtf8(), 0, 0);
+        }
+    }
+
+    void Put(std::optional<QByteArray> data, Oid type, int format)
+    {
+        FData.push_back(std::move(data));
+        FTypes.push_back(type);
+        FFormats.push_back(format);
+    }
+
+    std::vector<std::optional<QByteArray>> FData;
+    std::vector<Oid> FTypes;
+    std::vector<int> FFormats;
+    std::vector<const char *> FPointers;
+    std::vector<int> FLengths;
+};
 
 // What an older server made open to other accounts is narrowed to its owner's alone (the owner's own
 // permissions stay); a path that is not there yet is left to be made under the server's umask.
@@ -42,18 +178,6 @@ void NarrowDatabaseFiles(const QString &file)
 // How long an SQLite connection waits for another to let go of the database before it fails: the server's
 // own writes take milliseconds, and another program (--add-user, say) may hold it a little longer.
 constexpr int BusyTimeoutMs = 10000;
-
-// The next row of a query: a row that could not be read (the database busy past its time, say) raises,
-// and never reads as the end of the rows.
-bool Next(QSqlQuery &query)
-{
-    if (query.next())
-        return true;
-    if (query.lastError().isValid())
-        throw ERecordStoreError(QStringLiteral("The database failed reading \"%1\": %2")
-                                    .arg(query.lastQuery(), query.lastError().text()));
-    return false;
-}
 
 const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS users (id %1, email TEXT NOT NULL UNIQUE, salt %2 NOT NULL, "
@@ -116,21 +240,21 @@ QStringList SplitAgents(const QString &agents)
     return agents.isEmpty() ? QStringList() : agents.split(QLatin1Char('\n'));
 }
 
-TRecordRow ReadRecordRow(const QSqlQuery &query, bool withText)
+TRecordRow ReadRecordRow(const TStoreRows &query, bool withText)
 {
     TRecordRow row;
-    row.Id = ToId(query.value(0));
-    row.UserId = ToId(query.value(1));
-    row.PatientId = ToId(query.value(2));
-    row.StartDate = query.value(3).toDouble();
-    row.EndDate = query.value(4).toDouble();
-    row.PositiveGoldStandard = query.value(5).toInt() != 0;
-    row.NegativeGoldStandard = query.value(6).toInt() != 0;
-    row.RestDays = query.value(7).toInt();
-    row.Agents = SplitAgents(query.value(8).toString());
-    row.Saved = query.value(9).toDouble();
+    row.Id = ToId(query.Value(0));
+    row.UserId = ToId(query.Value(1));
+    row.PatientId = ToId(query.Value(2));
+    row.StartDate = query.Value(3).toDouble();
+    row.EndDate = query.Value(4).toDouble();
+    row.PositiveGoldStandard = query.Value(5).toInt() != 0;
+    row.NegativeGoldStandard = query.Value(6).toInt() != 0;
+    row.RestDays = query.Value(7).toInt();
+    row.Agents = SplitAgents(query.Value(8).toString());
+    row.Saved = query.Value(9).toDouble();
     if (withText)
-        row.Txf = query.value(10).toByteArray();
+        row.Txf = query.Value(10).toByteArray();
     return row;
 }
 
@@ -154,6 +278,17 @@ const QStringList RecordValueColumns = {QStringLiteral("userid"),     QStringLit
                                         QStringLiteral("negativegs"), QStringLiteral("restdays"),
                                         QStringLiteral("agents"),     QStringLiteral("saved")};
 
+// The libpq connection under Qt's PostgreSQL driver; null when there is none.
+pg_conn *LibpqConnection(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    // Named by the typedef or by the structure, as the compiler spelt it.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
 } // namespace
 
 std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
@@ -166,7 +301,7 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
     std::unique_ptr<TRecordStore> store = ConnectSQLite(file);
     // Kept in the file: every later connection reads beside the one writer. The database is the server's
     // own, so no program that cannot share the log's memory file opens it meanwhile.
-    store->Run(QStringLiteral("PRAGMA journal_mode = WAL")).finish();
+    store->Run(QStringLiteral("PRAGMA journal_mode = WAL")).Finish();
     store->CreateTables();
     // The log and its memory file are made with the database's mode, which a database made now took from
     // the umask of whoever opened it.
@@ -221,12 +356,19 @@ TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const
     : FConnectionName(connectionName), FPostgreSQL(postgresql), FDescription(description)
 {
     QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
-    if (!database.open()) {
-        const QString error = database.lastError().text();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(FConnectionName);
-        throw ERecordStoreError(QStringLiteral("Cannot open the %1: %2").arg(description, error));
-    }
+    QString error;
+    if (!database.open())
+        error = QStringLiteral("Cannot open the %1: %2").arg(description, database.lastError().text());
+    else if (FPostgreSQL)
+        FPostgreSQLConnection = LibpqConnection(database);
+    if (error.isEmpty() && FPostgreSQL && !FPostgreSQLConnection)
+        error = QStringLiteral("Qt's PostgreSQL driver gave no libpq connection for the %1").arg(description);
+    if (error.isEmpty())
+        return;
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnectionName);
+    throw ERecordStoreError(error);
 }
 
 TRecordStore::~TRecordStore()
@@ -253,20 +395,42 @@ void TRecordStore::CreateTables()
         PutRecordTextLast(records);
     for (const char *index : Indexes)
         Run(QString::fromLatin1(index));
-    // PostgreSQL would compress each text again, and store it apart from its row however it is stored:
-    // the records' text is kept there as it is.
     if (FPostgreSQL)
-        Run(QStringLiteral("ALTER TABLE records ALTER COLUMN txf SET STORAGE EXTERNAL"));
+        CompressRecordText();
     transaction.Commit();
+}
+
+void TRecordStore::CompressRecordText()
+{
+    // A record's text is XML, which shrinks many times over: what each save writes to PostgreSQL's log and
+    // table, and waits on at its commit, shrinks with it. An earlier server kept the text uncompressed
+    // (storage EXTERNAL); its texts stay as they are, readable as ever, and the new ones are compressed.
+    // LZ4 where the server has it: it compresses and reads back several times faster than PostgreSQL's own
+    // method, for somewhat more room.
+    TStoreRows column = Run(QStringLiteral("SELECT attstorage FROM pg_attribute "
+                                           "WHERE attrelid = 'records'::regclass AND attname = 'txf'"));
+    if (column.Next() && column.Value(0).toString() != QLatin1String("x"))
+        Run(QStringLiteral("ALTER TABLE records ALTER COLUMN txf SET STORAGE EXTENDED"));
+    column.Finish();
+    TStoreRows lz4 = Run(QStringLiteral("SELECT 1 FROM pg_settings WHERE name = 'default_toast_compression' "
+                                        "AND 'lz4' = ANY (enumvals)"));
+    const bool hasLz4 = lz4.Next();
+    lz4.Finish();
+    if (!hasLz4)
+        return;
+    TStoreRows method = Run(QStringLiteral("SELECT attcompression FROM pg_attribute "
+                                           "WHERE attrelid = 'records'::regclass AND attname = 'txf'"));
+    if (method.Next() && method.Value(0).toString() != QLatin1String("l"))
+        Run(QStringLiteral("ALTER TABLE records ALTER COLUMN txf SET COMPRESSION lz4"));
 }
 
 void TRecordStore::PutRecordTextLast(const QString &records)
 {
-    QSqlQuery columns = Run(QStringLiteral("PRAGMA table_info(records)"));
+    TStoreRows columns = Run(QStringLiteral("PRAGMA table_info(records)"));
     QString last;
-    while (Next(columns))
-        last = columns.value(1).toString();
-    columns.finish();
+    while (columns.Next())
+        last = columns.Value(1).toString();
+    columns.Finish();
     if (last.compare(QLatin1String("txf"), Qt::CaseInsensitive) == 0)
         return;
     // Made by an earlier server, with the text in the middle: copied into the new layout once. The ids
@@ -274,19 +438,20 @@ void TRecordStore::PutRecordTextLast(const QString &records)
     const QString kept = RecordColumns + QStringLiteral(", txf");
     Run(QStringLiteral("CREATE TABLE records_new (%1)").arg(records));
     Run(QStringLiteral("INSERT INTO records_new (%1) SELECT %1 FROM records ORDER BY id").arg(kept));
-    QSqlQuery sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
-    const QVariant lastId = Next(sequence) ? sequence.value(0) : QVariant();
-    sequence.finish();
+    TStoreRows sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
+    const QVariant lastId = sequence.Next() ? sequence.Value(0) : QVariant();
+    sequence.Finish();
     Run(QStringLiteral("DROP TABLE records"));
     Run(QStringLiteral("ALTER TABLE records_new RENAME TO records"));
     if (lastId.isValid())
         Run(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'records'"), {lastId});
 }
 
-QSqlQuery TRecordStore::Run(const QString &sql, const QVariantList &values)
+TStoreRows TRecordStore::Run(const QString &sql, const QVariantList &values)
 {
+    if (FPostgreSQLConnection)
+        return RunOnPostgreSQL(sql, values);
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
-    // PostgreSQL prepares no table definitions: a statement without values runs as it is.
     bool done = false;
     if (values.isEmpty()) {
         done = query.exec(sql);
@@ -298,7 +463,60 @@ QSqlQuery TRecordStore::Run(const QString &sql, const QVariantList &values)
     if (!done)
         throw ERecordStoreError(
             QStringLiteral("The database failed \"%1\": %2").arg(sql, query.lastError().text()));
-    return query;
+    return TStoreRows(std::move(query));
+}
+
+TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList &values)
+{
+    // One round trip, with the values apart from the statement: Qt's driver would prepare, execute and
+    // free it in three, each value written into the statement as quoted text.
+    const TPostgreSQLValues bound(values);
+    TStoreRows rows(PQexecParams(FPostgreSQLConnection, NumberedPlaces(sql).constData(), bound.Count(),
+                                 bound.Types(), bound.Pointers(), bound.Lengths(), bound.Formats(), 1));
+    const PGresult *result = rows.PostgreSQLResult();
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw ERecordStoreError(
+            QStringLiteral("The database failed \"%1\": %2")
+                .arg(sql, QString::fromUtf8(result ? PQresultErrorMessage(result)
+                                                   : PQerrorMessage(FPostgreSQLConnection))
+                              .trimmed()));
+    return rows;
+}
+
+QVariant TStoreRows::PostgreSQLValue(int column) const
+{
+    const PGresult *result = FResult.get();
+    if (FRow < 0 || FRow >= PQntuples(result) || column < 0 || column >= PQnfields(result) ||
+        PQgetisnull(result, FRow, column))
+        return QVariant();
+    const char *bytes = PQgetvalue(result, FRow, column);
+    const int length = PQgetlength(result, FRow, column);
+    const auto expect = [&](int size) {
+        if (length != size)
+            throw ERecordStoreError(
+                QStringLiteral("The database gave %1 bytes for a value of %2").arg(length).arg(size));
+    };
+    switch (PQftype(result, column)) {
+    case Int4Type:
+        expect(4);
+        return qFromBigEndian<qint32>(bytes);
+    case Int8Type:
+        expect(8);
+        return static_cast<qlonglong>(qFromBigEndian<qint64>(bytes));
+    case Float8Type:
+        expect(8);
+        return std::bit_cast<double>(qFromBigEndian<quint64>(bytes));
+    case ByteaType:
+        return QByteArray(bytes, length);
+    case CharType:
+    case TextType:
+        return QString::fromUtf8(bytes, length);
+    default:
+        throw ERecordStoreError(
+            QStringLiteral("The database gave a value of type %1, which the store does not read")
+                .arg(PQftype(result, column)));
+    }
 }
 
 int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariantList values, int32_t id)
@@ -310,46 +528,46 @@ int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariant
     QStringList places;
     for (qsizetype i = 0; i < columns.size(); ++i)
         places << QStringLiteral("?");
-    QSqlQuery query =
+    TStoreRows query =
         Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
                 .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))),
             values);
-    if (!Next(query))
+    if (!query.Next())
         throw ERecordStoreError(QStringLiteral("The database gave no id for the new row of %1").arg(table));
-    const int32_t newId = ToId(query.value(0));
+    const int32_t newId = ToId(query.Value(0));
     // SQLite keeps the statement open until it is finished, which would hold up the commit.
-    query.finish();
+    query.Finish();
     return newId;
 }
 
 std::optional<int32_t> TRecordStore::Owner(const QString &table, int32_t id)
 {
-    QSqlQuery query = Run(QStringLiteral("SELECT userid FROM %1 WHERE id = ?").arg(table), {id});
-    if (!Next(query))
+    TStoreRows query = Run(QStringLiteral("SELECT userid FROM %1 WHERE id = ?").arg(table), {id});
+    if (!query.Next())
         return std::nullopt;
-    return ToId(query.value(0));
+    return ToId(query.Value(0));
 }
 
 std::optional<TUserRow> TRecordStore::FindUser(const QString &email)
 {
-    QSqlQuery query =
+    TStoreRows query =
         Run(QStringLiteral("SELECT id, email, salt, iterations, passwordhash FROM users WHERE email = ?"),
             {FoldEmail(email)});
-    if (!Next(query))
+    if (!query.Next())
         return std::nullopt;
     TUserRow user;
-    user.Id = ToId(query.value(0));
-    user.Email = query.value(1).toString();
-    user.Password.Salt = query.value(2).toByteArray();
-    user.Password.Iterations = query.value(3).toInt();
-    user.Password.Hash = query.value(4).toByteArray();
+    user.Id = ToId(query.Value(0));
+    user.Email = query.Value(1).toString();
+    user.Password.Salt = query.Value(2).toByteArray();
+    user.Password.Iterations = query.Value(3).toInt();
+    user.Password.Hash = query.Value(4).toByteArray();
     return user;
 }
 
 bool TRecordStore::HasUser(int32_t id)
 {
-    QSqlQuery query = Run(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id});
-    return Next(query);
+    TStoreRows query = Run(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id});
+    return query.Next();
 }
 
 int32_t TRecordStore::AddUser(const QString &email, const TPasswordHash &password, int32_t id)
@@ -378,19 +596,19 @@ std::optional<int32_t> TRecordStore::PatientOwner(int32_t patientId)
 
 std::optional<QByteArray> TRecordStore::PatientDetails(int32_t patientId)
 {
-    QSqlQuery query = Run(QStringLiteral("SELECT details FROM patients WHERE id = ?"), {patientId});
-    if (!Next(query) || query.value(0).isNull())
+    TStoreRows query = Run(QStringLiteral("SELECT details FROM patients WHERE id = ?"), {patientId});
+    if (!query.Next() || query.Value(0).isNull())
         return std::nullopt;
-    return query.value(0).toByteArray();
+    return query.Value(0).toByteArray();
 }
 
 QSet<int32_t> TRecordStore::PatientsWithDetailsOfUser(int32_t userId)
 {
-    QSqlQuery query =
+    TStoreRows query =
         Run(QStringLiteral("SELECT id FROM patients WHERE userid = ? AND details IS NOT NULL"), {userId});
     QSet<int32_t> ids;
-    while (Next(query))
-        ids.insert(ToId(query.value(0)));
+    while (query.Next())
+        ids.insert(ToId(query.Value(0)));
     return ids;
 }
 
@@ -409,14 +627,14 @@ int32_t TRecordStore::NextRecordId()
 {
     // Within the saving transaction: SQLite has one writer at a time, and PostgreSQL's sequence hands each
     // id out once.
-    QSqlQuery query =
+    TStoreRows query =
         Run(FPostgreSQL ? QStringLiteral("SELECT nextval(pg_get_serial_sequence('records', 'id'))")
                         : QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
                                          "'records'), 0), COALESCE((SELECT MAX(id) FROM records), 0)) + 1"));
-    if (!Next(query))
+    if (!query.Next())
         throw ERecordStoreError(QStringLiteral("The database gave no id for a new record"));
-    const int32_t id = ToId(query.value(0));
-    query.finish();
+    const int32_t id = ToId(query.Value(0));
+    query.Finish();
     return id;
 }
 
@@ -440,11 +658,11 @@ void TRecordStore::UpdateRecord(const TRecordRow &row)
 
 QList<TRecordRow> TRecordStore::Records(const QString &where, int32_t key, bool withText)
 {
-    QSqlQuery query = Run(QStringLiteral("SELECT %1%2 FROM records WHERE %3 = ? ORDER BY id")
-                              .arg(RecordColumns, withText ? QStringLiteral(", txf") : QString(), where),
-                          {key});
+    TStoreRows query = Run(QStringLiteral("SELECT %1%2 FROM records WHERE %3 = ? ORDER BY id")
+                               .arg(RecordColumns, withText ? QStringLiteral(", txf") : QString(), where),
+                           {key});
     QList<TRecordRow> rows;
-    while (Next(query))
+    while (query.Next())
         rows << ReadRecordRow(query, withText);
     return rows;
 }
@@ -478,25 +696,25 @@ int32_t TRecordStore::AddBackup(const TBackupRow &row)
 
 std::optional<TBackupRow> TRecordStore::Backup(int32_t backupId)
 {
-    QSqlQuery query = Run(
+    TStoreRows query = Run(
         QStringLiteral("SELECT id, userid, backupdate, description, mangledfile FROM backups WHERE id = ?"),
         {backupId});
-    if (!Next(query))
+    if (!query.Next())
         return std::nullopt;
-    return TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
-                      query.value(3).toString(), query.value(4).toByteArray()};
+    return TBackupRow{ToId(query.Value(0)), ToId(query.Value(1)), query.Value(2).toDouble(),
+                      query.Value(3).toString(), query.Value(4).toByteArray()};
 }
 
 QList<TBackupRow> TRecordStore::BackupsOfUser(int32_t userId)
 {
-    QSqlQuery query =
+    TStoreRows query =
         Run(QStringLiteral(
                 "SELECT id, userid, backupdate, description FROM backups WHERE userid = ? ORDER BY id"),
             {userId});
     QList<TBackupRow> rows;
-    while (Next(query))
-        rows << TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
-                           query.value(3).toString(), QByteArray()};
+    while (query.Next())
+        rows << TBackupRow{ToId(query.Value(0)), ToId(query.Value(1)), query.Value(2).toDouble(),
+                           query.Value(3).toString(), QByteArray()};
     return rows;
 }
 

@@ -9,7 +9,9 @@
 // A store is one connection, used only on the thread that opened it; Connect opens another to the same
 // database for another thread. SQLite keeps its journal as a write-ahead log (the files "-wal" and "-shm"
 // beside the database), so that readers read while one writer writes; a connection that finds the
-// database locked waits for it a while, then fails.
+// database locked waits for it a while, then fails. On PostgreSQL the statements go through libpq on the
+// connection Qt's driver opened, each in one round trip, a record's bytes sent and read as they are; the
+// records' text is stored compressed.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -26,7 +28,8 @@
 #include <optional>
 #include <utility>
 
-class QSqlQuery;
+class TStoreRows;
+struct pg_conn;
 
 TELVO_DECLARE_EXCEPTION(ERecordStoreError, Exception)
 
@@ -148,8 +151,10 @@ private:
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     void PutRecordTextLast(const QString &records);
+    void CompressRecordText();
     // Runs one statement with its values bound in order; raises on failure.
-    QSqlQuery Run(const QString &sql, const QVariantList &values = {});
+    TStoreRows Run(const QString &sql, const QVariantList &values = {});
+    TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
     // An INSERT … RETURNING id, with the id given when it is not -1.
     int32_t Insert(const QString &table, QStringList columns, QVariantList values, int32_t id);
     std::optional<int32_t> Owner(const QString &table, int32_t id);
@@ -159,6 +164,8 @@ private:
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
     bool FPostgreSQL;
+    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite.
+    pg_conn *FPostgreSQLConnection = nullptr;
     QString FDescription;
     qint64 FBytesWritten = 0;
 };

@@ -1,6 +1,7 @@
 // The store on a database made by the previous server, whose records kept their text in the middle of the
 // row and had no indexes: it opens in today's layout with every record as it was, and new ids go on after
-// the old ones. The PostgreSQL case runs in the smoke set's cluster.
+// the old ones. Every value the store writes comes back as it was written. The PostgreSQL cases run in the
+// smoke set's cluster.
 
 #include "recordserver/recordstore.h"
 
@@ -52,7 +53,10 @@ const TOldRecord OldRecords[] = {
 };
 
 // Makes the previous server's tables and rows through a connection of its own; false with the reason.
-bool MakeOldDatabase(const QString &driver, const QString &file, bool postgresql, QString &error)
+// On PostgreSQL the tables go in the schema named, apart from the other smoke tests' tables; with
+// uncompressedText the records' text is stored as the last server stored it there, uncompressed.
+bool MakeOldDatabase(const QString &driver, const QString &file, bool postgresql, QString &error,
+                     const QString &schema = QStringLiteral("oldlayout"), bool uncompressedText = false)
 {
     const QString name = QUuid::createUuid().toString();
     {
@@ -68,10 +72,12 @@ bool MakeOldDatabase(const QString &driver, const QString &file, bool postgresql
             const QString bytes = postgresql ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
             QStringList statements;
             if (postgresql)
-                statements << QStringLiteral("CREATE SCHEMA oldlayout")
-                           << QStringLiteral("SET search_path = oldlayout");
+                statements << QStringLiteral("CREATE SCHEMA ") + schema
+                           << QStringLiteral("SET search_path = ") + schema;
             for (const char *table : OldTables)
                 statements << QString::fromLatin1(table).arg(id, bytes);
+            if (uncompressedText)
+                statements << QStringLiteral("ALTER TABLE records ALTER COLUMN txf SET STORAGE EXTERNAL");
             statements << QStringLiteral(
                               "INSERT INTO users (id, email, salt, iterations, passwordhash) VALUES "
                               "(1, 'a@example.org', 'x', 1, 'y'), (2, 'b@example.org', 'x', 1, 'y')")
@@ -138,6 +144,145 @@ void ExpectNewRecordAfterOldOnes(TRecordStore &store)
     EXPECT_EQ(store.Record(8)->Txf, row.Txf);
 }
 
+// Work with the tables in the schema given, for as long as it lives: PGOPTIONS reaches every connection
+// opened meanwhile, the store's among them.
+class TSearchPath
+{
+public:
+    explicit TSearchPath(const QString &schema) : FOptions(qgetenv("PGOPTIONS"))
+    {
+        qputenv("PGOPTIONS", "-c search_path=" + schema.toLatin1());
+    }
+    ~TSearchPath() { qputenv("PGOPTIONS", FOptions); }
+
+private:
+    QByteArray FOptions;
+};
+
+// Runs a statement on a connection of its own: the first value it answered, if any; invalid with a
+// failure noted.
+QVariant PostgreSQLValue(const QString &sql)
+{
+    const QString name = QUuid::createUuid().toString();
+    QVariant value;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        const bool opened = database.open();
+        QSqlQuery query(database);
+        if (!opened || !query.exec(sql) || (query.isSelect() && !query.next()))
+            ADD_FAILURE() << sql.toStdString() << ": " << database.lastError().text().toStdString()
+                          << query.lastError().text().toStdString();
+        else if (query.isSelect())
+            value = query.value(0);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+// Written through the store and read back, every value is as it was: texts beyond ASCII and with the
+// characters SQL quotes, bytes of every value, NUL among them, fractions of a day to the last bit, large
+// and negative numbers. A statement that breaks a rule raises and leaves nothing behind.
+void ExpectValuesComeBackAsWritten(TRecordStore &store)
+{
+    TPasswordHash password{Text(256, 11), 600000, Text(32, 0)};
+    const int32_t userId = store.AddUser(QStringLiteral(" Zoë.O'Brien?@Example.org "), password);
+    const std::optional<TUserRow> user = store.FindUser(QStringLiteral("zoë.o'brien?@example.org"));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->Id, userId);
+    EXPECT_EQ(user->Email, QStringLiteral("zoë.o'brien?@example.org"));
+    EXPECT_EQ(user->Password.Salt, password.Salt);
+    EXPECT_EQ(user->Password.Iterations, 600000);
+    EXPECT_EQ(user->Password.Hash, password.Hash);
+    EXPECT_TRUE(store.HasUser(userId));
+    EXPECT_FALSE(store.HasUser(userId + 1000));
+    password.Iterations = 2;
+    store.SetPassword(userId, password);
+    EXPECT_EQ(store.FindUser(QStringLiteral("ZOË.O'BRIEN?@example.org"))->Password.Iterations, 2);
+
+    const int32_t patientId = store.AddPatient(userId);
+    EXPECT_EQ(store.PatientOwner(patientId), userId);
+    EXPECT_FALSE(store.PatientDetails(patientId));
+    EXPECT_TRUE(store.PatientsWithDetailsOfUser(userId).isEmpty());
+    store.SetPatientDetails(patientId, Text(5000, 5));
+    EXPECT_EQ(store.PatientDetails(patientId), Text(5000, 5));
+    EXPECT_EQ(store.PatientsWithDetailsOfUser(userId), QSet<int32_t>{patientId});
+
+    TRecordRow row;
+    row.UserId = userId;
+    row.PatientId = patientId;
+    row.Txf = Text(200 * 1024, 6);
+    row.StartDate = 45300.000011574074;
+    row.EndDate = 45321.99998842592;
+    row.PositiveGoldStandard = true;
+    row.RestDays = 17;
+    row.Agents = {QStringLiteral("flour"), QStringLiteral("éther ☃ 'x'?")};
+    row.Saved = 46000.1234567890123;
+    {
+        TRecordStore::TTransaction transaction(store);
+        row.Id = store.NextRecordId();
+        EXPECT_EQ(store.AddRecord(row), row.Id);
+        transaction.Commit();
+    }
+    const auto expectRow = [&](const TRecordRow &found, bool withText) {
+        EXPECT_EQ(found.Id, row.Id);
+        EXPECT_EQ(found.UserId, row.UserId);
+        EXPECT_EQ(found.PatientId, row.PatientId);
+        EXPECT_EQ(found.Txf, withText ? row.Txf : QByteArray());
+        EXPECT_EQ(found.StartDate, row.StartDate);
+        EXPECT_EQ(found.EndDate, row.EndDate);
+        EXPECT_EQ(found.PositiveGoldStandard, row.PositiveGoldStandard);
+        EXPECT_EQ(found.NegativeGoldStandard, row.NegativeGoldStandard);
+        EXPECT_EQ(found.RestDays, row.RestDays);
+        EXPECT_EQ(found.Agents, row.Agents);
+        EXPECT_EQ(found.Saved, row.Saved);
+    };
+    expectRow(*store.Record(row.Id), true);
+    expectRow(store.RecordsOfUser(userId).value(0), false);
+    expectRow(store.RecordsOfPatient(patientId, true).value(0), true);
+    EXPECT_EQ(store.RecordOwner(row.Id), userId);
+
+    row.Txf = Text(10, 7);
+    row.StartDate = -1e-300;
+    row.EndDate = 1e300;
+    row.PositiveGoldStandard = false;
+    row.NegativeGoldStandard = true;
+    row.RestDays = 0;
+    row.Agents.clear();
+    store.UpdateRecord(row);
+    expectRow(*store.Record(row.Id), true);
+    EXPECT_FALSE(store.Record(row.Id + 1000));
+    EXPECT_FALSE(store.RecordOwner(row.Id + 1000));
+
+    TBackupRow backup{-1, userId, 45999.5, QString(), Text(3000, 8)};
+    backup.Id = store.AddBackup(backup);
+    const TBackupRow named{-1, userId, 45999.75, QStringLiteral("Sauvegarde — été"), Text(1, 0)};
+    const int32_t namedId = store.AddBackup(named);
+    const std::optional<TBackupRow> found = store.Backup(namedId);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->UserId, userId);
+    EXPECT_EQ(found->Date, named.Date);
+    EXPECT_EQ(found->Description, named.Description);
+    EXPECT_EQ(found->Data, named.Data);
+    EXPECT_EQ(store.Backup(backup.Id)->Data, backup.Data);
+    const QList<TBackupRow> backups = store.BackupsOfUser(userId);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_EQ(backups[0].Description, QString());
+    EXPECT_TRUE(backups[1].Data.isEmpty());
+    EXPECT_FALSE(store.Backup(namedId + 1000));
+
+    // A record of a patient that is not there, and a backup without its file, break the tables' rules.
+    {
+        TRecordStore::TTransaction transaction(store);
+        TRecordRow orphan = row;
+        orphan.Id = store.NextRecordId();
+        orphan.PatientId = patientId + 1000;
+        EXPECT_THROW(store.AddRecord(orphan), ERecordStoreError);
+    }
+    EXPECT_THROW(store.AddBackup({-1, userId, 1, QStringLiteral("x"), QByteArray()}), ERecordStoreError);
+    EXPECT_EQ(store.RecordsOfUser(userId).size(), 1);
+    EXPECT_EQ(store.BackupsOfUser(userId).size(), 2);
+}
+
 } // namespace
 
 TEST(TRecordStoreLayout, AnSQLiteDatabaseOfThePreviousServerOpensWithItsRecords)
@@ -177,6 +322,59 @@ TEST(TRecordStoreLayout, AnSQLiteDatabaseOfThePreviousServerOpensWithItsRecords)
         EXPECT_TRUE(plan.contains(QStringLiteral("recordsbyuser"))) << plan.toStdString();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+TEST(TRecordStoreValues, WhatTheSQLiteStoreWritesComesBackAsItWas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::unique_ptr<TRecordStore> store =
+        TRecordStore::OpenSQLite(folder.filePath(QStringLiteral("records.sqlite")));
+    ExpectValuesComeBackAsWritten(*store);
+}
+
+TEST(PostgreSQLSmoke, WhatThePostgreSQLStoreWritesComesBackAsItWas)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    PostgreSQLValue(QStringLiteral("CREATE SCHEMA storevalues"));
+    const TSearchPath path(QStringLiteral("storevalues"));
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+    ExpectValuesComeBackAsWritten(*store);
+}
+
+// The last server kept the records' text uncompressed in PostgreSQL: those records open as they were, and
+// the texts saved from then on are compressed, which shrinks what each save writes and waits for.
+TEST(PostgreSQLSmoke, UncompressedTextsOfTheLastServerStayAsTheyWereAndNewOnesAreCompressed)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    QString error;
+    ASSERT_TRUE(MakeOldDatabase(QStringLiteral("QPSQL"), QString(), true, error,
+                                QStringLiteral("uncompressedtext"), true))
+        << error.toStdString();
+    const TSearchPath path(QStringLiteral("uncompressedtext"));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+        ExpectOldRecords(*store);
+        if (opening == 0)
+            ExpectNewRecordAfterOldOnes(*store);
+        TRecordRow row = *store->Record(8);
+        row.Txf = Text(300 * 1024, 4);
+        store->UpdateRecord(row);
+        EXPECT_EQ(store->Record(8)->Txf, row.Txf);
+    }
+    EXPECT_EQ(PostgreSQLValue(QStringLiteral("SELECT pg_column_size(txf) < octet_length(txf) / 4 FROM "
+                                             "records WHERE id = 8"))
+                  .toBool(),
+              true);
+    EXPECT_EQ(PostgreSQLValue(QStringLiteral("SELECT pg_column_size(txf) >= octet_length(txf) FROM "
+                                             "records WHERE id = 3"))
+                  .toBool(),
+              true);
 }
 
 TEST(PostgreSQLSmoke, ADatabaseOfThePreviousServerOpensWithItsRecords)
