@@ -106,6 +106,18 @@ const std::vector<TWindowMaker> &SheetFirst()
     return makers;
 }
 
+// One change and the windows settled after it. Kept out of line so that a profiler can count one edit
+// alone (callgrind --toggle-collect=*CommitOneChange*).
+[[gnu::noinline]] void CommitOneChange(TSpirometryRecord &editable, int reading, float value,
+                                       const TOpenWindows &windows)
+{
+    {
+        TUpdateBracket updates(editable);
+        editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+    }
+    windows.Settle();
+}
+
 // Argument: days of the record.
 void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMaker> &makers)
 {
@@ -116,12 +128,8 @@ void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMake
     const int before = SharedCalculations().CalculationCount();
     float value = 500;
     for (auto _ : state) {
-        {
-            TUpdateBracket updates(editable);
-            value = value == 500 ? 501 : 500;
-            editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
-        }
-        windows.Settle();
+        value = value == 500 ? 501 : 500;
+        CommitOneChange(editable, reading, value, windows);
     }
     state.counters["shared calculations per change"] =
         double(SharedCalculations().CalculationCount() - before) / double(state.iterations());
