@@ -219,7 +219,7 @@ protected:
     const TCalculateTelvo2bScore *FData = nullptr;      // not owned
     const TCalculateTelvo2bScore *FSolarData = nullptr; // not owned
     std::shared_ptr<const TCalculateTelvo2bScore> FDataIncludeRanges;
-    const TCalculateTelvo2bScore *FDataToUse = nullptr;  // FDataIncludeRanges or FData
+    const TCalculateTelvo2bScore *FDataToUse = nullptr; // FDataIncludeRanges or FData
     // Which combinations of the Additional row's letters the days of the data have, one bit each: found at
     // the first layout after the data was prepared.
     std::optional<uint8_t> FDayFlagCombinations;
