@@ -125,8 +125,15 @@ void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMake
     const TOpenWindows windows(*record, makers);
     const int reading = FirstReading(*record);
     TSpirometryRecord &editable = *record->Editable();
-    const int before = SharedCalculations().CalculationCount();
+    // One change before the count, outside CommitOneChange: each timed change then follows another, as
+    // typing does, and a profile of CommitOneChange alone holds no first change after the windows opened.
     float value = 500;
+    {
+        TUpdateBracket updates(editable);
+        editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+    }
+    windows.Settle();
+    const int before = SharedCalculations().CalculationCount();
     for (auto _ : state) {
         value = value == 500 ? 501 : 500;
         CommitOneChange(editable, reading, value, windows);
