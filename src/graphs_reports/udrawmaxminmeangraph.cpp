@@ -877,6 +877,12 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
     // goes back to the top.
     int32_t d = 0;
     int32_t lastEnd = 0;
+    // A complex whose line, circles and score lie wholly beside the canvas's kept area is left out, but
+    // for the first drawn: as TLinesOfOnePen, the picture's states must not depend on the kept area.
+    qreal keptLeft = 0;
+    qreal keptRight = 0;
+    const bool leavingOut = canvas.KeptXRange(keptLeft, keptRight);
+    bool drawn = false;
     const TComplexListReadOnly &complexes = *FData->Complexes();
     for (int32_t i = 0; i < complexes.Count(); ++i) {
         const TOneComplex &complex = *complexes.getByIndex(i);
@@ -892,17 +898,25 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
         const bool showStart = ClampToPlot(x1);
         const bool showEnd = ClampToPlot(x2);
         const int32_t y = rows[d];
-        canvas.MoveTo(x1, y);
-        canvas.LineTo(x2, y);
+        d = (d + 1) % 3;
         // Over the middle of its line, never past the chart's edge.
         const QString score = QString::number(RoundInt(complex.Utilities2()));
-        OpaqueTextOut(std::min((x1 + x2 - FAvFontWidth) / 2, FXExtent - canvas.TextWidth(score) - 1),
-                      y - FFontHeight / 2, score);
+        const int32_t scoreWidth = canvas.TextWidth(score);
+        const int32_t scoreX = std::min((x1 + x2 - FAvFontWidth) / 2, FXExtent - scoreWidth - 1);
+        // Glyphs may reach past their advance by up to half their height.
+        const int32_t glyphReach = FFontHeight + 4;
+        if (drawn && leavingOut &&
+            (std::max(x2, scoreX + scoreWidth) + glyphReach < keptLeft ||
+             std::min(x1, scoreX) - glyphReach > keptRight))
+            continue;
+        drawn = true;
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        OpaqueTextOut(scoreX, y - FFontHeight / 2, score);
         if (showStart)
             Ellipse(x1, y - r, x1 + 2 * r, y + r);
         if (showEnd)
             Ellipse(x2 - 2 * r, y - r, x2, y + r);
-        d = (d + 1) % 3;
     }
     canvas.setPen(pen);
 }
