@@ -106,6 +106,18 @@ const std::vector<TWindowMaker> &SheetFirst()
     return makers;
 }
 
+// One change and the windows settled after it. Kept out of line so that a profiler can count one edit
+// alone (callgrind --toggle-collect=*CommitOneChange*).
+[[gnu::noinline]] void CommitOneChange(TSpirometryRecord &editable, int reading, float value,
+                                       const TOpenWindows &windows)
+{
+    {
+        TUpdateBracket updates(editable);
+        editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+    }
+    windows.Settle();
+}
+
 // Argument: days of the record.
 void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMaker> &makers)
 {
@@ -113,15 +125,18 @@ void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMake
     const TOpenWindows windows(*record, makers);
     const int reading = FirstReading(*record);
     TSpirometryRecord &editable = *record->Editable();
-    const int before = SharedCalculations().CalculationCount();
+    // One change before the count, outside CommitOneChange: each timed change then follows another, as
+    // typing does, and a profile of CommitOneChange alone holds no first change after the windows opened.
     float value = 500;
+    {
+        TUpdateBracket updates(editable);
+        editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+    }
+    windows.Settle();
+    const int before = SharedCalculations().CalculationCount();
     for (auto _ : state) {
-        {
-            TUpdateBracket updates(editable);
-            value = value == 500 ? 501 : 500;
-            editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
-        }
-        windows.Settle();
+        value = value == 500 ? 501 : 500;
+        CommitOneChange(editable, reading, value, windows);
     }
     state.counters["shared calculations per change"] =
         double(SharedCalculations().CalculationCount() - before) / double(state.iterations());

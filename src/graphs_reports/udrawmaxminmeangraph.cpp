@@ -104,20 +104,51 @@ QString DayOfMonthText(TDateTime value)
     return QString(digits, 2);
 }
 
-// The first letter of the day's name ("ddd"), Sunday first as DayOfWeek counts.
-// The letters of the Additional row: a missing waking reading, comments, an exclusion.
-QString DayFlags(const TPseudoDayReadOnly &day)
+// Which letters of the Additional row a day has, one bit each: a missing waking reading, comments, an
+// exclusion.
+enum : uint8_t
+{
+    MissingWRFlag = 1,
+    CommentsFlag = 2,
+    ExcludedFlag = 4,
+    FlagCombinations = 8
+};
+
+uint8_t DayFlagBits(const TPseudoDayReadOnly &day)
+{
+    return static_cast<uint8_t>((day.AnyMissingWRs() ? MissingWRFlag : 0) |
+                                (!day.Comments().empty() ? CommentsFlag : 0) |
+                                (day.Excluded() ? ExcludedFlag : 0));
+}
+
+QString DayFlagsText(uint8_t bits)
 {
     QString flags;
-    if (day.AnyMissingWRs())
+    if (bits & MissingWRFlag)
         flags += QLatin1Char('w');
-    if (!day.Comments().empty())
+    if (bits & CommentsFlag)
         flags += QLatin1Char('c');
-    if (day.Excluded())
+    if (bits & ExcludedFlag)
         flags += QLatin1Char('e');
     return flags;
 }
 
+// The letters of the Additional row.
+QString DayFlags(const TPseudoDayReadOnly &day)
+{
+    return DayFlagsText(DayFlagBits(day));
+}
+
+// Which combinations of letters the days have, one bit each. A record's days have at most eight.
+uint8_t DayFlagCombinations(const TPseudoDayListReadOnly &days, int32_t dayCount)
+{
+    uint8_t present = 0;
+    for (int32_t d = 0; d < dayCount; ++d)
+        present |= static_cast<uint8_t>(1U << DayFlagBits(*days.getPseudoDayReadOnly(d)));
+    return present;
+}
+
+// The first letter of the day's name ("ddd"), Sunday first as DayOfWeek counts.
 QString DayLetter(TDateTime value)
 {
     return QString(QChar(QLatin1Char("SMTWTFS"[DayOfWeek(value) - 1])));
@@ -294,6 +325,7 @@ void TDrawMaxMinMeanGraph::PrepareData()
     FDataValid = false;
     FDataToUse = nullptr;
     FDayCount = 0;
+    FDayFlagCombinations.reset();
     FDataIncludeRanges.reset();
     if (!FData || !FPatient)
         return;
@@ -369,10 +401,7 @@ void TDrawMaxMinMeanGraph::CalculateLayout()
     // Paper keeps half a centimetre a day, the fonts fitted inside the day table's margins. A screen's
     // fonts cannot shrink below a readable size: there the columns widen until the texts keep them.
     const bool readableFloor = canvas.MinimumScreenFontHeight() > 1;
-    int32_t flagsWidth = 0;
-    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
-    for (int32_t d = 0; readableFloor && d < FDayCount; ++d)
-        flagsWidth = std::max(flagsWidth, canvas.TextWidth(DayFlags(*days.getPseudoDayReadOnly(d))));
+    const int32_t flagsWidth = readableFloor ? WidestDayFlags() : 0;
     SetChartFont();
     FFontHeight = canvas.TextHeight(QStringLiteral("Ag"));
     FAvFontWidth = canvas.TextWidth(QStringLiteral("A"));
@@ -404,6 +433,20 @@ void TDrawMaxMinMeanGraph::CalculateLayout()
     // One partly visible column at the right edge.
     FDaysDisplayed = std::max(0, std::min(FullDaysDisplayed + 1, daysLeft));
     FDaysDisplayable = DaysPerScreen;
+}
+
+int32_t TDrawMaxMinMeanGraph::WidestDayFlags()
+{
+    // The days' letters stay as they are while the data does; each combination is measured, not each day:
+    // thousands of days at every layout of a long record.
+    if (!FDayFlagCombinations)
+        FDayFlagCombinations = DayFlagCombinations(*FDataToUse->PseudoDays(), FDayCount);
+    const TGraphCanvas &canvas = Canvas();
+    int32_t widest = 0;
+    for (uint8_t bits = 0; bits < FlagCombinations; ++bits)
+        if (*FDayFlagCombinations & (1U << bits))
+            widest = std::max(widest, canvas.TextWidth(DayFlagsText(bits)));
+    return widest;
 }
 
 int32_t TDrawMaxMinMeanGraph::ChartHeight() const
@@ -834,6 +877,12 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
     // goes back to the top.
     int32_t d = 0;
     int32_t lastEnd = 0;
+    // A complex whose line, circles and score lie wholly beside the canvas's kept area is left out, but
+    // for the first drawn: as TLinesOfOnePen, the picture's states must not depend on the kept area.
+    qreal keptLeft = 0;
+    qreal keptRight = 0;
+    const bool leavingOut = canvas.KeptXRange(keptLeft, keptRight);
+    bool drawn = false;
     const TComplexListReadOnly &complexes = *FData->Complexes();
     for (int32_t i = 0; i < complexes.Count(); ++i) {
         const TOneComplex &complex = *complexes.getByIndex(i);
@@ -849,17 +898,25 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
         const bool showStart = ClampToPlot(x1);
         const bool showEnd = ClampToPlot(x2);
         const int32_t y = rows[d];
-        canvas.MoveTo(x1, y);
-        canvas.LineTo(x2, y);
+        d = (d + 1) % 3;
         // Over the middle of its line, never past the chart's edge.
         const QString score = QString::number(RoundInt(complex.Utilities2()));
-        OpaqueTextOut(std::min((x1 + x2 - FAvFontWidth) / 2, FXExtent - canvas.TextWidth(score) - 1),
-                      y - FFontHeight / 2, score);
+        const int32_t scoreWidth = canvas.TextWidth(score);
+        const int32_t scoreX = std::min((x1 + x2 - FAvFontWidth) / 2, FXExtent - scoreWidth - 1);
+        // Glyphs may reach past their advance by up to half their height.
+        const int32_t glyphReach = FFontHeight + 4;
+        if (drawn && leavingOut &&
+            (std::max(x2, scoreX + scoreWidth) + glyphReach < keptLeft ||
+             std::min(x1, scoreX) - glyphReach > keptRight))
+            continue;
+        drawn = true;
+        canvas.MoveTo(x1, y);
+        canvas.LineTo(x2, y);
+        OpaqueTextOut(scoreX, y - FFontHeight / 2, score);
         if (showStart)
             Ellipse(x1, y - r, x1 + 2 * r, y + r);
         if (showEnd)
             Ellipse(x2 - 2 * r, y - r, x2, y + r);
-        d = (d + 1) % 3;
     }
     canvas.setPen(pen);
 }

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IProcessUserMessage;
 class QImage;
@@ -210,13 +211,18 @@ protected:
     int32_t PictureHeight() const;
     // The days of the calculation in use: its columns.
     int32_t DayCount() const { return FDayCount; }
+    // The width of the widest letters of the Additional row that a day of the data has.
+    int32_t WidestDayFlags();
     // The platform's circle in the rectangle, outlined in the pen and filled with the brush.
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     const TCalculateTelvo2bScore *FData = nullptr;      // not owned
     const TCalculateTelvo2bScore *FSolarData = nullptr; // not owned
     std::shared_ptr<const TCalculateTelvo2bScore> FDataIncludeRanges;
-    const TCalculateTelvo2bScore *FDataToUse = nullptr;  // FDataIncludeRanges or FData
+    const TCalculateTelvo2bScore *FDataToUse = nullptr; // FDataIncludeRanges or FData
+    // Which combinations of the Additional row's letters the days of the data have, one bit each: found at
+    // the first layout after the data was prepared.
+    std::optional<uint8_t> FDayFlagCombinations;
     const TSpirometryRecordReadOnly *FPatient = nullptr; // not owned
     std::unique_ptr<TDrawDVGraph> FDrawDVGraph;
     bool FShowLegend = true;

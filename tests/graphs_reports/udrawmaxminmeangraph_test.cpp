@@ -537,6 +537,58 @@ TEST(TDrawMaxMinMeanGraph, LeavesTwoPixelsRoundEveryDayTableTextOnAScreen)
     }
 }
 
+// The days' letters are found once for the data bound: a chart given other data widens or narrows its
+// columns to that data's letters, as a chart made for it does, whichever data it had before.
+TEST(TDrawMaxMinMeanGraph, ColumnsFollowTheLettersOfTheDataBound)
+{
+    const auto plain = AWeek(560);
+    // Day 3 has all three letters: no waking reading, a comment and a reading left out as not OK.
+    const TCalculatedRecord flagged(
+        [](TRecordBuilder &record) {
+            record.Diary(7, [](TRecordBuilder &r, int day) {
+                r.Event(oeWakeUp, At(day, 6));
+                if (day != 3)
+                    r.Reading(At(day, 6, 5), 480);
+                for (int h = 9; h < 20; h += 3)
+                    r.Reading(At(day, h, 10), 500.0F + h);
+                r.Event(oeGoToBed, At(day, 23));
+            });
+            record.Comment(QStringLiteral("cold"), At(3, 9), At(3, 10));
+            record.Editable().AddReading({380}, At(3, 21, 40), {ortPEF})->Editable()->setStatus(rcsNotOK);
+        },
+        [](TInterpretation &settings) {
+            CalendarDays(settings);
+            settings.setExcludeReadings(true);
+        });
+    // Letters wide enough to set the column: three of them take more than half a centimetre.
+    const TFixedTextMeasurer wide(18, 32, 26, 3);
+    TScreenReference screen;
+    const auto column = [&](TChartOnCanvas &chart, const TCalculatedRecord &r) {
+        chart.setInputData(&r.Record.View(), r.Calc.get(), nullptr, false, nullptr);
+        chart.Layout();
+        return chart.HalfCM();
+    };
+    const auto fresh = [&](const TCalculatedRecord &r) {
+        TRecordingPaintDevice device(QSize(2000, 2000), 96, 96);
+        QPainter painter(&device);
+        TGraphCanvas canvas(painter, screen, wide);
+        TChartOnCanvas chart(canvas);
+        return column(chart, r);
+    };
+    const int plainColumn = fresh(*plain);
+    const int flaggedColumn = fresh(flagged);
+    ASSERT_GT(flaggedColumn, plainColumn) << "the letters widen the columns";
+    TRecordingPaintDevice device(QSize(2000, 2000), 96, 96);
+    QPainter painter(&device);
+    TGraphCanvas canvas(painter, screen, wide);
+    TChartOnCanvas chart(canvas);
+    for (const TCalculatedRecord *r :
+         std::initializer_list<const TCalculatedRecord *>{plain.get(), &flagged, plain.get(), &flagged}) {
+        EXPECT_EQ(column(chart, *r), r == &flagged ? flaggedColumn : plainColumn);
+        EXPECT_EQ(column(chart, *r), r == &flagged ? flaggedColumn : plainColumn) << "laid out again";
+    }
+}
+
 TEST(TDrawMaxMinMeanGraph, SharesTheWorkHoursCellAmongTheDaysExposures)
 {
     // Day 0: three hours on the first exposure, then five on the third (Bakery); day 1 none.

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -279,6 +280,56 @@ TEST_F(DailyWindowTest, StatisticsAfterARunOfEditsReadAsAFreshWindowsDo)
     Daily->MaximiseUsableArea(false);
     EXPECT_NE(Statistics(), hidden);
     EXPECT_EQ(Statistics(), fresh()) << "made as the statistics show again";
+}
+
+// The chart measures its days' letters once for each calculation it is given: after a run of edits that
+// add letters to days and take them away, it paints as the chart of a window opened fresh on the record.
+TEST_F(DailyWindowTest, TheChartAfterARunOfEditsPaintsAsAFreshWindowsDoes)
+{
+    TSpirometryRecordContainer *record = Window->GetCurrentRecord();
+    const auto chart = [](TMaxMinMeanGraph &window) {
+        return window.Drawer().GraphPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [&] {
+        QPointer<TMaxMinMeanGraph> other = new TMaxMinMeanGraph;
+        Window->MDIArea()->addSubWindow(other);
+        other->SetSerialSpirometryRecord(record);
+        other->show();
+        other->resize(Daily->size());
+        Settle();
+        const QImage image = chart(*other);
+        other->close();
+        delete other;
+        return image;
+    };
+    const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
+    const auto setReading = [&](int n, float value) {
+        const TUpdateBracket updates(*record->Editable());
+        record->Editable()->Timeline()->getReading(NthReading(timeline, n))->setValue(ortPEF, value);
+    };
+    // The comments' panel may take a few pixels more of the window's width after a change: the charts
+    // are compared as far as both show.
+    const auto paintsAsFresh = [&](const char *what) {
+        const QImage shown = chart(*Daily);
+        const QImage opened = fresh();
+        ASSERT_EQ(shown.height(), opened.height()) << what;
+        const int width = std::min(shown.width(), opened.width());
+        EXPECT_GT(width, Daily->Drawer().YScaleWidth() + 14 * Daily->Drawer().HalfCM()) << what;
+        EXPECT_EQ(shown.copy(0, 0, width, shown.height()), opened.copy(0, 0, width, opened.height())) << what;
+    };
+    const QImage first = chart(*Daily);
+    paintsAsFresh("as opened");
+    record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Wheezy"), At(8, 9), At(9, 9),
+                                   false);
+    Settle();
+    EXPECT_NE(chart(*Daily), first);
+    paintsAsFresh("a comment on two more days");
+    setReading(5, 380);
+    Settle();
+    paintsAsFresh("a reading changed");
+    record->Editable()->Timeline()->Delete(NthReading(timeline, 0));
+    Settle();
+    paintsAsFresh("the first reading deleted");
 }
 
 // A row is made again exactly when its figures could format otherwise: zero and minus zero differ, and
