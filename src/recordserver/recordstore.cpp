@@ -732,13 +732,13 @@ void TRecordStore::ContinueIdsAfterGivenOnes()
 void TRecordStore::LeaveCheckpointsToOthers()
 {
     if (!FPostgreSQL)
-        Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")).finish();
+        Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")).Finish();
 }
 
 void TRecordStore::Checkpoint()
 {
     if (!FPostgreSQL)
-        Run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
+        Run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).Finish();
 }
 
 TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)
