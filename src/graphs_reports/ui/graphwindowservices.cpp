@@ -23,6 +23,14 @@ std::shared_ptr<const TCalculateTelvo2bScore> SharedCalculation(const TSpirometr
     return {shared, shared->Data.get()};
 }
 
+std::unique_ptr<TInterpretationContainer> SolarSettings(const TSpirometryRecordReadOnly &record)
+{
+    auto settings = std::make_unique<TInterpretationContainer>();
+    settings->Editable()->Copy(*record.Demographic()->SolarInterpretation());
+    settings->Editable()->setExcludeReadings(record.Demographic()->Interpretation()->ExcludeReadings());
+    return settings;
+}
+
 bool PrintCompatibilityOption()
 {
     const TProgramOptions *options = RegisteredProgramOptions();

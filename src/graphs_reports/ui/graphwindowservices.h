@@ -6,8 +6,10 @@
 
 class IProcessUserMessage;
 class TCalculateTelvo2bScore;
+class TInterpretationContainer;
 class TInterpretationReadOnly;
 class TSpirometryRecordContainer;
+class TSpirometryRecordReadOnly;
 
 IProcessUserMessage &GraphWindowSink();
 // The record's calculation from the process's shared calculations: its messages are passed to the sink,
@@ -15,6 +17,9 @@ IProcessUserMessage &GraphWindowSink();
 std::shared_ptr<const TCalculateTelvo2bScore> SharedCalculation(const TSpirometryRecordContainer &record,
                                                                 const TInterpretationReadOnly &settings,
                                                                 IProcessUserMessage &sink);
+// The record's solar settings, excluding readings as its own settings do: the second interpretation of
+// the report and the chart.
+std::unique_ptr<TInterpretationContainer> SolarSettings(const TSpirometryRecordReadOnly &record);
 // True unless the program options say otherwise.
 bool PrintCompatibilityOption();
 bool ReversePrintingOption();

@@ -41,6 +41,8 @@ public:
 protected:
     // Combines the patient's open records, then calculates and checks the combined record.
     void Recalculate() override;
+    // Combining reads every open record: it stays on the GUI thread, and the calculation with it.
+    bool CalculatesInBackground() const override { return false; }
     bool AllChecksPass() const override;
     TSpirometryRecordContainer *ReportRecord() const override;
     QString WarningText() const override;
