@@ -164,6 +164,19 @@ void KeystrokeHeldReportSheetAndChart(benchmark::State &state)
     state.counters["change and its turn ms"] = 1000 * changeTurns / double(state.iterations());
 }
 
+// The copy of the record that the report's and the chart's background calculations run on, made on the
+// GUI thread at a change, and freed there when figures of a later change replace its own. Argument: days
+// of the record.
+void CopyAndFreeTheRecord(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TSpirometryRecordContainer copy;
+        copy.Editable()->Copy(*record->Locked(), false);
+        benchmark::DoNotOptimize(copy.Locked());
+    }
+}
+
 // Argument: days of the record.
 void OpenReportSheetAndChart(benchmark::State &state)
 {
@@ -201,5 +214,6 @@ BENCHMARK(KeystrokeHeldReportSheetAndChart)
     ->Args({1999, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyAndFreeTheRecord)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakMemorySevenWindows)->Unit(benchmark::kMillisecond)->Iterations(1);

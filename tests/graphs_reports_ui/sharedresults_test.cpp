@@ -16,6 +16,7 @@
 #include "shell/sharedcalculations.h"
 #include "shell/ui/umde.h"
 #include "shellwindowtesting.h"
+#include "support_gui/lookfolder.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -199,6 +200,9 @@ TEST_F(SharedResultsTest, EditsWhileTheReportAndChartCalculateEndInTheFiguresOfT
     // The report's pages are of the last figures.
     EXPECT_EQ(report->ScreenReport().MaxMinMeanChart()->Data(), report->Data());
     RecordProperty("arrivals during the edits", arrivals);
+    Window->MDIArea()->tileSubWindows();
+    Settle();
+    Window->grab().save(LookFolder() + QStringLiteral("report-and-chart-after-edits.png"));
 }
 
 // A window closed, or a record closed, while its calculation runs lets the calculation end unseen.

@@ -186,12 +186,15 @@ const TCalculateTelvo2bScore *TMaxMinMeanGraph::ChartData() const
 
 std::vector<std::unique_ptr<TInterpretationContainer>> TMaxMinMeanGraph::BackgroundSettings() const
 {
-    // The solar settings of the record, which the chart draws its suspect patterns from.
+    // The solar settings of the record, which the chart draws its suspect patterns from, and those of
+    // the excluded days.
     std::vector<std::unique_ptr<TInterpretationContainer>> settings;
     const TSpirometryRecordReadOnly *record = RecordL();
-    if (!record || record->Demographic()->IsSolarInterpretation(GetInterpretation()))
+    if (!record)
         return settings;
-    settings.push_back(SolarSettings(*record));
+    AddChartSettings(*record, GetInterpretation(), settings);
+    if (!record->Demographic()->IsSolarInterpretation(GetInterpretation()))
+        settings.push_back(SolarSettings(*record));
     return settings;
 }
 

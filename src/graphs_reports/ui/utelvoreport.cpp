@@ -288,11 +288,13 @@ void TfTelvoReport::DropCalculations()
 
 std::vector<std::unique_ptr<TInterpretationContainer>> TfTelvoReport::BackgroundSettings() const
 {
-    // The solar settings, unless the report's calculation can be shared with them.
+    // Those of the daily chart's excluded days, and the solar settings unless the report's calculation
+    // can be shared with them.
     std::vector<std::unique_ptr<TInterpretationContainer>> settings;
     const TSpirometryRecordReadOnly *record = RecordL();
     if (!record)
         return settings;
+    AddChartSettings(*record, GetInterpretation(), settings);
     std::unique_ptr<TInterpretationContainer> solar = SolarSettings(*record);
     if (!InterpretAlike(*record, GetInterpretation(), *solar->Locked()))
         settings.push_back(std::move(solar));
