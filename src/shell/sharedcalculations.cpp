@@ -267,10 +267,19 @@ void TBackgroundCalculations::Unqueue(const std::vector<std::shared_ptr<TRun>> &
         if (!wanted)
             dropped.push_back(run);
     }
-    const std::lock_guard lock(FMutex);
-    std::erase_if(FQueue, [&dropped](const std::shared_ptr<TRun> &run) {
-        return std::find(dropped.begin(), dropped.end(), run) != dropped.end();
-    });
+    {
+        const std::lock_guard lock(FMutex);
+        std::erase_if(FQueue, [&dropped](const std::shared_ptr<TRun> &run) {
+            return std::find(dropped.begin(), dropped.end(), run) != dropped.end();
+        });
+        // Those under way or done may still serve a later request of their version; those that will never
+        // run may not.
+        std::erase_if(dropped, [](const std::shared_ptr<TRun> &run) { return run->State != TRun::Queued; });
+    }
+    for (auto &[record, version] : FVersions)
+        std::erase_if(version.Runs, [&dropped](const std::shared_ptr<TRun> &run) {
+            return std::find(dropped.begin(), dropped.end(), run) != dropped.end();
+        });
 }
 
 void TBackgroundCalculations::RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType)

@@ -63,6 +63,23 @@ protected:
         window->show();
         return window;
     }
+    // A record of the weeks, the current one, with the report and the chart open on it and settled.
+    TSpirometryRecordContainer *OpenWithReportAndChart(int weeks)
+    {
+        TRecordBuilder builder;
+        builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+        builder.Predicted(ortPEF, 520);
+        builder.Weeks(weeks);
+        TSpirometryRecordContainer *record = Open(builder.Build());
+        Window->setCurrentRecord(record);
+        Report = OpenWindow<TfTelvoReport>(record);
+        Chart = OpenWindow<TMaxMinMeanGraph>(record);
+        Settle();
+        return record;
+    }
+
+    TfTelvoReport *Report = nullptr;
+    TMaxMinMeanGraph *Chart = nullptr;
 };
 
 } // namespace
@@ -153,15 +170,9 @@ void ExpectFreshFigures(const TCalculateTelvo2bScore *shown, const TSpirometryRe
 // and once the typing stops both show the figures of the record as it ends.
 TEST_F(SharedResultsTest, EditsWhileTheReportAndChartCalculateEndInTheFiguresOfTheLastRecord)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Predicted(ortPEF, 520);
-    builder.Weeks(40);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
-    auto *report = OpenWindow<TfTelvoReport>(record);
-    auto *chart = OpenWindow<TMaxMinMeanGraph>(record);
-    Settle();
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(40);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
     const int reading = NthReading(*record->Locked()->Timeline(), 30);
     const auto value = [reading](const TSpirometryRecordReadOnly &of) {
         return of.Timeline()->getSpirometryReadOnly(reading)->AsReading()->getValue(ortPEF);
@@ -173,6 +184,9 @@ TEST_F(SharedResultsTest, EditsWhileTheReportAndChartCalculateEndInTheFiguresOfT
             const TUpdateBracket updates(*record->Editable());
             record->Editable()->Timeline()->getReading(reading)->setValue(ortPEF, 300 + 5 * edit);
         }
+        EXPECT_FALSE(report->CalculationUnderWay())
+            << "the change dropped the calculation of the record before";
+        EXPECT_FALSE(chart->CalculationUnderWay());
         // Some turns of the event loop: a calculation may start, run on and arrive meanwhile.
         for (int turn = 0; turn < edit % 4; ++turn) {
             QApplication::processEvents();
@@ -208,14 +222,9 @@ TEST_F(SharedResultsTest, EditsWhileTheReportAndChartCalculateEndInTheFiguresOfT
 // A window closed, or a record closed, while its calculation runs lets the calculation end unseen.
 TEST_F(SharedResultsTest, ClosingAWindowOrTheRecordWhileItCalculatesIsSafe)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Weeks(30);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
-    auto *report = OpenWindow<TfTelvoReport>(record);
-    auto *chart = OpenWindow<TMaxMinMeanGraph>(record);
-    Settle();
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(30);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
     {
         const TUpdateBracket updates(*record->Editable());
         record->Editable()
@@ -237,14 +246,9 @@ TEST_F(SharedResultsTest, ClosingAWindowOrTheRecordWhileItCalculatesIsSafe)
 // A calculation that fails shows no figures: the report says why, the chart draws none.
 TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Weeks(3);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
-    auto *report = OpenWindow<TfTelvoReport>(record);
-    auto *chart = OpenWindow<TMaxMinMeanGraph>(record);
-    Settle();
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(3);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
     ASSERT_NE(report->Data(), nullptr);
     ASSERT_NE(chart->Data(), nullptr);
     // A bedtime in the year 9999: more days than can be interpreted.
@@ -263,14 +267,9 @@ TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
 // first.
 TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnce)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Weeks(20);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
-    auto *report = OpenWindow<TfTelvoReport>(record);
-    auto *chart = OpenWindow<TMaxMinMeanGraph>(record);
-    Settle();
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(20);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
     const int reading = NthReading(*record->Locked()->Timeline(), 9);
     for (const bool started : {false, true}) {
         SCOPED_TRACE(started ? "under way" : "due");
