@@ -151,6 +151,8 @@ std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecord
     auto copy = std::make_shared<TSpirometryRecordContainer>();
     copy->Editable()->Copy(*record.Locked(), false);
     const TSpirometryRecordReadOnly &copied = *copy->Locked();
+    // The settings the user interface mode forces are stored as they are first read.
+    copied.Demographic()->Interpretation();
     int cursor = 0;
     copied.Comments()->Excluded(cursor, 0);
     cursor = 0;
