@@ -145,18 +145,23 @@ struct TBackgroundCalculations::TRun
 
 namespace {
 
-// A copy of the record that other threads may read at once: its lazily kept orders are made here.
-std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecordContainer &record)
+// Makes what a record keeps lazily, so that other threads may read it at once.
+void PrepareForThreads(const TSpirometryRecordContainer &record)
 {
-    auto copy = std::make_shared<TSpirometryRecordContainer>();
-    copy->Editable()->Copy(*record.Locked(), false);
-    const TSpirometryRecordReadOnly &copied = *copy->Locked();
+    const TSpirometryRecordReadOnly &copied = *record.Locked();
     // The settings the user interface mode forces are stored as they are first read.
     copied.Demographic()->Interpretation();
     int cursor = 0;
     copied.Comments()->Excluded(cursor, 0);
     cursor = 0;
     copied.AllComments()->Excluded(cursor, 0);
+}
+
+std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecordContainer &record)
+{
+    auto copy = std::make_shared<TSpirometryRecordContainer>();
+    copy->Editable()->Copy(*record.Locked(), false);
+    PrepareForThreads(*copy);
     return copy;
 }
 
@@ -205,6 +210,7 @@ void TBackgroundCalculations::Request(QObject &owner, std::shared_ptr<const TSpi
                                       const std::vector<const TInterpretationReadOnly *> &settings,
                                       TDone done)
 {
+    PrepareForThreads(*copy);
     std::vector<std::shared_ptr<TRun>> unshared;
     Submit(owner, copy, unshared, settings, std::move(done));
 }

@@ -288,15 +288,20 @@ void TfTelvoReport::DropCalculations()
 
 std::vector<std::unique_ptr<TInterpretationContainer>> TfTelvoReport::BackgroundSettings() const
 {
+    const TSpirometryRecordReadOnly *record = RecordL();
+    return record ? ReportSettings(*record, GetInterpretation())
+                  : std::vector<std::unique_ptr<TInterpretationContainer>>();
+}
+
+std::vector<std::unique_ptr<TInterpretationContainer>>
+TfTelvoReport::ReportSettings(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &own)
+{
     // Those of the daily chart's excluded days, and the solar settings unless the report's calculation
     // can be shared with them.
     std::vector<std::unique_ptr<TInterpretationContainer>> settings;
-    const TSpirometryRecordReadOnly *record = RecordL();
-    if (!record)
-        return settings;
-    AddChartSettings(*record, GetInterpretation(), settings);
-    std::unique_ptr<TInterpretationContainer> solar = SolarSettings(*record);
-    if (!InterpretAlike(*record, GetInterpretation(), *solar->Locked()))
+    AddChartSettings(record, own, settings);
+    std::unique_ptr<TInterpretationContainer> solar = SolarSettings(record);
+    if (!InterpretAlike(record, own, *solar->Locked()))
         settings.push_back(std::move(solar));
     return settings;
 }

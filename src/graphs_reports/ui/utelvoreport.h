@@ -68,6 +68,9 @@ protected:
     void DropCalculations() override;
     bool CalculatesInBackground() const override { return true; }
     std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const override;
+    // The settings the report of the record with its own settings asks besides them.
+    static std::vector<std::unique_ptr<TInterpretationContainer>>
+    ReportSettings(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &own);
     // The record the report is of: the copy the window's calculation ran on here, which no one changes.
     virtual TSpirometryRecordContainer *ReportRecord() const
     {

@@ -193,6 +193,18 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
     });
 }
 
+void TfCurrentSerialSpirometryRecordMDI::CalculateInBackground(
+    std::shared_ptr<const TSpirometryRecordContainer> record, const TInterpretationReadOnly &settings)
+{
+    const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
+    std::vector<const TInterpretationReadOnly *> asked{&settings};
+    for (const auto &other : more)
+        asked.push_back(other->Locked());
+    BackgroundCalculations().Request(
+        *this, std::move(record), asked,
+        [this](const TBackgroundResult &result) { CalculationArrived(result.front()); });
+}
+
 void TfCurrentSerialSpirometryRecordMDI::CalculationArrived(
     std::shared_ptr<const TSharedCalculation> calculation)
 {

@@ -104,6 +104,10 @@ protected:
     // The settings the window's drawing asks the record's calculation of besides GetInterpretation,
     // calculated in the background with it.
     virtual std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const { return {}; }
+    // Asks for the calculation of a record that stands for the window's own, with the settings, in the
+    // background: its arrival sets the calculation and runs the checks and AfterRecalculate.
+    void CalculateInBackground(std::shared_ptr<const TSpirometryRecordContainer> record,
+                               const TInterpretationReadOnly &settings);
     // Takes the calculation of the record and runs the checks.
     virtual void SetCalculation(std::shared_ptr<const TSharedCalculation> calculation);
     virtual bool AllChecksPass() const { return FChecks.AllChecksPass(); }
