@@ -7,13 +7,20 @@
 #include "foundation/brackets.h"
 #include "foundation/fileio.h"
 #include "foundation/uusermessagesuppress.h"
+#include "graphs_reports/udrawmaxminmeangraph_metafile.h"
+#include "graphs_reports/ui/graphwindowservices.h"
+#include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/utelvoreport.h"
 #include "graphtesting.h"
+#include "shell/sharedcalculations.h"
 #include "shell/ui/umde.h"
 #include "shellwindowtesting.h"
+#include "support_gui/lookfolder.h"
 
+#include <QLabel>
 #include <QMdiArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +63,23 @@ protected:
         window->show();
         return window;
     }
+    // A record of the weeks, the current one, with the report and the chart open on it and settled.
+    TSpirometryRecordContainer *OpenWithReportAndChart(int weeks)
+    {
+        TRecordBuilder builder;
+        builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+        builder.Predicted(ortPEF, 520);
+        builder.Weeks(weeks);
+        TSpirometryRecordContainer *record = Open(builder.Build());
+        Window->setCurrentRecord(record);
+        Report = OpenWindow<TfTelvoReport>(record);
+        Chart = OpenWindow<TMaxMinMeanGraph>(record);
+        Settle();
+        return record;
+    }
+
+    TfTelvoReport *Report = nullptr;
+    TMaxMinMeanGraph *Chart = nullptr;
 };
 
 } // namespace
@@ -125,4 +149,142 @@ TEST_F(SharedResultsTest, AfterARunOfEditsEveryWindowsFiguresAreThoseOfAFreshCal
             CalculateRecord(*record->Locked(), *solar.Locked(), quiet);
         EXPECT_EQ(Dump(*chart->SolarData()), Dump(*fresh)) << "the chart's solar figures";
     }
+}
+
+namespace {
+
+// The figures a window shows equal a fresh calculation of the record as it is now, with the settings.
+void ExpectFreshFigures(const TCalculateTelvo2bScore *shown, const TSpirometryRecordContainer &record,
+                        const TInterpretationReadOnly &settings)
+{
+    ASSERT_NE(shown, nullptr);
+    TProcessMessageSupress quiet;
+    const std::unique_ptr<TCalculateTelvo2bScore> fresh = CalculateRecord(*record.Locked(), settings, quiet);
+    EXPECT_EQ(Dump(*shown), Dump(*fresh));
+}
+
+} // namespace
+
+// The report and the chart calculate in the background while the user types on: each change drops the
+// calculation under way, a window never takes figures of a version of the record that has changed since,
+// and once the typing stops both show the figures of the record as it ends.
+TEST_F(SharedResultsTest, EditsWhileTheReportAndChartCalculateEndInTheFiguresOfTheLastRecord)
+{
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(40);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
+    const int reading = NthReading(*record->Locked()->Timeline(), 30);
+    const auto value = [reading](const TSpirometryRecordReadOnly &of) {
+        return of.Timeline()->getSpirometryReadOnly(reading)->AsReading()->getValue(ortPEF);
+    };
+    const TCalculateTelvo2bScore *seen[] = {report->Data(), chart->Data()};
+    int arrivals = 0;
+    for (int edit = 0; edit < 40; ++edit) {
+        {
+            const TUpdateBracket updates(*record->Editable());
+            record->Editable()->Timeline()->getReading(reading)->setValue(ortPEF, 300 + 5 * edit);
+        }
+        EXPECT_FALSE(report->CalculationUnderWay())
+            << "the change dropped the calculation of the record before";
+        EXPECT_FALSE(chart->CalculationUnderWay());
+        // Some turns of the event loop: a calculation may start, run on and arrive meanwhile.
+        for (int turn = 0; turn < edit % 4; ++turn) {
+            QApplication::processEvents();
+            int window = 0;
+            for (const TfCurrentSerialSpirometryRecordMDI *shown :
+                 std::initializer_list<const TfCurrentSerialSpirometryRecordMDI *>{report, chart}) {
+                if (shown->Data() != seen[window]) {
+                    seen[window] = shown->Data();
+                    ++arrivals;
+                    ASSERT_NE(shown->ShownRecord(), record) << "figures of a copy";
+                    EXPECT_EQ(value(*shown->ShownRecordL()), value(*record->Locked()))
+                        << "figures of an older record in " << shown->windowTitle().toStdString();
+                }
+                ++window;
+            }
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !report->RecalculationPending() && !chart->RecalculationPending(); }, EventDeadlineMs));
+    EXPECT_EQ(value(*report->ShownRecordL()), 495);
+    ExpectFreshFigures(report->Data(), *record, *record->Locked()->Demographic()->Interpretation());
+    ExpectFreshFigures(chart->Data(), *record, chart->GetInterpretation());
+    ExpectFreshFigures(chart->SolarData(), *record, *SolarSettings(*record->Locked())->Locked());
+    EXPECT_FALSE(report->lblNoData->isVisibleTo(report));
+    // The report's pages are of the last figures.
+    EXPECT_EQ(report->ScreenReport().MaxMinMeanChart()->Data(), report->Data());
+    RecordProperty("arrivals during the edits", arrivals);
+    Window->MDIArea()->tileSubWindows();
+    Settle();
+    Window->grab().save(LookFolder() + QStringLiteral("report-and-chart-after-edits.png"));
+}
+
+// A window closed, or a record closed, while its calculation runs lets the calculation end unseen.
+TEST_F(SharedResultsTest, ClosingAWindowOrTheRecordWhileItCalculatesIsSafe)
+{
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(30);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
+    {
+        const TUpdateBracket updates(*record->Editable());
+        record->Editable()
+            ->Timeline()
+            ->getReading(NthReading(*record->Locked()->Timeline(), 5))
+            ->setValue(ortPEF, 410);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(chart->CalculationUnderWay());
+    chart->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(report->CalculationUnderWay());
+    record->Editable()->setModified(false);
+    ASSERT_TRUE(Controller->CloseRecord(record));
+    Settle();
+    EXPECT_TRUE(BackgroundCalculations().Idle());
+}
+
+// A calculation that fails shows no figures: the report says why, the chart draws none.
+TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
+{
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(3);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
+    ASSERT_NE(report->Data(), nullptr);
+    ASSERT_NE(chart->Data(), nullptr);
+    // A bedtime in the year 9999: more days than can be interpreted.
+    record->Editable()->AddEvent(oeGoToBed, EncodeDateTime(9999, 12, 31, 23, 0, 0, 0));
+    Settle();
+    EXPECT_EQ(report->Data(), nullptr);
+    EXPECT_EQ(chart->Data(), nullptr);
+    EXPECT_FALSE(report->AllOk());
+    EXPECT_TRUE(report->lblNoData->isVisibleTo(report));
+    EXPECT_TRUE(report->DescribeProblems().contains(QStringLiteral("36525 days")))
+        << report->DescribeProblems().toStdString();
+    EXPECT_FALSE(chart->Drawer().AnyData());
+}
+
+// Printing asks for the figures of the record as it is: a calculation still due or under way is finished
+// first.
+TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnce)
+{
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(20);
+    TfTelvoReport *report = Report;
+    TMaxMinMeanGraph *chart = Chart;
+    const int reading = NthReading(*record->Locked()->Timeline(), 9);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "under way" : "due");
+        {
+            const TUpdateBracket updates(*record->Editable());
+            record->Editable()->Timeline()->getReading(reading)->setValue(ortPEF, started ? 333 : 444);
+        }
+        if (started)
+            QApplication::processEvents();
+        for (TfCurrentSerialSpirometryRecordMDI *window :
+             std::initializer_list<TfCurrentSerialSpirometryRecordMDI *>{report, chart}) {
+            window->FinishRecalculation();
+            EXPECT_FALSE(window->RecalculationPending());
+            ExpectFreshFigures(window->Data(), *record, window->GetInterpretation());
+        }
+    }
+    Settle();
 }

@@ -20,7 +20,10 @@ TfCurrentSerialSpirometryRecordMDI::TfCurrentSerialSpirometryRecordMDI(QWidget *
             &TfCurrentSerialSpirometryRecordMDI::StateChanged);
 }
 
-TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI() = default;
+TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI()
+{
+    BackgroundCalculations().Cancel(*this);
+}
 
 TSpirometryRecord *TfCurrentSerialSpirometryRecordMDI::RecordE() const
 {
@@ -35,6 +38,29 @@ const TSpirometryRecordReadOnly *TfCurrentSerialSpirometryRecordMDI::RecordL() c
 const TCalculateTelvo2bScore *TfCurrentSerialSpirometryRecordMDI::Data() const
 {
     return FData ? FData->Data.get() : nullptr;
+}
+
+const TSpirometryRecordContainer *TfCurrentSerialSpirometryRecordMDI::ShownRecord() const
+{
+    return FData && FData->Record ? FData->Record.get() : FPatient;
+}
+
+const TSpirometryRecordReadOnly *TfCurrentSerialSpirometryRecordMDI::ShownRecordL() const
+{
+    const TSpirometryRecordContainer *record = ShownRecord();
+    return record ? record->Locked() : nullptr;
+}
+
+bool TfCurrentSerialSpirometryRecordMDI::CalculationUnderWay() const
+{
+    return BackgroundCalculations().Pending(*this);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::FinishRecalculation()
+{
+    if (FRecheckPending && !FClosing && FPatient)
+        RecordChangedRecheck();
+    BackgroundCalculations().Finish(*this);
 }
 
 void TfCurrentSerialSpirometryRecordMDI::SetSerialSpirometryRecord(TSpirometryRecordContainer *record)
@@ -52,6 +78,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
         FBridge->deleteLater();
         FBridge = nullptr;
     }
+    BackgroundCalculations().Cancel(*this);
     DropCalculations();
     FPatient = record;
     RequestShowMessage();
@@ -70,7 +97,10 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
 
 void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
 {
-    DropCalculations();
+    // A background calculation's figures are of its own copy: they stay shown until the next arrive.
+    BackgroundCalculations().Cancel(*this);
+    if (!CalculatesInBackground())
+        DropCalculations();
     FRecheckPending = true;
 }
 
@@ -88,6 +118,7 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
 {
+    BackgroundCalculations().Cancel(*this);
     DropCalculations();
     FPatient = nullptr;
     FRecheckPending = false;
@@ -139,6 +170,8 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
     FRecheckPending = false;
     FShowMessage = true;
     Recalculate();
+    if (CalculationUnderWay())
+        return;
     AfterRecalculate();
     ShowRecordProblems(false);
 }
@@ -147,8 +180,47 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
 {
     if (!FPatient)
         return;
-    FData = SharedCalculations().Calculate(*FPatient, GetInterpretation());
-    FChecks.Run(*FPatient->Locked(), GetInterpretation(), *FData);
+    if (!CalculatesInBackground()) {
+        SetCalculation(SharedCalculations().Calculate(*FPatient, GetInterpretation()));
+        return;
+    }
+    const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
+    std::vector<const TInterpretationReadOnly *> settings{&GetInterpretation()};
+    for (const auto &asked : more)
+        settings.push_back(asked->Locked());
+    BackgroundCalculations().Request(*this, *FPatient, settings, [this](const TBackgroundResult &result) {
+        CalculationArrived(result.front());
+    });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::CalculateInBackground(
+    std::shared_ptr<const TSpirometryRecordContainer> record, const TInterpretationReadOnly &settings)
+{
+    const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
+    std::vector<const TInterpretationReadOnly *> asked{&settings};
+    for (const auto &other : more)
+        asked.push_back(other->Locked());
+    BackgroundCalculations().Request(
+        *this, std::move(record), asked,
+        [this](const TBackgroundResult &result) { CalculationArrived(result.front()); });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::CalculationArrived(
+    std::shared_ptr<const TSharedCalculation> calculation)
+{
+    if (FClosing || !FPatient)
+        return;
+    // What the window draws refers to the last figures until AfterRecalculate gives it the new.
+    const std::shared_ptr<const TSharedCalculation> previous = FData;
+    SetCalculation(std::move(calculation));
+    AfterRecalculate();
+    ShowRecordProblems(false);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::SetCalculation(std::shared_ptr<const TSharedCalculation> calculation)
+{
+    FData = std::move(calculation);
+    FChecks.Run(*ShownRecordL(), *FData->Settings.Locked(), *FData);
     FChecks.FAllOk = AllChecksPass();
 }
 
