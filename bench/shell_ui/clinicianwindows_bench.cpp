@@ -117,11 +117,26 @@ int FirstReading(const TSpirometryRecordContainer &record)
     return reading;
 }
 
+// The data sheet alone, and the data sheet opened before the report and the chart, as the main window
+// opens it on a record: the first calculation asked for after a change is then the sheet's.
+const std::vector<TWindowMaker> &SheetAlone()
+{
+    static const std::vector<TWindowMaker> makers = {[] { return new TfMDE; }};
+    return makers;
+}
+
+const std::vector<TWindowMaker> &SheetFirst()
+{
+    static const std::vector<TWindowMaker> makers = {
+        [] { return new TfMDE; }, [] { return new TfTelvoReport; }, [] { return new TMaxMinMeanGraph; }};
+    return makers;
+}
+
 // Argument: days of the record.
-void OneChangeReportSheetAndChart(benchmark::State &state)
+void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMaker> &makers)
 {
     const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
-    const TOpenWindows windows(*record, ThreeWindows());
+    const TOpenWindows windows(*record, makers);
     const int reading = FirstReading(*record);
     TSpirometryRecord &editable = *record->Editable();
     const int before = SharedCalculations().CalculationCount();
@@ -177,6 +192,21 @@ void CopyAndFreeTheRecord(benchmark::State &state)
     }
 }
 
+void OneChangeReportSheetAndChart(benchmark::State &state)
+{
+    OneChangeWithWindows(state, ThreeWindows());
+}
+
+void OneChangeSheetReportAndChart(benchmark::State &state)
+{
+    OneChangeWithWindows(state, SheetFirst());
+}
+
+void OneChangeSheetAlone(benchmark::State &state)
+{
+    OneChangeWithWindows(state, SheetAlone());
+}
+
 // Argument: days of the record.
 void OpenReportSheetAndChart(benchmark::State &state)
 {
@@ -215,5 +245,7 @@ BENCHMARK(KeystrokeHeldReportSheetAndChart)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyAndFreeTheRecord)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneChangeSheetReportAndChart)->Arg(1999)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneChangeSheetAlone)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakMemorySevenWindows)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,6 +5,8 @@
 #include "record/uobjects_customtimelines.h"
 #include "record/uobjects_timelineitems.h"
 
+#include <cmath>
+
 TCalculateTelvo2bScore::TCalculateTelvo2bScore()
     : FInterpreter(std::make_unique<TInterpreter>()), FQuality(std::make_unique<TTelvoQuality>()),
       FSuspectPatterns(std::make_unique<TTelvoSuspectPatternAnalysis>()),
@@ -25,9 +27,10 @@ TCalculateTelvo2bScore::~TCalculateTelvo2bScore()
 
 std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &record,
                                                         const TInterpretationReadOnly &settings,
-                                                        IProcessUserMessage &sink)
+                                                        IProcessUserMessage &sink, TCalculationExtent extent)
 {
     auto calculation = std::make_unique<TCalculateTelvo2bScore>();
+    calculation->FExtent = extent;
     const TInterpreterRecord parts = InterpreterRecordOf(record);
     calculation->FInterpreter->setInterpretation(settings, parts);
     calculation->Calculate(parts, &sink);
@@ -96,16 +99,24 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
             error = QString::fromLocal8Bit(e.what());
         }
     };
-    attempt([this] {
+    bool outliersOnly = false;
+    attempt([&] {
         // Once, here, for the walk and for every reader of the days after it (the data sheet).
         PseudoDays()->SyncLinearList();
-        Reset();
-        Walk();
+        outliersOnly = FExtent == TCalculationExtent::ItemsAndOutliers && OutliersWalkSuffices();
+        if (outliersOnly) {
+            WalkOutliers();
+        } else {
+            Reset();
+            Walk();
+        }
         FDataValid = true;
     });
     // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
     // calculation that did not finish is never valid.
-    attempt([this] { Finalise(); });
+    if (!outliersOnly)
+        attempt([this] { Finalise(); });
+    FExtent = outliersOnly ? TCalculationExtent::ItemsAndOutliers : TCalculationExtent::Everything;
     FWalkItems = {};
     FDayStarts = {};
     FWalkDays = {};
@@ -144,6 +155,48 @@ void TCalculateTelvo2bScore::Reset()
     FAverageHour.Editable()->Initialise(FNumberOfCustoms);
     FAverageHourNoWakeReadings.Editable()->Initialise(FNumberOfCustoms);
     FAverageHourFromWake.Editable()->Initialise();
+}
+
+bool TCalculateTelvo2bScore::OutliersWalkSuffices() const
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    const auto type = static_cast<int>(days.ReadingType());
+    if (type < 0 || type >= ReadingTypeCount)
+        return false;
+    for (const TSpirometryItemReadOnly *item : days.Linearlist()) {
+        switch (item->ItemType()) {
+        case oeInterpretedReading:
+            if (!std::isfinite(item->AsInterpretedReading()->Reading()))
+                return false;
+            break;
+        case oeCustom: {
+            const auto *custom = dynamic_cast<const TSpirometryCustomReadOnly *>(item);
+            if (!custom || custom->CustomIndex() < 0 || custom->CustomIndex() >= FNumberOfCustoms ||
+                !std::isfinite(custom->Value()))
+                return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void TCalculateTelvo2bScore::WalkOutliers()
+{
+    // As Reset leaves them, for a record without pseudo-days.
+    FXYAnalysis.Editable()->Initialise();
+    FXYAnalysis.Editable()->Finalise();
+    FExtremeValues->Clear();
+    if (PseudoDays()->Count() == 0)
+        return;
+    GatherWalkItems();
+    FeedRecordLine();
+    // In the walk's order, as FeedReading checks them.
+    for (const TWalkItem &item : FWalkItems)
+        if (item.Type == oeInterpretedReading && item.Value != 0)
+            FExtremeValues->CheckReading(item.Value, *item.Reading);
 }
 
 void TCalculateTelvo2bScore::GatherWalkItems()

@@ -37,12 +37,27 @@ class IProcessUserMessage;
 class TCustomTimelineListReadOnly;
 class TCalculateTelvo2bScore;
 
+// How much of a calculation its reader reads. The data sheet shows the pseudo-days' items and the
+// outlying readings and checks the calculation's validity, its messages and its interpreter: it never
+// reads a score or an average, which cost most of a calculation.
+enum class TCalculationExtent
+{
+    Everything,
+    // The interpreter, the pseudo-days, DataValid, the record's line (XYAnalysis) and the outlying
+    // readings; every other figure stays empty. DataValid and the messages are those of the whole
+    // calculation: pseudo-days whose walk could fail on what the walk alone reads (a custom value of a
+    // timeline the record lacks, a reading type the system does not know, a value that is not a
+    // finite number) are calculated whole.
+    ItemsAndOutliers,
+};
+
 // Interprets the record with the settings (weakened where the record cannot support them) and runs
-// every calculation on it. A calculation that fails tells the sink and answers a calculation that is not
-// DataValid, whose figures must not be shown; an interpretation that fails raises.
-std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &record,
-                                                        const TInterpretationReadOnly &settings,
-                                                        IProcessUserMessage &sink);
+// every calculation on it, or as much as the extent asks. A calculation that fails tells the sink and
+// answers a calculation that is not DataValid, whose figures must not be shown; an interpretation that
+// fails raises.
+std::unique_ptr<TCalculateTelvo2bScore>
+CalculateRecord(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+                IProcessUserMessage &sink, TCalculationExtent extent = TCalculationExtent::Everything);
 // The calculation of the record with settings that interpret it alike (InterpretAlike) with those of a
 // calculation made already: that calculation's figures and pseudo-days, shared (kept alive) and not made
 // again, seen through an interpreter of the settings' own (as weakened for the record).
@@ -78,6 +93,8 @@ public:
 
     // The interpreter of a calculated record, with the settings as it weakened them.
     const TInterpreter *Interpreter() const { return FInterpreter.get(); }
+    // What the calculation holds; a calculation alike another holds what that one holds.
+    TCalculationExtent Extent() const { return Figures().FExtent; }
     // The days' linear lists are in step with the days in a calculation that is DataValid.
     const TPseudoDayListReadOnly *PseudoDays() const { return Figures().FPseudoDayList.Locked(); }
     // True after a run in which nothing raised; a failed run never reports its figures as valid.
@@ -134,7 +151,7 @@ public:
 private:
     friend std::unique_ptr<TCalculateTelvo2bScore> CalculateRecord(const TSpirometryRecordReadOnly &,
                                                                    const TInterpretationReadOnly &,
-                                                                   IProcessUserMessage &);
+                                                                   IProcessUserMessage &, TCalculationExtent);
     friend std::unique_ptr<TCalculateTelvo2bScore>
     CalculateRecordAlike(std::shared_ptr<const TCalculateTelvo2bScore>, const TSpirometryRecordReadOnly &,
                          const TInterpretationReadOnly &);
@@ -171,6 +188,11 @@ private:
     };
     void Reset();
     void Walk();
+    // Whether the walk can raise on nothing that the outliers' walk does not read too: then the
+    // outliers' walk fails exactly when the whole walk would.
+    bool OutliersWalkSuffices() const;
+    // The record's line and the outlying readings alone, as the whole walk makes them.
+    void WalkOutliers();
     // Gathers the pseudo-days' items in order, as their linear list holds them, and where each day
     // starts: all of them or, should that raise, none.
     void GatherWalkItems();
@@ -212,6 +234,7 @@ private:
     // What a reading is multiplied by for its digits, by the pseudo-days' reading type: looked up at
     // a walk's first reading.
     std::optional<float> FDigitsMultiplier;
+    TCalculationExtent FExtent = TCalculationExtent::Everything;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
     bool FDataValid = false;

@@ -3,6 +3,7 @@
 #include "shell/uusermessageaddtostringlist.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -28,6 +29,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// A calculation of a long record is tens of thousands of objects, and freeing them costs a few
+// milliseconds: the last holder lets go of it when its record changes, on the path of the edit that
+// replaced it. A thread of the pool frees it instead, after the work queued before it. Freeing a
+// calculation never reaches its record's items (they may be gone already), so the record may change or
+// close meanwhile. A calculation of a year or less is freed at once: handing it over costs more than
+// freeing it.
+constexpr int DaysFreedAtOnce = 366;
+
+std::shared_ptr<TSharedCalculation> NewCalculation()
+{
+    return {new TSharedCalculation, [](TSharedCalculation *calculation) {
+                const TCalculateTelvo2bScore *data = calculation->Data.get();
+                const bool large =
+                    data && data->PseudoDays() && data->PseudoDays()->Count() > DaysFreedAtOnce;
+                QThreadPool *pool = large ? QThreadPool::globalInstance() : nullptr;
+                // The copy a background calculation ran on goes here, not on the pool: its end tells
+                // the caches, which only this thread may touch.
+                calculation->Record.reset();
+                if (pool)
+                    pool->start([calculation] { delete calculation; }, -1);
+                else
+                    delete calculation;
+            }};
+}
+
+// Whether a calculation of the extent holds what a caller of the other extent reads.
+bool Serves(TCalculationExtent extent, TCalculationExtent asked)
+{
+    return extent == TCalculationExtent::Everything || extent == asked;
+}
+
+} // namespace
+
 TSharedCalculations::TRecordCalculations &TSharedCalculations::Watch(const TSpirometryRecordContainer &record)
 {
     auto found = FRecords.find(&record);
@@ -41,16 +77,25 @@ TSharedCalculations::TRecordCalculations &TSharedCalculations::Watch(const TSpir
 
 std::shared_ptr<const TSharedCalculation>
 TSharedCalculations::Calculate(const TSpirometryRecordContainer &record,
-                               const TInterpretationReadOnly &settings)
+                               const TInterpretationReadOnly &settings, TCalculationExtent extent)
 {
     // Inside an open bracket the record has changed without saying so yet: nothing is shared then.
     if (record.Locked()->Updating())
-        return Run(record, settings);
-    std::vector<std::weak_ptr<const TSharedCalculation>> &calculations = Watch(record).Calculations;
+        return Run(record, settings, extent);
+    TRecordCalculations &known = Watch(record);
+    if (extent == TCalculationExtent::Everything) {
+        if (!AskedWhole(known.Whole, *record.Locked(), settings)) {
+            known.Whole.push_back(std::make_unique<TInterpretationContainer>());
+            known.Whole.back()->Editable()->Copy(settings);
+        }
+    } else if (AskedWhole(known.WholeBefore, *record.Locked(), settings)) {
+        extent = TCalculationExtent::Everything;
+    }
+    std::vector<std::weak_ptr<const TSharedCalculation>> &calculations = known.Calculations;
     std::shared_ptr<const TSharedCalculation> alike;
     for (const auto &watched : calculations) {
         std::shared_ptr<const TSharedCalculation> calculation = watched.lock();
-        if (!calculation)
+        if (!calculation || !Serves(calculation->Extent, extent))
             continue;
         if (calculation->Settings.Locked()->EqualTo(settings))
             return calculation;
@@ -59,7 +104,7 @@ TSharedCalculations::Calculate(const TSpirometryRecordContainer &record,
             alike = calculation;
     }
     std::shared_ptr<const TSharedCalculation> calculation =
-        alike ? Share(alike, record, settings) : Run(record, settings);
+        alike ? Share(alike, record, settings) : Run(record, settings, extent);
     calculations.push_back(calculation);
     return calculation;
 }
@@ -71,14 +116,16 @@ void TSharedCalculations::Adopt(const TSpirometryRecordContainer &record,
 }
 
 std::shared_ptr<TSharedCalculation> TSharedCalculations::Run(const TSpirometryRecordContainer &record,
-                                                             const TInterpretationReadOnly &settings)
+                                                             const TInterpretationReadOnly &settings,
+                                                             TCalculationExtent extent)
 {
-    auto calculation = std::make_shared<TSharedCalculation>();
+    auto calculation = NewCalculation();
     calculation->Settings.Editable()->Copy(settings);
+    calculation->Extent = extent;
     ++FCalculationCount;
     TKeepingSink sink(*calculation);
     try {
-        calculation->Data = CalculateRecord(*record.Locked(), settings, sink);
+        calculation->Data = CalculateRecord(*record.Locked(), settings, sink, extent);
     } catch (const Exception &e) {
         calculation->Error = e.Message();
     } catch (const std::exception &e) {
@@ -93,14 +140,24 @@ std::shared_ptr<const TSharedCalculation>
 TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alike,
                            const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings)
 {
-    auto calculation = std::make_shared<TSharedCalculation>();
+    auto calculation = NewCalculation();
     calculation->Settings.Editable()->Copy(settings);
     // The same pseudo-days send the same messages.
     calculation->Messages = alike->Messages;
     calculation->Sent = alike->Sent;
+    calculation->Extent = alike->Extent;
     calculation->Data = CalculateRecordAlike({alike, alike->Data.get()}, *record.Locked(), settings);
     calculation->Record = alike->Record;
     return calculation;
+}
+
+bool TSharedCalculations::AskedWhole(const std::vector<std::unique_ptr<TInterpretationContainer>> &asked,
+                                     const TSpirometryRecordReadOnly &record,
+                                     const TInterpretationReadOnly &settings)
+{
+    return std::any_of(asked.begin(), asked.end(), [&](const auto &whole) {
+        return whole->Locked()->EqualTo(settings) || InterpretAlike(record, *whole->Locked(), settings);
+    });
 }
 
 void TSharedCalculations::RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change)
@@ -108,10 +165,18 @@ void TSharedCalculations::RecordChanged(TSpirometryRecordContainer *record, TRec
     const auto found = FRecords.find(record);
     if (found == FRecords.end())
         return;
-    if (change == cClosing)
+    if (change == cClosing) {
         FRecords.erase(found);
-    else
-        found->second.Calculations.clear();
+        return;
+    }
+    TRecordCalculations &known = found->second;
+    // Once windows have asked since the last change, what they asked is what the next round will ask;
+    // several changes before the windows ask again leave it as it was.
+    if (!known.Calculations.empty()) {
+        known.WholeBefore = std::move(known.Whole);
+        known.Whole.clear();
+    }
+    known.Calculations.clear();
 }
 
 TSharedCalculations &SharedCalculations()

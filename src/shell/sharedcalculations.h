@@ -52,15 +52,18 @@ struct TSharedCalculation
     // The copy of the record a background calculation ran on, which its readings point into; nullptr
     // for a calculation of the record itself.
     std::shared_ptr<const TSpirometryRecordContainer> Record;
+    // How much of the calculation was asked for; it serves any caller that asks for as much or less.
+    TCalculationExtent Extent = TCalculationExtent::Everything;
 };
 
 class TSharedCalculations : private ISerialSpirometryRecordClient
 {
 public:
-    // The calculation of the record with the settings: one shared with an earlier caller that asked the
-    // same since the record last changed, else a new one. Never raises.
-    std::shared_ptr<const TSharedCalculation> Calculate(const TSpirometryRecordContainer &record,
-                                                        const TInterpretationReadOnly &settings);
+    // The calculation of the record with the settings, of at least the extent: one shared with an
+    // earlier caller that asked the same since the record last changed, else a new one. Never raises.
+    std::shared_ptr<const TSharedCalculation>
+    Calculate(const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings,
+              TCalculationExtent extent = TCalculationExtent::Everything);
     // A calculation made elsewhere of a record (a background calculation of its copy), for later
     // callers to share.
     void Adopt(const TSpirometryRecordContainer &record,
@@ -70,14 +73,21 @@ public:
     // The calculation of the record with the settings, without sharing; any thread may call it for a
     // record no other thread changes.
     std::shared_ptr<TSharedCalculation> Run(const TSpirometryRecordContainer &record,
-                                            const TInterpretationReadOnly &settings);
+                                            const TInterpretationReadOnly &settings,
+                                            TCalculationExtent extent = TCalculationExtent::Everything);
 
 private:
     struct TRecordCalculations
     {
         TRecordSubscription Subscription;
         std::vector<std::weak_ptr<const TSharedCalculation>> Calculations;
+        // The settings of the whole calculations asked for since the record's last change, and before
+        // it: windows ask again after each change, in the order they were bound, so a caller that asks
+        // for part of what another reads whole takes the whole calculation, to be shared with that one.
+        std::vector<std::unique_ptr<TInterpretationContainer>> Whole, WholeBefore;
     };
+    static bool AskedWhole(const std::vector<std::unique_ptr<TInterpretationContainer>> &asked,
+                           const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings);
     void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override;
     TRecordCalculations &Watch(const TSpirometryRecordContainer &record);
     // The calculation of the settings made of one whose settings interpret the record alike: its figures,

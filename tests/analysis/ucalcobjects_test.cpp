@@ -304,6 +304,43 @@ TEST(CalculateTelvo2bScore, AFailedCalculationIsNotValid)
 
 // An interpretation that raises leaves the caller with the error, and with no calculation whose
 // figures could be passed off as this run's.
+// The data sheet's extent: the same pseudo-days, line and outlying readings as the whole calculation,
+// no scores; a walk that could fail on what it skips is walked whole, so that it fails as the whole one.
+TEST(CalculateTelvo2bScore, ItemsAndOutliersAloneAreThoseOfTheWholeCalculation)
+{
+    TRecordBuilder record;
+    ShiftWeeks(record, 80);
+    record.Reading(At(9, 13, 30), 950);
+    TRecordingSink sink;
+    const auto whole = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
+    const auto part =
+        CalculateRecord(record.View(), *record.Settings.Locked(), sink, TCalculationExtent::ItemsAndOutliers);
+    ASSERT_TRUE(whole->DataValid() && part->DataValid());
+    EXPECT_EQ(whole->Extent(), TCalculationExtent::Everything);
+    EXPECT_EQ(part->Extent(), TCalculationExtent::ItemsAndOutliers);
+    EXPECT_EQ(Shifts(*part->PseudoDays()), Shifts(*whole->PseudoDays()));
+    EXPECT_EQ(part->PseudoDays()->Linearlist().size(), whole->PseudoDays()->Linearlist().size());
+    EXPECT_EQ(part->XYAnalysis()->MeanY(), whole->XYAnalysis()->MeanY());
+    ASSERT_GT(whole->ExtremeValues()->Count(), 0);
+    ASSERT_EQ(part->ExtremeValues()->Count(), whole->ExtremeValues()->Count());
+    for (int i = 0; i < whole->ExtremeValues()->Count(); ++i)
+        EXPECT_EQ(part->ExtremeValues()->getByIndex(i)->SolarReading(),
+                  whole->ExtremeValues()->getByIndex(i)->SolarReading());
+    EXPECT_NE(whole->Utilities2(), 0);
+    EXPECT_EQ(part->Utilities2(), 0);
+    EXPECT_EQ(part->Complexes()->Count(), 0);
+
+    // A custom value of a timeline the record lacks fails the walk.
+    record.Custom(3, 4, At(2, 12, 5));
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("part"));
+    const auto failed = CalculateRecord(record.View(), *record.Settings.Locked(), messages,
+                                        TCalculationExtent::ItemsAndOutliers);
+    EXPECT_FALSE(failed->DataValid());
+    EXPECT_EQ(failed->Extent(), TCalculationExtent::Everything);
+    ASSERT_EQ(messages.UserMessages().size(), 1);
+    EXPECT_EQ(messages.UserMessages()[0].Caption(), QStringLiteral("Unexpected Calculation Error"));
+}
+
 TEST(CalculateTelvo2bScore, AnInterpretationThatRaisesLeavesNoValidFigures)
 {
     TRecordBuilder record;

@@ -1,6 +1,7 @@
 #include "shell/recordchecks.h"
 
 #include "foundation/uusermessagesuppress.h"
+#include "record/uobjects_customtimelines.h"
 #include "shell/sharedcalculations.h"
 #include "shell/uusermessageaddtostringlist.h"
 #include "shelltesting.h"
@@ -220,4 +221,188 @@ TEST(ProcessMessageInStrings, AppendsEachPartThatIsNotEmptyAfterThePrefix)
     sink.processUserMessage(QStringLiteral("Caption"), QStringLiteral("Text"), QStringLiteral("http://help"));
     sink.processUserMessage(QString(), QStringLiteral("Only text"), QString());
     EXPECT_EQ(lines, (QStringList{"kept", "> Caption", "> Text", "> http://help", "> Only text"}));
+}
+
+namespace {
+
+// What the data sheet reads of a calculation and of its checks, as text: two calculations the sheet
+// cannot tell apart give the same text.
+QString WhatTheSheetReads(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+                          const TSharedCalculation &calculation)
+{
+    QStringList lines;
+    lines << QStringLiteral("error %1").arg(calculation.Error) << calculation.Messages;
+    TRecordChecks checks;
+    checks.FCheckReadingRange = false;
+    checks.FCheckNumberOfDays = false;
+    checks.Run(record, settings, calculation);
+    lines << QStringLiteral("checks %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                 .arg(checks.FAnyData)
+                 .arg(checks.FValidEventOrder)
+                 .arg(checks.FDataValid)
+                 .arg(checks.FAllOk)
+                 .arg(checks.FInterpAsRequested)
+                 .arg(checks.FWakingReadingProblem)
+                 .arg(checks.FRestWakingReadingProblem)
+                 .arg(checks.FWorkWakingReadingProblem)
+                 .arg(checks.FAcceptableReadingRange)
+          << checks.DescribeProblems(false, false) << checks.DescribeProblems(true, true);
+    const TCalculateTelvo2bScore *data = calculation.Data.get();
+    if (!data)
+        return lines.join(QLatin1Char('\n'));
+    lines << data->Interpreter()->InterpretationReadOnly()->Description()
+          << QStringLiteral("line %1 %2")
+                 .arg(double(data->XYAnalysis()->MinY()))
+                 .arg(double(data->XYAnalysis()->MaxY()));
+    const TPseudoDayListReadOnly &days = *data->PseudoDays();
+    if (!data->DataValid())
+        days.SyncLinearList();
+    for (int d = 0; d < days.Count(); ++d) {
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        lines
+            << QStringLiteral("day %1 %2 %3").arg(day.StartDT()).arg(day.EndDT()).arg(day.Records()->Count());
+    }
+    const auto item = [](const TSpirometryItemReadOnly &each) {
+        const bool reading = each.ItemType() == oeInterpretedReading;
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(int(each.ItemType()))
+            .arg(each.DateTime(), 0, 'g', 17)
+            .arg(reading ? double(each.AsInterpretedReading()->Reading()) : 0.0)
+            .arg(quintptr(reading ? static_cast<const void *>(each.AsInterpretedReading()->SolarReading())
+                                  : static_cast<const void *>(&each)));
+    };
+    for (const TSpirometryItemReadOnly *each : days.Linearlist())
+        lines << item(*each);
+    const TTelvoExtremeReadings &extremes = *data->ExtremeValues();
+    lines << QStringLiteral("outliers %1 to %2")
+                 .arg(double(extremes.LowerReadingLimit()))
+                 .arg(double(extremes.UpperReadingLimit()));
+    for (int i = 0; i < extremes.Count(); ++i)
+        lines << item(*extremes.getByIndex(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The data sheet asks only for its items and the outlying readings; what it shows and the checks it runs
+// are those of the whole calculation, failures included.
+TEST(SharedCalculations, TheDataSheetsPartOfACalculationShowsAndChecksAsTheWholeOne)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TRecordBuilder &)> Make;
+        bool Fails = false;
+    };
+    const Case records[] = {
+        {"empty", [](TRecordBuilder &) {}},
+        {"weeks", [](TRecordBuilder &b) { b.Weeks(3); }},
+        {"outliers by hand",
+         [](TRecordBuilder &b) {
+             b.Weeks(2);
+             b.Reading(At(3, 13, 30), 900).Reading(At(5, 13, 30), 100);
+             b.Demographic().setLowerLimits(ortPEF, 300);
+             b.Demographic().setUpperLimits(ortPEF, 520);
+         }},
+        {"outliers by the readings",
+         [](TRecordBuilder &b) {
+             b.Days(10);
+             b.Reading(At(4, 13, 30), 900).Reading(At(6, 13, 30), 100);
+         }},
+        {"events out of order",
+         [](TRecordBuilder &b) {
+             b.Days(5);
+             b.Event(oeGoToBed, At(2, 5));
+         }},
+        {"excluded range and readings marked not OK",
+         [](TRecordBuilder &b) {
+             b.Weeks(2);
+             b.Comment(QStringLiteral("away"), At(3, 0), At(4, 23), true);
+             b.Timeline()
+                 .getReading(b.View().Timeline()->NextEvent(EventTypes({oeReading}), -1))
+                 ->setStatus(rcsNotOK);
+         }},
+        {"custom values of a timeline",
+         [](TRecordBuilder &b) {
+             b.Weeks(2);
+             auto timeline = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Cough"), 0, 10, 0);
+             b.Demographic().CustomTimelines()->Add(timeline);
+             b.Custom(0, 4, At(2, 12, 5)).Custom(0, 6, At(3, 12, 5));
+         }},
+        // The walk fails: the value belongs to no timeline of the record.
+        {"custom value without its timeline", [](TRecordBuilder &b) { b.Days(4).Custom(2, 4, At(1, 12, 5)); },
+         true},
+        {"readings only", [](TRecordBuilder &b) { b.Reading(At(0, 9), 400).Reading(At(3, 9), 420); }},
+        // The curves from waking then span years of two-hour bins.
+        {"waking typed years early", [](TRecordBuilder &b) { b.Days(4).Event(oeWakeUp, At(-3 * 365, 6)); }},
+    };
+    int outliers = 0;
+    for (const Case &c : records) {
+        TRecordBuilder builder;
+        c.Make(builder);
+        const TSpirometryRecordReadOnly &record = builder.View();
+        const TDemographicReadOnly &demographic = *record.Demographic();
+        std::vector<TInterpretationContainer> settings(6);
+        settings[0].Editable()->Copy(*demographic.SolarInterpretation());
+        settings[1].Editable()->Copy(*demographic.Interpretation());
+        settings[2].Editable()->Copy(*demographic.Interpretation());
+        settings[2].Editable()->setDay(true);
+        settings[3].Editable()->Copy(*demographic.SolarInterpretation());
+        settings[3].Editable()->setExcludeRanges(true);
+        settings[3].Editable()->setExcludeReadings(true);
+        settings[4].Editable()->Copy(*demographic.SolarInterpretation());
+        settings[4].Editable()->setReadingType(ortFEV1);
+        // The days the data sheet colours on request.
+        settings[5].Editable()->Copy(*demographic.SolarInterpretation());
+        settings[5].Editable()->setDay(true);
+        for (size_t s = 0; s < settings.size(); ++s) {
+            const TInterpretationReadOnly &asked = *settings[s].Locked();
+            // The sheet's part first: a whole calculation would serve it.
+            TSharedCalculations cache;
+            const auto part = cache.Calculate(builder.Record(), asked, TCalculationExtent::ItemsAndOutliers);
+            const auto whole = cache.Calculate(builder.Record(), asked);
+            ASSERT_NE(part, whole) << c.Name;
+            ASSERT_TRUE(part->Data && whole->Data) << c.Name;
+            EXPECT_EQ(whole->Data->Extent(), TCalculationExtent::Everything);
+            // A walk that fails is walked whole, so that it fails as the whole one does.
+            EXPECT_EQ(whole->Data->DataValid(), !c.Fails) << c.Name;
+            EXPECT_EQ(part->Data->Extent(),
+                      c.Fails ? TCalculationExtent::Everything : TCalculationExtent::ItemsAndOutliers)
+                << c.Name;
+            outliers += whole->Data->ExtremeValues()->Count();
+            EXPECT_EQ(WhatTheSheetReads(record, asked, *part), WhatTheSheetReads(record, asked, *whole))
+                << c.Name << ", settings " << s;
+        }
+    }
+    EXPECT_GT(outliers, 0);
+}
+
+// A calculation serves callers that ask for as much or less, never one that asks for more.
+TEST(SharedCalculations, ACalculationOfPartServesNoCallerThatReadsEverything)
+{
+    TRecordBuilder builder;
+    builder.Days(3);
+    auto record = builder.Build();
+    const TInterpretationReadOnly &settings = *record->Locked()->Demographic()->SolarInterpretation();
+    TSharedCalculations cache;
+    const auto part = cache.Calculate(*record, settings, TCalculationExtent::ItemsAndOutliers);
+    ASSERT_TRUE(part->Data && part->Data->DataValid());
+    EXPECT_EQ(part->Data->Extent(), TCalculationExtent::ItemsAndOutliers);
+    const auto whole = cache.Calculate(*record, settings);
+    EXPECT_NE(whole, part);
+    EXPECT_EQ(whole->Data->Extent(), TCalculationExtent::Everything);
+    EXPECT_EQ(cache.Calculate(*record, settings, TCalculationExtent::ItemsAndOutliers), part);
+    EXPECT_EQ(cache.CalculationCount(), 2);
+    // After a change the first caller reads everything: its calculation serves the sheet too.
+    record->Editable()->AddEvent(oeMedication, At(1, 9));
+    const auto afterChange = cache.Calculate(*record, settings);
+    EXPECT_EQ(cache.Calculate(*record, settings, TCalculationExtent::ItemsAndOutliers), afterChange);
+    EXPECT_EQ(cache.CalculationCount(), 3);
+    // The sheet asking first after the next change takes the whole calculation the other caller will
+    // ask for again, so that one calculation serves both.
+    record->Editable()->AddEvent(oeMedication, At(2, 9));
+    const auto sheetFirst = cache.Calculate(*record, settings, TCalculationExtent::ItemsAndOutliers);
+    EXPECT_EQ(sheetFirst->Extent, TCalculationExtent::Everything);
+    EXPECT_EQ(cache.Calculate(*record, settings), sheetFirst);
+    EXPECT_EQ(cache.CalculationCount(), 4);
 }

@@ -181,7 +181,7 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
     if (!FPatient)
         return;
     if (!CalculatesInBackground()) {
-        SetCalculation(SharedCalculations().Calculate(*FPatient, GetInterpretation()));
+        SetCalculation(SharedCalculations().Calculate(*FPatient, GetInterpretation(), CalculationExtent()));
         return;
     }
     const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
@@ -222,6 +222,11 @@ void TfCurrentSerialSpirometryRecordMDI::SetCalculation(std::shared_ptr<const TS
     FData = std::move(calculation);
     FChecks.Run(*ShownRecordL(), *FData->Settings.Locked(), *FData);
     FChecks.FAllOk = AllChecksPass();
+}
+
+TCalculationExtent TfCurrentSerialSpirometryRecordMDI::CalculationExtent() const
+{
+    return TCalculationExtent::Everything;
 }
 
 const TInterpretationReadOnly &TfCurrentSerialSpirometryRecordMDI::GetInterpretation() const

@@ -21,6 +21,7 @@
 
 class TCalculateTelvo2bScore;
 class TJarnDateRangeList;
+enum class TCalculationExtent;
 class TRecordBridge;
 class TSpirometryRecord;
 class TSpirometryRecordContainer;
@@ -108,6 +109,8 @@ protected:
     // background: its arrival sets the calculation and runs the checks and AfterRecalculate.
     void CalculateInBackground(std::shared_ptr<const TSpirometryRecordContainer> record,
                                const TInterpretationReadOnly &settings);
+    // How much of the calculation the window reads: everything here.
+    virtual TCalculationExtent CalculationExtent() const;
     // Takes the calculation of the record and runs the checks.
     virtual void SetCalculation(std::shared_ptr<const TSharedCalculation> calculation);
     virtual bool AllChecksPass() const { return FChecks.AllChecksPass(); }

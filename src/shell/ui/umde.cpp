@@ -189,6 +189,11 @@ void TfMDE::Recalculate()
         StopEditing();
 }
 
+TCalculationExtent TfMDE::CalculationExtent() const
+{
+    return TCalculationExtent::ItemsAndOutliers;
+}
+
 void TfMDE::RecordChangedRecheck()
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RecordChangedRecheck();
@@ -288,8 +293,9 @@ const std::vector<TMDEDaySpan> &TfMDE::OverlayDays()
     settings.Editable()->setDay(true);
     TProcessMessageInPopup messages;
     try {
+        // The days alone are read: their scores would cost several times their interpretation.
         const std::unique_ptr<TCalculateTelvo2bScore> days =
-            CalculateRecord(record, *settings.Locked(), messages);
+            CalculateRecord(record, *settings.Locked(), messages, TCalculationExtent::ItemsAndOutliers);
         const TPseudoDayListReadOnly &list = *days->PseudoDays();
         for (int d = 0; d < list.Count(); ++d)
             FOverlayDays.push_back(

@@ -188,6 +188,8 @@ protected:
     // Binding: the record's solar settings, its timeline, its first day, editing undecided.
     void RequestShowMessage() override;
     void Recalculate() override;
+    // The week's items and the outlying readings: the sheet shows no score.
+    TCalculationExtent CalculationExtent() const override;
     void RecordChangedRecheck() override;
 
     void showEvent(QShowEvent *event) override;
