@@ -274,6 +274,7 @@ void TJarnList::ClearItems()
 {
     TList items;
     items.swap(*FList);
+    ++FReadOnlyBase->FChanges;
     for (TObject *item : items)
         Release(item);
 }
@@ -320,6 +321,7 @@ void TJarnList::AddItems(const std::vector<TJarnContainerListObject *> &items)
         CheckItemClass(first + static_cast<int>(i), items[i]);
     const TUpdateBracket updates(*this);
     const TEditBracket parent(FParentAccessListObject);
+    ++FReadOnlyBase->FChanges;
     if (AllowDuplicates()) {
         FList->insert(FList->end(), items.begin(), items.end());
         return;
@@ -336,6 +338,7 @@ void TJarnList::AddItems(std::vector<std::unique_ptr<TJarnContainerListObject>> 
     const TUpdateBracket updates(*this);
     const TEditBracket parent(FParentAccessListObject);
     const bool unique = !AllowDuplicates();
+    ++FReadOnlyBase->FChanges;
     for (std::unique_ptr<TJarnContainerListObject> &item : items) {
         CheckItemClass(Count(), item.get());
         if (unique &&
@@ -387,6 +390,7 @@ void TJarnList::Delete(int index)
     const TEditBracket parent(FParentAccessListObject);
     TObject *item = StoredAt(index);
     FList->erase(FList->begin() + index);
+    ++FReadOnlyBase->FChanges;
     Release(item);
     FNotifier.NotifyClients(lntDelete);
 }
@@ -418,6 +422,7 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
             AddItem(copy);
         } else {
             FList->push_back(source.StoredAt(i));
+            ++FReadOnlyBase->FChanges;
         }
     }
     setDuplicates(source.AllowDuplicates());
@@ -448,8 +453,10 @@ void TJarnList::SortWith(TListSortCompare compare)
     // bounds whatever the compare function answers.
     const auto before = [compare](const TObject *a, const TObject *b) { return compare(a, b) < 0; };
     // A list in order stays as it is: checked in one pass, as most lists are when sorted again.
-    if (!std::is_sorted(FList->begin(), FList->end(), before))
+    if (!std::is_sorted(FList->begin(), FList->end(), before)) {
+        ++FReadOnlyBase->FChanges;
         std::stable_sort(FList->begin(), FList->end(), before);
+    }
     FNotifier.NotifyClients(lntBatch);
 }
 
@@ -462,6 +469,8 @@ void TJarnList::Changed(TListNotificationType type)
 
 void TJarnList::NotifyChange(TListNotificationType type)
 {
+    // Every change of one item (an addition, a replacement, an edit) ends here, told or held.
+    ++FReadOnlyBase->FChanges;
     if (FNotifier.UpdateCount() == 0)
         Changed(type);
 }
@@ -582,6 +591,8 @@ void TJarnList::StartEditItem(TJarnAccessListObject *item)
 
 void TJarnList::EndEditItem(TJarnAccessListObject *item)
 {
+    // The item may have changed, whatever the close finds.
+    ++FReadOnlyBase->FChanges;
     --FEditableBase->FEditingUpdateCount;
     if (FEditableBase->FEditingUpdateCount > 0) {
         EndParentEdit();

@@ -321,6 +321,9 @@ public:
     bool FAllowDuplicates = true;
     bool FDuplicateExceptions = true;
     bool FSorted = false;
+    // Every change made to the items or their order through any view of the list counts one: what a
+    // view learnt of the items holds while the count stands.
+    uint64_t FChanges = 0;
 };
 
 // Editing base: the state of the one edit that may be open, and the item copy factory.
@@ -358,6 +361,7 @@ public:
     bool AllowDuplicates() const { return FReadOnlyBase->FAllowDuplicates; }
     bool DuplicateExceptions() const { return FReadOnlyBase->FDuplicateExceptions; }
     bool Sorted() const { return FReadOnlyBase->FSorted; }
+    uint64_t ChangeCount() const { return FReadOnlyBase->FChanges; }
 
     int IndexOfEqual(const TJarnAccessListObject *item, int firstIndex = 0) const;
     int IndexOfMatch(int firstIndex = 0) const;

@@ -36,7 +36,7 @@ bool ParseFile(pugi::xml_document &document, QByteArray &bytes, const QString &f
     // Asked before the parse, which changes the bytes.
     const bool plain = DocumentBytesPlainASCII(bytes);
     try {
-        nulsLeftOut = XMLDocumentInBytes(document, bytes);
+        nulsLeftOut = XMLDocumentInBytes(document, bytes, plain);
     } catch (const EInvalidXML &e) {
         throw EInvalidXML(QStringLiteral("%1: %2").arg(filename, e.Message()));
     }

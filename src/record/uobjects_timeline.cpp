@@ -200,27 +200,68 @@ private:
     int FReading = -1, FWakeUp = -1, FGoToBed = -1;
 };
 
-// Whether the list is in order as its sort leaves it (the check of std::is_sorted, pair by pair), finding
-// the tidy's pairs on the way; they are whole only for a list in order.
+// A list's items seen from the first on: whether each is in order after the one before as the sort
+// leaves them (the check of std::is_sorted, pair by pair), and the tidy's pairs found on the way, whole
+// only for a list in order.
+class TOrderSeen
+{
+public:
+    // Answers whether the items so far are in order; the items after one out of order are not looked at.
+    bool See(const TSpirometryContainer *item)
+    {
+        if (!FInOrder)
+            return false;
+        if (FBefore && ContainersInOrder(item, FBefore)) {
+            FInOrder = false;
+            return false;
+        }
+        FPairs.See(FCount++, item->ItemType());
+        FBefore = item;
+        return true;
+    }
+    // After the last item.
+    void End()
+    {
+        if (FInOrder)
+            FPairs.End();
+    }
+    bool InOrder() const { return FInOrder; }
+    TTidyPairs &Pairs() { return FPairs; }
+
+private:
+    TTidyPairs FPairs;
+    const TSpirometryContainer *FBefore = nullptr;
+    int FCount = 0;
+    bool FInOrder = true;
+};
+
+// Whether the list is in order as its sort leaves it, finding the tidy's pairs on the way.
 bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs &pairs)
 {
     // Nothing changes the list during the pass: its count is read once.
     const int count = list.Count();
-    const TSpirometryContainer *before = nullptr;
+    TOrderSeen order;
     for (int i = 0; i < count; ++i) {
         if (i + PrefetchAhead < count)
             PrefetchItem(list.getSpirometry(i + PrefetchAhead));
-        const TSpirometryContainer *item = list.getSpirometry(i);
-        if (before && ContainersInOrder(item, before))
+        if (!order.See(list.getSpirometry(i)))
             return false;
-        pairs.See(i, item->ItemType());
-        before = item;
     }
-    pairs.End();
+    order.End();
+    pairs = std::move(order.Pairs());
     return true;
 }
 
 } // namespace
+
+struct TSpirometryListElectronicMeter::TReadOrder
+{
+    TOrderSeen Seen;
+    // The list as the read left it; a read that did not end keeps nothing.
+    bool Kept = false;
+    uint64_t Changes = 0;
+    int Count = 0;
+};
 
 TelvoEventTypes EventTypes(std::initializer_list<TelvoEventType> types)
 {
@@ -597,6 +638,46 @@ void TSpirometryListElectronicMeter::AddCustom(int32_t CustomIndex, float Value,
     AddItem(item);
 }
 
+void TSpirometryListElectronicMeter::TReadOrderDelete::operator()(TReadOrder *order) const
+{
+    delete order;
+}
+
+void TSpirometryListElectronicMeter::StartReadOrder()
+{
+    FReadOrder.reset(Count() == 0 ? new TReadOrder : nullptr);
+}
+
+void TSpirometryListElectronicMeter::AddReadItems(
+    std::vector<std::unique_ptr<TJarnContainerListObject>> &items)
+{
+    const int first = Count();
+    AddItems(items);
+    if (!FReadOrder)
+        return;
+    // Seen as they were added, while they are still in the cache.
+    for (int i = first; i < Count(); ++i)
+        FReadOrder->Seen.See(getSpirometry(i));
+}
+
+void TSpirometryListElectronicMeter::KeepReadOrder()
+{
+    if (!FReadOrder)
+        return;
+    FReadOrder->Seen.End();
+    FReadOrder->Kept = true;
+    FReadOrder->Changes = ChangeCount();
+    FReadOrder->Count = Count();
+}
+
+TSpirometryListElectronicMeter::TReadOrderPtr TSpirometryListElectronicMeter::TakeReadOrder()
+{
+    TReadOrderPtr order = std::move(FReadOrder);
+    if (order && (!order->Kept || order->Changes != ChangeCount() || order->Count != Count()))
+        order.reset();
+    return order;
+}
+
 void TSpirometryListElectronicMeter::DoSort()
 {
     Queries().ForgetEventOrder();
@@ -615,7 +696,14 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     // The pass that checks the order also finds the tidy's pairs: each item is reached once, where
     // the items of a long timeline are spread over megabytes.
     TTidyPairs pairs;
-    const bool inOrder = held && InOrderFindingPairs(*this, pairs);
+    bool inOrder = false;
+    if (const TReadOrderPtr read = TakeReadOrder(); read && held) {
+        // A read has just seen the order of every item, as they came.
+        inOrder = read->Seen.InOrder();
+        pairs = std::move(read->Seen.Pairs());
+    } else {
+        inOrder = held && InOrderFindingPairs(*this, pairs);
+    }
     // In order with nothing to tidy (every list of interpreted readings): nothing moves.
     if (inOrder && pairs.Empty()) {
         FNotifier.NotifyClients(type);

@@ -14,6 +14,8 @@
 #include <bitset>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 // A set of item kinds; bit n is kind n.
 using TelvoEventTypes = std::bitset<16>;
@@ -210,6 +212,26 @@ protected:
     }
 
 private:
+    // What a read into the empty list saw of its items' order as it added them, while they were at
+    // hand: the close of the read's bracket then needs no pass of its own over tens of thousands of
+    // items. It holds while the list's count of changes stands where the read left it.
+    struct TReadOrder;
+    // Frees it where it is defined.
+    struct TReadOrderDelete
+    {
+        void operator()(TReadOrder *order) const;
+    };
+    using TReadOrderPtr = std::unique_ptr<TReadOrder, TReadOrderDelete>;
+    // A read into the empty list starts seeing the order; a read into a list that held items already
+    // leaves it to the close of its bracket.
+    void StartReadOrder();
+    // Adds the items read, as AddItems does, and lets the order see them.
+    void AddReadItems(std::vector<std::unique_ptr<TJarnContainerListObject>> &items);
+    // After the last item: the order holds from here on.
+    void KeepReadOrder();
+    // The kept order, when it still holds; taken out of the list either way.
+    TReadOrderPtr TakeReadOrder();
+
     // A reading in the same hour just before a wake-up (just after a go-to-bed) ends up after
     // waking (before bed), one minute from the marker. Answers whether anything moved.
     bool TidyWakeBedMarkers();
@@ -218,6 +240,7 @@ private:
     TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }
 
     TSpirometryListElectronicMeter *FPartner = nullptr;
+    TReadOrderPtr FReadOrder;
 };
 
 class TSpirometryList : public TSpirometryListElectronicMeter

@@ -36,15 +36,17 @@ TelvoEventType ItemKindOfElement(const char *name)
     return entry.Kind != oeNothing && SameNameBytes(name, entry.Name.constData()) ? entry.Kind : oeNothing;
 }
 
-// Reads the timeline's items into the list in the order read; an item that cannot be read or is dated
-// before 1900 is reported and left out. The items are added a few dozen at a time, while their memory
-// is still at hand (adding them attaches them); the last of them may be left in `read`.
-void ReadTimelineItems(TSpirometryListElectronicMeter &list, const pugi::xml_node &timeline,
-                       const TTimelineXMLNames &names, IProcessUserMessage &sink,
-                       std::vector<std::unique_ptr<TJarnContainerListObject>> &read)
+// Reads the timeline's items in the order read; an item that cannot be read or is dated before 1900 is
+// reported and left out. The items are handed to `add` a few dozen at a time, while their memory is
+// still at hand (adding them attaches them); the last of them may be left in `read`.
+template <typename TAdd>
+void ReadTimelineItems(const pugi::xml_node &timeline, const TTimelineXMLNames &names,
+                       IProcessUserMessage &sink,
+                       std::vector<std::unique_ptr<TJarnContainerListObject>> &read, const TAdd &add)
 {
     constexpr size_t ItemsAddedTogether = 64;
     int i = 0;
+    TNodePrefetch prefetch;
     // A null node's type ends the walk: one question to each child where two were asked.
     for (pugi::xml_node child = timeline.first_child();; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
@@ -52,6 +54,7 @@ void ReadTimelineItems(TSpirometryListElectronicMeter &list, const pugi::xml_nod
             break;
         if (type != pugi::node_element)
             continue;
+        prefetch.Reached(child);
         const int number = i++; // for a message; made a text only then
         std::unique_ptr<TSpirometryContainer> item;
         try {
@@ -73,7 +76,7 @@ void ReadTimelineItems(TSpirometryListElectronicMeter &list, const pugi::xml_nod
         }
         read.push_back(std::move(item));
         if (read.size() == ItemsAddedTogether) {
-            list.AddItems(read);
+            add(read);
             read.clear();
         }
     }
@@ -104,11 +107,16 @@ void TSpirometryListElectronicMeter::ReadFromXML(const pugi::xml_node &timeline,
     // item's read looks at the list. What was read before a failure that ends the read (a raising
     // sink) is added all the same, as it was then.
     std::vector<std::unique_ptr<TJarnContainerListObject>> read;
+    StartReadOrder();
+    const auto add = [this](std::vector<std::unique_ptr<TJarnContainerListObject>> &items) {
+        AddReadItems(items);
+    };
     try {
-        ReadTimelineItems(*this, timeline, names, sink, read);
+        ReadTimelineItems(timeline, names, sink, read, add);
     } catch (...) {
         AddItems(read);
         throw;
     }
-    AddItems(read);
+    add(read);
+    KeepReadOrder();
 }

@@ -535,16 +535,19 @@ bool IsTextNode(const pugi::xml_node &node)
 
 // The element's text when it is in one piece, as every writer leaves it, without a copy; null when a
 // comment or an element splits it, so that no piece is taken for the whole. Read for every value of a
-// record, so each node is asked as little as it can be: a null node's type ends the walk.
+// record, so each node is asked as little as it can be: a null node's type ends the walk. A document
+// parsed with its texts embedded holds an element's first piece of text as the element's own value.
 const char *TextInOnePiece(const pugi::xml_node &node)
 {
     pugi::xml_node child = node.first_child();
     pugi::xml_node_type type = child.type();
     // Only a node without children can be a text itself: values are nearly always asked of elements.
-    if (type == pugi::node_null)
-        return IsTextNode(node) ? node.value() : "";
-    const char *text = "";
-    bool found = false;
+    if (type == pugi::node_null) {
+        const pugi::xml_node_type own = node.type();
+        return own == pugi::node_element || IsTextType(own) ? node.value() : "";
+    }
+    const char *text = node.value();
+    bool found = *text != '\0';
     for (; type != pugi::node_null; child = child.next_sibling(), type = child.type()) {
         if (IsTextType(type)) {
             if (found)
@@ -563,7 +566,7 @@ QString ValueAsString(const pugi::xml_node &node)
     if (const char *text = TextInOnePiece(node))
         return QString::fromUtf8(text);
     // A save joins the pieces (the comment or empty element between them goes), so they are one text.
-    QByteArray text;
+    QByteArray text = node.value();
     for (const pugi::xml_node &child : node.children())
         if (IsTextNode(child))
             text += child.value();
@@ -788,7 +791,8 @@ namespace {
 
 bool IsEmptyElement(const pugi::xml_node &node)
 {
-    if (node.first_attribute())
+    // A text embedded in its element is its value.
+    if (node.first_attribute() || *node.value() != '\0')
         return false;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         const bool emptyText =
@@ -1140,12 +1144,14 @@ bool MayNestTooDeep(const pugi::xml_node &element, const char *name, int depth, 
     // Each element child is settled once its next element sibling, which ends it, is found.
     pugi::xml_node last;
     const char *lastName = nullptr;
+    TNodePrefetch prefetch;
     for (pugi::xml_node child = element.first_child();; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_null)
             break;
         if (type != pugi::node_element)
             continue;
+        prefetch.Reached(child);
         const char *childName = child.name();
         if (lastName && MayNestTooDeep(last, lastName, depth + 1, childName))
             return true;
@@ -1211,11 +1217,18 @@ bool NULReferenceAt(const char *p, const char *end, const char *&after)
     return CharacterReferenceAt(p, end, code, after) && code == 0;
 }
 
+// The first '&' from p on, or end; memchr passes over a record's megabytes many bytes at a time.
+const char *NextAmpersand(const char *p, const char *end)
+{
+    const void *found = std::memchr(p, '&', static_cast<size_t>(end - p));
+    return found ? static_cast<const char *>(found) : end;
+}
+
 bool HoldsNULReference(const QByteArray &bytes)
 {
     const char *end = bytes.constData() + bytes.size();
     const char *after = nullptr;
-    for (const char *p = std::find(bytes.constData(), end, '&'); p != end; p = std::find(p + 1, end, '&'))
+    for (const char *p = NextAmpersand(bytes.constData(), end); p != end; p = NextAmpersand(p + 1, end))
         if (NULReferenceAt(p, end, after))
             return true;
     return false;
@@ -1365,14 +1378,16 @@ QList<pugi::xml_node> XMLDocumentFromBytes(pugi::xml_document &document, const Q
     return LeaveOutNULMarks(document, mark);
 }
 
-QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes)
+QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes, bool plainASCII)
 {
     std::optional<QByteArray> converted = ConvertedToUTF8(bytes);
     if (converted)
         bytes = std::move(*converted);
-    const QByteArray mark = MarkNULReferences(bytes);
+    // Plain bytes hold no character reference at all: the megabytes of a record are not searched again.
+    const QByteArray mark = plainASCII ? QByteArray() : MarkNULReferences(bytes);
     CheckParsed(document,
-                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), XMLParseOptions,
+                document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()),
+                                             plainASCII ? XMLPlainParseOptions : XMLParseOptions,
                                              converted ? pugi::encoding_utf8 : pugi::encoding_auto));
     return LeaveOutNULMarks(document, mark);
 }

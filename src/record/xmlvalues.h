@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <span>
 
 // A number too large in magnitude for the single precision in which the record keeps its values.
@@ -75,6 +76,30 @@ template <size_t N> bool NameBytesAre(const char *name, const char (&literal)[N]
 }
 QString NodeName(const pugi::xml_node &node);
 
+// A walk over the many elements of a parsed record (a timeline's tens of thousands of items) reaches
+// nodes long out of the cache, one miss after another. The parser makes its nodes one after another, in
+// document order: the memory a little past a node holds the nodes the walk reaches next, and the walker
+// asks the processor for it ahead of time. Only the speed depends on that layout.
+class TNodePrefetch
+{
+public:
+    // Told each node the walk reaches, in document order.
+    void Reached(const pugi::xml_node &node)
+    {
+        const auto want = reinterpret_cast<uintptr_t>(node.internal_object()) + Distance;
+        // A walk that jumps (to another block of the parser's memory) starts asking afresh.
+        if (FNext == 0 || FNext > want || want - FNext > Distance)
+            FNext = want - LineSize;
+        for (; FNext < want; FNext += LineSize)
+            __builtin_prefetch(reinterpret_cast<const void *>(FNext));
+    }
+
+private:
+    static constexpr uintptr_t Distance = 2048;
+    static constexpr uintptr_t LineSize = 64;
+    uintptr_t FNext = 0;
+};
+
 // Element text in each form. The readers raise EConvertError on a malformed text.
 QString ValueAsString(const pugi::xml_node &node);
 // Whether ValueAsString would read exactly this text, seen without making a text when the element's
@@ -131,6 +156,11 @@ void RemoveEmptyElements(pugi::xml_node node);
 // Parsing keeps a text made only of blanks when it is an element's whole content, and keeps line
 // ends as written, so that every text reads back unchanged.
 constexpr unsigned XMLParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
+// The same with each element's first piece of text kept as the element's value rather than a node of
+// its own: a third fewer nodes to make and walk in a record. The values read above read such a document
+// as they read the other; the mending and leaving out of characters below work on text nodes only, so
+// only a document that needs neither (DocumentBytesPlainASCII) is parsed so.
+constexpr unsigned XMLPlainParseOptions = XMLParseOptions | pugi::parse_embed_pcdata;
 
 // The document as UTF-8 bytes behind the declaration (version 1.0, UTF-8): compact for files, or
 // readable with two blanks of indentation. Documents are built without a declaration of their own.
@@ -158,8 +188,10 @@ void CheckXMLDepth(const pugi::xml_document &document);
 // was left out of, for the reader to report with RemoveNonXMLCharacters.
 QList<pugi::xml_node> XMLDocumentFromBytes(pugi::xml_document &document, const QByteArray &bytes);
 // The same, parsed in the bytes themselves rather than in a copy (a record file is megabytes): the
-// parse changes them, and the document's texts stay in them, so they must outlive the document.
-QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes);
+// parse changes them, and the document's texts stay in them, so they must outlive the document. Bytes
+// that DocumentBytesPlainASCII found plain (plainASCII) are parsed with XMLPlainParseOptions.
+QList<pugi::xml_node> XMLDocumentInBytes(pugi::xml_document &document, QByteArray &bytes,
+                                         bool plainASCII = false);
 // The two halves of that, for a parse of UTF-8 (or ASCII-compatible) bytes of a reader's own: before the
 // parse each NUL reference in a text or an attribute's value is replaced by a mark that no text of the
 // bytes holds (answered; empty when there is no such reference); after it, the marks are taken out of the

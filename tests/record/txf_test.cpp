@@ -10,10 +10,15 @@
 #include "support/recordingsink.h"
 #include "support/scriptedanswers.h"
 
+#include "foundation/brackets.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +444,197 @@ TEST_F(TXFTest, RemoveIdentifiableNodesLeavesNoneInAnyCase)
     XMLDocumentFromBytes(empty, "<serialspirometryrecords/>");
     EXPECT_EQ(RaisedMessage([&] { TSpirometryRecordReadOnly::RemoveIdentifiableNodes(empty); }),
               "Invalid XML: serialspirometryrecord node missing.");
+}
+
+// A timeline item as the writer lays it out.
+QByteArray Item(const char *kind, const char *dateTime, const QByteArray &rest = {})
+{
+    return QByteArray("<") + kind + "><datetime>" + dateTime + "</datetime>" + rest + "</" + kind + ">";
+}
+
+QByteArray Reading(const char *dateTime, const char *pef, const QByteArray &rest = {})
+{
+    return Item("reading", dateTime,
+                QByteArray("<values><pef>") + pef + "</pef><fev1>3.5</fev1></values>" + rest);
+}
+
+// A day of every kind of item, in the order written: the time of day is added to the day's date.
+QByteArrayList Day(const QByteArray &date)
+{
+    const auto at = [&](const char *time) { return QByteArray(date + "T" + time + ".000Z"); };
+    return {Item("wakeup", at("06:00:00")),
+            Reading(at("06:10:00"), "500",
+                    "<comment><username>ann</username><comment>cold</comment><status>Checked and "
+                    "Suspect</status></comment>"),
+            Item("startwork", at("08:00:00"), "<exposure>Flour dust</exposure>"),
+            Reading(at("10:00:00"), "430", "<nblows>3</nblows>"),
+            Item("medication", at("12:00:00")),
+            Item("interpretedreading", at("13:00:00")),
+            Item("endwork", at("16:00:00")),
+            Item("custom", at("17:00:00"), "<name>Peak dose</name><value>2.5</value>"),
+            Item("discontinuity", at("18:00:00")),
+            Reading(at("20:10:00"), "505"),
+            Item("gotobed", at("23:00:00"))};
+}
+
+QByteArray Record(const QByteArrayList &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><serialspirometryrecords><serialspirometryrecord>"
+           "<version>2</version><demographic><firstname>Ann</firstname><interpretation><workexposures>"
+           "<workexposure><name>Unknown Exposure</name><included>true</included><colour>8421631</colour>"
+           "</workexposure><workexposure><name>Flour dust</name><included>true</included><colour>0</colour>"
+           "</workexposure></workexposures></interpretation><customtimelines><customtimeline><name>Peak dose"
+           "</name><min>0</min><max>10</max><colour>255</colour></customtimeline></customtimelines>"
+           "</demographic><timeline>" +
+           items.join() + "</timeline></serialspirometryrecord></serialspirometryrecords>";
+}
+
+// What a record read from the file says when saved again, and what the read reported.
+struct TReadResult
+{
+    QByteArray Saved;
+    QStringList Messages;
+};
+
+TReadResult Saved(TSpirometryRecordContainer &record, const QString &path, const TRecordingSink &sink)
+{
+    record.Editable()->setFilename(path);
+    record.Saveable()->SaveToXMLNoOverwriteCheck();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return {file.readAll(), sink.Messages};
+}
+
+// The record file read as a file is: with the texts of a plain file embedded in their elements and the
+// items' order seen as they are added.
+TReadResult ReadAsFile(const QByteArray &bytes, const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("read.txf"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    TRecordingSink sink;
+    TSpirometryRecordContainer record;
+    record.Editable()->setFilename(path);
+    record.Editable()->ReadFromTXF(sink);
+    return Saved(record, folder.filePath(QStringLiteral("file.txf")), sink);
+}
+
+// The same read the general way: parsed with a node for every text, and into a timeline that already
+// holds an item (a medication long after every other, taken out after the read), so that the close of
+// the read's bracket sorts and tidies by its own pass over the whole list.
+TReadResult ReadTheGeneralWay(const QByteArray &bytes, const QTemporaryDir &folder)
+{
+    TRecordingSink sink;
+    TSpirometryRecordContainer record;
+    TSpirometryList &timeline = *record.Editable()->Timeline();
+    timeline.AddEvent(oeMedication, EncodeDate(9000, 1, 1));
+    record.Editable()->ReadFromTXFString(QString::fromUtf8(bytes), sink, false);
+    EXPECT_EQ(timeline.getSpirometry(timeline.Count() - 1)->DateTime(), EncodeDate(9000, 1, 1));
+    timeline.Delete(timeline.Count() - 1);
+    record.Editable()->FinishLoad(sink);
+    return Saved(record, folder.filePath(QStringLiteral("general.txf")), sink);
+}
+
+TEST(TXFReadTest, AFileReadsAsTheGeneralReadReadsIt)
+{
+    QByteArrayList days = Day("2003-02-01") + Day("2003-02-02");
+    QByteArrayList reversed = days;
+    std::reverse(reversed.begin(), reversed.end());
+    // A reading in the hour before waking (one at half past), one in the hour after bed: the tidy moves
+    // the markers.
+    const QByteArrayList tidied = {
+        Reading("2003-02-03T05:30:00.000Z", "480"), Item("wakeup", "2003-02-03T05:45:00.000Z"),
+        Reading("2003-02-03T07:00:00.000Z", "490"), Item("gotobed", "2003-02-03T22:05:00.000Z"),
+        Reading("2003-02-03T22:40:00.000Z", "470"), Item("wakeup", "2003-02-04T06:00:00.000Z")};
+    // Items of one instant in the wrong order of kinds, and the same item twice.
+    const QByteArrayList sameInstant = {
+        Item("gotobed", "2003-02-05T22:00:00.000Z"), Item("endwork", "2003-02-05T22:00:00.000Z"),
+        Reading("2003-02-05T22:00:00.000Z", "450"),  Item("wakeup", "2003-02-05T22:00:00.000Z"),
+        Reading("2003-02-05T22:00:00.000Z", "450"),  Item("startwork", "2003-02-05T22:00:00.000Z")};
+    // Texts in every form the format allows, plain and not.
+    const QByteArrayList texts = {
+        Reading("2003-02-06T09:00:00.000Z", "455",
+                "<comment><comment>a &amp; b &lt;c&gt; &quot;d&apos;</comment></comment>"),
+        Reading("2003-02-06T10:00:00.000Z", "45<!-- split -->6",
+                "<comment><comment>x<![CDATA[<y>]]>z</comment><username>  </username></comment>"),
+        "<reading>stray text<datetime>2003-02-06T11:00:00.000Z</datetime><values><pef>457</pef></values>"
+        "</reading>",
+        "<reading><values><pef>458</pef></values><datetime>2003-02-06T12:00:00.000Z</datetime></reading>",
+        Item("startwork", "2003-02-06T13:00:00.000Z", "<exposure>FLOUR DUST</exposure>"),
+        Item("startwork", "2003-02-06T14:00:00.000Z", "<exposure>Sawdust</exposure>"),
+        Item("endwork", "2003-02-06T15:00:00.000Z")};
+    const QByteArrayList faults = {Reading("1899-12-30T09:00:00.000Z", "455"),
+                                   "<bogus><datetime>2003-02-07</datetime></bogus>",
+                                   Reading("2003-02-07T09:00:00.000Z", "abc"),
+                                   Item("reading", "2003-02-07T10:00:00.000Z"), Item("wakeup", "2003-02-07")};
+    QByteArrayList longRecord;
+    for (int day = 0; day < 300; ++day)
+        longRecord += Day(QString::asprintf("2004-%02d-%02d", day / 28 + 1, day % 28 + 1).toLatin1());
+    // One day's items at the end, after the days that follow it.
+    QByteArrayList dayOutOfPlace = longRecord.mid(11);
+    dayOutOfPlace += longRecord.mid(0, 11);
+
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"as written", Record(days)},
+        {"reversed", Record(reversed)},
+        {"tidied", Record(days + tidied)},
+        {"one instant, twice", Record(sameInstant + days)},
+        {"texts", Record(texts + days)},
+        {"not ASCII", Record(texts + days).replace("cold", "Zoë &#233; &#0; &#1;")},
+        {"faults", Record(days + faults)},
+        {"empty timeline", Record({})},
+        {"long", Record(longRecord)},
+        {"long, a day out of place", Record(dayOutOfPlace)},
+    };
+    const QTemporaryDir folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TReadResult file = ReadAsFile(c.Bytes, folder);
+        const TReadResult general = ReadTheGeneralWay(c.Bytes, folder);
+        EXPECT_EQ(file.Messages, general.Messages);
+        EXPECT_EQ(file.Saved, general.Saved);
+    }
+}
+
+TEST(TXFReadTest, AChangeAfterTheReadIsSortedAsAnyOther)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, Record(Day("2003-02-01")));
+    const struct
+    {
+        std::function<void(TSpirometryList &)> Change;
+        int Count;
+    } changes[] = {
+        // The first item moved after the last, through its own edit.
+        {[](TSpirometryList &timeline) { timeline.getSpirometry(0)->setDateTime(EncodeDate(2003, 2, 2)); },
+         11},
+        // An item added before the first.
+        {[](TSpirometryList &timeline) { timeline.AddEvent(oeMedication, EncodeDate(2003, 1, 31)); }, 12},
+    };
+    for (const auto &change : changes) {
+        TRecordingSink sink;
+        TSpirometryRecordContainer record;
+        {
+            // The read's own bracket closes inside this one, before the change.
+            const TUpdateBracket updates(*record.Editable());
+            record.Editable()->ReadFromTXF(document, sink, false);
+            change.Change(*record.Editable()->Timeline());
+        }
+        const TSpirometryListReadOnly &timeline = *record.Locked()->Timeline();
+        ASSERT_EQ(timeline.Count(), change.Count);
+        EXPECT_EQ(sink.Messages, QStringList());
+        for (int i = 1; i < timeline.Count(); ++i)
+            EXPECT_LE(
+                CompareTDFRecords(*timeline.getSpirometryReadOnly(i - 1), *timeline.getSpirometryReadOnly(i)),
+                0)
+                << i;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -251,6 +252,40 @@ TEST(XMLValueLookup, AValueSplitIntoPiecesIsReadWhole)
     // A piece read on its own is its text.
     EXPECT_EQ(ValueAsString(value("pef").first_child()), QStringLiteral("4"));
     EXPECT_EQ(ValueAsDateTime(value("when").first_child()), EncodeDate(2001, 3, 7));
+}
+
+// A plain file is parsed with each element's first piece of text kept in the element: every value reads
+// as it reads from the document with a node for every text.
+TEST(XMLValueLookup, AValueReadsTheSameWithItsTextInTheElement)
+{
+    const QByteArray bytes =
+        "<root><a>Bakery</a><b>Bakery<!--c-->s</b><c>4<x/>50</c><d/><e>  </e>"
+        "<f>a &amp; b &lt;c&gt;</f><g><![CDATA[<y>]]>z</g><h>1<![CDATA[2]]>3</h>"
+        "<i>2001-03-07T09:30:00.000Z</i><j><x/>7</j><k>8<x>9</x></k><l><!--c--></l></root>";
+    pugi::xml_document nodes, embedded;
+    XMLDocumentFromBytes(nodes, bytes);
+    QByteArray inPlace = bytes;
+    ASSERT_TRUE(DocumentBytesPlainASCII(inPlace));
+    XMLDocumentInBytes(embedded, inPlace, true);
+    const pugi::xml_node root = nodes.child("root");
+    const pugi::xml_node embeddedRoot = embedded.child("root");
+    // The form differs: the text is the element's value, not a node of its own.
+    EXPECT_EQ(std::string_view(embeddedRoot.child("a").value()), "Bakery");
+    EXPECT_FALSE(embeddedRoot.child("a").first_child());
+    for (const pugi::xml_node &node : root.children()) {
+        SCOPED_TRACE(node.name());
+        const pugi::xml_node other = embeddedRoot.child(node.name());
+        const QString text = ValueAsString(node);
+        EXPECT_EQ(ValueAsString(other), text);
+        EXPECT_EQ(ValueIsPlainText(other, text), ValueIsPlainText(node, text));
+    }
+    EXPECT_EQ(ValueAsString(embeddedRoot.child("h")), QStringLiteral("123"));
+    EXPECT_EQ(ValueAsSingle(embeddedRoot.child("c")), 450.0f);
+    EXPECT_EQ(ValueAsDateTime(embeddedRoot.child("i")), EncodeDateTime(2001, 3, 7, 9, 30, 0, 0));
+    // An element whose text is its value is not empty.
+    RemoveEmptyElements(embeddedRoot);
+    EXPECT_TRUE(embeddedRoot.child("a"));
+    EXPECT_FALSE(embeddedRoot.child("d"));
 }
 
 // A text seen equal without being read must be the text ValueAsString reads; any other answer is no.
