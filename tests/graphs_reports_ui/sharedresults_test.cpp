@@ -129,12 +129,16 @@ TEST_F(SharedResultsTest, AfterARunOfEditsEveryWindowsFiguresAreThoseOfAFreshCal
         }
         Settle();
         TProcessMessageSupress quiet;
-        for (const TfCurrentSerialSpirometryRecordMDI *window :
-             std::initializer_list<const TfCurrentSerialSpirometryRecordMDI *>{report, sheet, chart}) {
+        // The data sheet reads only its items and outlying readings of its calculation.
+        const std::pair<const TfCurrentSerialSpirometryRecordMDI *, TCalculationExtent> windows[] = {
+            {report, TCalculationExtent::Everything},
+            {sheet, TCalculationExtent::ItemsAndOutliers},
+            {chart, TCalculationExtent::Everything}};
+        for (const auto &[window, extent] : windows) {
             SCOPED_TRACE(window->windowTitle().toStdString());
             ASSERT_NE(window->Data(), nullptr);
             const std::unique_ptr<TCalculateTelvo2bScore> fresh =
-                CalculateRecord(*record->Locked(), window->GetInterpretation(), quiet);
+                CalculateRecord(*record->Locked(), window->GetInterpretation(), quiet, extent);
             ASSERT_TRUE(fresh->DataValid());
             EXPECT_EQ(Dump(*window->Data()), Dump(*fresh));
             EXPECT_EQ(LinearItems(*window->Data()->PseudoDays(), false),
