@@ -9,6 +9,7 @@
 
 #include "foundation/sysutils.h"
 #include "protocol/rochannel.h"
+#include "protocol/roexceptions.h"
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
 #include "record/uobjects_record.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <latch>
 #include <memory>
@@ -140,10 +142,20 @@ public:
         FChannel->setTargetURL(address);
     }
 
+    // Many users logging on at once from one address meet the server's bound on the log-on checks of one
+    // address: each is told to try again shortly, and does, as the program's user would.
     bool LogOn(const QString &email)
     {
-        std::unique_ptr<ttelvologininfo> info;
-        return FLogin.login(email, EncryptedLogonPassword(QStringLiteral("secret")), 2, info);
+        for (;;) {
+            try {
+                std::unique_ptr<ttelvologininfo> info;
+                return FLogin.login(email, EncryptedLogonPassword(QStringLiteral("secret")), 2, info);
+            } catch (const EROServerException &e) {
+                if (e.ErrorClass() != QLatin1String("EServerBusy"))
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     struct TSaved

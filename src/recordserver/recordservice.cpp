@@ -250,7 +250,7 @@ TROMessageContent BuildAnswer(const TROMessageContent &request, const TROOperati
 TRecordServerService::TRecordServerService(TRecordStore &store, TRecordServerSessions &sessions,
                                            bool registerOnLogon)
     : FStore(store), FSessions(sessions), FRegisterOnLogon(registerOnLogon),
-      FRecordReaders(std::max(2, QThread::idealThreadCount() / 2))
+      FRecordReaders(std::max(2, QThread::idealThreadCount() / 2)), FStores(store)
 {
 }
 
@@ -294,17 +294,15 @@ void TRecordServerService::Handle(const TROMessageContent &request, const QHostA
         return Login(request, *operation, peer, awaited, done);
     if (operation->Service == QLatin1String("servicetelvo") && IsSave(operation->Name))
         return Save(request, *operation, done);
-    TROMessageContent answer;
     try {
-        answer = AnswerOf(request, *operation, Dispatch(request, *operation));
+        Dispatch(request, *operation, done);
     } catch (const std::exception &) {
-        answer = FaultOfCurrentException(request);
+        done(FaultOfCurrentException(request));
     }
-    done(answer);
 }
 
-TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageContent &request,
-                                                              const TROOperationInfo &operation)
+void TRecordServerService::Dispatch(const TROMessageContent &request, const TROOperationInfo &operation,
+                                    const TAnswered &done)
 {
     const QString &name = operation.Name;
     if (operation.Service == QLatin1String("servicelogin")) {
@@ -312,40 +310,64 @@ TRecordServerService::TOutcome TRecordServerService::Dispatch(const TROMessageCo
             TOutcome outcome;
             outcome.ResultText =
                 QStringLiteral("Telvo stand-in record server %1").arg(QLatin1String(RecordServerVersion));
-            return outcome;
+            return done(AnswerOf(request, operation, outcome));
         }
-        return TOutcome::Fault(QStringLiteral("ENotSupported"),
-                               QStringLiteral("Operation not supported by this server"));
+        return done(AnswerOf(request, operation,
+                             TOutcome::Fault(QStringLiteral("ENotSupported"),
+                                             QStringLiteral("Operation not supported by this server"))));
     }
     const auto found = TelvoOperations().find(name);
     if (found == TelvoOperations().end() || !found->second)
-        return TOutcome::Fault(QStringLiteral("ENotSupported"),
-                               QStringLiteral("Operation not supported by this server"));
+        return done(AnswerOf(request, operation,
+                             TOutcome::Fault(QStringLiteral("ENotSupported"),
+                                             QStringLiteral("Operation not supported by this server"))));
+    // The sessions live on the event loop: the user is known before the work leaves it.
     const std::optional<int32_t> user = FSessions.Use(request.ClientID);
     if (!user)
-        return TOutcome::Fault(QStringLiteral("EROSessionNotFound"), QString());
-    return found->second(*this, *user, request);
+        return done(SessionNotFound(request));
+    const bool writes = name == QLatin1String("backupPersonalDetailsFile") ||
+                        name == QLatin1String("setPatientDataUnEncrypted");
+    OnStore(
+        writes ? TStorePool::TAccess::Write : TStorePool::TAccess::Read, request, operation,
+        [answer = found->second, userId = *user, request](TRecordStore &store) {
+            return answer(store, userId, request);
+        },
+        done);
+}
+
+void TRecordServerService::OnStore(TStorePool::TAccess access, const TROMessageContent &request,
+                                   const TROOperationInfo &operation,
+                                   std::function<TOutcome(TRecordStore &store)> work, const TAnswered &done)
+{
+    auto answer = std::make_shared<TROMessageContent>();
+    FStores.Run(
+        access,
+        [request, &operation, work = std::move(work), answer](TRecordStore &store) {
+            try {
+                *answer = AnswerOf(request, operation, work(store));
+            } catch (const std::exception &) {
+                *answer = FaultOfCurrentException(request);
+            }
+        },
+        [answer, done] { done(*answer); });
 }
 
 namespace {
 
 // An operation answered from its parameters alone.
-template <TRecordServerService::TOutcome (TRecordServerService::*Answer)(int32_t userId,
-                                                                         const TROValue &parameters)>
-TRecordServerService::TOutcome FromParameters(TRecordServerService &service, int32_t userId,
+template <TRecordServerService::TOutcome (*Answer)(TRecordStore &store, int32_t userId,
+                                                   const TROValue &parameters)>
+TRecordServerService::TOutcome FromParameters(TRecordStore &store, int32_t userId,
                                               const TROMessageContent &request)
 {
-    return (service.*Answer)(userId, request.Parameters);
+    return Answer(store, userId, request.Parameters);
 }
 
 } // namespace
 
 const std::map<QString, TRecordServerService::TOperation> &TRecordServerService::TelvoOperations()
 {
-    const TOperation search = [](TRecordServerService &service, int32_t userId,
-                                 const TROMessageContent &request) {
-        return service.Search(userId, request);
-    };
+    const TOperation search = &TRecordServerService::Search;
     static const std::map<QString, TOperation> operations = {
         // Answered through Save, off the event loop; listed here as operations the server has.
         {QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), nullptr},
@@ -363,8 +385,8 @@ const std::map<QString, TRecordServerService::TOperation> &TRecordServerService:
         {QStringLiteral("restorePersonalDetailsFile"),
          FromParameters<&TRecordServerService::RestorePersonalDetails>},
         {QStringLiteral("listPersonalDetailsFileBackupsForUser"),
-         [](TRecordServerService &service, int32_t userId, const TROMessageContent &) {
-             return service.ListBackups(userId);
+         [](TRecordStore &store, int32_t userId, const TROMessageContent &) {
+             return ListBackups(store, userId);
          }},
         {QStringLiteral("getPatientData"), FromParameters<&TRecordServerService::GetPatientData>},
         {QStringLiteral("setPatientDataUnEncrypted"), FromParameters<&TRecordServerService::SetPatientData>},
@@ -512,36 +534,40 @@ void TRecordServerService::Save(const TROMessageContent &request, const TROOpera
             }
         },
         [this, request, &operation, save, done] {
-            TROMessageContent answer;
+            std::optional<int32_t> user;
             try {
                 if (save->Error)
                     std::rethrow_exception(save->Error);
-                // The session is looked up when the record is stored: it may have ended meanwhile.
-                const std::optional<int32_t> user = FSessions.Use(request.ClientID);
-                answer = AnswerOf(request, operation,
-                                  !user ? TOutcome::Fault(QStringLiteral("EROSessionNotFound"), QString())
-                                  : !save->Refusal.isEmpty() ? TOutcome::Refused(save->Refusal)
-                                                             : StoreRecord(*user, *save));
+                // The session is looked up when the record is to be stored: it may have ended meanwhile.
+                user = FSessions.Use(request.ClientID);
+                if (!user)
+                    return done(SessionNotFound(request));
+                if (!save->Refusal.isEmpty())
+                    return done(AnswerOf(request, operation, TOutcome::Refused(save->Refusal)));
             } catch (const std::exception &) {
-                answer = FaultOfCurrentException(request);
+                return done(FaultOfCurrentException(request));
             }
-            done(answer);
+            OnStore(
+                TStorePool::TAccess::Write, request, operation,
+                [userId = *user, save](TRecordStore &store) { return StoreRecord(store, userId, *save); },
+                done);
         });
 }
 
-TRecordServerService::TOutcome TRecordServerService::StoreRecord(int32_t userId, TSave &save)
+TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &store, int32_t userId,
+                                                                 TSave &save)
 {
     TReceivedRecord &received = save.Received;
     int32_t recordId = received.RequestedRecordId();
     int32_t patientId = received.RequestedPatientId();
-    if (recordId != -1 && FStore.RecordOwner(recordId) != userId)
+    if (recordId != -1 && store.RecordOwner(recordId) != userId)
         return TOutcome::Refused(NotOnServerRecord);
-    if (patientId != -1 && !OwnsPatient(userId, patientId))
+    if (patientId != -1 && !OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
 
-    TRecordStore::TTransaction transaction(FStore);
+    TRecordStore::TTransaction transaction(store);
     if (patientId == -1)
-        patientId = FStore.AddPatient(userId);
+        patientId = store.AddPatient(userId);
     TRecordRow &row = save.Row;
     row.UserId = userId;
     row.PatientId = patientId;
@@ -550,13 +576,13 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(int32_t userId,
     // text is written once.
     const bool added = recordId == -1;
     if (added)
-        recordId = FStore.NextRecordId();
+        recordId = store.NextRecordId();
     row.Id = recordId;
     row.Txf = received.StoredText(recordId, patientId);
     if (added)
-        FStore.AddRecord(row);
+        store.AddRecord(row);
     else
-        FStore.UpdateRecord(row);
+        store.UpdateRecord(row);
     transaction.Commit();
 
     TOutcome outcome = TOutcome::Answer(TROValue::Integer(QStringLiteral("replacedrecordid"), recordId));
@@ -564,7 +590,8 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(int32_t userId,
     return outcome;
 }
 
-TRecordServerService::TOutcome TRecordServerService::Search(int32_t userId, const TROMessageContent &request)
+TRecordServerService::TOutcome TRecordServerService::Search(TRecordStore &store, int32_t userId,
+                                                            const TROMessageContent &request)
 {
     const QString &name = request.Operation;
     const TROValue &parameters = request.Parameters;
@@ -587,27 +614,28 @@ TRecordServerService::TOutcome TRecordServerService::Search(int32_t userId, cons
         matches = [agent](const TRecordRow &row) { return row.Agents.contains(agent); };
     }
     QList<TRecordRow> found;
-    for (const TRecordRow &row : FStore.RecordsOfUser(userId))
+    for (const TRecordRow &row : store.RecordsOfUser(userId))
         if (matches(row))
             found << row;
     return TOutcome::Answer(OpenFiles(found));
 }
 
-TRecordServerService::TOutcome TRecordServerService::GetRecord(int32_t userId, const TROValue &parameters)
+TRecordServerService::TOutcome TRecordServerService::GetRecord(TRecordStore &store, int32_t userId,
+                                                               const TROValue &parameters)
 {
-    const std::optional<TRecordRow> row = FStore.Record(IntegerParameter(parameters, "recordid"));
+    const std::optional<TRecordRow> row = store.Record(IntegerParameter(parameters, "recordid"));
     if (!row || row->UserId != userId)
         return TOutcome::Refused(NotOnServerRecord);
     return TOutcome::Answer(TROValue::Binary(QStringLiteral("txf"), row->Txf));
 }
 
-TRecordServerService::TOutcome TRecordServerService::GetPatientsLastRecord(int32_t userId,
-                                                                           const TROValue &parameters)
+TRecordServerService::TOutcome
+TRecordServerService::GetPatientsLastRecord(TRecordStore &store, int32_t userId, const TROValue &parameters)
 {
     const int32_t patientId = IntegerParameter(parameters, "internetpatientid");
-    if (!OwnsPatient(userId, patientId))
+    if (!OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
-    const QList<TRecordRow> rows = FStore.RecordsOfPatient(patientId, false);
+    const QList<TRecordRow> rows = store.RecordsOfPatient(patientId, false);
     if (rows.isEmpty())
         // The new-record wizard knows these words and stays quiet on them.
         return TOutcome::Refused(QStringLiteral("This patient has no records."));
@@ -616,12 +644,12 @@ TRecordServerService::TOutcome TRecordServerService::GetPatientsLastRecord(int32
         std::max_element(rows.begin(), rows.end(), [](const TRecordRow &a, const TRecordRow &b) {
             return std::tie(a.EndDate, a.StartDate, a.Id) < std::tie(b.EndDate, b.StartDate, b.Id);
         });
-    const std::optional<TRecordRow> row = FStore.Record(latest->Id);
+    const std::optional<TRecordRow> row = store.Record(latest->Id);
     return TOutcome::Answer(TROValue::Binary(QStringLiteral("txf"), row ? row->Txf : QByteArray()));
 }
 
-TRecordServerService::TOutcome TRecordServerService::BackupPersonalDetails(int32_t userId,
-                                                                           const TROValue &parameters)
+TRecordServerService::TOutcome
+TRecordServerService::BackupPersonalDetails(TRecordStore &store, int32_t userId, const TROValue &parameters)
 {
     const QString description = parameters.Required(QStringLiteral("description")).AsAnsiString();
     const std::optional<QByteArray> data = BinaryParameter(parameters, "mangledfile");
@@ -635,23 +663,23 @@ TRecordServerService::TOutcome TRecordServerService::BackupPersonalDetails(int32
     row.Date = Now();
     row.Description = description;
     row.Data = *data;
-    FStore.AddBackup(row);
+    store.AddBackup(row);
     return TOutcome();
 }
 
-TRecordServerService::TOutcome TRecordServerService::RestorePersonalDetails(int32_t userId,
-                                                                            const TROValue &parameters)
+TRecordServerService::TOutcome
+TRecordServerService::RestorePersonalDetails(TRecordStore &store, int32_t userId, const TROValue &parameters)
 {
-    const std::optional<TBackupRow> row = FStore.Backup(IntegerParameter(parameters, "backupid"));
+    const std::optional<TBackupRow> row = store.Backup(IntegerParameter(parameters, "backupid"));
     if (!row || row->UserId != userId)
         return TOutcome::Refused(NotOnServerBackup);
     return TOutcome::Answer(TROValue::Binary(QStringLiteral("mangledfile"), row->Data));
 }
 
-TRecordServerService::TOutcome TRecordServerService::ListBackups(int32_t userId)
+TRecordServerService::TOutcome TRecordServerService::ListBackups(TRecordStore &store, int32_t userId)
 {
     ttelvopersonaldetailsfilebackups backups;
-    for (const TBackupRow &row : FStore.BackupsOfUser(userId)) {
+    for (const TBackupRow &row : store.BackupsOfUser(userId)) {
         ttelvopersonaldetailsfilebackup *backup = backups.Add();
         backup->backupid = row.Id;
         backup->backupdate = row.Date;
@@ -660,21 +688,21 @@ TRecordServerService::TOutcome TRecordServerService::ListBackups(int32_t userId)
     return TOutcome::Answer(backups.ToValue(QStringLiteral("backups")));
 }
 
-TRecordServerService::TOutcome TRecordServerService::GetPatientData(int32_t userId,
+TRecordServerService::TOutcome TRecordServerService::GetPatientData(TRecordStore &store, int32_t userId,
                                                                     const TROValue &parameters)
 {
     const int32_t patientId = IntegerParameter(parameters, "internetpatientid");
-    if (!OwnsPatient(userId, patientId))
+    if (!OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
     QList<QByteArray> records;
-    for (const TRecordRow &row : FStore.RecordsOfPatient(patientId, true))
+    for (const TRecordRow &row : store.RecordsOfPatient(patientId, true))
         records << row.Txf;
     return TOutcome::Answer(
         TROValue::Binary(QStringLiteral("patientdata"),
-                         PatientDataAnswer(patientId, FStore.PatientDetails(patientId), records)));
+                         PatientDataAnswer(patientId, store.PatientDetails(patientId), records)));
 }
 
-TRecordServerService::TOutcome TRecordServerService::SetPatientData(int32_t userId,
+TRecordServerService::TOutcome TRecordServerService::SetPatientData(TRecordStore &store, int32_t userId,
                                                                     const TROValue &parameters)
 {
     int32_t patientId = IntegerParameter(parameters, "internetpatientid");
@@ -683,29 +711,30 @@ TRecordServerService::TOutcome TRecordServerService::SetPatientData(int32_t user
         return TOutcome::Refused(QStringLiteral("No patient details were sent."));
     if (data->size() > MaxStoredBytes)
         return TOutcome::Refused(TooLarge("patient's audit details", data->size()));
-    if (patientId != -1 && !OwnsPatient(userId, patientId))
+    if (patientId != -1 && !OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
 
     // A refusal rolls back the new patient with the rest.
-    TRecordStore::TTransaction transaction(FStore);
+    TRecordStore::TTransaction transaction(store);
     if (patientId == -1)
-        patientId = FStore.AddPatient(userId);
+        patientId = store.AddPatient(userId);
     const TPatientDataCheck check = PatientDataToStore(*data, patientId);
     if (!check.Refusal.isEmpty())
         return TOutcome::Refused(check.Refusal);
-    FStore.SetPatientDetails(patientId, check.Stored);
+    store.SetPatientDetails(patientId, check.Stored);
     transaction.Commit();
     return TOutcome::Answer(TROValue::Integer(QStringLiteral("returnedinternetpatientid"), patientId));
 }
 
-TRecordServerService::TOutcome TRecordServerService::GetAuditData(int32_t userId, const TROValue &parameters)
+TRecordServerService::TOutcome TRecordServerService::GetAuditData(TRecordStore &store, int32_t userId,
+                                                                  const TROValue &parameters)
 {
     const QSet<int32_t> recordIds = DistinctIds(parameters.Optional(QStringLiteral("internetrecordids")));
     const QSet<int32_t> patientIds = DistinctIds(parameters.Optional(QStringLiteral("internetpatientids")));
     TAuditFigures figures;
     figures.RecordsSent = static_cast<int>(recordIds.size());
     figures.PatientsSent = static_cast<int>(patientIds.size());
-    for (const TRecordRow &row : FStore.RecordsOfUser(userId)) {
+    for (const TRecordRow &row : store.RecordsOfUser(userId)) {
         if (!recordIds.contains(row.Id))
             continue;
         ++figures.RecordsHeld;
@@ -716,14 +745,14 @@ TRecordServerService::TOutcome TRecordServerService::GetAuditData(int32_t userId
         }
     }
     // A query per named patient let one request of many ids hold the server for a minute.
-    const QSet<int32_t> withDetails = FStore.PatientsWithDetailsOfUser(userId);
+    const QSet<int32_t> withDetails = store.PatientsWithDetailsOfUser(userId);
     for (const int32_t patientId : patientIds)
         if (withDetails.contains(patientId))
             ++figures.PatientsWithDetails;
     return TOutcome::Answer(TROValue::Binary(QStringLiteral("auditdata"), AuditDataDocument(figures)));
 }
 
-bool TRecordServerService::OwnsPatient(int32_t userId, int32_t patientId)
+bool TRecordServerService::OwnsPatient(TRecordStore &store, int32_t userId, int32_t patientId)
 {
-    return FStore.PatientOwner(patientId) == userId;
+    return store.PatientOwner(patientId) == userId;
 }

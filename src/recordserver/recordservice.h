@@ -8,13 +8,16 @@
 // names the patient) is an answer with Result false and the server's message; a fault is for what the
 // program cannot go on from (a forgotten session, an unreadable request, a database failure).
 //
-// A log-on's password is checked on a worker thread (recordserver/passwordchecks.h), and a saved record
-// read and checked on another: their answers come later, from the event loop, unless the checks refuse a
-// log-on at once (the fault EServerBusy, "… please try again shortly."); every other answer comes at once.
+// A log-on's password is checked on a worker thread (recordserver/passwordchecks.h), a saved record read
+// and checked on another, and every operation's store work done on the store's threads
+// (recordserver/storepool.h), its session looked up first on the event loop: those answers come later,
+// from the event loop, unless the checks refuse a log-on at once (the fault EServerBusy, "… please try
+// again shortly."). The answers that need no store come at once.
 
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
 #include "recordserver/passwordchecks.h"
+#include "recordserver/storepool.h"
 #include "recordserver/workerthreads.h"
 
 #include <QString>
@@ -60,14 +63,17 @@ public:
     struct TLogon;
 
 private:
-    // What answers one "servicetelvo" operation for the logged-on user.
-    using TOperation = TOutcome (*)(TRecordServerService &service, int32_t userId,
-                                    const TROMessageContent &request);
+    // What answers one "servicetelvo" operation for the logged-on user, on a store's thread.
+    using TOperation = TOutcome (*)(TRecordStore &store, int32_t userId, const TROMessageContent &request);
     // The "servicetelvo" operations that the server answers; every other one answers "Operation not
     // supported by this server".
     static const std::map<QString, TOperation> &TelvoOperations();
 
-    TOutcome Dispatch(const TROMessageContent &request, const TROOperationInfo &operation);
+    void Dispatch(const TROMessageContent &request, const TROOperationInfo &operation, const TAnswered &done);
+    // Runs the work on a store's thread and answers its outcome, or the fault of what it raised.
+    void OnStore(TStorePool::TAccess access, const TROMessageContent &request,
+                 const TROOperationInfo &operation, std::function<TOutcome(TRecordStore &store)> work,
+                 const TAnswered &done);
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
                const std::function<bool()> &awaited, const TAnswered &done);
     std::optional<TOutcome> ReadLogon(const TROMessageContent &request, TLogon &logon);
@@ -75,21 +81,23 @@ private:
     struct TSave;
     // Reads and checks the record on a worker thread, then stores it from the event loop.
     void Save(const TROMessageContent &request, const TROOperationInfo &operation, const TAnswered &done);
-    TOutcome StoreRecord(int32_t userId, TSave &save);
-    TOutcome Search(int32_t userId, const TROMessageContent &request);
-    TOutcome GetRecord(int32_t userId, const TROValue &parameters);
-    TOutcome GetPatientsLastRecord(int32_t userId, const TROValue &parameters);
-    TOutcome BackupPersonalDetails(int32_t userId, const TROValue &parameters);
-    TOutcome RestorePersonalDetails(int32_t userId, const TROValue &parameters);
-    TOutcome ListBackups(int32_t userId);
-    TOutcome GetPatientData(int32_t userId, const TROValue &parameters);
-    TOutcome SetPatientData(int32_t userId, const TROValue &parameters);
-    TOutcome GetAuditData(int32_t userId, const TROValue &parameters);
-    bool OwnsPatient(int32_t userId, int32_t patientId);
+    static TOutcome StoreRecord(TRecordStore &store, int32_t userId, TSave &save);
+    static TOutcome Search(TRecordStore &store, int32_t userId, const TROMessageContent &request);
+    static TOutcome GetRecord(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome GetPatientsLastRecord(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome BackupPersonalDetails(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome RestorePersonalDetails(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome ListBackups(TRecordStore &store, int32_t userId);
+    static TOutcome GetPatientData(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome SetPatientData(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static TOutcome GetAuditData(TRecordStore &store, int32_t userId, const TROValue &parameters);
+    static bool OwnsPatient(TRecordStore &store, int32_t userId, int32_t patientId);
 
+    // The connection of the event loop's thread, for log-ons.
     TRecordStore &FStore;
     TRecordServerSessions &FSessions;
     bool FRegisterOnLogon;
     TPasswordChecks FPasswordChecks;
     TWorkerThreads FRecordReaders;
+    TStorePool FStores;
 };

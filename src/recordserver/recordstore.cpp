@@ -31,6 +31,30 @@ void NarrowToOwner(const QString &path)
 }
 
 // The tables but the records'; %1 declares an id column, %2 a byte column, in the database's own words.
+// The database file and what SQLite keeps beside it.
+void NarrowDatabaseFiles(const QString &file)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        NarrowToOwner(file + suffix);
+}
+
+// How long an SQLite connection waits for another to let go of the database before it fails: the server's
+// own writes take milliseconds, and another program (--add-user, say) may hold it a little longer.
+constexpr int BusyTimeoutMs = 10000;
+
+// The next row of a query: a row that could not be read (the database busy past its time, say) raises,
+// and never reads as the end of the rows.
+bool Next(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw ERecordStoreError(QStringLiteral("The database failed reading \"%1\": %2")
+                                    .arg(query.lastQuery(), query.lastError().text()));
+    return false;
+}
+
 const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS users (id %1, email TEXT NOT NULL UNIQUE, salt %2 NOT NULL, "
     "iterations INTEGER NOT NULL, passwordhash %2 NOT NULL)",
@@ -138,22 +162,43 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
     if (!QDir().mkpath(folder))
         throw ERecordStoreError(QStringLiteral("Cannot make the folder %1").arg(folder));
     NarrowToOwner(folder);
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        NarrowToOwner(file + suffix);
+    NarrowDatabaseFiles(file);
+    std::unique_ptr<TRecordStore> store = ConnectSQLite(file);
+    // Kept in the file: every later connection reads beside the one writer. The database is the server's
+    // own, so no program that cannot share the log's memory file opens it meanwhile.
+    store->Run(QStringLiteral("PRAGMA journal_mode = WAL")).finish();
+    store->CreateTables();
+    // The log and its memory file are made with the database's mode, which a database made now took from
+    // the umask of whoever opened it.
+    NarrowDatabaseFiles(file);
+    return store;
+}
+
+std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file)
+{
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(file);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     }
     std::unique_ptr<TRecordStore> store(new TRecordStore(
         name, false, QStringLiteral("SQLite file %1").arg(QFileInfo(file).absoluteFilePath())));
+    store->FFile = file;
     store->Run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    store->CreateTables();
+    // A save answered is on the disk, also with the write-ahead log.
+    store->Run(QStringLiteral("PRAGMA synchronous = FULL"));
     return store;
 }
 
 std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL()
+{
+    std::unique_ptr<TRecordStore> store = ConnectPostgreSQL();
+    store->CreateTables();
+    return store;
+}
+
+std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw ERecordStoreError(
@@ -164,9 +209,12 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL()
                               .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
                                    qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
                                    qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
-    std::unique_ptr<TRecordStore> store(new TRecordStore(name, true, where));
-    store->CreateTables();
-    return store;
+    return std::unique_ptr<TRecordStore>(new TRecordStore(name, true, where));
+}
+
+std::unique_ptr<TRecordStore> TRecordStore::Connect() const
+{
+    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile);
 }
 
 TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)
@@ -216,7 +264,7 @@ void TRecordStore::PutRecordTextLast(const QString &records)
 {
     QSqlQuery columns = Run(QStringLiteral("PRAGMA table_info(records)"));
     QString last;
-    while (columns.next())
+    while (Next(columns))
         last = columns.value(1).toString();
     columns.finish();
     if (last.compare(QLatin1String("txf"), Qt::CaseInsensitive) == 0)
@@ -227,7 +275,7 @@ void TRecordStore::PutRecordTextLast(const QString &records)
     Run(QStringLiteral("CREATE TABLE records_new (%1)").arg(records));
     Run(QStringLiteral("INSERT INTO records_new (%1) SELECT %1 FROM records ORDER BY id").arg(kept));
     QSqlQuery sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
-    const QVariant lastId = sequence.next() ? sequence.value(0) : QVariant();
+    const QVariant lastId = Next(sequence) ? sequence.value(0) : QVariant();
     sequence.finish();
     Run(QStringLiteral("DROP TABLE records"));
     Run(QStringLiteral("ALTER TABLE records_new RENAME TO records"));
@@ -266,7 +314,7 @@ int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariant
         Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
                 .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))),
             values);
-    if (!query.next())
+    if (!Next(query))
         throw ERecordStoreError(QStringLiteral("The database gave no id for the new row of %1").arg(table));
     const int32_t newId = ToId(query.value(0));
     // SQLite keeps the statement open until it is finished, which would hold up the commit.
@@ -277,7 +325,7 @@ int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariant
 std::optional<int32_t> TRecordStore::Owner(const QString &table, int32_t id)
 {
     QSqlQuery query = Run(QStringLiteral("SELECT userid FROM %1 WHERE id = ?").arg(table), {id});
-    if (!query.next())
+    if (!Next(query))
         return std::nullopt;
     return ToId(query.value(0));
 }
@@ -287,7 +335,7 @@ std::optional<TUserRow> TRecordStore::FindUser(const QString &email)
     QSqlQuery query =
         Run(QStringLiteral("SELECT id, email, salt, iterations, passwordhash FROM users WHERE email = ?"),
             {FoldEmail(email)});
-    if (!query.next())
+    if (!Next(query))
         return std::nullopt;
     TUserRow user;
     user.Id = ToId(query.value(0));
@@ -300,7 +348,8 @@ std::optional<TUserRow> TRecordStore::FindUser(const QString &email)
 
 bool TRecordStore::HasUser(int32_t id)
 {
-    return Run(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id}).next();
+    QSqlQuery query = Run(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id});
+    return Next(query);
 }
 
 int32_t TRecordStore::AddUser(const QString &email, const TPasswordHash &password, int32_t id)
@@ -330,7 +379,7 @@ std::optional<int32_t> TRecordStore::PatientOwner(int32_t patientId)
 std::optional<QByteArray> TRecordStore::PatientDetails(int32_t patientId)
 {
     QSqlQuery query = Run(QStringLiteral("SELECT details FROM patients WHERE id = ?"), {patientId});
-    if (!query.next() || query.value(0).isNull())
+    if (!Next(query) || query.value(0).isNull())
         return std::nullopt;
     return query.value(0).toByteArray();
 }
@@ -340,7 +389,7 @@ QSet<int32_t> TRecordStore::PatientsWithDetailsOfUser(int32_t userId)
     QSqlQuery query =
         Run(QStringLiteral("SELECT id FROM patients WHERE userid = ? AND details IS NOT NULL"), {userId});
     QSet<int32_t> ids;
-    while (query.next())
+    while (Next(query))
         ids.insert(ToId(query.value(0)));
     return ids;
 }
@@ -363,7 +412,7 @@ int32_t TRecordStore::NextRecordId()
         Run(FPostgreSQL ? QStringLiteral("SELECT nextval(pg_get_serial_sequence('records', 'id'))")
                         : QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
                                          "'records'), 0), COALESCE((SELECT MAX(id) FROM records), 0)) + 1"));
-    if (!query.next())
+    if (!Next(query))
         throw ERecordStoreError(QStringLiteral("The database gave no id for a new record"));
     const int32_t id = ToId(query.value(0));
     query.finish();
@@ -392,7 +441,7 @@ QList<TRecordRow> TRecordStore::Records(const QString &where, int32_t key, bool 
                               .arg(RecordColumns, withText ? QStringLiteral(", txf") : QString(), where),
                           {key});
     QList<TRecordRow> rows;
-    while (query.next())
+    while (Next(query))
         rows << ReadRecordRow(query, withText);
     return rows;
 }
@@ -428,7 +477,7 @@ std::optional<TBackupRow> TRecordStore::Backup(int32_t backupId)
     QSqlQuery query = Run(
         QStringLiteral("SELECT id, userid, backupdate, description, mangledfile FROM backups WHERE id = ?"),
         {backupId});
-    if (!query.next())
+    if (!Next(query))
         return std::nullopt;
     return TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
                       query.value(3).toString(), query.value(4).toByteArray()};
@@ -441,7 +490,7 @@ QList<TBackupRow> TRecordStore::BackupsOfUser(int32_t userId)
                 "SELECT id, userid, backupdate, description FROM backups WHERE userid = ? ORDER BY id"),
             {userId});
     QList<TBackupRow> rows;
-    while (query.next())
+    while (Next(query))
         rows << TBackupRow{ToId(query.value(0)), ToId(query.value(1)), query.value(2).toDouble(),
                            query.value(3).toString(), QByteArray()};
     return rows;
@@ -460,10 +509,17 @@ void TRecordStore::ContinueIdsAfterGivenOnes()
 
 TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)
 {
-    QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
-    if (!database.transaction())
-        throw ERecordStoreError(
-            QStringLiteral("Cannot begin a transaction: %1").arg(database.lastError().text()));
+    if (FStore.FPostgreSQL) {
+        QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
+        if (!database.transaction())
+            throw ERecordStoreError(
+                QStringLiteral("Cannot begin a transaction: %1").arg(database.lastError().text()));
+    } else {
+        // Takes the write lock at once, waiting for it as long as a busy database is waited for: a
+        // transaction that read first could not wait for it later, and would fail when another connection
+        // wrote meanwhile.
+        FStore.Run(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     FOpen = true;
 }
 

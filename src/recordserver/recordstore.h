@@ -5,6 +5,11 @@
 //
 // Every failure of the database raises ERecordStoreError with the driver's words. Identifiers are 32-bit:
 // a row whose id would not fit is refused.
+//
+// A store is one connection, used only on the thread that opened it; Connect opens another to the same
+// database for another thread. SQLite keeps its journal as a write-ahead log (the files "-wal" and "-shm"
+// beside the database), so that readers read while one writer writes; a connection that finds the
+// database locked waits for it a while, then fails.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -71,6 +76,9 @@ public:
     TRecordStore(const TRecordStore &) = delete;
     TRecordStore &operator=(const TRecordStore &) = delete;
 
+    // Another connection to the same database, for the calling thread; the tables are there already.
+    std::unique_ptr<TRecordStore> Connect() const;
+
     // For the start-up line: which database this is.
     const QString &Description() const { return FDescription; }
     bool IsPostgreSQL() const { return FPostgreSQL; }
@@ -126,6 +134,8 @@ public:
 
 private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
+    static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file);
+    static std::unique_ptr<TRecordStore> ConnectPostgreSQL();
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     void PutRecordTextLast(const QString &records);
@@ -137,6 +147,8 @@ private:
     QList<TRecordRow> Records(const QString &where, int32_t key, bool withText);
 
     QString FConnectionName;
+    // The SQLite database's file; empty for PostgreSQL.
+    QString FFile;
     bool FPostgreSQL;
     QString FDescription;
 };

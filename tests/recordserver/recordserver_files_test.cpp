@@ -1,5 +1,6 @@
 // What the stand-in leaves on the disk is for the account that runs it alone.
 
+#include "recordserver/recordstore.h"
 #include "recordserver/standinclient.h"
 
 #include <QFileInfo>
@@ -38,6 +39,9 @@ TEST(TStandInFiles, TheDatabaseAndItsFolderAreTheServersAlone)
     EXPECT_EQ(Mode(folder.filePath(QStringLiteral("Telvo"))), 0700);
     EXPECT_EQ(Mode(databaseFolder), 0700);
     EXPECT_EQ(Mode(database), 0600);
+    // The write-ahead log and its memory file hold records too.
+    EXPECT_EQ(Mode(database + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(Mode(database + QStringLiteral("-shm")), 0600);
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
 }
 
@@ -61,4 +65,26 @@ TEST(TStandInFiles, WiderModesLeftByAnOlderServerAreNarrowed)
     EXPECT_EQ(Mode(databaseFolder), 0700);
     EXPECT_EQ(Mode(database), 0600);
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}
+
+// A store opened by a program of a wider umask than the server's narrows the database and the files beside
+// it all the same.
+TEST(TStandInFiles, TheDatabaseAndItsLogAreNarrowedUnderAWiderUmask)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString database = folder.filePath(QStringLiteral("records.sqlite"));
+    const mode_t umask = ::umask(022);
+    std::unique_ptr<TRecordStore> store;
+    QString error;
+    try {
+        store = TRecordStore::OpenSQLite(database);
+        store->AddUser(QStringLiteral("umask@example.org"), TPasswordHash{"salt", 1, "hash"});
+    } catch (const Exception &e) {
+        error = e.Message();
+    }
+    ::umask(umask);
+    ASSERT_EQ(error, QString());
+    for (const char *suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(Mode(database + QLatin1String(suffix)), 0600) << suffix;
 }

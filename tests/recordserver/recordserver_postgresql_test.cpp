@@ -55,3 +55,16 @@ TEST(PostgreSQLSmoke, LogOnSaveSearchOpenBackupsAndARefusal)
     EXPECT_EQ(records->Count(), 1);
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
 }
+
+// Saves and searches of several users at once, on the server's several connections to PostgreSQL.
+TEST(PostgreSQLSmoke, UsersAtOnceEachFindTheirOwnSavesByteForByte)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    TRecordServerProcess server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon")}))
+        << server.Error().toStdString();
+    ExpectUsersAtOnceKeepTheirOwn(server);
+    EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}

@@ -4,6 +4,10 @@
 
 #include "support/recordingsink.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -314,4 +318,81 @@ TEST_F(TStandInRecords, SavesOfSeveralUsersAtOnceStayApart)
             }
         }
     }
+}
+
+// Saves and searches of several users at once, on the server's several connections to the database.
+TEST_F(TStandInRecords, UsersAtOnceEachFindTheirOwnSavesByteForByte)
+{
+    ExpectUsersAtOnceKeepTheirOwn(Server);
+}
+
+namespace {
+
+// A connection of the test's own to the server's SQLite database, for breaking it under the server.
+class TDatabaseBreaker
+{
+public:
+    explicit TDatabaseBreaker(const QString &file)
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        database.setDatabaseName(file);
+        Opened = database.open();
+    }
+    ~TDatabaseBreaker() { QSqlDatabase::removeDatabase(FName); }
+
+    // Answers the driver's error, empty when the statement ran.
+    QString Run(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        return query.exec(sql) ? QString() : query.lastError().text();
+    }
+    int Count(const char *table)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        return query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    }
+
+    bool Opened = false;
+
+private:
+    const QString FName = QUuid::createUuid().toString();
+};
+
+} // namespace
+
+// A database failure on the store's threads answers a fault, never a success: a failed save leaves nothing
+// behind (not even its new patient), and the requests after it are served as before.
+TEST_F(TStandInRecords, ADatabaseFailureAnswersAFaultAndStoresNothing)
+{
+    const std::unique_ptr<TStandInClient> client = LoggedOn(QStringLiteral("failure@example.org"));
+    ASSERT_TRUE(client->Save(SampleTxf()));
+    const int32_t kept = client->RecordId;
+    TDatabaseBreaker breaker(Server.DatabaseFile());
+    ASSERT_TRUE(breaker.Opened);
+    ASSERT_EQ(breaker.Run(QStringLiteral("CREATE TRIGGER refusedbythetest BEFORE INSERT ON records "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")),
+              QString());
+    ASSERT_EQ(breaker.Run(QStringLiteral("ALTER TABLE backups RENAME TO backupsaside")), QString());
+
+    const QString saved = Raised([&] { client->Save(SampleTxf(2)); });
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("EROServerException(ERecordStoreError)")))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("refused by the test"))) << saved.toStdString();
+    std::unique_ptr<ttelvopersonaldetailsfilebackups> backups;
+    std::unique_ptr<ttelvosays> says;
+    const QString listed =
+        Raised([&] { client->Telvo->listPersonalDetailsFileBackupsForUser(backups, says); });
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("EROServerException(ERecordStoreError)")))
+        << listed.toStdString();
+    EXPECT_EQ(breaker.Count("patients"), 1);
+
+    ASSERT_EQ(breaker.Run(QStringLiteral("DROP TRIGGER refusedbythetest")), QString());
+    ASSERT_EQ(breaker.Run(QStringLiteral("ALTER TABLE backupsaside RENAME TO backups")), QString());
+    ASSERT_TRUE(client->Save(SampleTxf(3))) << client->Says->text.toStdString();
+    std::unique_ptr<ttelvoopenfiles> records;
+    ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()), (QList<int32_t>{kept, client->RecordId}));
+    EXPECT_TRUE(client->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
 }

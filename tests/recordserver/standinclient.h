@@ -10,6 +10,7 @@
 #include "protocol/telvologonpassphrase.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
+#include "recordserver/receivedrecord.h"
 #include "server/upersonaldetailsobjects.h"
 #include "support/eventdeadline.h"
 #include "support/qtprinters.h"
@@ -29,6 +30,8 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -247,3 +250,81 @@ protected:
 
     TRecordServerProcess Server;
 };
+
+// What the server stores for a record saved under the ids: the text as sent, with the ids written in.
+inline QByteArray StoredText(const QByteArray &txf, int32_t recordId, int32_t patientId)
+{
+    TReceivedRecord received;
+    received.Read(txf);
+    return received.StoredText(recordId, patientId);
+}
+
+// Several users at once, each saving, searching and opening in turn, new records and replaced ones: each
+// search finds the user's own saves so far, each save is opened again byte for byte as stored, and no user
+// opens another's record.
+inline void ExpectUsersAtOnceKeepTheirOwn(const TRecordServerProcess &server)
+{
+    constexpr int Users = 6;
+    constexpr int Rounds = 4;
+    const auto email = [](int u) { return QStringLiteral("atonce%1@example.org").arg(u); };
+    struct TUser
+    {
+        QList<int32_t> Saved;
+        QStringList Faults;
+    };
+    std::vector<TUser> users(Users);
+    std::vector<std::thread> threads;
+    for (int u = 0; u < Users; ++u)
+        threads.emplace_back([&, u] {
+            TUser &user = users[u];
+            const auto fault = [&](const QString &what) { user.Faults << what; };
+            try {
+                TStandInClient client(server, u % 2 == 0);
+                if (!client.LogOn(email(u), QStringLiteral("secret")))
+                    return fault(QStringLiteral("not logged on"));
+                std::unique_ptr<ttelvoopenfiles> records;
+                std::unique_ptr<ttelvosays> says;
+                Binary opened;
+                for (int round = 0; round < Rounds; ++round) {
+                    // A new record, then on odd rounds the one before replaced by a longer one.
+                    const bool replaces = round % 2 == 1;
+                    const int32_t replaced = replaces ? user.Saved.last() : -1;
+                    const QByteArray txf =
+                        SampleTxf(1 + u + round, replaced, replaces ? client.PatientId : -1);
+                    if (!client.Save(txf))
+                        return fault(client.Says->text);
+                    if (replaces && client.RecordId != replaced)
+                        fault(QStringLiteral("replaced under a new id"));
+                    if (!replaces)
+                        user.Saved << client.RecordId;
+                    if (!client.Telvo->searchbycurrentuser(records, says) ||
+                        TStandInClient::Ids(records.get()) != user.Saved)
+                        fault(QStringLiteral("round %1: the search found other records").arg(round));
+                    if (!client.Telvo->getspirometryrecord(client.RecordId, opened, says) ||
+                        opened.value_or(QByteArray()) != StoredText(txf, client.RecordId, client.PatientId))
+                        fault(QStringLiteral("round %1: record %2 opened otherwise than stored")
+                                  .arg(round)
+                                  .arg(client.RecordId));
+                }
+            } catch (const Exception &e) {
+                fault(e.Message());
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QSet<int32_t> ids;
+    for (int u = 0; u < Users; ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(users[u].Faults, QStringList());
+        ASSERT_EQ(users[u].Saved.size(), (Rounds + 1) / 2);
+        for (const int32_t id : users[u].Saved)
+            EXPECT_FALSE(ids.contains(id)) << id;
+        ids.unite(QSet<int32_t>(users[u].Saved.begin(), users[u].Saved.end()));
+    }
+    TStandInClient other(server);
+    ASSERT_TRUE(other.LogOn(email(0), QStringLiteral("secret")));
+    std::unique_ptr<ttelvosays> says;
+    Binary opened;
+    for (int u = 1; u < Users; ++u)
+        EXPECT_FALSE(other.Telvo->getspirometryrecord(users[u].Saved.first(), opened, says)) << u;
+}
