@@ -318,13 +318,16 @@ void Save56Days(benchmark::State &state)
         return state.SkipWithError(server.Error().toStdString().c_str());
     TLoadClient client(server.Address());
     client.LogOn(QStringLiteral("one@example.org"));
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         client.Save(ShortRecord());
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
     }
     state.counters["bytes"] = static_cast<double>(ShortRecord().size());
+    state.counters["p50_ms"] = Percentile(times, 0.50);
 }
 
 // A search over the records of one user who has stored many 1999-day records.
@@ -337,14 +340,17 @@ void SearchOverLongRecords(benchmark::State &state)
     client.LogOn(QStringLiteral("many@example.org"));
     for (int i = 0; i < state.range(1); ++i)
         client.Save(LongRecord());
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         if (client.Search() != state.range(1))
             return state.SkipWithError("The search did not find every record");
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
     }
     state.counters["bytes_each"] = static_cast<double>(LongRecord().size());
+    state.counters["p50_ms"] = Percentile(times, 0.50);
 }
 
 } // namespace

@@ -1,9 +1,24 @@
 #include "protocol/htmlanswerguard.h"
 
+namespace {
+
+// Whether the bytes hold "</html>" in any letter case, read without a lower-cased copy of a large answer.
+bool HoldsClosingHtmlTag(const QByteArray &bytes)
+{
+    const QByteArrayView tag("</html>");
+    for (qsizetype at = bytes.indexOf('<'); at >= 0 && at + tag.size() <= bytes.size();
+         at = bytes.indexOf('<', at + 1))
+        if (QByteArrayView(bytes).sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TelvoServerPreProcessMessage(const QByteArray &answer)
 {
     // The closing tag is plain ASCII, so a byte search rules out nearly every answer cheaply.
-    if (!answer.toLower().contains("</html>"))
+    if (!HoldsClosingHtmlTag(answer))
         return;
     const QString text = QString::fromUtf8(answer).toLower();
     const qsizetype pageEnd = text.indexOf(QStringLiteral("</html>"));

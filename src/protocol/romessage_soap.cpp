@@ -4,34 +4,164 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
-const char *const SOAPNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
-const char *const XSINamespace = "http://www.w3.org/2001/XMLSchema-instance";
-const char *const LibraryNamespace = "telvo";
 const QString AnswerSuffix = QStringLiteral("Response");
 // Deeper nesting than any message of the library has is refused rather than followed.
 constexpr int MaxElementDepth = 32;
 
-// XML normalises a raw carriage return to a line feed when it reads: texts keep theirs by writing it
-// as a character reference. Nothing but text content can hold one, since the layout uses line feeds.
-class TCarriageReturnEscapingWriter : public pugi::xml_writer
+// The XML of a message as pugixml wrote it, indented by two spaces, an empty element as an opening and
+// a closing tag, written directly: a search's answer of hundreds of records costs no document of nodes.
+// A name is written as it is up to any NUL in it (":anonymous" when that leaves it empty), a text up to
+// its NUL with "&", "<", ">" and the control characters but tab and line feed as references. XML
+// normalises a raw carriage return to a line feed when it reads: texts keep theirs by writing it as a
+// character reference. Nothing but text content can hold one, since the layout uses line feeds.
+class TSOAPWriter
 {
 public:
-    explicit TCarriageReturnEscapingWriter(QByteArray &output) : FOutput(output) {}
-    void write(const void *data, size_t size) override
+    explicit TSOAPWriter(QByteArray &output) : FOutput(output) {}
+
+    void Declaration()
     {
-        const char *bytes = static_cast<const char *>(data);
-        for (size_t i = 0; i < size; ++i) {
-            if (bytes[i] == '\r')
-                FOutput.append("&#13;");
-            else
-                FOutput.append(bytes[i]);
-        }
+        FOutput.append("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+        FState = TState::Markup;
     }
+    // Opens the element; its text (when not empty) and child elements follow, then Close.
+    void Open(const QByteArray &name, const char *attributes = "")
+    {
+        Indent();
+        FOutput.append('<');
+        Name(name);
+        FOutput.append(attributes);
+        FOutput.append('>');
+        FNames.push_back(name);
+        FEmpty.push_back(true);
+        FState = TState::Markup;
+    }
+    void Text(QByteArrayView utf8, bool escaped = true)
+    {
+        FEmpty.back() = false;
+        const qsizetype nul = utf8.indexOf('\0');
+        if (nul >= 0)
+            utf8 = utf8.first(nul);
+        if (escaped)
+            Escaped(utf8);
+        else
+            FOutput.append(utf8);
+        FState = TState::Text;
+    }
+    // The bytes as base64 without line breaks, made in place: a record's text is not copied once more.
+    void Base64(QByteArrayView bytes)
+    {
+        static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        FEmpty.back() = false;
+        const qsizetype start = FOutput.size();
+        FOutput.resize(start + (bytes.size() + 2) / 3 * 4);
+        char *out = FOutput.data() + start;
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+        qsizetype left = bytes.size();
+        for (; left >= 3; left -= 3, in += 3) {
+            const unsigned triple = in[0] << 16 | in[1] << 8 | in[2];
+            *out++ = Alphabet[triple >> 18];
+            *out++ = Alphabet[triple >> 12 & 63];
+            *out++ = Alphabet[triple >> 6 & 63];
+            *out++ = Alphabet[triple & 63];
+        }
+        if (left > 0) {
+            const unsigned triple = in[0] << 16 | (left > 1 ? in[1] << 8 : 0);
+            *out++ = Alphabet[triple >> 18];
+            *out++ = Alphabet[triple >> 12 & 63];
+            *out++ = left > 1 ? Alphabet[triple >> 6 & 63] : '=';
+            *out++ = '=';
+        }
+        FState = TState::Text;
+    }
+    void Close()
+    {
+        const QByteArray name = FNames.back();
+        FNames.pop_back();
+        const bool empty = FEmpty.back();
+        FEmpty.pop_back();
+        if (!FEmpty.empty())
+            FEmpty.back() = false;
+        if (!empty)
+            Indent();
+        FOutput.append("</");
+        Name(name);
+        FOutput.append('>');
+        FState = TState::Markup;
+    }
+    void TextElement(const QByteArray &name, const QString &text, const char *attributes = "")
+    {
+        Open(name, attributes);
+        if (!text.isEmpty())
+            Text(text.toUtf8());
+        Close();
+    }
+    void End() { FOutput.append('\n'); }
 
 private:
+    // What was written last: pugixml breaks the line and indents before markup that follows markup,
+    // and neither after text.
+    enum class TState
+    {
+        Start,
+        Markup,
+        Text
+    };
+
+    void Indent()
+    {
+        if (FState == TState::Text)
+            return;
+        if (FState == TState::Markup)
+            FOutput.append('\n');
+        for (size_t depth = 0; depth < FNames.size(); ++depth)
+            FOutput.append("  ");
+    }
+    void Name(QByteArrayView name)
+    {
+        const qsizetype nul = name.indexOf('\0');
+        if (nul >= 0)
+            name = name.first(nul);
+        Escaped(name.isEmpty() ? QByteArrayView(":anonymous") : name, false);
+    }
+    // Only a carriage return is a reference in a name; a text's special characters are too.
+    void Escaped(QByteArrayView bytes, bool text = true)
+    {
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            const bool special =
+                c == '\r' ||
+                (text && (c == '&' || c == '<' || c == '>' || (c < 32 && c != '\t' && c != '\n')));
+            if (!special)
+                continue;
+            FOutput.append(bytes.sliced(run, i - run));
+            run = i + 1;
+            if (c == '&')
+                FOutput.append("&amp;");
+            else if (c == '<')
+                FOutput.append("&lt;");
+            else if (c == '>')
+                FOutput.append("&gt;");
+            else
+                FOutput.append("&#")
+                    .append(static_cast<char>('0' + c / 10))
+                    .append(static_cast<char>('0' + c % 10))
+                    .append(';');
+        }
+        FOutput.append(bytes.sliced(run));
+    }
+
     QByteArray &FOutput;
+    TState FState = TState::Start;
+    std::vector<QByteArray> FNames;
+    // Per open element: nothing written inside it yet.
+    std::vector<bool> FEmpty;
 };
 
 QByteArray Utf8(const QString &text)
@@ -39,37 +169,69 @@ QByteArray Utf8(const QString &text)
     return text.toUtf8();
 }
 
-void WriteValue(pugi::xml_node parent, const TROValue &value)
+// The value's text form as UTF-8; a Binary's base64, a number's or a date's digits need no escaping.
+void WriteText(TSOAPWriter &writer, const TROValue &value)
 {
-    pugi::xml_node element = parent.append_child(Utf8(value.Name()).constData());
     switch (value.Type()) {
-    case TROValueType::Nil:
-        element.append_attribute("xsi:nil") = "true";
+    case TROValueType::Integer:
+        return writer.Text(QByteArray::number(value.AsInteger()), false);
+    case TROValueType::Boolean:
+        return writer.Text(ROBooleanToText(value.AsBoolean()).toLatin1(), false);
+    case TROValueType::Binary: {
+        const QByteArray binary = value.AsBinary();
+        if (!binary.isEmpty())
+            writer.Base64(binary);
         return;
-    case TROValueType::Struct:
-    case TROValueType::Array:
-        break;
+    }
+    case TROValueType::DateTime:
+        return writer.Text(RODateTimeToText(value.AsDateTime()).toLatin1(), false);
     default: {
         const QString text = value.Text();
         if (!text.isEmpty())
-            element.text().set(Utf8(text).constData());
+            writer.Text(Utf8(text));
     }
     }
-    for (const TROValue &item : value.Items())
-        WriteValue(element, item);
 }
 
-void AppendTextElement(pugi::xml_node parent, const char *name, const QString &text)
+// About the bytes that the value takes at the depth, its text in UTF-8 at most three bytes a character.
+qsizetype WrittenSize(const TROValue &value, int depth)
 {
-    pugi::xml_node element = parent.append_child(name);
-    if (!text.isEmpty())
-        element.text().set(Utf8(text).constData());
+    qsizetype size = 2 * depth + 6 * value.Name().size() + 24;
+    switch (value.Type()) {
+    case TROValueType::Binary:
+        size += (value.AsBinary().size() + 2) / 3 * 4;
+        break;
+    case TROValueType::AnsiString:
+    case TROValueType::Untyped:
+        size += 3 * value.Text().size();
+        break;
+    default:
+        size += 24;
+    }
+    for (const TROValue &item : value.Items())
+        size += WrittenSize(item, depth + 1);
+    return size;
+}
+
+void WriteValue(TSOAPWriter &writer, const TROValue &value)
+{
+    if (value.Type() == TROValueType::Nil) {
+        writer.Open(Utf8(value.Name()), " xsi:nil=\"true\"");
+        return writer.Close();
+    }
+    writer.Open(Utf8(value.Name()));
+    if (value.Type() != TROValueType::Struct && value.Type() != TROValueType::Array)
+        WriteText(writer, value);
+    for (const TROValue &item : value.Items())
+        WriteValue(writer, item);
+    writer.Close();
 }
 
 QString LocalName(pugi::xml_node node)
 {
-    const QString name = QString::fromUtf8(node.name());
-    return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return QString::fromUtf8(colon ? colon + 1 : name);
 }
 
 pugi::xml_node ChildByLocalName(pugi::xml_node node, const QString &name)
@@ -131,7 +293,10 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
 // with far more of them than it may hold values is refused before the parser builds a node for each.
 bool HasTooMuchMarkup(const QByteArray &bytes)
 {
-    return bytes.count('<') + bytes.count('=') > 2 * ROMaxMessageValues + 64;
+    qsizetype marks = 0;
+    for (const char c : bytes)
+        marks += (c == '<') + (c == '=');
+    return marks > 2 * ROMaxMessageValues + 64;
 }
 
 pugi::xml_parse_result Parse(pugi::xml_document &document, const char *bytes, qsizetype size)
@@ -183,41 +348,40 @@ QByteArray TROSOAPMessage::SOAPAction(const TROMessageContent &request) const
 
 QByteArray TROSOAPMessage::Encode(const TROMessageContent &content) const
 {
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    pugi::xml_node envelope = document.append_child("soap:Envelope");
-    envelope.append_attribute("xmlns:soap") = SOAPNamespace;
-    envelope.append_attribute("xmlns:xsi") = XSINamespace;
+    QByteArray bytes;
+    // Grown step by step, a large message would be copied and its memory touched anew at each step.
+    bytes.reserve(512 + content.FaultMessage.size() * 3 + WrittenSize(content.Parameters, 2));
+    TSOAPWriter writer(bytes);
+    writer.Declaration();
+    writer.Open("soap:Envelope", " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    writer.Open("soap:Header");
+    writer.Open("MessageHeader", " xmlns=\"telvo\"");
+    writer.TextElement("ClientID", content.ClientID.toString(QUuid::WithBraces));
+    writer.TextElement("Service", content.Service);
+    writer.Close();
+    writer.Close();
 
-    pugi::xml_node header = envelope.append_child("soap:Header").append_child("MessageHeader");
-    header.append_attribute("xmlns") = LibraryNamespace;
-    AppendTextElement(header, "ClientID", content.ClientID.toString(QUuid::WithBraces));
-    AppendTextElement(header, "Service", content.Service);
-
-    pugi::xml_node body = envelope.append_child("soap:Body");
+    writer.Open("soap:Body");
     if (content.Kind == TROMessageKind::mkFault) {
-        pugi::xml_node fault = body.append_child("soap:Fault");
-        AppendTextElement(fault, "faultcode", QStringLiteral("soap:Server"));
-        AppendTextElement(fault, "faultstring", content.FaultMessage);
-        pugi::xml_node errorClass = fault.append_child("detail").append_child("errorclass");
-        errorClass.append_attribute("xmlns") = LibraryNamespace;
-        if (!content.FaultClass.isEmpty())
-            errorClass.text().set(Utf8(content.FaultClass).constData());
+        writer.Open("soap:Fault");
+        writer.TextElement("faultcode", QStringLiteral("soap:Server"));
+        writer.TextElement("faultstring", content.FaultMessage);
+        writer.Open("detail");
+        writer.TextElement("errorclass", content.FaultClass, " xmlns=\"telvo\"");
+        writer.Close();
+        writer.Close();
     } else {
         const QString name =
             content.Operation + (content.Kind == TROMessageKind::mkAnswer ? AnswerSuffix : QString());
-        pugi::xml_node operation = body.append_child(Utf8(name).constData());
-        operation.append_attribute("xmlns") = LibraryNamespace;
+        writer.Open(Utf8(name), " xmlns=\"telvo\"");
         for (const TROValue &parameter : content.Parameters.Items())
-            WriteValue(operation, parameter);
+            WriteValue(writer, parameter);
+        writer.Close();
     }
-
-    QByteArray bytes;
-    TCarriageReturnEscapingWriter writer(bytes);
-    document.save(writer, "  ", pugi::format_indent | pugi::format_no_empty_element_tags,
-                  pugi::encoding_utf8);
+    writer.Close();
+    writer.Close();
+    writer.End();
     return bytes;
 }
 

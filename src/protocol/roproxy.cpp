@@ -60,7 +60,7 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
     if (content.Operation != operation)
         throw EROReadError(QStringLiteral("The answer is one of \"%1\" where one of \"%2\" belongs")
                                .arg(content.Operation, operation));
-    return content.Parameters;
+    return std::move(content.Parameters);
 }
 
 TROProxy::TROProxy(std::shared_ptr<IROMessage> message, std::shared_ptr<IROTransportChannel> channel,

@@ -3,8 +3,7 @@
 #include "foundation/dates.h"
 #include "protocol/roexceptions.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cmath>
 
 TROValue::TROValue(const QString &name, TROValueType type) : FName(name), FType(type) {}
@@ -215,12 +214,38 @@ QString ROIntegerToText(int32_t value)
     return QString::number(value);
 }
 
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The number of the ASCII digits, which the caller has checked.
+int DigitsValue(QStringView digits)
+{
+    int value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - '0');
+    return value;
+}
+
+} // namespace
+
 int32_t ROTextToInteger(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]{1,10}$"));
-    const QString trimmed = text.trimmed();
-    bool ok = form.match(trimmed).hasMatch();
-    const qlonglong value = ok ? trimmed.toLongLong(&ok) : 0;
+    // A sign, then one to ten ASCII digits, blanks around them allowed.
+    QStringView digits = QStringView(text).trimmed();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative || digits.startsWith(QLatin1Char('+')))
+        digits = digits.sliced(1);
+    const bool ok =
+        !digits.isEmpty() && digits.size() <= 10 && std::all_of(digits.begin(), digits.end(), IsDigit);
+    qlonglong value = 0;
+    if (ok)
+        for (const QChar c : digits)
+            value = value * 10 + (c.unicode() - '0');
+    value = negative ? -value : value;
     if (!ok || value < INT32_MIN || value > INT32_MAX)
         throw EConvertError(QStringLiteral("\"%1\" is not an Integer").arg(text));
     return static_cast<int32_t>(value);
@@ -257,23 +282,50 @@ QString RODateTimeToText(TDateTime value)
 {
     int year, month, day, hour, minute, second, msec;
     DecodeDateTime(ROWholeMilliseconds(value), year, month, day, hour, minute, second, msec);
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day, hour, minute, second,
-                             msec);
+    // "yyyy-mm-ddThh:nn:ss.zzz": every part is in its range, so each fills its digits exactly.
+    char text[] = "0000-00-00T00:00:00.000";
+    const auto put = [&text](int at, int digits, int number) {
+        for (int i = at + digits - 1; i >= at; --i, number /= 10)
+            text[i] = static_cast<char>('0' + number % 10);
+    };
+    put(0, 4, year);
+    put(5, 2, month);
+    put(8, 2, day);
+    put(11, 2, hour);
+    put(14, 2, minute);
+    put(17, 2, second);
+    put(20, 3, msec);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 TDateTime ROTextToDateTime(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,3}))?$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    TDateTime date = 0;
-    TDateTime time = 0;
-    if (match.hasMatch()) {
-        const auto part = [&](int i) { return match.captured(i).toInt(); };
+    // "yyyy-mm-ddThh:nn:ss" in ASCII digits, then optionally "." and one to three digits of fraction.
+    const QStringView form = QStringView(text).trimmed();
+    const auto digitsAt = [&form](qsizetype at, qsizetype count) {
+        return std::all_of(form.begin() + at, form.begin() + at + count, IsDigit);
+    };
+    const auto separatorsAt = [&form] {
+        return form[4] == QLatin1Char('-') && form[7] == QLatin1Char('-') && form[10] == QLatin1Char('T') &&
+               form[13] == QLatin1Char(':') && form[16] == QLatin1Char(':');
+    };
+    const qsizetype size = form.size();
+    const bool fraction = size > 19;
+    if ((size == 19 ||
+         (size >= 21 && size <= 23 && form[19] == QLatin1Char('.') && digitsAt(20, size - 20))) &&
+        separatorsAt() && digitsAt(0, 4) && digitsAt(5, 2) && digitsAt(8, 2) && digitsAt(11, 2) &&
+        digitsAt(14, 2) && digitsAt(17, 2)) {
+        const auto part = [&form](qsizetype at, qsizetype count) {
+            return DigitsValue(form.sliced(at, count));
+        };
         // A fraction of fewer than three digits is tenths or hundredths.
-        const int msec = match.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
-        if (TryEncodeDate(part(1), part(2), part(3), date) &&
-            TryEncodeTime(part(4), part(5), part(6), msec, time))
+        int msec = fraction ? part(20, size - 20) : 0;
+        for (qsizetype digits = fraction ? size - 20 : 3; digits < 3; ++digits)
+            msec *= 10;
+        TDateTime date = 0;
+        TDateTime time = 0;
+        if (TryEncodeDate(part(0, 4), part(5, 2), part(8, 2), date) &&
+            TryEncodeTime(part(11, 2), part(14, 2), part(17, 2), msec, time))
             return ComposeDateTime(date, time);
     }
     throw EConvertError(
@@ -287,19 +339,56 @@ QString ROBinaryToText(const QByteArray &value)
 
 QByteArray ROTextToBinary(const QString &text)
 {
-    // A character beyond Latin-1 becomes "?", which the form below refuses.
-    QByteArray compact = text.toLatin1();
-    compact.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-    // Qt reads a missing padding and an '=' in the middle leniently: the length and the place of the
-    // padding are checked here first.
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
-    bool ok = compact.size() % 4 == 0 && form.match(QString::fromLatin1(compact)).hasMatch();
-    QByteArray::FromBase64Result decoded;
-    if (ok) {
-        decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-        ok = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+    // XML white space is dropped; anything but the base64 alphabet (a character beyond ASCII among it)
+    // is refused, and so is an '=' anywhere but in the padding of at most two at the end, and a text
+    // whose length without white space is not a multiple of four. Read in one pass, as it is checked.
+    QByteArray decoded(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char *out = decoded.data();
+    quint32 bits = 0;
+    int sextets = 0;
+    int padding = 0;
+    bool ok = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        int value = -1;
+        if (u >= 'A' && u <= 'Z')
+            value = u - 'A';
+        else if (u >= 'a' && u <= 'z')
+            value = u - 'a' + 26;
+        else if (u >= '0' && u <= '9')
+            value = u - '0' + 52;
+        else if (u == '+')
+            value = 62;
+        else if (u == '/')
+            value = 63;
+        else if (u == ' ' || u == '\t' || u == '\r' || u == '\n')
+            continue;
+        if (u == '=') {
+            ++padding;
+            continue;
+        }
+        if (value < 0 || padding > 0) {
+            ok = false;
+            break;
+        }
+        bits = bits << 6 | static_cast<quint32>(value);
+        if (++sextets == 4) {
+            *out++ = static_cast<char>(bits >> 16);
+            *out++ = static_cast<char>(bits >> 8);
+            *out++ = static_cast<char>(bits);
+            bits = 0;
+            sextets = 0;
+        }
     }
-    if (!ok)
+    if (!ok || padding > 2 || (sextets + padding) % 4 != 0)
         throw EConvertError(QStringLiteral("the text is not base64"));
-    return decoded.decoded;
+    // The bits of a last group beyond its bytes are dropped, as Qt drops them.
+    if (sextets == 2) {
+        *out++ = static_cast<char>(bits >> 4);
+    } else if (sextets == 3) {
+        *out++ = static_cast<char>(bits >> 10);
+        *out++ = static_cast<char>(bits >> 2);
+    }
+    decoded.truncate(out - decoded.constData());
+    return decoded;
 }

@@ -34,7 +34,15 @@ public:
     void DateTimeField(const char *name, TDateTime &value) override { value = Item(name).AsDateTime(); }
 
 private:
-    const TROValue &Item(const char *name) const { return FValue.Required(QString::fromLatin1(name)); }
+    // Found without a text made of the name for each field of each element of a long array.
+    const TROValue &Item(const char *name) const
+    {
+        const QLatin1StringView field(name);
+        for (const TROValue &item : FValue.Items())
+            if (item.Name() == field)
+                return item;
+        return FValue.Required(QString::fromLatin1(name));
+    }
     const TROValue &FValue;
 };
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 // What a connection may have received and not had answered: a request of the largest body with its
@@ -94,7 +96,11 @@ void THttpConnection::Received()
         return;
     }
     const qint64 begun = FFraming.Begun();
-    if (!FFraming.Take(FSocket->peek(available).sliced(available - fresh))) {
+    // The bytes of a body under way are counted, not looked at: a large body is not copied out of the
+    // socket's buffer again for each piece of it that comes.
+    const qint64 body = std::min(fresh, FFraming.BodyAhead());
+    FFraming.TakeBody(body);
+    if (fresh > body && !FFraming.Take(FSocket->peek(available).sliced(available - fresh + body))) {
         // Refused in its turn, once the requests before it are answered.
         FRefuseAfter = FFraming.Ended();
         FDeadline.stop();

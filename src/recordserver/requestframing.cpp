@@ -10,15 +10,19 @@ namespace {
 // Far above any head a client sends; the HTTP parser refuses a head this long anyway.
 constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
-// Where the blank line that ends a head ends, searching from the given place; -1 when it has not come.
-// Lines may end in CR LF or LF alone, as the HTTP parser allows.
-qsizetype HeadEnd(const QByteArray &head, qsizetype from)
+// Where the blank line that ends a head ends in the bytes that came next (an index into them), the
+// head so far before them; -1 when it has not come. Lines may end in CR LF or LF alone, as the HTTP parser
+// allows.
+qsizetype HeadEnd(const QByteArray &head, QByteArrayView bytes)
 {
-    for (qsizetype at = head.indexOf('\n', from); at >= 0; at = head.indexOf('\n', at + 1)) {
-        qsizetype next = at + 1;
-        if (next < head.size() && head[next] == '\r')
+    const auto at = [&](qsizetype i) { return i < 0 ? head[head.size() + i] : bytes[i]; };
+    for (qsizetype i = -std::min<qsizetype>(head.size(), 2); i < bytes.size(); ++i) {
+        if (at(i) != '\n')
+            continue;
+        qsizetype next = i + 1;
+        if (next < bytes.size() && at(next) == '\r')
             ++next;
-        if (next < head.size() && head[next] == '\n')
+        if (next < bytes.size() && at(next) == '\n')
             return next + 1;
     }
     return -1;
@@ -110,19 +114,30 @@ bool TRequestFraming::Take(QByteArrayView bytes)
     return true;
 }
 
+void TRequestFraming::TakeBody(qint64 count)
+{
+    if (count <= 0 || FState != TState::Body)
+        return;
+    FBodyLeft -= std::min(count, FBodyLeft);
+    if (FBodyLeft == 0)
+        EndRequest();
+}
+
 qsizetype TRequestFraming::TakeHead(QByteArrayView bytes)
 {
-    const qsizetype before = FHead.size();
-    FHead.append(bytes.first(std::min<qsizetype>(bytes.size(), MaxHeadBytes + 1 - before)));
-    const qsizetype end = HeadEnd(FHead, std::max<qsizetype>(0, before - 2));
+    // Only the head is kept, not the start of the body that came with it.
+    const QByteArrayView more =
+        bytes.first(std::min<qsizetype>(bytes.size(), MaxHeadBytes + 1 - FHead.size()));
+    const qsizetype end = HeadEnd(FHead, more);
     if (end < 0) {
+        FHead.append(more);
         if (FHead.size() > MaxHeadBytes)
             FState = TState::Lost;
         return bytes.size();
     }
-    FHead.truncate(end);
+    FHead.append(more.first(end));
     ReadHead();
-    return end - before;
+    return end;
 }
 
 void TRequestFraming::ReadHead()

@@ -16,6 +16,11 @@ public:
     // Follows the bytes that came next. False when a head is refused (Refusal says why); nothing after
     // that head is followed.
     bool Take(QByteArrayView bytes);
+    // How many of the bytes to come belong to the body of the request under way, surely: those need not be
+    // looked at, and TakeBody follows them by their count alone.
+    qint64 BodyAhead() const { return FState == TState::Body ? FBodyLeft : 0; }
+    // Follows that many bytes of the body under way, at most BodyAhead().
+    void TakeBody(qint64 count);
     // The status that refuses the head: 413 for a body above the cap; 400 for a Content-Length that is not
     // one plain decimal number, two different ones, one beside a Transfer-Encoding, or a blank in a field's
     // name. 0 while none is refused.

@@ -29,6 +29,12 @@ TEST(TelvoServerHTMLGuard, RaisesWithTheLowerCasedPageWheneverAnAnswerHoldsAClos
         {"<?xml version=\"1.0\"?><a>fine</a>", QStringLiteral("(passed)")},
         {"<HTML><body>no closing tag", QStringLiteral("(passed)")},
         {QByteArray(), QStringLiteral("(passed)")},
+        // Cut short, or only like the tag.
+        {"<a>fine</a></HTM", QStringLiteral("(passed)")},
+        {"<a>fine</a></html", QStringLiteral("(passed)")},
+        {"< /html><\\html></h\xcc\x81tml>", QStringLiteral("(passed)")},
+        // Mixed case, after other tags that begin alike.
+        {"<</</h</hTmL>", QStringLiteral("<</</h</html>")},
         // From the opening tag through the closing one, lower-cased.
         {"HTTP junk <HTML><BODY>Log In</BODY></HTML>\r\ntrailer",
          QStringLiteral("<html><body>log in</body></html>")},

@@ -141,12 +141,26 @@ TEST(MessageFormats, TextFormsAreStrict)
         const char *Text;
         const char *Integer; // nullptr: refused
     };
-    const Case integersText[] = {
-        {"498", "498"},          {" -7 ", "-7"},   {"+12", "12"}, {"2147483647", "2147483647"},
-        {"2147483648", nullptr}, {"1e3", nullptr}, {"", nullptr}, {"0x10", nullptr},
-        {"12 3", nullptr}};
+    const Case integersText[] = {{"498", "498"},
+                                 {" -7 ", "-7"},
+                                 {"+12", "12"},
+                                 {"2147483647", "2147483647"},
+                                 {"2147483648", nullptr},
+                                 {"1e3", nullptr},
+                                 {"", nullptr},
+                                 {"0x10", nullptr},
+                                 {"12 3", nullptr},
+                                 {"-2147483648", "-2147483648"},
+                                 {"-2147483649", nullptr},
+                                 {"0000000012", "12"},
+                                 {"00000000012", nullptr},
+                                 {"+-1", nullptr},
+                                 {"-", nullptr},
+                                 {" \t\r\n5\n", "5"},
+                                 {"\xef\xbc\x95", nullptr},
+                                 {"5\xc2\xa0", "5"}};
     for (const Case &c : integersText) {
-        const TROValue value = TROValue::Untyped(QStringLiteral("n"), QString::fromLatin1(c.Text), false);
+        const TROValue value = TROValue::Untyped(QStringLiteral("n"), QString::fromUtf8(c.Text), false);
         if (c.Integer)
             EXPECT_EQ(value.AsInteger(), QString::fromLatin1(c.Integer).toInt()) << c.Text;
         else
@@ -159,10 +173,16 @@ TEST(MessageFormats, TextFormsAreStrict)
               EncodeDateTime(2024, 1, 8, 6, 30, 0, 0));
     EXPECT_EQ(ROTextToDateTime(QStringLiteral("2024-01-08T06:30:00.5")),
               EncodeDateTime(2024, 1, 8, 6, 30, 0, 500));
+    EXPECT_EQ(ROTextToDateTime(QStringLiteral(" 2024-01-08T06:30:00.05\n")),
+              EncodeDateTime(2024, 1, 8, 6, 30, 0, 50));
+    EXPECT_EQ(ROTextToDateTime(QStringLiteral("9999-12-31T23:59:59.999")),
+              EncodeDateTime(9999, 12, 31, 23, 59, 59, 999));
     for (const char *text :
          {"2024-01-08T06:30:00Z", "2024-01-08T06:30:00.000+01:00", "2024-02-30T00:00:00.000",
-          "2024-01-08 06:30:00", "24-01-08T06:30:00", "2024-01-08T24:00:00"})
-        EXPECT_THROW(ROTextToDateTime(QString::fromLatin1(text)), EConvertError) << text;
+          "2024-01-08 06:30:00", "24-01-08T06:30:00", "2024-01-08T24:00:00", "2024-01-08T06:30:00.",
+          "2024-01-08T06:30:00.1234", "2024-01-08t06:30:00", "0000-01-01T00:00:00", "2024-1-08T06:30:00",
+          "2024-01-08T06:30:0\xd9\xa1", "", "2024-01-08T06:30:00,5"})
+        EXPECT_THROW(ROTextToDateTime(QString::fromUtf8(text)), EConvertError) << text;
 
     // A date-time travels to the whole millisecond, rounded, never through a time zone.
     const TDateTime halfPast = EncodeDateTime(2024, 1, 8, 9, 30, 0, 0);
@@ -174,7 +194,20 @@ TEST(MessageFormats, TextFormsAreStrict)
 
     EXPECT_EQ(ROTextToBinary(QStringLiteral("YWJj\r\n ZA==")), QByteArray("abcd"));
     EXPECT_EQ(ROTextToBinary(QString()), QByteArray());
-    for (const char *text : {"YWJ", "Y===", "YW=j", "YWJj=", "YW\u00e9j", "@@@@"})
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("\tYWJjZA=\n=")), QByteArray("abcd"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWI=")), QByteArray("ab"));
+    // The unused bits of a last group are dropped, not refused.
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YR==")), QByteArray("a"));
+    EXPECT_EQ(ROTextToBinary(QStringLiteral("YWJ=")), QByteArray("ab"));
+    QByteArray bytes;
+    for (int i = 0; i < 100003; ++i)
+        bytes.append(static_cast<char>(i * 31 % 251));
+    QString spaced = QString::fromLatin1(bytes.toBase64());
+    for (qsizetype at = spaced.size() - 76; at > 0; at -= 76)
+        spaced.insert(at, QStringLiteral("\r\n"));
+    EXPECT_EQ(ROTextToBinary(spaced), bytes);
+    for (const char *text : {"YWJ", "Y===", "YW=j", "YWJj=", "YW\u00e9j", "@@@@", "=", "====", "YQ==YQ==",
+                             "YWJj\u00a0ZA==", "YW-j", "YW_j", "YWJj\u0130ZA=", "Y\x01Jj"})
         EXPECT_THROW(ROTextToBinary(QString::fromUtf8(text)), EConvertError) << text;
 }
 
@@ -241,5 +274,128 @@ TEST(MessageFormats, ARequestsHeaderIsReadFromItsBeginningAlone)
                             ? QStringLiteral("(read)")
                             : QStringLiteral("The SOAP message cannot be read: its operation does not begin "
                                              "within its first 65536 bytes"));
+    }
+}
+
+TEST(MessageFormats, SOAPMessagesAreWrittenAsTheyAlwaysWereWhateverTheirValues)
+{
+    const QUuid client(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                            "  <soap:Header>\n"
+                            "    <MessageHeader xmlns=\"telvo\">\n"
+                            "      <ClientID>{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}</ClientID>\n";
+    const QByteArray tail = "  </soap:Body>\n</soap:Envelope>\n";
+    const auto request = [&](const QString &operation, std::initializer_list<TROValue> values) {
+        TROMessageContent content = RORequest(client, QStringLiteral("servicetelvo"), operation);
+        for (const TROValue &value : values)
+            content.Parameters.Add(value);
+        return content;
+    };
+    const auto message = [&](const QByteArray &service, const QByteArray &body) {
+        return head + "      <Service>" + service + "</Service>\n    </MessageHeader>\n  </soap:Header>\n" +
+               "  <soap:Body>\n" + body + tail;
+    };
+    QByteArray allBytes;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i)
+        allBytes.append(static_cast<char>(i * 7 % 256));
+    const auto name = [](const char *text) { return QString::fromUtf8(text); };
+
+    TROValue mixed = TROValue::Untyped(name("mixed"), name("before"), false);
+    mixed.Add(TROValue::Untyped(name("inner"), name("x"), false));
+    TROValue nested = TROValue::Struct(name("outer"), name("t"));
+    nested.Add(TROValue::Array(name("none"), name("integers")));
+    nested.Add(TROValue::Array(name("places"), name("a")).Add(TROValue::Nil(name("item"))));
+    nested.Add(TROValue::Struct(name("deep"), name("t")).Add(TROValue::Integer(name("n"), -2147483647 - 1)));
+    TROMessageContent answer = ROAnswer(request(name("searchbyagent"), {}));
+    answer.Parameters.Add(TROValue::Boolean(name("Result"), false));
+    answer.Parameters.Add(TROValue::DateTime(name("when"), EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)));
+    TROMessageContent fault =
+        ROFault(request(name("quit"), {}), QString(), name("Broken <&> \"quoted\"\r\nline \u00e9"));
+    TROMessageContent noService = RORequest(client, QString(), QString());
+
+    struct Case
+    {
+        const char *What;
+        TROMessageContent Content;
+        QByteArray Expected;
+    };
+    const Case cases[] = {
+        {"no values and no names", noService, message("", "    <:anonymous xmlns=\"telvo\"></:anonymous>\n")},
+        {"special characters",
+         request(name("searchbyagent"),
+                 {TROValue::AnsiString(name("agent"), name("a&b<c>d\"e'f\tg\nh\ri\x01j\x1fk\x7f"))}),
+         message("servicetelvo", "    <searchbyagent xmlns=\"telvo\">\n"
+                                 "      <agent>a&amp;b&lt;c&gt;d\"e'f\tg\nh&#13;i&#01;j&#31;k\x7f</agent>\n"
+                                 "    </searchbyagent>\n")},
+        {"beyond ASCII",
+         request(name("gr\u00f6\u00dfe"),
+                 {TROValue::AnsiString(name("\u65e5\u672c"), name("\u00c9 \u2713 \U0001f600"))}),
+         message("servicetelvo", "    <gr\xc3\xb6\xc3\x9f"
+                                 "e xmlns=\"telvo\">\n"
+                                 "      <\xe6\x97\xa5\xe6\x9c\xac>\xc3\x89 \xe2\x9c\x93 "
+                                 "\xf0\x9f\x98\x80</\xe6\x97\xa5\xe6\x9c\xac>\n"
+                                 "    </gr\xc3\xb6\xc3\x9f"
+                                 "e>\n")},
+        {"a NUL ends a text and a name",
+         request(name("x"), {TROValue::AnsiString(QString::fromUtf8("a\0b", 3), QString::fromUtf8("c\0d", 3)),
+                             TROValue::AnsiString(name("e"), QString::fromUtf8("\0f", 2)),
+                             TROValue::Untyped(QString::fromUtf8("\0g", 2), name("h"), false),
+                             TROValue::AnsiString(name("carriage\rreturn"), QString())}),
+         message("servicetelvo", "    <x xmlns=\"telvo\">\n      <a>c</a>\n      <e></e>\n"
+                                 "      <:anonymous>h</:anonymous>\n"
+                                 "      <carriage&#13;return></carriage&#13;return>\n    </x>\n")},
+        {"nil, empty and nested values",
+         request(name("x"), {TROValue::Nil(name("nothing")), TROValue::Binary(name("empty"), QByteArray()),
+                             nested, mixed}),
+         message("servicetelvo", "    <x xmlns=\"telvo\">\n"
+                                 "      <nothing xsi:nil=\"true\"></nothing>\n"
+                                 "      <empty></empty>\n"
+                                 "      <outer>\n"
+                                 "        <none></none>\n"
+                                 "        <places>\n"
+                                 "          <item xsi:nil=\"true\"></item>\n"
+                                 "        </places>\n"
+                                 "        <deep>\n"
+                                 "          <n>-2147483648</n>\n"
+                                 "        </deep>\n"
+                                 "      </outer>\n"
+                                 "      <mixed>before<inner>x</inner>\n"
+                                 "      </mixed>\n"
+                                 "    </x>\n")},
+        {"an answer", answer,
+         message("servicetelvo", "    <searchbyagentResponse xmlns=\"telvo\">\n"
+                                 "      <Result>false</Result>\n"
+                                 "      <when>9999-12-31T23:59:59.999</when>\n"
+                                 "    </searchbyagentResponse>\n")},
+        {"a fault", fault,
+         message("servicetelvo",
+                 "    <soap:Fault>\n"
+                 "      <faultcode>soap:Server</faultcode>\n"
+                 "      <faultstring>Broken &lt;&amp;&gt; \"quoted\"&#13;\nline \xc3\xa9</faultstring>\n"
+                 "      <detail>\n"
+                 "        <errorclass xmlns=\"telvo\"></errorclass>\n"
+                 "      </detail>\n"
+                 "    </soap:Fault>\n")},
+        {"short records, padded",
+         request(name("save"),
+                 {TROValue::Binary(name("a"), "\xff"), TROValue::Binary(name("b"), QByteArray("\0\xfe", 2)),
+                  TROValue::Binary(name("c"), QByteArray("\xfb\xef\xbe", 3)),
+                  TROValue::Binary(name("d"), QByteArray("\0\0\0\0", 4))}),
+         message("servicetelvo", "    <save xmlns=\"telvo\">\n      <a>/w==</a>\n      <b>AP4=</b>\n"
+                                 "      <c>++++</c>\n      <d>AAAAAA==</d>\n    </save>\n")},
+        {"a large record", request(name("save"), {TROValue::Binary(name("txf"), allBytes)}),
+         message("servicetelvo",
+                 "    <save xmlns=\"telvo\">\n      <txf>" + allBytes.toBase64() + "</txf>\n    </save>\n")},
+    };
+    const TROSOAPMessage format;
+    for (const Case &c : cases) {
+        const QByteArray written = format.Encode(c.Content);
+        EXPECT_EQ(written.size(), c.Expected.size()) << c.What;
+        if (c.Expected.size() < 4096)
+            EXPECT_EQ(written, c.Expected) << c.What;
+        else
+            EXPECT_TRUE(written == c.Expected) << c.What;
     }
 }

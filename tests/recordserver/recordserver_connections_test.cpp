@@ -1,6 +1,7 @@
 // Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
 // with two lengths or a body above the cap, and requests sent without waiting for their answers.
 
+#include "recordserver/requestframing.h"
 #include "recordserver/standinclient.h"
 #include "support/eventdeadline.h"
 
@@ -364,4 +365,55 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundAreClosedAndTheDatabaseKe
     const QByteArray saved = answer(save);
     EXPECT_TRUE(saved.contains("<Result>true")) << saved.toStdString();
     EXPECT_LE(Server.OpenSockets(), baseline + Bound);
+}
+
+// The framing finds each request's end however the bytes are cut on their way, a head's end split between
+// two pieces among them; a refused or overlong head is told as such wherever the cut falls.
+TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
+{
+    const QByteArray pipelined =
+        "\r\nPOST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+        "POST /b HTTP/1.1\nContent-Length: 0\n\n"
+        "POST /c HTTP/1.1\nContent-Length: 3\n\r\n\r\n\nGET /d HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray unclear = "POST /a HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello";
+    const QByteArray tooLarge = "POST /a HTTP/1.1\r\nContent-Length: 1001\r\n\r\n";
+    const QByteArray endless = "POST /a HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
+    for (qsizetype cut = 0; cut <= pipelined.size(); ++cut) {
+        TRequestFraming framing(1000);
+        EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).first(cut)));
+        EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).sliced(cut)));
+        EXPECT_EQ(framing.Begun(), 4) << cut;
+        EXPECT_EQ(framing.Ended(), 4) << cut;
+        EXPECT_FALSE(framing.InRequest()) << cut;
+    }
+    TRequestFraming byteByByte(1000);
+    for (const char c : pipelined)
+        EXPECT_TRUE(byteByByte.Take(QByteArrayView(&c, 1)));
+    EXPECT_EQ(byteByByte.Ended(), 4);
+    // As a connection follows pieces: a body's bytes by their count, the rest looked at.
+    for (const qsizetype piece : {1, 2, 3, 7}) {
+        TRequestFraming framing(1000);
+        for (qsizetype at = 0; at < pipelined.size(); at += piece) {
+            const qsizetype size = std::min(piece, pipelined.size() - at);
+            const qint64 body = std::min<qint64>(size, framing.BodyAhead());
+            framing.TakeBody(body);
+            EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).sliced(at + body, size - body)));
+        }
+        EXPECT_EQ(framing.Begun(), 4) << piece;
+        EXPECT_EQ(framing.Ended(), 4) << piece;
+    }
+    for (const auto &[bytes, refusal] : {std::pair{unclear, 400}, std::pair{tooLarge, 413}})
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            TRequestFraming framing(1000);
+            const bool taken = framing.Take(QByteArrayView(bytes).first(cut));
+            EXPECT_FALSE(taken && framing.Take(QByteArrayView(bytes).sliced(cut))) << cut;
+            EXPECT_EQ(framing.Refusal(), refusal) << cut;
+            EXPECT_EQ(framing.Ended(), 0) << cut;
+        }
+    for (const qsizetype cut : {qsizetype(0), qsizetype(100), endless.size() - 3}) {
+        TRequestFraming framing(1000);
+        EXPECT_TRUE(framing.Take(QByteArrayView(endless).first(cut)));
+        EXPECT_TRUE(framing.Take(QByteArrayView(endless).sliced(cut)));
+        EXPECT_TRUE(framing.Lost()) << cut;
+    }
 }
