@@ -180,7 +180,11 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
 {
     if (!FPatient)
         return;
-    if (!CalculatesInBackground()) {
+    // Inside an open bracket (a record being read or changed in several steps) the record is not yet
+    // what it will be: a copy of it would be calculated as it stands half made, so it is calculated here,
+    // as it is, and again when the bracket closes and tells of the change.
+    if (!CalculatesInBackground() || FPatient->Locked()->Updating()) {
+        BackgroundCalculations().Cancel(*this);
         SetCalculation(SharedCalculations().Calculate(*FPatient, GetInterpretation(), CalculationExtent()));
         return;
     }
