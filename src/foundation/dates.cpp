@@ -13,14 +13,16 @@ QString DateToDMY(TDateTime date)
     if (year < 1 || year > 9999)
         return FormatDateTime(QStringLiteral("dd/mm/yyyy"), date);
     char text[] = "dd/mm/yyyy";
-    const auto put = [&text](int at, int width, int value) {
-        for (int i = at + width - 1; i >= at; --i, value /= 10)
-            text[i] = static_cast<char>('0' + value % 10);
-    };
-    put(0, 2, day);
-    put(3, 2, month);
-    put(6, 4, year);
+    PutDigits(text, 0, 2, day);
+    PutDigits(text, 3, 2, month);
+    PutDigits(text, 6, 4, year);
     return QString::fromLatin1(text, 10);
+}
+
+void PutDigits(char *text, int at, int digits, int number)
+{
+    for (int i = at + digits - 1; i >= at; --i, number /= 10)
+        text[i] = static_cast<char>('0' + number % 10);
 }
 
 QString DateTimeToDMYHMS(TDateTime dateTime)

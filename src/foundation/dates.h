@@ -24,6 +24,9 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 
 // "dd/mm/yyyy" and "dd/mm/yyyy hh:nn:ss".
 QString DateToDMY(TDateTime date);
+// Writes the number, 0 or more, as exactly `digits` decimal digits at text[at], with leading zeros; the
+// fixed date formats write their parts so, without formatting each.
+void PutDigits(char *text, int at, int digits, int number);
 QString DateTimeToDMYHMS(TDateTime dateTime);
 
 // n followed by its English suffix: 1st, 2nd, 3rd, 4th, 11th, 21st; a negative n raises ERangeError.

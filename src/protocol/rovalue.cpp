@@ -284,17 +284,13 @@ QString RODateTimeToText(TDateTime value)
     DecodeDateTime(ROWholeMilliseconds(value), year, month, day, hour, minute, second, msec);
     // "yyyy-mm-ddThh:nn:ss.zzz": every part is in its range, so each fills its digits exactly.
     char text[] = "0000-00-00T00:00:00.000";
-    const auto put = [&text](int at, int digits, int number) {
-        for (int i = at + digits - 1; i >= at; --i, number /= 10)
-            text[i] = static_cast<char>('0' + number % 10);
-    };
-    put(0, 4, year);
-    put(5, 2, month);
-    put(8, 2, day);
-    put(11, 2, hour);
-    put(14, 2, minute);
-    put(17, 2, second);
-    put(20, 3, msec);
+    PutDigits(text, 0, 4, year);
+    PutDigits(text, 5, 2, month);
+    PutDigits(text, 8, 2, day);
+    PutDigits(text, 11, 2, hour);
+    PutDigits(text, 14, 2, minute);
+    PutDigits(text, 17, 2, second);
+    PutDigits(text, 20, 3, msec);
     return QString::fromLatin1(text, sizeof text - 1);
 }
 

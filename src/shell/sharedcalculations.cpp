@@ -3,7 +3,6 @@
 #include "shell/uusermessageaddtostringlist.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -26,35 +25,6 @@ public:
 private:
     std::vector<TSentMessage> &FSent;
 };
-
-} // namespace
-
-namespace {
-
-// A calculation of a long record is tens of thousands of objects, and freeing them costs a few
-// milliseconds: the last holder lets go of it when its record changes, on the path of the edit that
-// replaced it. A thread of the pool frees it instead, after the work queued before it. Freeing a
-// calculation never reaches its record's items (they may be gone already), so the record may change or
-// close meanwhile. A calculation of a year or less is freed at once: handing it over costs more than
-// freeing it.
-constexpr int DaysFreedAtOnce = 366;
-
-std::shared_ptr<TSharedCalculation> NewCalculation()
-{
-    return {new TSharedCalculation, [](TSharedCalculation *calculation) {
-                const TCalculateTelvo2bScore *data = calculation->Data.get();
-                const bool large =
-                    data && data->PseudoDays() && data->PseudoDays()->Count() > DaysFreedAtOnce;
-                QThreadPool *pool = large ? QThreadPool::globalInstance() : nullptr;
-                // The copy a background calculation ran on goes here, not on the pool: its end tells
-                // the caches, which only this thread may touch.
-                calculation->Record.reset();
-                if (pool)
-                    pool->start([calculation] { delete calculation; }, -1);
-                else
-                    delete calculation;
-            }};
-}
 
 // Whether a calculation of the extent holds what a caller of the other extent reads.
 bool Serves(TCalculationExtent extent, TCalculationExtent asked)
@@ -119,7 +89,7 @@ std::shared_ptr<TSharedCalculation> TSharedCalculations::Run(const TSpirometryRe
                                                              const TInterpretationReadOnly &settings,
                                                              TCalculationExtent extent)
 {
-    auto calculation = NewCalculation();
+    auto calculation = std::make_shared<TSharedCalculation>();
     calculation->Settings.Editable()->Copy(settings);
     calculation->Extent = extent;
     ++FCalculationCount;
@@ -140,7 +110,7 @@ std::shared_ptr<const TSharedCalculation>
 TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alike,
                            const TSpirometryRecordContainer &record, const TInterpretationReadOnly &settings)
 {
-    auto calculation = NewCalculation();
+    auto calculation = std::make_shared<TSharedCalculation>();
     calculation->Settings.Editable()->Copy(settings);
     // The same pseudo-days send the same messages.
     calculation->Messages = alike->Messages;

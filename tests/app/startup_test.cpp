@@ -318,8 +318,14 @@ TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
     {
         bool eventFilter(QObject *watched, QEvent *event) override
         {
+            // A plain QObject says little: its name and its parent's class say whose it is.
             if (event->type() == QEvent::Timer)
-                Fired << QString::fromLatin1(watched->metaObject()->className());
+                Fired << QStringLiteral("%1 \"%2\" (in %3)")
+                             .arg(QString::fromLatin1(watched->metaObject()->className()),
+                                  watched->objectName(),
+                                  watched->parent()
+                                      ? QString::fromLatin1(watched->parent()->metaObject()->className())
+                                      : QStringLiteral("no parent"));
             return false;
         }
         QStringList Fired;
