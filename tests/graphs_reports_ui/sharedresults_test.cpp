@@ -292,3 +292,108 @@ TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnc
     }
     Settle();
 }
+
+// The problems a window tells are those of the figures of the record as it is. Asked for while its figures
+// are being made (as when the window becomes the active one), it tells nothing then, neither the problems
+// of no figures nor those of figures since replaced; the active window tells them once the figures arrive,
+// if they have any.
+TEST_F(SharedResultsTest, ProblemsAskedForWhileTheFiguresAreMadeAreToldOfTheFiguresThatArrive)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Weeks(3);
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    Window->setCurrentRecord(record);
+    auto *report = new TfTelvoReport;
+    Window->MDIArea()->addSubWindow(report);
+    report->SetSerialSpirometryRecord(record);
+    report->show();
+    Window->MDIArea()->setActiveSubWindow(report);
+    // A bedtime in the year 9999: more days than can be interpreted.
+    const TDateTime far = EncodeDateTime(9999, 12, 31, 23, 0, 0, 0);
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Make;
+        // How many problem texts were told by its end.
+        qsizetype Told;
+    };
+    const TStep steps[] = {
+        {"the first figures", [] {}, 0},
+        {"a change that makes the record fail", [&] { record->Editable()->AddEvent(oeGoToBed, far); }, 1},
+        {"a change that mends it",
+         [&] {
+             const TSpirometryListReadOnly &timeline = *record->Locked()->Timeline();
+             for (int i = timeline.Count() - 1; i >= 0; --i)
+                 if (timeline.getSpirometryReadOnly(i)->DateTime() == far)
+                     record->Editable()->Timeline()->Delete(i);
+         },
+         1}};
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.What);
+        const qsizetype before = Messages.Texts.size();
+        step.Make();
+        report->Refresh();
+        ASSERT_TRUE(report->CalculationUnderWay());
+        report->ShowRecordProblems(true);
+        EXPECT_EQ(Messages.Texts.size(), before) << Messages.Texts.join('|').toStdString();
+        Settle();
+        ASSERT_EQ(Messages.Texts.size(), step.Told) << Messages.Texts.join('|').toStdString();
+    }
+    EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("36525 days"))) << Messages.Texts[0].toStdString();
+    EXPECT_TRUE(report->AllOk());
+}
+
+namespace {
+
+// A chart whose own settings may change without its asking for figures again, as none of the program's
+// roads does: it must then not take the figures of the settings it asked.
+class TChartOfQuietSettings : public TMaxMinMeanGraph
+{
+public:
+    void ChangeSettingsQuietly(const TInterpretationReadOnly &settings)
+    {
+        InterpretationContainer().Editable()->Copy(settings);
+    }
+};
+
+} // namespace
+
+// The settings a chart shows figures of are those it asks now: settings changed while the figures of the
+// old ones are on their way give, in the end, the figures of the new, and the old never show meanwhile.
+TEST_F(SharedResultsTest, FiguresOfSettingsTheChartNoLongerAsksAreNeverShown)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Weeks(20);
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    Window->setCurrentRecord(record);
+    auto *chart = OpenWindow<TChartOfQuietSettings>(record);
+    Settle();
+    for (const bool quietly : {false, true}) {
+        SCOPED_TRACE(quietly ? "quietly" : "through the window's settings");
+        TInterpretationContainer asked;
+        asked.Editable()->Copy(chart->GetInterpretation());
+        asked.Editable()->setExcludeRanges(!asked.Locked()->ExcludeRanges());
+        // The figures of the settings as they are now are on their way.
+        chart->Refresh();
+        ASSERT_TRUE(chart->CalculationUnderWay());
+        if (quietly)
+            chart->ChangeSettingsQuietly(*asked.Locked());
+        else
+            chart->setInterpretation(*asked.Locked());
+        const TCalculateTelvo2bScore *seen = chart->Data();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (chart->Data() != seen) {
+                    seen = chart->Data();
+                    EXPECT_TRUE(chart->ShownInterpretation().EqualTo(*asked.Locked()))
+                        << "figures of the settings asked before";
+                }
+                return !chart->RecalculationPending();
+            },
+            EventDeadlineMs));
+        EXPECT_TRUE(chart->ShownInterpretation().EqualTo(*asked.Locked()));
+        ExpectFreshFigures(chart->Data(), *record, *asked.Locked());
+    }
+}

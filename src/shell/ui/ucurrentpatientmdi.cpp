@@ -193,6 +193,11 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
     for (const auto &asked : more)
         settings.push_back(asked->Locked());
     BackgroundCalculations().Request(*this, *FPatient, settings, [this](const TBackgroundResult &result) {
+        // Figures of settings the window no longer asks are not its figures: it asks anew.
+        if (!FPatient || !result.front()->Settings.Locked()->EqualTo(GetInterpretation())) {
+            Recalculate();
+            return;
+        }
         CalculationArrived(result.front());
     });
 }
@@ -262,6 +267,11 @@ QString TfCurrentSerialSpirometryRecordMDI::DescribeProblems() const
 
 void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
 {
+    // Until the figures of the record as it is arrive, the checks are of other figures or of none. The
+    // figures tell their problems as they arrive if the window is then the active one, else when it next
+    // becomes so: never over a window the user has gone on to.
+    if (CalculationUnderWay())
+        return;
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
     if (FSupressWarnings || !(active || force) || (FChecks.FAllOk && FChecks.FInterpAsRequested) ||
         !FShowMessage)

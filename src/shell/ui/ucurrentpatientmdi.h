@@ -72,7 +72,8 @@ public:
     // The record-problem text of the last recalculation.
     virtual QString DescribeProblems() const;
     // Shows the problems when warnings are not suppressed, the window is active or force is on, the
-    // checks failed or the interpretation was not as asked, and a message is due.
+    // checks failed or the interpretation was not as asked, and a message is due. Nothing while a
+    // background calculation is under way: the checks are not yet of the record as it is.
     void ShowRecordProblems(bool force);
 
     // The caption, then the record's patient and dates.
