@@ -63,8 +63,8 @@ protected:
         window->show();
         return window;
     }
-    // A record of the weeks, the current one, with the report and the chart open on it and settled.
-    TSpirometryRecordContainer *OpenWithReportAndChart(int weeks)
+    // A record of the weeks, the current one.
+    TSpirometryRecordContainer *OpenCurrent(int weeks)
     {
         TRecordBuilder builder;
         builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
@@ -72,6 +72,12 @@ protected:
         builder.Weeks(weeks);
         TSpirometryRecordContainer *record = Open(builder.Build());
         Window->setCurrentRecord(record);
+        return record;
+    }
+    // The same with the report and the chart open on it and settled.
+    TSpirometryRecordContainer *OpenWithReportAndChart(int weeks)
+    {
+        TSpirometryRecordContainer *record = OpenCurrent(weeks);
         Report = OpenWindow<TfTelvoReport>(record);
         Chart = OpenWindow<TMaxMinMeanGraph>(record);
         Settle();
@@ -299,11 +305,7 @@ TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnc
 // if they have any.
 TEST_F(SharedResultsTest, ProblemsAskedForWhileTheFiguresAreMadeAreToldOfTheFiguresThatArrive)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Weeks(3);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
+    TSpirometryRecordContainer *record = OpenCurrent(3);
     auto *report = new TfTelvoReport;
     Window->MDIArea()->addSubWindow(report);
     report->SetSerialSpirometryRecord(record);
@@ -363,11 +365,7 @@ public:
 // old ones are on their way give, in the end, the figures of the new, and the old never show meanwhile.
 TEST_F(SharedResultsTest, FiguresOfSettingsTheChartNoLongerAsksAreNeverShown)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
-    builder.Weeks(20);
-    TSpirometryRecordContainer *record = Open(builder.Build());
-    Window->setCurrentRecord(record);
+    TSpirometryRecordContainer *record = OpenCurrent(20);
     auto *chart = OpenWindow<TChartOfQuietSettings>(record);
     Settle();
     for (const bool quietly : {false, true}) {
