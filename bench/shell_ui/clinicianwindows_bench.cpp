@@ -1,6 +1,7 @@
 // What a clinician waits for with the real windows open on a record: one reading changed while the
-// report, the data sheet and the daily chart show it (the windows recalculate, rebuild and paint), and
-// the record opened in those three windows. The windows refuse records of 2000 days or more, so the long
+// report, the data sheet and the daily chart show it (the windows recalculate, rebuild and paint), the
+// longest the GUI thread is held at a time meanwhile (what the next keystroke may wait), and the record
+// opened in those three windows. The windows refuse records of 2000 days or more, so the long
 // record has 1999. The last benchmark keeps the peak memory of a 1999-day record shown in seven record
 // windows; run it alone (--benchmark_filter=PeakMemory) for a peak of its own.
 
@@ -21,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -31,6 +33,13 @@ const std::vector<TWindowMaker> &ThreeWindows()
 {
     static const std::vector<TWindowMaker> makers = {
         [] { return new TfTelvoReport; }, [] { return new TfMDE; }, [] { return new TMaxMinMeanGraph; }};
+    return makers;
+}
+
+const std::vector<TWindowMaker> &ReportAndChart()
+{
+    static const std::vector<TWindowMaker> makers = {[] { return new TfTelvoReport; },
+                                                     [] { return new TMaxMinMeanGraph; }};
     return makers;
 }
 
@@ -68,6 +77,23 @@ public:
             QApplication::processEvents();
         while (AnyPending());
         QApplication::processEvents();
+    }
+
+    // The same, answering the longest time one turn of the event loop took.
+    double SettleTimingTurns() const
+    {
+        double longest = 0;
+        const auto turn = [&longest] {
+            const auto start = std::chrono::steady_clock::now();
+            QApplication::processEvents();
+            longest = std::max(
+                longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        do
+            turn();
+        while (AnyPending());
+        turn();
+        return longest;
     }
 
 private:
@@ -142,6 +168,45 @@ void OneChangeWithWindows(benchmark::State &state, const std::vector<TWindowMake
         double(SharedCalculations().CalculationCount() - before) / double(state.iterations());
 }
 
+// The longest the GUI thread is held at a time by one change: the change itself with the turn that
+// follows it, or any later turn (a calculation's figures arriving, the painting). Arguments: days of the
+// record, and whether the data sheet is open beside the report and the chart.
+void KeystrokeHeldReportSheetAndChart(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
+    const TOpenWindows windows(*record, state.range(1) ? ThreeWindows() : ReportAndChart());
+    const int reading = FirstReading(*record);
+    TSpirometryRecord &editable = *record->Editable();
+    float value = 500;
+    double changeTurns = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            TUpdateBracket updates(editable);
+            value = value == 500 ? 501 : 500;
+            editable.Timeline()->getReading(reading)->setValue(ortPEF, value);
+        }
+        QApplication::processEvents();
+        const double change = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        changeTurns += change;
+        state.SetIterationTime(std::max(change, windows.SettleTimingTurns()));
+    }
+    state.counters["change and its turn ms"] = 1000 * changeTurns / double(state.iterations());
+}
+
+// The copy of the record that the report's and the chart's background calculations run on, made on the
+// GUI thread at a change, and freed there when figures of a later change replace its own. Argument: days
+// of the record.
+void CopyAndFreeTheRecord(benchmark::State &state)
+{
+    const std::unique_ptr<TSpirometryRecordContainer> record = Diary(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TSpirometryRecordContainer copy;
+        copy.Editable()->Copy(*record->Locked(), false);
+        benchmark::DoNotOptimize(copy.Locked());
+    }
+}
+
 void OneChangeReportSheetAndChart(benchmark::State &state)
 {
     OneChangeWithWindows(state, ThreeWindows());
@@ -188,6 +253,13 @@ void PeakMemorySevenWindows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(OneChangeReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeystrokeHeldReportSheetAndChart)
+    ->Args({56, 1})
+    ->Args({1999, 1})
+    ->Args({1999, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyAndFreeTheRecord)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneChangeSheetReportAndChart)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneChangeSheetAlone)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenReportSheetAndChart)->Arg(56)->Arg(1999)->Unit(benchmark::kMillisecond);

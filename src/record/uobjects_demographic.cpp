@@ -325,6 +325,11 @@ void TDemographicReadOnly::ApplyBasicModeInterpretation() const
 {
     if (!TelvoOptions().checkUIModeAtMost(uimBasic))
         return;
+    // Settings forced already are only read: copies of a record are read by several threads at once.
+    const TInterpretationReadOnly &stored = *FBase->FInterpretation->Locked();
+    if (stored.ReadingType() == ortPEF && stored.Linear() == tsYes && stored.ExcludeReadings() &&
+        !stored.TFT())
+        return;
     // Stored silently: every reader sees the forced values, and no one is told of a change.
     TInterpretation &settings = *FBase->FInterpretation->Editable();
     const TFreezeBracket silent(settings.Notifier());

@@ -279,6 +279,7 @@ TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommen
 
     setGraphUIModeSource([] { return uimResearch; });
     report->Refresh();
+    Settle();
     EXPECT_EQ(warnings(), QStringList(QString()));
     setGraphUIModeSource({});
 
@@ -350,6 +351,7 @@ TEST_F(ReportWindowTest, TheCommentButtonsActOnTheRecordUnlessItIsReadOnly)
 
     record->Editable()->setIsReadOnly(true);
     report->Refresh();
+    Settle();
     for (QPushButton *button : daily.findChildren<QPushButton *>()) {
         if (button->isVisible()) {
             EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
@@ -770,7 +772,8 @@ TEST_F(ReportWindowTest, AReportBehindTheWindowInUsePutsUpNoBox)
     }
     auto *reason = report->findChild<QLabel *>(QStringLiteral("lblNoDataReason"));
     ASSERT_TRUE(reason && reason->isVisible());
-    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("Could not solar interpret data.")));
+    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("Could not solar interpret data.")))
+        << reason->text().toStdString();
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
 
     Window->ShowChild(report);

@@ -6,9 +6,11 @@
 #include "foundation/uregistry.h"
 #include "foundation/ushowmessageandurl.h"
 #include "shell/serverroads.h"
+#include "shell/sharedcalculations.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
 #include "shell/umultipletdfs.h"
+#include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 #include "support/scriptedshellquestions.h"
 #include "support/settingsfolder.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -102,12 +106,16 @@ protected:
         return opened;
     }
     QString Path(const QString &name) const { return Folder.filePath(name); }
-    // Lets the zero timers of the windows run, and closed windows go.
+    // Lets the zero timers of the windows run, their background calculations arrive, and closed windows
+    // go.
     static void Settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 5; ++i) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([] { return BackgroundCalculations().Idle(); }, EventDeadlineMs));
         }
     }
 

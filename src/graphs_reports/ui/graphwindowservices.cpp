@@ -2,6 +2,7 @@
 
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
+#include "record/uobjects_comments.h"
 #include "shell/sharedcalculations.h"
 
 IProcessUserMessage &GraphWindowSink()
@@ -21,6 +22,27 @@ std::shared_ptr<const TCalculateTelvo2bScore> SharedCalculation(const TSpirometr
         throw Exception(shared->Error);
     // The calculation keeps the shared entry alive.
     return {shared, shared->Data.get()};
+}
+
+std::unique_ptr<TInterpretationContainer> SolarSettings(const TSpirometryRecordReadOnly &record)
+{
+    auto settings = std::make_unique<TInterpretationContainer>();
+    settings->Editable()->Copy(*record.Demographic()->SolarInterpretation());
+    settings->Editable()->setExcludeReadings(record.Demographic()->Interpretation()->ExcludeReadings());
+    return settings;
+}
+
+void AddChartSettings(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &settings,
+                      std::vector<std::unique_ptr<TInterpretationContainer>> &more)
+{
+    // The chart shows excluded days too, from a calculation that keeps them; of the settings the
+    // interpreter ends with, which are those asked unless it had to weaken them.
+    if (!record.Comments()->AnyExclusions())
+        return;
+    auto kept = std::make_unique<TInterpretationContainer>();
+    kept->Editable()->Copy(settings);
+    kept->Editable()->setExcludeRanges(false);
+    more.push_back(std::move(kept));
 }
 
 bool PrintCompatibilityOption()

@@ -110,7 +110,10 @@ void TTelvoScreenCombinedReportGenerator::Draw()
     try {
         drawer->MeasureDocument(Document(), &Style());
         drawer->DrawDocument(Document(), &Style());
-        if (FPatient && FPatient->IsReadOnly())
+        // The buttons change the record itself, which may be read only or, while a calculation of it is
+        // under way, not the record the report shows.
+        const TSpirometryRecordContainer *edited = EditedRecord();
+        if (FPatient && (!edited || edited->Locked()->IsReadOnly()))
             drawer->enableWinControls(false);
     } catch (const std::exception &e) {
         if (!IsMemoryProblem(e))
@@ -335,19 +338,19 @@ void TTelvoScreenReportGenerator::AddNotRecommendedWarning()
 
 void TTelvoScreenReportGenerator::EditComment(int index)
 {
-    if (TSpirometryRecordContainer *record = ReportRecord())
+    if (TSpirometryRecordContainer *record = EditedRecord())
         EditTelvoComment(*record, index);
 }
 
 void TTelvoScreenReportGenerator::EditOpinion(int index)
 {
-    if (TSpirometryRecordContainer *record = ReportRecord())
+    if (TSpirometryRecordContainer *record = EditedRecord())
         EditTelvoOpinion(*record, index);
 }
 
 void TTelvoScreenReportGenerator::DeleteComment(int index)
 {
-    TSpirometryRecordContainer *record = ReportRecord();
+    TSpirometryRecordContainer *record = EditedRecord();
     if (!record)
         return;
     const QString text = record->Locked()->AllComments()->getCommentReadOnly(index)->Comment();
@@ -358,7 +361,7 @@ void TTelvoScreenReportGenerator::DeleteComment(int index)
 
 void TTelvoScreenReportGenerator::DeleteOpinion(int index)
 {
-    TSpirometryRecordContainer *record = ReportRecord();
+    TSpirometryRecordContainer *record = EditedRecord();
     if (!record)
         return;
     const QString text = record->Locked()->AllOpinions()->getOpinionReadOnly(index)->Opinion();
@@ -369,17 +372,20 @@ void TTelvoScreenReportGenerator::DeleteOpinion(int index)
 
 void TTelvoScreenReportGenerator::CheckAllOutliers()
 {
-    TSpirometryRecordContainer *record = ReportRecord();
+    TSpirometryRecordContainer *record = EditedRecord();
     if (!record || !Usable(FSolarData.get()))
         return;
+    // A rebuild while the dialog is open leaves it the figures it shows, and the record they are of.
+    const std::shared_ptr<const TCalculateTelvo2bScore> solar = FSolarData;
     const auto dialog = TJarnForm::CreateForm<Tfcheckalloutliers>();
-    dialog->setData(FSolarData.get());
+    dialog->setData(solar.get());
+    dialog->setCalculatedRecord(FPatient);
     dialog->setPatient(record->Editable());
     dialog->ShowModal();
 }
 
 void TTelvoScreenReportGenerator::SetAsRecommended()
 {
-    if (TSpirometryRecordContainer *record = ReportRecord())
+    if (TSpirometryRecordContainer *record = EditedRecord())
         SetRecordAsRecommended(*record);
 }

@@ -60,16 +60,23 @@ public:
     TMouseEvents &MaxMinMeanMouseEvents() { return FMaxMinMeanMouseEvents; }
     // The daily chart of the report; none without one.
     const TDrawMaxMinMeanGraphToMetaFile *MaxMinMeanChart() const { return maxminmean.get(); }
+    // The record the buttons change when the report is of a copy of it: none while the copy is not the
+    // record as it is (the click is then left, as a report of the record as it is follows).
+    void setEditedRecord(std::function<TSpirometryRecordContainer *()> edited)
+    {
+        FEditedRecord = std::move(edited);
+    }
 
 protected:
-    // The record the report is of, for the buttons' work; none before the first report.
-    TSpirometryRecordContainer *ReportRecord() const { return CPatient; }
+    // The record the buttons change; none before the first report.
+    TSpirometryRecordContainer *EditedRecord() const { return FEditedRecord ? FEditedRecord() : CPatient; }
     QWidget *RefCanvas() const { return FRefCanvas; }
     IProcessUserMessage &Messages() const;
 
 private:
     QPointer<QWidget> FRefCanvas;
     TMouseEvents FMaxMinMeanMouseEvents;
+    std::function<TSpirometryRecordContainer *()> FEditedRecord;
     int FPageIndexes[SectionCount];
 };
 

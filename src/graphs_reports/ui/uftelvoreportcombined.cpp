@@ -47,7 +47,7 @@ TfTelvoReportCombined::~TfTelvoReportCombined()
 void TfTelvoReportCombined::Combine()
 {
     const TSpirometryRecordReadOnly *record = RecordL();
-    FCombiner = std::make_unique<TCombineAndSplitRecords>(GraphWindowSink());
+    FCombiner = std::make_shared<TCombineAndSplitRecords>(GraphWindowSink());
     FCombineOK = false;
     FCombineMessage.clear();
     try {
@@ -70,16 +70,26 @@ void TfTelvoReportCombined::Recalculate()
 {
     if (!RecordL())
         return;
-    // The calculation refers to the combined record's items, which combining again replaces.
-    FData.reset();
     Combine();
-    FChecks = TRecordChecks();
-    if (FCombineOK) {
-        const TSpirometryRecordContainer &combined = *FCombiner->CombinedContainer();
-        FData = SharedCalculations().Calculate(combined, *combined.Locked()->Demographic()->Interpretation());
-        FChecks.Run(*combined.Locked(), *combined.Locked()->Demographic()->Interpretation(), *FData);
+    if (!FCombineOK) {
+        // The report says why it could not combine.
+        FData.reset();
+        FChecks = TRecordChecks();
+        FChecks.FAllOk = AllChecksPass();
+        return;
     }
-    FChecks.FAllOk = AllChecksPass();
+    // The figures refer to the combined record's items: the combination lives as long as they do.
+    std::shared_ptr<const TSpirometryRecordContainer> combined(FCombiner, FCombiner->CombinedContainer());
+    const TInterpretationReadOnly &settings = *combined->Locked()->Demographic()->Interpretation();
+    CalculateInBackground(std::move(combined), settings);
+}
+
+std::vector<std::unique_ptr<TInterpretationContainer>> TfTelvoReportCombined::BackgroundSettings() const
+{
+    if (!FCombineOK)
+        return {};
+    const TSpirometryRecordReadOnly &combined = *FCombiner->CombinedContainer()->Locked();
+    return ReportSettings(combined, *combined.Demographic()->Interpretation());
 }
 
 bool TfTelvoReportCombined::AllChecksPass() const
@@ -96,7 +106,7 @@ QString TfTelvoReportCombined::DescribeProblems() const
 
 TSpirometryRecordContainer *TfTelvoReportCombined::ReportRecord() const
 {
-    return FCombineOK ? FCombiner->CombinedContainer() : nullptr;
+    return FCombineOK ? TfTelvoReport::ReportRecord() : nullptr;
 }
 
 QString TfTelvoReportCombined::WarningText() const

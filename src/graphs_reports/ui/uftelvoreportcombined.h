@@ -1,9 +1,9 @@
 #pragma once
 // The "Combined Report" window: the interpretation report of all open records of the window record's
 // patient, combined into one record (overlaps refused, linear and non-linear meters allowed, with a
-// warning), at half scale when the user asks. The combination is made again at every recheck; the
-// window's own record stays bound, and the combined record stands in for it in the report and its
-// printing. No days are selected here.
+// warning), at half scale when the user asks. The combination is made again at every recheck and
+// calculated in the background; the window's own record stays bound, and the combined record stands in
+// for it in the report and its printing. No days are selected here.
 
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
@@ -41,6 +41,8 @@ public:
 protected:
     // Combines the patient's open records, then calculates and checks the combined record.
     void Recalculate() override;
+    // Those of the combined record.
+    std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const override;
     bool AllChecksPass() const override;
     TSpirometryRecordContainer *ReportRecord() const override;
     QString WarningText() const override;
@@ -49,7 +51,8 @@ private:
     void Combine();
 
     TFileController &FController;
-    std::unique_ptr<TCombineAndSplitRecords> FCombiner;
+    // The last combination; the figures shown keep theirs alive.
+    std::shared_ptr<TCombineAndSplitRecords> FCombiner;
     bool FCombineOK = false;
     QString FCombineMessage;
 };

@@ -170,7 +170,7 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(QWidget *parent)
     FDrawer = std::make_unique<TDrawMaxMinMeanGraphToScreen>(GraphPanel, GraphScroll);
     // The chart's second interpretation is the report's as well.
     FDrawer->setCalculator([this](const TInterpretationReadOnly &settings, IProcessUserMessage &sink) {
-        return SharedCalculation(*SerialSpirometryRecord(), settings, sink);
+        return SharedCalculation(*ShownRecord(), settings, sink);
     });
     LayOut();
 }
@@ -182,6 +182,20 @@ const TCalculateTelvo2bScore *TMaxMinMeanGraph::ChartData() const
     if (FDrawer->DataIncludeRanges())
         return FDrawer->DataIncludeRanges();
     return FDrawer->Data();
+}
+
+std::vector<std::unique_ptr<TInterpretationContainer>> TMaxMinMeanGraph::BackgroundSettings() const
+{
+    // The solar settings of the record, which the chart draws its suspect patterns from, and those of
+    // the excluded days.
+    std::vector<std::unique_ptr<TInterpretationContainer>> settings;
+    const TSpirometryRecordReadOnly *record = RecordL();
+    if (!record)
+        return settings;
+    AddChartSettings(*record, GetInterpretation(), settings);
+    if (!record->Demographic()->IsSolarInterpretation(GetInterpretation()))
+        settings.push_back(SolarSettings(*record));
+    return settings;
 }
 
 void TMaxMinMeanGraph::DropCalculations()
@@ -197,21 +211,20 @@ void TMaxMinMeanGraph::DropCalculations()
 
 void TMaxMinMeanGraph::AfterRecalculate()
 {
-    FOwnedSolarData.reset();
+    // The chart draws from the last figures until it is given the new.
+    const std::shared_ptr<const TCalculateTelvo2bScore> previousSolar = std::move(FOwnedSolarData);
     FSolarData = nullptr;
-    const TSpirometryRecordReadOnly *record = RecordL();
+    const TSpirometryRecordReadOnly *record = ShownRecordL();
     const TCalculateTelvo2bScore *data = Data();
     if (record && data && data->Interpreter()) {
         const TInterpretationReadOnly &shown = *data->Interpreter()->InterpretationReadOnly();
         if (record->Demographic()->IsSolarInterpretation(shown)) {
             FSolarData = data;
         } else {
-            TInterpretationContainer solar;
-            solar.Editable()->Copy(*record->Demographic()->SolarInterpretation());
-            solar.Editable()->setExcludeReadings(record->Demographic()->Interpretation()->ExcludeReadings());
+            const std::unique_ptr<TInterpretationContainer> solarSettings = SolarSettings(*record);
+            const TInterpretationContainer &solar = *solarSettings;
             try {
-                FOwnedSolarData =
-                    SharedCalculation(*SerialSpirometryRecord(), *solar.Locked(), GraphWindowSink());
+                FOwnedSolarData = SharedCalculation(*ShownRecord(), *solar.Locked(), GraphWindowSink());
             } catch (const std::exception &e) {
                 GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
             }
@@ -228,6 +241,8 @@ void TMaxMinMeanGraph::AfterRecalculate()
         }
     }
     if (!record || !data) {
+        FDrawer->setInputData(record, nullptr, nullptr, TelvoOptions().HideComplexScores(),
+                              &GraphWindowSink());
         FDaySelected.Reset(0);
         RefreshStatistics();
         GraphPanel->resize(GraphPanel->width(), 0);
@@ -248,7 +263,7 @@ void TMaxMinMeanGraph::AfterRecalculate()
 
 bool TMaxMinMeanGraph::DrawGraph(bool resize)
 {
-    const TSpirometryRecordReadOnly *record = RecordL();
+    const TSpirometryRecordReadOnly *record = ShownRecordL();
     const float scale = record && record->Demographic()->HalfScale() == tsYes ? 0.5F : 1.0F;
     return FDrawer->DrawGraph(record, Data(), FSolarData, TelvoOptions().HideComplexScores(), AllOk(), resize,
                               scale, nullptr);
@@ -256,11 +271,12 @@ bool TMaxMinMeanGraph::DrawGraph(bool resize)
 
 void TMaxMinMeanGraph::UpdateGraph()
 {
-    if (!RecordL() || !Data() || Closing())
+    if (!ShownRecordL() || !Data() || Closing())
         return;
     FDrawer->setFirstDayIndex(GraphScrollBar->value());
     // Bound already after a recalculation; a scroll or a resize changes no figure.
-    FDrawer->BindData(RecordL(), Data(), FSolarData, TelvoOptions().HideComplexScores(), &GraphWindowSink());
+    FDrawer->BindData(ShownRecordL(), Data(), FSolarData, TelvoOptions().HideComplexScores(),
+                      &GraphWindowSink());
     if (FDrawer->FitsOnCanvas()) {
         FScrollBarPanel->setFixedHeight(0);
         FDrawer->setFirstDayIndex(0);
@@ -297,7 +313,7 @@ void TMaxMinMeanGraph::PaintGraph(QPainter &painter)
         painter.drawRect(days.adjusted(0, 0, -1, -1));
     }
     painter.restore();
-    const TSpirometryRecordReadOnly *record = RecordL();
+    const TSpirometryRecordReadOnly *record = ShownRecordL();
     if (record && record->Demographic()->HalfScale() == tsYes && !HalfScaleBitmaps().isEmpty())
         DrawWatermark(painter, GraphPanel->rect(),
                       HalfScaleBitmap(GraphPanel->width(), GraphPanel->height()));
@@ -384,7 +400,7 @@ void TMaxMinMeanGraph::RefreshStatistics()
                 }
         }
         TCalculateTelvo2bScore score;
-        score.Calculate(*selected.Locked(), RecordL()->Demographic()->CustomTimelinesReadOnly(),
+        score.Calculate(*selected.Locked(), ShownRecordL()->Demographic()->CustomTimelinesReadOnly(),
                         &GraphWindowSink());
         FStatisticsLines->Show(StatisticsLines(score, n));
         mData->show();
@@ -452,7 +468,7 @@ QStringList TMaxMinMeanGraph::StatisticsLines(const TCalculateTelvo2bScore &scor
         AddLinesWithPrefix(quality.InvalidPeriod(), lines, QStringLiteral(" "));
         lines << QString();
     }
-    const TDemographicReadOnly &demographic = *RecordL()->Demographic();
+    const TDemographicReadOnly &demographic = *ShownRecordL()->Demographic();
     const QString format = demographic.ReadingTypeFormat();
     if (format != FStatisticsFormat) {
         FStatisticsFormat = format;
@@ -530,7 +546,7 @@ void TMaxMinMeanGraph::ListComments(bool wholeRecord)
 {
     TTelvoCommentReadOnlyObjectList &shown = *FComments.Editable();
     shown.Clear();
-    const TTelvoCommentListReadOnly &comments = *RecordL()->Comments();
+    const TTelvoCommentListReadOnly &comments = *ShownRecordL()->Comments();
     const TCalculateTelvo2bScore *chart = ChartData();
     for (int i = 0; i < comments.Count(); ++i) {
         const TTelvoCommentReadOnly *comment = comments.getCommentReadOnly(i);
@@ -583,8 +599,8 @@ void TMaxMinMeanGraph::resizeEvent(QResizeEvent *event)
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::resizeEvent(event);
     LayOut();
-    if (RecordL() && !RecalculationPending())
-        UpdateGraph();
+    // The figures shown stay valid while a calculation runs: they are of the copy it ran on.
+    UpdateGraph();
 }
 
 void TMaxMinMeanGraph::LayOut()
@@ -632,12 +648,12 @@ void TMaxMinMeanGraph::MaximiseUsableArea(bool maximise)
 
 bool TMaxMinMeanGraph::CanCopyPicture() const
 {
-    return RecordL() && Data();
+    return ShownRecordL() && Data();
 }
 
 void TMaxMinMeanGraph::CopyGraph()
 {
-    const TSpirometryRecordReadOnly *record = RecordL();
+    const TSpirometryRecordReadOnly *record = ShownRecordL();
     if (!record || !Data())
         return;
     TDrawMaxMinMeanGraphToMetaFile drawer(*GraphPanel, record, Data(), FSolarData,
@@ -652,9 +668,13 @@ bool TMaxMinMeanGraph::BuildPrinterReport(const QPageLayout &pageSetup)
     QPrintDialog *dialog = MainPrintDialog();
     if (!dialog)
         return false;
+    // Paper shows the record as it is now.
+    FinishRecalculation();
+    if (!ShownRecordL())
+        return false;
     PrintDocument->FreeReport();
     FPrintTarget = std::make_unique<TPrintTarget>(*dialog->printer());
-    PrintDocument->UpdateReport(*FPrintTarget, RecordL(), Data(), GraphWindowSink(), pageSetup,
+    PrintDocument->UpdateReport(*FPrintTarget, ShownRecordL(), Data(), GraphWindowSink(), pageSetup,
                                 TelvoOptions().HideComplexScores(), FSolarData);
     return true;
 }

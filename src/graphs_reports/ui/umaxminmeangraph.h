@@ -86,6 +86,8 @@ public:
     QAction *FullScreenAction() const { return actnFullScreen; }
 
 protected:
+    bool CalculatesInBackground() const override { return true; }
+    std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const override;
     void AfterRecalculate() override;
     void DropCalculations() override;
     void resizeEvent(QResizeEvent *event) override;

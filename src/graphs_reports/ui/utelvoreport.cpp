@@ -131,7 +131,14 @@ TfTelvoReport::TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator
     printerreport->setCalculator(SharedCalculation);
     // A change rebuilds the tabs' pages; a tab's graphs are drawn when it is shown, but not from the
     // calculation of a record that has changed since (it is gone until the window rebuilds the report).
-    screenReport->setRecordGraphsWhenShown([this] { return !RecalculationPending() && ReportData(); });
+    // The buttons change the record itself, and only while the report shows it as it is.
+    screenReport->setEditedRecord([this]() -> TSpirometryRecordContainer * {
+        if (!CalculatesInBackground())
+            return ReportRecord();
+        return RecalculationPending() ? nullptr : SerialSpirometryRecord();
+    });
+    screenReport->setRecordGraphsWhenShown(
+        [this] { return ReportData() && (CalculatesInBackground() || !RecalculationPending()); });
     Construct();
 }
 
@@ -245,6 +252,15 @@ void TfTelvoReport::RecordChangedRecheck()
 {
     try {
         TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck();
+    } catch (const std::exception &e) {
+        ShowNoData(ExceptionMessage(e));
+        TellWhyNoReport(ExceptionMessage(e));
+    }
+}
+
+void TfTelvoReport::AfterRecalculate()
+{
+    try {
         if (!AllOk() || !ReportRecord() || !ReportData()) {
             ShowNoData(DescribeProblems());
             return;
@@ -259,6 +275,35 @@ void TfTelvoReport::RecordChangedRecheck()
         ShowNoData(ExceptionMessage(e));
         TellWhyNoReport(ExceptionMessage(e));
     }
+}
+
+void TfTelvoReport::DropCalculations()
+{
+    // The report's pages refer to the calculation, which goes now; a report calculated on the GUI thread
+    // is rebuilt in this turn.
+    if (screenReport && CalculatesInBackground())
+        screenReport->FreeReport();
+    TfCurrentSerialSpirometryRecordMDI::DropCalculations();
+}
+
+std::vector<std::unique_ptr<TInterpretationContainer>> TfTelvoReport::BackgroundSettings() const
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    return record ? ReportSettings(*record, GetInterpretation())
+                  : std::vector<std::unique_ptr<TInterpretationContainer>>();
+}
+
+std::vector<std::unique_ptr<TInterpretationContainer>>
+TfTelvoReport::ReportSettings(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &own)
+{
+    // Those of the daily chart's excluded days, and the solar settings unless the report's calculation
+    // can be shared with them.
+    std::vector<std::unique_ptr<TInterpretationContainer>> settings;
+    AddChartSettings(record, own, settings);
+    std::unique_ptr<TInterpretationContainer> solar = SolarSettings(record);
+    if (!InterpretAlike(record, own, *solar->Locked()))
+        settings.push_back(std::move(solar));
+    return settings;
 }
 
 void TfTelvoReport::TellWhyNoReport(const QString &reason)
@@ -487,6 +532,8 @@ bool TfTelvoReport::BuildPrinterReport()
     QPrintDialog *dialog = MainPrintDialog();
     if (!dialog)
         return false;
+    // Paper shows the record as it is now.
+    FinishRecalculation();
     // A report of a record that failed its checks would print sentences of an invalid calculation.
     if (!AllOk() || !ReportRecord() || !ReportData()) {
         const QString problems = DescribeProblems();

@@ -63,8 +63,19 @@ protected:
     TfTelvoReport(std::unique_ptr<TTelvoScreenCombinedReportGenerator> screen, QWidget *parent);
 
     void RecordChangedRecheck() override;
-    // The record the report is of: the window's own here.
-    virtual TSpirometryRecordContainer *ReportRecord() const { return SerialSpirometryRecord(); }
+    // Rebuilds the report from the calculation.
+    void AfterRecalculate() override;
+    void DropCalculations() override;
+    bool CalculatesInBackground() const override { return true; }
+    std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const override;
+    // The settings the report of the record with its own settings asks besides them.
+    static std::vector<std::unique_ptr<TInterpretationContainer>>
+    ReportSettings(const TSpirometryRecordReadOnly &record, const TInterpretationReadOnly &own);
+    // The record the report is of: the copy the window's calculation ran on here, which no one changes.
+    virtual TSpirometryRecordContainer *ReportRecord() const
+    {
+        return const_cast<TSpirometryRecordContainer *>(ShownRecord());
+    }
     // The calculation the report is of.
     virtual const TCalculateTelvo2bScore *ReportData() const { return Data(); }
     virtual void BuildScreenReport();

@@ -26,9 +26,10 @@ void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RequestShowMessage()
         FInterpretation.Editable()->Copy(*record->Demographic()->Interpretation());
 }
 
-void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::Recalculate()
+void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::SetCalculation(
+    std::shared_ptr<const TSharedCalculation> calculation)
 {
-    TfCurrentSerialSpirometryRecordMDI::Recalculate();
+    TfCurrentSerialSpirometryRecordMDI::SetCalculation(std::move(calculation));
     const TCalculateTelvo2bScore *data = Data();
     // Later recalculations ask for what can be done.
     if (!FChecks.FInterpAsRequested && data && data->Interpreter())

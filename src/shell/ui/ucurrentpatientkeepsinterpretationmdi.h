@@ -28,7 +28,7 @@ protected:
     void RequestShowMessage() override;
     // The window's own settings, for a descendant that starts from other settings than the record's.
     TInterpretation &OwnInterpretation() { return *FInterpretation.Editable(); }
-    void Recalculate() override;
+    void SetCalculation(std::shared_ptr<const TSharedCalculation> calculation) override;
     // The window's own settings, for a descendant that keeps them in step with its record.
     TInterpretationContainer &InterpretationContainer() { return FInterpretation; }
 

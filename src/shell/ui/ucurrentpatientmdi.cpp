@@ -20,7 +20,10 @@ TfCurrentSerialSpirometryRecordMDI::TfCurrentSerialSpirometryRecordMDI(QWidget *
             &TfCurrentSerialSpirometryRecordMDI::StateChanged);
 }
 
-TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI() = default;
+TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI()
+{
+    BackgroundCalculations().Cancel(*this);
+}
 
 TSpirometryRecord *TfCurrentSerialSpirometryRecordMDI::RecordE() const
 {
@@ -35,6 +38,29 @@ const TSpirometryRecordReadOnly *TfCurrentSerialSpirometryRecordMDI::RecordL() c
 const TCalculateTelvo2bScore *TfCurrentSerialSpirometryRecordMDI::Data() const
 {
     return FData ? FData->Data.get() : nullptr;
+}
+
+const TSpirometryRecordContainer *TfCurrentSerialSpirometryRecordMDI::ShownRecord() const
+{
+    return FData && FData->Record ? FData->Record.get() : FPatient;
+}
+
+const TSpirometryRecordReadOnly *TfCurrentSerialSpirometryRecordMDI::ShownRecordL() const
+{
+    const TSpirometryRecordContainer *record = ShownRecord();
+    return record ? record->Locked() : nullptr;
+}
+
+bool TfCurrentSerialSpirometryRecordMDI::CalculationUnderWay() const
+{
+    return BackgroundCalculations().Pending(*this);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::FinishRecalculation()
+{
+    if (FRecheckPending && !FClosing && FPatient)
+        RecordChangedRecheck();
+    BackgroundCalculations().Finish(*this);
 }
 
 void TfCurrentSerialSpirometryRecordMDI::SetSerialSpirometryRecord(TSpirometryRecordContainer *record)
@@ -52,6 +78,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
         FBridge->deleteLater();
         FBridge = nullptr;
     }
+    BackgroundCalculations().Cancel(*this);
     DropCalculations();
     FPatient = record;
     RequestShowMessage();
@@ -70,7 +97,10 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
 
 void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
 {
-    DropCalculations();
+    // A background calculation's figures are of its own copy: they stay shown until the next arrive.
+    BackgroundCalculations().Cancel(*this);
+    if (!CalculatesInBackground())
+        DropCalculations();
     FRecheckPending = true;
 }
 
@@ -88,6 +118,7 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
 {
+    BackgroundCalculations().Cancel(*this);
     DropCalculations();
     FPatient = nullptr;
     FRecheckPending = false;
@@ -139,6 +170,8 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
     FRecheckPending = false;
     FShowMessage = true;
     Recalculate();
+    if (CalculationUnderWay())
+        return;
     AfterRecalculate();
     ShowRecordProblems(false);
 }
@@ -147,8 +180,56 @@ void TfCurrentSerialSpirometryRecordMDI::Recalculate()
 {
     if (!FPatient)
         return;
-    FData = SharedCalculations().Calculate(*FPatient, GetInterpretation(), CalculationExtent());
-    FChecks.Run(*FPatient->Locked(), GetInterpretation(), *FData);
+    // Inside an open bracket (a record being read or changed in several steps) the record is not yet
+    // what it will be: a copy of it would be calculated as it stands half made, so it is calculated here,
+    // as it is, and again when the bracket closes and tells of the change.
+    if (!CalculatesInBackground() || FPatient->Locked()->Updating()) {
+        BackgroundCalculations().Cancel(*this);
+        SetCalculation(SharedCalculations().Calculate(*FPatient, GetInterpretation(), CalculationExtent()));
+        return;
+    }
+    const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
+    std::vector<const TInterpretationReadOnly *> settings{&GetInterpretation()};
+    for (const auto &asked : more)
+        settings.push_back(asked->Locked());
+    BackgroundCalculations().Request(*this, *FPatient, settings, [this](const TBackgroundResult &result) {
+        // Figures of settings the window no longer asks are not its figures: it asks anew.
+        if (!FPatient || !result.front()->Settings.Locked()->EqualTo(GetInterpretation())) {
+            Recalculate();
+            return;
+        }
+        CalculationArrived(result.front());
+    });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::CalculateInBackground(
+    std::shared_ptr<const TSpirometryRecordContainer> record, const TInterpretationReadOnly &settings)
+{
+    const std::vector<std::unique_ptr<TInterpretationContainer>> more = BackgroundSettings();
+    std::vector<const TInterpretationReadOnly *> asked{&settings};
+    for (const auto &other : more)
+        asked.push_back(other->Locked());
+    BackgroundCalculations().Request(
+        *this, std::move(record), asked,
+        [this](const TBackgroundResult &result) { CalculationArrived(result.front()); });
+}
+
+void TfCurrentSerialSpirometryRecordMDI::CalculationArrived(
+    std::shared_ptr<const TSharedCalculation> calculation)
+{
+    if (FClosing || !FPatient)
+        return;
+    // What the window draws refers to the last figures until AfterRecalculate gives it the new.
+    const std::shared_ptr<const TSharedCalculation> previous = FData;
+    SetCalculation(std::move(calculation));
+    AfterRecalculate();
+    ShowRecordProblems(false);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::SetCalculation(std::shared_ptr<const TSharedCalculation> calculation)
+{
+    FData = std::move(calculation);
+    FChecks.Run(*ShownRecordL(), *FData->Settings.Locked(), *FData);
     FChecks.FAllOk = AllChecksPass();
 }
 
@@ -186,6 +267,11 @@ QString TfCurrentSerialSpirometryRecordMDI::DescribeProblems() const
 
 void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
 {
+    // Until the figures of the record as it is arrive, the checks are of other figures or of none. The
+    // figures tell their problems as they arrive if the window is then the active one, else when it next
+    // becomes so: never over a window the user has gone on to.
+    if (CalculationUnderWay())
+        return;
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
     if (FSupressWarnings || !(active || force) || (FChecks.FAllOk && FChecks.FInterpAsRequested) ||
         !FShowMessage)

@@ -8,11 +8,16 @@
 //
 // The window holds no copy of the record: the controller owns it. When the record closes the window
 // closes, and a window closed by the user ends its subscription as it is freed.
+//
+// A window that calculates in the background keeps showing its last figures, of a copy of the record
+// its calculation owns, until the calculation of the record as it is now arrives; a change meanwhile
+// drops the calculation under way and asks again.
 
 #include "shell/recordchecks.h"
 #include "shell/ui/uiknowsmdichild.h"
 
 #include <memory>
+#include <vector>
 
 class TCalculateTelvo2bScore;
 class TJarnDateRangeList;
@@ -41,8 +46,13 @@ public:
     virtual void SetSerialSpirometryRecord(TSpirometryRecordContainer *record);
 
     // The calculation of the record as it is now; nullptr between a change and the recalculation that
-    // follows it, and when the calculation failed.
+    // follows it, and when the calculation failed. In a window that calculates in the background, the
+    // last calculation that arrived, of ShownRecord.
     const TCalculateTelvo2bScore *Data() const;
+    // The record the window's figures are of: the copy its background calculation ran on, else the
+    // record itself.
+    const TSpirometryRecordContainer *ShownRecord() const;
+    const TSpirometryRecordReadOnly *ShownRecordL() const;
     const TRecordChecks &Checks() const { return FChecks; }
     bool AllOk() const { return FChecks.FAllOk; }
 
@@ -62,15 +72,21 @@ public:
     // The record-problem text of the last recalculation.
     virtual QString DescribeProblems() const;
     // Shows the problems when warnings are not suppressed, the window is active or force is on, the
-    // checks failed or the interpretation was not as asked, and a message is due.
+    // checks failed or the interpretation was not as asked, and a message is due. Nothing while a
+    // background calculation is under way: the checks are not yet of the record as it is.
     void ShowRecordProblems(bool force);
 
     // The caption, then the record's patient and dates.
     QString PrintTitle() const override;
     // Rechecks as after a change.
     void Refresh() override;
-    // A recalculation waits for the next turn of the event loop or for the window to be shown.
-    bool RecalculationPending() const { return FRecheckPending; }
+    // A recalculation waits for the next turn of the event loop or for the window to be shown, or a
+    // background calculation is under way.
+    bool RecalculationPending() const { return FRecheckPending || CalculationUnderWay(); }
+    bool CalculationUnderWay() const;
+    // The figures of the record as it is now, before the window goes on: a recalculation due is made,
+    // and a background one under way is waited for.
+    void FinishRecalculation();
 
 protected:
     // A message may be shown at the next opportunity.
@@ -82,10 +98,22 @@ protected:
     // The record has changed, closed or gone: a descendant lets go here of every calculation it keeps
     // and of everything that reads one, as the calculations refer to the record's items as they were.
     virtual void DropCalculations() { FData.reset(); }
-    // A calculation of the record with GetInterpretation, of the extent, and the checks.
+    // A calculation of the record with GetInterpretation, and the checks; in the background, a request
+    // of it and of the BackgroundSettings too, whose arrival sets the calculation, runs the checks and
+    // then AfterRecalculate.
     virtual void Recalculate();
+    virtual bool CalculatesInBackground() const { return false; }
+    // The settings the window's drawing asks the record's calculation of besides GetInterpretation,
+    // calculated in the background with it.
+    virtual std::vector<std::unique_ptr<TInterpretationContainer>> BackgroundSettings() const { return {}; }
+    // Asks for the calculation of a record that stands for the window's own, with the settings, in the
+    // background: its arrival sets the calculation and runs the checks and AfterRecalculate.
+    void CalculateInBackground(std::shared_ptr<const TSpirometryRecordContainer> record,
+                               const TInterpretationReadOnly &settings);
     // How much of the calculation the window reads: everything here.
     virtual TCalculationExtent CalculationExtent() const;
+    // Takes the calculation of the record and runs the checks.
+    virtual void SetCalculation(std::shared_ptr<const TSharedCalculation> calculation);
     virtual bool AllChecksPass() const { return FChecks.AllChecksPass(); }
 
     void showEvent(QShowEvent *event) override;
@@ -102,6 +130,7 @@ private:
     void RecordClosing();
     void StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     bool CanRecalculateNow() const;
+    void CalculationArrived(std::shared_ptr<const TSharedCalculation> calculation);
 
     TSpirometryRecordContainer *FPatient = nullptr;
     TRecordBridge *FBridge = nullptr;

@@ -50,6 +50,7 @@ void Tfcheckalloutliers::FormCreate()
 {
     FData = nullptr;
     FPatient = nullptr;
+    FCalculatedRecord = nullptr;
     mstatement->setPlainText(QStringLiteral("All outlying readings checked."));
 }
 
@@ -68,9 +69,11 @@ int Tfcheckalloutliers::ShowModal()
 void Tfcheckalloutliers::OkClick()
 {
     if (FData && FPatient) {
-        // The positions first: the outlying readings are the record's own, read while nothing changes.
+        // The positions first: the outlying readings are the calculated record's own, read while nothing
+        // changes; a copy has the record's positions.
         std::vector<int> positions;
-        const TSpirometryListReadOnly &timeline = *FPatient->TimelineReadOnly();
+        const TSpirometryListReadOnly &timeline =
+            *(FCalculatedRecord ? FCalculatedRecord : FPatient)->TimelineReadOnly();
         if (const TTelvoExtremeReadings *extremes = FData->ExtremeValues()) {
             for (int i = 0; i < extremes->Count(); ++i) {
                 const TSpirometryReadingReadOnly *source = extremes->getByIndex(i)->SolarReading();
@@ -90,5 +93,6 @@ void Tfcheckalloutliers::OkClick()
         options->UserName = edtname->text();
     FData = nullptr;
     FPatient = nullptr;
+    FCalculatedRecord = nullptr;
     accept();
 }

@@ -9,6 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TCalculateTelvo2bScore;
 class TSpirometryRecord;
+class TSpirometryRecordReadOnly;
 
 class Tfcheckalloutliers : public TJarnForm
 {
@@ -23,6 +24,9 @@ public:
     void setData(const TCalculateTelvo2bScore *data) { FData = data; }
     TSpirometryRecord *Patient() const { return FPatient; }
     void setPatient(TSpirometryRecord *patient) { FPatient = patient; }
+    // The record the calculation is of when it is a copy of the patient's record as it is; the patient's
+    // own record otherwise. Not owned; cleared by OK.
+    void setCalculatedRecord(const TSpirometryRecordReadOnly *record) { FCalculatedRecord = record; }
 
     // QDialog::Accepted for OK.
     int ShowModal();
@@ -41,4 +45,5 @@ private:
 
     const TCalculateTelvo2bScore *FData = nullptr;
     TSpirometryRecord *FPatient = nullptr;
+    const TSpirometryRecordReadOnly *FCalculatedRecord = nullptr;
 };
