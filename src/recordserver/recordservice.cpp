@@ -470,11 +470,9 @@ void TRecordServerService::CheckPassword(const TROMessageContent &request, const
             }
         },
         [this, request, &operation, peer, logon, done] {
-            if (!logon->Error.isEmpty())
-                return done(ROFault(request, QStringLiteral("Exception"), logon->Error));
-            if (!logon->NewPassword)
-                return done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
-            MakeAccount(request, operation, peer, logon, done);
+            if (logon->Error.isEmpty() && logon->NewPassword)
+                return MakeAccount(request, operation, peer, logon, done);
+            AnswerChecked(request, operation, peer, *logon, done);
         });
     if (admission != TPasswordChecks::TAdmission::Taken)
         done(ROFault(request, BusyFault, Busy(admission)));
@@ -497,7 +495,7 @@ void TRecordServerService::MakeAccount(const TROMessageContent &request, const T
             if (logon->StoreError)
                 return done(FaultOf(request, logon->StoreError));
             if (logon->Made)
-                return done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
+                return AnswerChecked(request, operation, peer, *logon, done);
             // Another first log-on of the address made the account meanwhile, a rare race: the password is
             // checked against that account's.
             FRecordReaders.Run(
@@ -509,11 +507,17 @@ void TRecordServerService::MakeAccount(const TROMessageContent &request, const T
                     }
                 },
                 [this, request, &operation, peer, logon, done] {
-                    if (!logon->Error.isEmpty())
-                        return done(ROFault(request, QStringLiteral("Exception"), logon->Error));
-                    done(AnswerOf(request, operation, FinishLogon(request, peer, *logon)));
+                    AnswerChecked(request, operation, peer, *logon, done);
                 });
         });
+}
+
+void TRecordServerService::AnswerChecked(const TROMessageContent &request, const TROOperationInfo &operation,
+                                         const QHostAddress &peer, TLogon &logon, const TAnswered &done)
+{
+    if (!logon.Error.isEmpty())
+        return done(ROFault(request, QStringLiteral("Exception"), logon.Error));
+    done(AnswerOf(request, operation, FinishLogon(request, peer, logon)));
 }
 
 void TRecordServerService::StoreAccount(TRecordStore &store, TLogon &logon)

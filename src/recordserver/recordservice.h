@@ -95,6 +95,9 @@ private:
                      const QHostAddress &peer, const std::shared_ptr<TLogon> &logon, const TAnswered &done);
     // Makes the account, or finds the one made meanwhile.
     static void StoreAccount(TRecordStore &store, TLogon &logon);
+    // Answers a log-on whose password was checked: its fault, or the session it opens.
+    void AnswerChecked(const TROMessageContent &request, const TROOperationInfo &operation,
+                       const QHostAddress &peer, TLogon &logon, const TAnswered &done);
     TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
     // Prepares the save on a worker thread unless it was, then stores it from the event loop.
     void Save(const TROMessageContent &request, const TROOperationInfo &operation,
