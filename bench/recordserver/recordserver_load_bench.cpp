@@ -15,6 +15,7 @@
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 #include "recordserver/receivedrecord.h"
+#include "recordserver/recordservice.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages.h"
 #include "support/recordbuilder.h"
@@ -293,6 +294,9 @@ void Mix(benchmark::State &state)
 {
     const bool postgresql = state.range(0) != 0;
     const int users = static_cast<int>(state.range(1));
+    // Made before the clock starts: the clients send these, and making them is no part of a save.
+    ShortRecord();
+    LongRecord();
     for (auto _ : state) {
         TLoadServer server(postgresql);
         if (!server.Error().isEmpty()) {
@@ -359,6 +363,30 @@ void SearchOverLongRecords(benchmark::State &state)
     state.counters["p50_ms"] = Percentile(times, 0.50);
 }
 
+// The SOAP request that saves the record, as the program sends it.
+QByteArray SaveRequestBytes(const QByteArray &txf)
+{
+    TROMessageContent request = RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"),
+                                          QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    request.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+    return TROSOAPMessage().Encode(request);
+}
+
+// The server's work on a 1999-day save before it reaches the store, on each of the threads at once: the
+// SOAP read (its header, then whole), the record read and checked, and its stored text written.
+void ReadLongSave(benchmark::State &state)
+{
+    static const QByteArray bytes = SaveRequestBytes(LongRecord());
+    const TROSOAPMessage format;
+    for (auto _ : state) {
+        format.DecodeRequestHeader(bytes);
+        const TROMessageContent request = format.Decode(bytes, TROMessageKind::mkRequest);
+        const std::shared_ptr<TPreparedSave> save = TRecordServerService::PrepareSave(request);
+        benchmark::DoNotOptimize(save.get());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 } // namespace
 
 // The first argument: 0 SQLite, 1 PostgreSQL.
@@ -368,6 +396,7 @@ BENCHMARK(SearchOverLongRecords)
     ->Args({1, 500})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadLongSave)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Mix)
     ->ArgNames({"postgresql", "users"})
     ->ArgsProduct({{0, 1}, {1, 8, 32}})

@@ -275,6 +275,23 @@ bool IsNil(pugi::xml_node node)
     throw EROReadError(QStringLiteral("The SOAP message cannot be read: ") + reason);
 }
 
+// The element's text with its children yet to add. A text in one piece, a record's base64 above all, is
+// kept in UTF-8 as the message holds it, never widened into UTF-16 unless asked for as text; one in
+// several pieces (text and CDATA) is read piece by piece.
+TROValue ElementValue(pugi::xml_node node, const QString &name)
+{
+    pugi::xml_node text;
+    int pieces = 0;
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text = child;
+            ++pieces;
+        }
+    if (pieces > 1)
+        return TROValue::Untyped(name, ElementText(node), IsNil(node));
+    return TROValue::UntypedUtf8(name, pieces == 1 ? QByteArray(text.value()) : QByteArray(), IsNil(node));
+}
+
 // Reads the element into a value, counting it and its children in values.
 TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizetype &values)
 {
@@ -282,7 +299,7 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
         Fail(QStringLiteral("its elements are nested too deeply"));
     if (++values > ROMaxMessageValues)
         Fail(ROTooManyValues());
-    TROValue value = TROValue::Untyped(name, ElementText(node), IsNil(node));
+    TROValue value = ElementValue(node, name);
     for (pugi::xml_node child : node.children())
         if (child.type() == pugi::node_element)
             value.Add(ReadElement(child, LocalName(child), depth + 1, values));
@@ -411,7 +428,7 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
             Fail(QStringLiteral("\"%1\" is not an answer").arg(name));
         content.Operation.chop(AnswerSuffix.size());
     }
-    content.Parameters = TROValue::Untyped(content.Operation, ElementText(operation), IsNil(operation));
+    content.Parameters = ElementValue(operation, content.Operation);
     qsizetype values = 1;
     for (pugi::xml_node child : operation.children()) {
         if (child.type() != pugi::node_element)

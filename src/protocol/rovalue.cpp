@@ -4,7 +4,9 @@
 #include "protocol/roexceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 TROValue::TROValue(const QString &name, TROValueType type) : FName(name), FType(type) {}
 
@@ -69,6 +71,24 @@ TROValue TROValue::Untyped(const QString &name, const QString &text, bool nil)
     return v;
 }
 
+TROValue TROValue::UntypedUtf8(const QString &name, const QByteArray &text, bool nil)
+{
+    TROValue v(name, nil ? TROValueType::Nil : TROValueType::Untyped);
+    if (!nil) {
+        v.FTextUtf8 = text;
+        v.FInUtf8 = true;
+    }
+    return v;
+}
+
+bool TROValue::operator==(const TROValue &other) const
+{
+    const bool sameText = FInUtf8 || other.FInUtf8 ? OwnText() == other.OwnText() : FText == other.FText;
+    return sameText && FName == other.FName && FType == other.FType && FTypeName == other.FTypeName &&
+           FInteger == other.FInteger && FBoolean == other.FBoolean && FDateTime == other.FDateTime &&
+           FBinary == other.FBinary && FItems == other.FItems;
+}
+
 TROValue &TROValue::Add(TROValue item)
 {
     FItems.push_back(std::move(item));
@@ -120,14 +140,22 @@ bool TROValue::IsUntypedElseCheck(TROValueType type) const
 namespace {
 
 // Runs a text-form reader, turning its conversion error into a read error that names the value.
-template <class Reader> auto ReadText(const TROValue &value, Reader reader)
+// Runs a conversion of the value's text, turning its conversion error into a read error that names the
+// value.
+template <class Conversion> auto Converted(const TROValue &value, Conversion conversion)
 {
     try {
-        return reader(value.Text());
+        return conversion();
     } catch (const EConvertError &e) {
         throw EROReadError(
             QStringLiteral("Cannot read \"%1\": EConvertError: %2").arg(value.Name(), e.Message()));
     }
+}
+
+// Runs a text-form reader on the value's text.
+template <class Reader> auto ReadText(const TROValue &value, Reader reader)
+{
+    return Converted(value, [&] { return reader(value.Text()); });
 }
 
 } // namespace
@@ -145,12 +173,16 @@ bool TROValue::AsBoolean() const
 QString TROValue::AsAnsiString() const
 {
     IsUntypedElseCheck(TROValueType::AnsiString);
-    return FText;
+    return OwnText();
 }
 
 QByteArray TROValue::AsBinary() const
 {
-    return IsUntypedElseCheck(TROValueType::Binary) ? ReadText(*this, ROTextToBinary) : FBinary;
+    if (!IsUntypedElseCheck(TROValueType::Binary))
+        return FBinary;
+    if (FInUtf8)
+        return Converted(*this, [this] { return ROUtf8TextToBinary(FTextUtf8); });
+    return ReadText(*this, ROTextToBinary);
 }
 
 TDateTime TROValue::AsDateTime() const
@@ -180,7 +212,7 @@ QString TROValue::Text() const
     case TROValueType::DateTime:
         return RODateTimeToText(FDateTime);
     default:
-        return FText;
+        return OwnText();
     }
 }
 
@@ -333,33 +365,68 @@ QString ROBinaryToText(const QByteArray &value)
     return QString::fromLatin1(value.toBase64());
 }
 
-QByteArray ROTextToBinary(const QString &text)
+namespace {
+
+// What a character is worth in base64: 0 to 63, or one of these.
+constexpr signed char Base64Other = -1;
+constexpr signed char Base64Space = -2;
+constexpr signed char Base64Padding = -3;
+
+// Every byte's worth: a byte beyond ASCII is worth as little as a character beyond it.
+constexpr std::array<signed char, 256> Base64Values()
 {
-    // XML white space is dropped; anything but the base64 alphabet (a character beyond ASCII among it)
-    // is refused, and so is an '=' anywhere but in the padding of at most two at the end, and a text
-    // whose length without white space is not a multiple of four. Read in one pass, as it is checked.
-    QByteArray decoded(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    std::array<signed char, 256> values{};
+    values.fill(Base64Other);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (signed char i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(alphabet[i])] = i;
+    for (const char c : {' ', '\t', '\r', '\n'})
+        values[static_cast<unsigned char>(c)] = Base64Space;
+    values['='] = Base64Padding;
+    return values;
+}
+
+template <class Unit> int Base64Value(Unit unit)
+{
+    static constexpr std::array<signed char, 256> values = Base64Values();
+    const auto code = static_cast<std::make_unsigned_t<Unit>>(unit);
+    if constexpr (sizeof(Unit) == 1)
+        return values[code];
+    else
+        return code < 256 ? values[code] : Base64Other;
+}
+
+// XML white space is dropped; anything but the base64 alphabet (a character beyond ASCII among it) is
+// refused, and so is an '=' anywhere but in the padding of at most two at the end, and a text whose
+// length without white space is not a multiple of four. Read in one pass, as it is checked; whole groups
+// of four, by far the most, at once.
+template <class Unit> QByteArray Base64Decoded(const Unit *text, qsizetype size)
+{
+    QByteArray decoded(size / 4 * 3 + 3, Qt::Uninitialized);
     char *out = decoded.data();
     quint32 bits = 0;
     int sextets = 0;
     int padding = 0;
     bool ok = true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        int value = -1;
-        if (u >= 'A' && u <= 'Z')
-            value = u - 'A';
-        else if (u >= 'a' && u <= 'z')
-            value = u - 'a' + 26;
-        else if (u >= '0' && u <= '9')
-            value = u - '0' + 52;
-        else if (u == '+')
-            value = 62;
-        else if (u == '/')
-            value = 63;
-        else if (u == ' ' || u == '\t' || u == '\r' || u == '\n')
+    for (qsizetype i = 0; i < size; ++i) {
+        if (sextets == 0 && padding == 0 && size - i >= 4) {
+            const int a = Base64Value(text[i]);
+            const int b = Base64Value(text[i + 1]);
+            const int c = Base64Value(text[i + 2]);
+            const int d = Base64Value(text[i + 3]);
+            if ((a | b | c | d) >= 0) {
+                const auto group = static_cast<quint32>(a << 18 | b << 12 | c << 6 | d);
+                *out++ = static_cast<char>(group >> 16);
+                *out++ = static_cast<char>(group >> 8);
+                *out++ = static_cast<char>(group);
+                i += 3;
+                continue;
+            }
+        }
+        const int value = Base64Value(text[i]);
+        if (value == Base64Space)
             continue;
-        if (u == '=') {
+        if (value == Base64Padding) {
             ++padding;
             continue;
         }
@@ -387,4 +454,16 @@ QByteArray ROTextToBinary(const QString &text)
     }
     decoded.truncate(out - decoded.constData());
     return decoded;
+}
+
+} // namespace
+
+QByteArray ROTextToBinary(const QString &text)
+{
+    return Base64Decoded(text.utf16(), text.size());
+}
+
+QByteArray ROUtf8TextToBinary(const QByteArray &text)
+{
+    return Base64Decoded(text.constData(), text.size());
 }

@@ -45,6 +45,9 @@ public:
     static TROValue Array(const QString &name, const QString &typeName);
     // A value read from a SOAP element: its text and, through Add, its child elements.
     static TROValue Untyped(const QString &name, const QString &text, bool nil);
+    // The same with the text in UTF-8 as the message holds it: a record's base64 is read into bytes
+    // straight from it, never widened into a QString.
+    static TROValue UntypedUtf8(const QString &name, const QByteArray &text, bool nil);
 
     const QString &Name() const { return FName; }
     TROValueType Type() const { return FType; }
@@ -80,13 +83,16 @@ public:
     // The text of an untyped value, or of a typed scalar in its text form (what a SOAP message writes).
     QString Text() const;
 
-    bool operator==(const TROValue &other) const = default;
+    // Texts compare as text, whether kept in UTF-8 or not.
+    bool operator==(const TROValue &other) const;
 
 private:
     TROValue(const QString &name, TROValueType type);
     // Checks that the value is of the type or untyped; raises EROReadError otherwise.
     bool IsUntypedElseCheck(TROValueType type) const;
     [[noreturn]] void FailRead(const QString &reason) const;
+    // The AnsiString's or untyped value's text, wherever it is kept.
+    QString OwnText() const { return FInUtf8 ? QString::fromUtf8(FTextUtf8) : FText; }
 
     QString FName;
     TROValueType FType = TROValueType::Nil;
@@ -94,8 +100,10 @@ private:
     int32_t FInteger = 0;
     bool FBoolean = false;
     TDateTime FDateTime = 0;
-    // The AnsiString's text, or an untyped value's text.
+    // The AnsiString's text, an untyped value's text, or nothing for an untyped value's text in UTF-8.
     QString FText;
+    QByteArray FTextUtf8;
+    bool FInUtf8 = false;
     QByteArray FBinary;
     std::vector<TROValue> FItems;
 };
@@ -116,5 +124,7 @@ TDateTime ROTextToDateTime(const QString &text);
 // Base64 without line breaks; reading drops XML white space and refuses anything else out of place.
 QString ROBinaryToText(const QByteArray &value);
 QByteArray ROTextToBinary(const QString &text);
+// The same read from the text in UTF-8: a byte beyond ASCII is refused as a character beyond it is.
+QByteArray ROUtf8TextToBinary(const QByteArray &text);
 // A date-time kept to the whole millisecond; raises EConvertError for one that is not a date.
 TDateTime ROWholeMilliseconds(TDateTime value);

@@ -18,9 +18,24 @@ const char RootName[] = "serialspirometryrecords";
 const char RecordName[] = "serialspirometryrecord";
 const char DemographicName[] = "demographic";
 
+char LowerASCII(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the element's name is the ASCII name given, letter case ignored. Every element of a long
+// record is asked, so an ASCII name is compared in its bytes; one with a character beyond ASCII is
+// compared in Unicode, where a few such letters fold to ASCII ones.
 bool NameIs(const pugi::xml_node &node, const char *name)
 {
-    return NodeName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    for (const char *own = node.name(), *wanted = name;; ++own, ++wanted) {
+        if (static_cast<unsigned char>(*own) >= 0x80)
+            return NodeName(node).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        if (LowerASCII(*own) != LowerASCII(*wanted))
+            return false;
+        if (*own == '\0')
+            return true;
+    }
 }
 
 // Every "demographic" element of the document, at any depth: nothing that identifies a patient may hide

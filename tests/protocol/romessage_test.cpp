@@ -134,6 +134,64 @@ TEST(MessageFormats, NestingBeyondAnyMessageOfTheLibraryIsRefused)
                 }).contains(QStringLiteral("nested too deeply")));
 }
 
+// A SOAP value's text is what its pieces say, each piece read from UTF-8 on its own, however it is kept;
+// base64 is read from it byte for byte as from the text, and refused as the text is.
+TEST(MessageFormats, ASOAPValueReadsAsTheTextOfItsPieces)
+{
+    const QString replacement(QChar::ReplacementCharacter);
+    struct Case
+    {
+        QByteArray Inside;
+        QString Text;
+        // Empty: not base64.
+        QByteArray Bytes;
+    };
+    const Case cases[] = {
+        {"YWJj", QStringLiteral("YWJj"), "abc"},
+        // The parser ends lines with a line feed alone.
+        {"YW\n Jj\r\n", QStringLiteral("YW\n Jj\n"), "abc"},
+        {"<![CDATA[YWJj]]>", QStringLiteral("YWJj"), "abc"},
+        {"YW<![CDATA[Jj]]>", QStringLiteral("YWJj"), "abc"},
+        {"YW<!-- a comment -->Jj", QStringLiteral("YWJj"), "abc"},
+        {"YW&#74;j", QStringLiteral("YWJj"), "abc"},
+        {"YWJj=", QStringLiteral("YWJj="), ""},
+        {"YWJj\xc3\xa9", QStringLiteral("YWJj\u00e9"), ""},
+        {"YW\xffJj", QStringLiteral("YW") + replacement + QStringLiteral("Jj"), ""},
+        // A character cut in two by a CDATA section is two unreadable characters, not one readable one.
+        {"\xc3<![CDATA[\xa9]]>", replacement + replacement, ""},
+        {"&lt;YWJj&gt;", QStringLiteral("<YWJj>"), ""},
+    };
+    for (const Case &c : cases) {
+        const TROMessageContent answer =
+            TROSOAPMessage().Decode(SOAPAnswer("<txf>" + c.Inside + "</txf>"), TROMessageKind::mkAnswer);
+        const TROValue &txf = answer.Parameters.Required(QStringLiteral("txf"));
+        EXPECT_EQ(txf.AsAnsiString(), c.Text) << c.Inside.toStdString();
+        EXPECT_EQ(txf.Text(), c.Text) << c.Inside.toStdString();
+        EXPECT_EQ(txf, TROValue::Untyped(QStringLiteral("txf"), c.Text, false)) << c.Inside.toStdString();
+        if (c.Bytes.isEmpty())
+            EXPECT_EQ(ReadError([&] { txf.AsBinary(); }),
+                      QStringLiteral("Cannot read \"txf\": EConvertError: the text is not base64"))
+                << c.Inside.toStdString();
+        else
+            EXPECT_EQ(txf.AsBinary(), c.Bytes) << c.Inside.toStdString();
+    }
+
+    // No text is a null one, an empty CDATA section an empty one; both are no bytes.
+    const TROMessageContent empty = TROSOAPMessage().Decode(
+        SOAPAnswer("<none></none><cdata><![CDATA[]]></cdata><nil xsi:nil=\"true\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">YWJj</nil>"),
+        TROMessageKind::mkAnswer);
+    const TROValue &none = empty.Parameters.Required(QStringLiteral("none"));
+    const TROValue &cdata = empty.Parameters.Required(QStringLiteral("cdata"));
+    EXPECT_TRUE(none.AsAnsiString().isNull());
+    EXPECT_FALSE(cdata.AsAnsiString().isNull());
+    EXPECT_TRUE(cdata.AsAnsiString().isEmpty());
+    EXPECT_EQ(none.AsBinary(), QByteArray());
+    EXPECT_EQ(cdata.AsBinary(), QByteArray());
+    EXPECT_TRUE(empty.Parameters.Required(QStringLiteral("nil")).IsNil());
+    EXPECT_EQ(empty.Parameters.Optional(QStringLiteral("nil")), nullptr);
+}
+
 TEST(MessageFormats, TextFormsAreStrict)
 {
     struct Case
