@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -310,9 +311,24 @@ TROValue ReadElement(pugi::xml_node node, const QString &name, int depth, qsizet
 // with far more of them than it may hold values is refused before the parser builds a node for each.
 bool HasTooMuchMarkup(const QByteArray &bytes)
 {
+    // Counted eight bytes at a time: the megabytes of a record's base64 pass through here on every save.
+    constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+    // The high bit of each byte of the word that is zero, and of no other.
+    const auto zeroBytes = [](uint64_t word) { return ~(((word & lows) + lows) | word | lows); };
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
     qsizetype marks = 0;
-    for (const char c : bytes)
-        marks += (c == '<') + (c == '=');
+    qsizetype i = 0;
+    for (; size - i >= 8; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        // A 1 in each byte for a '<' and for a '=', added up across the bytes by the multiplication.
+        const uint64_t found =
+            (zeroBytes(word ^ 0x3C3C3C3C3C3C3C3C) >> 7) + (zeroBytes(word ^ 0x3D3D3D3D3D3D3D3D) >> 7);
+        marks += static_cast<qsizetype>(found * 0x0101010101010101 >> 56);
+    }
+    for (; i < size; ++i)
+        marks += (data[i] == '<') + (data[i] == '=');
     return marks > 2 * ROMaxMessageValues + 64;
 }
 

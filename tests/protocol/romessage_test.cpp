@@ -192,6 +192,26 @@ TEST(MessageFormats, ASOAPValueReadsAsTheTextOfItsPieces)
     EXPECT_EQ(empty.Parameters.Optional(QStringLiteral("nil")), nullptr);
 }
 
+// Every "<" and "=" counts towards the values a message may hold, wherever it stands, up to its last byte.
+TEST(MessageFormats, AMessageOfTooMuchMarkupIsRefusedAtItsBound)
+{
+    const qsizetype bound = 2 * ROMaxMessageValues + 64;
+    for (const qsizetype tail : {0, 1, 7}) {
+        const QByteArray empty = SOAPAnswer("<txf></txf>") + QByteArray(tail, ' ');
+        const qsizetype own = empty.count('<') + empty.count('=');
+        const auto withMarks = [&](qsizetype marks) {
+            QByteArray message = SOAPAnswer("<txf>" + QByteArray(marks - own, '=') + "</txf>");
+            return message + QByteArray(tail, ' ');
+        };
+        const QString atBound =
+            ReadError([&] { TROSOAPMessage().Decode(withMarks(bound), TROMessageKind::mkAnswer); });
+        const QString beyond =
+            ReadError([&] { TROSOAPMessage().Decode(withMarks(bound + 1), TROMessageKind::mkAnswer); });
+        EXPECT_EQ(atBound, QStringLiteral("(read)")) << tail;
+        EXPECT_EQ(beyond, QStringLiteral("The SOAP message cannot be read: ") + ROTooManyValues()) << tail;
+    }
+}
+
 TEST(MessageFormats, TextFormsAreStrict)
 {
     struct Case
