@@ -106,6 +106,8 @@ public:
 
     const QString &Error() const { return FError; }
     QString Address() const { return FProcess.SOAPAddress(); }
+    double CpuSeconds() const { return FProcess.CpuSeconds(); }
+    qint64 PeakMemoryBytes() const { return FProcess.PeakMemoryBytes(); }
 
 private:
     QString NewPostgreSQLDatabase()
@@ -210,6 +212,9 @@ double Percentile(std::vector<double> values, double fraction)
 struct TMixFigures
 {
     double Seconds = 0;
+    // The server's processor time over the measured part, and its peak memory at its end.
+    double ServerCpuSeconds = 0;
+    qint64 ServerPeakBytes = 0;
     std::vector<double> All;
     std::vector<double> ShortSaves;
     std::vector<double> Searches;
@@ -218,8 +223,9 @@ struct TMixFigures
 };
 
 // The users log on, then carry out the mix together; afterwards each fetches its saves again.
-TMixFigures RunMix(const QString &address, int users)
+TMixFigures RunMix(const TLoadServer &server, int users)
 {
+    const QString address = server.Address();
     TMixFigures figures;
     std::mutex lock;
     std::latch loggedOn(users);
@@ -281,10 +287,13 @@ TMixFigures RunMix(const QString &address, int users)
         });
     loggedOn.wait();
     QElapsedTimer wall;
+    const double cpu = server.CpuSeconds();
     wall.start();
     start.count_down();
     measured.wait();
     figures.Seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    figures.ServerCpuSeconds = server.CpuSeconds() - cpu;
+    figures.ServerPeakBytes = server.PeakMemoryBytes();
     for (std::thread &thread : threads)
         thread.join();
     return figures;
@@ -303,7 +312,7 @@ void Mix(benchmark::State &state)
             state.SkipWithError(server.Error().toStdString().c_str());
             return;
         }
-        const TMixFigures figures = RunMix(server.Address(), users);
+        const TMixFigures figures = RunMix(server, users);
         if (!figures.Error.isEmpty()) {
             state.SkipWithError(figures.Error.toStdString().c_str());
             return;
@@ -317,6 +326,10 @@ void Mix(benchmark::State &state)
         state.counters["search_p50_ms"] = Percentile(figures.Searches, 0.50);
         state.counters["save1999_p50_ms"] = Percentile(figures.LongSaves, 0.50);
         state.counters["save1999_p90_ms"] = Percentile(figures.LongSaves, 0.90);
+        // What the server spends, whatever else the machine runs meanwhile.
+        state.counters["server_cpu_ms_per_op"] =
+            figures.ServerCpuSeconds * 1e3 / static_cast<double>(figures.All.size());
+        state.counters["server_peak_mb"] = static_cast<double>(figures.ServerPeakBytes) / (1 << 20);
     }
 }
 

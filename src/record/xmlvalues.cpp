@@ -846,10 +846,11 @@ public:
 
 } // namespace
 
-QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable)
+QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable, qsizetype expectedBytes)
 {
     ByteArrayWriter writer;
-    writer.Bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    writer.Bytes.reserve(expectedBytes);
+    writer.Bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     if (readable)
         writer.Bytes += '\n';
     const unsigned format = (readable ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;

@@ -171,7 +171,8 @@ constexpr unsigned XMLPlainParseOptions = XMLParseOptions | pugi::parse_embed_pc
 
 // The document as UTF-8 bytes behind the declaration (version 1.0, UTF-8): compact for files, or
 // readable with two blanks of indentation. Documents are built without a declaration of their own.
-QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable);
+// Room for expectedBytes is made at once: a document of megabytes is not copied as it grows.
+QByteArray XMLDocumentToBytes(const pugi::xml_document &document, bool readable, qsizetype expectedBytes = 0);
 // The encoding the XML declaration at the start of the bytes names, lower-cased; empty when there is
 // no declaration or it names none.
 QString DeclaredXMLEncoding(const QByteArray &bytes);

@@ -166,10 +166,11 @@ bool IsWorkplaceDigest(const QString &workplace)
     return workplace.isEmpty() || digest.match(workplace).hasMatch();
 }
 
-QString TReceivedRecord::Read(const QByteArray &txf)
+QString TReceivedRecord::Read(QByteArray txf)
 {
+    FBytes = std::move(txf);
     try {
-        XMLDocumentFromBytes(FDocument, txf);
+        XMLDocumentInBytes(FDocument, FBytes);
     } catch (const EXMLTooDeep &e) {
         throw EROReadError(QStringLiteral("The record cannot be read: %1").arg(e.Message()));
     } catch (const Exception &e) {
@@ -235,7 +236,8 @@ QByteArray TReceivedRecord::WrittenWith(const QString &recordId, const QString &
     SetText(DemographicChild(demographic, "ininternetdatabase"), BooleanToXMLText(true));
     SetText(DemographicChild(demographic, "internetrecordid"), recordId);
     SetText(DemographicChild(demographic, "internetpatientid"), patientId);
-    return XMLDocumentToBytes(FDocument, false);
+    // The received text and the few bytes of the identifiers.
+    return XMLDocumentToBytes(FDocument, false, FBytes.size() + 256);
 }
 
 QByteArray TStoredTextForm::With(int32_t recordId, int32_t patientId) const

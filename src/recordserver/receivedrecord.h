@@ -37,7 +37,9 @@ public:
     // the refusal in words for the user: a text that is not one readable record, a record that holds
     // any of the patient's identifying elements, or a workplace that is not a digest.
     // A document nested too deeply (record/xmlvalues.h) raises EROReadError: a fault, not a refusal.
-    QString Read(const QByteArray &txf);
+    // The record is parsed in the bytes themselves, kept with it: a caller that hands over its own bytes
+    // (std::move) saves a copy of megabytes.
+    QString Read(QByteArray txf);
 
     // What the record asks to be saved as: -1 for a new one.
     int32_t RequestedRecordId() const { return FRecord.InternetRecordID(); }
@@ -54,6 +56,8 @@ private:
     // The document as stored, with these texts for its identifiers.
     QByteArray WrittenWith(const QString &recordId, const QString &patientId);
 
+    // The bytes the document was parsed in: they hold its texts, and go after it.
+    QByteArray FBytes;
     pugi::xml_document FDocument;
     TSpirometryRecordContainer FRecord;
 };

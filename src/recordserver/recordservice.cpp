@@ -605,13 +605,13 @@ std::shared_ptr<TPreparedSave> TRecordServerService::ReadSave(const TROMessageCo
 {
     auto save = std::make_shared<TPreparedSave>();
     try {
-        const std::optional<QByteArray> txf = BinaryParameter(request.Parameters, "txf");
+        std::optional<QByteArray> txf = BinaryParameter(request.Parameters, "txf");
         if (!txf)
             save->Refusal = QStringLiteral("No record was sent.");
         else if (txf->size() > MaxStoredBytes)
             save->Refusal = TooLarge("record", txf->size());
         else
-            save->Refusal = save->Received.Read(*txf);
+            save->Refusal = save->Received.Read(std::move(*txf));
         if (save->Refusal.isEmpty()) {
             save->Received.FillFacts(save->Row);
             save->Form = save->Received.StoredTextForm();
