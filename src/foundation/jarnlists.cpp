@@ -566,6 +566,7 @@ void TJarnList::StartEditItem(TJarnAccessListObject *item)
 {
     StartParentEdit();
     ++FEditableBase->FEditingUpdateCount;
+    ItemEditStarting(*item, FEditableBase->FEditingUpdateCount);
     if (AllowDuplicates())
         return;
     const int index = IndexOfEditedItem(item);
@@ -626,5 +627,6 @@ void TJarnList::EndEditItem(TJarnAccessListObject *item)
                 ClassName() + QStringLiteral(".EndEdit: Duplicates not allowed in this list."));
         return;
     }
+    ItemEditEnded(*item);
     NotifyChange(lntEdit);
 }

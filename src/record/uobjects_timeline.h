@@ -127,7 +127,14 @@ public:
         FEditNotifiers[0] = editable;
         FEditNotifiers[1] = partner;
     }
-    void ForgetEventOrder() const { FKnownOrder.store(koUnknown, std::memory_order_relaxed); }
+    void ForgetEventOrder() const
+    {
+        FKnownOrder.store(koUnknown, std::memory_order_relaxed);
+        FKnownNotOK.store(koUnknown, std::memory_order_relaxed);
+    }
+    // Whether some reading is marked not OK (what excluding readings leaves out); remembered as the
+    // event order is, so that the windows of one change, each asking, walk the timeline once.
+    bool AnyReadingNotOK() const;
     // The date-time of the first offending marker later than curDT (the last marker when the
     // timeline does not end with a go-to-bed); 0 when none.
     TDateTime InValidEventDT(bool &validOrder, TDateTime curDT) const;
@@ -165,6 +172,8 @@ private:
         koInvalid
     };
     mutable std::atomic<TKnownOrder> FKnownOrder{koUnknown};
+    // koValid: some reading is not OK.
+    mutable std::atomic<TKnownOrder> FKnownNotOK{koUnknown};
     const TNotifier *FEditNotifiers[2] = {nullptr, nullptr};
 };
 
@@ -212,6 +221,8 @@ public:
 
 protected:
     void DoSort() override;
+    void ItemEditStarting(const TJarnAccessListObject &item, int depth) override;
+    void ItemEditEnded(const TJarnAccessListObject &item) override;
     const TSpirometryListReadOnly &Queries() const
     {
         return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
@@ -251,8 +262,28 @@ private:
     bool TidyWakeBedMarkersOnce();
     TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }
 
+    // What the last close of a bracket left: the list in order and tidied, at its count of changes. Each
+    // later edit of an item counts two changes; one that moved no item leaves the list as it was, so
+    // the next close need not look at tens of thousands of items again. Anything else (an item added,
+    // deleted or moved, an edit inside another) makes the close check the whole list.
+    struct TSettledOrder
+    {
+        bool Known = false;
+        bool Moved = false;
+        uint64_t Changes = 0;
+        uint64_t Edits = 0;
+        const TJarnAccessListObject *Editing = nullptr;
+        TDateTime EditingFrom = 0;
+    };
+    // Both views over the items note every edit, whichever view the item tells.
+    void NoteEditStarting(const TJarnAccessListObject &item, int depth);
+    void NoteEditEnded(const TJarnAccessListObject &item);
+    bool StillSettled() const;
+    void Settle();
+
     TSpirometryListElectronicMeter *FPartner = nullptr;
     TReadOrderPtr FReadOrder;
+    TSettledOrder FSettled;
 };
 
 class TSpirometryList : public TSpirometryListElectronicMeter
