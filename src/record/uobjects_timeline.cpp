@@ -491,6 +491,12 @@ bool TSpirometryListReadOnly::ValidEventOrder() const
     return valid;
 }
 
+bool TSpirometryListReadOnly::InOrderAndTidied() const
+{
+    // Neither editable view holds a bracket open.
+    return FSettledBy && MayRememberEventOrder() && FSettledBy->Settled();
+}
+
 bool TSpirometryListReadOnly::AnyReadingNotOK() const
 {
     const bool remember = MayRememberEventOrder();
@@ -865,6 +871,18 @@ bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
 
 // TSpirometryList
 
+void TSpirometryList::Copy(const TJarnListReadOnly &other)
+{
+    // Copies of the items of a timeline in order and tidied, taken in its order, are in order and
+    // tidied: the close of this list's bracket then needs no pass over them.
+    const auto *timeline = dynamic_cast<const TSpirometryListReadOnly *>(&other);
+    const bool settled = timeline && timeline->InOrderAndTidied();
+    const TUpdateBracket updates(*this);
+    CopyFrom(other);
+    if (settled && Count() == other.Count())
+        Settle();
+}
+
 void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)
 {
     if (IsDateBefore1900(container->DateTime()))
@@ -1026,6 +1044,7 @@ TSpirometryListContainer::TSpirometryListContainer()
     FRoles.Meter.setPartner(Editable());
     Editable()->setPartner(&FRoles.Meter);
     FRoles.ReadOnly.RememberEventOrderWhileQuiet(FRoles.Editable.Notifier(), FRoles.Meter.Notifier());
+    FRoles.ReadOnly.KnowSettledOrderFrom(&FRoles.Editable);
 }
 
 TSpirometryListContainer::~TSpirometryListContainer()

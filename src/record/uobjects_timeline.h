@@ -68,6 +68,8 @@ public:
     CreateItemCopy(const TJarnAccessListObject &view) const override;
 };
 
+class TSpirometryListElectronicMeter;
+
 // The read-only view of a timeline and of a selection of its items alike.
 class TSpirometryListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 {
@@ -127,6 +129,10 @@ public:
         FEditNotifiers[0] = editable;
         FEditNotifiers[1] = partner;
     }
+    // The editable view that knows whether the items stand in order and tidied as its last close left
+    // them; a list without one never knows.
+    void KnowSettledOrderFrom(const TSpirometryListElectronicMeter *editable) { FSettledBy = editable; }
+    bool InOrderAndTidied() const;
     void ForgetEventOrder() const
     {
         FKnownOrder.store(koUnknown, std::memory_order_relaxed);
@@ -175,6 +181,7 @@ private:
     // koValid: some reading is not OK.
     mutable std::atomic<TKnownOrder> FKnownNotOK{koUnknown};
     const TNotifier *FEditNotifiers[2] = {nullptr, nullptr};
+    const TSpirometryListElectronicMeter *FSettledBy = nullptr;
 };
 
 // The editable timeline as meter imports use it; changes made here reach no record client.
@@ -209,6 +216,9 @@ public:
     // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
     // announces the change.
     void Changed(TListNotificationType type) override;
+    // The items stand in order and tidied as the last close of a bracket left them, and no bracket is
+    // open.
+    bool Settled() const { return Notifier()->UpdateCount() == 0 && StillSettled(); }
 
     // The other editable view over the same items. An item tells the view that added it of its
     // edits, so this view's brackets and tidy hold the other view's announcements too: otherwise an
@@ -227,6 +237,8 @@ protected:
     {
         return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
     }
+    // Takes the items as they stand for in order and tidied, as a close of a bracket leaves them.
+    void Settle();
 
 private:
     // What a read into the empty list saw of its items' order as it added them, while they were at
@@ -279,7 +291,6 @@ private:
     void NoteEditStarting(const TJarnAccessListObject &item, int depth);
     void NoteEditEnded(const TJarnAccessListObject &item);
     bool StillSettled() const;
-    void Settle();
 
     TSpirometryListElectronicMeter *FPartner = nullptr;
     TReadOrderPtr FReadOrder;
@@ -313,7 +324,7 @@ public:
     void Insert(int index, std::unique_ptr<TSpirometryContainer> &container) { InsertItem(index, container); }
     void setSpirometry(int i, std::unique_ptr<TSpirometryContainer> &container) { SetObject(i, container); }
     // Replaces the items by copies of the other timeline's.
-    void Copy(const TJarnListReadOnly &other) { CopyFrom(other); }
+    void Copy(const TJarnListReadOnly &other);
 
     // Every item at or after FromDT moves one hour, day or year later.
     void InsertHour(TDateTime FromDT);

@@ -1032,10 +1032,17 @@ TEST_F(Timeline, ClosesThatSkipThePassLeaveTheTimelineAsAFullCheckWould)
         {"a value only", [&] { reading(0)->AsReading()->Editable()->setValue(ortPEF, 306); }},
         {"the reading OK again", [&] { status(2, rcsOK); }},
     };
+    // Copied through the meters' view, which never takes a copy for settled: its close checks every
+    // item. A copy through the editable view may skip the pass when its source is settled.
+    const auto checkedCopy = [](const TSpirometryListReadOnly &source, TSpirometryListContainer &copy) {
+        copy.ForMeters()->CopyFrom(source);
+    };
     const auto expectAsAFullCheckLeavesIt = [&] {
-        TSpirometryListContainer fresh;
-        fresh.Editable()->Copy(Locked());
+        TSpirometryListContainer fresh, copy;
+        checkedCopy(Locked(), fresh);
         EXPECT_TRUE(fresh.Locked()->Equal(Locked()));
+        copy.Editable()->Copy(Locked());
+        EXPECT_TRUE(copy.Locked()->Equal(Locked()));
         EXPECT_TRUE(Locked().ValidEventOrder());
         bool anyNotOK = false;
         for (int i = 0; i < Locked().Count(); ++i)
@@ -1055,6 +1062,16 @@ TEST_F(Timeline, ClosesThatSkipThePassLeaveTheTimelineAsAFullCheckWould)
         // The same edits without a bracket close at once, each through the same call.
         c.edits();
         expectAsAFullCheckLeavesIt();
+    }
+    // A copy taken inside a bracket whose edits moved an item is sorted and tidied at its own close.
+    {
+        const TUpdateBracket updates(List());
+        reading(0)->setDateTime(At(2, 21, 30));
+        TSpirometryListContainer copy, fresh;
+        copy.Editable()->Copy(Locked());
+        checkedCopy(*copy.Locked(), fresh);
+        EXPECT_TRUE(fresh.Locked()->Equal(*copy.Locked()));
+        EXPECT_FALSE(copy.Locked()->Equal(Locked()));
     }
     // The moves were made: the tidy put the wake-up of the second day back before the reading of its
     // hour.
