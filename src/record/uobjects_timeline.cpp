@@ -818,6 +818,9 @@ void TSpirometryListElectronicMeter::Settle()
     FSettled = TSettledOrder{};
     FSettled.Known = true;
     FSettled.Changes = ChangeCount();
+    // The other view sees the same items, and hears of the same edits from here on.
+    if (FPartner)
+        FPartner->FSettled = FSettled;
 }
 
 void TSpirometryListElectronicMeter::Delete(int index)
