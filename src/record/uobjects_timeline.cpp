@@ -476,19 +476,28 @@ bool TSpirometryListReadOnly::MayRememberEventOrder() const
     return true;
 }
 
-bool TSpirometryListReadOnly::ValidEventOrder() const
+bool TSpirometryListReadOnly::Remembered(std::atomic<TKnownOrder> &known,
+                                         const std::function<bool()> &answer) const
 {
     const bool remember = MayRememberEventOrder();
     if (remember) {
-        const TKnownOrder known = FKnownOrder.load(std::memory_order_relaxed);
-        if (known != koUnknown)
-            return known == koValid;
+        const TKnownOrder kept = known.load(std::memory_order_relaxed);
+        if (kept != koUnknown)
+            return kept == koValid;
     }
-    bool valid = false;
-    InValidEventDT(valid, 0);
+    const bool yes = answer();
     if (remember)
-        FKnownOrder.store(valid ? koValid : koInvalid, std::memory_order_relaxed);
-    return valid;
+        known.store(yes ? koValid : koInvalid, std::memory_order_relaxed);
+    return yes;
+}
+
+bool TSpirometryListReadOnly::ValidEventOrder() const
+{
+    return Remembered(FKnownOrder, [this] {
+        bool valid = false;
+        InValidEventDT(valid, 0);
+        return valid;
+    });
 }
 
 bool TSpirometryListReadOnly::InOrderAndTidied() const
@@ -499,20 +508,14 @@ bool TSpirometryListReadOnly::InOrderAndTidied() const
 
 bool TSpirometryListReadOnly::AnyReadingNotOK() const
 {
-    const bool remember = MayRememberEventOrder();
-    if (remember) {
-        const TKnownOrder known = FKnownNotOK.load(std::memory_order_relaxed);
-        if (known != koUnknown)
-            return known == koValid;
-    }
-    bool any = false;
-    for (int i = 0; i < Count() && !any; ++i) {
-        const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
-        any = item->ItemType() == oeReading && item->AsReading()->Status() == rcsNotOK;
-    }
-    if (remember)
-        FKnownNotOK.store(any ? koValid : koInvalid, std::memory_order_relaxed);
-    return any;
+    return Remembered(FKnownNotOK, [this] {
+        for (int i = 0; i < Count(); ++i) {
+            const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+            if (item->ItemType() == oeReading && item->AsReading()->Status() == rcsNotOK)
+                return true;
+        }
+        return false;
+    });
 }
 
 TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime curDT) const

@@ -177,6 +177,8 @@ private:
         koValid,
         koInvalid
     };
+    // The answer kept in known while it may be remembered, else answered afresh.
+    bool Remembered(std::atomic<TKnownOrder> &known, const std::function<bool()> &answer) const;
     mutable std::atomic<TKnownOrder> FKnownOrder{koUnknown};
     // koValid: some reading is not OK.
     mutable std::atomic<TKnownOrder> FKnownNotOK{koUnknown};
