@@ -1,6 +1,7 @@
 // The timeline's operations on records of 250 to 2000 days of twelve items a day: each must grow
 // with the number of items, not with its square.
 
+#include "foundation/brackets.h"
 #include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_comments.h"
 #include "record/uobjects_timeline.h"
@@ -102,6 +103,17 @@ void SingleEdit(benchmark::State &state)
     });
 }
 
+// One keystroke of the data sheet as the record makes it: a value changed inside an update bracket,
+// whose close finds the timeline in order and tidied.
+void BracketedEdit(benchmark::State &state)
+{
+    EditFilled(state, [](TSpirometryList &list, const TSpirometryListReadOnly &items, int i) {
+        const int first = items.NextEvent(EventTypes({oeReading}), -1);
+        const TUpdateBracket updates(list);
+        list.getReading(first)->setValue(ortPEF, 400.0f + static_cast<float>(i % 2));
+    });
+}
+
 // Every wake-up found in turn and the event order checked.
 void EventQueries(benchmark::State &state)
 {
@@ -169,6 +181,7 @@ TIMELINE_BENCHMARK(InsertAndDeleteYear);
 TIMELINE_BENCHMARK(MoveStartDate);
 TIMELINE_BENCHMARK(DistributeRecords);
 TIMELINE_BENCHMARK(SingleEdit);
+TIMELINE_BENCHMARK(BracketedEdit);
 TIMELINE_BENCHMARK(EventQueries);
 TIMELINE_BENCHMARK(ExclusionWalk);
 TIMELINE_BENCHMARK(WriteAndReadXML);

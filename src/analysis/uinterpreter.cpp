@@ -415,11 +415,5 @@ bool InterpretAlike(const TSpirometryRecordReadOnly &record, const TInterpretati
     if (settings.ExcludeReadings() == other.ExcludeReadings())
         return true;
     // Excluding readings leaves out only the readings marked not OK.
-    const TSpirometryListReadOnly &timeline = *record.Timeline();
-    for (int i = 0; i < timeline.Count(); ++i) {
-        const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
-        if (item->ItemType() == oeReading && item->AsReading()->Status() == rcsNotOK)
-            return false;
-    }
-    return true;
+    return !record.Timeline()->AnyReadingNotOK();
 }

@@ -415,12 +415,21 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
     const TEditBracket parent(FParentAccessListObject);
     const TUpdateBracket updates(*this);
     Clear();
-    for (int i = 0; i < source.Count(); ++i) {
-        if (FreeObjects()) {
-            std::unique_ptr<TJarnContainerListObject> copy =
-                FEditableBase->CreateItemCopy(*source.GetItem(i));
-            AddItem(copy);
-        } else {
+    if (FreeObjects()) {
+        // Added together, as AddItem would add each: a record's copy holds tens of thousands. Copies
+        // made before a failure are added, as they would have been one by one.
+        std::vector<std::unique_ptr<TJarnContainerListObject>> copies;
+        copies.reserve(static_cast<size_t>(source.Count()));
+        try {
+            for (int i = 0; i < source.Count(); ++i)
+                copies.push_back(FEditableBase->CreateItemCopy(*source.GetItem(i)));
+        } catch (...) {
+            AddItems(copies);
+            throw;
+        }
+        AddItems(copies);
+    } else {
+        for (int i = 0; i < source.Count(); ++i) {
             FList->push_back(source.StoredAt(i));
             ++FReadOnlyBase->FChanges;
         }
@@ -566,6 +575,7 @@ void TJarnList::StartEditItem(TJarnAccessListObject *item)
 {
     StartParentEdit();
     ++FEditableBase->FEditingUpdateCount;
+    ItemEditStarting(*item, FEditableBase->FEditingUpdateCount);
     if (AllowDuplicates())
         return;
     const int index = IndexOfEditedItem(item);
@@ -626,5 +636,6 @@ void TJarnList::EndEditItem(TJarnAccessListObject *item)
                 ClassName() + QStringLiteral(".EndEdit: Duplicates not allowed in this list."));
         return;
     }
+    ItemEditEnded(*item);
     NotifyChange(lntEdit);
 }

@@ -467,6 +467,10 @@ public:
 protected:
     // Each typed list sorts itself with its compare function (chosen by FSortMode when it has several).
     virtual void DoSort() = 0;
+    // Told as an edit of an item opens, at every depth (1 for the outermost), and as the outermost edit
+    // ends well, before the list hears of the change: a list may note what the edit changed.
+    virtual void ItemEditStarting(const TJarnAccessListObject & /*item*/, int /*depth*/) {}
+    virtual void ItemEditEnded(const TJarnAccessListObject & /*item*/) {}
 
     TJarnListReadOnly *FReadOnlyList;
     // Part of the list, not made apart: a record's analysis makes thousands of small lists.

@@ -476,19 +476,46 @@ bool TSpirometryListReadOnly::MayRememberEventOrder() const
     return true;
 }
 
-bool TSpirometryListReadOnly::ValidEventOrder() const
+bool TSpirometryListReadOnly::Remembered(std::atomic<TKnownOrder> &known,
+                                         const std::function<bool()> &answer) const
 {
     const bool remember = MayRememberEventOrder();
     if (remember) {
-        const TKnownOrder known = FKnownOrder.load(std::memory_order_relaxed);
-        if (known != koUnknown)
-            return known == koValid;
+        const TKnownOrder kept = known.load(std::memory_order_relaxed);
+        if (kept != koUnknown)
+            return kept == koValid;
     }
-    bool valid = false;
-    InValidEventDT(valid, 0);
+    const bool yes = answer();
     if (remember)
-        FKnownOrder.store(valid ? koValid : koInvalid, std::memory_order_relaxed);
-    return valid;
+        known.store(yes ? koValid : koInvalid, std::memory_order_relaxed);
+    return yes;
+}
+
+bool TSpirometryListReadOnly::ValidEventOrder() const
+{
+    return Remembered(FKnownOrder, [this] {
+        bool valid = false;
+        InValidEventDT(valid, 0);
+        return valid;
+    });
+}
+
+bool TSpirometryListReadOnly::InOrderAndTidied() const
+{
+    // Neither editable view holds a bracket open.
+    return FSettledBy && MayRememberEventOrder() && FSettledBy->Settled();
+}
+
+bool TSpirometryListReadOnly::AnyReadingNotOK() const
+{
+    return Remembered(FKnownNotOK, [this] {
+        for (int i = 0; i < Count(); ++i) {
+            const TSpirometryItemReadOnly *item = getSpirometryReadOnly(i);
+            if (item->ItemType() == oeReading && item->AsReading()->Status() == rcsNotOK)
+                return true;
+        }
+        return false;
+    });
 }
 
 TDateTime TSpirometryListReadOnly::InValidEventDT(bool &validOrder, TDateTime curDT) const
@@ -693,6 +720,9 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
     // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
     // again and announce nothing.
     const bool held = FNotifier.UpdateCount() > 0 && !FParentAccessListObject;
+    const bool settled = StillSettled();
+    // Known again only once this call ends well.
+    FSettled.Known = false;
     // The pass that checks the order also finds the tidy's pairs: each item is reached once, where
     // the items of a long timeline are spread over megabytes.
     TTidyPairs pairs;
@@ -701,11 +731,17 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
         // A read has just seen the order of every item, as they came.
         inOrder = read->Seen.InOrder();
         pairs = std::move(read->Seen.Pairs());
+    } else if (held && settled) {
+        // In order and tidied, as the last close left it: the pass would find pairs that move nothing.
+        Settle();
+        FNotifier.NotifyClients(type);
+        return;
     } else {
         inOrder = held && InOrderFindingPairs(*this, pairs);
     }
     // In order with nothing to tidy (every list of interpreted readings): nothing moves.
     if (inOrder && pairs.Empty()) {
+        Settle();
         FNotifier.NotifyClients(type);
         return;
     }
@@ -724,6 +760,8 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
             moved = TidyWakeBedMarkers();
         }
     }
+    // Sorted, and tidied until nothing moves: a pass now would find it in order with nothing to move.
+    Settle();
     if (moved) {
         TJarnList::Changed(type);
         return;
@@ -735,6 +773,57 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
         FNotifier.NotifyClients(lntBatch);
     }
     FNotifier.NotifyClients(type);
+}
+
+void TSpirometryListElectronicMeter::ItemEditStarting(const TJarnAccessListObject &item, int depth)
+{
+    NoteEditStarting(item, depth);
+    if (FPartner)
+        FPartner->NoteEditStarting(item, depth);
+}
+
+void TSpirometryListElectronicMeter::ItemEditEnded(const TJarnAccessListObject &item)
+{
+    NoteEditEnded(item);
+    if (FPartner)
+        FPartner->NoteEditEnded(item);
+}
+
+void TSpirometryListElectronicMeter::NoteEditStarting(const TJarnAccessListObject &item, int depth)
+{
+    if (depth == 1) {
+        FSettled.Editing = &item;
+        FSettled.EditingFrom = static_cast<const TSpirometryItemReadOnly &>(item).DateTime();
+    } else if (&item != FSettled.Editing) {
+        FSettled.Moved = true;
+    }
+}
+
+void TSpirometryListElectronicMeter::NoteEditEnded(const TJarnAccessListObject &item)
+{
+    // A date-time that is not a number equals nothing: such an edit counts as a move.
+    if (&item != FSettled.Editing ||
+        !(static_cast<const TSpirometryItemReadOnly &>(item).DateTime() == FSettled.EditingFrom))
+        FSettled.Moved = true;
+    FSettled.Editing = nullptr;
+    ++FSettled.Edits;
+}
+
+bool TSpirometryListElectronicMeter::StillSettled() const
+{
+    // An edit counts one change as it ends and one as the list hears of it; any other change (an
+    // addition, a deletion, a sort, an edit refused or inside another) leaves the count elsewhere.
+    return FSettled.Known && !FSettled.Moved && ChangeCount() == FSettled.Changes + 2 * FSettled.Edits;
+}
+
+void TSpirometryListElectronicMeter::Settle()
+{
+    FSettled = TSettledOrder{};
+    FSettled.Known = true;
+    FSettled.Changes = ChangeCount();
+    // The other view sees the same items, and hears of the same edits from here on.
+    if (FPartner)
+        FPartner->FSettled = FSettled;
 }
 
 void TSpirometryListElectronicMeter::Delete(int index)
@@ -787,6 +876,18 @@ bool TSpirometryListElectronicMeter::TidyWakeBedMarkersOnce()
 }
 
 // TSpirometryList
+
+void TSpirometryList::Copy(const TJarnListReadOnly &other)
+{
+    // Copies of the items of a timeline in order and tidied, taken in its order, are in order and
+    // tidied: the close of this list's bracket then needs no pass over them.
+    const auto *timeline = dynamic_cast<const TSpirometryListReadOnly *>(&other);
+    const bool settled = timeline && timeline->InOrderAndTidied();
+    const TUpdateBracket updates(*this);
+    CopyFrom(other);
+    if (settled && Count() == other.Count())
+        Settle();
+}
 
 void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)
 {
@@ -949,6 +1050,7 @@ TSpirometryListContainer::TSpirometryListContainer()
     FRoles.Meter.setPartner(Editable());
     Editable()->setPartner(&FRoles.Meter);
     FRoles.ReadOnly.RememberEventOrderWhileQuiet(FRoles.Editable.Notifier(), FRoles.Meter.Notifier());
+    FRoles.ReadOnly.KnowSettledOrderFrom(&FRoles.Editable);
 }
 
 TSpirometryListContainer::~TSpirometryListContainer()

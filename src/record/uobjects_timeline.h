@@ -68,6 +68,8 @@ public:
     CreateItemCopy(const TJarnAccessListObject &view) const override;
 };
 
+class TSpirometryListElectronicMeter;
+
 // The read-only view of a timeline and of a selection of its items alike.
 class TSpirometryListReadOnly : public TJarnSupportsReadOnlyObjectListReadOnly
 {
@@ -127,7 +129,18 @@ public:
         FEditNotifiers[0] = editable;
         FEditNotifiers[1] = partner;
     }
-    void ForgetEventOrder() const { FKnownOrder.store(koUnknown, std::memory_order_relaxed); }
+    // The editable view that knows whether the items stand in order and tidied as its last close left
+    // them; a list without one never knows.
+    void KnowSettledOrderFrom(const TSpirometryListElectronicMeter *editable) { FSettledBy = editable; }
+    bool InOrderAndTidied() const;
+    void ForgetEventOrder() const
+    {
+        FKnownOrder.store(koUnknown, std::memory_order_relaxed);
+        FKnownNotOK.store(koUnknown, std::memory_order_relaxed);
+    }
+    // Whether some reading is marked not OK (what excluding readings leaves out); remembered as the
+    // event order is, so that the windows of one change, each asking, walk the timeline once.
+    bool AnyReadingNotOK() const;
     // The date-time of the first offending marker later than curDT (the last marker when the
     // timeline does not end with a go-to-bed); 0 when none.
     TDateTime InValidEventDT(bool &validOrder, TDateTime curDT) const;
@@ -164,8 +177,13 @@ private:
         koValid,
         koInvalid
     };
+    // The answer kept in known while it may be remembered, else answered afresh.
+    bool Remembered(std::atomic<TKnownOrder> &known, const std::function<bool()> &answer) const;
     mutable std::atomic<TKnownOrder> FKnownOrder{koUnknown};
+    // koValid: some reading is not OK.
+    mutable std::atomic<TKnownOrder> FKnownNotOK{koUnknown};
     const TNotifier *FEditNotifiers[2] = {nullptr, nullptr};
+    const TSpirometryListElectronicMeter *FSettledBy = nullptr;
 };
 
 // The editable timeline as meter imports use it; changes made here reach no record client.
@@ -200,6 +218,9 @@ public:
     // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
     // announces the change.
     void Changed(TListNotificationType type) override;
+    // The items stand in order and tidied as the last close of a bracket left them, and no bracket is
+    // open.
+    bool Settled() const { return Notifier()->UpdateCount() == 0 && StillSettled(); }
 
     // The other editable view over the same items. An item tells the view that added it of its
     // edits, so this view's brackets and tidy hold the other view's announcements too: otherwise an
@@ -212,10 +233,14 @@ public:
 
 protected:
     void DoSort() override;
+    void ItemEditStarting(const TJarnAccessListObject &item, int depth) override;
+    void ItemEditEnded(const TJarnAccessListObject &item) override;
     const TSpirometryListReadOnly &Queries() const
     {
         return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
     }
+    // Takes the items as they stand for in order and tidied, as a close of a bracket leaves them.
+    void Settle();
 
 private:
     // What a read into the empty list saw of its items' order as it added them, while they were at
@@ -251,8 +276,27 @@ private:
     bool TidyWakeBedMarkersOnce();
     TNotifier *PartnerNotifier() const { return FPartner ? FPartner->Notifier() : nullptr; }
 
+    // What the last close of a bracket left: the list in order and tidied, at its count of changes. Each
+    // later edit of an item counts two changes; one that moved no item leaves the list as it was, so
+    // the next close need not look at tens of thousands of items again. Anything else (an item added,
+    // deleted or moved, an edit inside another) makes the close check the whole list.
+    struct TSettledOrder
+    {
+        bool Known = false;
+        bool Moved = false;
+        uint64_t Changes = 0;
+        uint64_t Edits = 0;
+        const TJarnAccessListObject *Editing = nullptr;
+        TDateTime EditingFrom = 0;
+    };
+    // Both views over the items note every edit, whichever view the item tells.
+    void NoteEditStarting(const TJarnAccessListObject &item, int depth);
+    void NoteEditEnded(const TJarnAccessListObject &item);
+    bool StillSettled() const;
+
     TSpirometryListElectronicMeter *FPartner = nullptr;
     TReadOrderPtr FReadOrder;
+    TSettledOrder FSettled;
 };
 
 class TSpirometryList : public TSpirometryListElectronicMeter
@@ -282,7 +326,7 @@ public:
     void Insert(int index, std::unique_ptr<TSpirometryContainer> &container) { InsertItem(index, container); }
     void setSpirometry(int i, std::unique_ptr<TSpirometryContainer> &container) { SetObject(i, container); }
     // Replaces the items by copies of the other timeline's.
-    void Copy(const TJarnListReadOnly &other) { CopyFrom(other); }
+    void Copy(const TJarnListReadOnly &other);
 
     // Every item at or after FromDT moves one hour, day or year later.
     void InsertHour(TDateTime FromDT);

@@ -973,3 +973,108 @@ TEST_F(Timeline, ATidyThatFailsClosesItsBracket)
     EXPECT_EQ(List().Notifier()->UpdateCount(), 0);
     EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
 }
+
+// The close of a bracket whose edits moved no item skips the pass over the items: after every run of
+// edits the timeline must stand as one whose close checked every item (a fresh copy of it), whichever
+// view the edited items tell, and AnyReadingNotOK must follow the readings' status.
+TEST_F(Timeline, ClosesThatSkipThePassLeaveTheTimelineAsAFullCheckWould)
+{
+    for (int day = 0; day < 3; ++day) {
+        FTimeline.ForMeters()->AddEvent(oeWakeUp, At(day, 7, 0));
+        List().AddReading(At(day, 7, 10), {400}, 0, {ortPEF}, {});
+        FTimeline.ForMeters()->AddEvent(oeReading, At(day, 9, 0));
+        List().AddEvent(oeStartWork, At(day, 10, 0));
+        List().AddEvent(oeEndWork, At(day, 17, 0));
+        List().AddReading(At(day, 18, 30), {420}, 0, {ortPEF}, {});
+        FTimeline.ForMeters()->AddEvent(oeGoToBed, At(day, 22, 0));
+    }
+    const auto reading = [&](int n) {
+        int i = -1;
+        for (int k = 0; k <= n; ++k)
+            i = Locked().NextEvent(EventTypes({oeReading}), i);
+        return FTimeline.Editable()->getSpirometry(i);
+    };
+    const auto status = [&](int n, TDFReadingCommentStatus value) {
+        reading(n)->AsReading()->Editable()->setStatus(value);
+    };
+    struct TCase
+    {
+        const char *name;
+        std::function<void()> edits;
+    };
+    const std::vector<TCase> cases = {
+        {"a value", [&] { reading(0)->AsReading()->Editable()->setValue(ortPEF, 300); }},
+        {"values of items of both views",
+         [&] {
+             reading(1)->AsReading()->Editable()->setValue(ortPEF, 301);
+             reading(2)->AsReading()->Editable()->setValue(ortPEF, 302);
+         }},
+        {"a reading moved past another", [&] { reading(0)->setDateTime(At(0, 9, 30)); }},
+        {"a value, then a wake-up moved after the reading of its hour",
+         [&] {
+             reading(3)->AsReading()->Editable()->setValue(ortPEF, 303);
+             const int wakeUp = Locked().NextEventAfterDT(EventTypes({oeWakeUp}), -1, At(1, 0, 0));
+             List().getSpirometry(wakeUp)->setDateTime(At(1, 7, 20));
+         }},
+        {"a reading moved to where it is", [&] { reading(5)->setDateTime(reading(5)->DateTime()); }},
+        {"a value after a move",
+         [&] {
+             reading(6)->setDateTime(At(2, 12, 0));
+             reading(6)->AsReading()->Editable()->setValue(ortPEF, 304);
+         }},
+        {"a reading added and a value",
+         [&] {
+             List().AddReading(At(2, 6, 45), {430}, 0, {ortPEF}, {});
+             reading(1)->AsReading()->Editable()->setValue(ortPEF, 305);
+         }},
+        {"a reading deleted", [&] { List().Delete(Locked().NextEvent(EventTypes({oeReading}), -1)); }},
+        {"a reading not OK", [&] { status(2, rcsNotOK); }},
+        {"a value only", [&] { reading(0)->AsReading()->Editable()->setValue(ortPEF, 306); }},
+        {"the reading OK again", [&] { status(2, rcsOK); }},
+    };
+    // Copied through the meters' view, which never takes a copy for settled: its close checks every
+    // item. A copy through the editable view may skip the pass when its source is settled.
+    const auto checkedCopy = [](const TSpirometryListReadOnly &source, TSpirometryListContainer &copy) {
+        copy.ForMeters()->CopyFrom(source);
+    };
+    const auto expectAsAFullCheckLeavesIt = [&] {
+        TSpirometryListContainer fresh, copy;
+        checkedCopy(Locked(), fresh);
+        EXPECT_TRUE(fresh.Locked()->Equal(Locked()));
+        copy.Editable()->Copy(Locked());
+        EXPECT_TRUE(copy.Locked()->Equal(Locked()));
+        EXPECT_TRUE(Locked().ValidEventOrder());
+        bool anyNotOK = false;
+        for (int i = 0; i < Locked().Count(); ++i)
+            anyNotOK |= Locked().getSpirometryReadOnly(i)->IsReading() &&
+                        Locked().getReadingReadOnly(i)->Status() == rcsNotOK;
+        // Asked twice: the second answer is the one remembered.
+        EXPECT_EQ(Locked().AnyReadingNotOK(), anyNotOK);
+        EXPECT_EQ(Locked().AnyReadingNotOK(), anyNotOK);
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const TUpdateBracket updates(List());
+            c.edits();
+        }
+        expectAsAFullCheckLeavesIt();
+        // The same edits without a bracket close at once, each through the same call.
+        c.edits();
+        expectAsAFullCheckLeavesIt();
+    }
+    // A copy taken inside a bracket whose edits moved an item is sorted and tidied at its own close.
+    {
+        const TUpdateBracket updates(List());
+        reading(0)->setDateTime(At(2, 21, 30));
+        TSpirometryListContainer copy, fresh;
+        copy.Editable()->Copy(Locked());
+        checkedCopy(*copy.Locked(), fresh);
+        EXPECT_TRUE(fresh.Locked()->Equal(*copy.Locked()));
+        EXPECT_FALSE(copy.Locked()->Equal(Locked()));
+    }
+    // The moves were made: the tidy put the wake-up of the second day back before the reading of its
+    // hour.
+    const int wakeUp = Locked().NextEventAfterDT(EventTypes({oeWakeUp}), -1, At(1, 0, 0));
+    EXPECT_EQ(Locked().getSpirometryReadOnly(wakeUp)->DateTime(), At(1, 7, 9));
+}
