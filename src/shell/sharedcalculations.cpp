@@ -1,5 +1,6 @@
 #include "shell/sharedcalculations.h"
 
+#include "foundation/objectarena.h"
 #include "shell/uusermessageaddtostringlist.h"
 
 #include <QCoreApplication>
@@ -269,6 +270,10 @@ void PrepareForThreads(const TSpirometryRecordContainer &record)
 
 std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecordContainer &record)
 {
+    // The copy never changes: its items come from an arena of their own, quicker to make and to free one
+    // by one, whose memory goes with the last of them.
+    TObjectArenaOwner items;
+    const TObjectArenaScope arena(items);
     std::shared_ptr<TSpirometryRecordContainer> copy(new TSpirometryRecordContainer, TFreeCopyAside());
     copy->Editable()->Copy(*record.Locked(), false);
     PrepareForThreads(*copy);
