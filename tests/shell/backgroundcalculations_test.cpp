@@ -3,12 +3,11 @@
 // changed, the owner has asked again or has gone.
 
 #include "analysis/ucalcobjects.h"
-#include "analysis/ucalcobjects_dumps.h"
 #include "foundation/brackets.h"
-#include "foundation/fileio.h"
 #include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_record.h"
 #include "shell/sharedcalculations.h"
+#include "support/calculationdump.h"
 #include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 
@@ -22,15 +21,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray Dump(const TCalculateTelvo2bScore &calculation)
-{
-    TTextFile file;
-    file.OpenWriteToMemory(QStringLiteral("dump"));
-    AllToFile(file, calculation);
-    file.Close();
-    return file.WrittenBytes();
-}
 
 // Lets the event loop run until the condition holds; false when the deadline passed first.
 bool Until(const std::function<bool()> &condition)
@@ -217,5 +207,6 @@ TEST_F(BackgroundCalculationsTest, ReplacedFiguresGoWithTheirCopyAndTheNewestEqu
     EXPECT_EQ(SharedCalculations().Calculate(*newest->Record, Settings()), newest);
     TProcessMessageSupress quiet;
     ASSERT_TRUE(newest->Data);
-    EXPECT_EQ(Dump(*newest->Data), Dump(*CalculateRecord(*Record->Locked(), Settings(), quiet)));
+    EXPECT_EQ(CalculationDump(*newest->Data),
+              CalculationDump(*CalculateRecord(*Record->Locked(), Settings(), quiet)));
 }
