@@ -1,5 +1,6 @@
 #include "shell/sharedcalculations.h"
 
+#include "foundation/objectarena.h"
 #include "shell/uusermessageaddtostringlist.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,18 @@ private:
     std::vector<TSentMessage> &FSent;
 };
 
+// Frees a background copy of a record through SetAside, once the cache has let go of it. The last holder
+// of a copy is always on the GUI thread: the workers hand their runs, and the copies in them, back to it.
+struct TFreeCopyAside
+{
+    void operator()(TSpirometryRecordContainer *copy) const
+    {
+        std::unique_ptr<TSpirometryRecordContainer> owned(copy);
+        SharedCalculations().Forget(*copy);
+        SetAside().Free(std::move(owned));
+    }
+};
+
 // Whether a calculation of the extent holds what a caller of the other extent reads.
 bool Serves(TCalculationExtent extent, TCalculationExtent asked)
 {
@@ -33,6 +46,14 @@ bool Serves(TCalculationExtent extent, TCalculationExtent asked)
 }
 
 } // namespace
+
+TSharedCalculation::~TSharedCalculation()
+{
+    // The figures point into their record: only those of a copy freed through SetAside go there, ahead of
+    // the copy. A record freed elsewhere could go before the figures that point into it.
+    if (Data && !SharesFigures && std::get_deleter<TFreeCopyAside>(Record))
+        SetAside().Free(std::move(Data));
+}
 
 TSharedCalculations::TRecordCalculations &TSharedCalculations::Watch(const TSpirometryRecordContainer &record)
 {
@@ -117,6 +138,7 @@ TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alik
     calculation->Sent = alike->Sent;
     calculation->Extent = alike->Extent;
     calculation->Data = CalculateRecordAlike({alike, alike->Data.get()}, *record.Locked(), settings);
+    calculation->SharesFigures = true;
     calculation->Record = alike->Record;
     return calculation;
 }
@@ -153,6 +175,60 @@ TSharedCalculations &SharedCalculations()
 {
     static TSharedCalculations calculations;
     return calculations;
+}
+
+TSetAside::TSetAside() : FWorker([this] { Work(); }) {}
+
+TSetAside::~TSetAside()
+{
+    {
+        const std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    FWorker.join();
+}
+
+void TSetAside::Free(std::unique_ptr<TCalculateTelvo2bScore> figures)
+{
+    Add({std::move(figures), nullptr});
+}
+
+void TSetAside::Free(std::unique_ptr<TSpirometryRecordContainer> copy)
+{
+    Add({nullptr, std::move(copy)});
+}
+
+void TSetAside::Add(TItem item)
+{
+    {
+        const std::lock_guard lock(FMutex);
+        FItems.push_back(std::move(item));
+    }
+    FWake.notify_one();
+}
+
+void TSetAside::Work()
+{
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FWake.wait(lock, [this] { return FStopping || !FItems.empty(); });
+        // What is left when the process ends is freed too.
+        if (FItems.empty())
+            return;
+        TItem item = std::move(FItems.front());
+        FItems.pop_front();
+        lock.unlock();
+        item.Figures.reset();
+        item.Copy.reset();
+        lock.lock();
+    }
+}
+
+TSetAside &SetAside()
+{
+    static TSetAside aside;
+    return aside;
 }
 
 // One calculation of a copy with one set of settings, done by a worker or, for a print, by the GUI
@@ -194,7 +270,11 @@ void PrepareForThreads(const TSpirometryRecordContainer &record)
 
 std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecordContainer &record)
 {
-    auto copy = std::make_shared<TSpirometryRecordContainer>();
+    // The copy never changes: its items come from an arena of their own, quicker to make and to free one
+    // by one, whose memory goes with the last of them.
+    TObjectArenaOwner items;
+    const TObjectArenaScope arena(items);
+    std::shared_ptr<TSpirometryRecordContainer> copy(new TSpirometryRecordContainer, TFreeCopyAside());
     copy->Editable()->Copy(*record.Locked(), false);
     PrepareForThreads(*copy);
     return copy;
@@ -204,7 +284,8 @@ std::shared_ptr<const TSpirometryRecordContainer> CopyOf(const TSpirometryRecord
 
 TBackgroundCalculations::TBackgroundCalculations()
 {
-    // The cache outlives the service, which frees the last copies as it ends.
+    // The cache and SetAside outlive the service, which frees the last copies as it ends.
+    SetAside();
     SharedCalculations();
     // The report and the chart each ask two settings at once; the GUI thread keeps a core of its own.
     const unsigned cores = std::thread::hardware_concurrency();

@@ -39,8 +39,17 @@ struct TSentMessage
 };
 
 // One calculation of a record: nullptr when the calculation raised, with the reason in Error.
+//
+// A calculation of a background copy is freed, with the copy once no calculation holds it, on a thread
+// of its own (SetAside): freeing the figures of a long record costs as much as a good part of making them,
+// and would otherwise hold up the GUI thread, where calculations are let go, when newer figures arrive.
 struct TSharedCalculation
 {
+    TSharedCalculation() = default;
+    ~TSharedCalculation();
+    TSharedCalculation(const TSharedCalculation &) = delete;
+    TSharedCalculation &operator=(const TSharedCalculation &) = delete;
+
     std::unique_ptr<TCalculateTelvo2bScore> Data;
     // What the calculation reported to its sink, one line each.
     QStringList Messages;
@@ -54,6 +63,9 @@ struct TSharedCalculation
     std::shared_ptr<const TSpirometryRecordContainer> Record;
     // How much of the calculation was asked for; it serves any caller that asks for as much or less.
     TCalculationExtent Extent = TCalculationExtent::Everything;
+    // Data is seen through another calculation's figures, which it keeps alive: it is freed where it is
+    // let go, so that the other calculation never ends on the thread that frees figures.
+    bool SharesFigures = false;
 };
 
 class TSharedCalculations : private ISerialSpirometryRecordClient
@@ -70,6 +82,9 @@ public:
                const std::shared_ptr<const TSharedCalculation> &calculation);
     // How many calculations ran, for the benchmarks.
     int CalculationCount() const { return FCalculationCount; }
+    // Forgets the calculations of a record that is about to be freed on another thread, which then tells
+    // the cache nothing.
+    void Forget(const TSpirometryRecordContainer &record) { FRecords.erase(&record); }
     // The calculation of the record with the settings, without sharing; any thread may call it for a
     // record no other thread changes.
     std::shared_ptr<TSharedCalculation> Run(const TSpirometryRecordContainer &record,
@@ -103,6 +118,36 @@ private:
 // The cache of the process. It holds only watching references, so its end with the process frees
 // nothing of the program's.
 TSharedCalculations &SharedCalculations();
+
+// Frees, on a thread of its own and in the order handed over, the figures of replaced background
+// calculations and the copies of records they were made of. Only the GUI thread hands things over; what
+// it hands over no other thread touches any more, except to read a copy whose figures are still queued.
+class TSetAside
+{
+public:
+    TSetAside();
+    ~TSetAside();
+
+    void Free(std::unique_ptr<TCalculateTelvo2bScore> figures);
+    void Free(std::unique_ptr<TSpirometryRecordContainer> copy);
+
+private:
+    struct TItem
+    {
+        std::unique_ptr<TCalculateTelvo2bScore> Figures;
+        std::unique_ptr<TSpirometryRecordContainer> Copy;
+    };
+    void Add(TItem item);
+    void Work();
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<TItem> FItems;
+    bool FStopping = false;
+    std::thread FWorker;
+};
+
+TSetAside &SetAside();
 
 // The figures of one version of a record, calculated in the background: a calculation for each of the
 // settings asked, in their order, all of the same copy of the record (each calculation's Record).

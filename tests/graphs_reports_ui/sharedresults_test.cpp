@@ -3,9 +3,7 @@
 // a run of edits each still equals what a fresh calculation of the record as it now is gives.
 
 #include "analysis/ucalcobjects.h"
-#include "analysis/ucalcobjects_dumps.h"
 #include "foundation/brackets.h"
-#include "foundation/fileio.h"
 #include "foundation/uusermessagesuppress.h"
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/graphwindowservices.h"
@@ -16,6 +14,7 @@
 #include "shell/sharedcalculations.h"
 #include "shell/ui/umde.h"
 #include "shellwindowtesting.h"
+#include "support/calculationdump.h"
 #include "support_gui/lookfolder.h"
 
 #include <QLabel>
@@ -25,15 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Dump(const TCalculateTelvo2bScore &calculation)
-{
-    TTextFile file;
-    file.OpenWriteToMemory(QStringLiteral("dump"));
-    AllToFile(file, calculation);
-    file.Close();
-    return file.WrittenBytes();
-}
 
 // The items of the days in order, each by its kind, time and value.
 QStringList LinearItems(const TPseudoDayListReadOnly &days, bool syncFirst)
@@ -146,7 +136,7 @@ TEST_F(SharedResultsTest, AfterARunOfEditsEveryWindowsFiguresAreThoseOfAFreshCal
             const std::unique_ptr<TCalculateTelvo2bScore> fresh =
                 CalculateRecord(*record->Locked(), window->GetInterpretation(), quiet, extent);
             ASSERT_TRUE(fresh->DataValid());
-            EXPECT_EQ(Dump(*window->Data()), Dump(*fresh));
+            EXPECT_EQ(CalculationDump(*window->Data()), CalculationDump(*fresh));
             EXPECT_EQ(LinearItems(*window->Data()->PseudoDays(), false),
                       LinearItems(*fresh->PseudoDays(), true));
         }
@@ -157,7 +147,8 @@ TEST_F(SharedResultsTest, AfterARunOfEditsEveryWindowsFiguresAreThoseOfAFreshCal
             record->Locked()->Demographic()->Interpretation()->ExcludeReadings());
         const std::unique_ptr<TCalculateTelvo2bScore> fresh =
             CalculateRecord(*record->Locked(), *solar.Locked(), quiet);
-        EXPECT_EQ(Dump(*chart->SolarData()), Dump(*fresh)) << "the chart's solar figures";
+        EXPECT_EQ(CalculationDump(*chart->SolarData()), CalculationDump(*fresh))
+            << "the chart's solar figures";
     }
 }
 
@@ -170,7 +161,7 @@ void ExpectFreshFigures(const TCalculateTelvo2bScore *shown, const TSpirometryRe
     ASSERT_NE(shown, nullptr);
     TProcessMessageSupress quiet;
     const std::unique_ptr<TCalculateTelvo2bScore> fresh = CalculateRecord(*record.Locked(), settings, quiet);
-    EXPECT_EQ(Dump(*shown), Dump(*fresh));
+    EXPECT_EQ(CalculationDump(*shown), CalculationDump(*fresh));
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 
 #include "analysis/ucalcobjects.h"
 #include "foundation/brackets.h"
+#include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_record.h"
 #include "shell/sharedcalculations.h"
+#include "support/calculationdump.h"
 #include "support/eventdeadline.h"
 #include "support/recordbuilder.h"
 
@@ -173,4 +175,38 @@ TEST_F(BackgroundCalculationsTest, TheRecordMayCloseWhileItsCopyIsCalculated)
     EXPECT_FALSE(BackgroundCalculations().Pending(owner));
     ASSERT_TRUE(UntilIdle());
     EXPECT_EQ(handed.Times, 0);
+}
+
+// Figures replaced by newer ones go with their copy (on a thread of their own, while the owner goes on);
+// the newer are shared as before and equal a fresh calculation of the record as it is.
+TEST_F(BackgroundCalculationsTest, ReplacedFiguresGoWithTheirCopyAndTheNewestEqualAFreshCalculation)
+{
+    QObject owner;
+    THanded handed;
+    BackgroundCalculations().Request(owner, *Record, {&Settings()}, handed.Done());
+    ASSERT_TRUE(WaitFor(handed));
+    const std::weak_ptr<const TSharedCalculation> oldFigures = handed.Result[0];
+    const std::weak_ptr<const TSpirometryRecordContainer> oldCopy = handed.Result[0]->Record;
+    // A calculation the cache made of the old copy, as the chart makes of its solar settings.
+    TInterpretationContainer other;
+    other.Editable()->Copy(Settings());
+    other.Editable()->setExcludeRanges(!Settings().ExcludeRanges());
+    std::shared_ptr<const TSharedCalculation> ofOldCopy =
+        SharedCalculations().Calculate(*handed.Result[0]->Record, *other.Locked());
+    for (const float value : {301.0F, 302.0F, 303.0F}) {
+        Change(value);
+        handed.Times = 0;
+        BackgroundCalculations().Request(owner, *Record, {&Settings()}, handed.Done());
+        ASSERT_TRUE(WaitFor(handed));
+        ofOldCopy.reset();
+    }
+    EXPECT_TRUE(oldFigures.expired());
+    EXPECT_TRUE(oldCopy.expired());
+    const std::shared_ptr<const TSharedCalculation> newest = handed.Result[0];
+    EXPECT_EQ(Value(*newest->Record), 303);
+    EXPECT_EQ(SharedCalculations().Calculate(*newest->Record, Settings()), newest);
+    TProcessMessageSupress quiet;
+    ASSERT_TRUE(newest->Data);
+    EXPECT_EQ(CalculationDump(*newest->Data),
+              CalculationDump(*CalculateRecord(*Record->Locked(), Settings(), quiet)));
 }

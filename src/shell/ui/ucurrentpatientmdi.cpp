@@ -112,8 +112,21 @@ bool TfCurrentSerialSpirometryRecordMDI::CanRecalculateNow() const
 void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 {
     FRecheckPending = true;
-    if (CanRecalculateNow())
+    if (!CanRecalculateNow())
+        return;
+    if (CalculatesInBackground()) {
         RecordChangedRecheck();
+        return;
+    }
+    // The windows told of the change after this one may ask for figures in the background: they ask
+    // first, so that the workers start on them while this window calculates here.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FRecheckPending && CanRecalculateNow())
+                RecordChangedRecheck();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
