@@ -664,26 +664,18 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     if (patientId != -1 && !OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
 
-    TRecordStore::TTransaction transaction(store);
-    if (patientId == -1)
-        patientId = store.AddPatient(userId);
     TRecordRow &row = save.Row;
     row.UserId = userId;
     row.PatientId = patientId;
-    row.Saved = Now();
-    // The stored text names the id, which the database chooses for a new record: asked first, so that the
-    // text is written once.
-    const bool added = recordId == -1;
-    if (added)
-        recordId = store.NextRecordId();
     row.Id = recordId;
-    row.Txf =
-        save.Form.Usable() ? save.Form.With(recordId, patientId) : received.StoredText(recordId, patientId);
-    if (added)
-        store.AddRecord(row);
-    else
-        store.UpdateRecord(row);
-    transaction.Commit();
+    row.Saved = Now();
+    // The stored text names the ids, which the database chooses for a new record and patient.
+    store.SaveRecord(row, [&save, &received](int32_t newRecordId, int32_t newPatientId) {
+        return save.Form.Usable() ? save.Form.With(newRecordId, newPatientId)
+                                  : received.StoredText(newRecordId, newPatientId);
+    });
+    recordId = row.Id;
+    patientId = row.PatientId;
 
     TOutcome outcome = TOutcome::Answer(TROValue::Integer(QStringLiteral("replacedrecordid"), recordId));
     outcome.Values.push_back(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), patientId));

@@ -12,9 +12,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -151,6 +153,14 @@ private:
     std::vector<const char *> FPointers;
     std::vector<int> FLengths;
 };
+
+using TPostgreSQLResult = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+
+bool Succeeded(const PGresult *result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
 
 // What an older server made open to other accounts is narrowed to its owner's alone (the owner's own
 // permissions stay); a path that is not there yet is left to be made under the server's umask.
@@ -469,19 +479,97 @@ TStoreRows TRecordStore::Run(const QString &sql, const QVariantList &values)
 TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList &values)
 {
     // One round trip, with the values apart from the statement: Qt's driver would prepare, execute and
-    // free it in three, each value written into the statement as quoted text.
-    const TPostgreSQLValues bound(values);
-    TStoreRows rows(PQexecParams(FPostgreSQLConnection, NumberedPlaces(sql).constData(), bound.Count(),
-                                 bound.Types(), bound.Pointers(), bound.Lengths(), bound.Formats(), 1));
-    const PGresult *result = rows.PostgreSQLResult();
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    // free it in three, each value written into the statement as quoted text. A prepared statement is
+    // neither parsed nor planned again, and a record's bytes are not copied into a plan of their own.
+    // A transaction's BEGIN and the writes waiting for it go before it, in a pipeline: still one round trip.
+    std::vector<TWaitingStatement> statements;
+    if (std::exchange(FBeginWaiting, false))
+        statements.push_back({QStringLiteral("BEGIN"), {}});
+    std::move(FWaiting.begin(), FWaiting.end(), std::back_inserter(statements));
+    FWaiting.clear();
+    statements.push_back({sql, values});
+    std::vector<TPostgreSQLValues> bound;
+    bound.reserve(statements.size());
+    std::vector<QByteArray> texts;
+    std::vector<QByteArray> prepared;
+    for (const TWaitingStatement &statement : statements) {
+        bound.emplace_back(statement.Values);
+        prepared.push_back(PreparedStatement(statement.Sql, bound.back().Count(), bound.back().Types()));
+        texts.push_back(prepared.back().isEmpty() ? NumberedPlaces(statement.Sql) : QByteArray());
+    }
+    pg_conn *const connection = FPostgreSQLConnection;
+    const bool pipeline = statements.size() > 1;
+    bool sent = !pipeline || PQenterPipelineMode(connection) == 1;
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+        const TPostgreSQLValues &values = bound[i];
+        sent = (prepared[i].isEmpty()
+                    ? PQsendQueryParams(connection, texts[i].constData(), values.Count(), values.Types(),
+                                        values.Pointers(), values.Lengths(), values.Formats(), 1)
+                    : PQsendQueryPrepared(connection, prepared[i].constData(), values.Count(),
+                                          values.Pointers(), values.Lengths(), values.Formats(), 1)) == 1;
+    }
+    if (pipeline)
+        sent = sent && PQpipelineSync(connection) == 1;
+    std::vector<TPostgreSQLResult> results;
+    if (sent) {
+        // A statement's results end with a null, a pipeline's with its sync; two nulls in a row, a
+        // connection that answers no more.
+        for (int nulls = 0; nulls < (pipeline ? 2 : 1);) {
+            TPostgreSQLResult next(PQgetResult(connection), &PQclear);
+            nulls = next ? 0 : nulls + 1;
+            if (next && PQresultStatus(next.get()) == PGRES_PIPELINE_SYNC)
+                break;
+            if (next)
+                results.push_back(std::move(next));
+        }
+    }
+    const bool ended =
+        !pipeline || PQpipelineStatus(connection) == PQ_PIPELINE_OFF || PQexitPipelineMode(connection) == 1;
+    const auto failed = std::find_if(results.begin(), results.end(), [](const TPostgreSQLResult &result) {
+        return !Succeeded(result.get());
+    });
+    if (failed == results.end() && ended && results.size() == statements.size())
+        return TStoreRows(results.back().release());
+    const auto index = static_cast<size_t>(failed - results.begin());
+    throw ERecordStoreError(
+        QStringLiteral("The database failed \"%1\": %2")
+            .arg(index < statements.size() ? statements[index].Sql : sql,
+                 QString::fromUtf8(failed != results.end() ? PQresultErrorMessage(failed->get())
+                                                           : PQerrorMessage(connection))
+                     .trimmed()));
+}
+
+void TRecordStore::RunBatched(const QString &sql, const QVariantList &values)
+{
+    if (FPostgreSQLConnection && FInTransaction)
+        FWaiting.push_back({sql, values});
+    else
+        Run(sql, values).Finish();
+}
+
+QByteArray TRecordStore::PreparedStatement(const QString &sql, int count, const Oid *types)
+{
+    // PostgreSQL prepares these alone; the others (tables, indexes, transactions) run once each anyway.
+    static const QLatin1String Preparable[] = {QLatin1String("SELECT "), QLatin1String("INSERT "),
+                                               QLatin1String("UPDATE "), QLatin1String("DELETE ")};
+    if (std::none_of(std::begin(Preparable), std::end(Preparable),
+                     [&](QLatin1String start) { return sql.startsWith(start); }))
+        return QByteArray();
+    if (const auto found = FPrepared.constFind(sql); found != FPrepared.cend())
+        return *found;
+    // The values' types as the first run binds them, as they were given to each run before.
+    const QByteArray numbered = NumberedPlaces(sql);
+    const QByteArray name = "telvo" + QByteArray::number(FPrepared.size() + 1);
+    const TPostgreSQLResult prepared(
+        PQprepare(FPostgreSQLConnection, name.constData(), numbered.constData(), count, types), &PQclear);
+    if (!Succeeded(prepared.get()))
         throw ERecordStoreError(
             QStringLiteral("The database failed \"%1\": %2")
-                .arg(sql, QString::fromUtf8(result ? PQresultErrorMessage(result)
-                                                   : PQerrorMessage(FPostgreSQLConnection))
+                .arg(sql, QString::fromUtf8(prepared ? PQresultErrorMessage(prepared.get())
+                                                     : PQerrorMessage(FPostgreSQLConnection))
                               .trimmed()));
-    return rows;
+    FPrepared.insert(sql, name);
+    return name;
 }
 
 QVariant TStoreRows::PostgreSQLValue(int column) const
@@ -519,19 +607,22 @@ QVariant TStoreRows::PostgreSQLValue(int column) const
     }
 }
 
+QString TRecordStore::InsertStatement(const QString &table, const QStringList &columns)
+{
+    QStringList places;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        places << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+}
+
 int32_t TRecordStore::Insert(const QString &table, QStringList columns, QVariantList values, int32_t id)
 {
     if (id != -1) {
         columns.prepend(QStringLiteral("id"));
         values.prepend(id);
     }
-    QStringList places;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        places << QStringLiteral("?");
-    TStoreRows query =
-        Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
-                .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))),
-            values);
+    TStoreRows query = Run(InsertStatement(table, columns) + QStringLiteral(" RETURNING id"), values);
     if (!query.Next())
         throw ERecordStoreError(QStringLiteral("The database gave no id for the new row of %1").arg(table));
     const int32_t newId = ToId(query.Value(0));
@@ -644,16 +735,72 @@ int32_t TRecordStore::AddRecord(const TRecordRow &row)
     return Insert(QStringLiteral("records"), RecordValueColumns, RecordValues(row), row.Id);
 }
 
-void TRecordStore::UpdateRecord(const TRecordRow &row)
+QString TRecordStore::UpdateRecordStatement()
 {
-    FBytesWritten += row.Txf.size();
     QStringList assignments;
     for (const QString &column : RecordValueColumns)
         assignments << column + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE records SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", ")));
+}
+
+void TRecordStore::UpdateRecord(const TRecordRow &row)
+{
+    FBytesWritten += row.Txf.size();
     QVariantList values = RecordValues(row);
     values << row.Id;
-    Run(QStringLiteral("UPDATE records SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
-        values);
+    Run(UpdateRecordStatement(), values);
+}
+
+void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text)
+{
+    const bool newPatient = row.PatientId == -1;
+    const bool added = row.Id == -1;
+    TTransaction transaction(*this);
+    if (!FPostgreSQL) {
+        // The one writer holds the database: the ids that come next are this save's.
+        if (newPatient)
+            row.PatientId = AddPatient(row.UserId);
+        if (added)
+            row.Id = NextRecordId();
+        row.Txf = text(row.Id, row.PatientId);
+        if (added)
+            AddRecord(row);
+        else
+            UpdateRecord(row);
+        return transaction.Commit();
+    }
+    // Two round trips: the sequences' ids, with the BEGIN; then the rows, with the COMMIT. PostgreSQL's
+    // sequences hand each id out once, whatever the transactions around them.
+    QStringList sequences;
+    if (newPatient)
+        sequences << QStringLiteral("nextval(pg_get_serial_sequence('patients', 'id'))");
+    if (added)
+        sequences << QStringLiteral("nextval(pg_get_serial_sequence('records', 'id'))");
+    if (!sequences.isEmpty()) {
+        TStoreRows ids = Run(QStringLiteral("SELECT ") + sequences.join(QStringLiteral(", ")));
+        if (!ids.Next())
+            throw ERecordStoreError(QStringLiteral("The database gave no id for a new record"));
+        if (newPatient)
+            row.PatientId = ToId(ids.Value(0));
+        if (added)
+            row.Id = ToId(ids.Value(newPatient ? 1 : 0));
+    }
+    if (newPatient)
+        RunBatched(
+            InsertStatement(QStringLiteral("patients"), {QStringLiteral("id"), QStringLiteral("userid")}),
+            {row.PatientId, row.UserId});
+    row.Txf = text(row.Id, row.PatientId);
+    QVariantList values = RecordValues(row);
+    if (added) {
+        values.prepend(row.Id);
+        RunBatched(InsertStatement(QStringLiteral("records"),
+                                   QStringList{QStringLiteral("id")} + RecordValueColumns),
+                   values);
+    } else {
+        values << row.Id;
+        RunBatched(UpdateRecordStatement(), values);
+    }
+    transaction.Commit();
 }
 
 QList<TRecordRow> TRecordStore::Records(const QString &where, int32_t key, bool withText)
@@ -744,10 +891,9 @@ void TRecordStore::Checkpoint()
 TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)
 {
     if (FStore.FPostgreSQL) {
-        QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
-        if (!database.transaction())
-            throw ERecordStoreError(
-                QStringLiteral("Cannot begin a transaction: %1").arg(database.lastError().text()));
+        // Sent with the first statement.
+        FStore.FBeginWaiting = true;
+        FStore.FInTransaction = true;
     } else {
         // Takes the write lock at once, waiting for it as long as a busy database is waited for: a
         // transaction that read first could not wait for it later, and would fail when another connection
@@ -759,14 +905,41 @@ TRecordStore::TTransaction::TTransaction(TRecordStore &store) : FStore(store)
 
 TRecordStore::TTransaction::~TTransaction()
 {
-    if (FOpen)
+    if (!FOpen)
+        return;
+    if (!FStore.FPostgreSQL) {
         QSqlDatabase::database(FStore.FConnectionName, false).rollback();
+        return;
+    }
+    FStore.FInTransaction = false;
+    FStore.FWaiting.clear();
+    // Nothing was sent while the BEGIN still waits. A connection that cannot roll back has failed already,
+    // and says so at its next statement.
+    if (!std::exchange(FStore.FBeginWaiting, false)) {
+        try {
+            FStore.Run(QStringLiteral("ROLLBACK"));
+        } catch (const ERecordStoreError &) {
+        }
+    }
 }
 
 void TRecordStore::TTransaction::Commit()
 {
-    QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
-    if (!database.commit())
-        throw ERecordStoreError(QStringLiteral("Cannot commit: %1").arg(database.lastError().text()));
+    if (!FStore.FPostgreSQL) {
+        QSqlDatabase database = QSqlDatabase::database(FStore.FConnectionName, false);
+        if (!database.commit())
+            throw ERecordStoreError(QStringLiteral("Cannot commit: %1").arg(database.lastError().text()));
+    } else if (FStore.FBeginWaiting && FStore.FWaiting.empty()) {
+        // A transaction with nothing in it was never begun.
+        FStore.FBeginWaiting = false;
+        FStore.FInTransaction = false;
+    } else {
+        FStore.FInTransaction = false;
+        TStoreRows committed = FStore.Run(QStringLiteral("COMMIT"));
+        // One in which a statement failed answers its COMMIT as a ROLLBACK.
+        if (qstrcmp(PQcmdStatus(const_cast<PGresult *>(committed.PostgreSQLResult())), "COMMIT") != 0)
+            throw ERecordStoreError(
+                QStringLiteral("Cannot commit: the database rolled the transaction back"));
+    }
     FOpen = false;
 }

@@ -11,12 +11,14 @@
 // beside the database), so that readers read while one writer writes; a connection that finds the
 // database locked waits for it a while, then fails. On PostgreSQL the statements go through libpq on the
 // connection Qt's driver opened, each in one round trip, a record's bytes sent and read as they are; the
-// records' text is stored compressed.
+// records' text is stored compressed. A connection prepares each statement it runs once, and a
+// transaction's BEGIN travels with its first statement.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -24,9 +26,11 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class TStoreRows;
 struct pg_conn;
@@ -108,6 +112,11 @@ public:
     int32_t NextRecordId();
     // Stores the row under its id, or under a new one when its id is -1; answers the id.
     int32_t AddRecord(const TRecordRow &row);
+    // Stores a received record in a transaction of its own: under a new patient of the row's user when its
+    // patient id is -1, as a new record when its id is -1, else in place of the record with its id. The
+    // text is made once the ids are known, and written once. Fills in the row's ids and text.
+    void SaveRecord(TRecordRow &row,
+                    const std::function<QByteArray(int32_t recordId, int32_t patientId)> &text);
     // Replaces every column of the record with the row's id.
     void UpdateRecord(const TRecordRow &row);
     std::optional<TRecordRow> Record(int32_t recordId);
@@ -155,8 +164,16 @@ private:
     // Runs one statement with its values bound in order; raises on failure.
     TStoreRows Run(const QString &sql, const QVariantList &values = {});
     TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
+    // A write whose rows are not read: on PostgreSQL within a transaction it waits, and goes with the
+    // transaction's next statement or its COMMIT, in the same round trip; its failure is raised there.
+    void RunBatched(const QString &sql, const QVariantList &values);
+    // The name of the connection's prepared statement for the SQL, prepared now with its values' types if
+    // it is new; empty for a statement that PostgreSQL does not prepare.
+    QByteArray PreparedStatement(const QString &sql, int count, const unsigned int *types);
     // An INSERT … RETURNING id, with the id given when it is not -1.
     int32_t Insert(const QString &table, QStringList columns, QVariantList values, int32_t id);
+    static QString InsertStatement(const QString &table, const QStringList &columns);
+    static QString UpdateRecordStatement();
     std::optional<int32_t> Owner(const QString &table, int32_t id);
     QList<TRecordRow> Records(const QString &where, int32_t key, bool withText);
 
@@ -166,6 +183,17 @@ private:
     bool FPostgreSQL;
     // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite.
     pg_conn *FPostgreSQLConnection = nullptr;
+    // The statements this connection has prepared, by their SQL.
+    QHash<QString, QByteArray> FPrepared;
+    // PostgreSQL: a transaction begun, whose BEGIN waits for its first statement.
+    bool FBeginWaiting = false;
+    bool FInTransaction = false;
+    struct TWaitingStatement
+    {
+        QString Sql;
+        QVariantList Values;
+    };
+    std::vector<TWaitingStatement> FWaiting;
     QString FDescription;
     qint64 FBytesWritten = 0;
 };

@@ -281,6 +281,43 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     EXPECT_THROW(store.AddBackup({-1, userId, 1, QStringLiteral("x"), QByteArray()}), ERecordStoreError);
     EXPECT_EQ(store.RecordsOfUser(userId).size(), 1);
     EXPECT_EQ(store.BackupsOfUser(userId).size(), 2);
+
+    // A save under a new patient and as a new record: its text is made with the ids it is stored under.
+    // One that breaks a rule in its last row leaves neither its patient nor its record, and the next save
+    // on the same connection goes through; so does one whose text cannot be made.
+    const auto textOf = [](int32_t recordId, int32_t newPatientId) {
+        return QStringLiteral("record %1 of patient %2").arg(recordId).arg(newPatientId).toUtf8();
+    };
+    TRecordRow saved = row;
+    saved.Id = -1;
+    saved.PatientId = -1;
+    EXPECT_THROW(store.SaveRecord(saved, [](int32_t, int32_t) { return QByteArray(); }), ERecordStoreError);
+    EXPECT_FALSE(store.PatientOwner(saved.PatientId));
+    EXPECT_FALSE(store.Record(saved.Id));
+    saved.Id = -1;
+    saved.PatientId = -1;
+    EXPECT_THROW(
+        store.SaveRecord(saved, [](int32_t, int32_t) -> QByteArray { throw ERecordStoreError(QString()); }),
+        ERecordStoreError);
+    EXPECT_EQ(store.RecordsOfUser(userId).size(), 1);
+    saved.Id = -1;
+    saved.PatientId = -1;
+    store.SaveRecord(saved, textOf);
+    EXPECT_NE(saved.PatientId, patientId);
+    EXPECT_EQ(store.PatientOwner(saved.PatientId), userId);
+    EXPECT_EQ(store.Record(saved.Id)->Txf, textOf(saved.Id, saved.PatientId));
+    // The same record saved again under its patient: replaced, its text still naming its ids.
+    const int32_t savedId = saved.Id;
+    saved.Txf.clear();
+    saved.RestDays = 3;
+    store.SaveRecord(saved, textOf);
+    EXPECT_EQ(saved.Id, savedId);
+    const std::optional<TRecordRow> replaced = store.Record(savedId);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->Txf, textOf(savedId, saved.PatientId));
+    EXPECT_EQ(replaced->RestDays, 3);
+    EXPECT_EQ(store.RecordsOfPatient(saved.PatientId, false).size(), 1);
+    EXPECT_EQ(store.RecordsOfUser(userId).size(), 2);
 }
 
 } // namespace
