@@ -133,8 +133,8 @@ void PrintedReport(benchmark::State &state, TReportRecord (*make)(), bool fromTh
 }
 
 // The report window's printing: its page set-up (A4, half-inch margins) on the high-resolution printer
-// printing to a file, the report built and laid out when asked to print, again after the print dialog,
-// then every page printed.
+// printing to a file, the report built and laid out when asked to print, kept after a print dialog that
+// left the printer as it was, then every page printed.
 void PrintedFromTheWindowToFile(benchmark::State &state)
 {
     const TReportRecord r = LongRecord();
@@ -154,14 +154,11 @@ void PrintedFromTheWindowToFile(benchmark::State &state)
                 IProcessUserMessage &messages) { return kept.Calculate(record, settings, messages); });
     const auto print = [&](const QString &file) {
         printer.setOutputFileName(file);
-        std::unique_ptr<TPrintTarget> target;
-        for (int build = 0; build < 2; ++build) {
-            generator.FreeReport();
-            target = std::make_unique<TPrintTarget>(printer);
-            generator.setPageLayout(layout);
-            generator.UpdateReport(r.Record.get(), r.Calc.get(), false, *target, sink);
-            generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(), layout);
-        }
+        generator.FreeReport();
+        TPrintTarget target(printer);
+        generator.setPageLayout(layout);
+        generator.UpdateReport(r.Record.get(), r.Calc.get(), false, target, sink);
+        generator.PrinterDrawer()->DrawDocument(generator.Document(), &generator.Style(), layout);
         const int pages = generator.PrinterDrawer()->SequentialPageCount();
         generator.PrinterDrawer()->Print(false, 1, -1, 1, false, false);
         generator.FreeReport();

@@ -194,6 +194,7 @@ void TJarnReportPrinterDrawer::DrawDocument(TJarnReportDocument &document, TJarn
 {
     // Until the body is laid out, there is nothing to print.
     setLayoutFailed(true);
+    FLaidOut.reset();
     discardPages();
     FPass = crpInnerPage;
     readPageSetUp(PageSetup);
@@ -202,6 +203,7 @@ void TJarnReportPrinterDrawer::DrawDocument(TJarnReportDocument &document, TJarn
     checkMargins();
 
     FOrientation = targetOrientation();
+    const TLayoutBasis laidOut = basis(document, style, PageSetup);
     setDrawingMode(crmDrawing);
     layOutDocument(document, style);
     if (LayoutFailed())
@@ -209,11 +211,32 @@ void TJarnReportPrinterDrawer::DrawDocument(TJarnReportDocument &document, TJarn
     FPass = crpHeaderFooter;
     drawHeadersAndFooters(document);
     FPass = crpInnerPage;
+    FLaidOut = laidOut;
+}
+
+bool TJarnReportPrinterDrawer::LaidOut(const TJarnReportDocument &document, const TJarnReportStyle *style,
+                                       const QPageLayout &pageSetup) const
+{
+    return FLaidOut && *FLaidOut == basis(document, style, pageSetup);
+}
+
+TJarnReportPrinterDrawer::TLayoutBasis TJarnReportPrinterDrawer::basis(const TJarnReportDocument &document,
+                                                                       const TJarnReportStyle *style,
+                                                                       const QPageLayout &pageSetup) const
+{
+    return {&document,
+            style,
+            pageSetup,
+            FPrinter.PixelsPerInchX(),
+            FPrinter.PixelsPerInchY(),
+            FPrinter.PortraitPaperPixels(),
+            FPrinter.Orientation()};
 }
 
 QSize TJarnReportPrinterDrawer::getDrawablePageSize(TJarnReportDocument &document, TJarnReportStyle *style,
                                                     const QPageLayout &PageSetup)
 {
+    FLaidOut.reset();
     discardPages();
     readPageSetUp(PageSetup);
     measureBands(document, style);

@@ -12,6 +12,8 @@
 #include <QPageLayout>
 #include <QSize>
 
+#include <optional>
+
 class QPainter;
 class TJarnReportDocument;
 class TPrintTarget;
@@ -38,6 +40,11 @@ public:
     // footer and a body raise EInvalidPageMargins and leave no pages; an error in the body is reported
     // and leaves the layout failed.
     void DrawDocument(TJarnReportDocument &document, TJarnReportStyle *style, const QPageLayout &PageSetup);
+    // Whether the pages are the whole layout of the document with the style and the page set-up on the
+    // target as it is now (its resolution, paper and orientation): laying it out again would make the same
+    // pages.
+    bool LaidOut(const TJarnReportDocument &document, const TJarnReportStyle *style,
+                 const QPageLayout &pageSetup) const;
     // The body area of a page in the target's current orientation, header and footer measured.
     QSize getDrawablePageSize(TJarnReportDocument &document, TJarnReportStyle *style,
                               const QPageLayout &PageSetup);
@@ -67,6 +74,20 @@ public:
     bool PrintSafe() const { return FPrintSafe; }
 
 private:
+    // What a layout was made of and for.
+    struct TLayoutBasis
+    {
+        const TJarnReportDocument *Document = nullptr;
+        const TJarnReportStyle *Style = nullptr;
+        QPageLayout PageSetup;
+        int PixelsPerInchX = 0;
+        int PixelsPerInchY = 0;
+        QSize PortraitPaper;
+        QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+        bool operator==(const TLayoutBasis &) const = default;
+    };
+    TLayoutBasis basis(const TJarnReportDocument &document, const TJarnReportStyle *style,
+                       const QPageLayout &pageSetup) const;
     // Resolution, margins and paper from the target and the page set-up.
     void readPageSetUp(const QPageLayout &pageSetup);
     // The header and footer heights in both orientations.
@@ -101,4 +122,6 @@ private:
     TJarnReportPassType FPass = crpInnerPage;
     bool FPrintSafe = false;
     bool FPrintedSafe = false;
+    // Of the pages as they are; none when there are no pages of a whole layout.
+    std::optional<TLayoutBasis> FLaidOut;
 };

@@ -83,6 +83,11 @@ THttpConnection *THttpConnection::Of(QTcpSocket *socket)
     return socket->findChild<THttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+bool THttpConnection::Owes() const
+{
+    return FBusy || !FQueue.empty() || FSocket->bytesToWrite() > 0;
+}
+
 void THttpConnection::Received()
 {
     const qint64 available = FSocket->bytesAvailable();
@@ -226,4 +231,6 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
         }
     }
     Next();
+    // The idle time counts from the last answer: the silence before it was the server's own.
+    FIdle.start();
 }

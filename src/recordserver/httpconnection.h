@@ -59,7 +59,8 @@ private:
     };
 
     void Received();
-    bool Owes() const { return FBusy || !FQueue.empty(); }
+    // A request is carried out or waits, or an answer is not all sent yet.
+    bool Owes() const;
     // After each request the parser hands over: answers where it ends in what was received.
     qint64 Counted();
     void Queue(TPending pending);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Paper of 600 x 800 points at 72 dpi: printer pixels are points. Text has the fixed metrics.
@@ -159,6 +161,52 @@ TEST(PrinterDrawer, ReportsAFailedLayoutAndPrintsNothing)
               "Unexpected error when drawing the report: Error returned: \"List index out of bounds (99)\"");
     EXPECT_FALSE(r.Drawer.Print(false, -1, -1, 1, false, false));
     EXPECT_EQ(r.Output.size(), 0) << "no job was started";
+}
+
+// The pages stand for the document while neither the page set-up nor the target's resolution, paper and
+// orientation changed; a layout that failed, threw or was discarded stands for nothing.
+TEST(PrinterDrawer, KnowsWhetherItsPagesAreTheLayoutForThePageSetUpAndTheTargetAsTheyAre)
+{
+    const QPageLayout setUp(QPageSize(QSizeF(600, 800), QPageSize::Point), QPageLayout::Portrait,
+                            QMarginsF(10, 20, 30, 40), QPageLayout::Point);
+    TPrinterReport r;
+    AddText(r.Document, QStringLiteral("body"));
+    EXPECT_FALSE(r.Drawer.LaidOut(r.Document, &r.Style, setUp)) << "before any layout";
+    r.draw();
+    EXPECT_TRUE(r.Drawer.LaidOut(r.Document, &r.Style, setUp));
+    TJarnReportDocument other;
+    EXPECT_FALSE(r.Drawer.LaidOut(other, &r.Style, setUp));
+    EXPECT_FALSE(r.Drawer.LaidOut(r.Document, nullptr, setUp));
+    QPageLayout wider = setUp;
+    wider.setMargins(QMarginsF(11, 20, 30, 40));
+    EXPECT_FALSE(r.Drawer.LaidOut(r.Document, &r.Style, wider));
+
+    const std::pair<const char *, std::function<void(QPdfWriter &)>> targetChanges[] = {
+        {"resolution", [](QPdfWriter &writer) { writer.setResolution(96); }},
+        {"paper",
+         [](QPdfWriter &writer) { writer.setPageSize(QPageSize(QSizeF(600, 900), QPageSize::Point)); }},
+        {"orientation", [](QPdfWriter &writer) { writer.setPageOrientation(QPageLayout::Landscape); }},
+    };
+    for (const auto &[name, change] : targetChanges) {
+        SCOPED_TRACE(name);
+        TPrinterReport changed;
+        AddText(changed.Document, QStringLiteral("body"));
+        changed.draw();
+        change(changed.Writer);
+        EXPECT_FALSE(changed.Drawer.LaidOut(changed.Document, &changed.Style, setUp));
+    }
+
+    (void)r.Drawer.getDrawablePageSize(r.Document, &r.Style, setUp);
+    EXPECT_FALSE(r.Drawer.LaidOut(r.Document, &r.Style, setUp)) << "its pages discarded";
+    AddSetStyle(r.Document, 99);
+    r.draw();
+    ASSERT_TRUE(r.Drawer.LayoutFailed());
+    EXPECT_FALSE(r.Drawer.LaidOut(r.Document, &r.Style, setUp)) << "a failed layout";
+    TPrinterReport tooWide;
+    AddText(tooWide.Document, QStringLiteral("body"));
+    tooWide.draw();
+    EXPECT_THROW(tooWide.draw({300, 0, 300, 0}), EInvalidPageMargins);
+    EXPECT_FALSE(tooWide.Drawer.LaidOut(tooWide.Document, &tooWide.Style, setUp)) << "margins refused";
 }
 
 // A target that refuses every change of orientation and counts the sheets it starts.

@@ -1,12 +1,16 @@
-// The serial-plot, average-workplace and marginal-decisions windows on the main window, and the Copy of
-// every window that copies a picture, with records built by hand.
+// The serial-plot, average-workplace and marginal-decisions windows on the main window, the Copy of every
+// window that copies a picture, and every record window deleted outright, with records built by hand.
 
 #include "analysis/ucalcobjects.h"
 #include "graphs_reports/ui/ufaverageworkplace.h"
+#include "graphs_reports/ui/uftelvoreportcombined.h"
+#include "graphs_reports/ui/ufviewcomments.h"
+#include "graphs_reports/ui/ufviewopinions.h"
 #include "graphs_reports/ui/umarginaldecisions.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/userialplot.h"
 #include "graphs_reports/ui/utelvoreport.h"
+#include "shell/ui/umde.h"
 #include "shellwindowtesting.h"
 #include "support_gui/lookfolder.h"
 #include "workplacefixture.h"
@@ -324,4 +328,39 @@ TEST_F(GraphWindowTest, TheMarginalDecisionsShowTheExplanationsOrWhyThereAreNone
     EXPECT_EQ(list.count(), 0);
     EXPECT_TRUE(decisions->Details()->toPlainText().isEmpty());
     Look(*decisions, "marginaldecisions_wrongorder");
+}
+
+// Every record window may be deleted outright, as an owner does, not only closed: deleted while it is the
+// active window, it is deactivated by the sub-window's own destructor, when its own part is gone, and it
+// hears nothing more of its record.
+TEST_F(GraphWindowTest, EveryRecordWindowMayBeDeletedWhileActive)
+{
+    TSpirometryRecordContainer *record = Open(WeekRecord("Ann"));
+    const std::pair<const char *, std::function<TJarnMDIChild *()>> windows[] = {
+        {"data sheet", [] { return new TfMDE; }},
+        {"report", [] { return new TfTelvoReport; }},
+        {"combined report", [this] { return new TfTelvoReportCombined(*Controller); }},
+        {"serial plot", [] { return new TfSerialPlot; }},
+        {"daily chart", [] { return new TMaxMinMeanGraph; }},
+        {"marginal decisions", [] { return new TfMarginalInterpretationDecisions; }},
+        {"opinions", [] { return new TfViewOpinions; }},
+        {"comments", [] { return new TfViewComments; }},
+        {"average workplace", [this] { return new TFAverageWorkplace(*Controller); }},
+    };
+    int day = 0;
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        TJarnMDIChild *window = make();
+        Window->MDIArea()->addSubWindow(window);
+        if (auto *recordWindow = dynamic_cast<TfCurrentSerialSpirometryRecordMDI *>(window))
+            recordWindow->SetSerialSpirometryRecord(record);
+        window->show();
+        Settle();
+        ASSERT_EQ(Window->MDIArea()->activeSubWindow(), window);
+        delete window;
+        EXPECT_TRUE(Window->MDIArea()->subWindowList().isEmpty());
+        record->Editable()->AddEvent(oeMedication, At(++day, 9));
+        Controller->NotifyClientsOpenRecordsChanged();
+        Settle();
+    }
 }

@@ -170,6 +170,29 @@ TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
     }
 }
 
+// The idle time counts from the last answer, not from the request's last byte: a client that takes a second
+// over its next request is answered, though its first was answered a moment before two seconds of silence
+// from it had passed.
+TEST_F(TStandInConnections, TheIdleTimeCountsFromTheLastAnswer)
+{
+    ASSERT_EQ(Server.Command(QStringLiteral("responding delay 1800")),
+              QStringLiteral("ok responding delay 1800"));
+    const QByteArray responding = SOAPRequest(
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+    const auto answered = [](const QByteArray &received) { return !AnswerBodies(received).isEmpty(); };
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        if (request > 0)
+            QThread::msleep(1000);
+        connection.Send(responding);
+        const QList<QByteArray> bodies = AnswerBodies(connection.ReadUntil(answered, EventDeadlineMs));
+        ASSERT_EQ(bodies.size(), 1);
+        EXPECT_TRUE(bodies[0].contains("respondingResponse"));
+    }
+}
+
 // The limit on what a connection has received and not had answered is on what is owed now: a client that
 // keeps a few large requests ahead of their answers is answered, however much it sends over time.
 TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)

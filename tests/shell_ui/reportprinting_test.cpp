@@ -30,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -136,6 +137,16 @@ void ChoosePages(QWidget *dialog, const QString &pdf, int from, int to, int copi
     qobject_cast<QDialog *>(dialog)->accept();
 }
 
+// The user turns the page to landscape in the print dialog's printer properties.
+void TurnToLandscape(QWidget *dialog)
+{
+    WhenModal([](QWidget *properties) {
+        Child<QRadioButton>(properties, "landscape")->click();
+        qobject_cast<QDialog *>(properties)->accept();
+    });
+    Child<QPushButton>(dialog, "properties")->click();
+}
+
 // The number each printed page names ("Body page 3" gives 3), in order.
 QString PrintedPages(const QString &pdf)
 {
@@ -211,21 +222,24 @@ TEST_F(ReportPrintingTest, ThePrintDialogIsMadeOnceAndAMissingPrinterIsSaidEachT
     EXPECT_EQ(Boxes.Asked.size(), 2);
 }
 
-TEST_F(ReportPrintingTest, PrintsTheChosenPagesOfTheReportRebuiltForThePrinterWithCopiesAndCollationOnce)
+// The report laid out before the dialog prints when the dialog leaves the printer as it was; turned to
+// another orientation in the dialog, the report is rebuilt for it.
+TEST_F(ReportPrintingTest, PrintsTheChosenPagesWithCopiesAndCollationOnceRebuiltForAChangedPrinter)
 {
     const struct
     {
         int From, To, Copies;
-        bool Collate;
-        const char *Printed;
+        bool Collate, Turned;
+        const char *Printed, *Orientations, *Name;
     } cases[] = {
-        {0, 0, 1, true, "12345"},
-        {2, 3, 2, true, "2323"},
-        {2, 3, 2, false, "2233"},
-        {5, 5, 3, true, "555"},
+        {0, 0, 1, true, false, "12345", "PPPPP", "Body page"},
+        {2, 3, 2, true, false, "2323", "PPPP", "Body page"},
+        {2, 3, 2, false, true, "2233", "LLLL", "Rebuilt page"},
+        {5, 5, 3, true, false, "555", "LLL", "Body page"},
     };
     TReportWindow *window = Add(5);
     int round = 0;
+    int rebuilds = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Printed);
         const QString pdf = Path(QStringLiteral("report%1.pdf").arg(++round));
@@ -237,14 +251,21 @@ TEST_F(ReportPrintingTest, PrintsTheChosenPagesOfTheReportRebuiltForThePrinterWi
             EXPECT_EQ(print->fromPage(), 1);
             EXPECT_EQ(print->toPage(), 5);
             EXPECT_EQ(window->Drawer->SequentialPageCount(), 5) << "laid out before the dialog";
-            EXPECT_EQ(window->Rebuilds, round - 1) << "rebuilt only after the dialog";
+            EXPECT_EQ(window->Rebuilds, rebuilds) << "rebuilt only after the dialog";
+            if (c.Turned)
+                TurnToLandscape(dialog);
             ChoosePages(dialog, pdf, c.From, c.To, c.Copies, c.Collate);
         });
         window->DoPrint();
-        EXPECT_EQ(window->Rebuilds, round);
-        EXPECT_EQ(window->RebuiltWith.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
+        rebuilds += c.Turned ? 1 : 0;
+        EXPECT_EQ(window->Rebuilds, rebuilds);
+        if (c.Turned) {
+            EXPECT_EQ(window->RebuiltWith.orientation(), QPageLayout::Landscape);
+            EXPECT_EQ(window->RebuiltWith.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
+        }
         EXPECT_EQ(PrintedPages(pdf), c.Printed);
-        EXPECT_TRUE(PdfPageTexts(pdf)[0].contains("Rebuilt page")) << "the rebuilt report prints";
+        EXPECT_EQ(Orientations(pdf), c.Orientations);
+        EXPECT_TRUE(PdfPageTexts(pdf)[0].contains(c.Name));
     }
     EXPECT_TRUE(Boxes.Asked.isEmpty());
 }
@@ -267,7 +288,11 @@ TEST_F(ReportPrintingTest, AFailedPrintIsShownAndTheWindowPrintsAfterwards)
     TReportWindow *window = Add(2);
     window->FailRebuild = true;
     Boxes.Answers = {QMessageBox::Ok};
-    WhenModal([&](QWidget *dialog) { ChoosePages(dialog, Path("failed.pdf"), 0, 0); });
+    // The rebuild for the printer turned in the dialog fails.
+    WhenModal([&](QWidget *dialog) {
+        TurnToLandscape(dialog);
+        ChoosePages(dialog, Path("failed.pdf"), 0, 0);
+    });
     window->DoPrint();
     ASSERT_EQ(Boxes.Asked.size(), 1);
     EXPECT_EQ(Boxes.Asked[0].Text, "There seems to be a problem printing right now, please try again later. "
@@ -462,7 +487,7 @@ TEST_F(ReportPrintingTest, PrintingFromThePreviewPrintsTheChosenPagesAndClosesIt
     window->DoPrintPreview();
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->isVisible());
-    EXPECT_EQ(window->Rebuilds, 1);
+    EXPECT_EQ(window->Rebuilds, 0) << "laid out for the printer as the preview showed it";
     EXPECT_EQ(PrintedPages(pdf), "23");
     EXPECT_EQ(Orientations(pdf), "PP");
     QFile::remove(LookFolder() + QStringLiteral("report-preview-printed.pdf"));

@@ -129,7 +129,9 @@ bool PrintThroughDialog(QPrinter &printer, QWidget *parent, TJarnPrinterReport &
     // Every page of the report as rebuilt, which may have more pages than the one the dialog counted.
     const int from = range ? printer.fromPage() : 1;
     const int to = range ? printer.toPage() : -1;
-    RedrawReport(report, refresh, pageSetup.Layout());
+    // A dialog that left the printer and the page set-up as the report was laid out for leaves its pages.
+    if (!report.Drawer->LaidOut(*report.Document, report.Style, pageSetup.Layout()))
+        RedrawReport(report, refresh, pageSetup.Layout());
     return report.Drawer->Print(printSafe, from, to, printer.copyCount(), printer.collateCopies(),
                                 reversePrinting);
 }

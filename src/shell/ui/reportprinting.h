@@ -63,8 +63,9 @@ void RedrawReport(TJarnPrinterReport &report, const TRefreshDocumentCallback &re
 
 // The print dialog over pages 1 to the report's page count (at least 1), on the shared printer. Unless
 // the user cancels: the orientation chosen there stays with the window, the report is rebuilt and laid
-// out again for the printer now chosen, and the pages chosen (all of them when no range was) print with
-// the dialog's copies and collation, which the drawer makes itself. False when cancelled or nothing was
+// out again for the printer now chosen unless it is laid out for it already (the same resolution, paper,
+// orientation and page set-up), and the pages chosen (all of them when no range was) print with the
+// dialog's copies and collation, which the drawer makes itself. False when cancelled or nothing was
 // printed; the report stays laid out either way.
 //
 // Each print opens a dialog of its own: a dialog shown once keeps the paper and orientation it first

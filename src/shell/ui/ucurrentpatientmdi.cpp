@@ -22,6 +22,9 @@ TfCurrentSerialSpirometryRecordMDI::TfCurrentSerialSpirometryRecordMDI(QWidget *
 
 TfCurrentSerialSpirometryRecordMDI::~TfCurrentSerialSpirometryRecordMDI()
 {
+    // The sub-window's own destructor deactivates a window deleted while active, after this part is gone.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this,
+               &TfCurrentSerialSpirometryRecordMDI::StateChanged);
     BackgroundCalculations().Cancel(*this);
 }
 

@@ -35,8 +35,9 @@ public:
     // The page set-up dialog for this window's reports, when there is a printer.
     void DoPrintSetup();
     // Rebuilds the window's report for the page set-up and the printer as it now is, and hands back its
-    // drawer, document and style; the base leaves the report as it is. Printing calls it after the print
-    // dialog, the preview after a change of page set-up.
+    // drawer, document and style; the base leaves the report as it is. Printing calls it after a print
+    // dialog that changed the printer or page set-up the report was laid out for, the preview after a
+    // change of page set-up.
     virtual void RedrawJarnReport(const QPageLayout &pageSetup, TJarnPrinterReport &report);
 
     // The orientation the window's reports start in (portrait unless set); it becomes the window's own
@@ -72,9 +73,10 @@ public:
 
 protected:
     // Lays the report out for the printer, offers its pages in the print dialog, rebuilds it for the
-    // printer chosen (RedrawJarnReport), lays it out again and prints the pages chosen with the copies and
-    // collation chosen. Nothing without a printer; a cancelled dialog prints nothing and leaves the report
-    // laid out. Answers whether pages were printed. Errors propagate.
+    // printer chosen (RedrawJarnReport) and lays it out again when that printer or the page set-up differ
+    // from those it was laid out for, and prints the pages chosen with the copies and collation chosen.
+    // Nothing without a printer; a cancelled dialog prints nothing and leaves the report laid out. Answers
+    // whether pages were printed. Errors propagate.
     bool PrintDocument(TJarnPrinterReport report, bool printSafe, bool reversePrinting);
     // PrintDocument, with an error shown as a printing problem; the window stays usable.
     bool PrintDocumentReportingErrors(TJarnPrinterReport report, bool printSafe, bool reversePrinting);
