@@ -228,6 +228,9 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
             WriteDropped(*FSocket, reply);
         } else {
             Write(*responder, reply);
+            // The socket holds what it is given until the event loop comes back to it, tens of
+            // milliseconds away when the loop is busy: the answer is handed to the system now.
+            FSocket->flush();
         }
     }
     Next();

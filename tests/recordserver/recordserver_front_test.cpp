@@ -1,15 +1,18 @@
 // The stand-in's front, driven without HTTP: a large message is read away from the event loop, so that
-// the other clients' requests are answered meanwhile.
+// the other clients' requests are answered meanwhile. And through HTTP: an answer leaves at once.
 
 #include "protocol/romessage.h"
 #include "recordserver/recordserverfront.h"
+#include "recordserver/recordserverhttp.h"
 #include "recordserver/recordservice.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +106,39 @@ TEST(TRecordServerFrontTest, MessagesBeyondTheReadingBudgetWaitTheirTurn)
     for (const auto &reply : replies)
         EXPECT_TRUE(reply->Body.contains("has no parameter \"junk\"")) << reply->Body.left(500).toStdString();
     EXPECT_EQ(front.BytesBeingRead(), 0);
+}
+
+// The server's event loop may be busy for tens of milliseconds before it comes back to a socket: an answer
+// is handed to the system in the pass of the loop that wrote it, not left waiting in the socket for the next.
+TEST(TRecordServerFrontTest, AnAnswerLeavesInThePassThatWroteIt)
+{
+    TFrontParts parts;
+    TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr);
+    TRecordServerHttp http(front, TConnectionLimits(), 0);
+    QString error;
+    const quint16 port = http.Listen(QHostAddress(QHostAddress::LocalHost), 0, error);
+    ASSERT_NE(port, 0) << error.toStdString();
+
+    const QByteArray body = TROSOAPMessage().Encode(
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    client.write("POST /cgi-bin/telvoserver.exe/SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+
+    QByteArray received;
+    QElapsedTimer deadline;
+    deadline.start();
+    // One pass of the loop at a time, woken at least this often.
+    QTimer wake;
+    wake.start(100);
+    while (!received.contains("Telvo stand-in record server") && deadline.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        for (const QTcpSocket *accepted : http.findChildren<QTcpSocket *>())
+            ASSERT_EQ(accepted->bytesToWrite(), 0) << "an answer waits in the server's socket";
+        received += client.readAll();
+    }
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 200")) << received.left(200).toStdString();
+    EXPECT_TRUE(received.contains("Telvo stand-in record server"));
 }
