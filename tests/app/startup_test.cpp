@@ -51,6 +51,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <typeinfo>
+
 namespace {
 
 class StartUpTest : public TSettingsFolderTest
@@ -318,14 +320,20 @@ TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
     {
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            // A plain QObject says little: its name and its parent's class say whose it is.
-            if (event->type() == QEvent::Timer)
-                Fired << QStringLiteral("%1 \"%2\" (in %3)")
-                             .arg(QString::fromLatin1(watched->metaObject()->className()),
-                                  watched->objectName(),
-                                  watched->parent()
-                                      ? QString::fromLatin1(watched->parent()->metaObject()->className())
-                                      : QStringLiteral("no parent"));
+            if (event->type() != QEvent::Timer)
+                return false;
+            // Qt's font cache trims itself on a timer of its own every ten seconds once the glyphs drawn
+            // exceed its budget; it is the platform's, like the caret. It has no meta-object of its own, so
+            // only its C++ type tells it from a plain QObject of ours.
+            const QString type = QString::fromLatin1(typeid(*watched).name());
+            if (type.contains(QLatin1String("QFontCache")))
+                return false;
+            // A plain QObject says little: its type, its name and its parent's class say whose it is.
+            Fired << QStringLiteral("%1 \"%2\" (in %3)")
+                         .arg(type, watched->objectName(),
+                              watched->parent()
+                                  ? QString::fromLatin1(watched->parent()->metaObject()->className())
+                                  : QStringLiteral("no parent"));
             return false;
         }
         QStringList Fired;
