@@ -139,7 +139,6 @@ bool TROValue::IsUntypedElseCheck(TROValueType type) const
 
 namespace {
 
-// Runs a text-form reader, turning its conversion error into a read error that names the value.
 // Runs a conversion of the value's text, turning its conversion error into a read error that names the
 // value.
 template <class Conversion> auto Converted(const TROValue &value, Conversion conversion)
