@@ -75,17 +75,14 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     });
     connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
+    // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
+    connect(FSocket, &QTcpSocket::bytesWritten, &FIdle, qOverload<>(&QTimer::start));
     FIdle.start(FLimits.Idle);
 }
 
 THttpConnection *THttpConnection::Of(QTcpSocket *socket)
 {
     return socket->findChild<THttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-bool THttpConnection::Owes() const
-{
-    return FBusy || !FQueue.empty() || FSocket->bytesToWrite() > 0;
 }
 
 void THttpConnection::Received()

@@ -59,8 +59,7 @@ private:
     };
 
     void Received();
-    // A request is carried out or waits, or an answer is not all sent yet.
-    bool Owes() const;
+    bool Owes() const { return FBusy || !FQueue.empty(); }
     // After each request the parser hands over: answers where it ends in what was received.
     qint64 Counted();
     void Queue(TPending pending);
