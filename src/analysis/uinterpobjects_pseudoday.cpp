@@ -138,6 +138,11 @@ void TPseudoDayReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
     const TPseudoDayReadOnly &day = CheckedCast<TPseudoDayReadOnly>(source);
     FBase->FList.Editable()->Copy(*day.Records());
+    AssignAllButRecords(day);
+}
+
+void TPseudoDayReadOnly::AssignAllButRecords(const TPseudoDayReadOnly &day)
+{
     FBase->FAllExcludedExposuresList = day.AllExposures();
     FBase->FWakings.Copy(day.Wakings());
     FBase->FShift = day.Shift();
@@ -345,6 +350,17 @@ void TPseudoDay::Copy(const TPseudoDayReadOnly &source)
 {
     const TEditBracket edit(*this);
     AssignFrom(source);
+}
+
+void TPseudoDay::CopyReferringTo(const TPseudoDayReadOnly &source,
+                                 const std::vector<TJarnContainerListObject *> &items)
+{
+    const TEditBracket edit(*this);
+    TSpirometryList *records = Records();
+    records->Clear();
+    records->setFreeObjects(false);
+    records->AddItems(items);
+    AssignAllButRecords(source);
 }
 
 void TPseudoDay::AttachHook()

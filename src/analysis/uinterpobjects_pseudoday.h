@@ -144,6 +144,9 @@ public:
     int WakingReadingIndex(int wakeIndex) const;
 
 protected:
+    // Every field but the records, references and wakings shared.
+    void AssignAllButRecords(const TPseudoDayReadOnly &day);
+
     TPseudoDayBase *FBase;
 };
 
@@ -166,6 +169,9 @@ public:
     void setTFTDaysUsed(int value);
 
     void Copy(const TPseudoDayReadOnly &source);
+    // Copies everything but the records, which refer to the items given (in order) without owning them.
+    void CopyReferringTo(const TPseudoDayReadOnly &source,
+                         const std::vector<TJarnContainerListObject *> &items);
     // Edits of the records are edits of this pseudo-day.
     void AttachHook() override;
     void SetWakingData();

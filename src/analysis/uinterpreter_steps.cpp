@@ -36,12 +36,69 @@ TPseudoDayList *TPartialInterpretation::FreshOutput()
     return Out();
 }
 
-void TPartialInterpretation::DeleteDays(const std::vector<bool> &keep)
+void TPartialInterpretation::ForgetReferences()
 {
-    const TUpdateBracket updates(*Out());
-    for (int d = static_cast<int>(keep.size()) - 1; d >= 0; --d)
-        if (!keep[d])
-            Out()->Delete(d);
+    FPassedOn = nullptr;
+    FKeptDays.Editable()->Clear();
+}
+
+void TPartialInterpretation::KeepDays(const std::vector<bool> &keep)
+{
+    if (std::find(keep.begin(), keep.end(), false) == keep.end()) {
+        PassThrough();
+        return;
+    }
+    Out()->Clear();
+    TPseudoDayList *kept = FKeptDays.Editable();
+    const TUpdateBracket updates(*kept);
+    kept->Clear();
+    kept->CopyNonListData(*PseudoDaysIn);
+    for (int d = 0; d < PseudoDaysIn->Count(); ++d)
+        if (keep.at(static_cast<size_t>(d)))
+            kept->AddReference(PseudoDaysIn->getContainer(d));
+    FPassedOn = FKeptDays.Locked();
+}
+
+void TPartialInterpretation::KeepItems(
+    const std::function<std::vector<int>(const TPseudoDayReadOnly &day)> &dropped)
+{
+    FKeptDays.Editable()->Clear();
+    Out()->Clear();
+    TPseudoDayList *kept = FKeptDays.Editable();
+    const TUpdateBracket updates(*kept);
+    kept->CopyNonListData(*PseudoDaysIn);
+    bool anyDropped = false;
+    std::vector<TJarnContainerListObject *> items;
+    for (int d = 0; d < PseudoDaysIn->Count(); ++d) {
+        const TPseudoDayReadOnly &day = *PseudoDaysIn->getPseudoDayReadOnly(d);
+        const std::vector<int> gone = dropped(day);
+        if (gone.empty()) {
+            kept->AddReference(PseudoDaysIn->getContainer(d));
+            continue;
+        }
+        anyDropped = true;
+        const TSpirometryListReadOnly &records = *day.Records();
+        items.clear();
+        auto next = gone.begin();
+        for (int i = 0; i < records.Count(); ++i) {
+            if (next != gone.end() && *next == i) {
+                ++next;
+                continue;
+            }
+            items.push_back(records.getContainer(i));
+        }
+        auto own = std::make_unique<TPseudoDayContainer>();
+        own->Editable()->CopyReferringTo(day, items);
+        TPseudoDayContainer *added = own.get();
+        Out()->Add(own);
+        kept->AddReference(added);
+    }
+    if (!anyDropped) {
+        kept->Clear();
+        PassThrough();
+        return;
+    }
+    FPassedOn = FKeptDays.Locked();
 }
 
 namespace {
@@ -147,14 +204,14 @@ void TLineariseInterpretation::Manipulate(IProcessUserMessage *)
 
 void TMustHaveMeasuresInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
-    for (int d = Out()->Count() - 1; d >= 0; --d) {
-        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
-        const TUpdateBracket updates(*records);
-        for (int i = records->Count() - 1; i >= 0; --i) {
-            if (records->getSpirometry(i)->ItemType() != oeInterpretedReading)
+    KeepItems([this](const TPseudoDayReadOnly &day) {
+        const TSpirometryListReadOnly &records = *day.Records();
+        std::vector<int> dropped;
+        for (int i = 0; i < records.Count(); ++i) {
+            if (records.getSpirometryReadOnly(i)->ItemType() != oeInterpretedReading)
                 continue;
-            const TSpirometryReadingReadOnly *source = records->getInterpretedReading(i)->SolarReading();
+            const TSpirometryReadingReadOnly *source =
+                records.getInterpretedReadingReadOnly(i)->SolarReading();
             if (!source)
                 continue;
             bool missing = false;
@@ -162,9 +219,10 @@ void TMustHaveMeasuresInterpretation::Manipulate(IProcessUserMessage *)
                 missing =
                     MustHaveMeasures.test(type) && source->getValue(static_cast<TDFReadingType>(type)) == 0;
             if (missing)
-                records->Delete(i);
+                dropped.push_back(i);
         }
-    }
+        return dropped;
+    });
 }
 
 // 4. Wake-bed
@@ -209,8 +267,7 @@ void TWakeBedInterpretation::Manipulate(IProcessUserMessage *)
 
 void TExcludeDaysWithFewReadingsInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
-    DeleteDays(Counted(*FPseudoDaysOut.Locked(), [&](const TPseudoDayReadOnly &day) {
+    KeepDays(Counted(*PseudoDaysIn, [&](const TPseudoDayReadOnly &day) {
         return day.Records()->ReadingsOnlyCount() >= ExcludeAt;
     }));
 }
@@ -219,21 +276,20 @@ void TExcludeDaysWithFewReadingsInterpretation::Manipulate(IProcessUserMessage *
 
 void TLeftTrimLongOffInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
-    if (FTrimAt == 0)
+    if (FTrimAt == 0) {
+        PassThrough();
         return;
-    DeleteDays(LeftTrimLongRuns(Counted(*FPseudoDaysOut.Locked(),
-                                        [](const TPseudoDayReadOnly &day) { return day.Shift() == osRest; }),
-                                FLongOffLength, FTrimAt));
+    }
+    KeepDays(LeftTrimLongRuns(
+        Counted(*PseudoDaysIn, [](const TPseudoDayReadOnly &day) { return day.Shift() == osRest; }),
+        FLongOffLength, FTrimAt));
 }
 
 // 7 to 15. Curbs of days
 
 void TDayCurbInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
-    DeleteDays(Keep(
-        Counted(*FPseudoDaysOut.Locked(), [this](const TPseudoDayReadOnly &day) { return Counts(day); })));
+    KeepDays(Keep(Counted(*PseudoDaysIn, [this](const TPseudoDayReadOnly &day) { return Counts(day); })));
 }
 
 bool TCurbLongRestInterpretation::Counts(const TPseudoDayReadOnly &day) const
@@ -321,43 +377,50 @@ std::vector<bool> TCurbRestDaysInterpretation::Keep(const std::vector<bool> &cou
 
 void TCurbReadingsInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
-    for (int d = 0; d < Out()->Count(); ++d) {
-        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
-        const std::vector<int> positions = ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records());
+    KeepItems([this](const TPseudoDayReadOnly &day) {
+        const TSpirometryListReadOnly &records = *day.Records();
+        const std::vector<int> positions = ReadingPositions(records);
         std::vector<TDateTime> times;
         for (int i : positions)
-            times.push_back(records->getSpirometry(i)->DateTime());
+            times.push_back(records.getSpirometryReadOnly(i)->DateTime());
         std::vector<bool> keep(positions.size(), false);
         for (int k : SelectCurbReadings(times, CurbReadingsAt))
             keep[k] = true;
-        const TUpdateBracket updates(*records);
-        for (int k = static_cast<int>(positions.size()) - 1; k >= 0; --k)
+        std::vector<int> dropped;
+        for (size_t k = 0; k < positions.size(); ++k)
             if (!keep[k])
-                records->Delete(positions[k]);
-    }
+                dropped.push_back(positions[k]);
+        return dropped;
+    });
 }
 
 // 17. Curb readings randomly
 
 void TCurbReadingsRandomlyInterpretation::Manipulate(IProcessUserMessage *)
 {
-    Copy();
     // Earlier steps may have left no days, and then no start date to seed from: nothing to curb.
-    if (Out()->Count() == 0)
+    if (PseudoDaysIn->Count() == 0) {
+        PassThrough();
         return;
-    RandSeed = static_cast<uint32_t>(Trunc(FPseudoDaysOut.Locked()->StartDate()));
-    std::vector<int> counts;
-    for (int d = 0; d < Out()->Count(); ++d)
-        counts.push_back(Out()->getPseudoDay(d)->Locked()->Records()->ReadingsOnlyCount());
-    const std::vector<std::vector<int>> draws = RandomCurbDraws(counts, CurbReadingsAt);
-    for (int d = 0; d < Out()->Count(); ++d) {
-        TSpirometryList *records = Out()->getPseudoDay(d)->Editable()->Records();
-        // One bracket per day: the day re-sorts once, not after every draw.
-        const TUpdateBracket updates(*records);
-        for (int r : draws[d])
-            records->Delete(ReadingPositions(*Out()->getPseudoDay(d)->Locked()->Records()).at(r));
     }
+    RandSeed = static_cast<uint32_t>(Trunc(PseudoDaysIn->StartDate()));
+    std::vector<int> counts;
+    for (int d = 0; d < PseudoDaysIn->Count(); ++d)
+        counts.push_back(PseudoDaysIn->getPseudoDayReadOnly(d)->Records()->ReadingsOnlyCount());
+    const std::vector<std::vector<int>> draws = RandomCurbDraws(counts, CurbReadingsAt);
+    int d = 0;
+    KeepItems([&](const TPseudoDayReadOnly &day) {
+        // Each draw is a place among the readings still left.
+        std::vector<int> left = ReadingPositions(*day.Records());
+        std::vector<int> dropped;
+        for (int r : draws.at(static_cast<size_t>(d))) {
+            dropped.push_back(left.at(static_cast<size_t>(r)));
+            left.erase(left.begin() + r);
+        }
+        ++d;
+        std::sort(dropped.begin(), dropped.end());
+        return dropped;
+    });
 }
 
 // 18. Day interpretation
@@ -378,7 +441,7 @@ void TDayInterpretation::Manipulate(IProcessUserMessage *)
 {
     PseudoDaysIn->SyncLinearList();
     if (!EventOrderValid(PseudoDaysIn->Linearlist())) {
-        Copy();
+        PassThrough();
         throw EInterpretationError(
             QStringLiteral("Events must be in the correct order to perform day interpretation"));
     }

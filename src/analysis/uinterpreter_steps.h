@@ -1,13 +1,15 @@
 #pragma once
 // The steps of the interpreter's chain. Each reads the previous step's pseudo-days and produces its
-// own: a step that is switched off passes its input on by reference; a step that runs ends with its
-// own copies, holding only what this run produced.
+// own: a step that is switched off passes its input on by reference; a step that only drops whole days
+// or items refers to the input's days and items it keeps; any other step that runs ends with its own
+// copies, holding only what this run produced.
 
 #include "analysis/uinterpobjects_pseudodaylist.h"
 #include "analysis/ukeldrainterpretation.h"
 
 #include "record/tdfexceptions.h"
 
+#include <functional>
 #include <memory>
 
 class IProcessUserMessage;
@@ -26,19 +28,30 @@ public:
     // Copies the input's pseudo-days and its list data.
     virtual void Copy();
     virtual void Manipulate(IProcessUserMessage *messages) = 0;
-    // Forgets the pseudo-days it passed on, while their owners still hold them.
-    void ForgetReferences() { FPassedOn = nullptr; }
+    // Forgets the pseudo-days it passed on or kept, while their owners still hold them.
+    void ForgetReferences();
 
 protected:
     // The owning output made current and emptied, with the input's list data.
     TPseudoDayList *FreshOutput();
     TPseudoDayList *Out() const { return FPseudoDaysOut.Editable(); }
-    // Deletes the output's days whose flag is false, last to first.
-    void DeleteDays(const std::vector<bool> &keep);
+    // The input's days whose flag is true, with the input's list data: the input itself when that is
+    // every day, otherwise a list that refers to them. The days are the input's own, never copied: a
+    // step that drops days changes nothing inside one.
+    void KeepDays(const std::vector<bool> &keep);
+    // The input's days, each without the items at the positions that dropped gives for it (ascending):
+    // the input itself when no day drops any, otherwise a list that refers to the input's days that
+    // drop none and to new days of this step's own that refer to the items kept. A step that drops
+    // items changes none.
+    void KeepItems(const std::function<std::vector<int>(const TPseudoDayReadOnly &day)> &dropped);
 
     TPseudoDayListContainer FPseudoDaysOut;
-    // The input, when this step passed it on; nullptr when the output is its own.
+    // The input, or the list of the input's days kept, when the output is not this step's own days;
+    // nullptr when it is.
     const TPseudoDayListReadOnly *FPassedOn = nullptr;
+
+private:
+    TPseudoDayReadOnlyObjectListContainer FKeptDays;
 };
 
 class TRandomErrorAbsoluteInterpretation : public TPartialInterpretation
