@@ -129,6 +129,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     TPseudoDayList *days = FInitialPseudoDayList.Editable();
     const TUpdateBracket updates(*days);
     days->Clear();
+    FInitialPseudoDaysComplete = false;
     FInitialItems.clear();
     FInitialItems.reserve(static_cast<size_t>(timeline.Count()));
     days->setDayTypes(TPseudoDayTypes());
@@ -224,11 +225,30 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
             records->AddItems(dayItems);
             day->AllExposures() = dayExposures;
         }
-        day->SetShiftAndWakingData();
-        day->SetOriginalShiftFromAllExposures();
+        // Set here, before the day joins the list, unless the day interpretation may do without them.
+        if (!settings.Day())
+            CompleteDay(day);
         days->Add(container);
     }
     days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
+    FInitialPseudoDaysComplete = !settings.Day();
+}
+
+void TInterpreter::CompleteDay(TPseudoDay *day)
+{
+    day->SetShiftAndWakingData();
+    day->SetOriginalShiftFromAllExposures();
+}
+
+void TInterpreter::CompleteInitialPseudoDays()
+{
+    if (FInitialPseudoDaysComplete)
+        return;
+    TPseudoDayList *days = FInitialPseudoDayList.Editable();
+    const TUpdateBracket updates(*days);
+    for (int d = 0; d < days->Count(); ++d)
+        CompleteDay(days->getPseudoDay(d)->Editable());
+    FInitialPseudoDaysComplete = true;
 }
 
 void TInterpreter::Interpret(const TInterpreterRecord &record, IProcessUserMessage *messages)
@@ -269,6 +289,8 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
                    const std::function<void()> &switchOff, const QString &prefix = QString()) {
         step.PseudoDaysIn = previous;
         setParameters();
+        if (on && &step != &IDay)
+            CompleteInitialPseudoDays();
         try {
             if (on)
                 step.Manipulate(messages);
@@ -389,6 +411,9 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
         [&] { settings->setCurbReadingsRandomly(false); });
 
     run(IDay, settings->Day(), none, [&] { settings->setDay(false); });
+    // A day interpretation that did not run or could not passes the calendar days on.
+    if (previous == FInitialPseudoDayList.Locked())
+        CompleteInitialPseudoDays();
     if (settings->Day() && IDay.Interpreter->WakingReadingProblem())
         settings->setDay(false);
 

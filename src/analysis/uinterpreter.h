@@ -74,15 +74,15 @@ public:
     // Why setInterpretation weakened the settings it was given, a sentence each; empty when it took them
     // as they were.
     const QStringList &Weakenings() const { return FWeakenings; }
-    const TPseudoDayListReadOnly *InitialPseudoDays() const
-    {
-        return Results().FInitialPseudoDayList.Locked();
-    }
 
 private:
     const TInterpreter &Results() const { return FResultsOf ? *FResultsOf : *this; }
     void ForgetStepReferences();
     void BuildInitialPseudoDays(const TInterpreterRecord &record);
+    // The calendar days' shifts and wakings: the day interpretation reads only the days' items, so with
+    // it on they are set only once another step is to read the days or the days are the result.
+    void CompleteInitialPseudoDays();
+    static void CompleteDay(TPseudoDay *day);
     TSpirometryContainer *KeepInitialItem(std::unique_ptr<TSpirometryContainer> item);
     static void AddInitialItem(std::vector<TJarnContainerListObject *> &dayItems, TSpirometryContainer *item);
     void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
@@ -112,6 +112,7 @@ private:
     // record's other items.
     std::vector<std::unique_ptr<TSpirometryContainer>> FInitialItems;
     TPseudoDayListContainer FInitialPseudoDayList;
+    bool FInitialPseudoDaysComplete = false;
     std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
     QString FErrorMessage;
     QStringList FWeakenings;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -17,6 +19,28 @@ std::unique_ptr<TInterpreter> Interpreted(const TRecordBuilder &record)
     interpreter->setInterpretation(*record.Settings.Locked(), record.View());
     interpreter->Interpret(record.View(), nullptr);
     return interpreter;
+}
+
+// The days alike item by item, with their shifts, their wakings and their flags.
+void ExpectSameDays(const TPseudoDayListReadOnly &days, const TPseudoDayListReadOnly &expected)
+{
+    ASSERT_EQ(days.Count(), expected.Count());
+    EXPECT_TRUE(days.DayTypes() == expected.DayTypes());
+    for (int d = 0; d < days.Count(); ++d) {
+        SCOPED_TRACE(d);
+        const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
+        const TPseudoDayReadOnly &other = *expected.getPseudoDayReadOnly(d);
+        EXPECT_TRUE(day.EqualTo(other));
+        ASSERT_EQ(day.Wakings().Count(), other.Wakings().Count());
+        for (int w = 0; w < day.Wakings().Count(); ++w) {
+            const TWaking &a = *day.Wakings().getByIndex(w);
+            const TWaking &b = *other.Wakings().getByIndex(w);
+            EXPECT_EQ(std::tie(a.WRExists, a.WIndex, a.WDT, a.WRIndex, a.WRDT, a.WakingReading, a.CreatedWR,
+                               a.WRAtWork),
+                      std::tie(b.WRExists, b.WIndex, b.WDT, b.WRIndex, b.WRDT, b.WakingReading, b.CreatedWR,
+                               b.WRAtWork));
+        }
+    }
 }
 
 QString ShiftsOf(const TPseudoDayListReadOnly &days)
@@ -59,14 +83,10 @@ TEST(Interpreter, CalendarSplitAtMidnight)
         std::vector<TDateTime> times;
         std::vector<int> itemsPerDay;
     } cases[] = {
-        {{6 * OneHour, 22 * OneHour}, {2}},
-        {{day - ms, day}, {1, 1}},
-        {{6 * OneHour, day - hair}, {1, 1}},
-        {{6 * OneHour, day - ms + hair}, {2}},
-        {{6 * OneHour, day - ms - hair}, {2}},
-        {{6 * OneHour, day - ms / 2 - hair}, {2}},
-        {{6 * OneHour, day - ms / 2 + hair}, {1, 1}},
-        {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
+        {{6 * OneHour, 22 * OneHour}, {2}},           {{day - ms, day}, {1, 1}},
+        {{6 * OneHour, day - hair}, {1, 1}},          {{6 * OneHour, day - ms + hair}, {2}},
+        {{6 * OneHour, day - ms - hair}, {2}},        {{6 * OneHour, day - ms / 2 - hair}, {2}},
+        {{6 * OneHour, day - ms / 2 + hair}, {1, 1}}, {{23 * OneHour, 2 * day + OneHour}, {1, 0, 1}},
     };
     for (const auto &c : cases) {
         TRecordBuilder record;
@@ -625,6 +645,60 @@ TEST(Interpreter, DayStepWithAWakingReadingProblemPassesTheDaysOnAndGoesOff)
     EXPECT_FALSE(interpreter->PseudoDays()->DayTypes().Day);
     EXPECT_EQ(interpreter->PseudoDays()->Count(), 14);
     EXPECT_TRUE(interpreter->PseudoDays()->CurrentDayConformity());
+}
+
+// With the day interpretation on, the calendar days get their shifts and wakings only when something
+// else reads them: a day interpretation that passes them on, or a step before it. Each result is that
+// of the steps run one by one on the days the day interpretation would have had.
+TEST(Interpreter, CalendarDaysAreWholeWhereverTheyAreRead)
+{
+    const struct
+    {
+        const char *name;
+        bool wakingProblem;
+        std::function<void(TInterpretation *)> set;
+    } cases[] = {
+        {"day interpretation alone", false, [](TInterpretation *) {}},
+        {"waking reading problem", true, [](TInterpretation *) {}},
+        {"curb rest before", false,
+         [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(1); }},
+        {"curb rest that keeps every day", false,
+         [](TInterpretation *s) { s->setCurbLongRest(true), s->setCurbLongRestAt(2); }},
+        {"curb readings before", false,
+         [](TInterpretation *s) { s->setCurbReadings(true), s->setCurbReadingsAt(4); }},
+        {"must have FEV1, which leaves no reading", true,
+         [](TInterpretation *s) { s->setMustHaveMeasures(TDFReadingTypes().set(ortFEV1)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordBuilder record;
+        record.Weeks(3);
+        if (c.wakingProblem)
+            // No waking reading after a work day: none can be created for one.
+            for (int i = record.View().Timeline()->Count() - 1; i >= 0; --i) {
+                const TSpirometryItemReadOnly *item = record.View().Timeline()->getSpirometryReadOnly(i);
+                const int day = static_cast<int>(DateOf(item->DateTime()) - At(0, 0));
+                if (item->ItemType() == oeReading && day % 7 >= 1 && day % 7 <= 5 &&
+                    MillisecondOfDay(item->DateTime()) == 6 * 3600000 + 600000)
+                    record.Timeline().Delete(i);
+            }
+        c.set(record.Settings.Editable());
+        record.Settings.Editable()->setDay(false);
+        const auto withoutDays = Interpreted(record);
+        record.Settings.Editable()->setDay(true);
+        const auto interpreter = Interpreted(record);
+        EXPECT_EQ(interpreter->InterpretationReadOnly()->Day(), !c.wakingProblem);
+        if (c.wakingProblem) {
+            ExpectSameDays(*interpreter->PseudoDays(), *withoutDays->PseudoDays());
+            continue;
+        }
+        TDayInterpretation days;
+        days.PseudoDaysIn = withoutDays->PseudoDays();
+        days.PseudoDaysIn->SyncLinearList();
+        days.Manipulate(nullptr);
+        ExpectSameDays(*interpreter->PseudoDays(), *days.PseudoDaysOut());
+        days.ForgetOwnDays();
+    }
 }
 
 // With no days, from an empty record or left by the steps before, there is nothing to curb and no start
