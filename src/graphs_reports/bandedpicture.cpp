@@ -429,8 +429,11 @@ bool TBandedPicture::BandRecorded(int band) const
 
 void TBandedPicture::RecordBands(int first, int last)
 {
-    // As many bands again on either side: a window scrolled a little needs no recording of its own.
-    const int more = last - first + 1;
+    // The first replay records only the bands it shows: it follows the picture's making (a change of the
+    // record), and what the user waits for is the part shown. Later ones record as many bands again on
+    // either side: a window scrolled a little needs no recording of its own.
+    const bool anyRecorded = std::find(FRecorded.begin(), FRecorded.end(), true) != FRecorded.end();
+    const int more = anyRecorded ? last - first + 1 : 0;
     first = std::max(0, first - more);
     last = std::min(BandCount() - 1, last + more);
     FWanted.assign(FBands.size(), false);

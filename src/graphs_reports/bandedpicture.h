@@ -58,9 +58,10 @@ public:
     // cannot reach it may be left out. False when it cannot paint now: the bands wait for a later replay.
     using TRecorder = std::function<bool(QPainter &painter, const QRect &part)>;
     // From now on records lazily through the recorder: what was recorded goes, and each replay first
-    // records the bands it touches (and as many again on either side) that are not recorded yet. The
-    // recorder must stay valid until another replaces it: an empty one records nothing more, keeping
-    // the bands recorded so far. A recorder that raises leaves its bands as far as they got.
+    // records the bands it touches that are not recorded yet (after the first replay, as many again on
+    // either side as well). The recorder must stay valid until another replaces it: an empty one records
+    // nothing more, keeping the bands recorded so far. A recorder that raises leaves its bands as far as
+    // they got.
     void RecordWhenReplayed(TRecorder recorder);
     bool BandRecorded(int band) const;
 

@@ -178,6 +178,8 @@ bool TTelvoReportGenerator::GenerateReport(TSpirometryRecordContainer *container
     FPatient = container->Locked();
     FData = calculation;
     ForPrinter = forPrinter;
+    // Every section asks it, and each count walks all the days.
+    FWorkingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
     CalculateSolarData();
     FreeReport();
     BuildGraphs(hideComplexScores, reference);
@@ -601,10 +603,9 @@ bool TTelvoReportGenerator::AddHourlySection(bool anyBefore)
     if (ForPrinter)
         FNextFlags |= crpCenterWidth;
     AddSetSpacings(*FDocument, 0, 0, 50, 0, false, false, false, false);
-    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
     std::vector<TMetafileGraphAverageHour *> candidates;
-    if (wah && ((workingShiftTypes > 1 && wah->Drawer()->AnyWorkData()) ||
-                (workingShiftTypes == 0 && wah->Drawer()->AnyRestData())))
+    if (wah && ((FWorkingShiftTypes > 1 && wah->Drawer()->AnyWorkData()) ||
+                (FWorkingShiftTypes == 0 && wah->Drawer()->AnyRestData())))
         candidates.push_back(wah.get());
     for (TMetafileGraphAverageHour *graph : {dah.get(), aah.get(), nah.get()})
         if (graph && graph->Drawer()->AnyWorkData())
@@ -638,10 +639,9 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
         AddSetOrientation(*FDocument, poPortrait);
         FNextFlags |= crpPageDown | crpTopOfPage;
     }
-    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
     std::vector<TMetafileGraph *> candidates;
-    if (wahfw && ((workingShiftTypes > 1 && wahfw->Drawer()->AnyWorkData()) ||
-                  (workingShiftTypes == 0 && wahfw->Drawer()->AnyRestData())))
+    if (wahfw && ((FWorkingShiftTypes > 1 && wahfw->Drawer()->AnyWorkData()) ||
+                  (FWorkingShiftTypes == 0 && wahfw->Drawer()->AnyRestData())))
         candidates.push_back(wahfw.get());
     for (TMetafileGraphAverageHourFromWake *graph : {dahfw.get(), aahfw.get(), nahfw.get()})
         if (graph && graph->Drawer()->AnyWorkData())
@@ -660,9 +660,8 @@ bool TTelvoReportGenerator::AddHourlyFromWakeSection(bool anyBefore)
 bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
 {
     FSectionHasGraph = false;
-    const int workingShiftTypes = Usable(FData) ? FData->PseudoDays()->getNumWorkingShiftTypes() : 0;
     std::vector<TMetafileGraphNthDayOfPeriod *> candidates;
-    if (wnth && workingShiftTypes > 1 && wnth->Drawer()->AnyData())
+    if (wnth && FWorkingShiftTypes > 1 && wnth->Drawer()->AnyData())
         candidates.push_back(wnth.get());
     for (TMetafileGraphNthDayOfPeriod *graph : {dnth.get(), anth.get(), nnth.get()})
         if (graph && graph->Drawer()->AnyData())
@@ -909,7 +908,7 @@ void TTelvoReportGenerator::AddDiurnalVariationTable()
     };
     if (shifts.WorkPef()->Count() > 0 || shifts.RestPef()->Count() > 0)
         row(QStringLiteral("Whole Record"), *dvs.WholeRecord(), QStringLiteral("dvwr"));
-    if (FData->PseudoDays()->getNumWorkingShiftTypes() > 1)
+    if (FWorkingShiftTypes > 1)
         row(QStringLiteral("Work Days"), *dvs.Work(), QString());
     if (shifts.DayPef()->Count() > 0)
         row(QStringLiteral("Day Shift Days"), *dvs.Day(), QString());

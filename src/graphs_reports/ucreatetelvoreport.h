@@ -210,6 +210,8 @@ protected:
     std::unique_ptr<TMetafileGraphAverageHourFromWake> wahfw, dahfw, aahfw, nahfw;
     std::unique_ptr<TMetafileGraphAverageHourFromWakeWEList> eahfw;
     int FNumHourlyFWGraphs = 0;
+    // How many working shift types the days of the calculation have; 0 for an unusable one.
+    int FWorkingShiftTypes = 0;
     // The height of the average-hour graphs on the page the last of them went on.
     int FHourlyPageHeight = 0;
     std::unique_ptr<TMetafileGraphNthDayOfPeriod> wnth, dnth, anth, nnth;

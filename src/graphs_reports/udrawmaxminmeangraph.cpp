@@ -12,7 +12,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -40,13 +42,17 @@ public:
     void LineTo(int32_t x, int32_t y)
     {
         const int32_t from = FCanvas.PenX();
-        if (FDrawn && FLeavingOut && (std::max(from, x) < FLeft || std::min(from, x) > FRight)) {
+        if (LeavingOut() && (std::max(from, x) < FLeft || std::min(from, x) > FRight)) {
             FCanvas.MoveTo(x, y);
             return;
         }
         FCanvas.LineTo(x, y);
         FDrawn = true;
     }
+    // Whether a line wholly left of Left or right of Right is left out from now on.
+    bool LeavingOut() const { return FDrawn && FLeavingOut; }
+    qreal Left() const { return FLeft; }
+    qreal Right() const { return FRight; }
 
 private:
     TGraphCanvas &FCanvas;
@@ -56,9 +62,28 @@ private:
     bool FDrawn = false;
 };
 
+// The last of the days from..to whose lines lie wholly left of the kept area, from - 1 when there is none.
+// A day's lines reach from its centre to the day before's centre and half a column on.
+int32_t LastDayLeftOf(const TLinesOfOnePen &lines, int32_t from, int32_t to, int32_t halfWidth,
+                      const std::function<int32_t(int32_t day)> &xOf)
+{
+    const auto left = [&](int32_t day) { return xOf(day) + halfWidth < lines.Left(); };
+    if (from > to || !left(from))
+        return from - 1;
+    // The days left of it come first: halve the days after the last one known to be left.
+    int32_t found = from;
+    int32_t beyond = to + 1;
+    while (beyond - found > 1) {
+        const int32_t middle = found + (beyond - found) / 2;
+        (left(middle) ? found : beyond) = middle;
+    }
+    return found;
+}
+
 // The run rule of the daily lines over the days first to last: a day with a value joins the days next to
 // it that have one, a run starts afresh after a day without, and a day alone is a level segment half a
-// column to each side of its centre. yOf answers false for a day without a value.
+// column to each side of its centre. yOf answers false for a day without a value; xOf steps by at least
+// a column (twice halfWidth) a day.
 void DrawRuns(TGraphCanvas &canvas, int32_t first, int32_t last, int32_t halfWidth,
               const std::function<int32_t(int32_t day)> &xOf,
               const std::function<bool(int32_t day, int32_t &y)> &yOf)
@@ -69,6 +94,23 @@ void DrawRuns(TGraphCanvas &canvas, int32_t first, int32_t last, int32_t halfWid
     int32_t y = 0;
     bool present = first <= last && yOf(first, y);
     for (int32_t day = first; day <= last; ++day) {
+        if (lines.LeavingOut()) {
+            // Days whose lines would all be left out are passed over (a long record's chart keeps a few
+            // weeks of it), up to the last day, which leaves the pen where drawing every day leaves it.
+            const int32_t passed = day > first && xOf(day - 1) > lines.Right()
+                                       ? last - 1
+                                       : LastDayLeftOf(lines, day, last - 1, halfWidth, xOf);
+            if (passed >= day) {
+                int32_t passedY = y;
+                const bool passedPresent = passed == day ? present : yOf(passed, passedY);
+                // Where the pen stands after the day passed, for a line from it to the next day.
+                if (passedPresent)
+                    lines.MoveTo(xOf(passed), passedY);
+                previous = passedPresent;
+                day = passed + 1;
+                present = yOf(day, y);
+            }
+        }
         int32_t nextY = 0;
         const bool next = day < last && yOf(day + 1, nextY);
         if (present) {
@@ -781,7 +823,23 @@ void TDrawMaxMinMeanGraph::DrawMeanLine()
     TLinesOfOnePen lines(canvas);
     bool gap = true;
     int32_t x = FYScaleWidth;
-    for (int32_t c = FFirstDayIndex; c < FFirstDayIndex + FDaysDisplayed; ++c, x += FHalfCM) {
+    const int32_t last = FFirstDayIndex + FDaysDisplayed - 1;
+    for (int32_t c = FFirstDayIndex; c <= last; ++c, x += FHalfCM) {
+        // A day's lines lie on its own column. Days whose lines would all be left out are passed over, up
+        // to the last day, which leaves the pen where drawing every day leaves it.
+        if (lines.LeavingOut() && c < last && (x + FHalfCM < lines.Left() || x > lines.Right())) {
+            // The days after c whose columns still end left of the kept area.
+            const auto alsoLeft = [&] {
+                return static_cast<int32_t>(std::ceil((lines.Left() - x - FHalfCM) / FHalfCM)) - 1;
+            };
+            const int32_t passed = x > lines.Right() ? last - 1 : std::min(last - 1, c + alsoLeft());
+            const TExtendedMaxMinMeanTotalSDReadOnly &pef = PefOfDay(*FDataToUse, passed);
+            gap = pef.Count() == 0;
+            x += (passed - c + 1) * FHalfCM;
+            c = passed + 1;
+            if (!gap)
+                lines.MoveTo(x, YPosOfVal(pef.Mean()));
+        }
         const TExtendedMaxMinMeanTotalSDReadOnly &pef = PefOfDay(*FDataToUse, c);
         if (pef.Count() == 0) {
             gap = true;
@@ -883,6 +941,8 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
     qreal keptRight = 0;
     const bool leavingOut = canvas.KeptXRange(keptLeft, keptRight);
     bool drawn = false;
+    // The scores repeat, in the chart's font throughout: each is measured once.
+    std::map<int, int32_t> scoreWidths;
     const TComplexListReadOnly &complexes = *FData->Complexes();
     for (int32_t i = 0; i < complexes.Count(); ++i) {
         const TOneComplex &complex = *complexes.getByIndex(i);
@@ -900,8 +960,11 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
         const int32_t y = rows[d];
         d = (d + 1) % 3;
         // Over the middle of its line, never past the chart's edge.
-        const QString score = QString::number(RoundInt(complex.Utilities2()));
-        const int32_t scoreWidth = canvas.TextWidth(score);
+        const int score = RoundInt(complex.Utilities2());
+        auto width = scoreWidths.find(score);
+        if (width == scoreWidths.end())
+            width = scoreWidths.emplace(score, canvas.TextWidth(QString::number(score))).first;
+        const int32_t scoreWidth = width->second;
         const int32_t scoreX = std::min((x1 + x2 - FAvFontWidth) / 2, FXExtent - scoreWidth - 1);
         // Glyphs may reach past their advance by up to half their height.
         const int32_t glyphReach = FFontHeight + 4;
@@ -912,7 +975,7 @@ void TDrawMaxMinMeanGraph::DrawComplexScores()
         drawn = true;
         canvas.MoveTo(x1, y);
         canvas.LineTo(x2, y);
-        OpaqueTextOut(scoreX, y - FFontHeight / 2, score);
+        OpaqueTextOut(scoreX, y - FFontHeight / 2, QString::number(score));
         if (showStart)
             Ellipse(x1, y - r, x1 + 2 * r, y + r);
         if (showEnd)
@@ -1005,6 +1068,12 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
     int32_t x = FYScaleWidth;
     int previousYear = 0;
     int previousMonth = 0;
+    int year = 0;
+    int monthOfYear = 0;
+    // The dates of the month decoded last, from monthStart to before monthEnd: a day in it is of that
+    // month, and a record's days mostly are.
+    TDateTime monthStart = 0;
+    TDateTime monthEnd = 0;
     for (int32_t d = FFirstDayIndex; x < FXExtent + FHalfCM && d < FDayCount; ++d, x += FHalfCM) {
         const TPseudoDayReadOnly &day = *days.getPseudoDayReadOnly(d);
         const auto cell = [&](int row, const QString &text) {
@@ -1022,10 +1091,14 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
         }
 
         // Month labels: a line where a month starts, the name after it, never over the label before.
-        int year = 0;
-        int monthOfYear = 0;
-        int dayOfMonth = 0;
-        DecodeDate(day.StartDT(), year, monthOfYear, dayOfMonth);
+        const TDateTime date = DateOf(day.StartDT());
+        if (!(date >= monthStart && date < monthEnd)) {
+            int dayOfMonth = 0;
+            DecodeDate(day.StartDT(), year, monthOfYear, dayOfMonth);
+            monthStart = date - (dayOfMonth - 1);
+            // A date before the first year decodes to none, and to none of a month.
+            monthEnd = year > 0 ? monthStart + DaysInAMonth(year, monthOfYear) : monthStart;
+        }
         const bool firstShown = d == FFirstDayIndex;
         const bool newYear = firstShown || year != previousYear;
         if (newYear || monthOfYear != previousMonth) {

@@ -60,6 +60,14 @@ QImage White(QSize size)
     return image;
 }
 
+// The record's daily chart, its solar figures its own, laid out for the reference.
+std::unique_ptr<TDrawMaxMinMeanGraphToMetaFile> ChartOf(const TCalculatedRecord &r,
+                                                        const QPaintDevice &reference)
+{
+    return std::make_unique<TDrawMaxMinMeanGraphToMetaFile>(reference, &r.Record.View(), r.Calc.get(),
+                                                            r.Calc.get(), false, nullptr, nullptr);
+}
+
 int DifferentPixels(const QImage &a, const QImage &b, const QRect &within)
 {
     int different = 0;
@@ -433,10 +441,7 @@ TEST(TDrawMaxMinMeanGraphToMetaFile, DrawnWhenReplayedAPartIsDrawnWhenFirstShown
     });
     ASSERT_TRUE(r.Calc->DataValid());
     const QImage reference = ReferenceImage(96);
-    const auto chart = [&] {
-        return std::make_unique<TDrawMaxMinMeanGraphToMetaFile>(reference, &r.Record.View(), r.Calc.get(),
-                                                                r.Calc.get(), false, nullptr, nullptr);
-    };
+    const auto chart = [&] { return ChartOf(r, reference); };
     const auto eager = chart();
     ASSERT_TRUE(eager->DrawGraph());
     const auto lazy = chart();
@@ -470,4 +475,69 @@ TEST(TDrawMaxMinMeanGraphToMetaFile, DrawnWhenReplayedAPartIsDrawnWhenFirstShown
     stopped->DrawWhenReplayed({});
     stopped->StopDrawing();
     EXPECT_EQ(shown(*stopped->MetaFile(), whole), White(size));
+}
+
+// A long chart drawn lazily shows each part as the chart drawn at once shows it, the first part it shows
+// after it is made (the one a change waits for) as well as those it shows later: the days passed over far
+// from a part leave what the bands recorded for it hold as it is, beside gaps and days alone too.
+TEST(TDrawMaxMinMeanGraphToMetaFile, ALongChartDrawnWhenReplayedShowsEveryPartAsDrawnAtOnce)
+{
+    // Over a year: days without readings (every 13th day alone between two of them), days of one
+    // reading (no variation) and lower readings at work.
+    std::vector<std::vector<float>> days(400);
+    for (int day = 0; day < 400; ++day) {
+        const float base = 470.0F + static_cast<float>(day % 9) * 4 - (day % 7 < 5 ? 25.0F : 0.0F);
+        if (day % 13 == 3 || day % 13 == 5)
+            days[day] = {};
+        else if (day % 11 == 0)
+            days[day] = {base};
+        else
+            days[day] = {base, base + 20, base - 15, base + 35};
+    }
+    const TCalculatedRecord r([&days](TRecordBuilder &record) {
+        record.Predicted(ortPEF, 520);
+        DaysOfReadings(record, days);
+    });
+    ASSERT_TRUE(r.Calc->DataValid());
+    const QImage reference = ReferenceImage(96);
+    const auto chart = [&] { return ChartOf(r, reference); };
+    const auto eager = chart();
+    ASSERT_TRUE(eager->DrawGraph());
+    const int height = eager->MetaFile()->Size().height();
+    const auto shown = [](const TBandedPicture &drawn, const QRect &part) {
+        QImage image = White(part.size());
+        QPainter painter(&image);
+        painter.translate(-part.topLeft());
+        painter.setClipRect(part);
+        drawn.DrawPart(painter, part);
+        return image;
+    };
+    // Every band recorded so far, whole: a band holds what reaches it of the days beside the part too.
+    const auto expectRecordedAsDrawnAtOnce = [&](const TBandedPicture &lazy) {
+        std::vector<QRect> recorded;
+        for (int band = 0; band < lazy.BandCount(); ++band)
+            if (lazy.BandRecorded(band))
+                recorded.emplace_back(band * lazy.BandWidth(), 0, lazy.BandWidth(), height);
+        for (const QRect &band : recorded)
+            EXPECT_EQ(shown(lazy, band), shown(*eager->MetaFile(), band)) << "band from " << band.left();
+    };
+    // Parts starting inside a run, at a day alone, after a gap, across a month's end and at the end.
+    const auto partFrom = [&](int day, int inset, int width) {
+        return QRect(eager->DayRect(day).Left + inset, 0, width, height);
+    };
+    const QRect parts[] = {partFrom(0, -150, 300), partFrom(30, 5, 250),   partFrom(43, 0, 400),
+                           partFrom(45, 9, 200),   partFrom(120, -3, 700), partFrom(211, 11, 64),
+                           partFrom(270, 0, 1),    partFrom(380, 2, 600)};
+    for (const QRect &first : parts) {
+        SCOPED_TRACE(
+            QStringLiteral("first part %1 wide from %2").arg(first.width()).arg(first.left()).toStdString());
+        const auto lazy = chart();
+        lazy->DrawWhenReplayed({});
+        EXPECT_EQ(shown(*lazy->MetaFile(), first), shown(*eager->MetaFile(), first));
+        expectRecordedAsDrawnAtOnce(*lazy->MetaFile());
+        // Then a part a little to either side, and one far off.
+        for (const QRect &later : {first.translated(-130, 0), first.translated(170, 0), parts[4]})
+            EXPECT_EQ(shown(*lazy->MetaFile(), later), shown(*eager->MetaFile(), later));
+        expectRecordedAsDrawnAtOnce(*lazy->MetaFile());
+    }
 }

@@ -796,6 +796,37 @@ TEST(TDrawMaxMinMeanGraph, WritesMonthLabelsThatNeverOverlapAndStopsTheDayTableA
                 weekdays.push_back(text.Text);
         EXPECT_EQ(weekdays, (std::vector<QString>{"T", "W", "T", "F", "S", "S"}));
     }
+    {
+        // From Thursday 21 December 2023 to Monday 4 March 2024, names shorter than their months: each
+        // month's line stands at its first day, and a new year's name has its year.
+        const TCalculatedRecord winter(
+            [](TRecordBuilder &record) {
+                record.Diary(75, [](TRecordBuilder &b, int d) {
+                    b.Event(oeWakeUp, At(d - 74, 6));
+                    for (const int h : {8, 12, 16})
+                        b.Reading(At(d - 74, h, 10), 480.0F + h);
+                    b.Event(oeGoToBed, At(d - 74, 23));
+                });
+            },
+            CalendarDays);
+        const TDrawnChart drawn(winter);
+        std::vector<QLine> monthLines;
+        for (const auto &line : drawn.Device().Lines)
+            if (Rounded(line.Line).y1() == r4)
+                monthLines.push_back(Rounded(line.Line));
+        const auto lineAt = [r4](int day, int below = 0) {
+            return QLine(ScaleWidth + day * Column, r4, ScaleWidth + day * Column, r4 + Row + below);
+        };
+        EXPECT_EQ(monthLines,
+                  (std::vector<QLine>{lineAt(0), lineAt(11), lineAt(42), lineAt(71), lineAt(75, 1)}));
+        for (const auto &[name, day] :
+             {std::pair{QStringLiteral("December, 2023"), 0}, std::pair{QStringLiteral("January, 2024"), 11},
+              std::pair{QStringLiteral("February"), 42}, std::pair{QStringLiteral("March"), 71}}) {
+            const auto *label = drawn.Device().findText(name);
+            ASSERT_NE(label, nullptr) << name.toStdString();
+            EXPECT_NEAR(label->TopLeft.x(), ScaleWidth + day * Column + 10, 0.5) << name.toStdString();
+        }
+    }
 }
 
 TEST(TDrawMaxMinMeanGraph, WithoutDataThereIsNothingToDraw)
