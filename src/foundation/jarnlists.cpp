@@ -420,9 +420,9 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
         // made before a failure are added, as they would have been one by one.
         std::vector<std::unique_ptr<TJarnContainerListObject>> copies;
         copies.reserve(static_cast<size_t>(source.Count()));
+        FList->reserve(static_cast<size_t>(source.Count()));
         try {
-            for (int i = 0; i < source.Count(); ++i)
-                copies.push_back(FEditableBase->CreateItemCopy(*source.GetItem(i)));
+            CopyItemsOf(source, copies);
         } catch (...) {
             AddItems(copies);
             throw;
@@ -437,6 +437,13 @@ void TJarnList::CopyFrom(const TJarnListReadOnly &source)
     setDuplicates(source.AllowDuplicates());
     setDuplicateExceptions(source.DuplicateExceptions());
     setSorted(source.Sorted());
+}
+
+void TJarnList::CopyItemsOf(const TJarnListReadOnly &source,
+                            std::vector<std::unique_ptr<TJarnContainerListObject>> &copies) const
+{
+    for (int i = 0; i < source.Count(); ++i)
+        copies.push_back(FEditableBase->CreateItemCopy(*source.GetItem(i)));
 }
 
 void TJarnList::Sort()

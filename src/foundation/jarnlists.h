@@ -471,6 +471,11 @@ protected:
     // ends well, before the list hears of the change: a list may note what the edit changed.
     virtual void ItemEditStarting(const TJarnAccessListObject & /*item*/, int /*depth*/) {}
     virtual void ItemEditEnded(const TJarnAccessListObject & /*item*/) {}
+    // Appends a copy of each of the source's items to `copies`, in order, each made by the editing base's
+    // factory, so that the copies made before a failure are there. A list that knows the source's items to
+    // be of its family may make them without the factory's check of each.
+    virtual void CopyItemsOf(const TJarnListReadOnly &source,
+                             std::vector<std::unique_ptr<TJarnContainerListObject>> &copies) const;
 
     TJarnListReadOnly *FReadOnlyList;
     // Part of the list, not made apart: a record's analysis makes thousands of small lists.

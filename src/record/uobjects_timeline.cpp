@@ -889,6 +889,20 @@ void TSpirometryList::Copy(const TJarnListReadOnly &other)
         Settle();
 }
 
+void TSpirometryList::CopyItemsOf(const TJarnListReadOnly &source,
+                                  std::vector<std::unique_ptr<TJarnContainerListObject>> &copies) const
+{
+    // The items of a timeline, or of a selection of one, were checked to be of the family as they entered
+    // it: a record's copy makes tens of thousands, each without a cast.
+    const auto *timeline = dynamic_cast<const TSpirometryListReadOnly *>(&source);
+    if (!timeline) {
+        TSpirometryListElectronicMeter::CopyItemsOf(source, copies);
+        return;
+    }
+    for (int i = 0; i < timeline->Count(); ++i)
+        copies.push_back(TSpirometryContainer::FactoryCreate(*timeline->getSpirometryReadOnly(i)));
+}
+
 void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)
 {
     if (IsDateBefore1900(container->DateTime()))

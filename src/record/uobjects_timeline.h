@@ -363,6 +363,10 @@ public:
     // apart, and every item later than the one before it.
     void DistributeRecords();
 
+protected:
+    void CopyItemsOf(const TJarnListReadOnly &source,
+                     std::vector<std::unique_ptr<TJarnContainerListObject>> &copies) const override;
+
 private:
     // Deletes each item of the span for which the test holds. Only the items from the last one
     // earlier than FromDT on are looked at, and each is moved at most once.

@@ -70,6 +70,15 @@ TSpirometryReadingBase::TSpirometryReadingBase()
     FMeterQuality.fill(tsNotSure);
 }
 
+TSpirometryReadingBase::TSpirometryReadingBase(const TSpirometryReadingBase &from)
+    : TSpirometryItemBase(), FStatus(from.FStatus), FUserName(from.FUserName), FComment(from.FComment),
+      FValues(from.FValues), FMeterQuality(from.FMeterQuality), FNBlows(from.FNBlows)
+{
+    FDateTime = from.FDateTime;
+    if (from.FBlows)
+        EditableBlows()->Copy(*from.FBlows->Locked());
+}
+
 TSpirometryBlowList *TSpirometryReadingBase::EditableBlows()
 {
     if (!FBlows) {
@@ -113,7 +122,7 @@ bool TSpirometryItemReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &o
 
 void TSpirometryItemReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
-    FBase->FDateTime = CheckedCast<TSpirometryItemReadOnly>(source).DateTime();
+    AssignFields(CheckedCast<TSpirometryItemReadOnly>(source));
 }
 
 void TSpirometryItemReadOnly::Copy(const TSpirometryItemReadOnly &source)
@@ -134,9 +143,13 @@ QString TSpirometryItemReadOnly::MessageDate() const
 
 void TSpirometryStartWorkReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
-    const auto &other = CheckedCast<TSpirometryStartWorkReadOnly>(source);
-    TSpirometryEventReadOnly::AssignFrom(other);
-    Base()->FExposureIndex = other.ExposureIndex();
+    AssignFields(CheckedCast<TSpirometryStartWorkReadOnly>(source));
+}
+
+void TSpirometryStartWorkReadOnly::AssignFields(const TSpirometryItemReadOnly &source)
+{
+    TSpirometryEventReadOnly::AssignFields(source);
+    Base()->FExposureIndex = source.AsStartWork()->ExposureIndex();
 }
 
 bool TSpirometryStartWorkReadOnly::DescendantEqualTo(const TSpirometryItemReadOnly &other) const
@@ -157,8 +170,13 @@ void TSpirometryStartWork::setExposureIndex(int32_t value)
 
 void TSpirometryCustomReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
-    const auto &other = CheckedCast<TSpirometryCustomReadOnly>(source);
-    TSpirometryItemReadOnly::AssignFrom(other);
+    AssignFields(CheckedCast<TSpirometryCustomReadOnly>(source));
+}
+
+void TSpirometryCustomReadOnly::AssignFields(const TSpirometryItemReadOnly &source)
+{
+    const auto &other = static_cast<const TSpirometryCustomReadOnly &>(source);
+    TSpirometryItemReadOnly::AssignFields(other);
     Base()->FCustomIndex = other.CustomIndex();
     Base()->FValue = other.Value();
 }
@@ -191,8 +209,13 @@ void TSpirometryCustom::setValue(float value)
 
 void TSpirometryInterpretedReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
-    const auto &other = CheckedCast<TSpirometryInterpretedReadingReadOnly>(source);
-    TSpirometryItemReadOnly::AssignFrom(other);
+    AssignFields(CheckedCast<TSpirometryInterpretedReadingReadOnly>(source));
+}
+
+void TSpirometryInterpretedReadingReadOnly::AssignFields(const TSpirometryItemReadOnly &source)
+{
+    const TSpirometryInterpretedReadingReadOnly &other = *source.AsInterpretedReading();
+    TSpirometryItemReadOnly::AssignFields(other);
     Base()->FSolarReading = other.SolarReading();
     Base()->FReading = other.Reading();
 }
@@ -223,8 +246,13 @@ void TSpirometryReadingReadOnly::SaveCommentToDIF(TTextFile &f, int index) const
 
 void TSpirometryReadingReadOnly::AssignFrom(const TJarnAccessListObject &source)
 {
-    const auto &other = CheckedCast<TSpirometryReadingReadOnly>(source);
-    TSpirometryItemReadOnly::AssignFrom(other);
+    AssignFields(CheckedCast<TSpirometryReadingReadOnly>(source));
+}
+
+void TSpirometryReadingReadOnly::AssignFields(const TSpirometryItemReadOnly &source)
+{
+    const TSpirometryReadingReadOnly &other = *source.AsReading();
+    TSpirometryItemReadOnly::AssignFields(other);
     TSpirometryReadingBase *base = Base();
     const TSpirometryReadingBase *from = other.Base();
     base->FMeterQuality = from->FMeterQuality;
@@ -379,6 +407,12 @@ TSpirometryReadingContainer::TSpirometryReadingContainer()
     UseInsideRoles(FRoles);
 }
 
+TSpirometryReadingContainer::TSpirometryReadingContainer(const TSpirometryReadingReadOnly &reading)
+    : FRoles{*reading.Base()}
+{
+    UseInsideRoles(FRoles);
+}
+
 TSpirometryInterpretedReadingContainer::TSpirometryInterpretedReadingContainer()
 {
     UseInsideRoles(FRoles);
@@ -413,8 +447,13 @@ std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(TelvoE
 
 std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(const TSpirometryItemReadOnly &item)
 {
-    std::unique_ptr<TSpirometryContainer> container = FactoryCreate(item.ItemType());
-    container->Editable()->AssignFrom(item);
+    const TelvoEventType type = item.ItemType();
+    // Readings, most of a timeline, are made as copies at once.
+    if (type == oeReading)
+        return std::make_unique<TSpirometryReadingContainer>(*item.AsReading());
+    std::unique_ptr<TSpirometryContainer> container = FactoryCreate(type);
+    // Of the item's own kind: its fields need no cast.
+    container->Editable()->AssignFields(item);
     return container;
 }
 

@@ -90,6 +90,9 @@ class TSpirometryReadingBase : public TSpirometryItemBase
 {
 public:
     TSpirometryReadingBase();
+    // Every field of the reading, its blows deep, for a reading not yet in a list.
+    TSpirometryReadingBase(const TSpirometryReadingBase &from);
+    TSpirometryReadingBase &operator=(const TSpirometryReadingBase &) = delete;
 
     TDFReadingCommentStatus FStatus = rcsUnassigned;
     QString FUserName;
@@ -156,6 +159,9 @@ protected:
     friend class TSpirometryContainer;
 
     virtual TelvoEventType GetItemType() const = 0;
+    // Copies every field of an item of this view's kind, which the caller has made sure of: a copy of a
+    // whole timeline makes tens of thousands, with no cast to check each.
+    virtual void AssignFields(const TSpirometryItemReadOnly &source) { FBase->FDateTime = source.DateTime(); }
     virtual bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const;
     // A kind's own elements; none by default.
     virtual void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const;
@@ -236,6 +242,7 @@ public:
 
 protected:
     TelvoEventType GetItemType() const override { return oeStartWork; }
+    void AssignFields(const TSpirometryItemReadOnly &source) override;
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
@@ -269,6 +276,7 @@ public:
 
 protected:
     TelvoEventType GetItemType() const override { return oeCustom; }
+    void AssignFields(const TSpirometryItemReadOnly &source) override;
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
@@ -303,6 +311,7 @@ public:
 
 protected:
     TelvoEventType GetItemType() const override { return oeInterpretedReading; }
+    void AssignFields(const TSpirometryItemReadOnly &source) override;
     TSpirometryInterpretedReadingBase *Base() const
     {
         return static_cast<TSpirometryInterpretedReadingBase *>(FBase);
@@ -354,6 +363,7 @@ public:
 
 protected:
     TelvoEventType GetItemType() const override { return oeReading; }
+    void AssignFields(const TSpirometryItemReadOnly &source) override;
     bool DescendantEqualTo(const TSpirometryItemReadOnly &other) const override;
     void AddDescendantNodes(pugi::xml_node node, const TTimelineXMLNames &names) const override;
     bool ReadDescendantFromXML(const pugi::xml_node &node, const pugi::xml_node &firstPart,
@@ -366,6 +376,9 @@ protected:
     // values after it stay 0.
     bool ReadDescendantFromTDF(TTextFile &f, IProcessUserMessage &sink) override;
     TSpirometryReadingBase *Base() const { return static_cast<TSpirometryReadingBase *>(FBase); }
+
+private:
+    friend class TSpirometryReadingContainer;
 };
 
 class TSpirometryReading : public TSpirometryReadingReadOnly
@@ -497,6 +510,8 @@ class TSpirometryReadingContainer : public TSpirometryContainer
 {
 public:
     TSpirometryReadingContainer();
+    // A copy of the reading, made at once rather than assigned field by field to a new one.
+    explicit TSpirometryReadingContainer(const TSpirometryReadingReadOnly &reading);
     TSpirometryReadingReadOnly *Locked() const
     {
         return static_cast<TSpirometryReadingReadOnly *>(FReadOnly.get());

@@ -743,6 +743,55 @@ TEST_F(Timeline, CopyMakesIndependentItems)
     EXPECT_EQ(copy.Locked()->IndexOf(Locked().getSpirometryReadOnly(2)), 2);
 }
 
+TEST_F(Timeline, CopyOfEveryKindTakesEveryFieldAndEditsOnlyItself)
+{
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeReading, At(0, 8, 0)},
+           {oeMedication, At(0, 8, 5)},
+           {oeDiscontinuity, At(0, 12, 0)},
+           {oeEndWork, At(0, 17, 0)},
+           {oeGoToBed, At(0, 22, 0)}});
+    List().AddStartWorkEvent(1, At(0, 9, 0));
+    List().AddCustom(2, 2.5f, At(0, 10, 0));
+    TSpirometryReading &reading = *List().getReading(1);
+    reading.setValue(ortFEV1, 3.25f);
+    reading.setMeterQuality(ortFEV1, tsYes);
+    reading.setNBlows(3);
+    reading.SetComment(rcsSuspect, QStringLiteral("dr"), QStringLiteral("late"));
+    reading.AddBlow(tsYes, {410, 3.5f}, {ortPEF, ortFEV1}, nullptr, nullptr);
+    std::unique_ptr<TSpirometryContainer> interpreted =
+        TSpirometryContainer::FactoryCreate(oeInterpretedReading);
+    interpreted->StoreDateTime(At(0, 11, 0));
+    interpreted->AsInterpretedReading()->Editable()->setReading(405);
+    interpreted->AsInterpretedReading()->Editable()->setSolarReading(Locked().getReadingReadOnly(1));
+    List().Add(interpreted);
+
+    TSpirometryListContainer copy;
+    copy.Editable()->Copy(Locked());
+    ASSERT_EQ(copy.Locked()->Count(), 9);
+    EXPECT_TRUE(copy.Locked()->Equal(Locked()));
+    for (int i = 0; i < Locked().Count(); ++i) {
+        EXPECT_NE(copy.Locked()->getSpirometryReadOnly(i), Locked().getSpirometryReadOnly(i)) << i;
+        EXPECT_EQ(copy.Locked()->getSpirometryReadOnly(i)->DateTime(),
+                  Locked().getSpirometryReadOnly(i)->DateTime());
+    }
+    const int at = Locked().NextEvent(EventTypes({oeInterpretedReading}), -1);
+    const TSpirometryInterpretedReadingReadOnly &copied = *copy.Locked()->getInterpretedReadingReadOnly(at);
+    EXPECT_EQ(copied.Reading(), 405);
+    EXPECT_EQ(copied.SolarReading(), Locked().getReadingReadOnly(1));
+    const int startWork = Locked().NextEvent(EventTypes({oeStartWork}), -1);
+    EXPECT_EQ(copy.Locked()->getStartWorkReadOnly(startWork)->ExposureIndex(), 1);
+
+    // The copy's blows are its own, and editing them is an edit of the copy's timeline alone.
+    const uint64_t originalChanges = Locked().ChangeCount();
+    const uint64_t copyChanges = copy.Locked()->ChangeCount();
+    copy.Editable()->getReading(1)->Blows()->getSpirometryBlow(0)->Editable()->setValue(ortPEF, 300);
+    EXPECT_GT(copy.Locked()->ChangeCount(), copyChanges);
+    EXPECT_EQ(Locked().ChangeCount(), originalChanges);
+    EXPECT_EQ(Locked().getReadingReadOnly(1)->Blows()->getReadOnly(0)->getValue(ortPEF), 410);
+    EXPECT_FALSE(copy.Locked()->Equal(Locked()));
+}
+
 TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
 {
     const TTimelineXMLNames names{{QStringLiteral("Bakery")}, {QStringLiteral("Symptoms")}};
