@@ -46,6 +46,45 @@ QString RandomErrorProblem(const TInterpretationReadOnly &settings, const QStrin
     return QString();
 }
 
+// A calendar day's items as they are taken from the timeline, and whether they stand in the order of
+// the day's list: they do while the timeline is in order, and the list then takes them without a pass
+// of its own. No reading is among them: each becomes an interpreted reading.
+class TCalendarDayItems
+{
+public:
+    void Clear()
+    {
+        FItems.clear();
+        FInOrder = true;
+    }
+    void Add(TSpirometryContainer *item)
+    {
+        // Items at different instants, nearly all, are compared by their date-times alone.
+        if (!FItems.empty() && !(item->DateTime() > FItems.back()->DateTime()) &&
+            CompareTDFRecords(*item->Locked(), *FItems.back()->Locked()) < 0)
+            FInOrder = false;
+        FItems.push_back(item);
+    }
+    // As a timeline refuses such an item.
+    void AddRecordItem(TSpirometryContainer *item)
+    {
+        if (IsDateBefore1900(item->DateTime()))
+            throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
+        Add(item);
+    }
+    void AddTo(TSpirometryList &records) const
+    {
+        if (FInOrder)
+            records.AddInOrder(FItems);
+        else
+            records.AddItems(std::vector<TJarnContainerListObject *>(FItems.begin(), FItems.end()));
+    }
+
+private:
+    std::vector<TSpirometryContainer *> FItems;
+    bool FInOrder = true;
+};
+
 } // namespace
 
 TInterpreter::TInterpreter() = default;
@@ -113,15 +152,6 @@ TSpirometryContainer *TInterpreter::KeepInitialItem(std::unique_ptr<TSpirometryC
     return FInitialItems.back().get();
 }
 
-void TInterpreter::AddInitialItem(std::vector<TJarnContainerListObject *> &dayItems,
-                                  TSpirometryContainer *item)
-{
-    // As a timeline refuses such an item.
-    if (IsDateBefore1900(item->DateTime()))
-        throw Exception(QStringLiteral("Dates before 1900 are not allowed."));
-    dayItems.push_back(item);
-}
-
 void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
 {
     const TInterpretationReadOnly &settings = *InterpretationReadOnly();
@@ -143,7 +173,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     int commentIndex = 0;
     bool droppedStart = false;
     int i = 0;
-    std::vector<TJarnContainerListObject *> dayItems;
+    TCalendarDayItems dayItems;
     TDayItemReferences dayExposures;
     // A day for every date from the first item's to the last item's, empty where no item falls.
     for (TDateTime date = DateOf(timeline.getSpirometryReadOnly(0)->DateTime()); i < timeline.Count();
@@ -155,10 +185,10 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
         TSpirometryList *records = day->Records();
         // The day refers to the record's items: the record does not change while its calculation lives.
         records->setFreeObjects(false);
-        // The day's items are added at once: its records sort once. The day joins the list when it is
-        // full, so that its edits do not pass through the list.
+        // The day's items are added at once: its records sort once at most. The day joins the list when
+        // it is full, so that its edits do not pass through the list.
         {
-            dayItems.clear();
+            dayItems.Clear();
             dayExposures.clear();
             for (; i < timeline.Count(); ++i) {
                 const TSpirometryItemReadOnly *item = timeline.getSpirometryReadOnly(i);
@@ -171,7 +201,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     TSpirometryContainer *container = timeline.getContainer(i);
                     if (!container)
                         container = KeepInitialItem(TSpirometryContainer::FactoryCreate(*item));
-                    AddInitialItem(dayItems, container);
+                    dayItems.AddRecordItem(container);
                 };
                 switch (item->ItemType()) {
                 case oeWakeUp:
@@ -196,7 +226,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                     TSpirometryInterpretedReading *view = interpreted->AsInterpretedReading()->Editable();
                     view->setReading(reading->getValue(settings.ReadingType()));
                     view->setSolarReading(reading);
-                    dayItems.push_back(KeepInitialItem(std::move(interpreted)));
+                    dayItems.Add(KeepInitialItem(std::move(interpreted)));
                     break;
                 }
                 case oeCustom:
@@ -222,7 +252,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                 if (item->IsEventMarker())
                     dayExposures.push_back(item);
             }
-            records->AddItems(dayItems);
+            dayItems.AddTo(*records);
             day->AllExposures() = dayExposures;
         }
         // Set here, before the day joins the list, unless the day interpretation may do without them.

@@ -84,7 +84,6 @@ private:
     void CompleteInitialPseudoDays();
     static void CompleteDay(TPseudoDay *day);
     TSpirometryContainer *KeepInitialItem(std::unique_ptr<TSpirometryContainer> item);
-    static void AddInitialItem(std::vector<TJarnContainerListObject *> &dayItems, TSpirometryContainer *item);
     void RunChain(const TInterpreterRecord &record, IProcessUserMessage *messages, QString &errors);
 
     TInterpretationContainer FInterpretation;

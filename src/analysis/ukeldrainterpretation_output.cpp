@@ -19,13 +19,17 @@ TKeldraInterpretation::TSourceItems ItemContainers(const TPseudoDayListReadOnly 
 }
 
 // Adds a day's items in the order the list's own sort gives the readings followed by the markers (a
-// stable sort by the timeline's order), so that the list finds them in order and sorts nothing. The
+// stable sort by the timeline's order): the list takes them in order without a pass of its own. The
 // vectors serve every day in turn: a long record would otherwise grow three new ones a day.
 void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayItems &readings,
-                        TKeldraInterpretation::TDayItems &markers,
-                        std::vector<TJarnContainerListObject *> &all)
+                        TKeldraInterpretation::TDayItems &markers, TKeldraInterpretation::TDayItems &all)
 {
+    // Items at different instants, nearly all, are ordered by their date-times alone.
     const auto before = [](const TSpirometryContainer *a, const TSpirometryContainer *b) {
+        if (a->DateTime() < b->DateTime())
+            return true;
+        if (a->DateTime() > b->DateTime())
+            return false;
         return CompareTDFRecords(*a->Locked(), *b->Locked()) < 0;
     };
     for (TKeldraInterpretation::TDayItems *items : {&readings, &markers})
@@ -34,7 +38,7 @@ void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayIte
     // On a tie the merge takes the reading first, as the stable sort of both would.
     all.resize(readings.size() + markers.size());
     std::merge(readings.begin(), readings.end(), markers.begin(), markers.end(), all.begin(), before);
-    records.AddItems(all);
+    records.AddInOrder(all);
 }
 
 // The index in the records of the first item of that kind at that time; -1 when none. The records are
@@ -108,7 +112,7 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     const TSourceItems sources = ItemContainers(DaysIn);
     TMarkerCursor markers;
     TDayItems readings, dayMarkers;
-    std::vector<TJarnContainerListObject *> dayItems;
+    TDayItems dayItems;
     for (size_t d = 0; d < FPeriods.size(); ++d) {
         auto container = std::make_unique<TPseudoDayContainer>();
         TPseudoDay *day = container->Editable();

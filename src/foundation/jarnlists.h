@@ -31,6 +31,7 @@
 #include "foundation/brackets.h"
 #include "foundation/sysutils.h"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -465,6 +466,23 @@ public:
     void EndUpdates() override;
 
 protected:
+    // Refers to borrowed items after the last as AddItems does, in a list whose item class the items'
+    // type vouches for (a typed list adding its own kind): no item is tested on the way in.
+    template <class TItem> void AddItemsOfItemClass(const std::vector<TItem *> &items)
+    {
+        static_assert(std::is_base_of_v<TJarnContainerListObject, TItem>);
+        if (!AllowDuplicates() || std::find(items.begin(), items.end(), nullptr) != items.end()) {
+            AddItems(std::vector<TJarnContainerListObject *>(items.begin(), items.end()));
+            return;
+        }
+        RequireBorrowing(".AddItems");
+        if (items.empty())
+            return;
+        const TUpdateBracket updates(*this);
+        const TEditBracket parent(FParentAccessListObject);
+        ++FReadOnlyBase->FChanges;
+        FList->insert(FList->end(), items.begin(), items.end());
+    }
     // Each typed list sorts itself with its compare function (chosen by FSortMode when it has several).
     virtual void DoSort() = 0;
     // Told as an edit of an item opens, at every depth (1 for the outermost), and as the outermost edit

@@ -7,6 +7,7 @@
 #include "record/tdfexceptions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -249,6 +250,18 @@ bool InOrderFindingPairs(const TSpirometryListElectronicMeter &list, TTidyPairs 
     }
     order.End();
     pairs = std::move(order.Pairs());
+    return true;
+}
+
+// Whether the items stand as AddInOrder takes them.
+[[maybe_unused]] bool InOrderWithoutReadings(const std::vector<TSpirometryContainer *> &items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->ItemType() == oeReading)
+            return false;
+        if (i > 0 && CompareContainers(items[i], items[i - 1]) < 0)
+            return false;
+    }
     return true;
 }
 
@@ -709,6 +722,18 @@ void TSpirometryListElectronicMeter::DoSort()
 {
     Queries().ForgetEventOrder();
     SortWith(CompareContainers);
+}
+
+void TSpirometryListElectronicMeter::AddInOrder(const std::vector<TSpirometryContainer *> &items)
+{
+    if (Count() > 0) {
+        AddItemsOfItemClass(items);
+        return;
+    }
+    assert(InOrderWithoutReadings(items));
+    const TUpdateBracket updates(*this);
+    AddItemsOfItemClass(items);
+    Settle();
 }
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)

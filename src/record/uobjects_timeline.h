@@ -215,6 +215,10 @@ public:
     void ReadFromWritten(TWrittenTimeline &timeline, const TTimelineXMLNames &names,
                          IProcessUserMessage &sink);
 
+    // Fills the empty list with borrowed items that stand in its order (no item compares before the one
+    // ahead of it), none of them a reading, whose neighbouring markers the tidy moves: the close takes
+    // them as settled without a pass over them. A list that holds items takes them as AddItems does.
+    void AddInOrder(const std::vector<TSpirometryContainer *> &items);
     // Sorts, tidies the wake-up and go-to-bed markers with notifications held, then sorts again and
     // announces the change.
     void Changed(TListNotificationType type) override;

@@ -103,6 +103,33 @@ TEST(Interpreter, CalendarSplitAtMidnight)
     }
 }
 
+// The calendar days take the timeline's items in its order: while a bracket holds the timeline out of
+// order, each day sorts its own.
+TEST(Interpreter, CalendarDaysSortItemsOfATimelineOutOfOrder)
+{
+    TRecordBuilder record;
+    record.Settings.Editable()->setDay(false);
+    const TUpdateBracket updates(record.Timeline());
+    record.Event(oeGoToBed, At(0, 22)).Reading(At(0, 12), 400).Event(oeStartWork, At(0, 7));
+    record.Event(oeWakeUp, At(0, 7)).Reading(At(1, 8), 410).Event(oeWakeUp, At(1, 6));
+    const auto interpreter = Interpreted(record);
+    const TPseudoDayListReadOnly &days = *interpreter->PseudoDays();
+    std::vector<std::vector<std::pair<TelvoEventType, TDateTime>>> items(days.Count());
+    for (int d = 0; d < days.Count(); ++d)
+        for (int i = 0; i < days.getPseudoDayReadOnly(d)->Records()->Count(); ++i) {
+            const TSpirometryItemReadOnly *item =
+                days.getPseudoDayReadOnly(d)->Records()->getSpirometryReadOnly(i);
+            items[d].push_back({item->ItemType(), item->DateTime()});
+        }
+    const std::vector<std::vector<std::pair<TelvoEventType, TDateTime>>> expected = {
+        {{oeWakeUp, At(0, 7)},
+         {oeStartWork, At(0, 7)},
+         {oeInterpretedReading, At(0, 12)},
+         {oeGoToBed, At(0, 22)}},
+        {{oeWakeUp, At(1, 6)}, {oeInterpretedReading, At(1, 8)}}};
+    EXPECT_EQ(items, expected);
+}
+
 TEST(Interpreter, ExcludedReadingsAndLeftOutExposures)
 {
     for (bool excludeReadings : {false, true}) {

@@ -1127,3 +1127,54 @@ TEST_F(Timeline, ClosesThatSkipThePassLeaveTheTimelineAsAFullCheckWould)
     const int wakeUp = Locked().NextEventAfterDT(EventTypes({oeWakeUp}), -1, At(1, 0, 0));
     EXPECT_EQ(Locked().getSpirometryReadOnly(wakeUp)->DateTime(), At(1, 7, 9));
 }
+
+// Items a caller has in order go in without a pass of their own: the list stands as adding them with
+// the check leaves it, announces one batch and later additions still sort it. A list that holds items
+// takes them as AddItems does.
+TEST_F(Timeline, ItemsAddedInOrderStandAsCheckedItemsDo)
+{
+    std::vector<std::unique_ptr<TSpirometryContainer>> owned;
+    const auto item = [&](TelvoEventType type, TDateTime dt) {
+        owned.push_back(TSpirometryContainer::FactoryCreate(type));
+        owned.back()->setDateTime(dt);
+        return owned.back().get();
+    };
+    // At 07:00 a wake-up, a start of work and a reading tie on time and stand by their kinds.
+    const std::vector<TSpirometryContainer *> inOrder = {item(oeWakeUp, At(0, 7)),
+                                                         item(oeStartWork, At(0, 7)),
+                                                         item(oeInterpretedReading, At(0, 7)),
+                                                         item(oeMedication, At(0, 9)),
+                                                         item(oeInterpretedReading, At(0, 12)),
+                                                         item(oeEndWork, At(0, 17)),
+                                                         item(oeGoToBed, At(0, 22)),
+                                                         item(oeCustom, At(0, 22))};
+    const auto itemsOf = [](const TSpirometryListReadOnly &list) {
+        std::vector<const TSpirometryItemReadOnly *> items;
+        for (int i = 0; i < list.Count(); ++i)
+            items.push_back(list.getSpirometryReadOnly(i));
+        return items;
+    };
+    // Handed in reverse, the checked add sorts them into the same order.
+    TSpirometryListContainer checked;
+    checked.Editable()->setFreeObjects(false);
+    checked.Editable()->AddItems(std::vector<TJarnContainerListObject *>(inOrder.rbegin(), inOrder.rend()));
+
+    List().setFreeObjects(false);
+    Listen();
+    List().AddInOrder(inOrder);
+    EXPECT_EQ(itemsOf(Locked()), itemsOf(*checked.Locked()));
+    EXPECT_EQ(FNotifications, std::vector<TListNotificationType>{lntBatch});
+    EXPECT_TRUE(List().Settled());
+    EXPECT_TRUE(Locked().ValidEventOrder());
+
+    List().AddItem(item(oeInterpretedReading, At(0, 6)));
+    EXPECT_EQ(Locked().getSpirometryReadOnly(0)->DateTime(), At(0, 6));
+    List().AddInOrder({item(oeInterpretedReading, At(0, 23)), item(oeInterpretedReading, At(0, 8))});
+    std::vector<TDateTime> times;
+    for (const TSpirometryItemReadOnly *added : itemsOf(Locked()))
+        times.push_back(added->DateTime());
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(times.size(), inOrder.size() + 3);
+    // The items go before the list that refers to them.
+    List().Clear();
+}
