@@ -121,6 +121,8 @@ public:
     virtual void HideControls() {}
     // Discards the graphs and the drawer, keeps the current document as the last one and starts a new one.
     virtual void FreeReport();
+    // Discards the last document, which a click on one of its buttons may need only while it is handled.
+    void FreeLastDocument() { FLastDocument.reset(); }
 
     TJarnReportDocument &Document() const { return *FDocument; }
     TJarnReportStyle &Style() const { return *FStyle; }

@@ -424,23 +424,21 @@ void TMaxMinMeanGraph::RefreshStatistics()
     MoveMemoToStart(*mData);
 }
 
-const QString &TStatisticsRows::Row(size_t index, std::initializer_list<long double> figures,
-                                    const std::function<QString()> &make)
+TStatisticsRows::TRow &TStatisticsRows::RowAt(size_t index)
 {
     if (index >= FRows.size())
         FRows.resize(index + 1);
-    TRow &row = FRows[index];
+    return FRows[index];
+}
+
+bool TStatisticsRows::MadeOf(const TRow &row, std::initializer_list<long double> figures)
+{
     // Zero and minus zero are equal but may not format alike; NaN equals nothing and is formatted anew.
     const auto same = [](long double a, long double b) {
         return a == b && std::signbit(a) == std::signbit(b);
     };
-    if (!row.Made ||
-        !std::equal(figures.begin(), figures.end(), row.Figures.begin(), row.Figures.end(), same)) {
-        row.Figures.assign(figures.begin(), figures.end());
-        row.Text = make();
-        row.Made = true;
-    }
-    return row.Text;
+    return row.Made &&
+           std::equal(figures.begin(), figures.end(), row.Figures.begin(), row.Figures.end(), same);
 }
 
 QStringList TMaxMinMeanGraph::StatisticsLines(const TCalculateTelvo2bScore &score, int n) const

@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -40,9 +39,19 @@ class TPrintTarget;
 class TStatisticsRows
 {
 public:
-    // The text of the row at the index, made by `make` unless the figures are those it was made of.
-    const QString &Row(size_t index, std::initializer_list<long double> figures,
-                       const std::function<QString()> &make);
+    // The text of the row at the index, made by `make` unless the figures are those it was made of. A maker
+    // of its own type per call site: thousands of rows at each change then cost no allocation each.
+    template <typename TMake>
+    const QString &Row(size_t index, std::initializer_list<long double> figures, const TMake &make)
+    {
+        TRow &row = RowAt(index);
+        if (!MadeOf(row, figures)) {
+            row.Figures.assign(figures.begin(), figures.end());
+            row.Text = make();
+            row.Made = true;
+        }
+        return row.Text;
+    }
     void Clear() { FRows.clear(); }
 
 private:
@@ -52,6 +61,9 @@ private:
         QString Text;
         bool Made = false;
     };
+    TRow &RowAt(size_t index);
+    static bool MadeOf(const TRow &row, std::initializer_list<long double> figures);
+
     std::vector<TRow> FRows;
 };
 

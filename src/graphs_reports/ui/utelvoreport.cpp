@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -250,6 +251,11 @@ void TfTelvoReport::showEvent(QShowEvent *event)
 
 void TfTelvoReport::RecordChangedRecheck()
 {
+    // The document before the one shown goes while the new figures are being made, rather than in the
+    // rebuild they wait for, and in a turn of its own after those the change queues (the data sheet's
+    // check among them), which would otherwise hold the next keystroke that much longer.
+    QTimer::singleShot(0, this,
+                       [this] { QTimer::singleShot(0, this, [this] { screenReport->FreeLastDocument(); }); });
     try {
         TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck();
     } catch (const std::exception &e) {
