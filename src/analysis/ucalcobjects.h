@@ -210,8 +210,9 @@ private:
             f(static_cast<int32_t>(k - first), FWalkItems[k]);
     }
     void FeedRecordLine();
-    void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift, T3S working,
-                  const TWalkItem &item);
+    // Inline: the walk's one call per item.
+    [[gnu::always_inline]] inline void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
+                                                T3S working, const TWalkItem &item);
     void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
     void EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift, int32_t shiftRun);
     void Finalise();

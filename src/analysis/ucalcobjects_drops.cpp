@@ -46,15 +46,17 @@ long double LeastSignificantDifference(long double t, int32_t workDays, int32_t 
 
 int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
 {
-    // Day indices lie within the record's days: each is marked once rather than all sorted.
+    // Day indices lie within the record's days: each is marked once rather than all sorted. Each list
+    // is in ascending order, so its ends bound it.
     int32_t lowest = 0, highest = -1;
-    for (const QList<int32_t> *list : dayLists)
-        for (int32_t day : *list) {
-            if (highest < lowest)
-                lowest = highest = day;
-            lowest = std::min(lowest, day);
-            highest = std::max(highest, day);
-        }
+    for (const QList<int32_t> *list : dayLists) {
+        if (list->isEmpty())
+            continue;
+        if (highest < lowest)
+            lowest = highest = list->constFirst();
+        lowest = std::min(lowest, list->constFirst());
+        highest = std::max(highest, list->constLast());
+    }
     if (highest < lowest)
         return 0;
     const auto slot = [lowest](int32_t day) {
@@ -64,11 +66,14 @@ int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists)
     std::vector<unsigned char> seen(slot(highest) + 1);
     int32_t count = 0;
     for (const QList<int32_t> *list : dayLists)
-        for (int32_t day : *list)
-            if (!seen[slot(day)]) {
-                seen[slot(day)] = 1;
+        for (int32_t day : *list) {
+            // Checked: a list out of order would fall outside the bounds.
+            unsigned char &mark = seen.at(slot(day));
+            if (!mark) {
+                mark = 1;
                 ++count;
             }
+        }
     return count;
 }
 

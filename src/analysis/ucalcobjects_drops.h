@@ -17,7 +17,7 @@ long double CriticalT(long double confidence, int32_t degreesOfFreedom);
 // rounding counts as 0.
 long double LeastSignificantDifference(long double t, int32_t workDays, int32_t restDays,
                                        long double withinMeanSquare);
-// The number of distinct days over several day lists.
+// The number of distinct days over several day lists, each in ascending order.
 int32_t DistinctDays(const QList<const QList<int32_t> *> &dayLists);
 // The timepoint result: positive with a drop that counts, negative with comparisons but no such
 // drop, unsure without comparisons.

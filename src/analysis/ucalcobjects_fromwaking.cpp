@@ -128,10 +128,8 @@ void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime 
         FBase->FLastWakeUp = time;
         return;
     case oeStartWork:
-        FBase->FModeStartTimes.Editable()->Update(HoursFromWaking(FBase->FLastWakeUp, time));
-        return;
     case oeEndWork:
-        FBase->FModeEndTimes.Editable()->Update(HoursFromWaking(FBase->FLastWakeUp, time));
+        UpdateWorkHours(type, HoursFromWaking(FBase->FLastWakeUp, time));
         return;
     case oeInterpretedReading:
     case oeCustom:
@@ -140,6 +138,11 @@ void TAveragePefByHourFromWakingReadOnly::Update(TelvoEventType type, TDateTime 
     default:
         return;
     }
+}
+
+void TAveragePefByHourFromWakingReadOnly::UpdateWorkHours(TelvoEventType type, int32_t hours)
+{
+    (type == oeStartWork ? FBase->FModeStartTimes : FBase->FModeEndTimes).Editable()->Update(hours);
 }
 
 int32_t TAveragePefByHourFromWakingReadOnly::BinOf(TelvoEventType type, TDateTime time, float value) const

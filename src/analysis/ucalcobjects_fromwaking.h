@@ -97,6 +97,8 @@ protected:
     // of 0 was not measured and is left out.
     void Update(TelvoEventType type, TDateTime time, float value, int32_t customIndex, int32_t dayIndex,
                 int32_t numberOfCustoms);
+    // Feeds the hours from waking of a start or an end of work to its mode table.
+    void UpdateWorkHours(TelvoEventType type, int32_t hours);
     // The last waking fed, 0 after going to bed.
     TDateTime LastWakeUp() const { return FBase->FLastWakeUp; }
     // A reading's or custom value's bin from the last waking; -1 when it takes no part (no waking

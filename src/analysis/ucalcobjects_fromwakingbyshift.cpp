@@ -70,10 +70,12 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
     switch (type) {
     case oeWakeUp:
     case oeGoToBed: {
+        // What Update does with a waking or a going to bed, without asking each curve.
+        const TDateTime lastWakeUp = type == oeWakeUp ? time : 0;
         const std::array<TAveragePefByHourFromWakingReadOnly *, 5> all{Rest(), Work(), Day(), Afternoon(),
                                                                        Night()};
         for (TAveragePefByHourFromWakingReadOnly *curve : all)
-            curve->Update(type, time, value, customIndex, dayIndex, numberOfCustoms);
+            curve->FBase->FLastWakeUp = lastWakeUp;
         return;
     }
     case oeStartWork:
@@ -99,8 +101,13 @@ void TAveragePefByHourFromWakingByShift::Update(TelvoShiftType shift, T3S workin
     else if (shift == osNight)
         curves[n++] = Night();
     if (type == oeStartWork || type == oeEndWork) {
-        for (size_t i = 0; i < n; ++i)
-            curves[i]->Update(type, time, value, customIndex, dayIndex, numberOfCustoms);
+        // The hours from waking are worked out once for curves that woke alike.
+        int32_t hours = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i == 0 || curves[i]->LastWakeUp() != curves[i - 1]->LastWakeUp())
+                hours = HoursFromWaking(curves[i]->LastWakeUp(), time);
+            curves[i]->UpdateWorkHours(type, hours);
+        }
         return;
     }
     // Every curve is fed the same wakings, so a value's bin is worked out once for the curves it goes

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t cHourMs = 3600000;
-constexpr int32_t cBinOffsetMs = cHourMs / 2;
-constexpr int32_t cBinWidthMs = 2 * cHourMs;
-
 [[noreturn]] void RaiseHourBinOutOfRange(int32_t bin)
 {
     throw ERangeError(QStringLiteral("Hour bin %1 is out of range").arg(bin));
@@ -40,13 +36,6 @@ void AdequateSpan(const TAveragePefByHourReadOnly &curve, int32_t firstPosition,
 int32_t HourIndex(TDateTime time)
 {
     return HourIndexOfMs(MillisecondOfDay(time));
-}
-
-int32_t HourIndexOfMs(int32_t ms)
-{
-    if (ms <= cBinOffsetMs || ms > cBinOffsetMs + 11 * cBinWidthMs)
-        return 11;
-    return (ms - cBinOffsetMs - 1) / cBinWidthMs;
 }
 
 double HourBinStartHours(int32_t bin)

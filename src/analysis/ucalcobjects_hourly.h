@@ -25,8 +25,15 @@ constexpr int32_t HourBinCount = 12;
 // The bin of a time of day, decided on whole milliseconds so that a reading at exactly hh:30 stays
 // in the bin it closes.
 int32_t HourIndex(TDateTime time);
-// The same for a time of day already decoded to milliseconds.
-int32_t HourIndexOfMs(int32_t msOfDay);
+// The same for a time of day already decoded to milliseconds. Inline: every reading is binned.
+inline int32_t HourIndexOfMs(int32_t msOfDay)
+{
+    constexpr int32_t binOffsetMs = 1800000;
+    constexpr int32_t binWidthMs = 7200000;
+    if (msOfDay <= binOffsetMs || msOfDay > binOffsetMs + 11 * binWidthMs)
+        return 11;
+    return (msOfDay - binOffsetMs - 1) / binWidthMs;
+}
 // The start of bin i in hours: 2i + 0.5.
 double HourBinStartHours(int32_t bin);
 

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -22,9 +23,13 @@ public:
     void Add(int32_t day)
     {
         const bool repeat =
-            FAdded.empty() ? !FDays.isEmpty() && FDays.constLast() == day : FAdded.back() == day;
-        if (!repeat)
-            FAdded.push_back(day);
+            FWaiting == 0 ? !FDays.isEmpty() && FDays.constLast() == day : FAdded[FWaiting - 1] == day;
+        if (repeat)
+            return;
+        // Room is made apart, so that the day's own path stays short.
+        if (FWaiting == FAdded.size()) [[unlikely]]
+            MakeRoom();
+        FAdded[FWaiting++] = day;
     }
     const QList<int32_t> &Days() const
     {
@@ -39,15 +44,20 @@ public:
     // Joins the waiting days to the list: a finished calculation is then read without being changed.
     void Settle() const
     {
-        if (FAdded.empty())
+        if (FWaiting == 0)
             return;
-        FDays.append(QList<int32_t>(FAdded.begin(), FAdded.end()));
-        FAdded.clear();
+        const auto first = FAdded.begin();
+        FDays.append(QList<int32_t>(first, first + static_cast<std::ptrdiff_t>(FWaiting)));
+        FWaiting = 0;
     }
 
 private:
+    [[gnu::noinline]] void MakeRoom() { FAdded.resize(std::max<size_t>(16, 2 * FAdded.size())); }
+
     mutable QList<int32_t> FDays;
+    // The first FWaiting entries wait; the rest is room.
     mutable std::vector<int32_t> FAdded;
+    mutable size_t FWaiting = 0;
 };
 
 class TAveragePefCurveReadOnly

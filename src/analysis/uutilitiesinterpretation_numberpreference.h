@@ -25,7 +25,8 @@ private:
     friend class TNumberFrequencies;
     // The whole part of the reading's size, raising as the updates say.
     static int32_t Whole(float x);
-    void CountDigit(int32_t digit);
+    // Inline: every reading counts two digits.
+    [[gnu::always_inline]] inline void CountDigit(int32_t digit);
 
     std::array<float, 11> FFrequencies{};
     int32_t FCount = 0;

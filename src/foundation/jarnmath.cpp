@@ -286,7 +286,12 @@ void TIntegerMaxMinModeTotal::Update(int32_t Value)
     if (record)
         record->count = recordCount;
     else
-        table.Add(std::make_unique<TIntegerModeRec>(Value, 1));
+        AddFirstOf(Value);
+}
+
+void TIntegerMaxMinModeTotal::AddFirstOf(int32_t value)
+{
+    FBase->fModeData->Add(std::make_unique<TIntegerModeRec>(value, 1));
 }
 
 void TIntegerMaxMinModeTotal::Finalise()

@@ -373,6 +373,10 @@ public:
     void Finalise();
     // The copy gets its own table with the same values and counts in the same order.
     void Copy(const TIntegerMaxMinModeTotalReadOnly &source);
+
+private:
+    // A value not fed before, apart from Update: most values are repeats.
+    [[gnu::noinline]] void AddFirstOf(int32_t value);
 };
 
 // Held like the accumulators' containers.

@@ -6,13 +6,27 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Apart from the callers, so that their own paths stay short.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseIntOverflow()
+{
+    throw EIntOverflow(QStringLiteral("Integer overflow"));
+}
+
+} // namespace
+
 int64_t Round(long double value)
 {
     // rint rounds as nearbyint does, in the same mode, but the compiler makes it one instruction
     // where nearbyint is a library call that saves and restores the floating-point state.
     const long double rounded = std::rint(value);
+    // A whole number already: below 2^53 a double holds it exactly, and converting that takes no switch of
+    // the rounding mode to truncate.
+    if (std::fabs(rounded) < 9007199254740992.0L)
+        return static_cast<int64_t>(static_cast<double>(rounded));
     if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
+        RaiseIntOverflow();
     return static_cast<int64_t>(rounded);
 }
 
@@ -25,7 +39,7 @@ int64_t Trunc(long double value)
 {
     const long double cut = std::trunc(value);
     if (!(cut >= -9223372036854775808.0L && cut < 9223372036854775808.0L))
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
+        RaiseIntOverflow();
     return static_cast<int64_t>(cut);
 }
 
@@ -37,7 +51,7 @@ long double Frac(long double value)
 int32_t CheckedInt32(int64_t value)
 {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
+        RaiseIntOverflow();
     return static_cast<int32_t>(value);
 }
 

@@ -17,6 +17,17 @@ TEST(SysUtilsRound, HalvesGoToEven)
                           {-1.5L, -2}, {2.4999L, 2}, {-2.6L, -3}};
     for (const Case &c : cases)
         EXPECT_EQ(Round(c.value), c.expected) << static_cast<double>(c.value);
+    // Beyond 2^53 a double no longer holds every whole number: rounding stays exact there too.
+    const int64_t twoTo53 = int64_t{1} << 53;
+    const Case large[] = {{static_cast<long double>(twoTo53) - 1.5L, twoTo53 - 2},
+                          {static_cast<long double>(twoTo53) - 0.5L, twoTo53},
+                          {static_cast<long double>(twoTo53) + 1, twoTo53 + 1},
+                          {-static_cast<long double>(twoTo53) - 3, -twoTo53 - 3},
+                          {-9223372036854775808.0L, std::numeric_limits<int64_t>::min()}};
+    for (const Case &c : large)
+        EXPECT_EQ(Round(c.value), c.expected) << static_cast<double>(c.value);
+    EXPECT_THROW(Round(9223372036854775808.0L), EIntOverflow);
+    EXPECT_THROW(Round(std::numeric_limits<long double>::quiet_NaN()), EIntOverflow);
     EXPECT_EQ(Trunc(-2.9L), -2);
     EXPECT_EQ(Trunc(2.9L), 2);
     EXPECT_THROW(RoundInt(3e9L), EIntOverflow);
