@@ -7,6 +7,14 @@
 
 #include <cmath>
 
+namespace {
+
+// A date-time this far from the first day or farther has its time of day decoded with a check that may
+// raise (SplitDateTime).
+constexpr double MaxDecodedDateTime = 9e15;
+
+} // namespace
+
 TCalculateTelvo2bScore::TCalculateTelvo2bScore()
     : FInterpreter(std::make_unique<TInterpreter>()), FQuality(std::make_unique<TTelvoQuality>()),
       FSuspectPatterns(std::make_unique<TTelvoSuspectPatternAnalysis>()),
@@ -103,9 +111,10 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
     attempt([&] {
         // Once, here, for the walk and for every reader of the days after it (the data sheet).
         PseudoDays()->SyncLinearList();
-        outliersOnly = FExtent == TCalculationExtent::ItemsAndOutliers && OutliersWalkSuffices();
+        TLineReadings line;
+        outliersOnly = FExtent == TCalculationExtent::ItemsAndOutliers && GatherLineReadings(line);
         if (outliersOnly) {
-            WalkOutliers();
+            WalkOutliers(line);
         } else {
             Reset();
             Walk();
@@ -157,18 +166,32 @@ void TCalculateTelvo2bScore::Reset()
     FAverageHourFromWake.Editable()->Initialise();
 }
 
-bool TCalculateTelvo2bScore::OutliersWalkSuffices() const
+bool TCalculateTelvo2bScore::GatherLineReadings(TLineReadings &line) const
 {
     const TPseudoDayListReadOnly &days = *PseudoDays();
     const auto type = static_cast<int>(days.ReadingType());
     if (type < 0 || type >= ReadingTypeCount)
         return false;
-    for (const TSpirometryItemReadOnly *item : days.Linearlist()) {
+    const TSpirometryItemReferences &items = days.Linearlist();
+    line.Points.reserve(items.size());
+    line.Readings.reserve(items.size());
+    for (const TSpirometryItemReadOnly *item : items) {
+        const TDateTime time = item->DateTime();
+        // The whole walk decodes every item's time of day, which raises beyond any real date.
+        if (!(std::fabs(time) < MaxDecodedDateTime))
+            return false;
         switch (item->ItemType()) {
-        case oeInterpretedReading:
-            if (!std::isfinite(item->AsInterpretedReading()->Reading()))
+        case oeInterpretedReading: {
+            const TSpirometryInterpretedReadingReadOnly *reading = item->AsInterpretedReading();
+            const float value = reading->Reading();
+            if (!std::isfinite(value))
                 return false;
+            if (value != 0) {
+                line.Points.push_back({time, value});
+                line.Readings.push_back(reading);
+            }
             break;
+        }
         case oeCustom: {
             const auto *custom = dynamic_cast<const TSpirometryCustomReadOnly *>(item);
             if (!custom || custom->CustomIndex() < 0 || custom->CustomIndex() >= FNumberOfCustoms ||
@@ -183,7 +206,7 @@ bool TCalculateTelvo2bScore::OutliersWalkSuffices() const
     return true;
 }
 
-void TCalculateTelvo2bScore::WalkOutliers()
+void TCalculateTelvo2bScore::WalkOutliers(const TLineReadings &line)
 {
     // As Reset leaves them, for a record without pseudo-days.
     FXYAnalysis.Editable()->Initialise();
@@ -191,12 +214,10 @@ void TCalculateTelvo2bScore::WalkOutliers()
     FExtremeValues->Clear();
     if (PseudoDays()->Count() == 0)
         return;
-    GatherWalkItems();
-    FeedRecordLine();
-    // In the walk's order, as FeedReading checks them.
-    for (const TWalkItem &item : FWalkItems)
-        if (item.Type == oeInterpretedReading && item.Value != 0)
-            FExtremeValues->CheckReading(item.Value, *item.Reading);
+    FitRecordLine(line.Points);
+    // In the walk's order, as FeedReading checks them; a float's value comes back whole from its double.
+    for (size_t i = 0; i < line.Readings.size(); ++i)
+        FExtremeValues->CheckReading(static_cast<float>(line.Points[i].Y), *line.Readings[i]);
 }
 
 void TCalculateTelvo2bScore::GatherWalkItems()
@@ -298,14 +319,19 @@ void TCalculateTelvo2bScore::Walk()
 // by hand, else the 95% band of the readings.
 void TCalculateTelvo2bScore::FeedRecordLine()
 {
-    const TPseudoDayListReadOnly &days = *PseudoDays();
-    TXYAnalysis &line = *FXYAnalysis.Editable();
-    line.Initialise();
     std::vector<TXYPoint> points;
     points.reserve(FWalkItems.size());
     for (const TWalkItem &item : FWalkItems)
         if (item.Type == oeInterpretedReading && item.Value != 0)
             points.push_back({item.Time, item.Value});
+    FitRecordLine(points);
+}
+
+void TCalculateTelvo2bScore::FitRecordLine(std::span<const TXYPoint> points)
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
+    TXYAnalysis &line = *FXYAnalysis.Editable();
+    line.Initialise();
     line.Update(points);
     line.Finalise();
     FExtremeValues->setLowerReadingLimit(days.LowerReadingLimit() != 0

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class IProcessUserMessage;
@@ -188,11 +189,18 @@ private:
     };
     void Reset();
     void Walk();
-    // Whether the walk can raise on nothing that the outliers' walk does not read too: then the
-    // outliers' walk fails exactly when the whole walk would.
-    bool OutliersWalkSuffices() const;
+    // The readings other than 0 in the walk's order, each with its time and value as the record's line
+    // takes them: all that the line and the outlying readings read.
+    struct TLineReadings
+    {
+        std::vector<TXYPoint> Points;
+        std::vector<const TSpirometryInterpretedReadingReadOnly *> Readings;
+    };
+    // Gathers the line's readings, unless the walk could raise on something they leave out (then false):
+    // the outliers' walk then fails exactly when the whole walk would.
+    bool GatherLineReadings(TLineReadings &line) const;
     // The record's line and the outlying readings alone, as the whole walk makes them.
-    void WalkOutliers();
+    void WalkOutliers(const TLineReadings &line);
     // Gathers the pseudo-days' items in order, as their linear list holds them, and where each day
     // starts: all of them or, should that raise, none.
     void GatherWalkItems();
@@ -210,6 +218,8 @@ private:
             f(static_cast<int32_t>(k - first), FWalkItems[k]);
     }
     void FeedRecordLine();
+    // The line through the points and the outlying-reading limits it gives.
+    void FitRecordLine(std::span<const TXYPoint> points);
     // Inline: the walk's one call per item.
     [[gnu::always_inline]] inline void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
                                                 T3S working, const TWalkItem &item);

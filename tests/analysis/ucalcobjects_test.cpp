@@ -311,6 +311,7 @@ TEST(CalculateTelvo2bScore, ItemsAndOutliersAloneAreThoseOfTheWholeCalculation)
     TRecordBuilder record;
     ShiftWeeks(record, 80);
     record.Reading(At(9, 13, 30), 950);
+    record.Reading(At(11, 13, 30), 0);
     TRecordingSink sink;
     const auto whole = CalculateRecord(record.View(), *record.Settings.Locked(), sink);
     const auto part =
@@ -320,7 +321,17 @@ TEST(CalculateTelvo2bScore, ItemsAndOutliersAloneAreThoseOfTheWholeCalculation)
     EXPECT_EQ(part->Extent(), TCalculationExtent::ItemsAndOutliers);
     EXPECT_EQ(Shifts(*part->PseudoDays()), Shifts(*whole->PseudoDays()));
     EXPECT_EQ(part->PseudoDays()->Linearlist().size(), whole->PseudoDays()->Linearlist().size());
-    EXPECT_EQ(part->XYAnalysis()->MeanY(), whole->XYAnalysis()->MeanY());
+    // The same line to the last bit, through the same readings: the reading of 0 is in none.
+    const TXYAnalysisReadOnly &wholeLine = *whole->XYAnalysis();
+    const TXYAnalysisReadOnly &partLine = *part->XYAnalysis();
+    EXPECT_EQ(partLine.Count(), wholeLine.Count());
+    for (const auto figure :
+         {&TXYAnalysisReadOnly::MinX, &TXYAnalysisReadOnly::MaxX, &TXYAnalysisReadOnly::MinY,
+          &TXYAnalysisReadOnly::MaxY, &TXYAnalysisReadOnly::SumXY, &TXYAnalysisReadOnly::SDX,
+          &TXYAnalysisReadOnly::SDY, &TXYAnalysisReadOnly::MeanY})
+        EXPECT_EQ((partLine.*figure)(), (wholeLine.*figure)());
+    EXPECT_EQ(part->ExtremeValues()->LowerReadingLimit(), whole->ExtremeValues()->LowerReadingLimit());
+    EXPECT_EQ(part->ExtremeValues()->UpperReadingLimit(), whole->ExtremeValues()->UpperReadingLimit());
     ASSERT_GT(whole->ExtremeValues()->Count(), 0);
     ASSERT_EQ(part->ExtremeValues()->Count(), whole->ExtremeValues()->Count());
     for (int i = 0; i < whole->ExtremeValues()->Count(); ++i)
