@@ -513,6 +513,13 @@ bool TSpirometryListReadOnly::ValidEventOrder() const
     });
 }
 
+void TSpirometryListReadOnly::TakeEventOrderOf(const TSpirometryListReadOnly &source) const
+{
+    // Also within a bracket: a record's copy holds one.
+    if (source.KnowsEventOrder() && FEditNotifiers[0] && FreeObjects())
+        FKnownOrder.store(source.FKnownOrder.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 bool TSpirometryListReadOnly::InOrderAndTidied() const
 {
     // Neither editable view holds a bracket open.
@@ -738,14 +745,19 @@ void TSpirometryListElectronicMeter::AddInOrder(const std::vector<TSpirometryCon
 
 void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
 {
-    // Every change ends here, or in a bracket that ends here, before anyone is told of it.
-    Queries().ForgetEventOrder();
     // While its announcements are held and no owner hears of its edits (a read, any bracketed edit),
     // nothing but this call changes the list: a list already in order is then checked once. Sorting
     // leaves it as it is, so does a tidy that moves nothing, and the base's sort would only check it
     // again and announce nothing.
     const bool held = FNotifier.UpdateCount() > 0 && !FParentAccessListObject;
     const bool settled = StillSettled();
+    // Every change ends here, or in a bracket that ends here, before anyone is told of it. Edits that
+    // moved no item since the last close (a reading's values) leave the markers in their order: the
+    // event order holds as it was, and the check need not walk tens of thousands of items again.
+    if (held && settled)
+        Queries().ForgetReadingsNotOK();
+    else
+        Queries().ForgetEventOrder();
     // Known again only once this call ends well.
     FSettled.Known = false;
     // The pass that checks the order also finds the tidy's pairs: each item is reached once, where
@@ -758,7 +770,7 @@ void TSpirometryListElectronicMeter::Changed(TListNotificationType type)
         pairs = std::move(read->Seen.Pairs());
     } else if (held && settled) {
         // In order and tidied, as the last close left it: the pass would find pairs that move nothing.
-        Settle();
+        StaySettled();
         FNotifier.NotifyClients(type);
         return;
     } else {
@@ -843,6 +855,12 @@ bool TSpirometryListElectronicMeter::StillSettled() const
 
 void TSpirometryListElectronicMeter::Settle()
 {
+    Queries().ForgetEventOrder();
+    StaySettled();
+}
+
+void TSpirometryListElectronicMeter::StaySettled()
+{
     FSettled = TSettledOrder{};
     FSettled.Known = true;
     FSettled.Changes = ChangeCount();
@@ -860,7 +878,8 @@ void TSpirometryListElectronicMeter::Delete(int index)
 
 void TSpirometryListElectronicMeter::BeginUpdates()
 {
-    Queries().ForgetEventOrder();
+    // Nothing is remembered while the bracket is open, and its close decides what still holds.
+    Queries().ForgetReadingsNotOK();
     TJarnList::BeginUpdates();
     if (TNotifier *partner = PartnerNotifier())
         partner->FreezeUpdates();
@@ -908,10 +927,15 @@ void TSpirometryList::Copy(const TJarnListReadOnly &other)
     // tidied: the close of this list's bracket then needs no pass over them.
     const auto *timeline = dynamic_cast<const TSpirometryListReadOnly *>(&other);
     const bool settled = timeline && timeline->InOrderAndTidied();
-    const TUpdateBracket updates(*this);
-    CopyFrom(other);
+    {
+        const TUpdateBracket updates(*this);
+        CopyFrom(other);
+        if (settled && Count() == other.Count())
+            Settle();
+    }
+    // The close left the copies in the timeline's order.
     if (settled && Count() == other.Count())
-        Settle();
+        Queries().TakeEventOrderOf(*timeline);
 }
 
 void TSpirometryList::CopyItemsOf(const TJarnListReadOnly &source,

@@ -136,8 +136,20 @@ public:
     void ForgetEventOrder() const
     {
         FKnownOrder.store(koUnknown, std::memory_order_relaxed);
-        FKnownNotOK.store(koUnknown, std::memory_order_relaxed);
+        ForgetReadingsNotOK();
     }
+    // An edit that moves no item leaves the order of the markers as it was, but may change a reading's
+    // status.
+    void ForgetReadingsNotOK() const { FKnownNotOK.store(koUnknown, std::memory_order_relaxed); }
+    // Whether ValidEventOrder would answer without a walk over the items.
+    bool KnowsEventOrder() const
+    {
+        return MayRememberEventOrder() && FKnownOrder.load(std::memory_order_relaxed) != koUnknown;
+    }
+    // A copy of a timeline whose items it holds in the same order: it knows what the timeline knows
+    // of its event order, so that the calculations on the copy need not walk it again. Taken also within
+    // a bracket, whose close keeps it only while the copies stand as they were taken.
+    void TakeEventOrderOf(const TSpirometryListReadOnly &source) const;
     // Whether some reading is marked not OK (what excluding readings leaves out); remembered as the
     // event order is, so that the windows of one change, each asking, walk the timeline once.
     bool AnyReadingNotOK() const;
@@ -243,7 +255,8 @@ protected:
     {
         return *static_cast<TSpirometryListReadOnly *>(FReadOnlyList);
     }
-    // Takes the items as they stand for in order and tidied, as a close of a bracket leaves them.
+    // Takes the items as they stand for in order and tidied, as a close of a bracket leaves them; what
+    // was known of their event order is forgotten.
     void Settle();
 
 private:
@@ -297,6 +310,8 @@ private:
     void NoteEditStarting(const TJarnAccessListObject &item, int depth);
     void NoteEditEnded(const TJarnAccessListObject &item);
     bool StillSettled() const;
+    // The edits since the last close moved no item: the items stand as it left them.
+    void StaySettled();
 
     TSpirometryListElectronicMeter *FPartner = nullptr;
     TReadOrderPtr FReadOrder;

@@ -48,6 +48,17 @@ protected:
             Add(item);
         List().EndUpdates();
     }
+    // A day at work with one reading, then a day off: a valid event order.
+    void BuildTwoValidDays()
+    {
+        Build({{oeWakeUp, At(0, 7, 0)},
+               {oeReading, At(0, 8, 0)},
+               {oeStartWork, At(0, 9, 0)},
+               {oeEndWork, At(0, 17, 0)},
+               {oeGoToBed, At(0, 22, 0)},
+               {oeWakeUp, At(1, 7, 0)},
+               {oeGoToBed, At(1, 22, 0)}});
+    }
     void Add(const TItem &item)
     {
         if (item.type == oeReading)
@@ -204,13 +215,7 @@ TEST_F(Timeline, EveryChangeOfTheTimelineRenewsItsEventOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
         List().Clear();
-        Build({{oeWakeUp, At(0, 7, 0)},
-               {oeReading, At(0, 8, 0)},
-               {oeStartWork, At(0, 9, 0)},
-               {oeEndWork, At(0, 17, 0)},
-               {oeGoToBed, At(0, 22, 0)},
-               {oeWakeUp, At(1, 7, 0)},
-               {oeGoToBed, At(1, 22, 0)}});
+        BuildTwoValidDays();
         ASSERT_TRUE(Locked().ValidEventOrder());
         ASSERT_TRUE(Locked().ValidEventOrder());
         c.apply();
@@ -233,6 +238,137 @@ TEST_F(Timeline, EveryChangeOfTheTimelineRenewsItsEventOrder)
     // A remembered invalid order is forgotten too.
     List().AddEvent(oeGoToBed, At(1, 22, 0));
     EXPECT_TRUE(Locked().ValidEventOrder());
+}
+
+// The event order is kept across the edits that move no item (a reading's values), and answered afresh
+// after anything that moves, adds or removes an item; either way the answer is that of a fresh check.
+TEST_F(Timeline, TheEventOrderIsKeptOnlyWhileNoItemMoves)
+{
+    const auto indexOf = [this](TelvoEventType type) { return Locked().NextEvent(EventTypes({type}), -1); };
+    const auto reading = [&] { return List().getReading(indexOf(oeReading)); };
+    const auto marker = [&](TelvoEventType type) { return List().getSpirometry(indexOf(type)); };
+    struct Case
+    {
+        const char *change; // each made within one bracket, as the windows make theirs
+        std::function<void()> apply;
+        bool kept;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a reading's value", [&] { reading()->setValue(ortPEF, 410); }, true, true},
+        {"a reading's status", [&] { reading()->setStatus(rcsNotOK); }, true, true},
+        {"a reading's value twice",
+         [&] {
+             reading()->setValue(ortPEF, 410);
+             reading()->setValue(ortPEF, 420);
+         },
+         true, true},
+        {"an end of work moved before its start", [&] { marker(oeEndWork)->setDateTime(At(0, 8, 30)); },
+         false, false},
+        {"a start of work moved within its day", [&] { marker(oeStartWork)->setDateTime(At(0, 10, 0)); },
+         false, true},
+        {"a reading's value and an end of work moved",
+         [&] {
+             reading()->setValue(ortPEF, 410);
+             marker(oeEndWork)->setDateTime(At(0, 8, 30));
+         },
+         false, false},
+        {"start and end of work swapped",
+         [&] {
+             marker(oeStartWork)->setDateTime(At(0, 17, 0));
+             marker(oeEndWork)->setDateTime(At(0, 9, 0));
+         },
+         false, false},
+        {"a go-to-bed added", [&] { List().AddEvent(oeGoToBed, At(0, 12, 0)); }, false, false},
+        {"a reading added", [&] { List().AddReading(At(0, 12, 0), {400}, 0, {ortPEF}, {}); }, false, true},
+        {"a wake-up removed", [&] { List().Delete(indexOf(oeWakeUp)); }, false, false},
+        {"the last go-to-bed removed", [&] { List().Delete(Locked().Count() - 1); }, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        List().Clear();
+        BuildTwoValidDays();
+        ASSERT_TRUE(Locked().ValidEventOrder());
+        ASSERT_FALSE(Locked().AnyReadingNotOK());
+        ASSERT_TRUE(Locked().KnowsEventOrder());
+        {
+            const TUpdateBracket updates(List());
+            c.apply();
+        }
+        EXPECT_EQ(Locked().KnowsEventOrder(), c.kept);
+        bool fresh = false;
+        Locked().InValidEventDT(fresh, 0);
+        EXPECT_EQ(fresh, c.valid);
+        EXPECT_EQ(Locked().ValidEventOrder(), fresh);
+        EXPECT_EQ(Locked().ValidEventOrder(), Locked().EventOrderProblem().isEmpty());
+        // What a reading's status changes is never kept.
+        EXPECT_EQ(Locked().AnyReadingNotOK(),
+                  indexOf(oeReading) >= 0 &&
+                      Locked().getReadingReadOnly(indexOf(oeReading))->Status() == rcsNotOK);
+    }
+
+    // A remembered invalid order is kept as well.
+    List().Clear();
+    Build({{oeWakeUp, At(0, 7, 0)},
+           {oeReading, At(0, 8, 0)},
+           {oeWakeUp, At(1, 7, 0)},
+           {oeGoToBed, At(1, 22, 0)}});
+    ASSERT_FALSE(Locked().ValidEventOrder());
+    {
+        const TUpdateBracket updates(List());
+        reading()->setValue(ortPEF, 410);
+    }
+    EXPECT_TRUE(Locked().KnowsEventOrder());
+    EXPECT_FALSE(Locked().ValidEventOrder());
+}
+
+// A copy knows what the timeline it copies knows of its event order, and only that.
+TEST_F(Timeline, ACopyTakesOverTheEventOrderOfTheTimelineItCopies)
+{
+    TSpirometryListContainer copy;
+    for (const bool valid : {true, false}) {
+        SCOPED_TRACE(valid ? "valid" : "invalid");
+        List().Clear();
+        Build({{oeWakeUp, At(0, 7, 0)},
+               {oeReading, At(0, 8, 0)},
+               {oeGoToBed, At(0, 22, 0)},
+               {valid ? oeWakeUp : oeGoToBed, At(1, 7, 0)},
+               {oeGoToBed, At(1, 22, 0)}});
+        Locked().ValidEventOrder();
+        copy.Editable()->Copy(Locked());
+        EXPECT_TRUE(copy.Locked()->KnowsEventOrder());
+        bool fresh = !valid;
+        copy.Locked()->InValidEventDT(fresh, 0);
+        EXPECT_EQ(fresh, valid);
+        EXPECT_EQ(copy.Locked()->ValidEventOrder(), fresh);
+    }
+
+    // Copied within a bracket, as a record's copy is: kept while nothing else changes before the close.
+    for (const bool more : {false, true}) {
+        SCOPED_TRACE(more ? "an event added after the copy" : "the copy alone");
+        {
+            const TUpdateBracket updates(*copy.Editable());
+            copy.Editable()->Copy(Locked());
+            if (more)
+                copy.Editable()->AddEvent(oeWakeUp, At(2, 7, 0));
+        }
+        EXPECT_EQ(copy.Locked()->KnowsEventOrder(), !more);
+        bool fresh = true;
+        copy.Locked()->InValidEventDT(fresh, 0);
+        EXPECT_EQ(copy.Locked()->ValidEventOrder(), fresh);
+        EXPECT_FALSE(fresh);
+    }
+
+    // A copy of a timeline that does not know its order forgets what the copy knew of its former items.
+    copy.Editable()->Clear();
+    copy.Editable()->AddEvent(oeWakeUp, At(0, 7, 0));
+    copy.Editable()->AddEvent(oeGoToBed, At(0, 22, 0));
+    ASSERT_TRUE(copy.Locked()->ValidEventOrder());
+    List().Clear();
+    Build({{oeWakeUp, At(0, 7, 0)}, {oeWakeUp, At(1, 7, 0)}, {oeGoToBed, At(1, 22, 0)}});
+    copy.Editable()->Copy(Locked());
+    EXPECT_FALSE(copy.Locked()->KnowsEventOrder());
+    EXPECT_FALSE(copy.Locked()->ValidEventOrder());
 }
 
 TEST_F(Timeline, TheEventOrderProblemNamesTheEventsAndTheirDay)
