@@ -7,14 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-// A date-time this far from the first day or farther has its time of day decoded with a check that may
-// raise (SplitDateTime).
-constexpr double MaxDecodedDateTime = 9e15;
-
-} // namespace
-
 TCalculateTelvo2bScore::TCalculateTelvo2bScore()
     : FInterpreter(std::make_unique<TInterpreter>()), FQuality(std::make_unique<TTelvoQuality>()),
       FSuspectPatterns(std::make_unique<TTelvoSuspectPatternAnalysis>()),
@@ -178,7 +170,7 @@ bool TCalculateTelvo2bScore::GatherLineReadings(TLineReadings &line) const
     for (const TSpirometryItemReadOnly *item : items) {
         const TDateTime time = item->DateTime();
         // The whole walk decodes every item's time of day, which raises beyond any real date.
-        if (!(std::fabs(time) < MaxDecodedDateTime))
+        if (!(std::fabs(time) < DateTimeDecodedUncheckedBelow))
             return false;
         switch (item->ItemType()) {
         case oeInterpretedReading: {

@@ -59,9 +59,7 @@ public:
     }
     void Add(TSpirometryContainer *item)
     {
-        // Items at different instants, nearly all, are compared by their date-times alone.
-        if (!FItems.empty() && !(item->DateTime() > FItems.back()->DateTime()) &&
-            CompareTDFRecords(*item->Locked(), *FItems.back()->Locked()) < 0)
+        if (!FItems.empty() && CompareTimelineContainers(*item, *FItems.back()) < 0)
             FInOrder = false;
         FItems.push_back(item);
     }

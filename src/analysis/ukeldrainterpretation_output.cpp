@@ -24,13 +24,8 @@ TKeldraInterpretation::TSourceItems ItemContainers(const TPseudoDayListReadOnly 
 void AddInTimelineOrder(TSpirometryList &records, TKeldraInterpretation::TDayItems &readings,
                         TKeldraInterpretation::TDayItems &markers, TKeldraInterpretation::TDayItems &all)
 {
-    // Items at different instants, nearly all, are ordered by their date-times alone.
     const auto before = [](const TSpirometryContainer *a, const TSpirometryContainer *b) {
-        if (a->DateTime() < b->DateTime())
-            return true;
-        if (a->DateTime() > b->DateTime())
-            return false;
-        return CompareTDFRecords(*a->Locked(), *b->Locked()) < 0;
+        return CompareTimelineContainers(*a, *b) < 0;
     };
     for (TKeldraInterpretation::TDayItems *items : {&readings, &markers})
         if (!std::is_sorted(items->begin(), items->end(), before))

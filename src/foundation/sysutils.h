@@ -167,6 +167,9 @@ TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 // Milliseconds since midnight of the value's day, rounded; 0 to 86399999.
 int MillisecondOfDay(TDateTime value);
+// Date-times nearer day 0 than this, every real date among them, are decoded without a check; beyond it
+// the decoding may raise.
+constexpr double DateTimeDecodedUncheckedBelow = 9e15;
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime value);
 // The current local date-time.

@@ -46,7 +46,7 @@ void SplitDateTime(TDateTime value, int64_t &days, int64_t &msec)
     // days of a double below 2^53 are a double too), so it needs no extended precision; beyond, the
     // value has no fraction. The milliseconds are at most a day's, rounded half to even as Round rounds.
     double fraction = 0;
-    if (std::fabs(value) < 9e15) {
+    if (std::fabs(value) < DateTimeDecodedUncheckedBelow) {
         days = static_cast<int64_t>(value);
         fraction = value - static_cast<double>(days);
     } else {

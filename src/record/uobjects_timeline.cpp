@@ -70,18 +70,12 @@ int CompareItems(const TObject *a, const TObject *b)
     return CompareTDFRecords(StoredView<TSpirometryItemReadOnly>(a), StoredView<TSpirometryItemReadOnly>(b));
 }
 
-// A timeline stores its items' containers (every item is checked to be one as it enters): the
-// date-times are read from them, and the views only for items at one instant. The order is checked at
-// every change, over every item.
+// A timeline stores its items' containers (every item is checked to be one as it enters). The order is
+// checked at every change, over every item.
 int CompareContainers(const TObject *a, const TObject *b)
 {
-    const auto &itemA = *static_cast<const TSpirometryContainer *>(a);
-    const auto &itemB = *static_cast<const TSpirometryContainer *>(b);
-    if (itemA.DateTime() < itemB.DateTime())
-        return -1;
-    if (itemA.DateTime() > itemB.DateTime())
-        return 1;
-    return CompareTDFRecords(*itemA.Locked(), *itemB.Locked());
+    return CompareTimelineContainers(*static_cast<const TSpirometryContainer *>(a),
+                                     *static_cast<const TSpirometryContainer *>(b));
 }
 
 bool ContainersInOrder(const TObject *a, const TObject *b)

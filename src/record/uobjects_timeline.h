@@ -30,6 +30,16 @@ const TelvoEventTypes &OrderMarkerEvents();
 // The order of a timeline: by date-time, then wake up, start work, readings, medication, end work,
 // go to bed, discontinuity, custom values. Negative when a comes first.
 int CompareTDFRecords(const TSpirometryItemReadOnly &a, const TSpirometryItemReadOnly &b);
+// The same of two items' containers: their date-times are read from the containers, and the items'
+// views only for items at one instant. Inline: sorts and order checks compare every item.
+inline int CompareTimelineContainers(const TSpirometryContainer &a, const TSpirometryContainer &b)
+{
+    if (a.DateTime() < b.DateTime())
+        return -1;
+    if (a.DateTime() > b.DateTime())
+        return 1;
+    return CompareTDFRecords(*a.Locked(), *b.Locked());
+}
 
 // Walks order markers in timeline order and finds the first that breaks a valid order (see
 // TSpirometryListReadOnly::ValidEventOrder).
