@@ -56,6 +56,30 @@ QImage ShownViewport(const TMDEGrid &grid)
     return shown->copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()));
 }
 
+// What the week shows of each cell and strip, one line each.
+QStringList WeekShown(const TMDEWeek &week)
+{
+    QStringList shown;
+    for (int column = 0; column < MDEDays; ++column) {
+        shown << week.DayHeader(column);
+        for (int row = 0; row < MDEHours; ++row) {
+            const TMDECell &cell = week.Cell(row, column);
+            shown << QStringLiteral("%1 %2 %3%4%5 %6 %7")
+                         .arg(row)
+                         .arg(cell.Text)
+                         .arg(cell.Bold)
+                         .arg(cell.Italic)
+                         .arg(cell.StrikeOut)
+                         .arg(int(cell.Picture))
+                         .arg(uint(cell.Colour));
+        }
+        for (const auto *marks : {&week.ReadingMarks(column), &week.EventMarks(column)})
+            for (const TMDEMark &mark : *marks)
+                shown << FormatDateTime("dd hh:nn ", mark.DT) + QString::number(mark.Index);
+    }
+    return shown;
+}
+
 class DataSheetTest : public MainWindowTest
 {
 protected:
@@ -233,6 +257,71 @@ TEST_F(DataSheetTest, AChangeRepaintsTheCellsAndLabelsItChangedAndTheGridShowsWh
         grid.viewport()->repaint();
         EXPECT_EQ(shown, ShownViewport(grid)) << "what painting the grid whole shows";
     }
+}
+
+// A change frees the items it deletes before the sheet hears of it, and the sheet's figures list the
+// record's items: the replaced figures, freed in a later turn, must never read them (the sanitiser
+// sees it), and the sheet then shows what a sheet opened afresh on the record shows.
+TEST_F(DataSheetTest, ItemsDeletedUnderTheSheetLeaveItShowingTheRecordAsAFreshSheetDoes)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("A1"));
+    builder.Diary(10, [](TRecordBuilder &b, int day) {
+        b.Event(oeWakeUp, At(day, 6)).Reading(At(day, 6, 10), 450 + day).Event(oeStartWork, At(day, 8));
+        b.Reading(At(day, 12), 470).Event(oeEndWork, At(day, 16)).Reading(At(day, 20), 480);
+        b.Event(oeGoToBed, At(day, 23));
+    });
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    Settle();
+    TSpirometryList &timeline = *record->Editable()->Timeline();
+    const auto indexAt = [&](TDateTime when) {
+        const TSpirometryListReadOnly &items = *record->Locked()->Timeline();
+        for (int i = 0; i < items.Count(); ++i)
+            if (items.getSpirometryReadOnly(i)->DateTime() == when)
+                return i;
+        return -1;
+    };
+    const auto inBracket = [&](const std::function<void()> &change) {
+        const TUpdateBracket updates(*record->Editable());
+        change();
+    };
+    const struct
+    {
+        const char *What;
+        std::function<void()> Change;
+    } cases[] = {
+        {"a reading, told at once", [&] { timeline.Delete(indexAt(At(0, 6, 10))); }},
+        {"a wake-up in a bracket", [&] { inBracket([&] { timeline.Delete(indexAt(At(1, 6))); }); }},
+        {"a day", [&] { inBracket([&] { timeline.DeleteDay(At(2, 12)); }); }},
+        {"readings and markers of days apart",
+         [&] {
+             inBracket([&] {
+                 timeline.DeleteTimeRange(true, true, At(4, 7), At(4, 13));
+                 timeline.DeleteTimeRange(false, true, At(6, 0), At(8, 0));
+             });
+         }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.What);
+        each.Change();
+        Settle();
+        auto *fresh = new TfMDE;
+        Window->MDIArea()->addSubWindow(fresh);
+        fresh->SetSerialSpirometryRecord(record);
+        fresh->show();
+        Settle();
+        fresh->ScrollTo(sheet->FirstDayDate());
+        EXPECT_EQ(WeekShown(sheet->Week()), WeekShown(fresh->Week()));
+        EXPECT_EQ(sheet->Editing(), fresh->Editing());
+        fresh->close();
+        Settle();
+    }
+    // The record closes in the turn of a change: the sheet lets go of the figures as it closes.
+    timeline.DeleteDay(At(9, 12));
+    Controller->CloseAllNoCloseQuery();
+    Settle();
 }
 
 } // namespace

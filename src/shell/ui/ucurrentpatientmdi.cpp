@@ -82,6 +82,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
         FBridge = nullptr;
     }
     BackgroundCalculations().Cancel(*this);
+    FReplaced.reset();
     DropCalculations();
     FPatient = record;
     RequestShowMessage();
@@ -102,8 +103,11 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
 {
     // A background calculation's figures are of its own copy: they stay shown until the next arrive.
     BackgroundCalculations().Cancel(*this);
-    if (!CalculatesInBackground())
+    if (!CalculatesInBackground()) {
+        if (FData)
+            FReplaced = FData;
         DropCalculations();
+    }
     FRecheckPending = true;
 }
 
@@ -115,6 +119,11 @@ bool TfCurrentSerialSpirometryRecordMDI::CanRecalculateNow() const
 void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 {
     FRecheckPending = true;
+    // Posted now, it comes after what the windows told of the change in its turn have posted: the
+    // copies for their background figures are made and the workers started first.
+    if (FReplaced)
+        QMetaObject::invokeMethod(
+            this, [this] { FReplaced.reset(); }, Qt::QueuedConnection);
     if (!CanRecalculateNow())
         return;
     if (CalculatesInBackground()) {
@@ -135,6 +144,7 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
 {
     BackgroundCalculations().Cancel(*this);
+    FReplaced.reset();
     DropCalculations();
     FPatient = nullptr;
     FRecheckPending = false;

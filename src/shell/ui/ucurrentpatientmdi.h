@@ -12,6 +12,11 @@
 // A window that calculates in the background keeps showing its last figures, of a copy of the record
 // its calculation owns, until the calculation of the record as it is now arrives; a change meanwhile
 // drops the calculation under way and asks again.
+//
+// A window that calculates here lets go of its figures at a change, but frees them in a later turn,
+// once the windows told of the change have asked for their new figures: freeing a long record's
+// figures costs a good part of their making, and reads nothing of the record's items, which the change
+// may have freed already.
 
 #include "shell/recordchecks.h"
 #include "shell/ui/uiknowsmdichild.h"
@@ -133,6 +138,8 @@ private:
     void CalculationArrived(std::shared_ptr<const TSharedCalculation> calculation);
 
     TSpirometryRecordContainer *FPatient = nullptr;
+    // The figures a change replaced, until the turn that frees them.
+    std::shared_ptr<const TSharedCalculation> FReplaced;
     TRecordBridge *FBridge = nullptr;
     bool FShowMessage = false;
     bool FSupressWarnings = false;
