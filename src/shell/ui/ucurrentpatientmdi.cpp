@@ -82,7 +82,7 @@ void TfCurrentSerialSpirometryRecordMDI::Bind(TSpirometryRecordContainer *record
         FBridge = nullptr;
     }
     BackgroundCalculations().Cancel(*this);
-    FReplaced.reset();
+    FReplaced.clear();
     DropCalculations();
     FPatient = record;
     RequestShowMessage();
@@ -105,7 +105,7 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChanging()
     BackgroundCalculations().Cancel(*this);
     if (!CalculatesInBackground()) {
         if (FData)
-            FReplaced = FData;
+            FReplaced.push_back(FData);
         DropCalculations();
     }
     FRecheckPending = true;
@@ -119,13 +119,10 @@ bool TfCurrentSerialSpirometryRecordMDI::CanRecalculateNow() const
 void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
 {
     FRecheckPending = true;
-    // Posted now, it comes after what the windows told of the change in its turn have posted: the
-    // copies for their background figures are made and the workers started first.
-    if (FReplaced)
-        QMetaObject::invokeMethod(
-            this, [this] { FReplaced.reset(); }, Qt::QueuedConnection);
-    if (!CanRecalculateNow())
+    if (!CanRecalculateNow()) {
+        FreeReplacedLater();
         return;
+    }
     if (CalculatesInBackground()) {
         RecordChangedRecheck();
         return;
@@ -137,14 +134,23 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedCoalesced()
         [this] {
             if (FRecheckPending && CanRecalculateNow())
                 RecordChangedRecheck();
+            FreeReplacedLater();
         },
         Qt::QueuedConnection);
+}
+
+void TfCurrentSerialSpirometryRecordMDI::FreeReplacedLater()
+{
+    // In a turn of its own: neither the change nor a recalculation waits for it.
+    if (!FReplaced.empty())
+        QMetaObject::invokeMethod(
+            this, [this] { FReplaced.clear(); }, Qt::QueuedConnection);
 }
 
 void TfCurrentSerialSpirometryRecordMDI::RecordClosing()
 {
     BackgroundCalculations().Cancel(*this);
-    FReplaced.reset();
+    FReplaced.clear();
     DropCalculations();
     FPatient = nullptr;
     FRecheckPending = false;

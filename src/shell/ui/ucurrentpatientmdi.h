@@ -13,10 +13,11 @@
 // its calculation owns, until the calculation of the record as it is now arrives; a change meanwhile
 // drops the calculation under way and asks again.
 //
-// A window that calculates here lets go of its figures at a change, but frees them in a later turn,
-// once the windows told of the change have asked for their new figures: freeing a long record's
-// figures costs a good part of their making, and reads nothing of the record's items, which the change
-// may have freed already.
+// A window that calculates here lets go of its figures at a change, but frees them in a turn of their
+// own after its recalculation, which follows the windows told of the change asking for their background
+// figures: freeing a long record's figures costs a good part of their making. Freeing them reads
+// nothing of the record's items, which the change may have freed already; they go at once when the
+// record closes or the window is bound to another.
 
 #include "shell/recordchecks.h"
 #include "shell/ui/uiknowsmdichild.h"
@@ -132,14 +133,16 @@ private:
     void Bind(TSpirometryRecordContainer *record);
     void RecordChanging();
     void RecordChangedCoalesced();
+    // Frees the figures a change replaced in a later turn.
+    void FreeReplacedLater();
     void RecordClosing();
     void StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     bool CanRecalculateNow() const;
     void CalculationArrived(std::shared_ptr<const TSharedCalculation> calculation);
 
     TSpirometryRecordContainer *FPatient = nullptr;
-    // The figures a change replaced, until the turn that frees them.
-    std::shared_ptr<const TSharedCalculation> FReplaced;
+    // The figures changes replaced, until the turn that frees them.
+    std::vector<std::shared_ptr<const TSharedCalculation>> FReplaced;
     TRecordBridge *FBridge = nullptr;
     bool FShowMessage = false;
     bool FSupressWarnings = false;
