@@ -2,6 +2,7 @@
 // record.
 
 #include "foundation/ui/integeredit.h"
+#include "shell/sharedcalculations.h"
 #include "shell/ui/umde.h"
 #include "shell/ui/umde_blowsreport.h"
 #include "shell/ui/umde_grid.h"
@@ -294,14 +295,14 @@ TEST_F(DataSheetTest, ItemsDeletedUnderTheSheetLeaveItShowingTheRecordAsAFreshSh
     } cases[] = {
         {"a reading, told at once", [&] { timeline.Delete(indexAt(At(0, 6, 10))); }},
         {"a wake-up in a bracket", [&] { inBracket([&] { timeline.Delete(indexAt(At(1, 6))); }); }},
-        {"a day", [&] { inBracket([&] { timeline.DeleteDay(At(2, 12)); }); }},
         {"readings and markers of days apart",
          [&] {
              inBracket([&] {
-                 timeline.DeleteTimeRange(true, true, At(4, 7), At(4, 13));
-                 timeline.DeleteTimeRange(false, true, At(6, 0), At(8, 0));
+                 timeline.DeleteTimeRange(true, true, At(2, 7), At(2, 13));
+                 timeline.DeleteTimeRange(false, true, At(4, 0), At(6, 0));
              });
          }},
+        {"a day", [&] { inBracket([&] { timeline.DeleteDay(At(7, 12)); }); }},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.What);
@@ -318,8 +319,21 @@ TEST_F(DataSheetTest, ItemsDeletedUnderTheSheetLeaveItShowingTheRecordAsAFreshSh
         fresh->close();
         Settle();
     }
+    // The figures a change replaced outlive its turn, and go once the windows have settled.
+    std::weak_ptr<const TSharedCalculation> replaced;
+    {
+        const std::shared_ptr<const TSharedCalculation> shown = SharedCalculations().Calculate(
+            *record, *sheet->Interpretation(), TCalculationExtent::ItemsAndOutliers);
+        ASSERT_EQ(shown->Data.get(), sheet->Data()) << "the sheet's own figures";
+        replaced = shown;
+    }
+    ASSERT_GE(indexAt(At(3, 12)), 0);
+    timeline.Delete(indexAt(At(3, 12)));
+    EXPECT_FALSE(replaced.expired());
+    Settle();
+    EXPECT_TRUE(replaced.expired());
     // The record closes in the turn of a change: the sheet lets go of the figures as it closes.
-    timeline.DeleteDay(At(9, 12));
+    timeline.DeleteDay(At(1, 12));
     Controller->CloseAllNoCloseQuery();
     Settle();
 }
