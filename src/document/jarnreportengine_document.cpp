@@ -4,6 +4,8 @@
 #include "document/jarnreportengine_exceptions.h"
 #include "document/jarnreportpositioners.h"
 
+#include <algorithm>
+
 TJarnReportWalkState::TJarnReportWalkState(const TJarnReportPosition &start,
                                            TJarnReportCommandInterpreter &interpreter)
     : Current(start), Start(start), BottomRight(start), BottomLeft(start), TopRight(start),
@@ -281,7 +283,8 @@ void TJarnReportDrawDocumentAtPosition::DrawDocument(TJarnReportDocumentObjectLi
 {
     TJarnReportCommandInterpreter interpreter;
     TJarnReportWalkState walk(FPosition, interpreter);
-    for (int i = 0; i < list.Count(); ++i)
+    const int count = FObjectCount < 0 ? list.Count() : std::min(FObjectCount, list.Count());
+    for (int i = 0; i < count; ++i)
         list.getByIndex(i)->processObject(walk);
 }
 

@@ -231,6 +231,8 @@ class TJarnReportDrawDocumentAtPosition
 {
 public:
     TJarnReportPosition FPosition;
+    // How many of the list's objects are walked, from the first; all when negative.
+    int FObjectCount = -1;
     void DrawDocument(TJarnReportDocumentObjectList &list);
 };
 

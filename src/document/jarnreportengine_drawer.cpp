@@ -217,6 +217,7 @@ void TJarnReportDrawer::layOutDocument(TJarnReportDocumentObjectList &document, 
     try {
         TJarnReportDrawDocumentAtPosition walk;
         walk.FPosition = beginPass(style, FDrawingMode);
+        walk.FObjectCount = FObjectsLaidOut;
         walk.DrawDocument(document);
     } catch (const std::exception &error) {
         FLayoutFailed = true;

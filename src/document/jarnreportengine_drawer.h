@@ -123,6 +123,8 @@ protected:
     // Deactivates every page and lists the pages with content in reading order.
     void endPass();
     void setDrawingMode(TJarnReportMode mode) { FDrawingMode = mode; }
+    // The passes from now on walk only the document's first objects; all when negative.
+    void setObjectsLaidOut(int count) { FObjectsLaidOut = count; }
     // The default style and indentations, no saved states, no tables being measured; the pages stay.
     void resetDrawingState();
     // Frees every page; the drawer has no pages with content.
@@ -148,6 +150,7 @@ private:
     TJarnReportDrawerState FCurState;
     std::vector<TJarnReportDrawerState> FSavedStates;
     TJarnReportMode FDrawingMode = crmMeasuring;
+    int FObjectsLaidOut = -1;
     float FPixPerInchH = 0;
     float FPixPerInchV = 0;
     bool FScaleToPixPerInch = false;

@@ -76,6 +76,22 @@ void TJarnReportScreenDrawer::DrawDocument(TJarnReportDocumentObjectList &docume
     layOutDocument(document, style);
 }
 
+void TJarnReportScreenDrawer::LayOutFirst(TJarnReportDocumentObjectList &document, TJarnReportStyle *style,
+                                          int objects)
+{
+    FApproxWidths = TIntegerGrid();
+    FApproxHeights = TIntegerGrid();
+    setObjectsLaidOut(objects);
+    try {
+        MeasureDocument(document, style);
+        DrawDocument(document, style);
+    } catch (...) {
+        setObjectsLaidOut(-1);
+        throw;
+    }
+    setObjectsLaidOut(-1);
+}
+
 TJarnReportScreenPage *TJarnReportScreenDrawer::getScreenPage(int column, int row) const
 {
     return dynamic_cast<TJarnReportScreenPage *>(getPage(column, row));

@@ -41,6 +41,10 @@ public:
     // Measure, then draw, with the same document and style.
     void MeasureDocument(TJarnReportDocumentObjectList &document, TJarnReportStyle *style);
     void DrawDocument(TJarnReportDocumentObjectList &document, TJarnReportStyle *style);
+    // Measures, then draws, the document's first objects (all when negative) from pages of the approximate
+    // size, as a new drawer would. Their pages come out as in a layout of the whole document as long as
+    // the objects after them draw on pages of their own.
+    void LayOutFirst(TJarnReportDocumentObjectList &document, TJarnReportStyle *style, int objects);
 
     // None where there is no page.
     TJarnReportScreenPage *getScreenPage(int column, int row) const;

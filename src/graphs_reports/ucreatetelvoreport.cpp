@@ -185,11 +185,16 @@ bool TTelvoReportGenerator::GenerateReport(TSpirometryRecordContainer *container
     BuildGraphs(hideComplexScores, reference);
     AddReportFooter(FDocument->Footer(), *FPatient);
     FAnyMaxMinMean = AddMaxMinMeanSection();
+    FSectionEnds[rsMaxMinMean] = FDocument->Count();
     FAnyHourly = AddHourlySection(FAnyMaxMinMean);
+    FSectionEnds[rsHourly] = FDocument->Count();
     FAnyHourlyFromWake = AddHourlyFromWakeSection(FAnyMaxMinMean || FAnyHourly);
+    FSectionEnds[rsHourlyFromWake] = FDocument->Count();
     FAnyShiftTrends = AddShiftTrendsSection(FAnyMaxMinMean || FAnyHourly || FAnyHourlyFromWake);
+    FSectionEnds[rsShiftTrends] = FDocument->Count();
     FAnyConclusions =
         AddConclusionsSection(FAnyMaxMinMean || FAnyHourly || FAnyHourlyFromWake || FAnyShiftTrends);
+    FSectionEnds[rsConclusions] = FDocument->Count();
     return FAnyConclusions;
 }
 

@@ -154,6 +154,8 @@ public:
     bool AnyHourly() const { return FAnyHourly; }
     bool AnyHourlyFromWake() const { return FAnyHourlyFromWake; }
     bool AnyShiftTrends() const { return FAnyShiftTrends; }
+    // Where the section's objects end in the document GenerateReport made.
+    int SectionEnd(TSection section) const { return FSectionEnds[section]; }
     int NumHourlyGraphs() const { return FNumHourlyGraphs; }
     int NumHourlyFWGraphs() const { return FNumHourlyFWGraphs; }
 
@@ -204,6 +206,7 @@ protected:
     bool FAnyHourlyFromWake = false;
     bool FAnyShiftTrends = false;
     bool FAnyConclusions = false;
+    int FSectionEnds[SectionCount] = {};
     bool ForPrinter = false;
     std::unique_ptr<TDrawMaxMinMeanGraphToMetaFile> maxminmean;
     std::unique_ptr<TMetafileGraphAverageHour> wah, dah, aah, nah;

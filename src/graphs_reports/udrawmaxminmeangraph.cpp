@@ -8,6 +8,7 @@
 #include "graphs_reports/utelvographs.h"
 #include "record/uobjects_record.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -194,6 +195,24 @@ uint8_t DayFlagCombinations(const TPseudoDayListReadOnly &days, int32_t dayCount
 QString DayLetter(TDateTime value)
 {
     return QString(QChar(QLatin1Char("SMTWTFS"[DayOfWeek(value) - 1])));
+}
+
+// The label of the day's month on the day table, with its year where one starts: what FormatDateTime makes
+// of the day, which depends only on the year and month it decodes. A chart of years labels the same months
+// at every drawing, and formatting them costs more than looking them up.
+QString MonthLabel(TDateTime day, bool withYear)
+{
+    int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDateTime(day, year, month, dayOfMonth, hour, minute, second, msec);
+    thread_local QHash<int, QString> labels;
+    const int key = (year * 16 + month) * 2 + int(withYear);
+    if (const auto found = labels.constFind(key); found != labels.cend())
+        return *found;
+    // A few thousand years of months at most.
+    if (labels.size() > 100000)
+        labels.clear();
+    return *labels.insert(
+        key, FormatDateTime(withYear ? QStringLiteral("mmmm, yyyy") : QStringLiteral("mmmm"), day));
 }
 
 } // namespace
@@ -1105,8 +1124,7 @@ void TDrawMaxMinMeanGraph::DrawDayTable()
             month = std::max(month, x);
             canvas.MoveTo(month, rows[3]);
             canvas.LineTo(month, rows[4]);
-            const QString label = FormatDateTime(
-                newYear ? QStringLiteral("mmmm, yyyy") : QStringLiteral("mmmm"), day.StartDT());
+            const QString label = MonthLabel(day.StartDT(), newYear);
             // A label that would run past the piece's edge waits for the next piece, whose first day has one.
             if (firstShown || month + canvas.TextWidth(label + QStringLiteral("i")) <= FXExtent) {
                 canvas.TextOut(month + canvas.TextWidth(QStringLiteral("i")), rows[3] + inset, label);

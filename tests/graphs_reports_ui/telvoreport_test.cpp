@@ -157,16 +157,6 @@ TEST_F(ReportWindowTest, TheReportShowsOneTabPerSectionWithItsButtons)
     EXPECT_EQ(report->pgAll->currentIndex(), 0);
     TTelvoScreenCombinedReportGenerator &screen = report->ScreenReport();
     EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsMaxMinMean), 0);
-    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsConclusions),
-              screen.ScreenDrawer()->SequentialPageCount() - 1);
-    for (int section = 0; section < TTelvoScreenCombinedReportGenerator::SectionCount; ++section) {
-        const TJarnReportScreenPage *page = screen.SectionPage(TSection(section));
-        EXPECT_EQ(report->pgAll->isTabVisible(section), page != nullptr) << section;
-        if (page) {
-            EXPECT_EQ(report->SectionPanel(section)->size(),
-                      QSize(page->getMetafileWidth() + 40, page->getMetafileHeight() + 40));
-        }
-    }
     QWidget &daily = *report->DailyPanel();
     EXPECT_EQ(Buttons(daily, QStringLiteral("Add Comment")).size(), 1);
     EXPECT_EQ(Buttons(daily, QStringLiteral("Add Opinion")).size(), 1);
@@ -174,14 +164,22 @@ TEST_F(ReportWindowTest, TheReportShowsOneTabPerSectionWithItsButtons)
     EXPECT_EQ(Buttons(daily, QStringLiteral("Edit")).size(), 2);
     EXPECT_EQ(Buttons(daily, QStringLiteral("Delete")).size(), 2);
     for (int section = 0; section < report->pgAll->count(); ++section) {
+        EXPECT_EQ(report->pgAll->isTabVisible(section), screen.SectionPageIndex(TSection(section)) >= 0)
+            << section;
         if (!report->pgAll->isTabVisible(section))
             continue;
         report->pgAll->setCurrentIndex(section);
         Settle();
+        const TJarnReportScreenPage *page = screen.SectionPage(TSection(section));
+        ASSERT_NE(page, nullptr) << section;
+        EXPECT_EQ(report->SectionPanel(section)->size(),
+                  QSize(page->getMetafileWidth() + 40, page->getMetafileHeight() + 40));
         Window->grab().save(LookFolder() + QStringLiteral("report-tab-%1.png").arg(section));
         report->SectionPanel(section)->grab().save(LookFolder() +
                                                    QStringLiteral("report-page-%1.png").arg(section));
     }
+    EXPECT_EQ(screen.SectionPageIndex(TTelvoScreenCombinedReportGenerator::rsConclusions),
+              screen.ScreenDrawer()->SequentialPageCount() - 1);
 }
 
 TEST_F(ReportWindowTest, ClicksOnTheDailyChartSelectDaysAndSuggestTheirRanges)
@@ -272,6 +270,8 @@ TEST_F(ReportWindowTest, TheWarningLabelsSayWhenTheInterpretationIsNotAsRecommen
               QStringList(QStringLiteral("Warning - The Interpretation is not as reccomended. ")));
     EXPECT_TRUE(report->HighlightInterpretation());
     // The button beside the warning of the conclusions.
+    report->pgAll->setCurrentIndex(TTelvoScreenCombinedReportGenerator::rsConclusions);
+    Settle();
     EXPECT_EQ(Buttons(*report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions),
                       QStringLiteral("Set as recommended"))
                   .size(),
@@ -498,6 +498,8 @@ TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
     record->Editable()->AddReading({900}, At(10, 15), {ortPEF});
     Options->UserName = QStringLiteral("Dr E");
     auto *report = AddReport<TfTelvoReport>();
+    report->pgAll->setCurrentIndex(TTelvoScreenCombinedReportGenerator::rsConclusions);
+    Settle();
     QWidget &conclusions = *report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions);
     const QList<QPushButton *> checkAll = Buttons(conclusions, QStringLiteral("Check All"));
     ASSERT_EQ(checkAll.size(), 1);
@@ -654,8 +656,9 @@ QImage SectionPicture(const TJarnReportScreenPage &page)
 
 } // namespace
 
-// A change rebuilds the report's pages, but the graphs of a tab not shown are drawn only when it is
-// shown, from the record as it is then; the printed report holds every graph all the same.
+// A change lays out the tab shown; a tab not shown is laid out, and its graphs drawn, only when it is
+// shown, from the record as it is then, and shows what a report laid out whole shows, buttons in place.
+// The printed report holds every graph all the same.
 TEST_F(ReportWindowTest, ATabShownAfterAChangeShowsTheChangedRecordAndPrintingHoldsEveryGraph)
 {
     Window->setPrinterMaker([] {
@@ -671,21 +674,39 @@ TEST_F(ReportWindowTest, ATabShownAfterAChangeShowsTheChangedRecordAndPrintingHo
         record->Editable()->AddReading({300}, At(day, 15), {ortPEF});
     Settle();
 
-    const TSection hourly = TTelvoScreenCombinedReportGenerator::rsHourly;
+    // The buttons take the reference's font, and the conclusions' button its room on the page.
     QWidget canvas;
+    canvas.setFont(report->DailyPanel()->font());
     TRecordingSink sink;
     TTelvoScreenReportGenerator expected;
     expected.UpdateReport(record, report->Data(), sink, report->DailyPanel()->logicalDpiY(), canvas, false);
     expected.Draw();
-    ASSERT_NE(expected.SectionPage(hourly), nullptr);
-    const QImage changed = SectionPicture(*expected.SectionPage(hourly));
-    ASSERT_NE(report->ScreenReport().SectionPage(hourly), nullptr);
-    EXPECT_NE(SectionPicture(*report->ScreenReport().SectionPage(hourly)), changed)
-        << "the tab not shown has its page but not its graphs yet";
-
-    report->pgAll->setCurrentIndex(hourly);
-    Settle();
-    EXPECT_EQ(SectionPicture(*report->ScreenReport().SectionPage(hourly)), changed);
+    const TTelvoScreenCombinedReportGenerator &shown = report->ScreenReport();
+    const TSection daily = TTelvoScreenCombinedReportGenerator::rsMaxMinMean;
+    ASSERT_NE(shown.SectionPage(daily), nullptr);
+    EXPECT_EQ(SectionPicture(*shown.SectionPage(daily)), SectionPicture(*expected.SectionPage(daily)));
+    for (int section = 1; section < TTelvoScreenCombinedReportGenerator::SectionCount; ++section) {
+        EXPECT_TRUE(report->pgAll->isTabVisible(section)) << section;
+        EXPECT_EQ(shown.SectionPage(TSection(section)), nullptr) << section << " is not laid out yet";
+    }
+    for (int section = TTelvoScreenCombinedReportGenerator::SectionCount - 1; section >= 0; --section) {
+        report->pgAll->setCurrentIndex(section);
+        Settle();
+        const TJarnReportScreenPage *page = shown.SectionPage(TSection(section));
+        ASSERT_NE(page, nullptr) << section;
+        ASSERT_NE(expected.SectionPage(TSection(section)), nullptr) << section;
+        EXPECT_EQ(SectionPicture(*page), SectionPicture(*expected.SectionPage(TSection(section)))) << section;
+        EXPECT_EQ(report->SectionPanel(section)->size(),
+                  QSize(page->getMetafileWidth(), page->getMetafileHeight()) + QSize(40, 40))
+            << section;
+    }
+    // The buttons of the comment and the opinion on the daily tab, of the outliers on the conclusions.
+    for (const QString &caption : {QStringLiteral("Edit"), QStringLiteral("Delete")})
+        EXPECT_EQ(Buttons(*report->DailyPanel(), caption).size(), 2) << caption.toStdString();
+    EXPECT_EQ(Buttons(*report->SectionPanel(TTelvoScreenCombinedReportGenerator::rsConclusions),
+                      QStringLiteral("Check All"))
+                  .size(),
+              1);
 
     // Another change while the daily tab is shown: the printed report has the graphs of every section.
     report->pgAll->setCurrentIndex(TTelvoScreenCombinedReportGenerator::rsMaxMinMean);

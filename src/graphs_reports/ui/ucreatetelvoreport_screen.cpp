@@ -102,18 +102,27 @@ bool TTelvoScreenCombinedReportGenerator::UpdateReport(TSpirometryRecordContaine
     return any;
 }
 
-void TTelvoScreenCombinedReportGenerator::Draw()
+void TTelvoScreenCombinedReportGenerator::DrawThrough(TSection last)
 {
     TJarnReportScreenDrawer *drawer = ScreenDrawer();
     if (!drawer)
         return;
-    try {
-        drawer->MeasureDocument(Document(), &Style());
-        drawer->DrawDocument(Document(), &Style());
-        // The buttons change the record itself, which may be read only or, while a calculation of it is
-        // under way, not the record the report shows.
+    // The commands that open the next section run on this one's page before the next section's first
+    // object moves on to a page of its own: they belong to this layout.
+    int objects = SectionEnd(last);
+    while (objects < Document().Count() &&
+           dynamic_cast<const TJarnReportCommandObject *>(Document().getByIndex(objects)))
+        ++objects;
+    // The buttons change the record itself, which may be read only or, while a calculation of it is
+    // under way, not the record the report shows; the sections laid out later follow the first drawing.
+    if (FDrawnThrough < 0) {
         const TSpirometryRecordContainer *edited = EditedRecord();
-        if (FPatient && (!edited || edited->Locked()->IsReadOnly()))
+        FControlsEnabled = !FPatient || (edited && !edited->Locked()->IsReadOnly());
+    }
+    FDrawnThrough = last;
+    try {
+        drawer->LayOutFirst(Document(), &Style(), objects);
+        if (!FControlsEnabled)
             drawer->enableWinControls(false);
     } catch (const std::exception &e) {
         if (!IsMemoryProblem(e))
@@ -169,6 +178,7 @@ void TTelvoScreenCombinedReportGenerator::FreeReport()
 {
     TTelvoReportGenerator::FreeReport();
     std::fill(std::begin(FPageIndexes), std::end(FPageIndexes), -1);
+    FDrawnThrough = -1;
 }
 
 TJarnReportScreenDrawer *TTelvoScreenCombinedReportGenerator::ScreenDrawer() const
@@ -180,7 +190,7 @@ TJarnReportScreenPage *TTelvoScreenCombinedReportGenerator::SectionPage(TSection
 {
     const TJarnReportScreenDrawer *drawer = ScreenDrawer();
     const int index = FPageIndexes[section];
-    if (!drawer || index < 0 || index >= drawer->SequentialPageCount())
+    if (!drawer || !SectionDrawn(section) || index >= drawer->SequentialPageCount())
         return nullptr;
     return drawer->getSequentialScreenPage(index);
 }

@@ -33,7 +33,15 @@ public:
     // Measures and draws the pages; the buttons are disabled for a read-only record. Running out of
     // memory is told as "There is not enough memory to show the report." and leaves the report as far
     // as it got; other errors propagate.
-    void Draw();
+    void Draw() { DrawThrough(rsConclusions); }
+    // The same for the sections up to the one given alone, whose pages come out as Draw makes them: the
+    // pages of the later sections are none until Draw.
+    void DrawThrough(TSection last);
+    // Whether the section's page was laid out by the last drawing; false for an absent section.
+    bool SectionDrawn(TSection section) const
+    {
+        return FPageIndexes[section] >= 0 && section <= FDrawnThrough;
+    }
 
     bool GenerateReport(TSpirometryRecordContainer *container, const TCalculateTelvo2bScore *calculation,
                         bool hideComplexScores, const QPaintDevice &reference, bool forPrinter) override;
@@ -78,6 +86,9 @@ private:
     TMouseEvents FMaxMinMeanMouseEvents;
     std::function<TSpirometryRecordContainer *()> FEditedRecord;
     int FPageIndexes[SectionCount];
+    // The last section laid out; -1 for none.
+    int FDrawnThrough = -1;
+    bool FControlsEnabled = true;
 };
 
 class TTelvoScreenReportGenerator : public TTelvoScreenCombinedReportGenerator

@@ -343,7 +343,11 @@ void TfTelvoReport::BuildScreenReport()
 {
     screenReport->UpdateReport(ReportRecord(), ReportData(), GraphWindowSink(), logicalDpiY(), *DailyPanel(),
                                TelvoOptions().HideComplexScores());
-    screenReport->Draw();
+    // The tabs after the one shown are laid out when first shown.
+    const int shown = pgAll->currentIndex();
+    screenReport->DrawThrough(shown >= 0 && shown < SectionCount
+                                  ? TSection(shown)
+                                  : TTelvoScreenCombinedReportGenerator::rsConclusions);
     const TPseudoDayListReadOnly *days = ChartDays();
     FDaySelected.Reset(AllowDaySelection() && days ? days->Count() : 0);
 }
@@ -351,12 +355,26 @@ void TfTelvoReport::BuildScreenReport()
 void TfTelvoReport::ShowReportPages()
 {
     for (int section = 0; section < SectionCount; ++section) {
-        const TJarnReportScreenPage *page = screenReport->SectionPage(TSection(section));
+        const TSection shown = TSection(section);
+        // A section laid out shows when it got a page; one not laid out yet when the report has it.
+        const bool visible =
+            AllOk() && (screenReport->SectionDrawn(shown) ? screenReport->SectionPage(shown) != nullptr
+                                                          : screenReport->SectionPageIndex(shown) >= 0);
         // Setting a tab's visibility lays out and repaints the whole tab widget, even to what it was.
-        const bool visible = AllOk() && page;
         if (pgAll->isTabVisible(section) != visible)
             pgAll->setTabVisible(section, visible);
-        if (!page)
+    }
+    FitPanelsToPages();
+    SetWarnings(WarningText());
+    DrawShownSection();
+    for (TReportSectionPanel *panel : FPanels)
+        panel->update();
+}
+
+void TfTelvoReport::FitPanelsToPages()
+{
+    for (int section = 0; section < SectionCount; ++section) {
+        if (!screenReport->SectionPage(TSection(section)))
             continue;
         FPanels[section]->FitToPage(*FScrollBoxes[section]);
         if (section == TTelvoScreenCombinedReportGenerator::rsMaxMinMean)
@@ -364,10 +382,6 @@ void TfTelvoReport::ShowReportPages()
         else if (section == TTelvoScreenCombinedReportGenerator::rsConclusions)
             screenReport->positionConclusionControls(PageInset, PageInset, FPanels[section]);
     }
-    SetWarnings(WarningText());
-    DrawShownSection();
-    for (TReportSectionPanel *panel : FPanels)
-        panel->update();
 }
 
 void TfTelvoReport::DrawShownSection()
@@ -377,6 +391,12 @@ void TfTelvoReport::DrawShownSection()
     if (section < 0 || section >= SectionCount)
         return;
     try {
+        // A tab after the one shown at the rebuild is laid out when first shown.
+        if (!screenReport->SectionDrawn(TSection(section)) &&
+            screenReport->SectionPageIndex(TSection(section)) >= 0) {
+            screenReport->Draw();
+            FitPanelsToPages();
+        }
         screenReport->RecordSectionGraphs(TSection(section));
     } catch (const std::exception &e) {
         GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());

@@ -80,8 +80,10 @@ protected:
     virtual const TCalculateTelvo2bScore *ReportData() const { return Data(); }
     virtual void BuildScreenReport();
     virtual void ShowReportPages();
-    // Draws the graphs of the tab shown, when not drawn yet.
+    // Lays out the tab shown and draws its graphs, when not done yet.
     void DrawShownSection();
+    // The panels of the pages laid out take their sizes, and their buttons their places.
+    void FitPanelsToPages();
     // The text of the warning labels; emptied in the research mode.
     virtual QString WarningText() const;
     // Why the recommended interpretation the record asks for could not be used; empty otherwise.
