@@ -3,6 +3,7 @@
 #include "analysis/uinterpobjects_times.h"
 #include "foundation/dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -48,7 +49,8 @@ QString RandomErrorProblem(const TInterpretationReadOnly &settings, const QStrin
 
 // A calendar day's items as they are taken from the timeline, and whether they stand in the order of
 // the day's list: they do while the timeline is in order, and the list then takes them without a pass
-// of its own. No reading is among them: each becomes an interpreted reading.
+// of its own. No reading is among them: each becomes an interpreted reading. Whether every item taken
+// so far, across the days, came in the timeline's order is kept too.
 class TCalendarDayItems
 {
 public:
@@ -59,9 +61,13 @@ public:
     }
     void Add(TSpirometryContainer *item)
     {
-        if (!FItems.empty() && CompareTimelineContainers(*item, *FItems.back()) < 0)
-            FInOrder = false;
+        if (FLast && CompareTimelineContainers(*item, *FLast) < 0) {
+            FAllInOrder = false;
+            if (!FItems.empty())
+                FInOrder = false;
+        }
         FItems.push_back(item);
+        FLast = item;
     }
     // As a timeline refuses such an item.
     void AddRecordItem(TSpirometryContainer *item)
@@ -78,9 +84,13 @@ public:
             records.AddItems(std::vector<TJarnContainerListObject *>(FItems.begin(), FItems.end()));
     }
 
+    bool AllInOrder() const { return FAllInOrder; }
+
 private:
     std::vector<TSpirometryContainer *> FItems;
     bool FInOrder = true;
+    const TSpirometryContainer *FLast = nullptr;
+    bool FAllInOrder = true;
 };
 
 } // namespace
@@ -158,6 +168,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     const TUpdateBracket updates(*days);
     days->Clear();
     FInitialPseudoDaysComplete = false;
+    FInitialMarkersAsTimeline = false;
     FInitialItems.clear();
     FInitialItems.reserve(static_cast<size_t>(timeline.Count()));
     days->setDayTypes(TPseudoDayTypes());
@@ -170,6 +181,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
         return;
     int commentIndex = 0;
     bool droppedStart = false;
+    bool everyMarker = true;
     int i = 0;
     TCalendarDayItems dayItems;
     TDayItemReferences dayExposures;
@@ -236,11 +248,15 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
                 case oeStartWork:
                     droppedStart =
                         !Interpretation()->WorkExposures()->Included(item->AsStartWork()->ExposureIndex());
-                    if (!droppedStart)
+                    if (droppedStart)
+                        everyMarker = false;
+                    else
                         addRecordItem();
                     break;
                 case oeEndWork:
-                    if (!droppedStart)
+                    if (droppedStart)
+                        everyMarker = false;
+                    else
                         addRecordItem();
                     droppedStart = false;
                     break;
@@ -260,6 +276,7 @@ void TInterpreter::BuildInitialPseudoDays(const TInterpreterRecord &record)
     }
     days->setCurrentDayConformity(days->Count() == CalendarDayCount(timeline));
     FInitialPseudoDaysComplete = !settings.Day();
+    FInitialMarkersAsTimeline = everyMarker && dayItems.AllInOrder();
 }
 
 void TInterpreter::CompleteDay(TPseudoDay *day)
@@ -311,6 +328,12 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
 {
     TInterpretation *settings = Interpretation();
     const TPseudoDayListReadOnly *previous = FInitialPseudoDayList.Locked();
+    // Whether the days passed on hold the calendar days' markers as they were: steps that change
+    // readings' values or leave readings out keep them.
+    bool markersAsCalendarDays = true;
+    const std::initializer_list<const TPartialInterpretation *> keepMarkers = {
+        &IRandomErrorAbsoluteInterpretation, &ILinear, &IMustHaveMeasures, &ICurbReadings,
+        &ICurbReadingsRandomly};
     const QString lineEnd = QStringLiteral("\r\n");
     // Runs one step: its switch, its parameters, what goes off when it fails, and a prefix for its message.
     auto run = [&](TPartialInterpretation &step, bool on, const std::function<void()> &setParameters,
@@ -328,6 +351,9 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
             errors += prefix + e.Message() + lineEnd;
             switchOff();
         }
+        if (step.PseudoDaysOut() != previous &&
+            std::find(keepMarkers.begin(), keepMarkers.end(), &step) == keepMarkers.end())
+            markersAsCalendarDays = false;
         previous = step.PseudoDaysOut();
     };
     auto none = [] {};
@@ -438,6 +464,9 @@ void TInterpreter::RunChain(const TInterpreterRecord &record, IProcessUserMessag
         [&] { ICurbReadingsRandomly.CurbReadingsAt = settings->CurbReadingsRandomlyAt(); },
         [&] { settings->setCurbReadingsRandomly(false); });
 
+    // The day interpretation needs the markers in a valid order: the timeline may know it already.
+    IDay.EventOrderKnownValid = markersAsCalendarDays && FInitialMarkersAsTimeline &&
+                                record.Timeline->KnowsEventOrder() && record.Timeline->ValidEventOrder();
     run(IDay, settings->Day(), none, [&] { settings->setDay(false); });
     // A day interpretation that did not run or could not passes the calendar days on.
     if (previous == FInitialPseudoDayList.Locked())

@@ -112,6 +112,9 @@ private:
     std::vector<std::unique_ptr<TSpirometryContainer>> FInitialItems;
     TPseudoDayListContainer FInitialPseudoDayList;
     bool FInitialPseudoDaysComplete = false;
+    // The calendar days hold every order marker of the timeline, each day's items and the days in the
+    // timeline's order: their markers then walk as the timeline's own do.
+    bool FInitialMarkersAsTimeline = false;
     std::unique_ptr<TPseudoDayListContainer> FPseudoDaysOut;
     QString FErrorMessage;
     QStringList FWeakenings;

@@ -439,11 +439,13 @@ void TDayInterpretation::ForgetOwnDays()
 
 void TDayInterpretation::Manipulate(IProcessUserMessage *)
 {
-    PseudoDaysIn->SyncLinearList();
-    if (!EventOrderValid(PseudoDaysIn->Linearlist())) {
-        PassThrough();
-        throw EInterpretationError(
-            QStringLiteral("Events must be in the correct order to perform day interpretation"));
+    if (!EventOrderKnownValid) {
+        PseudoDaysIn->SyncLinearList();
+        if (!EventOrderValid(PseudoDaysIn->Linearlist())) {
+            PassThrough();
+            throw EInterpretationError(
+                QStringLiteral("Events must be in the correct order to perform day interpretation"));
+        }
     }
     TPseudoDayList *out = FreshOutput();
     Interpreter = std::make_unique<TKeldraInterpretation>();

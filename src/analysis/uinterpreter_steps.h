@@ -221,6 +221,8 @@ public:
     TDayInterpretation();
     ~TDayInterpretation() override;
     std::unique_ptr<TKeldraInterpretation> Interpreter;
+    // Set when the input's markers are known to stand in a valid order: the step does not check it again.
+    bool EventOrderKnownValid = false;
     void Manipulate(IProcessUserMessage *messages) override;
     // Its own days refer to its input's items and to the readings its interpreter created: they must go
     // before either, and after every list that refers to them.

@@ -76,10 +76,9 @@ public:
     using TDayItems = std::vector<TSpirometryContainer *>;
     TKeldraInterpretation();
 
-    // The whole day interpretation: the input's linear lists must be up to date; the output is empty on
-    // entry and receives one pseudo-day per period found, filled with its markers. The output's days
-    // refer to the input's items and to the readings this interpretation created, without owning them:
-    // they must go before either.
+    // The whole day interpretation: the output is empty on entry and receives one pseudo-day per period
+    // found, filled with its markers. The output's days refer to the input's items and to the readings this
+    // interpretation created, without owning them: they must go before either.
     void Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut);
 
     // Steps up to the pattern rules on the items of the input's linear list, in list order. Leaves the
@@ -97,6 +96,7 @@ public:
     int MaxEventsBetweenWB() const { return FMaxEventsBetweenWB; }
 
 private:
+    using TExposures = std::vector<const TSpirometryItemReadOnly *>;
     // The day's data and wakings; its readings and custom values go to readings.
     void BuildDay(const TDayPeriod &period, const TSourceItems &sources, TPseudoDay *day,
                   TDayItems &readings);
@@ -108,7 +108,7 @@ private:
         int NextExposure = 0;
     };
     // The day's markers go to markers, and its exposures to the day.
-    void FillMarkers(const TPseudoDayListReadOnly &DaysIn, const TSourceItems &sources, bool last,
+    void FillMarkers(const TExposures &exposures, const TSourceItems &sources, bool last,
                      TMarkerCursor &cursor, TPseudoDay *day, TDayItems &markers) const;
     void AddClosingMarkers();
     void BuildEventData();

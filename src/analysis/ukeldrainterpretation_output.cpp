@@ -5,19 +5,6 @@
 
 namespace {
 
-// The containers of the days' items, in the order of the days' linear list.
-TKeldraInterpretation::TSourceItems ItemContainers(const TPseudoDayListReadOnly &days)
-{
-    TKeldraInterpretation::TSourceItems items;
-    items.reserve(days.Linearlist().size());
-    for (int d = 0; d < days.Count(); ++d) {
-        const TSpirometryList &records = *days.getContainer(d)->Editable()->Records();
-        for (int i = 0; i < records.Count(); ++i)
-            items.push_back(records.getSpirometry(i));
-    }
-    return items;
-}
-
 // Adds a day's items in the order the list's own sort gives the readings followed by the markers (a
 // stable sort by the timeline's order): the list takes them in order without a pass of its own. The
 // vectors serve every day in turn: a long record would otherwise grow three new ones a day.
@@ -82,17 +69,32 @@ void PointWakingAtRecords(TPseudoDay &day)
 
 void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPseudoDayList &DaysOut)
 {
-    const TSpirometryItemReferences &linear = DaysIn.Linearlist();
+    // The days' items in the order of their linear list, their containers and their exposures, in one
+    // walk over the days.
+    size_t itemCount = 0;
+    for (int d = 0; d < DaysIn.Count(); ++d)
+        itemCount += static_cast<size_t>(DaysIn.getPseudoDayReadOnly(d)->Records()->Count());
     std::vector<TWorkingItem> items;
-    items.reserve(linear.size() + 2);
-    for (size_t i = 0; i < linear.size(); ++i) {
-        TWorkingItem item;
-        item.Type = linear[i]->ItemType();
-        item.DT = linear[i]->DateTime();
-        if (item.Type == oeInterpretedReading)
-            item.Reading = linear[i]->AsInterpretedReading()->Reading();
-        item.Source = static_cast<int>(i);
-        items.push_back(item);
+    items.reserve(itemCount + 2);
+    TSourceItems sources;
+    sources.reserve(itemCount);
+    TExposures exposures;
+    for (int d = 0; d < DaysIn.Count(); ++d) {
+        const TPseudoDay *day = DaysIn.getContainer(d)->Editable();
+        const TSpirometryListReadOnly &records = *day->TPseudoDayReadOnly::Records();
+        const TSpirometryList &containers = *day->Records();
+        for (int i = 0; i < records.Count(); ++i) {
+            const TSpirometryItemReadOnly *source = records.getSpirometryReadOnly(i);
+            TWorkingItem item;
+            item.Type = source->ItemType();
+            item.DT = source->DateTime();
+            if (item.Type == oeInterpretedReading)
+                item.Reading = source->AsInterpretedReading()->Reading();
+            item.Source = static_cast<int>(items.size());
+            items.push_back(item);
+            sources.push_back(containers.getSpirometry(i));
+        }
+        exposures.insert(exposures.end(), day->AllExposures().begin(), day->AllExposures().end());
     }
     InterpretItems(std::move(items));
 
@@ -104,7 +106,6 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
     // Each day is filled before it joins the list, its readings and markers in one bracket: the day's
     // records sort and tidy once, and its edits do not pass through the list. The days refer to the
     // input's items rather than copying them: no later step edits them.
-    const TSourceItems sources = ItemContainers(DaysIn);
     TMarkerCursor markers;
     TDayItems readings, dayMarkers;
     TDayItems dayItems;
@@ -115,7 +116,7 @@ void TKeldraInterpretation::Interpret(const TPseudoDayListReadOnly &DaysIn, TPse
         readings.clear();
         dayMarkers.clear();
         BuildDay(FPeriods[d], sources, day, readings);
-        FillMarkers(DaysIn, sources, d + 1 == FPeriods.size(), markers, day, dayMarkers);
+        FillMarkers(exposures, sources, d + 1 == FPeriods.size(), markers, day, dayMarkers);
         AddInTimelineOrder(*day->Records(), readings, dayMarkers, dayItems);
         PointWakingAtRecords(*day);
         day->SetOriginalShiftFromAllExposures();
@@ -181,12 +182,10 @@ void TKeldraInterpretation::BuildDay(const TDayPeriod &period, const TSourceItem
 // Each day takes the markers after the previous day's up to its end (the last day up to the end of
 // the list); the closing markers added to end the last period stay out, so the last day neither
 // wakes nor sleeps at an invented time.
-void TKeldraInterpretation::FillMarkers(const TPseudoDayListReadOnly &DaysIn, const TSourceItems &sources,
-                                        bool last, TMarkerCursor &cursor, TPseudoDay *day,
-                                        TDayItems &markers) const
+void TKeldraInterpretation::FillMarkers(const TExposures &exposures, const TSourceItems &sources, bool last,
+                                        TMarkerCursor &cursor, TPseudoDay *day, TDayItems &markers) const
 {
     const int size = static_cast<int>(FRecordList.size());
-    const TSpirometryItemReferences &exposures = DaysIn.AllExposuresLinearlist();
     const int exposureCount = static_cast<int>(exposures.size());
     const int to =
         last ? size - 1

@@ -51,6 +51,23 @@ QString ShiftsOf(const TPseudoDayListReadOnly &days)
     return text;
 }
 
+// Each day's items: their kinds, times and interpreted values.
+std::vector<std::vector<std::tuple<TelvoEventType, TDateTime, float>>>
+ItemsOf(const TPseudoDayListReadOnly &days)
+{
+    std::vector<std::vector<std::tuple<TelvoEventType, TDateTime, float>>> items(days.Count());
+    for (int d = 0; d < days.Count(); ++d) {
+        const TSpirometryListReadOnly &records = *days.getPseudoDayReadOnly(d)->Records();
+        for (int i = 0; i < records.Count(); ++i) {
+            const TSpirometryItemReadOnly *item = records.getSpirometryReadOnly(i);
+            const bool reading = item->ItemType() == oeInterpretedReading;
+            items[d].emplace_back(item->ItemType(), item->DateTime(),
+                                  reading ? item->AsInterpretedReading()->Reading() : 0);
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 TEST(Interpreter, CalendarSplitMakesEmptyDaysForDatesWithoutItems)
@@ -912,6 +929,87 @@ TEST(Interpreter, EventOrderIsJudgedInTimelineOrder)
     EXPECT_FALSE(EventOrderValid({}));
     const TSpirometryItemReadOnly *lateEnd = item(oeEndWork, At(0, 23, 45));
     EXPECT_FALSE(EventOrderValid({wake, start, bed, lateEnd}));
+}
+
+// The day step takes the timeline's own knowledge of its event order where the calendar days hold the
+// timeline's markers as it orders them: it must come to what the step finds when it judges the days'
+// markers itself.
+TEST(Interpreter, DayStepTakesTheTimelinesKnownOrderAsItsOwnCheckWouldFindIt)
+{
+    // With the day interpretation on whatever the timeline's own walk finds, or off.
+    const auto interpreted = [](const TRecordBuilder &record, bool day) {
+        auto interpreter = std::make_unique<TInterpreter>();
+        interpreter->setInterpretation(*record.Settings.Locked(), record.View());
+        interpreter->Interpretation()->setDay(day);
+        interpreter->Interpretation()->setTFT(false);
+        interpreter->Interpret(record.View(), nullptr);
+        return interpreter;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TRecordBuilder &)> build;
+        bool valid;
+    } cases[] = {
+        {"in order", [](TRecordBuilder &) {}, true},
+        {"an end of work out of order", [](TRecordBuilder &r) { r.Event(oeEndWork, At(13, 12)); }, false},
+        {"a start of work at home left out with its end",
+         [](TRecordBuilder &r) { r.StartWork(At(3, 17), 1).Event(oeEndWork, At(3, 18)); }, true},
+        {"a start of work at home without its end, left out",
+         [](TRecordBuilder &r) { r.StartWork(At(3, 17), 1); }, true},
+        {"readings curbed", [](TRecordBuilder &r) { r.Settings.Editable()->setCurbReadings(true); }, true},
+        {"work days curbed", [](TRecordBuilder &r) { r.Settings.Editable()->setCurbWorkDays(true); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordBuilder record;
+        record.Settings.Editable()->setCurbReadingsAt(4);
+        record.Settings.Editable()->setCurbWorkDaysAt(3);
+        record.Weeks(2);
+        c.build(record);
+        const auto known = interpreted(record, true);
+        ASSERT_TRUE(record.View().Timeline()->KnowsEventOrder());
+        // The step on the days it was given, judging their markers itself.
+        const auto given = interpreted(record, false);
+        TDayInterpretation judged;
+        judged.PseudoDaysIn = given->PseudoDays();
+        bool refused = false;
+        try {
+            judged.Manipulate(nullptr);
+        } catch (const EInterpretationError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, !c.valid);
+        EXPECT_EQ(known->InterpretationReadOnly()->Day(), !refused);
+        if (!refused)
+            ExpectSameDays(*known->PseudoDays(), *judged.PseudoDaysOut());
+    }
+
+    // A record whose days hold their items out of order inside an open bracket: the step sorts their
+    // markers and interprets them as it does the same record in order.
+    TRecordBuilder inOrder;
+    inOrder.Weeks(2);
+    TRecordBuilder outOfOrder;
+    {
+        const TUpdateBracket updates(outOfOrder.Timeline());
+        const TSpirometryListReadOnly &items = *inOrder.View().Timeline();
+        for (int first = 0, next = 0; first < items.Count(); first = next) {
+            while (next < items.Count() && DateOf(items.getSpirometryReadOnly(next)->DateTime()) ==
+                                               DateOf(items.getSpirometryReadOnly(first)->DateTime()))
+                ++next;
+            for (int i = next - 1; i >= first; --i) {
+                std::unique_ptr<TSpirometryContainer> copy =
+                    TSpirometryContainer::FactoryCreate(*items.getSpirometryReadOnly(i));
+                outOfOrder.Timeline().Add(copy);
+            }
+        }
+        ASSERT_FALSE(outOfOrder.View().Timeline()->InOrderAndTidied());
+        const auto judged = interpreted(outOfOrder, true);
+        EXPECT_EQ(judged->ErrorMessage(), QString());
+        const auto expected = interpreted(inOrder, true);
+        EXPECT_EQ(ShiftsOf(*judged->PseudoDays()), ShiftsOf(*expected->PseudoDays()));
+        EXPECT_EQ(ItemsOf(*judged->PseudoDays()), ItemsOf(*expected->PseudoDays()));
+    }
 }
 
 // The pseudo-days refer to the record's markers, and a window lets go of its calculation only after the
