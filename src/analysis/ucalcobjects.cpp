@@ -295,22 +295,31 @@ bool TCalculateTelvo2bScore::WalkSideBySide()
     try {
         if (!StartWalk())
             return false;
-        SideThreads().Run({[this] {
-                               WalkCurves(&TCalculateTelvo2bScore::FeedFromWakingAndDigits);
-                               FinaliseFromWaking();
-                               FinaliseDigits();
-                           },
-                           [this] {
-                               WalkCurves(&TCalculateTelvo2bScore::FeedClockCurves);
-                               FinaliseClockCurves();
-                               CompareClockCurves();
-                           },
-                           [this] {
+        const auto inArena = [this](size_t piece, std::function<void()> steps) {
+            FPieceArenas[piece].Renew();
+            return [this, piece, steps] {
+                const TObjectArenaScope arena(FPieceArenas[piece]);
+                steps();
+            };
+        };
+        SideThreads().Run({inArena(0,
+                                   [this] {
+                                       WalkCurves(&TCalculateTelvo2bScore::FeedFromWakingAndDigits);
+                                       FinaliseFromWaking();
+                                       FinaliseDigits();
+                                   }),
+                           inArena(1,
+                                   [this] {
+                                       WalkCurves(&TCalculateTelvo2bScore::FeedClockCurves);
+                                       FinaliseClockCurves();
+                                       CompareClockCurves();
+                                   }),
+                           inArena(2, [this] {
                                FeedRecordLine();
                                WalkDays([this](int32_t i, int32_t l, TelvoShiftType, T3S,
                                                const TWalkItem &item) { FeedDayFigures(i, l, item); });
                                FinaliseDayFigures();
-                           }});
+                           })});
         return true;
     } catch (...) {
         // What any piece fed is forgotten: the walk in turn starts afresh, and raises as it does alone.

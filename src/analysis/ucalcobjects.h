@@ -29,6 +29,7 @@
 #include "foundation/jarnmath_regression.h"
 #include "foundation/objectarena.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -267,6 +268,9 @@ private:
 
     // The objects a run makes come from this arena: declared first, it goes last.
     TObjectArenaOwner FArena;
+    // Each piece of a run side by side makes its objects in an arena of its own, as an arena takes
+    // objects from one thread at a time.
+    std::array<TObjectArenaOwner, 3> FPieceArenas;
     // The calculation whose figures these are; nullptr: this one's own.
     std::shared_ptr<const TCalculateTelvo2bScore> FFiguresOf;
     std::unique_ptr<TInterpreter> FInterpreter;
