@@ -1,6 +1,7 @@
 #include "analysis/ucalcobjects.h"
 
 #include "analysis/uinterpobjects_times.h"
+#include "foundation/sidethreads.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/uobjects_customtimelines.h"
 #include "record/uobjects_timelineitems.h"
@@ -100,6 +101,7 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
         }
     };
     bool outliersOnly = false;
+    bool sideBySide = false;
     attempt([&] {
         // Once, here, for the walk and for every reader of the days after it (the data sheet).
         PseudoDays()->SyncLinearList();
@@ -109,13 +111,17 @@ void TCalculateTelvo2bScore::Run(IProcessUserMessage *messages)
             WalkOutliers(line);
         } else {
             Reset();
-            Walk();
+            sideBySide = WalkSideBySide();
+            if (!sideBySide)
+                Walk();
         }
         FDataValid = true;
     });
     // Finalising runs after a failed walk too, so that what was gathered stays readable; but a
     // calculation that did not finish is never valid.
-    if (!outliersOnly)
+    if (sideBySide)
+        attempt([this] { FinaliseScores(); });
+    else if (!outliersOnly)
         attempt([this] { Finalise(); });
     FExtent = outliersOnly ? TCalculationExtent::ItemsAndOutliers : TCalculationExtent::Everything;
     FWalkItems = {};
@@ -259,16 +265,81 @@ void TCalculateTelvo2bScore::GatherWalkItems()
     FWalkDays.swap(walkDays);
 }
 
-void TCalculateTelvo2bScore::Walk()
+bool TCalculateTelvo2bScore::StartWalk()
 {
     const TPseudoDayListReadOnly &days = *PseudoDays();
     if (days.Count() == 0)
-        return;
+        return false;
     FAverageDay->Initialise(days.Count(), FNumberOfCustoms);
     GatherWalkItems();
-    FeedRecordLine();
     FDigitsMultiplier.reset();
+    return true;
+}
 
+void TCalculateTelvo2bScore::Walk()
+{
+    if (!StartWalk())
+        return;
+    FeedRecordLine();
+    WalkDays([this](int32_t i, int32_t l, TelvoShiftType shift, T3S working, const TWalkItem &item) {
+        FeedItem(i, l, shift, working, item);
+    });
+}
+
+bool TCalculateTelvo2bScore::WalkSideBySide()
+{
+    // Below some thousands of items, the scores take about what waking the side threads does.
+    constexpr size_t minimumItems = 2000;
+    if (!FSideBySide || SideThreads().Count() == 0 || PseudoDays()->Linearlist().size() < minimumItems)
+        return false;
+    try {
+        if (!StartWalk())
+            return false;
+        const auto inArena = [this](size_t piece, std::function<void()> steps) {
+            FPieceArenas[piece].Renew();
+            return [this, piece, steps] {
+                const TObjectArenaScope arena(FPieceArenas[piece]);
+                steps();
+            };
+        };
+        SideThreads().Run({inArena(0,
+                                   [this] {
+                                       WalkCurves(&TCalculateTelvo2bScore::FeedFromWakingAndDigits);
+                                       FinaliseFromWaking();
+                                       FinaliseDigits();
+                                   }),
+                           inArena(1,
+                                   [this] {
+                                       WalkCurves(&TCalculateTelvo2bScore::FeedClockCurves);
+                                       FinaliseClockCurves();
+                                       CompareClockCurves();
+                                   }),
+                           inArena(2, [this] {
+                               FeedRecordLine();
+                               WalkDays([this](int32_t i, int32_t l, TelvoShiftType, T3S,
+                                               const TWalkItem &item) { FeedDayFigures(i, l, item); });
+                               FinaliseDayFigures();
+                           })});
+        return true;
+    } catch (...) {
+        // What any piece fed is forgotten: the walk in turn starts afresh, and raises as it does alone.
+        Reset();
+        return false;
+    }
+}
+
+void TCalculateTelvo2bScore::WalkCurves(TFeedCurve feed)
+{
+    for (int32_t i = 0; i < GatheredDays(); ++i) {
+        const TWalkDay &day = FWalkDays[static_cast<size_t>(i)];
+        ForEachItemOfDay(
+            i, [&](int32_t, const TWalkItem &item) { (this->*feed)(i, day.Shift, day.Working, item); });
+    }
+}
+
+template <class F> void TCalculateTelvo2bScore::WalkDays(F feed)
+{
+    const TPseudoDayListReadOnly &days = *PseudoDays();
     TelvoShiftType previousShift = FWalkDays[0].Shift;
     T3S previousWorking = FWalkDays[0].Working;
     int32_t shiftRun = 0;
@@ -281,7 +352,7 @@ void TCalculateTelvo2bScore::Walk()
         const T3S working = FWalkDays[static_cast<size_t>(i)].Working;
         readings.clear();
         ForEachItemOfDay(i, [&](int32_t l, const TWalkItem &item) {
-            FeedItem(i, l, shift, working, item);
+            feed(i, l, shift, working, item);
             if (item.Type == oeInterpretedReading && item.Value != 0)
                 readings.push_back(item.Value);
         });
@@ -337,42 +408,88 @@ void TCalculateTelvo2bScore::FitRecordLine(std::span<const TXYPoint> points)
 void TCalculateTelvo2bScore::FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
                                       T3S working, const TWalkItem &item)
 {
-    FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item.Type, item.Time,
-                                            item.Value, item.Index);
+    FeedFromWaking(dayIndex, shift, working, item);
     if (item.Marker) {
-        // The holder without the waking readings takes the same marker times when finalised.
-        FAverageHour.Editable()->UpdateMarkerTimes(shift, item.Type, item.Time, item.MsOfDay);
+        FeedMarkerTimes(shift, item);
         FAverageDay->AddEvent(dayIndex, recordIndex, item.Type, item.Time, item.Index);
     } else if (item.Type == oeCustom) {
         FAverageDay->AddCustom(dayIndex, item.Index, item.Value);
-        if (item.Time != 0)
-            FAverageHour.Editable()->UpdateCustomBin(item.Index, working, shift, HourIndexOfMs(item.MsOfDay),
-                                                     item.Value);
-    } else if (item.Type == oeInterpretedReading) {
-        // Pseudo-days hold their readings as interpreted readings.
-        FeedReading(dayIndex, shift, working, item);
+        FeedCustomBin(shift, working, item);
+    } else if (item.Type == oeInterpretedReading && item.Value != 0) {
+        // Pseudo-days hold their readings as interpreted readings; a reading of 0 was not measured
+        // (the from-waking curves have had it and apply their own rule).
+        FeedDigits(item.Value);
+        FeedReadingBins(dayIndex, shift, working, item);
+        FExtremeValues->CheckReading(item.Value, *item.Reading);
     }
 }
 
-void TCalculateTelvo2bScore::FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working,
-                                         const TWalkItem &reading)
+void TCalculateTelvo2bScore::FeedFromWaking(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                            const TWalkItem &item)
 {
-    // A reading of 0 was not measured (the from-waking curves have had it and apply their own rule).
-    const float value = reading.Value;
-    if (value == 0)
-        return;
-    const TDateTime time = reading.Time;
+    FAverageHourFromWake.Editable()->Update(shift, working, FNumberOfCustoms, dayIndex, item.Type, item.Time,
+                                            item.Value, item.Index);
+}
+
+void TCalculateTelvo2bScore::FeedFromWakingAndDigits(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                                     const TWalkItem &item)
+{
+    FeedFromWaking(dayIndex, shift, working, item);
+    if (item.Type == oeInterpretedReading && item.Value != 0)
+        FeedDigits(item.Value);
+}
+
+void TCalculateTelvo2bScore::FeedClockCurves(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                             const TWalkItem &item)
+{
+    if (item.Marker)
+        FeedMarkerTimes(shift, item);
+    else if (item.Type == oeCustom)
+        FeedCustomBin(shift, working, item);
+    else if (item.Type == oeInterpretedReading && item.Value != 0)
+        FeedReadingBins(dayIndex, shift, working, item);
+}
+
+void TCalculateTelvo2bScore::FeedDayFigures(int32_t dayIndex, int32_t recordIndex, const TWalkItem &item)
+{
+    if (item.Marker)
+        FAverageDay->AddEvent(dayIndex, recordIndex, item.Type, item.Time, item.Index);
+    else if (item.Type == oeCustom)
+        FAverageDay->AddCustom(dayIndex, item.Index, item.Value);
+    else if (item.Type == oeInterpretedReading && item.Value != 0)
+        FExtremeValues->CheckReading(item.Value, *item.Reading);
+}
+
+void TCalculateTelvo2bScore::FeedMarkerTimes(TelvoShiftType shift, const TWalkItem &marker)
+{
+    // The holder without the waking readings takes the same marker times when finalised.
+    FAverageHour.Editable()->UpdateMarkerTimes(shift, marker.Type, marker.Time, marker.MsOfDay);
+}
+
+void TCalculateTelvo2bScore::FeedCustomBin(TelvoShiftType shift, T3S working, const TWalkItem &custom)
+{
+    if (custom.Time != 0)
+        FAverageHour.Editable()->UpdateCustomBin(custom.Index, working, shift, HourIndexOfMs(custom.MsOfDay),
+                                                 custom.Value);
+}
+
+void TCalculateTelvo2bScore::FeedDigits(float value)
+{
     if (!FDigitsMultiplier)
         FDigitsMultiplier =
             static_cast<float>(ReadingTypeInfo(PseudoDays()->ReadingType()).NumPrefMultiplier);
     FNumberFrequencies->Update(value * *FDigitsMultiplier);
-    if (time != 0) {
-        const int32_t bin = HourIndexOfMs(reading.MsOfDay);
-        FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
-        if (SpanMs(FAverageHour.Locked()->LastWake(), time) > HoursMinutesMs(1, 30))
-            FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, value);
-    }
-    FExtremeValues->CheckReading(value, *reading.Reading);
+}
+
+void TCalculateTelvo2bScore::FeedReadingBins(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                             const TWalkItem &reading)
+{
+    if (reading.Time == 0)
+        return;
+    const int32_t bin = HourIndexOfMs(reading.MsOfDay);
+    FAverageHour.Editable()->UpdateBin(dayIndex, shift, working, bin, reading.Value);
+    if (SpanMs(FAverageHour.Locked()->LastWake(), reading.Time) > HoursMinutesMs(1, 30))
+        FAverageHourNoWakeReadings.Editable()->UpdateBin(dayIndex, shift, working, bin, reading.Value);
 }
 
 void TCalculateTelvo2bScore::EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift,

@@ -29,6 +29,7 @@
 #include "foundation/jarnmath_regression.h"
 #include "foundation/objectarena.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -91,6 +92,10 @@ public:
     // custom timelines is used; none when nullptr. A failure goes to the messages when there are any.
     void Calculate(const TPseudoDayListReadOnly &pseudoDays,
                    const TCustomTimelineListReadOnly *customTimelines, IProcessUserMessage *messages);
+
+    // Whether a long record's scores may be worked out in pieces side by side (the default); the figures
+    // are the same either way.
+    void setSideBySide(bool allowed) { FSideBySide = allowed; }
 
     // The interpreter of a calculated record, with the settings as it weakened them.
     const TInterpreter *Interpreter() const { return FInterpreter.get(); }
@@ -188,7 +193,21 @@ private:
         T3S Working = tsNotSure;
     };
     void Reset();
+    // Everything the walk does before the record's line and its first day; false without pseudo-days.
+    bool StartWalk();
     void Walk();
+    // The walk's loop over the days, feeding each item to feed and closing each day.
+    template <class F> void WalkDays(F feed);
+    // The curves from waking (with the digits), the curves by the clock, and the rest of the walk read
+    // nothing that another of them writes, and nothing of theirs is read before the scores: on a long
+    // record the three are fed and finalised side by side. False, with nothing finalised, when the
+    // record is too short to gain or anything raised: the walk must then be made in turn, which raises
+    // as it does alone.
+    bool WalkSideBySide();
+    using TFeedCurve = void (TCalculateTelvo2bScore::*)(int32_t dayIndex, TelvoShiftType shift, T3S working,
+                                                        const TWalkItem &item);
+    // Feeds every gathered item to one family of curves.
+    void WalkCurves(TFeedCurve feed);
     // The readings other than 0 in the walk's order, each with its time and value as the record's line
     // takes them: all that the line and the outlying readings read.
     struct TLineReadings
@@ -223,9 +242,24 @@ private:
     // Inline: the walk's one call per item.
     [[gnu::always_inline]] inline void FeedItem(int32_t dayIndex, int32_t recordIndex, TelvoShiftType shift,
                                                 T3S working, const TWalkItem &item);
-    void FeedReading(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
+    // FeedItem's shares, each feeding one family of accumulators.
+    void FeedFromWaking(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &item);
+    void FeedFromWakingAndDigits(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &item);
+    void FeedClockCurves(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &item);
+    void FeedDayFigures(int32_t dayIndex, int32_t recordIndex, const TWalkItem &item);
+    void FeedMarkerTimes(TelvoShiftType shift, const TWalkItem &marker);
+    void FeedCustomBin(TelvoShiftType shift, T3S working, const TWalkItem &custom);
+    void FeedDigits(float value);
+    void FeedReadingBins(int32_t dayIndex, TelvoShiftType shift, T3S working, const TWalkItem &reading);
     void EndDay(int32_t dayIndex, T3S working, int32_t workRun, TelvoShiftType shift, int32_t shiftRun);
+    // In this order, the steps of Finalise.
     void Finalise();
+    void FinaliseDigits();
+    void FinaliseClockCurves();
+    void FinaliseDayFigures();
+    void CompareClockCurves();
+    void FinaliseFromWaking();
+    void FinaliseScores();
     void FinaliseHourly(TAveragePefByHourByShift &hours);
     void CalculateOstikScores();
     void RestAnovaByClockTime(TAveragePefByHourByShift &hours, bool wholeDay);
@@ -234,6 +268,9 @@ private:
 
     // The objects a run makes come from this arena: declared first, it goes last.
     TObjectArenaOwner FArena;
+    // Each piece of a run side by side makes its objects in an arena of its own, as an arena takes
+    // objects from one thread at a time.
+    std::array<TObjectArenaOwner, 3> FPieceArenas;
     // The calculation whose figures these are; nullptr: this one's own.
     std::shared_ptr<const TCalculateTelvo2bScore> FFiguresOf;
     std::unique_ptr<TInterpreter> FInterpreter;
@@ -246,6 +283,7 @@ private:
     // a walk's first reading.
     std::optional<float> FDigitsMultiplier;
     TCalculationExtent FExtent = TCalculationExtent::Everything;
+    bool FSideBySide = true;
     TPseudoDayReadOnlyObjectListContainer FPseudoDayList;
     int32_t FNumberOfCustoms = 0;
     bool FDataValid = false;

@@ -28,24 +28,48 @@ template <class TGroups> int32_t GroupCount(const TGroups &groups)
 
 void TCalculateTelvo2bScore::Finalise()
 {
+    FinaliseDigits();
+    FinaliseClockCurves();
+    FinaliseDayFigures();
+    CompareClockCurves();
+    FinaliseFromWaking();
+    FinaliseScores();
+}
+
+void TCalculateTelvo2bScore::FinaliseDigits()
+{
     FNumberFrequencies->Ones()->Finalise();
     FNumberFrequencies->Tens()->Finalise();
+}
+
+void TCalculateTelvo2bScore::FinaliseClockCurves()
+{
     // The walk feeds the day markers to the first holder alone: the second has the same ones.
     FAverageHourNoWakeReadings.Editable()->CopyMarkerTimes(*FAverageHour.Locked());
     FinaliseHourly(*FAverageHour.Editable());
     FinaliseHourly(*FAverageHourNoWakeReadings.Editable());
+}
+
+void TCalculateTelvo2bScore::FinaliseDayFigures()
+{
     FAverageDayOfPeriod->Finalise();
     FAverageDay->Finalise();
     FPeriods.Editable()->Finalise();
     FComplexes.Editable()->Finalise(*Periods());
     FAverageShift->Finalise(*Periods(), *PseudoDays());
     CalculateOstikScores();
+}
 
+void TCalculateTelvo2bScore::CompareClockCurves()
+{
     RestAnovaByClockTime(*FAverageHour.Editable(), false);
     FAverageHour.Editable()->MarkSignificantHourlyDrops();
     RestAnovaByClockTime(*FAverageHourNoWakeReadings.Editable(), true);
     FAverageHourNoWakeReadings.Editable()->MarkSignificantHourlyDropsTimepointv2();
+}
 
+void TCalculateTelvo2bScore::FinaliseFromWaking()
+{
     TAveragePefByHourFromWakingByShift &fromWake = *FAverageHourFromWake.Editable();
     fromWake.Finalise();
     RestAnovasFromWaking();
@@ -55,7 +79,10 @@ void TCalculateTelvo2bScore::Finalise()
     fromWake.Night()->calcAreaDifferences(*fromWake.Rest(), *fromWake.NightRestAreas());
     fromWake.MarkSignificantHourlyDrops();
     fromWake.MarkSignificantHourlyDropsTimepointv2();
+}
 
+void TCalculateTelvo2bScore::FinaliseScores()
+{
     FSuspectPatterns->Analyse(*this);
     FQuality->CheckQuality(*this);
     FWorkShiftToReport->Calculate(*AverageHour(), *AverageHourFromWake(), *FQuality, *FAverageShift);

@@ -1,6 +1,9 @@
 #include "analysis/ucalcobjects_dumps.h"
 #include "calcdays.h"
 #include "foundation/fileio.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "record/uobjects_customtimelines.h"
+#include "support/recordbuilder.h"
 
 #include <QDate>
 #include <QFile>
@@ -69,6 +72,81 @@ void ExpectNumbers(const QString &line, int first, const std::vector<double> &ex
 QString Field(const QString &line, int index)
 {
     return line.split(QLatin1Char(',')).value(index);
+}
+
+// Thirty weeks of shifts, mornings and afternoons by the week, Monday to Friday, with a custom value
+// a day and readings that wander: long enough for the scores to be worked out side by side.
+void ThirtyWeeksOfShifts(TRecordBuilder &record)
+{
+    record.Predicted(ortPEF, 600);
+    auto symptoms = std::make_unique<TCustomTimelineContainer>(QStringLiteral("Symptoms"), 0, 10, 0);
+    record.Demographic().CustomTimelines()->Add(symptoms);
+    record.Diary(210, [](TRecordBuilder &r, int day) {
+        const bool work = day % 7 < 5;
+        const int start = day / 7 % 2 == 0 ? 8 : 14;
+        const int wake = start - 2;
+        r.Event(oeWakeUp, At(day, wake));
+        if (work)
+            r.StartWork(At(day, start), 0);
+        for (int i = 0; i < 8; ++i) {
+            const int h = wake + 2 * i;
+            const float wander = static_cast<float>((day * 7 + i * 3) % 11 - 5);
+            r.Reading(At(day + h / 24, h % 24, 10), (work && h > start ? 450.0f : 500.0f) + wander);
+        }
+        r.Custom(0, static_cast<float>(day % 10), At(day, 12, 30));
+        if (work)
+            r.Event(oeEndWork, At(day, start + 8));
+        r.Event(oeGoToBed, At(day + (wake + 17) / 24, (wake + 17) % 24));
+    });
+}
+
+// The figures of the curves by time from waking, which the dumps leave out, and the scores read
+// from the curves.
+std::vector<long double> FromWakingAndScores(const TCalculateTelvo2bScore &calc)
+{
+    std::vector<long double> figures;
+    const TAveragePefByHourFromWakingByShiftReadOnly &fromWake = *calc.AverageHourFromWake();
+    for (const TAveragePefByHourFromWakingReadOnly *curve :
+         {static_cast<const TAveragePefByHourFromWakingReadOnly *>(fromWake.Rest()),
+          static_cast<const TAveragePefByHourFromWakingReadOnly *>(fromWake.Work()),
+          static_cast<const TAveragePefByHourFromWakingReadOnly *>(fromWake.Day()),
+          static_cast<const TAveragePefByHourFromWakingReadOnly *>(fromWake.Afternoon())}) {
+        for (int32_t bin = 0; bin < curve->Count(); ++bin) {
+            const TExtendedMaxMinMeanTotalSDReadOnly &readings = *curve->Averages()->getByIndex(bin);
+            figures.insert(figures.end(), {static_cast<long double>(readings.Count()), readings.Mean(),
+                                           readings.SD(), curve->Customs(bin)->getByIndex(0)->Mean(),
+                                           static_cast<long double>(curve->getContributingDays(bin).size())});
+        }
+        figures.insert(figures.end(), curve->Areas().begin(), curve->Areas().end());
+        figures.insert(figures.end(), {curve->TotalArea(), curve->TotalAreaPerHour(),
+                                       static_cast<long double>(curve->StartIndex()),
+                                       static_cast<long double>(curve->EndIndex()),
+                                       static_cast<long double>(curve->ModeStartTimes()->Mode())});
+    }
+    for (const TTimepointSummaryReadOnly *work :
+         {static_cast<const TTimepointSummaryReadOnly *>(fromWake.Work()),
+          static_cast<const TTimepointSummaryReadOnly *>(fromWake.Day()),
+          static_cast<const TTimepointSummaryReadOnly *>(calc.AverageHour()->Work()),
+          static_cast<const TTimepointSummaryReadOnly *>(calc.AverageHourNoWakeReadings()->Work())})
+        figures.insert(figures.end(),
+                       {work->Drop(), static_cast<long double>(work->NumDrops()), work->TStatTimepointv2(),
+                        static_cast<long double>(work->NumDropsTimepointv2())});
+    for (const TOneWayAnovaReadOnly *anova :
+         {fromWake.RestOneWayAnova(), fromWake.RestOneWayAnovaExcludingWakingReading(),
+          calc.AverageHour()->RestOneWayAnova(), calc.AverageHourNoWakeReadings()->RestOneWayAnova()})
+        figures.insert(figures.end(), {anova->amongf(), anova->withinms(), anova->amongprob()});
+    figures.insert(figures.end(),
+                   {calc.Utilities2(), calc.Utilities2Max3Complex(), calc.Utilities2QualityComplexesOnly(),
+                    calc.OstikWR(), static_cast<long double>(calc.WorkShiftToReport()->ShiftType())});
+    return figures;
+}
+
+QStringList AllDumped(const TCalculateTelvo2bScore &calc)
+{
+    return Dumped([&](TTextFile &f) {
+        AllToFile(f, calc);
+        DumpScoreData(f, calc);
+    });
 }
 
 } // namespace
@@ -253,4 +331,49 @@ TEST(CalculationDumps, WorkRestWorkRows)
     EXPECT_EQ(labels, QStringList({"a",     "b",     "c", "d",     "e",     "f",     "g",     "h",
                                    "i",     "j",     "",  "a - b", "a - c", "a - d", "e - f", "a - g",
                                    "e - h", "i - j", "",  "",      "",      ""}));
+}
+
+// A long record's scores worked out side by side are, figure for figure, those of the walk in turn.
+TEST(CalculationDumps, ALongRecordsScoresSideBySideAreThoseOfTheWalkInTurn)
+{
+    TRecordBuilder record;
+    ThirtyWeeksOfShifts(record);
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("side by side"));
+    const auto sideBySide = CalculateRecord(record.View(), *record.Settings.Locked(), messages);
+    ASSERT_TRUE(sideBySide->DataValid());
+    ASSERT_GE(sideBySide->PseudoDays()->Linearlist().size(), 2000u);
+    TCalculateTelvo2bScore inTurn;
+    inTurn.setSideBySide(false);
+    inTurn.Calculate(*sideBySide->PseudoDays(), record.Demographic().CustomTimelinesReadOnly(), nullptr);
+    ASSERT_TRUE(inTurn.DataValid());
+    EXPECT_GT(sideBySide->AverageHourFromWake()->Afternoon()->Count(), 0);
+    EXPECT_GT(sideBySide->Complexes()->Count(), 0);
+    EXPECT_EQ(FromWakingAndScores(*sideBySide), FromWakingAndScores(inTurn));
+    EXPECT_EQ(AllDumped(*sideBySide), AllDumped(inTurn));
+    EXPECT_TRUE(messages.UserMessages().empty());
+}
+
+// Custom values of a timeline the calculation is not told of raise in the pieces: the whole
+// calculation fails, with the message and the figures of the walk in turn.
+TEST(CalculationDumps, ALongRecordsPieceThatRaisesFailsTheCalculation)
+{
+    TRecordBuilder record;
+    ThirtyWeeksOfShifts(record);
+    TProcessUserMessagesStoreInMemory ignored(QStringLiteral("days"));
+    const auto days = CalculateRecord(record.View(), *record.Settings.Locked(), ignored);
+    ASSERT_TRUE(days->DataValid());
+    TCalculateTelvo2bScore sideBySide;
+    TCalculateTelvo2bScore inTurn;
+    inTurn.setSideBySide(false);
+    TProcessUserMessagesStoreInMemory sideBySideMessages(QStringLiteral("side by side"));
+    TProcessUserMessagesStoreInMemory inTurnMessages(QStringLiteral("in turn"));
+    sideBySide.Calculate(*days->PseudoDays(), nullptr, &sideBySideMessages);
+    inTurn.Calculate(*days->PseudoDays(), nullptr, &inTurnMessages);
+    EXPECT_FALSE(sideBySide.DataValid());
+    EXPECT_FALSE(inTurn.DataValid());
+    ASSERT_EQ(sideBySideMessages.UserMessages().size(), 1);
+    ASSERT_EQ(inTurnMessages.UserMessages().size(), 1);
+    EXPECT_EQ(sideBySideMessages.UserMessages()[0].MessageText(),
+              inTurnMessages.UserMessages()[0].MessageText());
+    EXPECT_EQ(AllDumped(sideBySide), AllDumped(inTurn));
 }
