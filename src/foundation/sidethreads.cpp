@@ -4,6 +4,8 @@
 #include <atomic>
 #include <exception>
 
+#include <malloc.h>
+
 struct TSideThreads::TBatch
 {
     explicit TBatch(const std::vector<std::function<void()>> &pieces) : Pieces(pieces), Count(pieces.size())
@@ -101,9 +103,27 @@ void TSideThreads::Work()
     }
 }
 
+namespace {
+
+// Side threads take their memory from allocator pools of their own, and what they make is mostly freed on
+// other threads. Left to its sliding limits, the allocator would give a pool's freed memory back to the
+// system after each calculation, and the next one would fault every page of it in again (a long record's
+// calculation took two to three times as long). The limits are fixed where the sliding ones end.
+void KeepFreedMemoryForTheNextCalculation()
+{
+#ifdef __GLIBC__
+    constexpr int largestFromTheHeap = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largestFromTheHeap);
+    mallopt(M_TRIM_THRESHOLD, 2 * largestFromTheHeap);
+#endif
+}
+
+} // namespace
+
 TSideThreads &SideThreads()
 {
     static TSideThreads threads([] {
+        KeepFreedMemoryForTheNextCalculation();
         const unsigned cores = std::thread::hardware_concurrency();
         return std::clamp(cores > 1 ? cores - 1 : 0U, 0U, 4U);
     }());
