@@ -192,3 +192,8 @@ TObjectArenaScope::~TObjectArenaScope()
     OpenArena = {FPrevious, 0};
     closing.Arena->Settle(closing.Count - static_cast<std::ptrdiff_t>(ScopeHold));
 }
+
+bool ObjectArenaOpen()
+{
+    return OpenArena.Arena != nullptr;
+}

@@ -41,3 +41,6 @@ public:
 private:
     TObjectArena *FPrevious;
 };
+
+// Whether an arena is open on this thread: work split over threads opens arenas of its own on them.
+bool ObjectArenaOpen();

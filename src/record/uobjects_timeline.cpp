@@ -1,6 +1,8 @@
 #include "record/uobjects_timeline.h"
 
 #include "foundation/dates.h"
+#include "foundation/objectarena.h"
+#include "foundation/sidethreads.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "record/prefetchitems.h"
 #include "record/readproblems.h"
@@ -9,9 +11,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
+
+// Fewest items worth a piece of a copy of their own: a few tenths of a millisecond of copying, well above
+// what handing a piece to a side thread costs.
+constexpr int ItemsPerCopyPiece = 4096;
 
 // The rank of each kind among items at one instant; indexed by TelvoEventType.
 constexpr int KindRanks[] = {-1, 0, 1, 4, 5, 3, 2, 2, 6, 7};
@@ -942,8 +950,38 @@ void TSpirometryList::CopyItemsOf(const TJarnListReadOnly &source,
         TSpirometryListElectronicMeter::CopyItemsOf(source, copies);
         return;
     }
-    for (int i = 0; i < timeline->Count(); ++i)
-        copies.push_back(TSpirometryContainer::FactoryCreate(*timeline->getSpirometryReadOnly(i)));
+    const int count = timeline->Count();
+    const int pieces = std::min<int>(count / ItemsPerCopyPiece, static_cast<int>(SideThreads().Count()) + 1);
+    if (pieces <= 1) {
+        for (int i = 0; i < count; ++i)
+            copies.push_back(TSpirometryContainer::FactoryCreate(*timeline->getSpirometryReadOnly(i)));
+        return;
+    }
+    // A long timeline is copied in pieces of consecutive items side by side, each placed where it
+    // belongs. The items copied are only read meanwhile.
+    const size_t first = copies.size();
+    copies.resize(first + static_cast<size_t>(count));
+    const bool arena = ObjectArenaOpen();
+    std::vector<std::function<void()>> work;
+    for (int piece = 0; piece < pieces; ++piece)
+        work.emplace_back([&, begin = count * piece / pieces, end = count * (piece + 1) / pieces] {
+            // Objects made by a piece come from an arena when the caller's would.
+            TObjectArenaOwner owner;
+            std::optional<TObjectArenaScope> scope;
+            if (arena)
+                scope.emplace(owner);
+            for (int i = begin; i < end; ++i)
+                copies[first + static_cast<size_t>(i)] =
+                    TSpirometryContainer::FactoryCreate(*timeline->getSpirometryReadOnly(i));
+        });
+    try {
+        SideThreads().Run(work);
+    } catch (...) {
+        // The copies before the first item not copied stay, as they would one by one.
+        copies.erase(std::find(copies.begin() + static_cast<std::ptrdiff_t>(first), copies.end(), nullptr),
+                     copies.end());
+        throw;
+    }
 }
 
 void TSpirometryList::Add(std::unique_ptr<TSpirometryContainer> &container)

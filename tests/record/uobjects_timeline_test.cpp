@@ -1,3 +1,4 @@
+#include "foundation/objectarena.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "record/readproblems.h"
 #include "record/tdfexceptions.h"
@@ -9,6 +10,9 @@
 #include "support/testdates.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -926,6 +930,59 @@ TEST_F(Timeline, CopyOfEveryKindTakesEveryFieldAndEditsOnlyItself)
     EXPECT_EQ(Locked().ChangeCount(), originalChanges);
     EXPECT_EQ(Locked().getReadingReadOnly(1)->Blows()->getReadOnly(0)->getValue(ortPEF), 410);
     EXPECT_FALSE(copy.Locked()->Equal(Locked()));
+}
+
+// A long timeline is copied in pieces side by side: the copy holds what one made item by item holds, in
+// its order, and knows the event order. Made inside an arena, its items outlive the arena's owner and
+// may be freed on another thread.
+TEST_F(Timeline, ALongTimelineCopiedInPiecesEqualsOneCopiedItemByItem)
+{
+    constexpr int Days = 2000;
+    const TDateTime first = EncodeDate(2015, 1, 1);
+    List().BeginUpdates();
+    for (int day = 0; day < Days; ++day) {
+        const auto at = [&](int hour, int minute) { return first + day + EncodeTime(hour, minute, 0, 0); };
+        List().AddEvent(oeWakeUp, at(6, 0));
+        List().AddStartWorkEvent(day % 3, at(8, 0));
+        for (int reading = 0; reading < 8; ++reading)
+            List().AddReading(at(7 + 2 * reading, 15), {float(300 + (day * 8 + reading) % 251)}, 0, {ortPEF},
+                              {});
+        List().AddEvent(oeMedication, at(12, 30));
+        List().AddEvent(oeEndWork, at(16, 0));
+        List().AddEvent(oeGoToBed, at(23, 0));
+    }
+    List().EndUpdates();
+    ASSERT_TRUE(Locked().ValidEventOrder());
+    TSpirometryListContainer oneByOne;
+    oneByOne.ForMeters()->CopyFrom(Locked());
+    ASSERT_EQ(oneByOne.Locked()->Count(), Days * 13);
+
+    for (const bool inArena : {false, true}) {
+        SCOPED_TRACE(inArena ? "in an arena" : "from the heap");
+        auto copy = std::make_unique<TSpirometryListContainer>();
+        {
+            TObjectArenaOwner owner;
+            std::optional<TObjectArenaScope> arena;
+            if (inArena)
+                arena.emplace(owner);
+            copy->Editable()->Copy(Locked());
+        }
+        const TSpirometryListReadOnly &copied = *copy->Locked();
+        ASSERT_EQ(copied.Count(), Locked().Count());
+        EXPECT_TRUE(copied.Equal(*oneByOne.Locked()));
+        for (int i = 0; i < copied.Count(); ++i) {
+            const TSpirometryItemReadOnly &item = *copied.getSpirometryReadOnly(i);
+            const TSpirometryItemReadOnly &original = *Locked().getSpirometryReadOnly(i);
+            ASSERT_NE(&item, &original) << i;
+            ASSERT_EQ(item.ItemType(), original.ItemType()) << i;
+            ASSERT_EQ(item.DateTime(), original.DateTime()) << i;
+            if (item.IsReading())
+                ASSERT_EQ(item.AsReading()->getValue(ortPEF), original.AsReading()->getValue(ortPEF)) << i;
+        }
+        EXPECT_TRUE(copied.KnowsEventOrder());
+        EXPECT_TRUE(copied.ValidEventOrder());
+        std::thread([&copy] { copy.reset(); }).join();
+    }
 }
 
 TEST_F(Timeline, XMLRoundTripKeepsEveryItem)
