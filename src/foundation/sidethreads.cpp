@@ -30,7 +30,6 @@ struct TSideThreads::TBatch
                 AllDone.notify_all();
         }
     }
-    bool Exhausted() const { return Next >= Count; }
 
     const std::vector<std::function<void()>> &Pieces;
     const size_t Count;
@@ -77,7 +76,7 @@ void TSideThreads::Run(const std::vector<std::function<void()>> &pieces)
     }
     batch->RunPieces();
     if (helpers > 0) {
-        // The side threads drop a batch once its last piece is taken; one that ran short may still queue it.
+        // Every piece is taken: no side thread need look at the batch any more.
         const std::lock_guard lock(FMutex);
         std::erase(FBatches, batch);
     }
@@ -98,8 +97,8 @@ void TSideThreads::Work()
         lock.unlock();
         batch->RunPieces();
         lock.lock();
-        if (batch->Exhausted())
-            std::erase(FBatches, batch);
+        // Every piece is taken.
+        std::erase(FBatches, batch);
     }
 }
 
