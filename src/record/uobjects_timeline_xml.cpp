@@ -138,11 +138,9 @@ void TSpirometryListElectronicMeter::ReadItems(
     // One bracket for the whole read: the list sorts and tidies once, not after every item.
     const TUpdateBracket updates(*this);
     // The items come from one arena, made and freed in bulk: tens of thousands of objects, each of
-    // which would otherwise be a heap allocation. Its memory goes when the last of them has gone and
-    // the next timeline is read here: freed at once, megabytes at the heap's top would go back to the
-    // system and be faulted in afresh by the next read.
-    static thread_local TObjectArenaOwner items;
-    items.Renew();
+    // which would otherwise be a heap allocation. Its memory goes with the last of them: a record
+    // closed or read only to be checked leaves nothing behind until the next read.
+    TObjectArenaOwner items;
     const TObjectArenaScope arena(items);
     // The items are added in batches, each as AddItem would have added it when read: nothing in an
     // item's read looks at the list. What was read before a failure that ends the read (a raising

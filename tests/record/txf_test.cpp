@@ -6,6 +6,7 @@
 #include "record/xmlvalues.h"
 #include "recordtesthelpers.h"
 #include "support/fulldisk.h"
+#include "support/heapbytes.h"
 #include "support/recordbuilder.h"
 #include "support/recordingclient.h"
 #include "support/recordingsink.h"
@@ -14,6 +15,7 @@
 #include "foundation/brackets.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -838,6 +840,46 @@ TEST(TXFReadTest, OnlyTheWritersPlainestTimelineIsReadFromTheBytes)
                      "reading 2003-02-01T10:00:00.000Z 0=430", "medication 2003-02-01T12:00:00.000Z",
                      "endwork 2003-02-01T16:00:00.000Z", "discontinuity 2003-02-01T18:00:00.000Z",
                      "reading 2003-02-01T20:10:00.000Z 0=505 1=3.5", "gotobed 2003-02-01T23:00:00.000Z"}));
+}
+
+// A record read and then closed leaves none of its items' memory behind, by either road of the read.
+TEST(TXFReadTest, AClosedRecordLeavesNoMemoryOfItsItems)
+{
+    QByteArrayList items;
+    for (int i = 0; i < 1000; ++i)
+        items += PlainDay(QDate(2004, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1());
+    const QByteArray bytes = Record(items);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.txf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const std::pair<const char *, std::function<void(TSpirometryRecord &, TRecordingSink &)>> roads[] = {
+        {"as a file",
+         [&](TSpirometryRecord &record, TRecordingSink &sink) {
+             record.setFilename(path);
+             record.ReadFromTXF(sink);
+         }},
+        {"the general way", [&](TSpirometryRecord &record, TRecordingSink &sink) {
+             record.ReadFromTXFString(QString::fromUtf8(bytes), sink, false);
+         }}};
+    for (const auto &[name, read] : roads) {
+        SCOPED_TRACE(name);
+        // A small read first, so that nothing an earlier read here may have kept is freed below.
+        TRecordingSink sink;
+        {
+            TSpirometryRecordContainer small;
+            small.Editable()->ReadFromTXFString(QString::fromUtf8(Record(Day("2003-02-01"))), sink, false);
+        }
+        const std::size_t before = HeapBytesInUse();
+        {
+            TSpirometryRecordContainer record;
+            read(*record.Editable(), sink);
+            ASSERT_GT(record.Locked()->Timeline()->Count(), 5000);
+        }
+        EXPECT_LT(HeapBytesInUse(), before + 64 * 1024);
+    }
 }
 
 TEST(TXFReadTest, AFileThatIsNotXMLFailsAsBeforeWhateverItsTimeline)
