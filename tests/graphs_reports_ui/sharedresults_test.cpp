@@ -8,6 +8,8 @@
 #include "graphs_reports/udrawmaxminmeangraph_metafile.h"
 #include "graphs_reports/ui/graphwindowservices.h"
 #include "graphs_reports/ui/udrawmaxminmeangraph_screen.h"
+#include "graphs_reports/ui/ufviewcomments.h"
+#include "graphs_reports/ui/umarginaldecisions.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
 #include "graphs_reports/ui/utelvoreport.h"
 #include "graphtesting.h"
@@ -266,6 +268,37 @@ TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
 
 // Printing asks for the figures of the record as it is: a calculation still due or under way is finished
 // first.
+// The marginal decisions and the comments read the record's figures only for their checks: beside the
+// report they take its figures, and neither their opening nor a change costs a calculation of their own.
+TEST_F(SharedResultsTest, TheMarginalDecisionsAndTheCommentsTakeTheReportsFigures)
+{
+    TSpirometryRecordContainer *record = OpenWithReportAndChart(20);
+    const int reading = NthReading(*record->Locked()->Timeline(), 9);
+    const auto change = [&](float value) {
+        const int before = SharedCalculations().CalculationCount();
+        {
+            const TUpdateBracket updates(*record->Editable());
+            record->Editable()->Timeline()->getReading(reading)->setValue(ortPEF, value);
+        }
+        Settle();
+        return SharedCalculations().CalculationCount() - before;
+    };
+    const int reportAndChart = change(444);
+
+    const int before = SharedCalculations().CalculationCount();
+    auto *decisions = OpenWindow<TfMarginalInterpretationDecisions>(record);
+    auto *comments = OpenWindow<TfViewComments>(record);
+    Settle();
+    EXPECT_EQ(SharedCalculations().CalculationCount(), before);
+    EXPECT_EQ(change(333), reportAndChart);
+    for (TfCurrentSerialSpirometryRecordMDI *window :
+         std::initializer_list<TfCurrentSerialSpirometryRecordMDI *>{decisions, comments}) {
+        EXPECT_FALSE(window->RecalculationPending());
+        EXPECT_EQ(window->Data(), Report->Data());
+        ExpectFreshFigures(window->Data(), *record, window->GetInterpretation());
+    }
+}
+
 TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnce)
 {
     TSpirometryRecordContainer *record = OpenWithReportAndChart(20);

@@ -195,8 +195,9 @@ int TfMarginalInterpretationDecisions::PageIndex() const
     return cpcDisplay->PageIndex();
 }
 
-void TfMarginalInterpretationDecisions::AfterRecalculate()
+void TfMarginalInterpretationDecisions::RecordChangedRecheck()
 {
+    TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck();
     RefreshDecisions();
 }
 
@@ -215,7 +216,9 @@ void TfMarginalInterpretationDecisions::RefreshDecisions()
     settings.Editable()->setDay(true);
     std::unique_ptr<TCalculateTelvo2bScore> calculation;
     try {
-        calculation = CalculateRecord(*record, *settings.Locked(), GraphWindowSink());
+        // The explanations come from the day interpretation alone: the scores are not read.
+        calculation = CalculateRecord(*record, *settings.Locked(), GraphWindowSink(),
+                                      TCalculationExtent::ItemsAndOutliers);
     } catch (const std::exception &e) {
         GraphWindowSink().processUserMessage(QString(), ExceptionMessage(e), QString());
     }

@@ -31,7 +31,11 @@ public:
     QLabel *ToLabel() const { return lblTo; }
 
 protected:
-    void AfterRecalculate() override;
+    // The window reads a day interpretation of its own, made at once on a change: the record's figures
+    // serve only its checks, and those the report already calculates in the background are shared
+    // rather than made again here.
+    bool CalculatesInBackground() const override { return true; }
+    void RecordChangedRecheck() override;
 
 private:
     void RefreshDecisions();

@@ -117,9 +117,9 @@ void TfViewPaperTrail::showEvent(QShowEvent *event)
         resize(size() - widget()->size() + QSize(640, 480));
 }
 
-void TfViewPaperTrail::AfterRecalculate()
+void TfViewPaperTrail::RecordChangedRecheck()
 {
-    TfCurrentSerialSpirometryRecordMDI::AfterRecalculate();
+    TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck();
     FillList();
 }
 

@@ -56,7 +56,11 @@ protected:
     // A read-only detail field under its label.
     QLineEdit *AddDetail(const QString &name, const QString &label);
 
-    void AfterRecalculate() override;
+    // The entries are the record's own: its figures serve only the window's checks, and those the
+    // report already calculates in the background are shared rather than made again here. The list
+    // follows a change at once, not when the figures arrive.
+    bool CalculatesInBackground() const override { return true; }
+    void RecordChangedRecheck() override;
     void showEvent(QShowEvent *event) override;
 
 private:
