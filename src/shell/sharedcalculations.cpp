@@ -143,6 +143,22 @@ TSharedCalculations::Share(const std::shared_ptr<const TSharedCalculation> &alik
     return calculation;
 }
 
+std::shared_ptr<const TSharedCalculation>
+TSharedCalculations::Alike(const std::shared_ptr<const TSharedCalculation> &alike,
+                           const TInterpretationReadOnly &settings)
+{
+    if (alike->Data)
+        return Share(alike, *alike->Record, settings);
+    auto failed = std::make_shared<TSharedCalculation>();
+    failed->Settings.Editable()->Copy(settings);
+    failed->Messages = alike->Messages;
+    failed->Sent = alike->Sent;
+    failed->Error = alike->Error;
+    failed->Extent = alike->Extent;
+    failed->Record = alike->Record;
+    return failed;
+}
+
 bool TSharedCalculations::AskedWhole(const std::vector<std::unique_ptr<TInterpretationContainer>> &asked,
                                      const TSpirometryRecordReadOnly &record,
                                      const TInterpretationReadOnly &settings)
@@ -337,15 +353,26 @@ void TBackgroundCalculations::Submit(QObject &owner,
                                      const std::vector<const TInterpretationReadOnly *> &settings, TDone done)
 {
     Cancel(owner);
-    TRequest request{&owner, {}, std::move(done)};
+    TRequest request{&owner, {}, std::move(done), {}};
     std::vector<std::shared_ptr<TRun>> queued;
     for (const TInterpretationReadOnly *asked : settings) {
         const auto same =
             std::find_if(shared.begin(), shared.end(), [asked](const std::shared_ptr<TRun> &run) {
                 return run->Settings.Locked()->EqualTo(*asked);
             });
-        if (same != shared.end()) {
-            request.Runs.push_back(*same);
+        // Settings that interpret the copy alike share a run too, as they share a calculation on the GUI
+        // thread: the request is handed figures of its own settings made of the run's.
+        const auto alike =
+            same != shared.end()
+                ? same
+                : std::find_if(shared.begin(), shared.end(), [&](const std::shared_ptr<TRun> &run) {
+                      return InterpretAlike(*copy->Locked(), *run->Settings.Locked(), *asked);
+                  });
+        if (alike != shared.end()) {
+            request.Runs.push_back(*alike);
+            request.Alike.push_back(alike == same ? nullptr : std::make_unique<TInterpretationContainer>());
+            if (request.Alike.back())
+                request.Alike.back()->Editable()->Copy(*asked);
             continue;
         }
         auto run = std::make_shared<TRun>();
@@ -354,6 +381,7 @@ void TBackgroundCalculations::Submit(QObject &owner,
         shared.push_back(run);
         queued.push_back(run);
         request.Runs.push_back(std::move(run));
+        request.Alike.push_back(nullptr);
     }
     FRequests[&owner] = std::move(request);
     if (queued.empty()) {
@@ -468,9 +496,15 @@ void TBackgroundCalculations::Deliver()
         TRequest request = std::move(entry->second);
         FRequests.erase(entry);
         TBackgroundResult result;
-        for (const std::shared_ptr<TRun> &run : request.Runs) {
+        for (std::size_t i = 0; i < request.Runs.size(); ++i) {
+            const std::shared_ptr<TRun> &run = request.Runs[i];
             SharedCalculations().Adopt(*run->Copy, run->Result);
-            result.push_back(run->Result);
+            if (!request.Alike[i]) {
+                result.push_back(run->Result);
+                continue;
+            }
+            result.push_back(TSharedCalculations::Alike(run->Result, *request.Alike[i]->Locked()));
+            SharedCalculations().Adopt(*run->Copy, result.back());
         }
         // The owner may ask again, or free other requests, while it is told: the walk starts over.
         request.Done(result);

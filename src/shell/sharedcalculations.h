@@ -80,6 +80,10 @@ public:
     // callers to share.
     void Adopt(const TSpirometryRecordContainer &record,
                const std::shared_ptr<const TSharedCalculation> &calculation);
+    // The calculation of the settings made of one whose settings interpret its record alike (see
+    // InterpretAlike): its figures, with the settings' own interpreter; its failure when it failed.
+    static std::shared_ptr<const TSharedCalculation>
+    Alike(const std::shared_ptr<const TSharedCalculation> &alike, const TInterpretationReadOnly &settings);
     // How many calculations ran, for the benchmarks.
     int CalculationCount() const { return FCalculationCount; }
     // Forgets the calculations of a record that is about to be freed on another thread, which then tells
@@ -199,6 +203,9 @@ private:
         QPointer<QObject> Owner;
         std::vector<std::shared_ptr<TRun>> Runs;
         TDone Done;
+        // Beside each run, the settings asked when they only interpret the copy alike to the run's;
+        // nullptr when the run's are those asked.
+        std::vector<std::unique_ptr<TInterpretationContainer>> Alike;
     };
 
     void RecordChanged(TSpirometryRecordContainer *record, TRecordChangeType change) override;

@@ -11,6 +11,7 @@
 #include "graphs_reports/ui/ufviewcomments.h"
 #include "graphs_reports/ui/umarginaldecisions.h"
 #include "graphs_reports/ui/umaxminmeangraph.h"
+#include "graphs_reports/ui/userialplot.h"
 #include "graphs_reports/ui/utelvoreport.h"
 #include "graphtesting.h"
 #include "shell/sharedcalculations.h"
@@ -268,9 +269,11 @@ TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
 
 // Printing asks for the figures of the record as it is: a calculation still due or under way is finished
 // first.
-// The marginal decisions and the comments read the record's figures only for their checks: beside the
-// report they take its figures, and neither their opening nor a change costs a calculation of their own.
-TEST_F(SharedResultsTest, TheMarginalDecisionsAndTheCommentsTakeTheReportsFigures)
+// Beside the report, the marginal decisions, the comments and the serial plot take the figures it makes
+// in the background: the first two read them only for their checks and take the report's own, the plot
+// takes those of the report's solar settings, which interpret the record alike to its own. Neither their
+// opening nor a change costs a calculation of their own.
+TEST_F(SharedResultsTest, TheDecisionsTheCommentsAndTheSerialPlotTakeTheReportsFigures)
 {
     TSpirometryRecordContainer *record = OpenWithReportAndChart(20);
     const int reading = NthReading(*record->Locked()->Timeline(), 9);
@@ -288,13 +291,16 @@ TEST_F(SharedResultsTest, TheMarginalDecisionsAndTheCommentsTakeTheReportsFigure
     const int before = SharedCalculations().CalculationCount();
     auto *decisions = OpenWindow<TfMarginalInterpretationDecisions>(record);
     auto *comments = OpenWindow<TfViewComments>(record);
+    auto *plot = OpenWindow<TfSerialPlot>(record);
     Settle();
     EXPECT_EQ(SharedCalculations().CalculationCount(), before);
     EXPECT_EQ(change(333), reportAndChart);
+    EXPECT_EQ(decisions->Data(), Report->Data());
+    EXPECT_EQ(comments->Data(), Report->Data());
+    ASSERT_NE(plot->Report().FirstPage(), nullptr);
     for (TfCurrentSerialSpirometryRecordMDI *window :
-         std::initializer_list<TfCurrentSerialSpirometryRecordMDI *>{decisions, comments}) {
+         std::initializer_list<TfCurrentSerialSpirometryRecordMDI *>{decisions, comments, plot}) {
         EXPECT_FALSE(window->RecalculationPending());
-        EXPECT_EQ(window->Data(), Report->Data());
         ExpectFreshFigures(window->Data(), *record, window->GetInterpretation());
     }
 }

@@ -3,6 +3,7 @@
 // changed, the owner has asked again or has gone.
 
 #include "analysis/ucalcobjects.h"
+#include "analysis/uinterpreter.h"
 #include "foundation/brackets.h"
 #include "foundation/uusermessagesuppress.h"
 #include "record/uobjects_record.h"
@@ -117,6 +118,45 @@ TEST_F(BackgroundCalculationsTest, OwnersAskingTheSameOfOneVersionShareTheFigure
     // Later callers of the shared calculations find them.
     EXPECT_EQ(SharedCalculations().Calculate(*copy, Settings()), firstHanded.Result[0]);
     EXPECT_FALSE(BackgroundCalculations().Pending(first));
+}
+
+// Settings that interpret the copy alike (here excluding readings marked not OK, of which the record has
+// none) share one run, as they share one calculation on the GUI thread; each owner is handed figures of
+// the settings it asked, those of a fresh calculation, or the run's failure when it failed.
+TEST_F(BackgroundCalculationsTest, OwnersAskingSettingsAlikeShareOneRun)
+{
+    TInterpretationContainer alike;
+    alike.Editable()->Copy(Settings());
+    alike.Editable()->setExcludeReadings(!Settings().ExcludeReadings());
+    ASSERT_TRUE(InterpretAlike(*Record->Locked(), Settings(), *alike.Locked()));
+    TProcessMessageSupress quiet;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a run that fails" : "a run");
+        if (fails) // A bedtime in the year 9999: more days than can be interpreted.
+            Record->Editable()->AddEvent(oeGoToBed, EncodeDateTime(9999, 12, 31, 23, 0, 0, 0));
+        QObject first, second;
+        THanded firstHanded, secondHanded;
+        const int before = SharedCalculations().CalculationCount();
+        BackgroundCalculations().Request(first, *Record, {&Settings()}, firstHanded.Done());
+        BackgroundCalculations().Request(second, *Record, {alike.Locked()}, secondHanded.Done());
+        ASSERT_TRUE(WaitFor(firstHanded));
+        ASSERT_TRUE(WaitFor(secondHanded));
+        EXPECT_EQ(SharedCalculations().CalculationCount(), before + 1);
+        ASSERT_EQ(secondHanded.Result.size(), 1U);
+        const TSharedCalculation &handed = *secondHanded.Result[0];
+        EXPECT_TRUE(handed.Settings.Locked()->EqualTo(*alike.Locked()));
+        EXPECT_EQ(handed.Record, firstHanded.Result[0]->Record);
+        EXPECT_EQ(SharedCalculations().Calculate(*handed.Record, *alike.Locked()), secondHanded.Result[0]);
+        if (fails) {
+            EXPECT_FALSE(handed.Data);
+            EXPECT_EQ(handed.Error, firstHanded.Result[0]->Error);
+            EXPECT_FALSE(handed.Error.isEmpty());
+        } else {
+            ASSERT_TRUE(handed.Data);
+            EXPECT_EQ(CalculationDump(*handed.Data),
+                      CalculationDump(*CalculateRecord(*Record->Locked(), *alike.Locked(), quiet)));
+        }
+    }
 }
 
 TEST_F(BackgroundCalculationsTest, AChangeDropsTheRequestsOfTheRecordAsItWas)

@@ -74,16 +74,15 @@ void TfSerialPlot::AdjustInterpretation(TInterpretationContainer &settings)
                        "the serial plot."));
 }
 
-void TfSerialPlot::RecordChangedRecheck()
+void TfSerialPlot::AfterRecalculate()
 {
-    TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RecordChangedRecheck();
     if (Closing())
         return;
     // A record that fails its checks draws nothing from a calculation that may be unfinished.
     if (AllOk()) {
         const TTelvoOptions &options = TelvoOptions();
         report->UpdateReport(*pnlGraph, logicalDpiX(), options.SPDaysPerPage(),
-                             options.SPCMsPerReadingInterval(), options.SPCMsPerDay(), Data(), RecordL(),
+                             options.SPCMsPerReadingInterval(), options.SPCMsPerDay(), Data(), ShownRecordL(),
                              GraphWindowSink());
         report->Draw();
     } else {
@@ -102,6 +101,10 @@ bool TfSerialPlot::BuildPrinterReport(const QPageLayout &pageSetup)
     QPrintDialog *dialog = MainPrintDialog();
     if (!dialog)
         return false;
+    // Paper shows the record as it is now.
+    FinishRecalculation();
+    if (!AllOk())
+        return false;
     // The old drawer refers to the old target.
     printreport->FreeReport();
     FPrintTarget = std::make_unique<TPrintTarget>(*dialog->printer());
@@ -109,7 +112,7 @@ bool TfSerialPlot::BuildPrinterReport(const QPageLayout &pageSetup)
     printreport->UpdateReport(*FPrintTarget, pageSetup, options.SPUsePageScaling(),
                               options.SPGraphsPerPageHeight(), options.SPDaysPerPageWidth(),
                               options.SPDaysPerPage(), options.SPCMsPerReadingInterval(),
-                              options.SPCMsPerDay(), Data(), RecordL(), GraphWindowSink());
+                              options.SPCMsPerDay(), Data(), ShownRecordL(), GraphWindowSink());
     return true;
 }
 
@@ -120,7 +123,7 @@ TJarnPrinterReport TfSerialPlot::PrinterReport() const
 
 void TfSerialPlot::DoPrint()
 {
-    if (!PrintingAvailable() || !AllOk() || !BuildPrinterReport(dPageSetup.Layout()))
+    if (!PrintingAvailable() || !BuildPrinterReport(dPageSetup.Layout()))
         return;
     PrintDocumentReportingErrors(PrinterReport(), PrintCompatibilityOption(), ReversePrintingOption());
     printreport->FreeReport();
@@ -128,7 +131,7 @@ void TfSerialPlot::DoPrint()
 
 void TfSerialPlot::DoPrintPreview()
 {
-    if (!PrintingAvailable() || !AllOk() || !BuildPrinterReport(dPageSetup.Layout()))
+    if (!PrintingAvailable() || !BuildPrinterReport(dPageSetup.Layout()))
         return;
     PreviewDocument(PrinterReport(), PrintCompatibilityOption(), ReversePrintingOption());
     printreport->FreeReport();

@@ -38,7 +38,10 @@ public:
 
 protected:
     void RequestShowMessage() override;
-    void RecordChangedRecheck() override;
+    // The plot draws the figures of the report's solar settings, which it shares with the report: they
+    // are made in the background, and the plot is drawn again as they arrive.
+    bool CalculatesInBackground() const override { return true; }
+    void AfterRecalculate() override;
     bool CanCopyPicture() const override { return report->FirstPage() != nullptr; }
     void CopyPicture() override { CopySerialPlot(); }
 
