@@ -3,7 +3,9 @@
 // longest the GUI thread is held at a time meanwhile (what the next keystroke may wait), and the record
 // opened in those three windows. The windows refuse records of 2000 days or more, so the long
 // record has 1999. The last benchmark keeps the peak memory of a 1999-day record shown in seven record
-// windows; run it alone (--benchmark_filter=PeakMemory) for a peak of its own.
+// windows, reached while it runs, and beside it what the process held when it started: the process keeps
+// part of what the benchmarks before it used, so run it alone (--benchmark_filter=PeakMemory) for figures
+// of its own.
 
 #include "analysis/syntheticrecord.h"
 #include "foundation/brackets.h"
@@ -20,10 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -232,8 +236,31 @@ void OpenReportSheetAndChart(benchmark::State &state)
     }
 }
 
+// The process's peak memory so far is that of the benchmarks before: what they freed goes back to the
+// system, and the peak starts again from what the process holds now.
+void RestartPeakMemory()
+{
+    // Windows of the benchmarks before that were closed go first.
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A figure of /proc/self/status: "VmHWM" the peak, "VmRSS" what the process holds now.
+double StatusMB(const std::string &name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(name + ':'))
+            return std::stod(line.substr(name.size() + 1)) / 1024.0;
+    return 0;
+}
+
 void PeakMemorySevenWindows(benchmark::State &state)
 {
+    RestartPeakMemory();
+    state.counters["held before MB"] = StatusMB("VmRSS");
     const std::unique_ptr<TSpirometryRecordContainer> record = Diary(1999);
     const std::vector<TWindowMaker> makers = {
         [] { return new TfMDE; }, [] { return new TfTelvoReport; }, [] { return new TMaxMinMeanGraph; },
@@ -245,9 +272,7 @@ void PeakMemorySevenWindows(benchmark::State &state)
         const TOpenWindows windows(*record, makers);
         benchmark::ClobberMemory();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak MB"] = StatusMB("VmHWM");
 }
 
 } // namespace
