@@ -47,7 +47,7 @@ public:
         Taken,
         // A check of the same account from the same address (and the same known client) is under way.
         AccountBusy,
-        // The address's queue is full, or its client would give up before the check's turn comes.
+        // The queue of its turn is full, or its client would give up before its check could end.
         AddressBusy
     };
     // After the wait that the failures of the account from the address call for, runs check on a worker
