@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 // The rows a statement answered: through Qt's driver on SQLite; on PostgreSQL libpq's result, all of it at
@@ -160,6 +161,34 @@ bool Succeeded(const PGresult *result)
 {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// How long a connection that could not reach the database waits before it tries again: short at first, so
+// that a database restarted is soon in use again, and longer while it stays away.
+constexpr std::chrono::milliseconds FirstReconnectDelay{100};
+constexpr std::chrono::milliseconds LongestReconnectDelay{2000};
+
+// Whether the database has ended the connection, seen without waiting. An idle connection is sent nothing
+// unasked but a notice, a setting's new value or, as the database shuts down, the message that it ends the
+// connection, which then closes: what came is read, up to that end.
+bool ConnectionEnded(pg_conn *connection)
+{
+    if (!connection)
+        return true;
+    pollfd socket = {PQsocket(connection), POLLIN, 0};
+    for (int reads = 0; reads < 16 && PQstatus(connection) == CONNECTION_OK && ::poll(&socket, 1, 0) > 0;
+         ++reads)
+        if (PQconsumeInput(connection) == 0)
+            break;
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+ERecordStoreError Unreachable(const QString &reason)
+{
+    return ERecordStoreError(
+        QStringLiteral("The record server cannot reach its database at the moment, and connects to it again "
+                       "as soon as it can; please try again shortly. (%1)")
+            .arg(reason.simplified()));
 }
 
 // What an older server made open to other accounts is narrowed to its owner's alone (the owner's own
@@ -459,7 +488,7 @@ void TRecordStore::PutRecordTextLast(const QString &records)
 
 TStoreRows TRecordStore::Run(const QString &sql, const QVariantList &values)
 {
-    if (FPostgreSQLConnection)
+    if (FPostgreSQL)
         return RunOnPostgreSQL(sql, values);
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
     bool done = false;
@@ -482,6 +511,7 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
     // free it in three, each value written into the statement as quoted text. A prepared statement is
     // neither parsed nor planned again, and a record's bytes are not copied into a plan of their own.
     // A transaction's BEGIN and the writes waiting for it go before it, in a pipeline: still one round trip.
+    KeepConnected();
     std::vector<TWaitingStatement> statements;
     if (std::exchange(FBeginWaiting, false))
         statements.push_back({QStringLiteral("BEGIN"), {}});
@@ -530,6 +560,9 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
     });
     if (failed == results.end() && ended && results.size() == statements.size())
         return TStoreRows(results.back().release());
+    // The database ended the connection meanwhile: it is opened again before the next unit of work.
+    if (PQstatus(connection) != CONNECTION_OK)
+        throw Unreachable(QString::fromUtf8(PQerrorMessage(connection)));
     const auto index = static_cast<size_t>(failed - results.begin());
     throw ERecordStoreError(
         QStringLiteral("The database failed \"%1\": %2")
@@ -539,9 +572,39 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
                      .trimmed()));
 }
 
+void TRecordStore::KeepConnected()
+{
+    // A transaction whose statements went on the connection goes on there or fails: never half of it on a
+    // connection opened anew.
+    const bool transactionSent = FInTransaction && !FBeginWaiting;
+    if (transactionSent ? FPostgreSQLConnection != nullptr : !ConnectionEnded(FPostgreSQLConnection))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (transactionSent || now < FReconnectAt)
+        throw Unreachable(FUnreachable);
+    QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
+    database.close();
+    FPostgreSQLConnection = nullptr;
+    // The statements prepared went with the connection.
+    FPrepared.clear();
+    if (database.open())
+        FPostgreSQLConnection = LibpqConnection(database);
+    if (FPostgreSQLConnection) {
+        FUnreachable.clear();
+        FReconnectDelay = std::chrono::milliseconds(0);
+        return;
+    }
+    FUnreachable = database.isOpen() ? QStringLiteral("Qt's PostgreSQL driver gave no libpq connection")
+                                     : database.lastError().text();
+    database.close();
+    FReconnectDelay = std::clamp(2 * FReconnectDelay, FirstReconnectDelay, LongestReconnectDelay);
+    FReconnectAt = now + FReconnectDelay;
+    throw Unreachable(FUnreachable);
+}
+
 void TRecordStore::RunBatched(const QString &sql, const QVariantList &values)
 {
-    if (FPostgreSQLConnection && FInTransaction)
+    if (FPostgreSQL && FInTransaction)
         FWaiting.push_back({sql, values});
     else
         Run(sql, values).Finish();
@@ -914,8 +977,9 @@ TRecordStore::TTransaction::~TTransaction()
     FStore.FInTransaction = false;
     FStore.FWaiting.clear();
     // Nothing was sent while the BEGIN still waits. A connection that cannot roll back has failed already,
-    // and says so at its next statement.
-    if (!std::exchange(FStore.FBeginWaiting, false)) {
+    // and says so at its next statement; one that the database ended has nothing to roll back.
+    if (!std::exchange(FStore.FBeginWaiting, false) && FStore.FPostgreSQLConnection &&
+        PQstatus(FStore.FPostgreSQLConnection) == CONNECTION_OK) {
         try {
             FStore.Run(QStringLiteral("ROLLBACK"));
         } catch (const ERecordStoreError &) {
@@ -934,8 +998,9 @@ void TRecordStore::TTransaction::Commit()
         FStore.FBeginWaiting = false;
         FStore.FInTransaction = false;
     } else {
-        FStore.FInTransaction = false;
+        // Still within the transaction while its COMMIT goes: never on a connection opened anew.
         TStoreRows committed = FStore.Run(QStringLiteral("COMMIT"));
+        FStore.FInTransaction = false;
         // One in which a statement failed answers its COMMIT as a ROLLBACK.
         if (qstrcmp(PQcmdStatus(const_cast<PGresult *>(committed.PostgreSQLResult())), "COMMIT") != 0)
             throw ERecordStoreError(

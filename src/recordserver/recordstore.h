@@ -12,7 +12,10 @@
 // database locked waits for it a while, then fails. On PostgreSQL the statements go through libpq on the
 // connection Qt's driver opened, each in one round trip, a record's bytes sent and read as they are; the
 // records' text is stored compressed. A connection prepares each statement it runs once, and a
-// transaction's BEGIN travels with its first statement.
+// transaction's BEGIN travels with its first statement. A PostgreSQL connection that the database ended (a
+// restart, say) is opened again before its next statement, its statements prepared anew, unless a
+// transaction under way sent statements on it (that transaction fails); while the database cannot be
+// reached, every statement raises at once, the attempts to connect spaced by a short back-off.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -25,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +168,9 @@ private:
     // Runs one statement with its values bound in order; raises on failure.
     TStoreRows Run(const QString &sql, const QVariantList &values = {});
     TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
+    // PostgreSQL, before a statement: opens the connection again when the database has ended it and no
+    // statement of a transaction under way went on it; raises while the database cannot be reached.
+    void KeepConnected();
     // A write whose rows are not read: on PostgreSQL within a transaction it waits, and goes with the
     // transaction's next statement or its COMMIT, in the same round trip; its failure is raised there.
     void RunBatched(const QString &sql, const QVariantList &values);
@@ -181,8 +188,13 @@ private:
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
     bool FPostgreSQL;
-    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite.
+    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite, and on
+    // PostgreSQL while a lost connection could not be opened again.
     pg_conn *FPostgreSQLConnection = nullptr;
+    // PostgreSQL, while the database cannot be reached: why, and when to try again.
+    QString FUnreachable;
+    std::chrono::steady_clock::time_point FReconnectAt;
+    std::chrono::milliseconds FReconnectDelay{0};
     // The statements this connection has prepared, by their SQL.
     QHash<QString, QByteArray> FPrepared;
     // PostgreSQL: a transaction begun, whose BEGIN waits for its first statement.

@@ -110,6 +110,11 @@ TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsS
         {"family name", WithElement(txf, Demographic, "familyname", "Lee"), identifies.arg("familyname")},
         {"middle names", WithElement(txf, Demographic, "middlenames", "Jo"), identifies.arg("middlenames")},
         {"date of birth", WithElement(txf, Demographic, "dob", "1970-01-01"), identifies.arg("dob")},
+        // Spelt with a long s, which the record reader folds to an s as it matches names.
+        {"first name with a long s", WithElement(txf, Demographic, "fir\u017Ftname", "Ann"),
+         identifies.arg("firstname")},
+        {"middle names with a long s", WithElement(txf, Demographic, "MIDDLENAME\u017F", "Jo"),
+         identifies.arg("middlenames")},
         {"a demographic hidden deeper",
          WithElement(WithElement(txf, {"serialspirometryrecord", "timeline"}, "demographic", ""),
                      {"serialspirometryrecord", "timeline", "demographic"}, "dob", "1970"),
@@ -123,7 +128,16 @@ TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsS
          QStringLiteral("A save holds one record; this one holds 2.")},
         {"another document", "<serialspirometryrecord/>",
          QStringLiteral("The record could not be read: it is not a \"serialspirometryrecords\" document.")},
+        // The reader stops where the demographic is missing, and the ids would have no place.
+        {"no demographic",
+         QByteArray(txf)
+             .replace("<demographic>", "<x:demographic>")
+             .replace("</demographic>", "</x:demographic>"),
+         QStringLiteral("The record could not be read: it has no \"demographic\" element.")},
     };
+    // The look-alike names are ones the record reader reads.
+    EXPECT_EQ(ReadTxf(cases[6].Txf)->Locked()->Demographic()->FirstName(), QStringLiteral("Ann"));
+    EXPECT_EQ(ReadTxf(cases[7].Txf)->Locked()->Demographic()->MiddleNames(), QStringLiteral("Jo"));
     for (const TCase &c : cases) {
         EXPECT_FALSE(client->Save(c.Txf)) << c.What;
         ASSERT_TRUE(client->Says) << c.What;
