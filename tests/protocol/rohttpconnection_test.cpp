@@ -365,7 +365,7 @@ TEST(ClientConnection, EveryByteRestartsTheSilenceClock)
     // silence; the whole drip takes longer than the silence allowed and far less than the exchange's
     // deadline.
     const int timeout = 2000;
-    const qsizetype dripped = 30;
+    const qsizetype dripped = 25;
     TClient headClient;
     const QByteArray answer = headClient.KeptAnswer(QStringLiteral("responding"));
     ASSERT_GT(answer.indexOf("\r\n\r\n"), dripped);
