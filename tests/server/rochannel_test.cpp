@@ -179,7 +179,7 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     clock.restart();
     EXPECT_EQ(Exchange(),
               std::make_pair(QStringLiteral("EROTransportError"),
-                             QStringLiteral("The Telvo Server took longer than 5 seconds to answer, so "
+                             QStringLiteral("The Telvo Server took longer than 4 seconds to answer, so "
                                             "the request was given up.")));
     EXPECT_GE(clock.elapsed(), 3800);
     EXPECT_LT(clock.elapsed(), 15000);

@@ -278,7 +278,7 @@ TEST(Tfroasyncwait, AServerPastTheTimeOutEndsTheWaitAtTheTimeOut)
     EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_EQ(
         sink.Messages.constLast(),
-        QStringLiteral("Unexpected Error: The Telvo Server sent nothing for 1 second, so the request was "
+        QStringLiteral("Unexpected Error: The Telvo Server sent nothing for 0.7 seconds, so the request was "
                        "given up."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     TelvoServerWaitPoint.Plug(nullptr);
