@@ -279,4 +279,6 @@ private:
     // a page set-up.
     QSize FPortraitPrintable;
     QSize FLandscapePrintable;
+    // The spacing before each day-of-period graph beside another, in those pixels.
+    int FShiftTrendsSpacing = 0;
 };

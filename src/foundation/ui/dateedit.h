@@ -28,7 +28,8 @@ QDate LastDateTaken();
 int YearOfTwoDigits(int twoDigits, int thisYear);
 
 // The date the text gives: d/m/yyyy or d/m/yy with "/", "." or "-" between the parts, whatever the locale,
-// the digits of any script (Arabic-Indic, Persian ...) read as theirs; invalid for anything else.
+// the digits of any script (Arabic-Indic, Persian, mathematical, Adlam ...) read as theirs; invalid for
+// anything else.
 QDate DateFromTypedText(const QString &text, int thisYear = QDate::currentDate().year());
 
 class TDateEdit : public QDateEdit
