@@ -122,6 +122,91 @@ TEST_F(DataSheetEditingTest, ACommittedCellSetsAddsReplacesOrDeletesItsReadings)
     EXPECT_EQ(Readings().last(), "15:00 45");
 }
 
+namespace {
+
+// A way into a cell, from the cell before it.
+struct TCellRoad
+{
+    const char *Name;
+    TMDECellPlace From;
+    TMDECellPlace To;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+};
+
+} // namespace
+
+TEST_F(DataSheetEditingTest, HoweverACellIsEnteredTheFirstDigitTypedReplacesItsReading)
+{
+    // Two days of readings on the hour from 1 am to 11 pm, none at noon or midnight.
+    TRecordBuilder builder;
+    builder.Patient("Ann", "Lee", "A1").Diary(2, [](TRecordBuilder &b, int day) {
+        for (int hour = 1; hour <= 23; ++hour)
+            if (hour != 12)
+                b.Reading(At(day, hour), float(300 + 10 * hour));
+    });
+    Record = Open(builder.Build());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->Editing(), tsYes);
+    TNumericEdit *editor = sheet->pnlMain->Editor();
+    // What the record holds in a cell's hour.
+    const auto held = [&](const TMDECellPlace &cell) {
+        const TDateTime at = sheet->Week().CellDateTime(cell.Row, cell.Column);
+        QStringList values;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            if (Timeline().getSpirometryReadOnly(i)->IsReading() &&
+                std::abs(Timeline().getSpirometryReadOnly(i)->DateTime() - at) < 1.0 / 48)
+                values << QString::number(Timeline().getReadingReadOnly(i)->getValue(ortPEF));
+        return values.join(' ');
+    };
+    const TCellRoad roads[] = {
+        {"Down", {4, 0}, {5, 0}, Qt::Key_Down, Qt::NoModifier},
+        {"Down to an empty cell", {10, 0}, {11, 0}, Qt::Key_Down, Qt::NoModifier},
+        {"Up", {6, 0}, {5, 0}, Qt::Key_Up, Qt::NoModifier},
+        {"Page Up", {3, 0}, {4, 0}, Qt::Key_PageUp, Qt::NoModifier},
+        {"Page Down", {9, 0}, {11, 0}, Qt::Key_PageDown, Qt::NoModifier},
+        {"Shift+Right", {7, 0}, {7, 1}, Qt::Key_Right, Qt::ShiftModifier},
+        {"Shift+Left", {7, 1}, {7, 0}, Qt::Key_Left, Qt::ShiftModifier},
+        {"Ctrl+7", {2, 0}, {6, 0}, Qt::Key_7, Qt::ControlModifier},
+        {"a click", {8, 0}, {3, 1}, 0, Qt::NoModifier},
+        {"the wrap to the next day", {23, 0}, {0, 1}, Qt::Key_Down, Qt::NoModifier},
+    };
+    TSpirometryListContainer original;
+    original.Editable()->Copy(Timeline());
+    for (const TCellRoad &road : roads)
+        for (bool changeLeft : {false, true})
+            for (const QString typed : {"46", "0"}) {
+                SCOPED_TRACE(std::string(road.Name) + (changeLeft ? ", the cell left changed" : "") +
+                             ", typing " + typed.toStdString());
+                {
+                    const TUpdateBracket updates(*Record->Editable());
+                    Record->Editable()->Timeline()->Copy(*original.Locked());
+                }
+                Settle();
+                sheet->FocusCell(road.From.Row, road.From.Column);
+                if (changeLeft)
+                    QTest::keyClicks(editor, "47");
+                const QString before = held(road.To);
+                if (road.Key == 0)
+                    QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      sheet->pnlMain->ToViewport(
+                                          sheet->pnlMain->CellRect(road.To.Row, road.To.Column).center()));
+                else
+                    QTest::keyClick(editor, Qt::Key(road.Key), road.Modifiers);
+                // The commit's change comes round before the next key, however fast the typing.
+                Settle();
+                TMDECellPlace entered;
+                ASSERT_TRUE(sheet->FocusedCell(entered));
+                ASSERT_EQ(entered, road.To);
+                QTest::keyClicks(editor, typed);
+                QTest::keyClick(editor, Qt::Key_Down);
+                Settle();
+                EXPECT_EQ(held(road.To), typed == "0" ? before : QStringLiteral("460"));
+            }
+}
+
 TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)
 {
     TfMDE *sheet = ShowSheet();

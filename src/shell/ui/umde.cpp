@@ -229,13 +229,16 @@ void TfMDE::RedrawGrid()
     ColourCells();
     pnlMain->Editor()->setMode(WindowReadingType() == ortPEF ? neetInteger : neetFloat);
     if (FCellFocused && FEditing == tsYes) {
-        // A value being typed stays, to be taken at the fresh positions; it is never lost to a redraw.
-        const QString typed = pnlMain->Editor()->text();
+        // A value being typed stays, to be taken at the fresh positions; it is never lost to a redraw. A
+        // cell not typed in keeps its text selected as entering it left it (the redraw of the commit
+        // that entering made comes after), so that the first digit typed still replaces the reading.
         pnlMain->PlaceEditor(&FCurrentCell);
-        if (!FEditModified)
-            pnlMain->Editor()->setText(FWeek.Cell(FCurrentCell.Row, FCurrentCell.Column).Text);
-        else
-            pnlMain->Editor()->setText(typed);
+        TNumericEdit &editor = *pnlMain->Editor();
+        const QString &recorded = FWeek.Cell(FCurrentCell.Row, FCurrentCell.Column).Text;
+        if (!FEditModified && editor.text() != recorded) {
+            editor.setText(recorded);
+            editor.selectAll();
+        }
     } else {
         FEditModified = false;
     }
