@@ -13,6 +13,7 @@
 
 #include "foundation/brackets.h"
 #include "foundation/ui/integeredit.h"
+#include "foundation/ui/jarnmemo.h"
 #include "support/eventdeadline.h"
 
 #include <QAction>
@@ -392,6 +393,82 @@ TEST_F(DataSheetEditingTest, TheActionsWorkAtTheFocusedCell)
         EXPECT_TRUE(sheet->pmAll->isVisible()) << clicked->metaObject()->className();
         sheet->pmAll->close();
     }
+}
+
+TEST_F(DataSheetEditingTest, ThePanelsButtonsActAtTheCellClickedBeforeOrAreGreyed)
+{
+    // Wake 06:00, work 08:00 to 16:00, bed 23:00, readings every two hours from 06:10.
+    std::unique_ptr<TSpirometryRecordContainer> built =
+        TRecordBuilder().Patient("Ann", "Lee", "A1").Days(1).Build();
+    SetWorkExposures(*built, {"Work", "Home"});
+    Record = Open(std::move(built));
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    const auto times = [&] {
+        QStringList times;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            times << FormatDateTime("hh:nn", Timeline().getSpirometryReadOnly(i)->DateTime());
+        return times.join(' ');
+    };
+    const QString before = times();
+    ASSERT_EQ(before, "06:00 06:10 08:00 08:10 10:10 12:10 14:10 16:00 16:10 18:10 20:10 23:00");
+    const auto click = [&](QWidget *widget, const QPoint &at) {
+        // The offscreen platform does not give the main window back its activation when a menu closes.
+        QApplication::setActiveWindow(Window.get());
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+    };
+    const auto clickCell = [&](int row) {
+        click(sheet->pnlMain->viewport(),
+              sheet->pnlMain->ToViewport(sheet->pnlMain->CellRect(row, 0).center()));
+    };
+    // Clicks the button and the action in its menu; whether the action could be chosen.
+    const auto choose = [&](QAction *action) {
+        bool enabled = false;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QMenu *menu = sheet->pmAdditional;
+            if (!menu->isVisible())
+                return;
+            look.stop();
+            enabled = action->isEnabled();
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            menu->close();
+        });
+        look.start();
+        click(sheet->tbAdditional, sheet->tbAdditional->rect().center());
+        EXPECT_FALSE(look.isActive()) << "the menu did not open";
+        return enabled;
+    };
+
+    const TScriptedMessageBoxes noBoxes;
+    clickCell(8);
+    ASSERT_TRUE(choose(sheet->actnInsHour));
+    EXPECT_EQ(times(), "06:00 06:10 08:00 08:10 11:10 13:10 15:10 17:00 17:10 19:10 21:10 00:00")
+        << "from 9 am on";
+    TMDECellPlace cell;
+    EXPECT_TRUE(sheet->FocusedCell(cell) && cell == (TMDECellPlace{8, 0})) << "the cell keeps the focus";
+    ASSERT_TRUE(choose(sheet->actnDelHour));
+    EXPECT_EQ(times(), before);
+    clickCell(2);
+    ASSERT_TRUE(choose(sheet->actnDiscontinuity));
+    EXPECT_EQ(Events().at(0), "03:00:00 " + QString::number(oeDiscontinuity));
+
+    // The arrows beside the work exposure change the shift of the cell.
+    clickCell(9);
+    EXPECT_EQ(sheet->mWorkExposure->toPlainText(), "Work");
+    click(sheet->sbWEUP, sheet->sbWEUP->rect().center());
+    EXPECT_EQ(sheet->mWorkExposure->toPlainText(), "Home");
+
+    // With the focus off the cells nothing is done at a cell.
+    click(sheet->pnlMain->viewport(), sheet->pnlMain->ToViewport(sheet->pnlMain->CornerRect().center()));
+    ASSERT_FALSE(sheet->FocusedCell(cell));
+    const QString now = times();
+    for (QAction *action : {sheet->actnInsHour, sheet->actnDelHour, sheet->actnInsDay, sheet->actnDelDay})
+        EXPECT_FALSE(choose(action)) << action->text().toStdString();
+    EXPECT_EQ(times(), now);
 }
 
 TEST_F(DataSheetEditingTest, EditingIsRefusedWhileTheWindowsSettingsLeaveReadingsOut)

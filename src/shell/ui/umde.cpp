@@ -500,11 +500,14 @@ void TfMDE::FocusCell(int row, int column)
 void TfMDE::EditorFocusLeft(QWidget *now)
 {
     Run(QStringLiteral("cell"), [this] { CommitPendingCell(); });
-    // The cell keeps the focus while another window is active, as the window's active control.
-    if (now && now != pnlMain->Editor() && isAncestorOf(now) && FCellFocused) {
+    // The cell keeps the focus while another window is active, as the window's active control. A click
+    // on a part of the window that takes no keys (a button of the panel, say) gives the focus to the
+    // window itself, which hands it back to the cell: the cell is still the one the panel acts at.
+    if (now && now != pnlMain->Editor() && now != this && isAncestorOf(now) && FCellFocused) {
         FCellFocused = false;
         pnlMain->PlaceEditor(nullptr);
         pnlMain->viewport()->update();
+        UpdateEditingActions();
     }
 }
 
