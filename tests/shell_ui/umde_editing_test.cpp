@@ -452,9 +452,14 @@ TEST_F(DataSheetEditingTest, ThePanelsButtonsActAtTheCellClickedBeforeOrAreGreye
     EXPECT_TRUE(sheet->FocusedCell(cell) && cell == (TMDECellPlace{8, 0})) << "the cell keeps the focus";
     ASSERT_TRUE(choose(sheet->actnDelHour));
     EXPECT_EQ(times(), before);
-    clickCell(2);
+    clickCell(9);
     ASSERT_TRUE(choose(sheet->actnDiscontinuity));
-    EXPECT_EQ(Events().at(0), "03:00:00 " + QString::number(oeDiscontinuity));
+    EXPECT_EQ(Events().at(2), "10:00:00 " + QString::number(oeDiscontinuity));
+    // Still the cell being edited, its reading wholly selected: the first digit replaces it.
+    QTest::keyClicks(sheet->pnlMain->Editor(), "46");
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down);
+    Settle();
+    EXPECT_TRUE(Readings().contains("10:10 460")) << Readings().join(' ').toStdString();
 
     // The arrows beside the work exposure change the shift of the cell.
     clickCell(9);
