@@ -12,17 +12,16 @@ TReadOnlyReason ReadOnlyReason(const TSpirometryRecordReadOnly &record)
     if (header.InInternetDatabase() && header.InternetPatientID() < 0 &&
         !header.PatientDetailsRecordNodeAvailable())
         return {QStringLiteral("read only: its patient's details are not on this computer"),
-                QStringLiteral("This record is read only because the patient details file of this computer "
-                               "does not hold its patient. To change it, bring the patient's details to this "
-                               "computer (Tools, Import Patient Details, or Restore Patient Details), then "
-                               "close the record and open it again.")};
+                QStringLiteral("Read only because this computer's patient details do not include this "
+                               "patient. To change it, import or restore the patient's details (Tools menu), "
+                               "then close and reopen the record.")};
     if (header.PatientDetailsReadOnlyRecord() || header.PatientDetailsReadOnlyPatient())
         return {QStringLiteral("read only: its patient's details came read only"),
-                QStringLiteral("This record is read only because its patient's details came to this "
-                               "computer marked read only. To change it, import the patient's details "
-                               "without \"Read Only\" (Tools, Import Patient Details), then close the record "
-                               "and open it again.")};
-    return {QStringLiteral("read only"),
-            QStringLiteral("This record is read only (it was opened read only, or saved by a newer version "
-                           "of Telvo), so the data sheet shows it but takes no typing.")};
+                QStringLiteral("Read only because this patient's details came to this computer marked read "
+                               "only. To change it, import them without \"Read Only\" (Tools menu), then "
+                               "close and reopen the record.")};
+    return {
+        QStringLiteral("read only"),
+        QStringLiteral("Read only (opened read only, or saved by a newer version of Telvo): the data sheet "
+                       "shows the record but takes no typing.")};
 }

@@ -343,12 +343,12 @@ TEST_F(TOpenChosenRecordsTest, ARecordWhosePatientIsNotOnThisComputerSaysWhyTheS
         QApplication::processEvents();
     };
     settle();
-    const QString why = QStringLiteral("This record is read only because the patient details file of this "
-                                       "computer does not hold its patient.");
+    const QString why =
+        QStringLiteral("Read only because this computer's patient details do not include this patient.");
     EXPECT_EQ(sheet->windowTitle(),
               QStringLiteral("Data Sheet (read only: its patient's details are not on this computer)"));
     EXPECT_TRUE(MainWindow.Hint.startsWith(why)) << MainWindow.Hint.toStdString();
-    EXPECT_TRUE(MainWindow.Hint.contains(QStringLiteral("Import Patient Details")))
+    EXPECT_TRUE(MainWindow.Hint.contains(QStringLiteral("import or restore the patient's details")))
         << MainWindow.Hint.toStdString();
 
     const int items = record->Locked()->Timeline()->Count();

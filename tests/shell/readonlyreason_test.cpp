@@ -40,7 +40,6 @@ TEST(ReadOnlyReason, NamesWhyTheRecordIsReadOnly)
         c.Make(*record->EditableIgnoringReadOnly());
         const TReadOnlyReason reason = ReadOnlyReason(*record->Locked());
         EXPECT_EQ(reason.Title, QString::fromUtf8(c.Title));
-        EXPECT_EQ(reason.Hint.startsWith("This record is read only"), !reason.Title.isEmpty())
-            << reason.Hint.toStdString();
+        EXPECT_EQ(reason.Hint.startsWith("Read only"), !reason.Title.isEmpty()) << reason.Hint.toStdString();
     }
 }
