@@ -44,7 +44,7 @@ public:
     // order (with the day where it first goes wrong), the number of days, the range of readings, the
     // calculation's messages, and no data.
     QString DescribeProblems(bool ignoreEventOrder, bool ignoreNoData) const;
-    // The TRecordProblem bits of the parts that text holds.
+    // The TRecordProblem kinds found: those that text tells, and an interpretation not as asked.
     unsigned Problems(bool ignoreEventOrder, bool ignoreNoData) const;
 
     bool FAnyData = false;

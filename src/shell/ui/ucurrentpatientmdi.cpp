@@ -318,7 +318,7 @@ void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
     const unsigned problems = RecordProblems();
     // A problem that went away is told again when it comes back.
     FToldProblems &= problems;
-    // Nor while the main window is busy (a save): the box would take the keys typed meanwhile.
+    // A box while the main window is busy (a save) would take the keys typed meanwhile: it waits.
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
     if ((problems & ~FToldProblems) == 0 || !(active || force) || !window()->isEnabled())
         return;
