@@ -412,6 +412,11 @@ bool TfMDE::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && EditorKeyPress(key))
             return true;
     }
+    // The cell being edited takes the focus back (from a button of the panel, a dialog, another window):
+    // a text not typed in is wholly selected again, as entering the cell left it, so that the first digit
+    // still replaces the reading.
+    if (watched == pnlMain->Editor() && event->type() == QEvent::FocusIn && FCellFocused && !FEditModified)
+        pnlMain->Editor()->selectAll();
     // A selection may begin in the cell being edited; the cell keeps its own text selection as well.
     if (watched == pnlMain->Editor() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
