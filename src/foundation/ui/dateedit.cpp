@@ -176,6 +176,13 @@ void TDateEdit::focusInEvent(QFocusEvent *event)
     KeepingInvalidText([&] { QDateEdit::focusInEvent(event); });
 }
 
+void TDateEdit::showEvent(QShowEvent *event)
+{
+    // Shown again (its page of a dialog, say), the box would show its date beside the words that its
+    // text is no date.
+    KeepingInvalidText([&] { QDateEdit::showEvent(event); });
+}
+
 void TDateEdit::focusOutEvent(QFocusEvent *event)
 {
     Commit();
