@@ -701,3 +701,28 @@ TEST_F(WizardKeysTest, ADateOfBirthThatIsNoDateKeepsTheWizardOnItsPage)
         }
     }
 }
+
+// The start date in the long format shows whole, its year included, whatever the day and month.
+TEST_F(WizardKeysTest, TheStartDateShowsWhole)
+{
+    auto record = EmptyRecord();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Discard};
+    QStringList cut;
+    Run(*record, [&](TfNewInternetRecord &wizard) {
+        QLineEdit &line = *wizard.dtpStartDate->findChild<QLineEdit *>();
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 22; day <= 28; ++day) {
+                wizard.dtpStartDate->setDate(QDate(2020, month, day));
+                QCoreApplication::processEvents();
+                line.end(false);
+                // Scrolled to its end, a text wider than the box no longer shows its start.
+                if (line.cursorPositionAt(QPoint(1, line.height() / 2)) != 0)
+                    cut << line.text();
+            }
+        wizard.dtpStartDate->setDate(QDate(2020, 12, 15));
+        wizard.grab().save(LookFolder() + QStringLiteral("wizard-start-date.png"));
+        wizard.CancelBtn->click();
+    });
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+}
