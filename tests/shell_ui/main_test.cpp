@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, TheCloseQuestionAnsweredNoClosesAndLosesTheChanges)
     EXPECT_EQ(boxes.Asked[0].Caption, "Save records before closing?");
     EXPECT_EQ(
         boxes.Asked[0].Text,
-        "You have records open that have not been saved yet, do you  to save these before closing?");
+        "You have records open that have not been saved yet, do you want to save these before closing?");
     EXPECT_EQ(boxes.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(boxes.Asked[0].EscapeAnswersCancel);
     EXPECT_EQ(Controller->TotalCount(), 0);

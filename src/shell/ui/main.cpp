@@ -49,9 +49,8 @@
 namespace {
 
 const QString SaveRecordsCaption = QStringLiteral("Save records before closing?");
-// Two blanks after "you", as the program has always asked.
 const QString SaveRecordsQuestion = QStringLiteral(
-    "You have records open that have not been saved yet, do you  to save these before closing?");
+    "You have records open that have not been saved yet, do you want to save these before closing?");
 
 TfCurrentSerialSpirometryRecordMDI *RecordWindow(QMdiSubWindow *child)
 {
