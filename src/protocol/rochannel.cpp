@@ -121,6 +121,7 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         state->Ended = true;
         exchange->deleteLater();
         TROHttpAnswer answer;
+        answer.TimedOut = state->PastDeadline || state->Silent;
         if (state->TooLarge) {
             answer.TransportError =
                 QStringLiteral("The answer of the Telvo Server is larger than %1 and was refused.")
