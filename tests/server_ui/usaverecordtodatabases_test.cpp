@@ -54,7 +54,8 @@ protected:
 
 // Each way a save of a record already on the server can fail leaves the same outcome: the record goes
 // into its encrypted local backup, its details are stored, and it counts as unchanged; a patient-details
-// file that cannot be written leaves it changed. A save that goes through deletes the backup.
+// file that cannot be written leaves it changed. A save that goes through deletes the backup. The failure
+// and the backup are told in one message, a server that did not answer in time in those words.
 TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
 {
     struct Case
@@ -65,16 +66,21 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         bool saved;
         bool modified;
         bool backup;
+        // How the one message of the failure begins.
+        QString words;
     };
     // clang-format off
     const Case cases[] = {
-        {"saved", {}, false, true, false, false},
-        {"dropped connection", "drop", false, false, false, true},
-        {"time-out", "delay 30000", false, false, false, true},
-        {"HTML page", "html 200", false, false, false, true},
-        {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true},
-        {"forgotten log-on", "expired", false, false, false, true},
-        {"details not stored", "resultfalse Refused", true, false, true, true},
+        {"saved", {}, false, true, false, false, {}},
+        {"dropped connection", "drop", false, false, false, true,
+         "Unexpected Error: Communication with the Telvo Server failed"},
+        {"time-out", "delay 30000", false, false, false, true,
+         "The Telvo Server did not answer in time. The Telvo Server sent nothing for 1 second"},
+        {"HTML page", "html 200", false, false, false, true, InterceptedMessage},
+        {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true, "Record locked"},
+        {"forgotten log-on", "expired", false, false, false, true, ForgottenLogonMessage},
+        {"details not stored", "resultfalse Refused", true, false, true, true, "Refused"},
+        {"refused connection", "refuse", false, false, false, true, "Cannot communicate with the Telvo server."},
     };
     // clang-format on
     auto *channel = dynamic_cast<TROHTTPChannel *>(TTelvoServerServiceLocator::MessageChannel().get());
@@ -90,9 +96,12 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         ASSERT_GE(recordId, 0);
         QString message;
         ASSERT_TRUE(SaveLocalRecordBackup(*record->Saveable(), message)) << "an older backup";
-        if (!c.command.isEmpty()) {
-            ASSERT_EQ(Server.Command(SaveOperation + QLatin1Char(' ') + c.command),
-                      QStringLiteral("ok ") + SaveOperation + QLatin1Char(' ') + c.command);
+        // A refused connection is the server's as a whole; the others are answers to the save.
+        const QString command = c.command == QLatin1String("refuse") || c.command.isEmpty()
+                                    ? c.command
+                                    : SaveOperation + QLatin1Char(' ') + c.command;
+        if (!command.isEmpty()) {
+            ASSERT_EQ(Server.Command(command), QStringLiteral("ok ") + command);
         }
         if (c.brokenDetailsFile)
             Options->setInternetPersonalDetailsFilename(ConfigFolder() + QStringLiteral("/missing/x.tpd"));
@@ -112,7 +121,19 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         EXPECT_EQ(record->InternetPatientID(), patientId);
         EXPECT_EQ(record->Locked()->Modified(), c.modified);
         EXPECT_EQ(QFile::exists(LocalRecordBackupFileName(recordId)), c.backup);
-        EXPECT_EQ(sink.Captions.contains(QStringLiteral("Failed to save record")), !c.saved);
+        if (c.command == QLatin1String("refuse")) {
+            ASSERT_EQ(Server.Command(QStringLiteral("resume")), QStringLiteral("ok resume"));
+        }
+        EXPECT_EQ(sink.Captions.count(QStringLiteral("Failed to save record")), c.saved ? 0 : 1)
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        if (!c.saved) {
+            const QString told =
+                sink.Messages.value(sink.Captions.indexOf(QStringLiteral("Failed to save record")));
+            EXPECT_TRUE(told.startsWith(c.words)) << told.toStdString();
+            EXPECT_TRUE(
+                told.contains(QLatin1String("\r\n\r\nA backup of the record has been kept on this computer")))
+                << told.toStdString();
+        }
         ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
         EXPECT_TRUE(Details().contains(QStringLiteral("internetrecordid=\"%1\"").arg(recordId).toUtf8()));
         QFile::remove(LocalRecordBackupFileName(recordId));
