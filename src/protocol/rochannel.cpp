@@ -151,6 +151,7 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
             (request.ChangesNothing || !requestStarted))
             return Start(connections, request, done, true);
         TROHttpAnswer answer;
+        answer.TimedOut = state->PastDeadline || state->Silent;
         if (state->TooLarge) {
             answer.TransportError =
                 QStringLiteral("The answer of the Telvo Server is larger than %1 and was refused.")

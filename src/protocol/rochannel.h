@@ -44,6 +44,8 @@ struct TROHttpAnswer
     QByteArray Body;
     // The failure happened before the request reached any server: the server cannot be reached.
     bool Unreachable = false;
+    // The server did not answer in time: it fell silent, or the whole exchange took too long.
+    bool TimedOut = false;
 };
 
 class IROTransportChannel

@@ -34,6 +34,8 @@ void RaiseTransportError(const TROHttpAnswer &answer)
 {
     if (answer.Unreachable)
         throw EROServerUnreachable(answer.TransportError);
+    if (answer.TimedOut)
+        throw EROTimedOut(answer.TransportError);
     throw EROTransportError(answer.TransportError);
 }
 

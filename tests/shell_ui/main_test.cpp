@@ -66,7 +66,8 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
 }
 
 // While changes to the current record wait in a local backup (its server save failed, or it was opened
-// past one), the record panel says so: closing it then asks nothing and must not look like a loss.
+// past one), the record panel says so: closing it then asks nothing and must not look like a loss. A
+// window kept with changes in place of a later save on the server says that it is not the server's copy.
 TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
 {
     TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
@@ -76,12 +77,18 @@ TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
         waiting + "\nThe last changes to this record are kept in a backup on this computer only, not yet "
                   "on the Telvo Server.";
     const QString plain = " Record: " + record->Description();
+    const QString behind = " Record, not the Telvo Server's copy: " + record->Description();
+    const QString behindTip =
+        behind + "\nThe Telvo Server keeps a later save of this record, which this window does not show. "
+                 "Saving the window would replace it (Telvo asks first); to see the server's copy, close the "
+                 "record and open it again.";
     const struct
     {
         TLocalBackupState state;
         QString text, tip;
     } rows[] = {{TLocalBackupState::HoldsThisRecord, waiting, tip},
                 {TLocalBackupState::HoldsOtherChanges, waiting, tip},
+                {TLocalBackupState::BehindLaterServerSave, behind, behindTip},
                 {TLocalBackupState::None, plain, plain}};
     for (const auto &row : rows) {
         record->Editable()->setLocalBackup(row.state);
@@ -131,8 +138,9 @@ TEST_F(MainWindowTest, TheCloseQuestionAnsweredNoClosesAndLosesTheChanges)
     EXPECT_TRUE(Window->close());
     ASSERT_EQ(boxes.Asked.size(), 1);
     EXPECT_EQ(boxes.Asked[0].Caption, "Save records before closing?");
-    EXPECT_EQ(boxes.Asked[0].Text,
-              "You have records open that have not been saved yet, do you  to save these before closing?");
+    EXPECT_EQ(
+        boxes.Asked[0].Text,
+        "You have records open that have not been saved yet, do you want to save these before closing?");
     EXPECT_EQ(boxes.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(boxes.Asked[0].EscapeAnswersCancel);
     EXPECT_EQ(Controller->TotalCount(), 0);

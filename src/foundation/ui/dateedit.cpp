@@ -116,6 +116,22 @@ void TDateEdit::DropTypedText()
     SetInvalid(false);
 }
 
+QSize TDateEdit::sizeHint() const
+{
+    const QFontMetrics metrics(fontMetrics());
+    const auto width = [&metrics, this](const QDate &date) {
+        return metrics.horizontalAdvance(textFromDateTime(date.startOfDay()) + u' ');
+    };
+    // What the spin box measured, and the widest date: every weekday, a two-digit day, every month.
+    const int measured =
+        std::max({width(minimumDate()), width(maximumDate()), metrics.horizontalAdvance(specialValueText())});
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            widest = std::max(widest, width(QDate(2000, month, day)));
+    return QDateEdit::sizeHint() + QSize(std::max(0, widest - measured), 0);
+}
+
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::SelectAll)) {
@@ -188,6 +204,13 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
 void TDateEdit::focusInEvent(QFocusEvent *event)
 {
     KeepingInvalidText([&] { QDateEdit::focusInEvent(event); });
+}
+
+void TDateEdit::showEvent(QShowEvent *event)
+{
+    // Shown again (its page of a dialog, say), the box would show its date beside the words that its
+    // text is no date.
+    KeepingInvalidText([&] { QDateEdit::showEvent(event); });
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *event)

@@ -55,12 +55,17 @@ public:
     // Drops typed text, invalid or not, showing the box's date again.
     void DropTypedText();
 
+    // Wide enough for the widest date of the display format, not only for the first and the last date
+    // (in the long format "Wednesday, 23 September" is wider than either).
+    QSize sizeHint() const override;
+
 signals:
     void InvalidTextChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
