@@ -100,6 +100,11 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         QStringLiteral("handshake-timeout"),
         QStringLiteral("Seconds a TLS handshake may take before the connection is closed (default 5)."),
         QStringLiteral("seconds"));
+    const QCommandLineOption databaseWait = Option(
+        QStringLiteral("database-wait"),
+        QStringLiteral("Seconds a statement waits for another program or connection to let go of the SQLite "
+                       "database before it fails (default 10)."),
+        QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "
@@ -118,8 +123,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
-                       idleTimeout, requestTimeout, handshakeTimeout, tlsCertificate, tlsKey, seed,
-                       testControl, requestLog, addUser});
+                       idleTimeout, requestTimeout, handshakeTimeout, databaseWait, tlsCertificate, tlsKey,
+                       seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -165,7 +170,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
     const TTimeout timeouts[] = {{sessionTimeout, options.SessionTimeout, 7 * 24 * 3600},
                                  {idleTimeout, options.IdleTimeout, 3600},
                                  {requestTimeout, options.RequestTimeout, 3600},
-                                 {handshakeTimeout, options.HandshakeTimeout, 3600}};
+                                 {handshakeTimeout, options.HandshakeTimeout, 3600},
+                                 {databaseWait, options.DatabaseWait, 3600}};
     for (const TTimeout &timeout : timeouts) {
         if (parser.isSet(timeout.Option) &&
             !ReadBoundedInteger(parser.value(timeout.Option), 1, timeout.Most, timeout.Seconds)) {

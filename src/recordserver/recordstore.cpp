@@ -214,10 +214,6 @@ void NarrowDatabaseFiles(const QString &file)
         NarrowToOwner(file + suffix);
 }
 
-// How long an SQLite connection waits for another to let go of the database before it fails: the server's
-// own writes take milliseconds, and another program (--add-user, say) may hold it a little longer.
-constexpr int BusyTimeoutMs = 10000;
-
 const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS users (id %1, email TEXT NOT NULL UNIQUE, salt %2 NOT NULL, "
     "iterations INTEGER NOT NULL, passwordhash %2 NOT NULL)",
@@ -330,14 +326,15 @@ pg_conn *LibpqConnection(const QSqlDatabase &database)
 
 } // namespace
 
-std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
+std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file,
+                                                       std::chrono::milliseconds busyWait)
 {
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw ERecordStoreError(QStringLiteral("Cannot make the folder %1").arg(folder));
     NarrowToOwner(folder);
     NarrowDatabaseFiles(file);
-    std::unique_ptr<TRecordStore> store = ConnectSQLite(file);
+    std::unique_ptr<TRecordStore> store = ConnectSQLite(file, busyWait);
     // Kept in the file: every later connection reads beside the one writer. The database is the server's
     // own, so no program that cannot share the log's memory file opens it meanwhile.
     store->Run(QStringLiteral("PRAGMA journal_mode = WAL")).Finish();
@@ -348,17 +345,19 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
     return store;
 }
 
-std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file)
+std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file,
+                                                          std::chrono::milliseconds busyWait)
 {
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(file);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait.count()));
     }
     std::unique_ptr<TRecordStore> store(new TRecordStore(
         name, false, QStringLiteral("SQLite file %1").arg(QFileInfo(file).absoluteFilePath())));
     store->FFile = file;
+    store->FBusyWait = busyWait;
     store->Run(QStringLiteral("PRAGMA foreign_keys = ON"));
     // A save answered is on the disk, also with the write-ahead log.
     store->Run(QStringLiteral("PRAGMA synchronous = FULL"));
@@ -388,7 +387,7 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
 
 std::unique_ptr<TRecordStore> TRecordStore::Connect() const
 {
-    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile);
+    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile, FBusyWait);
 }
 
 TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)

@@ -81,7 +81,14 @@ struct TBackupRow
 class TRecordStore
 {
 public:
-    static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file);
+    // How long an SQLite connection waits for another to let go of the database before it fails: the
+    // server's own writes take milliseconds, and another program (--add-user, say) may hold it a little
+    // longer.
+    static constexpr std::chrono::milliseconds DefaultBusyWait{10000};
+
+    // A statement waits that long for another connection to let go of the database, then fails.
+    static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file,
+                                                    std::chrono::milliseconds busyWait = DefaultBusyWait);
     // Reached through libpq's PG* environment variables.
     static std::unique_ptr<TRecordStore> OpenPostgreSQL();
     ~TRecordStore();
@@ -159,7 +166,8 @@ public:
 
 private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
-    static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file);
+    static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file,
+                                                       std::chrono::milliseconds busyWait);
     static std::unique_ptr<TRecordStore> ConnectPostgreSQL();
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
@@ -187,6 +195,7 @@ private:
     QString FConnectionName;
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
+    std::chrono::milliseconds FBusyWait = DefaultBusyWait;
     bool FPostgreSQL;
     // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite, and on
     // PostgreSQL while a lost connection could not be opened again.
