@@ -640,3 +640,44 @@ TEST_F(MainWindowTest, AfterASaveOrSaveAllTheNextDigitLandsInTheCellBelow)
     }
     EXPECT_TRUE(QFile::exists(Path("Ann.TXF")));
 }
+
+// A value typed into an unchanged record is a change: Ctrl+S and Save All, pressed before leaving its cell,
+// save it, rather than finding nothing to save and leaving the value unsaved in the cell.
+TEST_F(MainWindowTest, ASaveWhileAValueIsStillBeingTypedSavesIt)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Save;
+    } saves[] = {
+        {"Ctrl+S", [] { PressWhereFocused(Qt::Key_S, Qt::ControlModifier); }},
+        {"Save All", [this] { Window->actnSaveAll->trigger(); }},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.Name);
+        const QString file = Path(QString::fromLatin1(save.Name).remove(QLatin1Char(' ')) + ".TXF");
+        TSpirometryRecordContainer *record = Open(WeekRecord("Ann", 0, file));
+        auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+        ASSERT_TRUE(sheet);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Settle();
+        ASSERT_FALSE(record->Locked()->Modified());
+        const int row = 11;
+        const QRect cell = sheet->pnlMain->CellRect(row, 0);
+        QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, {},
+                          sheet->pnlMain->ToViewport(cell.center()));
+        TypeWhereFocused(QStringLiteral("447"));
+        EXPECT_TRUE(save.Name == std::string("Save All") ? Window->actnSaveAll->isEnabled()
+                                                         : Window->actnSave->isEnabled());
+        save.Save();
+        Settle();
+        EXPECT_EQ(sheet->Week().Cell(row, 0).Text, "447");
+        EXPECT_FALSE(record->Locked()->Modified()) << "saved";
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains("447"));
+        Controller->CloseAllNoCloseQuery();
+        Settle();
+    }
+}

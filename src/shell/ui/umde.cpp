@@ -544,6 +544,12 @@ bool TfMDE::CommitPendingEdit()
     return true;
 }
 
+const TSpirometryRecordContainer *TfMDE::PendingEditRecord() const
+{
+    TMDECellPlace cell;
+    return FEditModified && FocusedCell(cell) ? SerialSpirometryRecord() : nullptr;
+}
+
 void TfMDE::CommitPendingCell()
 {
     TMDECellPlace cell;

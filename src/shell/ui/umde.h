@@ -60,6 +60,7 @@ public:
 
     // Takes the value typed into the focused cell into the record, when it changed.
     bool CommitPendingEdit() override;
+    const TSpirometryRecordContainer *PendingEditRecord() const override;
     void CommitPendingCell();
     void CommitCell(int row, int column);
     // The focused cell (the one being edited); false when none has the focus.

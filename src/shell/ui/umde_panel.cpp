@@ -137,7 +137,10 @@ void TfMDE::BuildWindow()
     pnlMain->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pnlMain->Editor(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmAll->popup(pnlMain->Editor()->mapToGlobal(at)); });
-    connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] { FEditModified = true; });
+    connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] {
+        if (!std::exchange(FEditModified, true))
+            emit PendingEditStarted();
+    });
     for (QScrollBar *bar : {pnlMain->horizontalScrollBar(), pnlMain->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { PeekPanel(false); });
 
