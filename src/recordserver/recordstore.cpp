@@ -163,6 +163,9 @@ bool Succeeded(const PGresult *result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// How long an attempt to connect to PostgreSQL may take before it fails, unless PGCONNECT_TIMEOUT says.
+constexpr int PostgreSQLConnectTimeoutSeconds = 10;
+
 // How long a connection that could not reach the database waits before it tries again: short at first, so
 // that a database restarted is soon in use again, and longer while it stays away.
 constexpr std::chrono::milliseconds FirstReconnectDelay{100};
@@ -377,7 +380,12 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
         throw ERecordStoreError(
             QStringLiteral("Qt's PostgreSQL driver is missing (package libqt6sql6-psql)."));
     const QString name = QUuid::createUuid().toString();
-    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    // A database host that does not answer at all would hold each attempt to connect, and the store's
+    // thread with it, for as long as TCP keeps trying: minutes, past every client's patience. The site's
+    // own PGCONNECT_TIMEOUT decides when it is set.
+    if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
+        database.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(PostgreSQLConnectTimeoutSeconds));
     const QString where = QStringLiteral("PostgreSQL database %1 on %2:%3")
                               .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
                                    qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
