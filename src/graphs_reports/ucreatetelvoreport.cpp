@@ -1141,14 +1141,18 @@ bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *cont
                                                 bool hideComplexScores, TPrintTarget &target,
                                                 IProcessUserMessage &messages)
 {
-    FPageWidth = FPageLayout ? FPageLayout->paintRectPixels(target.PixelsPerInchX()).width() : 0;
+    // The target's paper, as the drawer lays the pages out: a page set-up read before the print dialog
+    // changed the paper still names the paper it had then.
     FPortraitPrintable = FLandscapePrintable = QSize();
+    FPageWidth = 0;
     if (FPageLayout) {
-        QPageLayout layout = *FPageLayout;
-        layout.setOrientation(QPageLayout::Portrait);
-        FPortraitPrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
-        layout.setOrientation(QPageLayout::Landscape);
-        FLandscapePrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
+        FPortraitPrintable =
+            TJarnReportPrinterDrawer::PrintableArea(target, *FPageLayout, QPageLayout::Portrait);
+        FLandscapePrintable =
+            TJarnReportPrinterDrawer::PrintableArea(target, *FPageLayout, QPageLayout::Landscape);
+        FPageWidth =
+            (target.Orientation() == QPageLayout::Landscape ? FLandscapePrintable : FPortraitPrintable)
+                .width();
     }
     // As the layout turns the style's tenths of a millimetre into the page's pixels.
     TReportStyle styles;

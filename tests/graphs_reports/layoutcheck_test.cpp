@@ -265,4 +265,55 @@ TEST(LayoutCheck, ThePageNumberStandsApartFromTheFootersOtherTexts)
     }
 }
 
+// The printer's paper changed in the print dialog after the window's page set-up was read: the report is
+// planned with a page set-up that names Letter and printed on A4, or the other way round. The daily chart's
+// pieces and the graphs shrunk to the page follow the paper printed on: nothing runs past a page's right edge
+// onto a page of its own holding a clipped tail.
+TEST(LayoutCheck, AReportIsLaidOutForThePaperItIsPrintedOnWhicheverPaperThePageSetUpNames)
+{
+    TRecordBuilder builder;
+    builder.Weeks(285);
+    builder.Days(4, 285 * 7);
+    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(*record->Locked(), *builder.Settings.Locked(), sink);
+    const struct
+    {
+        QPageSize::PageSizeId Planned, Printed;
+    } cases[] = {{QPageSize::Letter, QPageSize::A4}, {QPageSize::A4, QPageSize::Letter}};
+    for (const auto &c : cases) {
+        const QPageLayout planned(QPageSize(c.Planned), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                                  QPageLayout::Inch);
+        SCOPED_TRACE(QPageSize(c.Planned).name().toStdString() + " planned, printed on " +
+                     QPageSize(c.Printed).name().toStdString());
+        QTemporaryDir folder;
+        QPdfWriter writer(folder.filePath(QStringLiteral("report.pdf")));
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(c.Printed), QPageLayout::Portrait, QMarginsF()));
+        TPrintTarget target(writer);
+        TTelvoPrinterReportGenerator generator;
+        generator.setTextMeasurer(&StandardFont);
+        generator.setPageLayout(planned);
+        generator.UpdateReport(record.get(), calc.get(), false, target, sink);
+        TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
+        drawer.DrawDocument(generator.Document(), &generator.Style(), planned);
+        ASSERT_FALSE(drawer.LayoutFailed()) << sink.Messages.join(u'\n').toStdString();
+        // No page with content right of another; the last four pages, the graphs with their tables of
+        // four-digit counts, keep their texts on the page.
+        const int count = drawer.SequentialPageCount();
+        for (int i = 0; i < count; ++i) {
+            const auto &page = dynamic_cast<const TJarnReportPrinterPage &>(*drawer.getSequentialPage(i));
+            for (int row = 0; row < drawer.PageGrid().PagesLong(); ++row)
+                for (int column = 1; column < drawer.PageGrid().PagesWide(); ++column)
+                    if (drawer.getPage(column, row) == &page)
+                        ADD_FAILURE() << "page " << i + 1 << " of " << count << " right of another page";
+            if (i < count - 4)
+                continue;
+            const QRectF body(0, page.HeaderHeight(), page.Width(), page.Height());
+            for (const QString &fault : PageLayoutFaults(page.Content(), StandardFont, body))
+                ADD_FAILURE() << "page " << i + 1 << " of " << count << ": " << fault.toStdString();
+        }
+    }
+}
+
 } // namespace

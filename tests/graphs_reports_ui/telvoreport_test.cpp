@@ -23,6 +23,7 @@
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
 #include "shell/sharedcalculations.h"
+#include "shell/ui/ufcrpreview.h"
 #include "shell/ui/ujarnmdichild.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
@@ -31,6 +32,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -43,6 +46,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -489,6 +494,74 @@ TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
     EXPECT_TRUE(pages.first().contains(QStringLiteral("Opinions And Comments")));
     EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("Add Comment"))) << "no buttons on paper";
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Scores")));
+}
+
+// A paper chosen in the print dialog's printer properties, or in the preview's page set-up before its print
+// dialog chooses another: the report is laid out again for the paper it prints on. Planned for Letter and
+// printed on A4, the daily chart's pieces ran past the page's edge onto pages of their own.
+TEST_F(ReportWindowTest, TheReportIsLaidOutForThePaperChosenInTheDialogs)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    // Sixteen weeks: a daily chart of four pages.
+    Open(WorkRecord(QStringLiteral("Ann"), 16));
+    auto *report = AddReport<TfTelvoReport>();
+    // The page set-up dialog, or the print dialog's printer properties, takes the paper.
+    const auto choosePaper = [](QWidget *dialog, QPageSize::PageSizeId paper) {
+        auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        ASSERT_NE(sizes, nullptr);
+        for (int i = 0; i < sizes->count(); ++i)
+            if (sizes->itemData(i).value<QPageSize>().id() == paper)
+                sizes->setCurrentIndex(i);
+        qobject_cast<QDialog *>(dialog)->accept();
+    };
+    // The next print dialog prints to the file in the look folder, on the paper when one is given.
+    const auto printTo = [&](const QString &name, std::optional<QPageSize::PageSizeId> paper) {
+        const QString pdf = LookFolder() + name;
+        QFile::remove(pdf);
+        WhenModal([=](QWidget *dialog) {
+            ASSERT_NE(qobject_cast<QPrintDialog *>(dialog), nullptr);
+            if (paper) {
+                WhenModal([=](QWidget *properties) { choosePaper(properties, *paper); });
+                dialog->findChild<QPushButton *>(QStringLiteral("properties"))->click();
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        return pdf;
+    };
+    // "66 pages (A4)": the file's pages and paper.
+    const auto pages = [](const QString &pdf) {
+        return PdfInfoField(pdf, QStringLiteral("Pages")) + QStringLiteral(" pages ") +
+               PdfInfoField(pdf, QStringLiteral("Page size")).section(QLatin1Char(' '), -1);
+    };
+
+    QString pdf = printTo(QStringLiteral("report-paper-a4.pdf"), std::nullopt);
+    report->DoPrint();
+    const QString a4 = pages(pdf);
+    EXPECT_TRUE(a4.endsWith(QStringLiteral("(A4)"))) << a4.toStdString();
+    pdf = printTo(QStringLiteral("report-paper-letter.pdf"), QPageSize::Letter);
+    report->DoPrint();
+    EXPECT_TRUE(pages(pdf).endsWith(QStringLiteral("(letter)"))) << pages(pdf).toStdString();
+    pdf = printTo(QStringLiteral("report-paper-a4-after-letter.pdf"), QPageSize::A4);
+    report->DoPrint();
+    EXPECT_EQ(pages(pdf), a4);
+
+    // The preview's page set-up turns to Letter; its print dialog back to A4.
+    WhenModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfCRPreview *>(modal);
+        ASSERT_NE(form, nullptr);
+        WhenModal([&](QWidget *setup) { choosePaper(setup, QPageSize::Letter); });
+        form->SpeedButton3->trigger();
+        pdf = printTo(QStringLiteral("report-paper-a4-from-preview.pdf"), QPageSize::A4);
+        form->SpeedButton1->trigger();
+    });
+    report->DoPrintPreview();
+    EXPECT_EQ(pages(pdf), a4);
+    EXPECT_TRUE(Boxes.Asked.isEmpty());
 }
 
 TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
