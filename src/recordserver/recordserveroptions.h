@@ -30,6 +30,8 @@ struct TRecordServerOptions
     int RequestTimeout = 60;
     // Seconds from a connection to the end of its TLS handshake, before it is closed.
     int HandshakeTimeout = 5;
+    // Seconds an SQLite statement waits for another connection to let go of the database before it fails.
+    int DatabaseWait = 10;
     // HTTPS with this certificate (PEM, the server's own first, then its chain) and its unencrypted PEM
     // key; both empty for plain HTTP.
     QString TlsCertificateFile;
