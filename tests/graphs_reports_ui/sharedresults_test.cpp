@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,14 +248,17 @@ TEST_F(SharedResultsTest, ClosingAWindowOrTheRecordWhileItCalculatesIsSafe)
     EXPECT_TRUE(BackgroundCalculations().Idle());
 }
 
-// A calculation that fails shows no figures: the report says why, the chart draws none.
+// A calculation that fails shows no figures: the report says why, the chart and the serial plot draw none.
 TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
 {
     TSpirometryRecordContainer *record = OpenWithReportAndChart(3);
     TfTelvoReport *report = Report;
     TMaxMinMeanGraph *chart = Chart;
+    auto *plot = OpenWindow<TfSerialPlot>(record);
+    Settle();
     ASSERT_NE(report->Data(), nullptr);
     ASSERT_NE(chart->Data(), nullptr);
+    ASSERT_NE(plot->Report().FirstPage(), nullptr);
     // A bedtime in the year 9999: more days than can be interpreted.
     record->Editable()->AddEvent(oeGoToBed, EncodeDateTime(9999, 12, 31, 23, 0, 0, 0));
     Settle();
@@ -265,10 +269,12 @@ TEST_F(SharedResultsTest, ACalculationThatFailsInTheBackgroundShowsNoFigures)
     EXPECT_TRUE(report->DescribeProblems().contains(QStringLiteral("36525 days")))
         << report->DescribeProblems().toStdString();
     EXPECT_FALSE(chart->Drawer().AnyData());
+    EXPECT_EQ(plot->Data(), nullptr);
+    EXPECT_EQ(plot->Report().FirstPage(), nullptr);
+    EXPECT_TRUE(plot->NoDataLabel()->isVisibleTo(plot));
+    EXPECT_FALSE(plot->GraphScroll()->isVisibleTo(plot));
 }
 
-// Printing asks for the figures of the record as it is: a calculation still due or under way is finished
-// first.
 // Beside the report, the marginal decisions, the comments and the serial plot take the figures it makes
 // in the background: the first two read them only for their checks and take the report's own, the plot
 // takes those of the report's solar settings, which interpret the record alike to its own. Neither their
@@ -305,6 +311,8 @@ TEST_F(SharedResultsTest, TheDecisionsTheCommentsAndTheSerialPlotTakeTheReportsF
     }
 }
 
+// Printing asks for the figures of the record as it is: a calculation still due or under way is finished
+// first.
 TEST_F(SharedResultsTest, FinishingARecalculationGivesTheFiguresOfTheRecordAtOnce)
 {
     TSpirometryRecordContainer *record = OpenWithReportAndChart(20);
