@@ -1212,30 +1212,32 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
                     crpBelow, centred, false, true, nullptr);
         return;
     }
-    // Each page shows whole days after the value axis; the legend comes after the last day, on a page
-    // of its own when it does not fit beside it.
+    // Each page shows whole days after the value axis; the legend comes after the last day. The days are
+    // shared evenly among as few pages as they and the legend need: filling every page but the last left
+    // a page of a day or two, narrower than its month's name, before the legend's.
     const int32_t days = maxminmean->DayCount();
     const int32_t legend = maxminmean->DaysForlegend();
     const int32_t perPage = std::max(1, (FPageWidth - maxminmean->YScaleWidth() - 1) / maxminmean->HalfCM());
+    const int32_t pages = std::max(1, (days + legend + perPage - 1) / perPage);
+    // The legend's page takes its share, at least a day, and no more days than fit beside the legend.
+    const int32_t fewest = std::max(1, days - (pages - 1) * perPage);
+    const int32_t lastDays = std::min(
+        days, std::clamp((days + legend) / pages - legend, fewest, std::max(fewest, perPage - legend)));
     const auto addPiece = [&](int32_t first, int32_t shown, bool withLegend) {
         maxminmean->DrawPiece(first, shown, withLegend);
         const TJarnReportChangePositionTypes flags =
             first == 0 ? centred : centred | crpPageDown | crpLeftOfPage | crpTopOfPage;
         AddMetafile(*FDocument, maxminmean->Graphic(), crpBelow, flags, false, true, nullptr);
     };
+    const int64_t before = days - lastDays;
     int32_t first = 0;
-    for (;;) {
-        const int32_t remaining = days - first;
-        if (remaining + legend <= perPage || remaining <= 0) {
-            addPiece(first, remaining, true);
-            return;
-        }
-        // The last days keep enough of their own for the legend's page.
-        const int32_t shown =
-            remaining <= perPage ? std::clamp(remaining + legend - perPage, 1, remaining) : perPage;
-        addPiece(first, shown, false);
-        first += shown;
+    for (int32_t page = 1; page < pages; ++page) {
+        const auto end = static_cast<int32_t>(before * page / (pages - 1));
+        if (end > first)
+            addPiece(first, end - first, false);
+        first = end;
     }
+    addPiece(first, days - first, true);
 }
 
 std::shared_ptr<const TJarnReportGraphic>

@@ -637,8 +637,10 @@ bool TDrawMaxMinMeanGraph::ClampToPlot(int32_t &x) const
         x = FYScaleWidth;
         return false;
     }
-    // The last column's right edge, on the plot's right axis: the legend lies beyond it.
-    const int32_t limit = DayRect(FDayCount - 1).Right;
+    // The last column's right edge, on the plot's right axis: the legend lies beyond it. A chart drawn in
+    // part (a page's piece, a window's width) ends at its own edge, so that the score of a complex running
+    // on past it stands over the part shown, not past the edge or half over it.
+    const int32_t limit = std::min(DayRect(FDayCount - 1).Right, FXExtent - 1);
     if (x > limit) {
         x = limit;
         return false;
@@ -1247,9 +1249,26 @@ void TDrawMaxMinMeanGraph::PrepareLastMonthLabel()
 
 int32_t TDrawMaxMinMeanGraph::MonthLabelOverhang() const
 {
-    if (FDayCount <= 0)
+    const int32_t first = std::max(0, FFirstDayIndex);
+    if (first >= FDayCount)
         return 0;
-    return std::max(0, Canvas().TextWidth(FLastMonthLabel) - FLastMonthDays * FHalfCM);
+    const TGraphCanvas &canvas = Canvas();
+    const TPseudoDayListReadOnly &days = *FDataToUse->PseudoDays();
+    // The last month's label starts on the month's first day, or on the first day shown when that is
+    // later (a page that starts within the last month)...
+    const int32_t lastMonth = std::max(first, FDayCount - FLastMonthDays);
+    int32_t start = (lastMonth - first) * FHalfCM;
+    // ...or after the label of the first month shown, when that is the month before and too short for its
+    // label (a page that starts a day or two before the last month).
+    if (lastMonth > first) {
+        const TDateTime firstShown = days.getPseudoDayReadOnly(first)->StartDT();
+        int year = 0, month = 0, day = 0, previousYear = 0, previousMonth = 0;
+        DecodeDate(firstShown, year, month, day);
+        DecodeDate(days.getPseudoDayReadOnly(lastMonth - 1)->StartDT(), previousYear, previousMonth, day);
+        if (year == previousYear && month == previousMonth)
+            start = std::max(start, canvas.TextWidth(MonthLabel(firstShown, true) + QStringLiteral("ii")));
+    }
+    return std::max(0, start + canvas.TextWidth(FLastMonthLabel) - (FDayCount - first) * FHalfCM);
 }
 
 int32_t TDrawMaxMinMeanGraph::LegendRows() const

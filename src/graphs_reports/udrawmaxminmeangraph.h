@@ -264,8 +264,9 @@ private:
     int32_t LegendRows() const;
     // Between the last day and the legend.
     int32_t LegendGap() const;
-    // How far the last month's label reaches past the last day (a record of a few days), written with its
-    // year as on the first day shown; the legend starts after it.
+    // How far the last month's label reaches past the last day (a record or a page of a few days), written
+    // with its year as on the first day shown, and after the first month's label when that comes just
+    // before it; the legend starts after it.
     int32_t MonthLabelOverhang() const;
     int32_t FMonthLabelOverhang = 0;
     // The last month's label and how many of the chart's days it spans, from the data: the layout, made

@@ -30,11 +30,8 @@ TDrawMaxMinMeanGraphToMetaFile::TDrawMaxMinMeanGraphToMetaFile(
     fscale = patient && patient->Demographic()->HalfScale() == tsYes ? 0.5F : 1.0F;
     fwatermark = watermark;
     // Measured for the reference device, so that the picture has exactly the chart's size.
-    TGraphCanvas measuring(FReference, FMeasurer);
-    GraphCanvas = &measuring;
-    CalculateLayout();
+    Measure();
     const QSize size(TotalWidth(), TotalHeight());
-    GraphCanvas = nullptr;
     m = std::make_shared<TBandedPicture>(size, FReference.logicalDpiX(), FReference.logicalDpiY(),
                                          BandWidthFor(FReference));
 }
@@ -75,12 +72,22 @@ void TDrawMaxMinMeanGraphToMetaFile::SetExtents()
 bool TDrawMaxMinMeanGraphToMetaFile::DrawPiece(int32_t firstDay, int32_t days, bool withLegend)
 {
     setFirstDayIndex(firstDay);
+    // The legend's room depends on the month label the piece starts with.
+    Measure();
     // The day columns end one pixel in from the axis, as XPosOfCategory places them.
     FPieceWidth = YScaleWidth() + (days + (withLegend ? DaysForlegend() : 0)) * HalfCM() + 1;
     StopDrawing();
     m = std::make_shared<TBandedPicture>(QSize(FPieceWidth, TotalHeight()), FReference.logicalDpiX(),
                                          FReference.logicalDpiY(), BandWidthFor(FReference));
     return DrawGraph();
+}
+
+void TDrawMaxMinMeanGraphToMetaFile::Measure()
+{
+    TGraphCanvas measuring(FReference, FMeasurer);
+    GraphCanvas = &measuring;
+    CalculateLayout();
+    GraphCanvas = nullptr;
 }
 
 bool TDrawMaxMinMeanGraphToMetaFile::DrawGraph()

@@ -52,6 +52,8 @@ protected:
     virtual void DrawChart();
 
 private:
+    // Lays the chart out for the reference device, without drawing.
+    void Measure();
     // Draws on a painter over the picture; kept, when not null, is where what is drawn will be kept.
     bool DrawOn(QPainter &painter, const QRect &kept);
 

@@ -28,7 +28,7 @@ namespace {
 const TFontSizedTextMeasurer StandardFont(56, 115);
 const TFontSizedTextMeasurer LargeFont(62, 115);
 
-// A4 with 15 mm margins, and with the report window's half-inch margins.
+// A4 with 15 mm margins, and A4 and Letter with the report window's half-inch margins.
 QPageLayout A4(QPageLayout::Orientation orientation)
 {
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(15, 15, 15, 15),
@@ -38,6 +38,12 @@ QPageLayout A4(QPageLayout::Orientation orientation)
 QPageLayout A4AsTheWindow(QPageLayout::Orientation orientation)
 {
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                       QPageLayout::Inch);
+}
+
+QPageLayout LetterAsTheWindow(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::Letter), orientation, QMarginsF(0.5, 0.5, 0.5, 0.5),
                        QPageLayout::Inch);
 }
 
@@ -313,6 +319,39 @@ TEST(LayoutCheck, AReportIsLaidOutForThePaperItIsPrintedOnWhicheverPaperThePageS
             for (const QString &fault : PageLayoutFaults(page.Content(), StandardFont, body))
                 ADD_FAILURE() << "page " << i + 1 << " of " << count << ": " << fault.toStdString();
         }
+    }
+}
+
+// A daily chart wider than the page is split into pieces of whole days, the legend after the last day. A
+// last piece of a day or two before the legend's was narrower than its month's name: the name ran past the
+// piece's edge, and the scores of the complexes either side of a day stood over each other.
+TEST(LayoutCheck, TheLastPiecesOfASplitDailyChartHoldTheirMonthNamesAndScores)
+{
+    const struct
+    {
+        int Days;
+        QPageLayout (*Paper)(QPageLayout::Orientation);
+        QPageLayout::Orientation Orientation;
+        const TFontSizedTextMeasurer *Font;
+    } cases[] = {
+        {150, A4AsTheWindow, QPageLayout::Portrait, &LargeFont},
+        {150, LetterAsTheWindow, QPageLayout::Portrait, &LargeFont},
+        {1999, LetterAsTheWindow, QPageLayout::Portrait, &StandardFont},
+        {1999, LetterAsTheWindow, QPageLayout::Portrait, &LargeFont},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.Days << " days, " << c.Paper(c.Orientation).pageSize().name().toStdString()
+                     << (c.Orientation == QPageLayout::Portrait ? " portrait" : " landscape")
+                     << (c.Font == &StandardFont ? ", standard font" : ", large font"));
+        TRecordBuilder builder;
+        builder.Weeks(c.Days / 7);
+        builder.Days(c.Days % 7, c.Days / 7 * 7);
+        const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+        TRecordingSink sink;
+        const auto calc = CalculateRecord(*record->Locked(), *builder.Settings.Locked(), sink);
+        const QStringList faults = PrintedFaults(*record, *calc, c.Orientation, *c.Font, 0, c.Paper);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -350,13 +350,24 @@ TEST(TDrawMaxMinMeanGraph, StaggersOverlappingComplexScoresOverThreeRowsAndDrops
         EXPECT_EQ(circles[1], Circle(111 + 12 * Column - 9, rows[0] - 4, 111 + 12 * Column - 1, rows[0] + 4));
     }
     {
-        // Scrolled by three days on a canvas of twelve columns (thirteen drawn, days 3 to 15): the first
-        // complex starts left of the plot and loses its circle there; the last starts after day 16 and is
-        // not drawn.
-        const TDrawnChart drawn(r, 3, ScaleWidth + 12 * Column);
+        // Scrolled by three days on a canvas of twelve columns (thirteen drawn, days 3 to 15, as a printed
+        // page's piece is): the first complex starts left of the plot and loses its circle there; the three
+        // that run on past the canvas's edge lose theirs there and have their scores over the part shown,
+        // where they stood past the edge or half over it; the last starts after day 16 and is not drawn.
+        const int edge = ScaleWidth + 12 * Column;
+        const TDrawnChart drawn(r, 3, edge);
         const auto circles = EllipsesIn(drawn.Device(), Qt::black, 100000);
-        ASSERT_EQ(circles.size(), 9u);
+        ASSERT_EQ(circles.size(), 6u);
         EXPECT_EQ(circles[0], Circle(111 + 9 * Column - 9, rows[0] - 4, 111 + 9 * Column - 1, rows[0] + 4));
+        for (const QRectF &circle : circles)
+            EXPECT_LE(circle.right(), edge);
+        std::vector<qreal> scores;
+        for (const auto &text : drawn.Device().Texts)
+            if (text.Text == QStringLiteral("4") && text.TopLeft.x() > ScaleWidth && text.TopLeft.y() < 300)
+                scores.push_back(text.TopLeft.x());
+        ASSERT_EQ(scores.size(), 5u);
+        for (const qreal x : scores)
+            EXPECT_LE(x + 10, edge);
     }
 }
 

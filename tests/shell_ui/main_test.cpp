@@ -1,5 +1,6 @@
 #include "shell/ui/main.h"
 
+#include "foundation/ui/hintline.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -32,6 +33,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOne)
 {
@@ -96,6 +99,63 @@ TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
         EXPECT_EQ(Window->pcurrentrecord->text(), row.text);
         EXPECT_EQ(Window->pcurrentrecord->toolTip(), row.tip);
     }
+}
+
+// A hint longer than its line ends in an ellipsis and is whole in the tooltip, at any width of the window:
+// the help, reading and interpretation panels beside it keep their places in the window.
+TEST_F(MainWindowTest, ALongHintIsShortenedAndLeavesTheFootsOtherPanelsInPlace)
+{
+    Open(WeekRecord(QStringLiteral("Ann")));
+    Settle();
+    const THintLine &hint = *Window->Foot->pHint;
+    const QString longHint =
+        QStringLiteral("The record could not be saved on the Telvo Server, ").repeated(10);
+    const auto places = [this] {
+        std::vector<QRect> rects;
+        for (const QWidget *panel : {Window->pf1forhelp, Window->pReading, Window->pInterpretation})
+            rects.push_back(QRect(panel->mapTo(Window.get(), QPoint(0, 0)), panel->size()));
+        return rects;
+    };
+    const auto expectShortened = [&](const QString &text) {
+        EXPECT_EQ(hint.text(), text);
+        EXPECT_TRUE(hint.ShownText().endsWith(QChar(0x2026))) << hint.ShownText().toStdString();
+        EXPECT_LE(hint.fontMetrics().horizontalAdvance(hint.ShownText()), hint.contentsRect().width());
+        EXPECT_EQ(hint.toolTip(), text);
+    };
+    // Down to the narrowest the window takes (its tool bar's width).
+    Window->showNormal();
+    const int narrowest = std::max(Window->minimumSizeHint().width(), Window->minimumWidth());
+    std::map<int, int> room;
+    for (const int width : {1400, 900, narrowest}) {
+        SCOPED_TRACE(width);
+        Window->SetHint(QString());
+        Window->resize(width, 500);
+        Settle();
+        ASSERT_EQ(Window->width(), width);
+        const std::vector<QRect> before = places();
+        room[width] = hint.contentsRect().width();
+        Window->SetHint(longHint);
+        Settle();
+        EXPECT_EQ(Window->width(), width);
+        EXPECT_EQ(places(), before);
+        for (const QRect &place : places())
+            EXPECT_TRUE(Window->rect().contains(place));
+        EXPECT_LE(hint.mapTo(Window.get(), QPoint(hint.width(), 0)).x(), before.front().left());
+        expectShortened(longHint);
+    }
+    // A hint that fits is shown as it is, without a tooltip, until the window is made too narrow for it.
+    QString fitting = QStringLiteral("Record saved");
+    while (hint.fontMetrics().horizontalAdvance(fitting) <= room[narrowest])
+        fitting += QStringLiteral(" successfully");
+    ASSERT_LT(hint.fontMetrics().horizontalAdvance(fitting), room[1400]);
+    Window->resize(1400, 500);
+    Window->SetHint(fitting);
+    Settle();
+    EXPECT_EQ(hint.ShownText(), fitting);
+    EXPECT_EQ(hint.toolTip(), QString());
+    Window->resize(narrowest, 500);
+    Settle();
+    expectShortened(fitting);
 }
 
 TEST_F(MainWindowTest, TwoFilesGiveTwoRecordsLoadedAndTheFirstOfThemBecomesCurrent)

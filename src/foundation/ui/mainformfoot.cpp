@@ -1,13 +1,13 @@
 #include "foundation/ui/mainformfoot.h"
 
+#include "foundation/ui/hintline.h"
 #include "foundation/ui/jarnprogressbar.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QVBoxLayout>
 
 TMainFormFoot::TMainFormFoot(QWidget *parent)
-    : QWidget(parent), pHint(new QLabel(this)), pbPrimary(new TJarnProgressBar(this)),
+    : QWidget(parent), pHint(new THintLine(this)), pbPrimary(new TJarnProgressBar(this)),
       pbPrimaryRandom(new TJarnRandomProgressBar(this)), pbSecondary(new TJarnProgressBar(this)),
       pbSecondaryRandom(new TJarnRandomProgressBar(this))
 {
@@ -16,7 +16,6 @@ TMainFormFoot::TMainFormFoot(QWidget *parent)
     pbPrimaryRandom->setObjectName(QStringLiteral("pbPrimaryRandom"));
     pbSecondary->setObjectName(QStringLiteral("pbSecondary"));
     pbSecondaryRandom->setObjectName(QStringLiteral("pbSecondaryRandom"));
-    pHint->setTextFormat(Qt::PlainText);
     pHint->setFrameShape(QFrame::Panel);
     pHint->setFrameShadow(QFrame::Sunken);
     pHint->setContentsMargins(4, 1, 4, 1);
@@ -33,7 +32,7 @@ TMainFormFoot::TMainFormFoot(QWidget *parent)
 
 void TMainFormFoot::SetHint(const QString &text)
 {
-    pHint->setText(text);
+    pHint->SetHint(text);
 }
 
 IWaitBar *TMainFormFoot::getSingleWaitBar()

@@ -4,11 +4,11 @@
 // core asks of it (IMainForm); the shell registers it at start-up.
 
 #include "foundation/mainformservices.h"
+#include "foundation/ui/hintline.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class TJarnProgressBar;
 class TJarnRandomProgressBar;
 
@@ -27,7 +27,7 @@ public:
     // Enabled again, the control that had the focus before has it again.
     void SetEnabled(bool enabled) override;
 
-    QLabel *pHint;
+    THintLine *pHint;
     TJarnProgressBar *pbPrimary;
     TJarnRandomProgressBar *pbPrimaryRandom;
     TJarnProgressBar *pbSecondary;
