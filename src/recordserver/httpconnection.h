@@ -25,6 +25,9 @@ struct TConnectionLimits
     std::chrono::milliseconds Request{60000};
     // From the connection to the end of its TLS handshake.
     std::chrono::milliseconds Handshake{5000};
+    // Open at once from one client address, at most half of all that may be open: one address cannot take
+    // every place.
+    int PerAddress = 128;
 };
 
 // The largest body a request may announce or carry.

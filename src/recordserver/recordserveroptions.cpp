@@ -46,6 +46,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "log-on beyond them is answered at once with a fault that ends \"please try again shortly.\". "
             "Open connections: the open-files limit less those kept for the server and its database "
             "(32, and 3 for each SQLite connection or 1 for each PostgreSQL one); further clients wait. "
+            "One client address may have --connections-per-address of them open, at most half; its further "
+            "connections are closed at once. "
             "A request whose Content-Length is not one plain decimal number, with a blank before "
             "a header's colon, or with a Content-Length beside a Transfer-Encoding, is answered 400 and "
             "its connection closed. HTTPS offers TLS 1.3, and TLS 1.2 only with ECDHE and AES-GCM or "
@@ -98,6 +100,12 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         QStringLiteral("handshake-timeout"),
         QStringLiteral("Seconds a TLS handshake may take before the connection is closed (default 5)."),
         QStringLiteral("seconds"));
+    const QCommandLineOption connectionsPerAddress = Option(
+        QStringLiteral("connections-per-address"),
+        QStringLiteral("Connections one client address may have open at once, at most half of all (default "
+                       "128); more are closed at once. Raise it behind a reverse proxy, whose clients share "
+                       "its address."),
+        QStringLiteral("number"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "
@@ -116,8 +124,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
-                       idleTimeout, requestTimeout, handshakeTimeout, tlsCertificate, tlsKey, seed,
-                       testControl, requestLog, addUser});
+                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, tlsCertificate,
+                       tlsKey, seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -172,6 +180,15 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                           .arg(parser.value(timeout.Option));
             return TRecordServerCommandLine::Error;
         }
+    }
+    constexpr int MostConnectionsPerAddress = 1000000;
+    if (parser.isSet(connectionsPerAddress) &&
+        !ReadBoundedInteger(parser.value(connectionsPerAddress), 1, MostConnectionsPerAddress,
+                            options.ConnectionsPerAddress)) {
+        message = QStringLiteral("Not a number of connections from 1 to %1: %2")
+                      .arg(MostConnectionsPerAddress)
+                      .arg(parser.value(connectionsPerAddress));
+        return TRecordServerCommandLine::Error;
     }
     options.RegisterOnLogon = parser.isSet(registerOnLogon);
     if (options.RegisterOnLogon && !options.ListenAddress.isLoopback()) {

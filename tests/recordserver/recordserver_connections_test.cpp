@@ -1,5 +1,6 @@
 // Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
-// with two lengths or a body above the cap, and requests sent without waiting for their answers.
+// with two lengths or a body above the cap, requests sent without waiting for their answers, and many
+// connections from one address.
 
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/requestframing.h"
@@ -283,9 +284,10 @@ protected:
 // server trying to accept without end: its processor time stays small meanwhile.
 TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
 {
+    // From several computers, none of which takes more than its share.
     std::vector<std::unique_ptr<TRawConnection>> idle;
     for (int i = 0; i < 130; ++i)
-        idle.push_back(std::make_unique<TRawConnection>(Server));
+        idle.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(i % 8)));
     const double seconds = Server.CpuSeconds();
     TStandInClient client(Server);
     EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
@@ -294,15 +296,17 @@ TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusying
 
 namespace {
 
-// Connections opened at once without waiting for each, left open; dropped, they close.
+// Connections opened at once without waiting for each, left open, from as many other computers as given in
+// turn; dropped, they close.
 class TConnectionCrowd
 {
 public:
-    TConnectionCrowd(const TRecordServerProcess &server, int count)
+    TConnectionCrowd(const TRecordServerProcess &server, int count, int computers = 8)
     {
         const QUrl address(server.BinaryAddress());
         for (int i = 0; i < count; ++i) {
             FSockets.push_back(std::make_unique<QTcpSocket>());
+            FSockets.back()->bind(OtherComputer(i % computers));
             FSockets.back()->connectToHost(address.host(), static_cast<quint16>(address.port()));
         }
     }
@@ -310,16 +314,16 @@ public:
     // Until every connection is made (the server need not have taken it yet); false when the time is up.
     bool WaitUntilConnected()
     {
-        QElapsedTimer timer;
-        timer.start();
-        const auto connected = [this] {
-            return std::all_of(FSockets.begin(), FSockets.end(), [](const auto &socket) {
-                return socket->state() == QAbstractSocket::ConnectedState;
-            });
-        };
-        while (!connected() && timer.elapsed() < EventDeadlineMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return connected();
+        return WaitUntilEach(
+            [](const QTcpSocket &socket) { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    // Until none is still being made: each is made, or closed already.
+    bool WaitWhileConnecting()
+    {
+        return WaitUntilEach([](const QTcpSocket &socket) {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        });
     }
 
     // How many of the connections the server has closed, looked at without waiting or reading.
@@ -334,6 +338,19 @@ public:
     }
 
 private:
+    bool WaitUntilEach(const std::function<bool(const QTcpSocket &)> &made)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto all = [&] {
+            return std::all_of(FSockets.begin(), FSockets.end(),
+                               [&](const auto &socket) { return made(*socket); });
+        };
+        while (!all() && timer.elapsed() < EventDeadlineMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return all();
+    }
+
     std::vector<std::unique_ptr<QTcpSocket>> FSockets;
 };
 
@@ -355,6 +372,8 @@ protected:
     }
     // What the server keeps for its SQLite store on this computer, as the server reckons it.
     const int Bound = static_cast<int>(ConnectionBound(128, TStorePool::Descriptors(false)));
+    // And what one address may have of them.
+    const int PerAddress = static_cast<int>(ConnectionsPerAddress(128, Bound));
 };
 
 // Connections queued while the server could not take them, and more at once after, are taken up to the
@@ -403,6 +422,79 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsIt
     EXPECT_TRUE(saved.contains("<Result>true")) << saved.toStdString();
     EXPECT_LE(Server.OpenSockets(), baseline + Bound);
     EXPECT_EQ(queued.ClosedByServer(), 0);
+}
+
+// One address cannot hold every place: past its share, its connections are closed at once, and a client of
+// another address is answered while they all stay. Before, they held every place, and the other client
+// waited in the listen queue until its own gave up.
+TEST_F(TStandInDescriptorBound, OneAddressTakesAtMostItsShareOfThePlaces)
+{
+    const int baseline = Server.OpenSockets();
+    constexpr int Crowd = 100;
+    TConnectionCrowd crowd(Server, Crowd, 1);
+    ASSERT_TRUE(crowd.WaitWhileConnecting());
+    QElapsedTimer timer;
+    timer.start();
+    while (crowd.ClosedByServer() < Crowd - PerAddress && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(crowd.ClosedByServer(), Crowd - PerAddress);
+    EXPECT_LE(Server.OpenSockets(), baseline + PerAddress);
+
+    TStandInClient owner(Server);
+    EXPECT_EQ(owner.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_EQ(crowd.ClosedByServer(), Crowd - PerAddress);
+}
+
+// Here one address may have four connections.
+class TStandInConnectionsPerAddress : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--connections-per-address"),
+                QStringLiteral("4")};
+    }
+};
+
+// The bound is the option's: the fifth and sixth connection of an address are closed at once, other
+// addresses are served, and a place that one of the four leaves is taken again.
+TEST_F(TStandInConnectionsPerAddress, AnAddressHasAsManyConnectionsAsTheOptionSays)
+{
+    const auto answered = [](TRawConnection &connection) {
+        const QByteArray body = TROSOAPMessage().Encode(
+            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+        connection.Send(Head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return connection
+            .ReadUntil([](const QByteArray &received) { return received.contains("</soap:Envelope>"); },
+                       EventDeadlineMs)
+            .contains("Telvo stand-in record server");
+    };
+    std::vector<std::unique_ptr<TRawConnection>> four;
+    for (int i = 0; i < 4; ++i) {
+        four.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(answered(*four.back())) << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TRawConnection excess(Server, OtherComputer(0));
+        EXPECT_EQ(excess.ReadUntilClosed(EventDeadlineMs), QByteArray());
+        EXPECT_TRUE(excess.ClosedByServer()) << i;
+    }
+    TRawConnection other(Server, OtherComputer(1));
+    EXPECT_TRUE(answered(other));
+    for (const auto &connection : four)
+        EXPECT_FALSE(connection->ClosedByServer());
+
+    four.front()->Socket.disconnectFromHost();
+    four.front().reset();
+    // The server lets go of the place when it sees the close: the next connection may come before that.
+    QElapsedTimer timer;
+    timer.start();
+    bool taken = false;
+    while (!taken && timer.elapsed() < EventDeadlineMs) {
+        TRawConnection again(Server, OtherComputer(0));
+        taken = answered(again);
+    }
+    EXPECT_TRUE(taken);
 }
 
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between
