@@ -1,10 +1,16 @@
 #include "recordserver/httpconnection.h"
 
+#include "protocol/romessage.h"
+
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <algorithm>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -13,6 +19,9 @@ namespace {
 constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
 // What is looked at of the bytes outside a body at once: a head, most often whole.
 constexpr qint64 LookedAtBytes = 4096;
+// What of a large body the front looks at before the rest comes: one byte more than a message's header may
+// take, so that one that does not end within it is told as such.
+constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -21,17 +30,48 @@ QByteArray ReasonPhrase(int status)
         return "Bad Request";
     case 413:
         return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Error";
     }
 }
 
-// The status alone, and the end of the connection: what follows the refused request is not read.
-void WriteRefusal(QTcpSocket &socket, int status)
+THttpReplyOut StatusAlone(int status)
 {
-    socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) +
-                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket.disconnectFromHost();
+    THttpReplyOut reply;
+    reply.Status = status;
+    return reply;
+}
+
+// The answer, and the end of the connection: what follows the refused request is not read.
+void WriteRefusal(QTcpSocket &socket, const THttpReplyOut &reply)
+{
+    const QByteArray type =
+        reply.ContentType.isEmpty() ? QByteArray() : "Content-Type: " + reply.ContentType + "\r\n";
+    socket.write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + ReasonPhrase(reply.Status) + "\r\n" +
+                 type + "Content-Length: " + QByteArray::number(reply.Body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + reply.Body);
+    socket.flush();
+}
+
+// The request that a head begins, with the first bytes of its body in place of the body.
+THttpRequestIn RequestStart(const QByteArray &head, const QByteArray &bodyStart, const QHostAddress &peer)
+{
+    THttpRequestIn request;
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    const QByteArray method = requestLine.value(0);
+    request.Method = method == "POST" || method == "GET" ? method : QByteArray("OTHER");
+    request.Path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).compare("SOAPAction", Qt::CaseInsensitive) == 0)
+            request.SOAPAction = lines[i].mid(colon + 1).trimmed();
+    }
+    request.Body = bodyStart;
+    request.Peer = peer;
+    return request;
 }
 
 void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
@@ -75,8 +115,13 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     });
     connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
-    // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
-    connect(FSocket, &QTcpSocket::bytesWritten, &FIdle, qOverload<>(&QTimer::start));
+    connect(FSocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Sent);
+    if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
+    FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
+                          [this](const QByteArray &head, const QByteArray &bodyStart, qint64 length) {
+                              return MayCome(head, bodyStart, length);
+                          });
     FIdle.start(FLimits.Idle);
 }
 
@@ -92,6 +137,9 @@ void THttpConnection::Received()
     FLeftUnread = 0;
     if (FClosing || (FRefuseAfter >= 0 && FTaken >= FRefuseAfter)) {
         FSocket->skip(available);
+        // A client still sending what it began before it had the refusal is not silent.
+        if (FLingering)
+            FIdle.start();
         return;
     }
     if (fresh <= 0)
@@ -121,7 +169,7 @@ void THttpConnection::Received()
             FDeadline.stop();
             if (FTaken >= FRefuseAfter) {
                 FSocket->skip(available);
-                QueueRefusal(FFraming.Refusal());
+                QueueRefusal(FramingRefusal());
             }
             return;
         }
@@ -142,15 +190,32 @@ void THttpConnection::Take(const THttpRequestIn &request,
 {
     const qint64 end = Counted();
     if (!FClosing)
-        Queue(TPending{request, responder, 0, end});
+        Queue(TPending{request, responder, std::nullopt, end});
     if (FTaken == FRefuseAfter)
-        QueueRefusal(FFraming.Refusal());
+        QueueRefusal(FramingRefusal());
 }
 
 void THttpConnection::Refuse(int status)
 {
     Counted();
-    QueueRefusal(status);
+    QueueRefusal(StatusAlone(status));
+}
+
+qint64 THttpConnection::Unsent() const
+{
+    const auto *secure = qobject_cast<const QSslSocket *>(FSocket);
+    return FSocket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+}
+
+bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
+{
+    FBodyRefusal = FFront.AnswerBeforeBody(RequestStart(head, bodyStart, FSocket->peerAddress()), length);
+    return !FBodyRefusal;
+}
+
+THttpReplyOut THttpConnection::FramingRefusal() const
+{
+    return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
 }
 
 qint64 THttpConnection::Counted()
@@ -163,12 +228,12 @@ qint64 THttpConnection::Counted()
     return FReceived - FLeftUnread;
 }
 
-void THttpConnection::QueueRefusal(int status)
+void THttpConnection::QueueRefusal(const THttpReplyOut &reply)
 {
     if (FClosing)
         return;
     FClosing = true;
-    Queue(TPending{THttpRequestIn(), nullptr, status});
+    Queue(TPending{THttpRequestIn(), nullptr, reply});
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -184,13 +249,14 @@ void THttpConnection::Next()
         return;
     FInNext = true;
     while (!FBusy && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
-        TPending pending = std::move(FQueue.front());
-        FQueue.pop_front();
-        if (pending.RefusalStatus != 0) {
+        if (FQueue.front().Refusal) {
+            const THttpReplyOut refusal = *FQueue.front().Refusal;
             FQueue.clear();
-            WriteRefusal(*FSocket, pending.RefusalStatus);
+            Close(refusal);
             break;
         }
+        TPending pending = std::move(FQueue.front());
+        FQueue.pop_front();
         FBusy = true;
         FBusyEnd = pending.End;
         pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
@@ -233,4 +299,28 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
     Next();
     // The idle time counts from the last answer: the silence before it was the server's own.
     FIdle.start();
+}
+
+void THttpConnection::Sent()
+{
+    // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
+    FIdle.start();
+    if (FLingering)
+        ShutDownSending();
+}
+
+void THttpConnection::Close(const THttpReplyOut &refusal)
+{
+    WriteRefusal(*FSocket, refusal);
+    FLingering = true;
+    FDeadline.start(FLimits.Request);
+    ShutDownSending();
+}
+
+void THttpConnection::ShutDownSending()
+{
+    if (FSendingEnded || Unsent() > 0)
+        return;
+    FSendingEnded = true;
+    ::shutdown(static_cast<int>(FSocket->socketDescriptor()), SHUT_WR);
 }

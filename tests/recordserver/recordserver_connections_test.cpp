@@ -12,9 +12,79 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray Head = "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n";
+
+// A plain blocking connection from 127.0.0.1, every wait bounded by the event deadline: it reads nothing
+// until told to.
+class TPlainConnection
+{
+public:
+    // With a receive buffer of that size when one is given, so that little waits there for the reading.
+    explicit TPlainConnection(const TRecordServerProcess &server, int receiveBuffer = 0)
+    {
+        const QUrl address(server.BinaryAddress());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<quint16>(address.port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        const timeval deadline{EventDeadlineMs / 1000, 0};
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+        ::setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &deadline, sizeof deadline);
+        if (receiveBuffer > 0)
+            ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        Connected = ::connect(FSocket, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0;
+    }
+    ~TPlainConnection() { ::close(FSocket); }
+    TPlainConnection(const TPlainConnection &) = delete;
+    TPlainConnection &operator=(const TPlainConnection &) = delete;
+
+    // False when the connection failed on the way.
+    bool SendAll(const QByteArray &bytes)
+    {
+        qsizetype sent = 0;
+        for (ssize_t now = 1; sent < bytes.size() && now > 0; sent += std::max<ssize_t>(now, 0))
+            now = ::send(FSocket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                         MSG_NOSIGNAL);
+        return sent == bytes.size();
+    }
+
+    // Until something has come to be read.
+    bool WaitForBytes()
+    {
+        char byte = 0;
+        return ::recv(FSocket, &byte, 1, MSG_PEEK) == 1;
+    }
+
+    // Everything that comes until what came satisfies enough, or the connection ends (EndedCleanly: with
+    // the server's end of sending, not a reset).
+    QByteArray Read(const std::function<bool(const QByteArray &)> &enough)
+    {
+        QByteArray received;
+        std::vector<char> buffer(1 << 20);
+        ssize_t got = 0;
+        while (!enough(received) && (got = ::recv(FSocket, buffer.data(), buffer.size(), 0)) > 0)
+            received.append(buffer.data(), got);
+        EndedCleanly = got == 0;
+        return received;
+    }
+
+    QByteArray ReadUntilEnd()
+    {
+        return Read([](const QByteArray &) { return false; });
+    }
+
+    bool Connected = false;
+    bool EndedCleanly = false;
+
+private:
+    int FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+};
 
 } // namespace
 
@@ -95,6 +165,53 @@ TEST_F(TStandInConnections, ABodyAboveTheCapIsRefusedAtOnce)
     connection.Send(Head + "Content-Length: 67108865\r\n\r\n<soap");
     EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 413"));
     EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+// A refused request is answered, the server's sending ended, and what the client goes on sending read and
+// dropped: a client that sends its whole request before it reads (as the program does) gets the status,
+// and then the end of the connection, never a reset. The server used to close with the body unread, and the
+// reset it sent in answer to the rest lost the status. A large call that needs no large body, and a
+// stranger's large save, are answered from their first bytes the same way.
+TEST_F(TStandInConnections, ARefusedRequestIsAnsweredAndTheRestReadUntilTheClientHasIt)
+{
+    auto user = LoggedOn(QStringLiteral("refused@example.org"));
+    const auto request = [](const QUuid &client, const char *service, const char *operation,
+                            const QByteArray &parameter) {
+        QByteArray body =
+            TROSOAPMessage().Encode(RORequest(client, QLatin1String(service), QLatin1String(operation)));
+        const QByteArray end = "</" + QByteArray(operation) + ">";
+        body.replace(end, "<" + parameter + ">" + QByteArray(60 << 20, 'A') + "</" + parameter + ">" + end);
+        return Head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Request;
+        QByteArray Status;
+        QByteArray Says;
+    } rows[] = {
+        {"a body above the cap", Head + "Content-Length: 70000000\r\n\r\n" + QByteArray(70000000, 'x'), "413",
+         QByteArray()},
+        {"two lengths", Head + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n" + QByteArray(8 << 20, 'x'),
+         "400", QByteArray()},
+        {"a logged-on search", request(user->Message->ClientID(), "servicetelvo", "searchbyagent", "agent"),
+         "413", QByteArray()},
+        {"a stranger's save",
+         request(QUuid::createUuid(), "servicetelvo", "SaveSerialSpirometryRecordUnEncrypted", "txf"), "500",
+         "EROSessionNotFound"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPlainConnection client(Server);
+        ASSERT_TRUE(client.Connected);
+        EXPECT_TRUE(client.SendAll(row.Request));
+        const QByteArray received = client.ReadUntilEnd();
+        EXPECT_TRUE(received.startsWith("HTTP/1.1 " + row.Status)) << received.left(300).toStdString();
+        EXPECT_TRUE(received.contains(row.Says)) << received.left(1000).toStdString();
+        EXPECT_TRUE(received.contains("Connection: close"));
+        EXPECT_TRUE(client.EndedCleanly);
+    }
+    EXPECT_TRUE(user->Save(SampleTxf()));
 }
 
 namespace {
@@ -263,6 +380,25 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
               QStringLiteral("ok responding delay 5000"));
     TStandInClient client(Server);
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
+}
+
+// A client that goes on sending after its request was refused is read and dropped until the request's time
+// has passed, no longer.
+TEST_F(TStandInRequestDeadline, ARefusedRequestsRestIsDroppedUntilItsTimeHasPassed)
+{
+    TPlainConnection endless(Server);
+    ASSERT_TRUE(endless.Connected);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(endless.SendAll(Head + "Content-Length: 70000000\r\n\r\n"));
+    const QByteArray received =
+        endless.Read([](const QByteArray &more) { return more.contains("\r\n\r\n"); });
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).toStdString();
+    // It is read while the client sends, and cut off at the request's time.
+    while (endless.SendAll(QByteArray(64 << 10, 'x')) && timer.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_GE(timer.elapsed(), 2800);
+    EXPECT_LT(timer.elapsed(), 30000);
 }
 
 // A server with few descriptors, whose idle connections are closed after five seconds.
@@ -545,5 +681,33 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
         EXPECT_TRUE(framing.Take(QByteArrayView(endless).first(cut)));
         EXPECT_TRUE(framing.Take(QByteArrayView(endless).sliced(cut)));
         EXPECT_TRUE(framing.Lost()) << cut;
+    }
+}
+
+// A body larger than the framing checks is held until its first bytes have come, wherever the bytes are
+// cut: the check sees the head and those bytes, and its refusal is a 413 before the rest of the body. A body
+// the check lets through, and a small one, are followed as before.
+TEST(RequestFraming, ALargeBodyIsCheckedFromItsFirstBytes)
+{
+    const QByteArray allowed = "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'a');
+    const QByteArray small = "POST /small HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + QByteArray(10, 's');
+    const QByteArray refused = "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n" + QByteArray(30, 'n');
+    const QByteArray bytes = allowed + small + refused;
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        QList<QByteArray> checked;
+        TRequestFraming framing(1000);
+        framing.setBodyCheck(20, 25, [&](const QByteArray &head, const QByteArray &start, qint64 length) {
+            checked << head + '|' + start + '|' + QByteArray::number(length);
+            return head.startsWith("POST /yes");
+        });
+        const bool taken = framing.Take(QByteArrayView(bytes).first(cut));
+        EXPECT_FALSE(taken && framing.Take(QByteArrayView(bytes).sliced(cut))) << cut;
+        EXPECT_EQ(framing.Refusal(), 413) << cut;
+        EXPECT_EQ(framing.Ended(), 2) << cut;
+        ASSERT_EQ(checked.size(), 2) << cut;
+        EXPECT_EQ(checked[0],
+                  "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n|" + QByteArray(25, 'a') + "|40");
+        EXPECT_EQ(checked[1],
+                  "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n|" + QByteArray(25, 'n') + "|30");
     }
 }

@@ -194,9 +194,12 @@ void TRecordServerProcess::setQuarantineOff()
                             QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
 }
 
-double TRecordServerProcess::CpuSeconds() const
+namespace {
+
+// The user and system time of a process or thread from its stat file in /proc, in seconds.
+double StatCpuSeconds(const QString &path)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     // The fields after the parenthesised command name; utime and stime are the 14th and 15th.
@@ -205,6 +208,18 @@ double TRecordServerProcess::CpuSeconds() const
     if (fields.size() < 13)
         return 0;
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double TRecordServerProcess::CpuSeconds() const
+{
+    return StatCpuSeconds(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+}
+
+double TRecordServerProcess::EventLoopCpuSeconds() const
+{
+    return StatCpuSeconds(QStringLiteral("/proc/%1/task/%1/stat").arg(FProcess.processId()));
 }
 
 qint64 TRecordServerProcess::PeakMemoryBytes() const

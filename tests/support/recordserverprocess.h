@@ -51,6 +51,8 @@ public:
     // The processor time the running server has used so far, in seconds (user and system); unlike
     // the time a request takes, a busy machine hardly changes it.
     double CpuSeconds() const;
+    // The same of its main thread alone, which runs its event loop: what every client waits on.
+    double EventLoopCpuSeconds() const;
     // The most memory the running server has held so far (its peak resident set), in bytes.
     qint64 PeakMemoryBytes() const;
     // The sockets the running server has open now, its listening one included.
