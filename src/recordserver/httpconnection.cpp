@@ -14,9 +14,6 @@
 
 namespace {
 
-// What a connection may have received and not had answered: a request of the largest body with its
-// head, or pipelined requests as large together.
-constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
 // What is looked at of the bytes outside a body at once: a head, most often whole.
 constexpr qint64 LookedAtBytes = 4096;
 // What of a large body the front looks at before the rest comes: one byte more than a message's header may
@@ -146,7 +143,7 @@ void THttpConnection::Received()
         return;
     FIdle.start();
     FReceived += fresh;
-    if (FReceived - FAnswered > MaxUnansweredBytes) {
+    if (OverLimit()) {
         FSocket->abort();
         return;
     }
@@ -255,6 +252,9 @@ void THttpConnection::Next()
             Close(refusal);
             break;
         }
+        // A client that takes its answers slowly, or not at all, gets the next when it has taken them.
+        if (HeldBack())
+            break;
         TPending pending = std::move(FQueue.front());
         FQueue.pop_front();
         FBusy = true;
@@ -294,6 +294,10 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
             FSocket->flush();
+            if (OverLimit()) {
+                FSocket->abort();
+                return;
+            }
         }
     }
     Next();
@@ -307,6 +311,8 @@ void THttpConnection::Sent()
     FIdle.start();
     if (FLingering)
         ShutDownSending();
+    else if (!FQueue.empty() && !HeldBack())
+        Next();
 }
 
 void THttpConnection::Close(const THttpReplyOut &refusal)

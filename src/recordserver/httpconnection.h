@@ -2,8 +2,9 @@
 // One client's connection to the stand-in: it watches what the client sends (idle time, the deadline of
 // each request, the size of what is not answered yet) and hands its requests to the front one at a time,
 // so that they are carried out and answered in the order they came, as HTTP/1.1 asks of pipelined
-// requests. A large body is looked at from its first bytes: the front may answer it at once, and it is then
-// read and dropped, as is what follows any refused request, until the client has the answer and closes.
+// requests; the next only once the client has taken most of the answers before it. A large body is looked
+// at from its first bytes: the front may answer it at once, and it is then read and dropped, as is what
+// follows any refused request, until the client has the answer and closes.
 
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
@@ -34,6 +35,8 @@ struct TConnectionLimits
 
 // The largest body a request may announce or carry.
 constexpr qint64 MaxRequestBodyBytes = 64 * 1024 * 1024;
+// The next pipelined request is taken only while less than this of the answers before it waits to be sent.
+constexpr qint64 MaxUnsentAnswerBytes = 16 * 1024 * 1024;
 
 class THttpConnection : public QObject
 {
@@ -64,9 +67,14 @@ private:
     };
 
     void Received();
-    bool Owes() const { return FBusy || !FQueue.empty(); }
+    // A request is with the front, or waits for it and not for the client to take the answers before it.
+    bool Owes() const { return FBusy || (!FQueue.empty() && !HeldBack()); }
     // The bytes of the answers written that the system has not taken yet.
     qint64 Unsent() const;
+    bool HeldBack() const { return Unsent() >= MaxUnsentAnswerBytes; }
+    // What the connection holds of the client's, received and not answered or answered and not sent, is more
+    // than it may.
+    bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
     // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
     bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
     // After each request the parser hands over: answers where it ends in what was received.
@@ -83,6 +91,10 @@ private:
     // with its bytes unread would reset away.
     void Close(const THttpReplyOut &refusal);
     void ShutDownSending();
+
+    // What a connection may have received and not had answered, with its answers not yet sent: a request of
+    // the largest body with its head, or pipelined requests as large together.
+    static constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
 
     QTcpSocket *FSocket;
     TRecordServerFront &FFront;

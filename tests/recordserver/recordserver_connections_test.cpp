@@ -1,6 +1,6 @@
 // Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
-// with two lengths or a body above the cap, requests sent without waiting for their answers, and many
-// connections from one address.
+// with two lengths or a body above the cap, requests sent without waiting for their answers or answers not
+// taken, and many connections from one address.
 
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/requestframing.h"
@@ -309,6 +309,116 @@ TEST_F(TStandInConnections, TheIdleTimeCountsFromTheLastAnswer)
         ASSERT_EQ(bodies.size(), 1);
         EXPECT_TRUE(bodies[0].contains("respondingResponse"));
     }
+}
+
+// Here a record's answer is larger than what may wait to be sent on a connection, and a connection that
+// takes nothing closes after five seconds. The memory the server frees is free at once, not held in the
+// sanitizer's quarantine.
+class TStandInLargeAnswers : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+    }
+    void SetUp() override
+    {
+        Server.setQuarantineOff();
+        TStandInTest::SetUp();
+        Owner = LoggedOn(QStringLiteral("large@example.org"));
+        QByteArray txf = SampleTxf();
+        txf.replace("</serialspirometryrecord>",
+                    "<pad>" + QByteArray(12 << 20, 'A') + "</pad></serialspirometryrecord>");
+        ASSERT_TRUE(Owner->Save(txf)) << Owner->Says->text.toStdString();
+    }
+
+    // The HTTP request that opens the record.
+    QByteArray Opening() const
+    {
+        TROMessageContent request = RORequest(Owner->Message->ClientID(), QStringLiteral("servicetelvo"),
+                                              QStringLiteral("getspirometryrecord"));
+        request.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), Owner->RecordId));
+        return SOAPRequest(request);
+    }
+
+    std::unique_ptr<TStandInClient> Owner;
+};
+
+namespace {
+
+// Until the server's processor time stands still: it has done what it does without the client.
+void WaitUntilQuiet(const TRecordServerProcess &server)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double last = server.CpuSeconds();
+    for (int still = 0; still < 3 && timer.elapsed() < EventDeadlineMs;) {
+        QThread::msleep(200);
+        const double now = server.CpuSeconds();
+        still = now - last < 0.02 ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// Until the server has no more sockets open than that.
+bool WaitForSockets(const TRecordServerProcess &server, int most)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (server.OpenSockets() > most && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(50);
+    return server.OpenSockets() <= most;
+}
+
+} // namespace
+
+// Requests for a large record sent in one go to a client that takes nothing are carried out only as it takes
+// their answers: the server holds about one answer, not all of them. Each was written at once, and a
+// connection's 1.4 KB of requests held hundreds of megabytes. Taken, they all come, in order; and a
+// connection whose requests wait for a client that takes nothing is idle, and closes.
+TEST_F(TStandInLargeAnswers, PipelinedAnswersWaitForTheClientToTakeThem)
+{
+    constexpr int Requests = 12;
+    const int sockets = Server.OpenSockets();
+    const qint64 memory = Server.MemoryBytes();
+    {
+        TPlainConnection client(Server, 4096);
+        ASSERT_TRUE(client.Connected);
+        ASSERT_TRUE(client.SendAll(Opening().repeated(Requests)));
+        WaitUntilQuiet(Server);
+        // Twelve answers of 17 MiB each, written at once, held 200 MiB.
+        EXPECT_LT(Server.MemoryBytes() - memory, 64 << 20) << "bytes";
+        // Looked at whole only when an answer may have ended: the client takes the answers as fast as it can.
+        const QList<QByteArray> bodies = AnswerBodies(client.Read([](const QByteArray &received) {
+            return received.endsWith("</soap:Envelope>\n") && received.count("</soap:Envelope>") >= Requests;
+        }));
+        ASSERT_EQ(bodies.size(), Requests);
+        for (const QByteArray &body : bodies) {
+            EXPECT_TRUE(body.contains("getspirometryrecordResponse"));
+            EXPECT_GT(body.size(), 16 << 20);
+        }
+    }
+    TPlainConnection silent(Server, 4096);
+    ASSERT_TRUE(silent.Connected);
+    ASSERT_TRUE(silent.SendAll(Opening().repeated(4)));
+    EXPECT_TRUE(WaitForSockets(Server, sockets)) << "a connection waiting for its client stays open";
+}
+
+// What a connection holds of a client that takes nothing, unsent answers with received requests, is bounded
+// as received requests are: a save sent behind the opening of a large record, its answer not taken, is cut
+// off as it comes. Before, the connection held both.
+TEST_F(TStandInLargeAnswers, AnswersNotTakenCountAgainstTheConnectionsLimit)
+{
+    TPlainConnection client(Server, 4096);
+    ASSERT_TRUE(client.Connected);
+    ASSERT_TRUE(client.SendAll(Opening()));
+    ASSERT_TRUE(client.WaitForBytes());
+    TROMessageContent save = RORequest(Owner->Message->ClientID(), QStringLiteral("servicetelvo"),
+                                       QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), QByteArray(47 << 20, 'x')));
+    const QByteArray request = SOAPRequest(save);
+    ASSERT_LT(request.size(), 64 << 20);
+    EXPECT_FALSE(client.SendAll(request));
 }
 
 // The limit on what a connection has received and not had answered is on what is owed now: a client that

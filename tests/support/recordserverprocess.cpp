@@ -210,6 +210,19 @@ double StatCpuSeconds(const QString &path)
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// A size from the process's status file in /proc ("VmHWM:     12345 kB"), in bytes.
+qint64 StatusBytes(qint64 processId, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const qsizetype length = qstrlen(field);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(length).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 } // namespace
 
 double TRecordServerProcess::CpuSeconds() const
@@ -224,14 +237,12 @@ double TRecordServerProcess::EventLoopCpuSeconds() const
 
 qint64 TRecordServerProcess::PeakMemoryBytes() const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    // "VmHWM:     12345 kB"
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
+    return StatusBytes(FProcess.processId(), "VmHWM:");
+}
+
+qint64 TRecordServerProcess::MemoryBytes() const
+{
+    return StatusBytes(FProcess.processId(), "VmRSS:");
 }
 
 int TRecordServerProcess::OpenSockets() const

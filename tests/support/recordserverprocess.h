@@ -55,6 +55,8 @@ public:
     double EventLoopCpuSeconds() const;
     // The most memory the running server has held so far (its peak resident set), in bytes.
     qint64 PeakMemoryBytes() const;
+    // The memory it holds now (its resident set), in bytes.
+    qint64 MemoryBytes() const;
     // The sockets the running server has open now, its listening one included.
     int OpenSockets() const;
     // Stops the running server where it is (SIGSTOP), or lets it go on (SIGCONT).
