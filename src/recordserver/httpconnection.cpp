@@ -149,18 +149,22 @@ void THttpConnection::Received()
     }
     const qint64 begun = FFraming.Begun();
     // The bytes of a body under way are counted, not looked at, and the others are peeked at as far as
-    // they are needed, each peek at least twice as far as the last: neither a large body nor the start of
-    // one that came with its head is copied out of the socket's buffer again, and many small requests are
-    // copied about twice at most.
-    QByteArray peeked;
+    // they are needed (the first bytes of a large body all at once), each peek at least twice as far as the
+    // last, into room kept from one peek to the next: neither a large body nor the start of one that came
+    // with its head is copied out of the socket's buffer again, and many small requests are copied about
+    // twice at most.
+    qint64 looked = 0;
     for (qint64 seen = available - fresh; seen < available && !FFraming.Lost();) {
         const qint64 body = std::min(available - seen, FFraming.BodyAhead());
         FFraming.TakeBody(body);
         seen += body;
         if (seen == available)
             break;
-        peeked = FSocket->peek(std::min(available, std::max(seen + LookedAtBytes, 2 * peeked.size())));
-        if (!FFraming.Take(QByteArrayView(peeked).sliced(seen))) {
+        looked =
+            std::min(available, std::max({seen + LookedAtBytes, 2 * looked, seen + FFraming.StartAhead()}));
+        FLooked.resize(looked);
+        FSocket->peek(FLooked.data(), looked);
+        if (!FFraming.Take(QByteArrayView(FLooked).sliced(seen))) {
             // Refused in its turn, once the requests before it are answered.
             FRefuseAfter = FFraming.Ended();
             FDeadline.stop();
@@ -170,8 +174,11 @@ void THttpConnection::Received()
             }
             return;
         }
-        seen = peeked.size();
+        seen = looked;
     }
+    // Room for a head and the start of a body is kept; a batch of small requests' is not.
+    if (FLooked.capacity() > 2 * BodyStartBytes)
+        FLooked = QByteArray();
     if (FFraming.Lost()) {
         if (!FDeadline.isActive())
             FDeadline.start();

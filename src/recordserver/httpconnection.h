@@ -102,6 +102,8 @@ private:
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};
+    // Room for the bytes looked at outside the bodies.
+    QByteArray FLooked;
     // The front's answer to the large body that it refused before it came.
     std::optional<THttpReplyOut> FBodyRefusal;
     // The bytes that the HTTP server left unread when it took its last request: it reads them at its next

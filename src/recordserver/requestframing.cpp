@@ -163,7 +163,9 @@ void TRequestFraming::ReadHead()
     } else if (FCheck && length > FCheckedAbove) {
         FBodyLeft = length;
         FBodyLength = length;
-        FBodyStart.clear();
+        // Its room is kept from one body to the next.
+        FBodyStart.truncate(0);
+        FBodyStart.reserve(FStartBytes);
         FState = TState::BodyStart;
         return;
     } else {
@@ -182,7 +184,7 @@ qsizetype TRequestFraming::TakeBodyStart(QByteArrayView bytes)
         return taken;
     const bool allowed = FCheck(FHead, FBodyStart, FBodyLength);
     FHead.clear();
-    FBodyStart.clear();
+    FBodyStart.truncate(0);
     if (allowed) {
         BodyFollows();
     } else {

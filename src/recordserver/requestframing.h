@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <functional>
 
 class TRequestFraming
@@ -31,6 +32,11 @@ public:
     qint64 BodyAhead() const { return FState == TState::Body ? FBodyLeft : 0; }
     // Follows that many bytes of the body under way, at most BodyAhead().
     void TakeBody(qint64 count);
+    // How many of the bytes to come the check of a body's first bytes waits for.
+    qint64 StartAhead() const
+    {
+        return FState == TState::BodyStart ? std::min<qint64>(FStartBytes - FBodyStart.size(), FBodyLeft) : 0;
+    }
     // The status that refuses the head: 413 for a body above the cap or one the check refuses; 400 for a
     // Content-Length that is not one plain decimal number, two different ones, one beside a
     // Transfer-Encoding, or a blank in a field's name. 0 while none is refused.
