@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <latch>
 #include <memory>
@@ -145,20 +144,12 @@ public:
         FChannel->setTargetURL(address);
     }
 
-    // Many users logging on at once from one address meet the server's bound on the log-on checks of one
-    // address: each is told to try again shortly, and does, as the program's user would.
+    // The users all log on at once from one address, as behind a clinic's NAT: a log-on that the server
+    // refuses as busy ends the run, which would otherwise measure fewer users than it names.
     bool LogOn(const QString &email)
     {
-        for (;;) {
-            try {
-                std::unique_ptr<ttelvologininfo> info;
-                return FLogin.login(email, EncryptedLogonPassword(QStringLiteral("secret")), 2, info);
-            } catch (const EROServerException &e) {
-                if (e.ErrorClass() != QLatin1String("EServerBusy"))
-                    throw;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        std::unique_ptr<ttelvologininfo> info;
+        return FLogin.login(email, EncryptedLogonPassword(QStringLiteral("secret")), 2, info);
     }
 
     struct TSaved
@@ -211,6 +202,8 @@ double Percentile(std::vector<double> values, double fraction)
 
 struct TMixFigures
 {
+    // From the users' start until every one has logged on.
+    double LogOnSeconds = 0;
     double Seconds = 0;
     // The server's processor time over the measured part, and its peak memory at its end.
     double ServerCpuSeconds = 0;
@@ -232,6 +225,8 @@ TMixFigures RunMix(const TLoadServer &server, int users)
     std::latch start(1);
     std::latch measured(users);
     std::vector<std::thread> threads;
+    QElapsedTimer logOns;
+    logOns.start();
     for (int user = 0; user < users; ++user)
         threads.emplace_back([&, user] {
             std::vector<double> all, shortSaves, searches, longSaves;
@@ -286,6 +281,7 @@ TMixFigures RunMix(const TLoadServer &server, int users)
                 figures.Error = error;
         });
     loggedOn.wait();
+    figures.LogOnSeconds = static_cast<double>(logOns.nsecsElapsed()) / 1e9;
     QElapsedTimer wall;
     const double cpu = server.CpuSeconds();
     wall.start();
@@ -318,6 +314,7 @@ void Mix(benchmark::State &state)
             return;
         }
         state.SetIterationTime(figures.Seconds);
+        state.counters["logon_s"] = figures.LogOnSeconds;
         state.counters["ops_per_s"] = static_cast<double>(figures.All.size()) / figures.Seconds;
         state.counters["p50_ms"] = Percentile(figures.All, 0.50);
         state.counters["p95_ms"] = Percentile(figures.All, 0.95);

@@ -144,6 +144,20 @@ void TJarnReportPrinterDrawer::readPageSetUp(const QPageLayout &pageSetup)
     FOrientation = targetOrientation();
 }
 
+QSize TJarnReportPrinterDrawer::PrintableArea(const TPrintTarget &printer, const QPageLayout &pageSetup,
+                                              QPageLayout::Orientation orientation)
+{
+    QSize paper = printer.PortraitPaperPixels();
+    if (orientation == QPageLayout::Landscape)
+        paper.transpose();
+    const QMarginsF margins = pageSetup.margins();
+    const QPageLayout::Unit unit = pageSetup.units();
+    return {paper.width() - MarginPixels(margins.left(), unit, printer.PixelsPerInchX()) -
+                MarginPixels(margins.right(), unit, printer.PixelsPerInchX()),
+            paper.height() - MarginPixels(margins.top(), unit, printer.PixelsPerInchY()) -
+                MarginPixels(margins.bottom(), unit, printer.PixelsPerInchY())};
+}
+
 bool TJarnReportPrinterDrawer::marginsFit(TJarnReportOrientation orientation, int header, int footer) const
 {
     const QSize paper = PageSize(orientation);

@@ -48,6 +48,11 @@ public:
     // The body area of a page in the target's current orientation, header and footer measured.
     QSize getDrawablePageSize(TJarnReportDocument &document, TJarnReportStyle *style,
                               const QPageLayout &PageSetup);
+    // The target's paper in the orientation less the page set-up's margins, in the target's pixels: a
+    // page's area before its header and footer, as the drawer lays it out. The page set-up's own paper
+    // does not count: pages are always the target's.
+    static QSize PrintableArea(const TPrintTarget &printer, const QPageLayout &pageSetup,
+                               QPageLayout::Orientation orientation);
     // Prints pages FromPage to ToPage (from 1 in reading order; FromPage -1 means the first, ToPage -1 or
     // beyond the last means the last), Copies times, collated or page by page, in reverse when asked.
     // Each page gets its own orientation, set on the target before its sheet starts; a refusal is reported

@@ -28,6 +28,10 @@ namespace {
 
 // A graphic placed larger or smaller than it was laid out: it claims a coarser or finer resolution, so
 // that the page that places it at its physical size scales it.
+// The style the day-of-period graphs stand side by side in: its left spacing goes before every graph but the
+// first, which starts at the page's edge.
+constexpr int ShiftTrendsStyle = 0;
+
 class TScaledGraphic : public TJarnReportGraphic
 {
 public:
@@ -693,7 +697,7 @@ bool TTelvoReportGenerator::AddShiftTrendsSection(bool anyBefore)
         FNextFlags =
             ForPrinter ? TJarnReportChangePositionTypes(crpCenterHeight) : TJarnReportChangePositionTypes();
     }
-    AddSetStyle(*FDocument, 0);
+    AddSetStyle(*FDocument, ShiftTrendsStyle);
     for (TMetafileGraphNthDayOfPeriod *graph : candidates) {
         PlaceGraph(rsShiftTrends, *graph);
         std::shared_ptr<const TJarnReportGraphic> graphic = graph->Graphic();
@@ -1137,15 +1141,24 @@ bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *cont
                                                 bool hideComplexScores, TPrintTarget &target,
                                                 IProcessUserMessage &messages)
 {
-    FPageWidth = FPageLayout ? FPageLayout->paintRectPixels(target.PixelsPerInchX()).width() : 0;
+    // The target's paper, as the drawer lays the pages out: a page set-up read before the print dialog
+    // changed the paper still names the paper it had then.
     FPortraitPrintable = FLandscapePrintable = QSize();
+    FPageWidth = 0;
     if (FPageLayout) {
-        QPageLayout layout = *FPageLayout;
-        layout.setOrientation(QPageLayout::Portrait);
-        FPortraitPrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
-        layout.setOrientation(QPageLayout::Landscape);
-        FLandscapePrintable = layout.paintRectPixels(target.PixelsPerInchX()).size();
+        FPortraitPrintable =
+            TJarnReportPrinterDrawer::PrintableArea(target, *FPageLayout, QPageLayout::Portrait);
+        FLandscapePrintable =
+            TJarnReportPrinterDrawer::PrintableArea(target, *FPageLayout, QPageLayout::Landscape);
+        FPageWidth =
+            (target.Orientation() == QPageLayout::Landscape ? FLandscapePrintable : FPortraitPrintable)
+                .width();
     }
+    // As the layout turns the style's tenths of a millimetre into the page's pixels.
+    TReportStyle styles;
+    styles.CreateStyles(target.PixelsPerInchY());
+    FShiftTrendsSpacing = RoundInt(static_cast<long double>(styles.getStyle(ShiftTrendsStyle).Spacings.Left) *
+                                   target.PixelsPerInchX() / 2.54L * 0.01L);
     const bool any = GenerateReport(container, calculation, hideComplexScores, target.Device(), true);
     FDrawer = std::make_unique<TJarnReportPrinterDrawer>(target, messages, TextMeasurer());
     return any;
@@ -1171,11 +1184,18 @@ TTelvoPrinterReportGenerator::PlaceShiftTrends(const std::vector<TMetafileGraphN
     }
     // A pixel to spare for each graph: the page rounds each placed size.
     together.rwidth() += static_cast<int>(graphs.size());
+    // The spacing between the graphs keeps its size whatever their scale: the graphs have the page's
+    // width less it. Counted as the graphs' own, the last graph ran off the page onto one of its own.
+    const int spacings = graphs.empty() ? 0 : static_cast<int>(graphs.size() - 1) * FShiftTrendsSpacing;
+    const auto lessSpacings = [spacings](QSize printable) {
+        printable.rwidth() -= spacings;
+        return printable;
+    };
     // Below the average-hour graphs while they all fit the page, else on a page of their own, filled.
-    if (heightAbove >= 0 && together.width() <= FPortraitPrintable.width() &&
+    if (heightAbove >= 0 && together.width() <= lessSpacings(FPortraitPrintable).width() &&
         heightAbove + together.height() <= FPortraitPrintable.height() * GraphPageHeightShare)
         return {poPortrait, 1, true};
-    return PlaceGraphsOnPage(together, FPortraitPrintable, FLandscapePrintable);
+    return PlaceGraphsOnPage(together, lessSpacings(FPortraitPrintable), lessSpacings(FLandscapePrintable));
 }
 
 void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()

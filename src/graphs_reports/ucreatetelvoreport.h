@@ -260,9 +260,10 @@ public:
     bool UpdateReport(TSpirometryRecordContainer *container, const TCalculateTelvo2bScore *calculation,
                       bool hideComplexScores, TPrintTarget &target, IProcessUserMessage &messages);
     TJarnReportPrinterDrawer *PrinterDrawer() const;
-    // The page set-up the report will be laid out with: a daily chart wider than its pages is shrunk a
-    // little to fit, or split between whole days with its value axis on every page. Without one the
-    // chart is placed whole and the layout splits it where the pages end.
+    // The page set-up the report will be laid out with, whose margins on the target's paper make the
+    // pages (its own paper does not count): a daily chart wider than its pages is shrunk a little to fit,
+    // or split between whole days with its value axis on every page. Without one the chart is placed
+    // whole and the layout splits it where the pages end.
     void setPageLayout(const QPageLayout &layout) { FPageLayout = layout; }
 
     void AddMaxMinMeanGraph() override;
@@ -275,8 +276,10 @@ private:
     std::optional<QPageLayout> FPageLayout;
     // The page width in pixels of the device the report is laid out for; 0 without a page set-up.
     int FPageWidth = 0;
-    // The printable area of the page set-up's paper in either orientation, in those pixels; empty without
-    // a page set-up.
+    // The printable area of the target's paper within the page set-up's margins in either orientation, in
+    // those pixels; empty without a page set-up.
     QSize FPortraitPrintable;
     QSize FLandscapePrintable;
+    // The spacing before each day-of-period graph beside another, in those pixels.
+    int FShiftTrendsSpacing = 0;
 };

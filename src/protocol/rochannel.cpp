@@ -18,6 +18,8 @@ namespace {
 struct TExchangeState
 {
     QByteArray Body;
+    // Bytes of the answer's framing around its body.
+    qint64 Framing = 0;
     TROHttpHead Head;
     bool TooLarge = false;
     bool PastDeadline = false;
@@ -34,11 +36,16 @@ bool IsUnreachable(QAbstractSocket::SocketError error)
 }
 
 // A kept connection that fails before any byte of its answer was most likely closed by the server while
-// it was idle; the request goes again once, on a new connection.
-bool MayRetry(QAbstractSocket::SocketError error)
+// it was idle.
+bool ClosedWhileIdle(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::NetworkError;
 }
+
+// Said of a request that changes data and failed after some of it had gone out: the server may have read it
+// whole and carried it out before the failure.
+const QString MayHaveStored =
+    QStringLiteral(" The request had gone out: the Telvo Server may or may not have stored it.");
 
 QString Size(qint64 bytes)
 {
@@ -47,10 +54,15 @@ QString Size(qint64 bytes)
                                  : QStringLiteral("%1 bytes").arg(bytes);
 }
 
+// The time in seconds, cut (never rounded up) to a tenth: the words "longer than" and "for" stay true.
 QString Seconds(int milliseconds)
 {
-    const int seconds = (milliseconds + 999) / 1000;
-    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+    const int tenths = milliseconds / 100;
+    if (tenths == 10)
+        return QStringLiteral("1 second");
+    if (tenths % 10 == 0)
+        return QStringLiteral("%1 seconds").arg(tenths / 10);
+    return QStringLiteral("%1.%2 seconds").arg(tenths / 10).arg(tenths % 10);
 }
 
 QTimer *PreciseSingleShot(QObject *parent, std::function<void()> fire)
@@ -62,14 +74,20 @@ QTimer *PreciseSingleShot(QObject *parent, std::function<void()> fire)
     return timer;
 }
 
-// An idle kept connection to the address's server, or a new one.
-TROHttpConnection *ConnectionTo(QObject &connections, const QUrl &address, bool fresh)
+// An idle kept connection to the address's server, or a new one. A request that changes data takes only one
+// known to be open (RFC 9110 9.2.2): a kept one that is not gives way.
+TROHttpConnection *ConnectionTo(QObject &connections, const QUrl &address, bool fresh, bool changesData,
+                                int keptIdle)
 {
     if (!fresh)
         for (TROHttpConnection *connection :
-             connections.findChildren<TROHttpConnection *>(Qt::FindDirectChildrenOnly))
-            if (connection->Serves(address) && connection->Idle())
+             connections.findChildren<TROHttpConnection *>(Qt::FindDirectChildrenOnly)) {
+            if (!connection->Serves(address) || !connection->Idle())
+                continue;
+            if (!changesData || connection->KnownOpen(keptIdle))
                 return connection;
+            connection->Abort();
+        }
     return new TROHttpConnection(address, &connections);
 }
 
@@ -105,7 +123,8 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         return answered(answer);
     }
 
-    QPointer<TROHttpConnection> connection = ConnectionTo(connections, address, retried);
+    QPointer<TROHttpConnection> connection =
+        ConnectionTo(connections, address, retried, !request.ChangesNothing, FKeptConnectionIdle);
     const bool reused = connection->Idle();
     auto state = std::make_shared<TExchangeState>();
     const qint64 limit = FMaxAnswerSize;
@@ -114,13 +133,25 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
     // The exchange's timers, gone when it ends.
     auto *exchange = new QObject(&connections);
 
-    const auto end = [this, &connections, request, done, answered, state, exchange, connection, reused, limit,
-                      timeout, deadlineTime](const QString &error, QAbstractSocket::SocketError code) {
+    const auto end = [this, &connections, request, done, answered, state, exchange, connection, reused,
+                      retried, limit, timeout,
+                      deadlineTime](const QString &error, QAbstractSocket::SocketError code) {
         if (state->Ended)
             return;
         state->Ended = true;
         exchange->deleteLater();
+        // A connection already gone is taken to have carried all of the request and some of the answer.
+        const bool requestStarted = !connection || connection->RequestStarted();
+        const bool answerStarted = !connection || connection->AnswerStarted();
+        const bool givenUp = state->TooLarge || state->PastDeadline || state->Silent;
+        // A kept connection closed under the request goes again once, on a new connection: a request that
+        // changes nothing whenever no byte of its answer came, one that changes data only when none of it
+        // had gone out.
+        if (!givenUp && !error.isEmpty() && reused && !retried && !answerStarted && ClosedWhileIdle(code) &&
+            (request.ChangesNothing || !requestStarted))
+            return Start(connections, request, done, true);
         TROHttpAnswer answer;
+        answer.TimedOut = state->PastDeadline || state->Silent;
         if (state->TooLarge) {
             answer.TransportError =
                 QStringLiteral("The answer of the Telvo Server is larger than %1 and was refused.")
@@ -138,11 +169,14 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
             answer.Reason = state->Head.Reason;
             answer.Location = state->Head.Location;
             answer.Body = state->Body;
-        } else if (reused && connection && !connection->AnswerStarted() && MayRetry(code)) {
-            return Start(connections, request, done, true);
         } else {
             answer.TransportError = QStringLiteral("Communication with the Telvo Server failed: ") + error;
             answer.Unreachable = IsUnreachable(code);
+        }
+        if (!answer.TransportError.isEmpty() && !request.ChangesNothing && requestStarted) {
+            if (!answer.TransportError.endsWith(QLatin1Char('.')))
+                answer.TransportError += QLatin1Char('.');
+            answer.TransportError += MayHaveStored;
         }
         answered(answer);
     };
@@ -158,7 +192,7 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         giveUp();
     });
     deadline->start(deadlineTime);
-    // The silence allowed: every byte sent or received starts it again.
+    // The silence allowed: every byte sent or received (head and framing too) starts it again.
     auto *silence = PreciseSingleShot(exchange, [state, giveUp] {
         state->Silent = true;
         giveUp();
@@ -169,6 +203,7 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         if (silenceTimer)
             silenceTimer->start(timeout);
     };
+    // The body and the framing around it count; the head has its own bound.
     const auto refuseWhenTooLarge = [state, limit, giveUp](qint64 size) {
         if (size > limit && !state->TooLarge) {
             state->TooLarge = true;
@@ -178,23 +213,25 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
 
     const TProgress progress = FOnProgress;
     TROHttpConnection::TEvents events;
-    events.Sent = [heard, progress](qint64 sent, qint64 total) {
-        heard();
+    events.Moved = heard;
+    events.Sent = [progress](qint64 sent, qint64 total) {
         if (progress)
             progress(true, sent, total);
     };
-    events.Head = [state, heard, refuseWhenTooLarge](const TROHttpHead &head) {
-        heard();
+    events.Head = [state, refuseWhenTooLarge](const TROHttpHead &head) {
         state->Head = head;
         if (head.Length >= 0)
             refuseWhenTooLarge(head.Length);
     };
-    events.Received = [state, heard, progress, refuseWhenTooLarge](const QByteArray &bytes) {
-        heard();
+    events.Received = [state, progress, refuseWhenTooLarge](const QByteArray &bytes) {
         state->Body += bytes;
-        refuseWhenTooLarge(state->Body.size());
+        refuseWhenTooLarge(state->Body.size() + state->Framing);
         if (progress && !state->TooLarge)
             progress(false, state->Body.size(), state->Head.Length);
+    };
+    events.Framing = [state, refuseWhenTooLarge](qint64 bytes) {
+        state->Framing += bytes;
+        refuseWhenTooLarge(state->Body.size() + state->Framing);
     };
     events.Ended = end;
 

@@ -6,6 +6,10 @@
 // it first: the asynchronous road (the ordinary calls) runs on that thread's event loop, and the
 // synchronous road (the load test's worker threads) waits in an event loop of its own, with the kept
 // connections on that thread and with connections of its own for the request on any other.
+//
+// A request that changes data goes out once, over a connection known to be open, and when it fails after
+// some of it went out the failure says that the server may have stored it; a request that changes nothing
+// goes once more on a new connection when a kept one fails under it before any answer came.
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +27,9 @@ struct TROHttpRequest
     QByteArray ContentType;
     // Sent only when not empty.
     QByteArray SOAPAction;
+    // The operation changes nothing on the server (a read): it may go again when a kept connection fails
+    // under it. Any other request goes out once, on a connection known to be open.
+    bool ChangesNothing = false;
 };
 
 // How an exchange ended: either an HTTP answer (of any status) or the transport's own failure.
@@ -37,6 +44,8 @@ struct TROHttpAnswer
     QByteArray Body;
     // The failure happened before the request reached any server: the server cannot be reached.
     bool Unreachable = false;
+    // The server did not answer in time: it fell silent, or the whole exchange took too long.
+    bool TimedOut = false;
 };
 
 class IROTransportChannel
@@ -61,12 +70,18 @@ public:
     const QString &TargetURL() const { return FTargetURL; }
     void setTargetURL(const QString &url) { FTargetURL = url; }
 
-    // The longest silence allowed while a request is sent or its answer received; 30 s by default.
+    // The longest silence allowed while a request is sent or its answer received (any byte, the answer's
+    // head and framing included, ends a silence); 30 s by default.
     int Timeout() const { return FTimeout; }
     void setTimeout(int milliseconds) { FTimeout = milliseconds; }
     // The longest a whole exchange may take: four time-outs, and one more second for every 16 KiB of
     // the request, so that a server that trickles bytes cannot hold a wait that nobody can cancel.
     int DeadlineFor(qsizetype requestSize) const;
+
+    // The longest a kept connection may have been idle and still carry a request that changes data; 2 s by
+    // default, below the idle time-outs of common servers.
+    int KeptConnectionIdle() const { return FKeptConnectionIdle; }
+    void setKeptConnectionIdle(int milliseconds) { FKeptConnectionIdle = milliseconds; }
 
     // Larger answers are refused as they arrive; 64 MiB by default.
     qint64 MaxAnswerSize() const { return FMaxAnswerSize; }
@@ -92,6 +107,7 @@ private:
 
     QString FTargetURL;
     int FTimeout = 30000;
+    int FKeptConnectionIdle = 2000;
     qint64 FMaxAnswerSize = 64 * 1024 * 1024;
     QString FUserAgent;
     TProgress FOnProgress;

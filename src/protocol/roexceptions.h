@@ -22,6 +22,9 @@ TELVO_DECLARE_EXCEPTION(EROTransportError, EROException)
 // The server could not be reached at all (nobody listening, no such host): nothing was delivered.
 TELVO_DECLARE_EXCEPTION(EROServerUnreachable, EROTransportError)
 
+// The server did not answer in time: silent past the time-out, or the exchange past its deadline.
+TELVO_DECLARE_EXCEPTION(EROTimedOut, EROTransportError)
+
 // Any other error that the server raised; its message is the server's, its class name travels beside it.
 class EROServerException : public EROException
 {

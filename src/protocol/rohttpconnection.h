@@ -4,10 +4,17 @@
 // for the server's delayed acknowledgement of the head, 40 ms on every save.
 //
 // It carries one exchange at a time and tells the caller of each step; the caller owns the time-outs and
-// the limits, and ends an exchange early with Abort. TLS errors are never ignored.
+// the answer's size limit, and ends an exchange early with Abort. TLS errors are never ignored.
+//
+// An answer is read only when its framing leaves no doubt where it ends (RFC 9112): one plain length, or
+// chunks each followed by exactly CR LF. Each framing line is bounded, so that a server cannot make the
+// client hold more than these bounds while it waits for a line's end; any doubt fails the exchange and
+// ends the connection.
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -38,6 +45,11 @@ public:
         std::function<void(const TROHttpHead &head)> Head;
         // The next bytes of the answer's body.
         std::function<void(const QByteArray &bytes)> Received;
+        // Bytes of the answer's framing after its head (chunk sizes, chunk ends, trailers), which count
+        // toward the answer's size as its body does.
+        std::function<void(qint64 bytes)> Framing;
+        // Any byte of the exchange went out or came in.
+        std::function<void()> Moved;
         // The whole answer arrived, or the exchange failed (error not empty) with the socket's error.
         std::function<void(const QString &error, QAbstractSocket::SocketError code)> Ended;
     };
@@ -55,6 +67,12 @@ public:
     bool Reused() const { return FExchanges > 1; }
     // Whether the failing exchange had received any byte of its answer.
     bool AnswerStarted() const { return FAnswerStarted; }
+    // Whether any byte of the exchange's request had gone out to the server.
+    bool RequestStarted() const { return FWritten > 0; }
+    // Idle for at most the time given, and nothing from the server waits on it, neither bytes nor its
+    // close, as it is looked at now: a request written next will reach an open connection, short of a close
+    // that crosses it on the way.
+    bool KnownOpen(int maxIdleMilliseconds) const;
 
     // Sends a POST of the body to the address's path with the head lines given (each ending in CRLF).
     void Send(const QUrl &address, const QByteArray &headLines, const QByteArray &body, TEvents events);
@@ -66,7 +84,19 @@ private:
     void Write();
     void Read();
     bool ReadHead();
+    // Reads the head's fields into head; false when they leave the body's end in doubt (the exchange has
+    // then failed).
+    bool TakeHead(const QList<QByteArray> &lines, TROHttpHead &head, bool &chunked);
     bool ReadBody();
+    bool ReadChunkSize();
+    bool ReadChunkEnd();
+    bool ReadTrailer();
+    // Where the next end (of a line, or of a head) lies in the buffer, or -1; bytes already searched are
+    // not searched again.
+    qsizetype LineEnd(QByteArrayView end = "\r\n");
+    void Consume(qsizetype bytes);
+    // Fails the exchange: its answer's framing leaves a doubt.
+    void Unreadable(const QString &why);
     void Finish();
     void Fail(const QString &error, QAbstractSocket::SocketError code);
     void Closed();
@@ -84,6 +114,7 @@ private:
     bool FBroken = false;
     bool FAnswerStarted = false;
     int FExchanges = 0;
+    QElapsedTimer FIdleSince;
 
     // Reading the answer.
     enum class TPart
@@ -98,5 +129,10 @@ private:
     };
     TPart FPart = TPart::Head;
     QByteArray FBuffer;
+    // How far LineEnd searched the buffer.
+    qsizetype FSearched = 0;
+    // Bytes of the heads (an interim one included) and of the trailer so far.
+    qsizetype FHeadBytes = 0;
+    qsizetype FTrailerBytes = 0;
     qint64 FRemaining = 0;
 };

@@ -161,6 +161,10 @@ public:
         QString text = decoder.decode(bytes);
         if (decoder.hasError())
             Fail(QStringLiteral("a text is not UTF-8"));
+        // A NUL ends a text wherever it is written as XML or handed to a database as text: such a text
+        // would be kept or answered cut short.
+        if (bytes.contains('\0'))
+            Fail(QStringLiteral("a text holds a NUL character"));
         return text;
     }
 

@@ -1,6 +1,7 @@
 #include "protocol/romessage.h"
 
 #include "protocol/roexceptions.h"
+#include "record/xmlvalues.h"
 
 #include <pugixml.hpp>
 
@@ -332,14 +333,27 @@ bool HasTooMuchMarkup(const QByteArray &bytes)
     return marks > 2 * ROMaxMessageValues + 64;
 }
 
+// Messages are UTF-8: the parser reads the bytes as they are, never converting another encoding first, so
+// that what is looked for in the bytes is what it reads.
 pugi::xml_parse_result Parse(pugi::xml_document &document, const char *bytes, qsizetype size)
 {
-    return document.load_buffer(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+    return document.load_buffer(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                pugi::encoding_utf8);
 }
 
 QString ParseError(const pugi::xml_parse_result &parsed)
 {
     return QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset);
+}
+
+// The parser makes a NUL reference the end of the value's text and drops the rest, which a value's reader
+// could never tell: the marks put in its place (MarkNULReferences) refuse the message.
+void RefuseNULReferences(pugi::xml_document &document, const QByteArray &mark)
+{
+    const QList<pugi::xml_node> holding = LeaveOutNULMarks(document, mark);
+    if (!holding.isEmpty())
+        Fail(QStringLiteral("the value of \"%1\" holds a NUL character (&#0;), which would cut it short")
+                 .arg(LocalName(holding.first())));
 }
 
 pugi::xml_node Envelope(const pugi::xml_document &document)
@@ -422,10 +436,14 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
 {
     if (HasTooMuchMarkup(bytes))
         Fail(ROTooManyValues());
+    // Copied only when it holds a NUL reference, which is marked.
+    QByteArray marked = bytes;
+    const QByteArray nulMark = MarkNULReferences(marked);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = Parse(document, bytes.constData(), bytes.size());
+    const pugi::xml_parse_result parsed = Parse(document, marked.constData(), marked.size());
     if (!parsed)
         Fail(ParseError(parsed));
+    RefuseNULReferences(document, nulMark);
     TROMessageContent content;
     const pugi::xml_node operation = ReadHeader(Envelope(document), content);
     const QString name = LocalName(operation);

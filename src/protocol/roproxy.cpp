@@ -5,9 +5,10 @@
 
 namespace {
 
-TROHttpRequest HttpRequest(const IROMessage &message, const TROMessageContent &request)
+TROHttpRequest HttpRequest(const IROMessage &message, const TROMessageContent &request, bool changesNothing)
 {
-    return TROHttpRequest{message.Encode(request), message.ContentType(), message.SOAPAction(request)};
+    return TROHttpRequest{message.Encode(request), message.ContentType(), message.SOAPAction(request),
+                          changesNothing};
 }
 
 QString StatusText(const TROHttpAnswer &answer)
@@ -33,6 +34,8 @@ void RaiseTransportError(const TROHttpAnswer &answer)
 {
     if (answer.Unreachable)
         throw EROServerUnreachable(answer.TransportError);
+    if (answer.TimedOut)
+        throw EROTimedOut(answer.TransportError);
     throw EROTransportError(answer.TransportError);
 }
 
@@ -77,14 +80,22 @@ TROMessageContent TROProxy::NewRequest(const QString &operation) const
 
 TROValue TROProxy::Call(const TROMessageContent &request)
 {
-    return ROReadAnswer(*FMessage, FChannel->Dispatch(HttpRequest(*FMessage, request)), request.Operation);
+    return ROReadAnswer(
+        *FMessage, FChannel->Dispatch(HttpRequest(*FMessage, request, ChangesNothing(request.Operation))),
+        request.Operation);
 }
 
 void TROProxy::Send(const TROMessageContent &request)
 {
-    const TROHttpAnswer answer = FChannel->Dispatch(HttpRequest(*FMessage, request));
+    const TROHttpAnswer answer =
+        FChannel->Dispatch(HttpRequest(*FMessage, request, ChangesNothing(request.Operation)));
     if (!answer.TransportError.isEmpty())
         RaiseTransportError(answer);
+}
+
+bool TROProxy::ChangesNothing(const QString &) const
+{
+    return false;
 }
 
 struct TROAsyncProxy::TState
@@ -131,7 +142,7 @@ void TROAsyncProxy::Invoke(const TROMessageContent &request, bool answerExpected
 {
     if (FState->Busy)
         throw EROException(QStringLiteral("A request of \"%1\" is still outstanding").arg(FState->Operation));
-    const TROHttpRequest http = HttpRequest(*FMessage, request);
+    const TROHttpRequest http = HttpRequest(*FMessage, request, ChangesNothing(request.Operation));
     FState->Busy = true;
     FState->AnswerReceived = false;
     FState->AnswerExpected = answerExpected;
@@ -168,4 +179,9 @@ TROValue TROAsyncProxy::Retrieve(const QString &operation)
     const TROHttpAnswer answer = std::move(FState->Answer);
     FState->Answer = TROHttpAnswer();
     return ROReadAnswer(*FMessage, answer, operation);
+}
+
+bool TROAsyncProxy::ChangesNothing(const QString &) const
+{
+    return false;
 }

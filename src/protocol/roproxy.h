@@ -34,6 +34,9 @@ protected:
     TROValue Call(const TROMessageContent &request);
     // Sends a request that expects no answer, and waits until it has been delivered.
     void Send(const TROMessageContent &request);
+    // Whether the operation only reads, so that its request may go again when a kept connection fails
+    // under it; none does unless the service says so.
+    virtual bool ChangesNothing(const QString &operation) const;
 
 private:
     std::shared_ptr<IROMessage> FMessage;
@@ -76,6 +79,8 @@ protected:
     // The answer's values. Refused when the last invoke was of another operation or its answer has not
     // arrived; raises what the exchange, the answer or the server raised.
     TROValue Retrieve(const QString &operation);
+    // As the synchronous proxy's.
+    virtual bool ChangesNothing(const QString &operation) const;
 
 private:
     struct TState;

@@ -38,7 +38,7 @@ QList<TROOperationInfo> MakeTelvoOperations()
     const auto telvo = [&](const char *name, QList<TROParameterInfo> in, QList<TROParameterInfo> answer) {
         return Operation(ServiceTelvo, QString::fromLatin1(name), std::move(in), std::move(answer));
     };
-    return {
+    QList<TROOperationInfo> operations = {
         Operation(ServiceLogin, QStringLiteral("login"),
                   {text("email"), binary("password"), integer("telvoversion")},
                   {result, {QStringLiteral("logininfo"), QStringLiteral("ttelvologininfo")}}),
@@ -70,6 +70,24 @@ QList<TROOperationInfo> MakeTelvoOperations()
                {QStringLiteral("internetpatientids"), QStringLiteral("integers")}},
               {result, says, binary("auditdata")}),
     };
+    // What only reads: the liveness checks, the searches and the fetches.
+    const QStringList reading = {QStringLiteral("responding"),
+                                 QStringLiteral("checkdatabase"),
+                                 QStringLiteral("searchbycurrentuser"),
+                                 QStringLiteral("getspirometryrecord"),
+                                 QStringLiteral("getpatientslastspirometryrecord"),
+                                 QStringLiteral("restorePersonalDetailsFile"),
+                                 QStringLiteral("listPersonalDetailsFileBackupsForUser"),
+                                 QStringLiteral("getPatientData"),
+                                 QStringLiteral("getusers"),
+                                 QStringLiteral("searchbyuser"),
+                                 QStringLiteral("searchbynegativegoldstandard"),
+                                 QStringLiteral("searchbypositivegoldstandard"),
+                                 QStringLiteral("searchbyagent"),
+                                 QStringLiteral("getAuditData")};
+    for (TROOperationInfo &operation : operations)
+        operation.ChangesNothing = reading.contains(operation.Name);
+    return operations;
 }
 
 // Requests. A Binary or an array that is nothing is left out of the request.
@@ -222,12 +240,27 @@ const TROOperationInfo *FindTelvoOperation(const QString &service, const QString
     return nullptr;
 }
 
+namespace {
+
+bool TelvoOperationChangesNothing(const QString &service, const QString &name)
+{
+    const TROOperationInfo *operation = FindTelvoOperation(service, name);
+    return operation && operation->ChangesNothing;
+}
+
+} // namespace
+
 // servicelogin, synchronous.
 
 Tservicelogin_Proxy::Tservicelogin_Proxy(std::shared_ptr<IROMessage> message,
                                          std::shared_ptr<IROTransportChannel> channel)
     : TROProxy(std::move(message), std::move(channel), ServiceLogin)
 {
+}
+
+bool Tservicelogin_Proxy::ChangesNothing(const QString &operation) const
+{
+    return TelvoOperationChangesNothing(ServiceLogin, operation);
 }
 
 bool Tservicelogin_Proxy::login(const QString &email, const Binary &password, int32_t telvoversion,
@@ -261,6 +294,11 @@ Tservicelogin_AsyncProxy::Tservicelogin_AsyncProxy(std::shared_ptr<IROMessage> m
                                                    std::shared_ptr<IROTransportChannel> channel)
     : TROAsyncProxy(std::move(message), std::move(channel), ServiceLogin)
 {
+}
+
+bool Tservicelogin_AsyncProxy::ChangesNothing(const QString &operation) const
+{
+    return TelvoOperationChangesNothing(ServiceLogin, operation);
 }
 
 void Tservicelogin_AsyncProxy::Invoke_login(const QString &email, const Binary &password,
@@ -315,6 +353,11 @@ Tservicetelvo_Proxy::Tservicetelvo_Proxy(std::shared_ptr<IROMessage> message,
                                          std::shared_ptr<IROTransportChannel> channel)
     : TROProxy(std::move(message), std::move(channel), ServiceTelvo)
 {
+}
+
+bool Tservicetelvo_Proxy::ChangesNothing(const QString &operation) const
+{
+    return TelvoOperationChangesNothing(ServiceTelvo, operation);
 }
 
 bool Tservicetelvo_Proxy::SaveSerialSpirometryRecordUnEncrypted(const Binary &txf,
@@ -480,6 +523,11 @@ Tservicetelvo_AsyncProxy::Tservicetelvo_AsyncProxy(std::shared_ptr<IROMessage> m
                                                    std::shared_ptr<IROTransportChannel> channel)
     : TROAsyncProxy(std::move(message), std::move(channel), ServiceTelvo)
 {
+}
+
+bool Tservicetelvo_AsyncProxy::ChangesNothing(const QString &operation) const
+{
+    return TelvoOperationChangesNothing(ServiceTelvo, operation);
 }
 
 void Tservicetelvo_AsyncProxy::Invoke_SaveSerialSpirometryRecordUnEncrypted(const Binary &txf)

@@ -54,6 +54,9 @@ struct TROOperationInfo
     QList<TROParameterInfo> In;
     QList<TROParameterInfo> Answer;
     bool AnswerExpected = true;
+    // The operation only reads (liveness, searches, fetches): a client may send it again when a connection
+    // fails under it, which it never does with one that changes what the server holds.
+    bool ChangesNothing = false;
 };
 
 // Every operation of both services, in table order ("servicelogin" first).
@@ -81,6 +84,9 @@ public:
     void logout() override;
     QString responding() override;
     bool checkdatabase() override;
+
+protected:
+    bool ChangesNothing(const QString &operation) const override;
 };
 
 class Iservicelogin_Async : public virtual IROAsyncInterface
@@ -107,6 +113,9 @@ public:
     bool Retrieve_login(std::unique_ptr<ttelvologininfo> &logininfo) override;
     QString Retrieve_responding() override;
     bool Retrieve_checkdatabase() override;
+
+protected:
+    bool ChangesNothing(const QString &operation) const override;
 };
 
 class Coservicelogin_Async
@@ -207,6 +216,9 @@ public:
     void quit() override;
     bool getAuditData(const integers *internetrecordids, const integers *internetpatientids,
                       std::unique_ptr<ttelvosays> &messageforuser, Binary &auditdata) override;
+
+protected:
+    bool ChangesNothing(const QString &operation) const override;
 };
 
 class Iservicetelvo_Async : public virtual IROAsyncInterface
@@ -326,6 +338,9 @@ public:
     bool Retrieve_searchbyagent(std::unique_ptr<ttelvoopenfiles> &records,
                                 std::unique_ptr<ttelvosays> &messageforuser) override;
     bool Retrieve_getAuditData(std::unique_ptr<ttelvosays> &messageforuser, Binary &auditdata) override;
+
+protected:
+    bool ChangesNothing(const QString &operation) const override;
 };
 
 class Coservicetelvo_Async

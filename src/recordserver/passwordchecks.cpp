@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -17,19 +18,37 @@ constexpr auto LongestDelay = 8000ms;
 constexpr auto ForgetAfter = std::chrono::minutes(15);
 // Two threads leave the rest of the computer to the database and the other clients.
 constexpr int CheckThreads = 2;
+// What a check is taken to cost until some have been timed: more than a PBKDF2 of ours takes on an idle
+// computer.
+constexpr std::chrono::nanoseconds UntimedCheck = 100ms;
 
-QByteArray Key(const QString &account, const QHostAddress &address)
+QByteArray Folded(const QString &account)
+{
+    return account.trimmed().left(MaxAccountLength).toCaseFolded().toUtf8();
+}
+
+QByteArray AccountKey(const QString &account)
+{
+    return QCryptographicHash::hash(Folded(account), QCryptographicHash::Sha256);
+}
+
+// An unknown client's failures count with those of every other unknown client behind the address.
+QByteArray Key(const QString &account, const QHostAddress &address, const QUuid &knownClient)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(account.trimmed().left(MaxAccountLength).toCaseFolded().toUtf8());
+    hash.addData(Folded(account));
     hash.addData("\n");
     hash.addData(address.toString().toUtf8());
+    if (!knownClient.isNull()) {
+        hash.addData("\n");
+        hash.addData(knownClient.toRfc4122());
+    }
     return hash.result();
 }
 
 } // namespace
 
-TPasswordChecks::TPasswordChecks() : FWorkers(CheckThreads) {}
+TPasswordChecks::TPasswordChecks() : FCheckTime(UntimedCheck), FWorkers(CheckThreads) {}
 
 std::chrono::milliseconds TPasswordChecks::Delay(int failures)
 {
@@ -39,11 +58,18 @@ std::chrono::milliseconds TPasswordChecks::Delay(int failures)
                                                LongestDelay);
 }
 
-TPasswordChecks::TAdmission TPasswordChecks::Run(const QString &account, const QHostAddress &address,
-                                                 std::function<bool()> awaited, std::function<void()> check,
-                                                 std::function<void()> done)
+TPasswordChecks::TTurn TPasswordChecks::TurnOf(const QString &account, const QHostAddress &address,
+                                               const QUuid &client) const
 {
-    const QByteArray key = Key(account, address);
+    return {address, Known(account, client) ? client : QUuid()};
+}
+
+TPasswordChecks::TAdmission TPasswordChecks::Run(const QString &account, const QHostAddress &address,
+                                                 const QUuid &client, std::function<bool()> awaited,
+                                                 std::function<void()> check, std::function<void()> done)
+{
+    const TTurn turn = TurnOf(account, address, client);
+    const QByteArray key = Key(account, turn.first, turn.second);
     if (const auto under = FChecks.constFind(key); under != FChecks.constEnd()) {
         // One still waiting for a client that has gone holds nobody back.
         if (under->Due || Awaited(key))
@@ -51,10 +77,10 @@ TPasswordChecks::TAdmission TPasswordChecks::Run(const QString &account, const Q
         FChecks.remove(key);
     }
     const std::chrono::milliseconds wait = Wait(key);
-    if (wait == 0ms && FDueOrRunning.value(address) >= MaxDuePerAddress)
+    if (wait == 0ms && !Admits(turn))
         return TAdmission::AddressBusy;
     const quint64 id = ++FLastId;
-    FChecks.insert(key, TCheck{id, false, address, std::move(awaited), std::move(check), std::move(done)});
+    FChecks.insert(key, TCheck{id, false, turn, std::move(awaited), std::move(check), std::move(done)});
     if (wait == 0ms) {
         Due(key);
         return TAdmission::Taken;
@@ -77,15 +103,60 @@ bool TPasswordChecks::Awaited(const QByteArray &key) const
     return !check->Awaited || check->Awaited();
 }
 
+bool TPasswordChecks::Admits(const TTurn &turn)
+{
+    const auto admits = [&] {
+        return FDueOrRunning.value(turn) < MaxQueuedPerAddress && ExpectedWait(turn) <= LongestQueueWait;
+    };
+    if (admits())
+        return true;
+    DropGone(turn);
+    return admits();
+}
+
+// Before one more check of the turn ends: the checks running, those of the turn before it, and as many of
+// each other turn's as come before it by turns, run on the check threads at the time a check takes lately.
+std::chrono::milliseconds TPasswordChecks::ExpectedWait(const TTurn &turn) const
+{
+    const auto own = FDue.constFind(turn);
+    const qsizetype place = (own == FDue.constEnd() ? 0 : own->size()) + 1;
+    qsizetype ahead = FRunning + place - 1;
+    for (auto due = FDue.cbegin(); due != FDue.cend(); ++due)
+        if (due.key() != turn)
+            ahead += std::min(due->size(), place);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(FCheckTime *
+                                                                 ((ahead + CheckThreads) / CheckThreads));
+}
+
+void TPasswordChecks::DropGone(const TTurn &turn)
+{
+    const auto due = FDue.find(turn);
+    if (due == FDue.end())
+        return;
+    QList<QByteArray> waiting;
+    for (const QByteArray &key : std::as_const(*due)) {
+        if (Awaited(key))
+            waiting.append(key);
+        else
+            EndDue(key);
+    }
+    if (!waiting.isEmpty()) {
+        *due = waiting;
+        return;
+    }
+    FDue.erase(due);
+    FTurns.removeOne(turn);
+}
+
 void TPasswordChecks::Due(const QByteArray &key)
 {
     TCheck &check = FChecks[key];
     check.Due = true;
-    const QHostAddress address = check.Address;
-    ++FDueOrRunning[address];
-    QList<QByteArray> &due = FDue[address];
+    const TTurn turn = check.Turn;
+    ++FDueOrRunning[turn];
+    QList<QByteArray> &due = FDue[turn];
     if (due.isEmpty())
-        FTurns.append(address);
+        FTurns.append(turn);
     due.append(key);
     Dispatch();
 }
@@ -93,27 +164,31 @@ void TPasswordChecks::Due(const QByteArray &key)
 void TPasswordChecks::Dispatch()
 {
     while (FRunning < CheckThreads && !FTurns.isEmpty()) {
-        const QHostAddress address = FTurns.takeFirst();
-        QList<QByteArray> &due = FDue[address];
+        const TTurn turn = FTurns.takeFirst();
+        QList<QByteArray> &due = FDue[turn];
         const QByteArray key = due.takeFirst();
         if (due.isEmpty())
-            FDue.remove(address);
+            FDue.remove(turn);
         else
-            FTurns.append(address);
+            FTurns.append(turn);
         // Tested again here: the client may have gone while the check waited for a worker.
         if (!Awaited(key)) {
             EndDue(key);
             continue;
         }
         ++FRunning;
+        auto took = std::make_shared<std::chrono::nanoseconds>(0);
         FWorkers.Run(
-            [check = FChecks[key].Check] {
+            [check = FChecks[key].Check, took] {
+                const TClock::time_point start = TClock::now();
                 check();
+                *took = TClock::now() - start;
                 // The thread's random generator and caches go now: the pool's threads outlive no task.
                 OPENSSL_thread_stop();
             },
-            [this, key] {
+            [this, key, took] {
                 --FRunning;
+                Measured(*took);
                 const std::function<void()> done = FChecks[key].Done;
                 // Ended before its outcome is told: the answer may bring the next log-on of the same
                 // connection at once.
@@ -126,15 +201,23 @@ void TPasswordChecks::Dispatch()
 
 void TPasswordChecks::EndDue(const QByteArray &key)
 {
-    const QHostAddress address = FChecks.take(key).Address;
-    if (--FDueOrRunning[address] <= 0)
-        FDueOrRunning.remove(address);
+    const TTurn turn = FChecks.take(key).Turn;
+    if (--FDueOrRunning[turn] <= 0)
+        FDueOrRunning.remove(turn);
 }
 
-void TPasswordChecks::Failed(const QString &account, const QHostAddress &address)
+// Each check's time counts an eighth: a machine that stays busy soon counts, while the few slow checks at
+// the start of a burst, when the server is busiest reading it, do not turn most of it away.
+void TPasswordChecks::Measured(std::chrono::nanoseconds took)
+{
+    FCheckTime = (7 * FCheckTime + took) / 8;
+}
+
+void TPasswordChecks::Failed(const QString &account, const QHostAddress &address, const QUuid &client)
 {
     const TClock::time_point now = TClock::now();
-    const QByteArray key = Key(account, address);
+    const TTurn turn = TurnOf(account, address, client);
+    const QByteArray key = Key(account, turn.first, turn.second);
     if (!FFailures.contains(key))
         MakeRoom(now);
     TFailures &failures = FFailures[key];
@@ -144,14 +227,48 @@ void TPasswordChecks::Failed(const QString &account, const QHostAddress &address
     failures.Last = now;
 }
 
-void TPasswordChecks::Succeeded(const QString &account, const QHostAddress &address)
+void TPasswordChecks::Succeeded(const QString &account, const QHostAddress &address, const QUuid &client)
 {
-    FFailures.remove(Key(account, address));
+    const TTurn turn = TurnOf(account, address, client);
+    FFailures.remove(Key(account, turn.first, turn.second));
+    Remember(account, client);
 }
 
-std::chrono::milliseconds TPasswordChecks::Wait(const QString &account, const QHostAddress &address) const
+bool TPasswordChecks::Known(const QString &account, const QUuid &client) const
 {
-    return Wait(Key(account, address));
+    if (client.isNull())
+        return false;
+    const auto known = FKnown.constFind(AccountKey(account));
+    return known != FKnown.constEnd() && known->Clients.contains(client);
+}
+
+// The latest client last: the account's oldest known client goes first, and when too many accounts have
+// known clients, the account whose last log-on is the oldest.
+void TPasswordChecks::Remember(const QString &account, const QUuid &client)
+{
+    if (client.isNull())
+        return;
+    const QByteArray key = AccountKey(account);
+    auto known = FKnown.find(key);
+    if (known == FKnown.end()) {
+        if (FKnown.size() >= MaxKnownAccounts)
+            FKnown.erase(std::min_element(
+                FKnown.cbegin(), FKnown.cend(),
+                [](const TKnownClients &a, const TKnownClients &b) { return a.Last < b.Last; }));
+        known = FKnown.insert(key, TKnownClients());
+    }
+    known->Clients.removeOne(client);
+    known->Clients.append(client);
+    if (known->Clients.size() > MaxKnownPerAccount)
+        known->Clients.removeFirst();
+    known->Last = TClock::now();
+}
+
+std::chrono::milliseconds TPasswordChecks::Wait(const QString &account, const QHostAddress &address,
+                                                const QUuid &client) const
+{
+    const TTurn turn = TurnOf(account, address, client);
+    return Wait(Key(account, turn.first, turn.second));
 }
 
 std::chrono::milliseconds TPasswordChecks::Wait(const QByteArray &key) const

@@ -51,6 +51,13 @@ void CollectDemographics(const pugi::xml_node &node, std::vector<pugi::xml_node>
     }
 }
 
+// Whether the record reader takes an element of that name for the element named: it ignores letter case as
+// Unicode folds it, so that "firſtname", with a long s, is "firstname".
+bool ReadAs(const QString &elementName, const QString &name)
+{
+    return elementName.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 QString IdentityRefusal(const pugi::xml_document &document)
 {
     std::vector<pugi::xml_node> demographics;
@@ -61,10 +68,11 @@ QString IdentityRefusal(const pugi::xml_document &document)
         for (pugi::xml_node child : demographic.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            const QString name = NodeName(child).toLower();
-            if (IdentifyingDemographicElements().contains(name) && !named.contains(name))
-                named << name;
-            if (name == QLatin1String("workplace") && !IsWorkplaceDigest(ValueAsString(child)))
+            const QString name = NodeName(child);
+            for (const QString &identifying : IdentifyingDemographicElements())
+                if (ReadAs(name, identifying) && !named.contains(identifying))
+                    named << identifying;
+            if (ReadAs(name, QStringLiteral("workplace")) && !IsWorkplaceDigest(ValueAsString(child)))
                 workplaceInClear = true;
         }
     if (!named.isEmpty())
@@ -185,6 +193,10 @@ QString TReceivedRecord::Read(QByteArray txf)
     const int records = CountRecords(root);
     if (records != 1)
         return QStringLiteral("A save holds one record; this one holds %1.").arg(records);
+    // The reader reads nothing of a record without one (the program would open it empty), and the stored
+    // text could not name the ids: a later save of it would make another record.
+    if (!NodeByName(NodeByName(root, QLatin1String(RecordName)), QLatin1String(DemographicName)))
+        return QStringLiteral("The record could not be read: it has no \"%1\" element.").arg(DemographicName);
     try {
         // What the program itself reads with a notice (an unknown value, a missing optional element) is
         // kept as it came: the record stays the client's, the server only reads its facts.

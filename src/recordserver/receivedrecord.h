@@ -34,8 +34,9 @@ class TReceivedRecord
 {
 public:
     // Reads and checks a "txf" sent for saving. Answers nothing when the record is accepted, otherwise
-    // the refusal in words for the user: a text that is not one readable record, a record that holds
-    // any of the patient's identifying elements, or a workplace that is not a digest.
+    // the refusal in words for the user: a text that is not one readable record (one without its
+    // demographic element among them), a record that holds any of the patient's identifying elements under
+    // any spelling the record reader takes for them, or a workplace that is not a digest.
     // A document nested too deeply (record/xmlvalues.h) raises EROReadError: a fault, not a refusal.
     // The record is parsed in the bytes themselves, kept with it: a caller that hands over its own bytes
     // (std::move) saves a copy of megabytes.

@@ -65,8 +65,9 @@ void Err(const QString &line)
 
 std::unique_ptr<TRecordStore> OpenStore(const TRecordServerOptions &options)
 {
-    return options.PostgreSQL ? TRecordStore::OpenPostgreSQL()
-                              : TRecordStore::OpenSQLite(options.DatabaseFile);
+    return options.PostgreSQL
+               ? TRecordStore::OpenPostgreSQL()
+               : TRecordStore::OpenSQLite(options.DatabaseFile, std::chrono::seconds(options.DatabaseWait));
 }
 
 // --add-user: the password is the first line on stdin.

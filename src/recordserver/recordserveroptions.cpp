@@ -42,8 +42,10 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "The stand-in Telvo record server: log-on, records, patients' audit details and backups "
             "of the patient-details file, over HTTP in the SOAP and binary formats.\n\n"
             "Limits (all of them in docs/record-server-protocol.md): one log-on of an account from one "
-            "address is checked at a time, and %1 password checks of one address are due at once; a "
-            "log-on beyond them is answered at once with a fault that ends \"please try again shortly.\". "
+            "address is checked at a time (a computer that logged on to the account before has its own), "
+            "and %1 log-ons of one address wait in turn for their password checks; a log-on beyond them, or "
+            "one that would wait too long, is answered at once with a fault that ends \"please try again "
+            "shortly.\". "
             "Open connections: the open-files limit less those kept for the server and its database "
             "(32, and 3 for each SQLite connection or 1 for each PostgreSQL one); further clients wait. "
             "One client address may have --connections-per-address of them open, at most half; its further "
@@ -53,7 +55,7 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "a header's colon, or with a Content-Length beside a Transfer-Encoding, is answered 400 and "
             "its connection closed. HTTPS offers TLS 1.3, and TLS 1.2 only with ECDHE and AES-GCM or "
             "ChaCha20-Poly1305; an older client is answered with the alert protocol_version.")
-            .arg(TPasswordChecks::MaxDuePerAddress));
+            .arg(TPasswordChecks::MaxQueuedPerAddress));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays the version and ends."));
@@ -107,6 +109,11 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                        "128); more are closed at once. Raise it behind a reverse proxy, whose clients share "
                        "its address."),
         QStringLiteral("number"));
+    const QCommandLineOption databaseWait = Option(
+        QStringLiteral("database-wait"),
+        QStringLiteral("Seconds a statement waits for another program or connection to let go of the SQLite "
+                       "database before it fails (default 10)."),
+        QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "
@@ -125,8 +132,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
-                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, tlsCertificate,
-                       tlsKey, seed, testControl, requestLog, addUser});
+                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, databaseWait,
+                       tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -172,7 +179,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
     const TTimeout timeouts[] = {{sessionTimeout, options.SessionTimeout, 7 * 24 * 3600},
                                  {idleTimeout, options.IdleTimeout, 3600},
                                  {requestTimeout, options.RequestTimeout, 3600},
-                                 {handshakeTimeout, options.HandshakeTimeout, 3600}};
+                                 {handshakeTimeout, options.HandshakeTimeout, 3600},
+                                 {databaseWait, options.DatabaseWait, 3600}};
     for (const TTimeout &timeout : timeouts) {
         if (parser.isSet(timeout.Option) &&
             !ReadBoundedInteger(parser.value(timeout.Option), 1, timeout.Most, timeout.Seconds)) {

@@ -456,7 +456,7 @@ void TRecordServerService::CheckPassword(const TROMessageContent &request, const
 {
     const bool makeAccount = !logon->User && FRegisterOnLogon;
     const TPasswordChecks::TAdmission admission = FPasswordChecks.Run(
-        logon->Email, peer, awaited,
+        logon->Email, peer, request.ClientID, awaited,
         [logon, makeAccount] {
             try {
                 if (logon->User)
@@ -567,10 +567,10 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
                                                                  const QHostAddress &peer, TLogon &logon)
 {
     if (!logon.User || !logon.Matches) {
-        FPasswordChecks.Failed(logon.Email, peer);
+        FPasswordChecks.Failed(logon.Email, peer, request.ClientID);
         return TOutcome::Refused(WrongLogon);
     }
-    FPasswordChecks.Succeeded(logon.Email, peer);
+    FPasswordChecks.Succeeded(logon.Email, peer, request.ClientID);
 
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);

@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 // The rows a statement answered: through Qt's driver on SQLite; on PostgreSQL libpq's result, all of it at
@@ -162,6 +163,37 @@ bool Succeeded(const PGresult *result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// How long an attempt to connect to PostgreSQL may take before it fails, unless PGCONNECT_TIMEOUT says.
+constexpr int PostgreSQLConnectTimeoutSeconds = 10;
+
+// How long a connection that could not reach the database waits before it tries again: short at first, so
+// that a database restarted is soon in use again, and longer while it stays away.
+constexpr std::chrono::milliseconds FirstReconnectDelay{100};
+constexpr std::chrono::milliseconds LongestReconnectDelay{2000};
+
+// Whether the database has ended the connection, seen without waiting. An idle connection is sent nothing
+// unasked but a notice, a setting's new value or, as the database shuts down, the message that it ends the
+// connection, which then closes: what came is read, up to that end.
+bool ConnectionEnded(pg_conn *connection)
+{
+    if (!connection)
+        return true;
+    pollfd socket = {PQsocket(connection), POLLIN, 0};
+    for (int reads = 0; reads < 16 && PQstatus(connection) == CONNECTION_OK && ::poll(&socket, 1, 0) > 0;
+         ++reads)
+        if (PQconsumeInput(connection) == 0)
+            break;
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+ERecordStoreError Unreachable(const QString &reason)
+{
+    return ERecordStoreError(
+        QStringLiteral("The record server cannot reach its database at the moment, and connects to it again "
+                       "as soon as it can; please try again shortly. (%1)")
+            .arg(reason.simplified()));
+}
+
 // What an older server made open to other accounts is narrowed to its owner's alone (the owner's own
 // permissions stay); a path that is not there yet is left to be made under the server's umask.
 void NarrowToOwner(const QString &path)
@@ -184,10 +216,6 @@ void NarrowDatabaseFiles(const QString &file)
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         NarrowToOwner(file + suffix);
 }
-
-// How long an SQLite connection waits for another to let go of the database before it fails: the server's
-// own writes take milliseconds, and another program (--add-user, say) may hold it a little longer.
-constexpr int BusyTimeoutMs = 10000;
 
 const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS users (id %1, email TEXT NOT NULL UNIQUE, salt %2 NOT NULL, "
@@ -301,14 +329,15 @@ pg_conn *LibpqConnection(const QSqlDatabase &database)
 
 } // namespace
 
-std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
+std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file,
+                                                       std::chrono::milliseconds busyWait)
 {
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw ERecordStoreError(QStringLiteral("Cannot make the folder %1").arg(folder));
     NarrowToOwner(folder);
     NarrowDatabaseFiles(file);
-    std::unique_ptr<TRecordStore> store = ConnectSQLite(file);
+    std::unique_ptr<TRecordStore> store = ConnectSQLite(file, busyWait);
     // Kept in the file: every later connection reads beside the one writer. The database is the server's
     // own, so no program that cannot share the log's memory file opens it meanwhile.
     store->Run(QStringLiteral("PRAGMA journal_mode = WAL")).Finish();
@@ -319,17 +348,19 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenSQLite(const QString &file)
     return store;
 }
 
-std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file)
+std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file,
+                                                          std::chrono::milliseconds busyWait)
 {
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(file);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait.count()));
     }
     std::unique_ptr<TRecordStore> store(new TRecordStore(
         name, false, QStringLiteral("SQLite file %1").arg(QFileInfo(file).absoluteFilePath())));
     store->FFile = file;
+    store->FBusyWait = busyWait;
     store->Run(QStringLiteral("PRAGMA foreign_keys = ON"));
     // A save answered is on the disk, also with the write-ahead log.
     store->Run(QStringLiteral("PRAGMA synchronous = FULL"));
@@ -349,7 +380,12 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
         throw ERecordStoreError(
             QStringLiteral("Qt's PostgreSQL driver is missing (package libqt6sql6-psql)."));
     const QString name = QUuid::createUuid().toString();
-    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    // A database host that does not answer at all would hold each attempt to connect, and the store's
+    // thread with it, for as long as TCP keeps trying: minutes, past every client's patience. The site's
+    // own PGCONNECT_TIMEOUT decides when it is set.
+    if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
+        database.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(PostgreSQLConnectTimeoutSeconds));
     const QString where = QStringLiteral("PostgreSQL database %1 on %2:%3")
                               .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
                                    qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
@@ -359,7 +395,7 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
 
 std::unique_ptr<TRecordStore> TRecordStore::Connect() const
 {
-    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile);
+    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile, FBusyWait);
 }
 
 TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)
@@ -459,7 +495,7 @@ void TRecordStore::PutRecordTextLast(const QString &records)
 
 TStoreRows TRecordStore::Run(const QString &sql, const QVariantList &values)
 {
-    if (FPostgreSQLConnection)
+    if (FPostgreSQL)
         return RunOnPostgreSQL(sql, values);
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
     bool done = false;
@@ -482,6 +518,7 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
     // free it in three, each value written into the statement as quoted text. A prepared statement is
     // neither parsed nor planned again, and a record's bytes are not copied into a plan of their own.
     // A transaction's BEGIN and the writes waiting for it go before it, in a pipeline: still one round trip.
+    KeepConnected();
     std::vector<TWaitingStatement> statements;
     if (std::exchange(FBeginWaiting, false))
         statements.push_back({QStringLiteral("BEGIN"), {}});
@@ -530,6 +567,9 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
     });
     if (failed == results.end() && ended && results.size() == statements.size())
         return TStoreRows(results.back().release());
+    // The database ended the connection meanwhile: it is opened again before the next unit of work.
+    if (PQstatus(connection) != CONNECTION_OK)
+        throw Unreachable(QString::fromUtf8(PQerrorMessage(connection)));
     const auto index = static_cast<size_t>(failed - results.begin());
     throw ERecordStoreError(
         QStringLiteral("The database failed \"%1\": %2")
@@ -539,9 +579,39 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
                      .trimmed()));
 }
 
+void TRecordStore::KeepConnected()
+{
+    // A transaction whose statements went on the connection goes on there or fails: never half of it on a
+    // connection opened anew.
+    const bool transactionSent = FInTransaction && !FBeginWaiting;
+    if (transactionSent ? FPostgreSQLConnection != nullptr : !ConnectionEnded(FPostgreSQLConnection))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (transactionSent || now < FReconnectAt)
+        throw Unreachable(FUnreachable);
+    QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
+    database.close();
+    FPostgreSQLConnection = nullptr;
+    // The statements prepared went with the connection.
+    FPrepared.clear();
+    if (database.open())
+        FPostgreSQLConnection = LibpqConnection(database);
+    if (FPostgreSQLConnection) {
+        FUnreachable.clear();
+        FReconnectDelay = std::chrono::milliseconds(0);
+        return;
+    }
+    FUnreachable = database.isOpen() ? QStringLiteral("Qt's PostgreSQL driver gave no libpq connection")
+                                     : database.lastError().text();
+    database.close();
+    FReconnectDelay = std::clamp(2 * FReconnectDelay, FirstReconnectDelay, LongestReconnectDelay);
+    FReconnectAt = now + FReconnectDelay;
+    throw Unreachable(FUnreachable);
+}
+
 void TRecordStore::RunBatched(const QString &sql, const QVariantList &values)
 {
-    if (FPostgreSQLConnection && FInTransaction)
+    if (FPostgreSQL && FInTransaction)
         FWaiting.push_back({sql, values});
     else
         Run(sql, values).Finish();
@@ -914,8 +984,9 @@ TRecordStore::TTransaction::~TTransaction()
     FStore.FInTransaction = false;
     FStore.FWaiting.clear();
     // Nothing was sent while the BEGIN still waits. A connection that cannot roll back has failed already,
-    // and says so at its next statement.
-    if (!std::exchange(FStore.FBeginWaiting, false)) {
+    // and says so at its next statement; one that the database ended has nothing to roll back.
+    if (!std::exchange(FStore.FBeginWaiting, false) && FStore.FPostgreSQLConnection &&
+        PQstatus(FStore.FPostgreSQLConnection) == CONNECTION_OK) {
         try {
             FStore.Run(QStringLiteral("ROLLBACK"));
         } catch (const ERecordStoreError &) {
@@ -934,8 +1005,9 @@ void TRecordStore::TTransaction::Commit()
         FStore.FBeginWaiting = false;
         FStore.FInTransaction = false;
     } else {
-        FStore.FInTransaction = false;
+        // Still within the transaction while its COMMIT goes: never on a connection opened anew.
         TStoreRows committed = FStore.Run(QStringLiteral("COMMIT"));
+        FStore.FInTransaction = false;
         // One in which a statement failed answers its COMMIT as a ROLLBACK.
         if (qstrcmp(PQcmdStatus(const_cast<PGresult *>(committed.PostgreSQLResult())), "COMMIT") != 0)
             throw ERecordStoreError(

@@ -12,7 +12,10 @@
 // database locked waits for it a while, then fails. On PostgreSQL the statements go through libpq on the
 // connection Qt's driver opened, each in one round trip, a record's bytes sent and read as they are; the
 // records' text is stored compressed. A connection prepares each statement it runs once, and a
-// transaction's BEGIN travels with its first statement.
+// transaction's BEGIN travels with its first statement. A PostgreSQL connection that the database ended (a
+// restart, say) is opened again before its next statement, its statements prepared anew, unless a
+// transaction under way sent statements on it (that transaction fails); while the database cannot be
+// reached, every statement raises at once, the attempts to connect spaced by a short back-off.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -25,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +81,14 @@ struct TBackupRow
 class TRecordStore
 {
 public:
-    static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file);
+    // How long an SQLite connection waits for another to let go of the database before it fails: the
+    // server's own writes take milliseconds, and another program (--add-user, say) may hold it a little
+    // longer.
+    static constexpr std::chrono::milliseconds DefaultBusyWait{10000};
+
+    // A statement waits that long for another connection to let go of the database, then fails.
+    static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file,
+                                                    std::chrono::milliseconds busyWait = DefaultBusyWait);
     // Reached through libpq's PG* environment variables.
     static std::unique_ptr<TRecordStore> OpenPostgreSQL();
     ~TRecordStore();
@@ -155,7 +166,8 @@ public:
 
 private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
-    static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file);
+    static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file,
+                                                       std::chrono::milliseconds busyWait);
     static std::unique_ptr<TRecordStore> ConnectPostgreSQL();
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
@@ -164,6 +176,9 @@ private:
     // Runs one statement with its values bound in order; raises on failure.
     TStoreRows Run(const QString &sql, const QVariantList &values = {});
     TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
+    // PostgreSQL, before a statement: opens the connection again when the database has ended it and no
+    // statement of a transaction under way went on it; raises while the database cannot be reached.
+    void KeepConnected();
     // A write whose rows are not read: on PostgreSQL within a transaction it waits, and goes with the
     // transaction's next statement or its COMMIT, in the same round trip; its failure is raised there.
     void RunBatched(const QString &sql, const QVariantList &values);
@@ -180,9 +195,15 @@ private:
     QString FConnectionName;
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
+    std::chrono::milliseconds FBusyWait = DefaultBusyWait;
     bool FPostgreSQL;
-    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite.
+    // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite, and on
+    // PostgreSQL while a lost connection could not be opened again.
     pg_conn *FPostgreSQLConnection = nullptr;
+    // PostgreSQL, while the database cannot be reached: why, and when to try again.
+    QString FUnreachable;
+    std::chrono::steady_clock::time_point FReconnectAt;
+    std::chrono::milliseconds FReconnectDelay{0};
     // The statements this connection has prepared, by their SQL.
     QHash<QString, QByteArray> FPrepared;
     // PostgreSQL: a transaction begun, whose BEGIN waits for its first statement.

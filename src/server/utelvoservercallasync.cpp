@@ -25,6 +25,13 @@ const QString InterceptedMessage = QStringLiteral(
     "(internet explorer or similar) where it would be easier to read. Telvo doesn't show it in your web "
     "browser as a security measure in case it is malicious.\r\n\r\n");
 
+QString TimedOutText(const QString &transportWords)
+{
+    return QStringLiteral("The Telvo Server did not answer in time. ") + transportWords +
+           QStringLiteral("\r\n\r\nThe server may be busy, or the connection slow: please try again in a "
+                          "while, and open the \"Connection Checker\" if it keeps happening.");
+}
+
 QString CannotCommunicateAdvice(const QString &serverAddress)
 {
     const QString host = QUrl(serverAddress).host();
@@ -227,6 +234,11 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
             failed = true;
             failureText = CannotCommunicateText(*FMessageChannel);
             failureLink = HelpPageUrl(NoConnectionHelpPage);
+        } catch (const EROTimedOut &e) {
+            // No error of the program: a server too slow or gone silent.
+            failed = true;
+            failureText = TimedOutText(e.Message());
+            failureLink = FMessageProcessor->failureUrlReceiveRequest();
         } catch (const ETelvoServerCallReturnsHTML &e) {
             failed = true;
             failureText = InterceptedMessage + e.Message();

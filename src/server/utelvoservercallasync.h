@@ -196,6 +196,8 @@ bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITel
 // The texts of the failures that the runner itself reports.
 extern const QString ForgottenLogonMessage;
 extern const QString InterceptedMessage;
+// The message that the server did not answer in time, around the transport's words of it.
+QString TimedOutText(const QString &transportWords);
 // The message that the server cannot be reached; for a server address on this computer it adds that the
 // record server there may not be running.
 QString CannotCommunicateAdvice(const QString &serverAddress);

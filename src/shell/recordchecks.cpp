@@ -55,29 +55,48 @@ bool TRecordChecks::AllChecksPass() const
            FAcceptableNumberofDays;
 }
 
+unsigned TRecordChecks::Problems(bool ignoreEventOrder, bool ignoreNoData) const
+{
+    unsigned problems = FInterpAsRequested ? 0U : unsigned(rpNotAsRequested);
+    if (!FInterpreterMessage.isEmpty())
+        problems |= rpSwitchedOff;
+    if (!FValidEventOrder && !ignoreEventOrder)
+        problems |= rpEventOrder;
+    if (FDayCount >= MaximumRecordDays)
+        problems |= rpTooManyDays;
+    if (!FAcceptableReadingRange)
+        problems |= rpReadingRange;
+    if (!FCalculationErrors.isEmpty())
+        problems |= rpCalculationMessages;
+    if (!FAnyData && !ignoreNoData)
+        problems |= rpNoData;
+    return problems;
+}
+
 QString TRecordChecks::DescribeProblems(bool ignoreEventOrder, bool ignoreNoData) const
 {
+    const unsigned problems = Problems(ignoreEventOrder, ignoreNoData);
     QString text;
     AddPart(text, FInterpreterMessage);
-    if (!FValidEventOrder && !ignoreEventOrder)
+    if (problems & rpEventOrder)
         AddPart(text, QStringLiteral(
                           "The events (W, S, E, B) for this patient are not in the correct order. Please "
                           "return to the Data Sheet and make corrections. ") +
                           FEventOrderProblem);
-    if (FDayCount >= MaximumRecordDays)
+    if (problems & rpTooManyDays)
         AddPart(text,
                 QStringLiteral(
                     "The record has more than 2000 days (ie. more than 5 years long). Displaying the report "
                     "would cause Telvo to go very slowly so Telvo doesn't do it. If you \"Pseudo Day "
                     "Interpret\" the record any gaps in the record will be removed so you won't see this "
                     "message. If the record really is this long please split it into separate records."));
-    if (!FAcceptableReadingRange)
+    if (problems & rpReadingRange)
         AddPart(text, ReadingRangeProblem(FReadingType, FMinReading, FMaxReading));
     QString errors;
     for (const QString &line : FCalculationErrors)
         errors += line + QStringLiteral("\r\n");
     AddPart(text, errors);
-    if (!FAnyData && !ignoreNoData)
+    if (problems & rpNoData)
         AddPart(text,
                 QStringLiteral("There is no data for this patient for this \"pseudo day interpretation\"."));
     return text;

@@ -1,7 +1,7 @@
 #pragma once
 // The checks a record window runs on its record after each calculation, and the text that tells the
 // user what is wrong. A failed check is a state of the window (its graphs and reports show nothing),
-// never an error: the text is shown once per change.
+// never an error: the text is shown when a kind of problem first appears.
 
 #include "record/uobjects_interpretation.h"
 
@@ -10,6 +10,22 @@
 
 class TSpirometryRecordReadOnly;
 struct TSharedCalculation;
+
+// The kinds of problem the record-problem text tells, one bit each. A window tells the user of a kind
+// once while it shows a record, and again only after the problem went away and came back.
+enum TRecordProblem : unsigned
+{
+    rpSwitchedOff = 1,
+    rpEventOrder = 2,
+    rpTooManyDays = 4,
+    rpReadingRange = 8,
+    rpCalculationMessages = 16,
+    rpNoData = 32,
+    // The interpreter could not run as asked (its message says which steps it switched off).
+    rpNotAsRequested = 64,
+    // A problem of the window's own, beside the checks (records that do not combine, say).
+    rpWindowsOwn = 128
+};
 
 class TRecordChecks
 {
@@ -28,6 +44,8 @@ public:
     // order (with the day where it first goes wrong), the number of days, the range of readings, the
     // calculation's messages, and no data.
     QString DescribeProblems(bool ignoreEventOrder, bool ignoreNoData) const;
+    // The TRecordProblem kinds found: those that text tells, and an interpretation not as asked.
+    unsigned Problems(bool ignoreEventOrder, bool ignoreNoData) const;
 
     bool FAnyData = false;
     bool FValidEventOrder = false;

@@ -80,6 +80,60 @@ protected:
     QTemporaryDir Folder;
 };
 
+// Qt's font cache and pixmap cache trim themselves on timers of their own (the font cache every ten seconds
+// once the glyphs drawn exceed its budget, the pixmap cache some time after its last use): they are the
+// platform's, like the caret. They have no meta-object of their own, so only their C++ types tell them from a
+// plain QObject of ours.
+bool IsQtCache(QObject *watched)
+{
+    const QString type = QString::fromLatin1(typeid(*watched).name());
+    return type.contains(QLatin1String("QFontCache")) || type.contains(QLatin1String("QPMCache"));
+}
+
+// Lists the timers that fire, but for the platform's own.
+struct TTimerWatch : QObject
+{
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Timer || IsQtCache(watched))
+            return false;
+        // A plain QObject says little: its type, its name and its parent's class say whose it is.
+        Fired << QStringLiteral("%1 \"%2\" (in %3)")
+                     .arg(QString::fromLatin1(typeid(*watched).name()), watched->objectName(),
+                          watched->parent()
+                              ? QString::fromLatin1(watched->parent()->metaObject()->className())
+                              : QStringLiteral("no parent"));
+        return false;
+    }
+    QStringList Fired;
+};
+
+// Waits until the work of an opening has run out, however long a busy machine makes it take: its
+// calculations, layouts and paints come as timers and queued calls, and it is done once a spell passes
+// without any.
+void LetTheOpeningRunOut()
+{
+    struct TWorkWatch : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if ((event->type() == QEvent::Timer && !IsQtCache(watched)) || event->type() == QEvent::MetaCall)
+                Worked = true;
+            return false;
+        }
+        bool Worked = false;
+    } watch;
+    const TSteadyCaret caret;
+    qApp->installEventFilter(&watch);
+    for (const QDeadlineTimer opening(EventDeadlineMs); !opening.hasExpired();) {
+        watch.Worked = false;
+        QTest::qWait(300);
+        if (!watch.Worked)
+            break;
+    }
+    qApp->removeEventFilter(&watch);
+}
+
 } // namespace
 
 TEST_F(StartUpTest, WiringLoadsTheOptionsRegistersTheWindowsAndUndoesItAll)
@@ -289,6 +343,9 @@ TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
     TSpirometryRecordContainer *record = window.GetCurrentRecord();
     ASSERT_NE(record, nullptr);
     const int before = record->Locked()->Timeline()->Count();
+    // The meter answers within its time-outs only while the program is free to read it, as it is once the
+    // opening's work is done: a user imports into a record already shown.
+    LetTheOpeningRunOut();
     window.UpdateActions();
     ASSERT_TRUE(window.actnImportAsma1->isEnabled());
     TScriptedMessageBoxes boxes;
@@ -316,28 +373,6 @@ TEST_F(StartUpTest, TheHiddenAsma1ActionImportsIntoTheCurrentRecord)
 // the program's fires while nobody does anything.
 TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
 {
-    struct TTimerWatch : QObject
-    {
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() != QEvent::Timer)
-                return false;
-            // Qt's font cache trims itself on a timer of its own every ten seconds once the glyphs drawn
-            // exceed its budget; it is the platform's, like the caret. It has no meta-object of its own, so
-            // only its C++ type tells it from a plain QObject of ours.
-            const QString type = QString::fromLatin1(typeid(*watched).name());
-            if (type.contains(QLatin1String("QFontCache")))
-                return false;
-            // A plain QObject says little: its type, its name and its parent's class say whose it is.
-            Fired << QStringLiteral("%1 \"%2\" (in %3)")
-                         .arg(type, watched->objectName(),
-                              watched->parent()
-                                  ? QString::fromLatin1(watched->parent()->metaObject()->className())
-                                  : QStringLiteral("no parent"));
-            return false;
-        }
-        QStringList Fired;
-    };
     const QString file = WriteRecord("Ann", 400);
     const std::unique_ptr<TProcessWiring> process = WireProcess();
     TMainForm &window = process->MainWindow();
@@ -348,16 +383,9 @@ TEST_F(StartUpTest, NothingRunsWhileTheProgramIsIdle)
     ASSERT_TRUE(window.ShowDataSheet());
     // The text caret's blinking is the platform's, not the program's.
     const TSteadyCaret caret;
+    LetTheOpeningRunOut();
     TTimerWatch watch;
     qApp->installEventFilter(&watch);
-    // The timers of the opening run out first, however long a busy machine makes them take.
-    for (const QDeadlineTimer opening(EventDeadlineMs); !opening.hasExpired();) {
-        watch.Fired.clear();
-        QTest::qWait(300);
-        if (watch.Fired.isEmpty())
-            break;
-    }
-    watch.Fired.clear();
     QTest::qWait(500);
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.Fired.isEmpty()) << watch.Fired.join(QLatin1Char(' ')).toStdString();

@@ -16,14 +16,15 @@
 
 namespace {
 
-// Types the text as keys; a character beyond ASCII (a digit of another script) as a key of its own text.
+// Types the text as keys; a character beyond ASCII (a digit of another script) as a key of its own text,
+// which holds a surrogate pair for a character beyond the Basic Multilingual Plane.
 void TypeText(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(widget, char(c.unicode()));
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 128) {
+            QTest::keyClick(widget, char(c));
         } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
             QApplication::sendEvent(widget, &press);
         }
     }
@@ -91,6 +92,9 @@ TEST_F(DateEditTest, ATypedDateReplacesWhatTheBoxShowedAndTabLeavesWithIt)
         {"month first is no date", QDate(1980, 1, 1), ctrlA, "3/14/71", QDate(1980, 1, 1), us},
         {"Arabic digits", {}, nothing, "١٤/٣/١٩٧١", QDate(1971, 3, 14), arabic},
         {"Persian digits", {}, nothing, "۱۴/۳/۱۹۷۱", QDate(1971, 3, 14), persian},
+        {"mathematical digits", {}, nothing, "𝟏𝟒/𝟑/𝟏𝟗𝟕𝟏", QDate(1971, 3, 14)},
+        {"Adlam digits over a date", QDate(1980, 1, 1), ctrlA, "𞥑𞥔/𞥓/𞥑𞥙𞥗𞥑",
+         QDate(1971, 3, 14)},
         {"before 1900", QDate(1980, 1, 1), ctrlA, "1/1/1800", QDate(1980, 1, 1)},
         {"the first date", QDate(1980, 1, 1), ctrlA, "1/1/1900", QDate(1900, 1, 1)},
         {"no such day", QDate(1980, 1, 1), ctrlA, "31/02/1990", QDate(1980, 1, 1)},
@@ -181,6 +185,25 @@ TEST(TypedDates, ATwoDigitYearIsTakenInItsWindow)
             << c.Typed << " in " << c.ThisYear;
 }
 
+// Digits beyond the Basic Multilingual Plane (mathematical digits, Adlam), each a surrogate pair, are read
+// as the digits of any other script are.
+TEST(TypedDates, DigitsBeyondTheBasicPlaneAreRead)
+{
+    const struct
+    {
+        const char *Typed;
+        QDate Date;
+    } cases[] = {
+        {"𝟏𝟒/𝟑/𝟕𝟏", QDate(1971, 3, 14)},
+        {"𝟷𝟺.𝟹.𝟷𝟿𝟽𝟷", QDate(1971, 3, 14)},
+        {"𞥑𞥔/𞥓/𞥑𞥙𞥗𞥑", QDate(1971, 3, 14)},
+        {"١٤/𝟑/1971", QDate(1971, 3, 14)},
+        {"𝟏𝟒/𝟑/𝟕", QDate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DateFromTypedText(QString::fromUtf8(c.Typed), 2026), c.Date) << c.Typed;
+}
+
 namespace {
 
 // Clicks the box's line at the character's left edge, as a user clicks on a part of the date.
@@ -214,10 +237,12 @@ TEST_F(DateEditTest, DigitsAndUpGoIntoThePartUnderTheCursorInEitherFormat)
         {"dd/MM/yyyy", "14", "3/4/1971", QDate(1971, 4, 3)},
         {"dd/MM/yyyy", "2026", "71", QDate(1971, 12, 14)},
         {"dd/MM/yyyy", "12", "2", QDate(2026, 2, 14)},
+        {"dd/MM/yyyy", "14", "𝟐𝟓", QDate(2026, 12, 25)},
         {"dddd, d MMMM yyyy", "14", "^", QDate(2026, 12, 15)},
         {"dddd, d MMMM yyyy", "14", "1", QDate(2026, 12, 1)},
         {"dddd, d MMMM yyyy", "14", "25", QDate(2026, 12, 25)},
         {"dddd, d MMMM yyyy", "2026", "2030", QDate(2030, 12, 14)},
+        {"dddd, d MMMM yyyy", "2026", "𞥒𞥐𞥓𞥐", QDate(2030, 12, 14)},
         {"dddd, d MMMM yyyy", "December", "v", QDate(2026, 11, 14)},
         {"dddd, d MMMM yyyy", "December", "2", QDate(2026, 2, 14)},
         {"dddd, d MMMM yyyy", "14", "31/1/1999", QDate(1999, 1, 31)},
@@ -234,13 +259,13 @@ TEST_F(DateEditTest, DigitsAndUpGoIntoThePartUnderTheCursorInEitherFormat)
         ClickAt(*Box, on + 1);
         ASSERT_GE(line.cursorPosition(), on) << line.text().toStdString();
         ASSERT_LE(line.cursorPosition(), on + int(std::strlen(c.ClickOn))) << line.text().toStdString();
-        for (const char typed : std::string(c.Typed)) {
-            if (typed == '^')
+        for (const char32_t typed : QString::fromUtf8(c.Typed).toUcs4()) {
+            if (typed == U'^')
                 QTest::keyClick(Box, Qt::Key_Up);
-            else if (typed == 'v')
+            else if (typed == U'v')
                 QTest::keyClick(Box, Qt::Key_Down);
             else
-                QTest::keyClick(Box, typed);
+                TypeText(Box, QString::fromUcs4(&typed, 1));
         }
         QTest::keyClick(Box, Qt::Key_Tab);
         EXPECT_EQ(Box->date(), c.After);

@@ -28,13 +28,26 @@ namespace {
 const TFontSizedTextMeasurer StandardFont(56, 115);
 const TFontSizedTextMeasurer LargeFont(62, 115);
 
+// A4 with 15 mm margins, and with the report window's half-inch margins.
+QPageLayout A4(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+QPageLayout A4AsTheWindow(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                       QPageLayout::Inch);
+}
+
 // The record's printed report laid out on A4 at 300 dpi with the measurer.
 struct TLaidOutReport
 {
     TLaidOutReport(TSpirometryRecordContainer &record, const TCalculateTelvo2bScore &calc,
-                   QPageLayout::Orientation orientation, const IJarnReportTextMeasurer &measurer)
-        : Writer(Folder.filePath(QStringLiteral("report.pdf"))),
-          Layout(QPageSize(QPageSize::A4), orientation, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter)
+                   QPageLayout::Orientation orientation, const IJarnReportTextMeasurer &measurer,
+                   QPageLayout (*paper)(QPageLayout::Orientation) = A4)
+        : Writer(Folder.filePath(QStringLiteral("report.pdf"))), Layout(paper(orientation))
     {
         Writer.setResolution(300);
         Writer.setPageLayout(Layout);
@@ -76,15 +89,20 @@ QStringList PrintedTexts(const TJarnReportPageContent &content)
 // Each printed page's faults, and the pages without content of their own, from the first page checked.
 QStringList PrintedFaults(TSpirometryRecordContainer &record, const TCalculateTelvo2bScore &calc,
                           QPageLayout::Orientation orientation, const IJarnReportTextMeasurer &measurer,
-                          int lastPagesOnly)
+                          int lastPagesOnly, QPageLayout (*paper)(QPageLayout::Orientation))
 {
-    const TLaidOutReport report(record, calc, orientation, measurer);
+    const TLaidOutReport report(record, calc, orientation, measurer, paper);
     QStringList faults;
     const int count = report.Drawer().SequentialPageCount();
     for (int i = lastPagesOnly > 0 ? std::max(0, count - lastPagesOnly) : 0; i < count; ++i) {
         const TJarnReportPrinterPage &page = report.Page(i);
         const QRectF body(0, page.HeaderHeight(), page.Width(), page.Height());
         const QString where = QStringLiteral("page %1 of %2: ").arg(i + 1).arg(count);
+        // Nothing of these reports is wider than a page: a page right of another holds what ran off it.
+        for (int row = 0; row < report.Drawer().PageGrid().PagesLong(); ++row)
+            for (int column = 1; column < report.Drawer().PageGrid().PagesWide(); ++column)
+                if (report.Drawer().getPage(column, row) == &page)
+                    faults << where + QStringLiteral("right of another page");
         for (const QString &fault : PageLayoutFaults(page.Content(), measurer, body))
             faults << where + fault;
         // The footer is checked with the rest: a footer wider than the page printed nowhere.
@@ -92,6 +110,26 @@ QStringList PrintedFaults(TSpirometryRecordContainer &record, const TCalculateTe
             faults << where + QStringLiteral("no page number in the footer");
     }
     return faults;
+}
+
+// Weeks of day shifts (08:00 to 16:00) and of afternoon shifts (14:00 to 22:00) in turn, readings every two
+// hours while awake: three day-of-period graphs side by side.
+void DayAndAfternoonWeeks(TRecordBuilder &record)
+{
+    record.Diary(56, [](TRecordBuilder &r, int day) {
+        const bool afternoons = day / 7 % 2 == 1;
+        const bool work = day % 7 < 5;
+        const int wake = afternoons ? 10 : 6;
+        const int start = afternoons ? 14 : 8;
+        r.Event(oeWakeUp, At(day, wake));
+        if (work)
+            r.StartWork(At(day, start), 0);
+        for (int h = wake; h < wake + 13; h += 2)
+            r.Reading(At(day, h, 10), work && h > start ? 430 : 500);
+        if (work)
+            r.Event(oeEndWork, At(day, start + 8));
+        r.Event(oeGoToBed, At(day, wake + 13));
+    });
 }
 
 struct TRecordCase
@@ -118,8 +156,12 @@ void ExpectCleanReports(const TRecordCase &c, bool allSetUps = true)
                 continue;
             SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
             SCOPED_TRACE(font == &StandardFont ? "standard font" : "large font");
-            const QStringList faults = PrintedFaults(*record, *calc, orientation, *font, c.LastPagesOnly);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            for (const auto paper : {A4, A4AsTheWindow}) {
+                SCOPED_TRACE(paper == A4 ? "15 mm margins" : "half-inch margins");
+                const QStringList faults =
+                    PrintedFaults(*record, *calc, orientation, *font, c.LastPagesOnly, paper);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            }
         }
 }
 
@@ -158,6 +200,7 @@ TEST(LayoutCheck, PrintedReportsOfShortAndLongRecords)
         {"a two-day record", [](TRecordBuilder &r) { r.Days(2); }, 0},
         {"a two-week record", [](TRecordBuilder &r) { r.Weeks(2); }, 0},
         {"an eight-week record", [](TRecordBuilder &r) { r.Weeks(8); }, 0},
+        {"eight weeks of day and afternoon shifts", DayAndAfternoonWeeks, 0},
     };
     for (const TRecordCase &c : cases)
         ExpectCleanReports(c);
@@ -173,6 +216,22 @@ TEST(LayoutCheck, PrintedReportOfA1999DayRecordAfterItsDailyChart)
                         },
                         5},
                        false);
+}
+
+TEST(LayoutCheck, DayOfPeriodGraphsSideBySideStandOnTheirPage)
+{
+    // The fonts' own metrics on the window's paper: the three graphs fill the page's width.
+    TRecordBuilder builder;
+    DayAndAfternoonWeeks(builder);
+    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(*record->Locked(), *builder.Settings.Locked(), sink);
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        const QStringList faults =
+            PrintedFaults(*record, *calc, orientation, DefaultTextMeasurer(), 0, A4AsTheWindow);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(LayoutCheck, ThePageNumberStandsApartFromTheFootersOtherTexts)
@@ -203,6 +262,57 @@ TEST(LayoutCheck, ThePageNumberStandsApartFromTheFootersOtherTexts)
         if (&text == &*number || box.bottom() <= numberBox.top() || box.top() >= numberBox.bottom())
             continue;
         EXPECT_LE(box.right() + gap, numberBox.left()) << text.Text.toStdString();
+    }
+}
+
+// The printer's paper changed in the print dialog after the window's page set-up was read: the report is
+// planned with a page set-up that names Letter and printed on A4, or the other way round. The daily chart's
+// pieces and the graphs shrunk to the page follow the paper printed on: nothing runs past a page's right edge
+// onto a page of its own holding a clipped tail.
+TEST(LayoutCheck, AReportIsLaidOutForThePaperItIsPrintedOnWhicheverPaperThePageSetUpNames)
+{
+    TRecordBuilder builder;
+    builder.Weeks(285);
+    builder.Days(4, 285 * 7);
+    const std::unique_ptr<TSpirometryRecordContainer> record = builder.Build();
+    TRecordingSink sink;
+    const auto calc = CalculateRecord(*record->Locked(), *builder.Settings.Locked(), sink);
+    const struct
+    {
+        QPageSize::PageSizeId Planned, Printed;
+    } cases[] = {{QPageSize::Letter, QPageSize::A4}, {QPageSize::A4, QPageSize::Letter}};
+    for (const auto &c : cases) {
+        const QPageLayout planned(QPageSize(c.Planned), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                                  QPageLayout::Inch);
+        SCOPED_TRACE(QPageSize(c.Planned).name().toStdString() + " planned, printed on " +
+                     QPageSize(c.Printed).name().toStdString());
+        QTemporaryDir folder;
+        QPdfWriter writer(folder.filePath(QStringLiteral("report.pdf")));
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(c.Printed), QPageLayout::Portrait, QMarginsF()));
+        TPrintTarget target(writer);
+        TTelvoPrinterReportGenerator generator;
+        generator.setTextMeasurer(&StandardFont);
+        generator.setPageLayout(planned);
+        generator.UpdateReport(record.get(), calc.get(), false, target, sink);
+        TJarnReportPrinterDrawer &drawer = *generator.PrinterDrawer();
+        drawer.DrawDocument(generator.Document(), &generator.Style(), planned);
+        ASSERT_FALSE(drawer.LayoutFailed()) << sink.Messages.join(u'\n').toStdString();
+        // No page with content right of another; the last four pages, the graphs with their tables of
+        // four-digit counts, keep their texts on the page.
+        const int count = drawer.SequentialPageCount();
+        for (int i = 0; i < count; ++i) {
+            const auto &page = dynamic_cast<const TJarnReportPrinterPage &>(*drawer.getSequentialPage(i));
+            for (int row = 0; row < drawer.PageGrid().PagesLong(); ++row)
+                for (int column = 1; column < drawer.PageGrid().PagesWide(); ++column)
+                    if (drawer.getPage(column, row) == &page)
+                        ADD_FAILURE() << "page " << i + 1 << " of " << count << " right of another page";
+            if (i < count - 4)
+                continue;
+            const QRectF body(0, page.HeaderHeight(), page.Width(), page.Height());
+            for (const QString &fault : PageLayoutFaults(page.Content(), StandardFont, body))
+                ADD_FAILURE() << "page " << i + 1 << " of " << count << ": " << fault.toStdString();
+        }
     }
 }
 

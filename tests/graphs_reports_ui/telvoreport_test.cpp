@@ -23,6 +23,7 @@
 #include "graphs_reports/ui/utelvoreport.h"
 #include "record/uobjects_record.h"
 #include "shell/sharedcalculations.h"
+#include "shell/ui/ufcrpreview.h"
 #include "shell/ui/ujarnmdichild.h"
 #include "shellwindowtesting.h"
 #include "support/recordingsink.h"
@@ -31,6 +32,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -43,6 +46,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -491,6 +496,74 @@ TEST_F(ReportWindowTest, PrintingLaysTheReportOutForPaper)
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Scores")));
 }
 
+// A paper chosen in the print dialog's printer properties, or in the preview's page set-up before its print
+// dialog chooses another: the report is laid out again for the paper it prints on. Planned for Letter and
+// printed on A4, the daily chart's pieces ran past the page's edge onto pages of their own.
+TEST_F(ReportWindowTest, TheReportIsLaidOutForThePaperChosenInTheDialogs)
+{
+    Window->setPrinterMaker([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    // Sixteen weeks: a daily chart of four pages.
+    Open(WorkRecord(QStringLiteral("Ann"), 16));
+    auto *report = AddReport<TfTelvoReport>();
+    // The page set-up dialog, or the print dialog's printer properties, takes the paper.
+    const auto choosePaper = [](QWidget *dialog, QPageSize::PageSizeId paper) {
+        auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        ASSERT_NE(sizes, nullptr);
+        for (int i = 0; i < sizes->count(); ++i)
+            if (sizes->itemData(i).value<QPageSize>().id() == paper)
+                sizes->setCurrentIndex(i);
+        qobject_cast<QDialog *>(dialog)->accept();
+    };
+    // The next print dialog prints to the file in the look folder, on the paper when one is given.
+    const auto printTo = [&](const QString &name, std::optional<QPageSize::PageSizeId> paper) {
+        const QString pdf = LookFolder() + name;
+        QFile::remove(pdf);
+        WhenModal([=](QWidget *dialog) {
+            ASSERT_NE(qobject_cast<QPrintDialog *>(dialog), nullptr);
+            if (paper) {
+                WhenModal([=](QWidget *properties) { choosePaper(properties, *paper); });
+                dialog->findChild<QPushButton *>(QStringLiteral("properties"))->click();
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf);
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        return pdf;
+    };
+    // "66 pages (A4)": the file's pages and paper.
+    const auto pages = [](const QString &pdf) {
+        return PdfInfoField(pdf, QStringLiteral("Pages")) + QStringLiteral(" pages ") +
+               PdfInfoField(pdf, QStringLiteral("Page size")).section(QLatin1Char(' '), -1);
+    };
+
+    QString pdf = printTo(QStringLiteral("report-paper-a4.pdf"), std::nullopt);
+    report->DoPrint();
+    const QString a4 = pages(pdf);
+    EXPECT_TRUE(a4.endsWith(QStringLiteral("(A4)"))) << a4.toStdString();
+    pdf = printTo(QStringLiteral("report-paper-letter.pdf"), QPageSize::Letter);
+    report->DoPrint();
+    EXPECT_TRUE(pages(pdf).endsWith(QStringLiteral("(letter)"))) << pages(pdf).toStdString();
+    pdf = printTo(QStringLiteral("report-paper-a4-after-letter.pdf"), QPageSize::A4);
+    report->DoPrint();
+    EXPECT_EQ(pages(pdf), a4);
+
+    // The preview's page set-up turns to Letter; its print dialog back to A4.
+    WhenModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfCRPreview *>(modal);
+        ASSERT_NE(form, nullptr);
+        WhenModal([&](QWidget *setup) { choosePaper(setup, QPageSize::Letter); });
+        form->SpeedButton3->trigger();
+        pdf = printTo(QStringLiteral("report-paper-a4-from-preview.pdf"), QPageSize::A4);
+        form->SpeedButton1->trigger();
+    });
+    report->DoPrintPreview();
+    EXPECT_EQ(pages(pdf), a4);
+    EXPECT_TRUE(Boxes.Asked.isEmpty());
+}
+
 TEST_F(ReportWindowTest, CheckAllMarksTheOutlyingReadingsChecked)
 {
     TSpirometryRecordContainer *record = Open(WorkRecord());
@@ -567,17 +640,15 @@ TEST_F(ReportWindowTest, AnEventOrderTheInterpreterCannotUseIsExplainedWithItsDa
     ASSERT_GE(end, 0);
     const QString day =
         FormatDateTime(QStringLiteral("dddd dd/mm/yyyy"), timeline.getSpirometryReadOnly(end)->DateTime());
-    QString told;
-    WhenModal([&told](QWidget *modal) {
-        for (const QLabel *label : modal->findChildren<QLabel *>())
-            told += label->text() + QLatin1Char('\n');
-        qobject_cast<QDialog *>(modal)->accept();
-    });
+    TMessageDialogCatcher boxes;
     record->Editable()->Timeline()->Delete(end);
     Settle();
     Window->UpdateActions();
-    EXPECT_TRUE(told.contains(QStringLiteral("Could not solar interpret data."))) << told.toStdString();
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    const QString told = Messages.Texts[0];
+    EXPECT_TRUE(told.contains(QStringLiteral("not in the correct order"))) << told.toStdString();
     EXPECT_TRUE(told.contains(day)) << "the message names the day: " << told.toStdString();
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << "one box is enough: " << boxes.Texts.join('\n').toStdString();
     ASSERT_TRUE(report->lblNoData->isVisible());
     const QString reason = report->lblNoDataReason->text();
     EXPECT_TRUE(report->lblNoDataReason->isVisible());
@@ -725,9 +796,9 @@ TEST_F(ReportWindowTest, ATabShownAfterAChangeShowsTheChangedRecordAndPrintingHo
 }
 
 // Readings typed into a record without waking and bed events: at every change the report says in itself
-// why it cannot be made, and a box says it once for the record and reason, never while the main window
-// is busy (a save).
-TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerRecordAndReason)
+// why it cannot be made, and one box says it once for the record (the record-problem box, which says what
+// to do), never while the main window is busy (a save).
+TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInOneBoxOncePerRecord)
 {
     const auto readingsOnly = [](const QString &first) {
         TRecordBuilder builder;
@@ -742,7 +813,9 @@ TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerR
     ASSERT_TRUE(reason && reason->isVisible());
     const QString why = reason->text();
     EXPECT_TRUE(why.startsWith(QStringLiteral("Could not solar interpret data."))) << why.toStdString();
-    EXPECT_EQ(boxes.Texts, QStringList{why});
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("no \"Wake Up\" or \"Go To Bed\" events")))
+        << Messages.Texts[0].toStdString();
 
     for (int day = 1; day <= 3; ++day) {
         record->Editable()->AddReading({410.0f + day}, At(day, 8), {ortPEF});
@@ -750,7 +823,7 @@ TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerR
         EXPECT_TRUE(reason->isVisible()) << day;
         EXPECT_EQ(reason->text(), why) << day;
     }
-    EXPECT_EQ(boxes.Texts.size(), 1) << "no box at each reading";
+    EXPECT_EQ(Messages.Texts.size(), 1) << "no box at each reading";
     Window->grab().save(LookFolder() + QStringLiteral("report-cannot-interpret.png"));
 
     // Another record reaches the report while the main window is busy: the window says why, the box waits.
@@ -760,11 +833,42 @@ TEST_F(ReportWindowTest, AReportThatCannotBeMadeSaysWhyInItselfAndInABoxOncePerR
         report->SetSerialSpirometryRecord(other);
         Settle();
         EXPECT_TRUE(reason->isVisible());
-        EXPECT_EQ(boxes.Texts.size(), 1) << "no box during a save";
+        EXPECT_EQ(Messages.Texts.size(), 1) << "no box during a save";
     }
     other->Editable()->AddReading({400.0f}, At(5, 8), {ortPEF});
     Settle();
-    EXPECT_EQ(boxes.Texts.size(), 2) << "once for the other record";
+    EXPECT_EQ(Messages.Texts.size(), 2) << "once for the other record";
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join('\n').toStdString();
+}
+
+// A record that ends with a wake-up, opened in the report: one box says why the report cannot be made, not
+// a second one nearly the same; a change and a save bring none.
+TEST_F(ReportWindowTest, ARecordEndingWithAWakeUpIsToldOfInOneBox)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Wes"), QStringLiteral("Wake"), QStringLiteral("W1"));
+    builder.Weeks(2).Event(oeWakeUp, At(14, 6)).File(Path(QStringLiteral("Wes.TXF")));
+    TSpirometryRecordContainer *record = Open(builder.Build());
+    TMessageDialogCatcher boxes;
+    auto *report = AddReport<TfTelvoReport>();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->ShowChild(report);
+    Settle();
+    ASSERT_TRUE(report->lblNoData->isVisible());
+    ASSERT_EQ(Messages.Texts.size() + boxes.Texts.size(), 1)
+        << (Messages.Texts + boxes.Texts).join('\n').toStdString();
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("ends with a \"Wake Up\"")))
+        << Messages.Texts[0].toStdString();
+
+    record->Editable()->AddReading({455.0f}, At(13, 12), {ortPEF});
+    Settle();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_S,
+                    Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(record->Locked()->Modified()) << "saved";
+    EXPECT_EQ(Messages.Texts.size() + boxes.Texts.size(), 1);
 }
 
 // While another window is in use (the data sheet a reading is typed into), a report that cannot be made
@@ -795,12 +899,13 @@ TEST_F(ReportWindowTest, AReportBehindTheWindowInUsePutsUpNoBox)
     ASSERT_TRUE(reason && reason->isVisible());
     EXPECT_TRUE(reason->text().startsWith(QStringLiteral("Could not solar interpret data.")))
         << reason->text().toStdString();
-    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join(QLatin1Char('\n')).toStdString();
 
     Window->ShowChild(report);
     record->Editable()->AddReading({430.0f}, At(4, 8), {ortPEF});
     Settle();
-    EXPECT_EQ(boxes.Texts, QStringList{reason->text()});
+    EXPECT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
 // A key of the main window works whichever record window has the focus, the report's included; the

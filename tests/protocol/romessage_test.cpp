@@ -112,6 +112,7 @@ TEST(MessageFormats, DamagedBinaryMessagesAreRefusedWithTheirPlace)
         {patched(good.indexOf("servicetelvo") - 4, QByteArray("\xff\xff\xff\x7f", 4)),
          "exceeds the bytes that are left"},
         {patched(good.indexOf("servicetelvo"), "s\xff"), "a text is not UTF-8"},
+        {patched(good.indexOf("servicetelvo") + 4, QByteArray(1, '\0')), "a text holds a NUL character"},
     };
     for (const Case &c : cases) {
         const QString error = ReadError([&] { TROBinMessage().Decode(c.Message, TROMessageKind::mkAnswer); });
@@ -190,6 +191,71 @@ TEST(MessageFormats, ASOAPValueReadsAsTheTextOfItsPieces)
     EXPECT_EQ(cdata.AsBinary(), QByteArray());
     EXPECT_TRUE(empty.Parameters.Required(QStringLiteral("nil")).IsNil());
     EXPECT_EQ(empty.Parameters.Optional(QStringLiteral("nil")), nullptr);
+}
+
+// A character reference to NUL would end a value's text where it stands and lose the rest without a word
+// (a backup's description, the base64 of a patient-details file): the message is refused, asked for as a
+// request or read as an answer, however the reference spells zero. Where XML reads no reference (a CDATA
+// section, a comment, an unfinished one), the text stays as it is.
+TEST(MessageFormats, ANULCharacterReferenceInAValueIsRefused)
+{
+    const QByteArray says = "<messageforuser><text/><url/></messageforuser>";
+    const QByteArray request =
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Header><MessageHeader xmlns=\"telvo\"><ClientID>{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"
+        "</ClientID><Service>servicetelvo</Service></MessageHeader></soap:Header><soap:Body>"
+        "<backupPersonalDetailsFile xmlns=\"telvo\"><description>keep%1this too</description>"
+        "<mangledfile>YWJj%2YWJj</mangledfile></backupPersonalDetailsFile></soap:Body></soap:Envelope>";
+    const auto backup = [&](const char *description, const char *file) {
+        return QString::fromLatin1(request).arg(QLatin1String(description), QLatin1String(file)).toLatin1();
+    };
+    const QString refused = QStringLiteral("The SOAP message cannot be read: the value of \"%1\" holds a NUL "
+                                           "character (&#0;), which would cut it short");
+    struct Case
+    {
+        QByteArray Message;
+        TROMessageKind Kind;
+        QString Error;
+    };
+    const Case cases[] = {
+        {backup("&#0;", ""), TROMessageKind::mkRequest, refused.arg("description")},
+        {backup("", "&#0;"), TROMessageKind::mkRequest, refused.arg("mangledfile")},
+        {backup("&#x0;", ""), TROMessageKind::mkRequest, refused.arg("description")},
+        {backup("&#X0;", ""), TROMessageKind::mkRequest, QString()},
+        {backup("&#0000;", ""), TROMessageKind::mkRequest, refused.arg("description")},
+        // Past 32 bits the parser's count starts again at zero.
+        {backup("&#4294967296;", ""), TROMessageKind::mkRequest, refused.arg("description")},
+        {backup("&#x100000000;", ""), TROMessageKind::mkRequest, refused.arg("description")},
+        {SOAPAnswer("<Result>true</Result><txf>YWJj&#0;YWJj</txf>" + says), TROMessageKind::mkAnswer,
+         refused.arg("txf")},
+        {SOAPAnswer("<Result>true</Result><messageforuser><text>a&#00;b</text><url/></messageforuser>"),
+         TROMessageKind::mkAnswer, refused.arg("text")},
+        {SOAPAnswer("<Result>true</Result><txf>YWJj</txf>" + says + "<extra>&#0;</extra>"),
+         TROMessageKind::mkAnswer, refused.arg("extra")},
+        {backup("&#0", ""), TROMessageKind::mkRequest, QString()},
+        {backup("<![CDATA[&#0;]]>", ""), TROMessageKind::mkRequest, QString()},
+        {backup("<!-- &#0; -->", ""), TROMessageKind::mkRequest, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        const QString error = ReadError([&] { TROSOAPMessage().Decode(c.Message, c.Kind); });
+        if (c.Error.isEmpty())
+            EXPECT_EQ(error, QStringLiteral("(read)"));
+        else
+            EXPECT_EQ(error, c.Error);
+    }
+    const TROMessageContent kept =
+        TROSOAPMessage().Decode(backup("<![CDATA[&#0;]]>", ""), TROMessageKind::mkRequest);
+    EXPECT_EQ(kept.Parameters.Required(QStringLiteral("description")).AsAnsiString(),
+              QStringLiteral("keep&#0;this too"));
+
+    // The same message in UTF-16, which the parser would read after converting it, is no message of the
+    // library, whose messages are UTF-8.
+    const QString wide = QString::fromLatin1(backup("&#0;", ""));
+    QByteArray utf16("\xff\xfe", 2);
+    utf16.append(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
+    EXPECT_NE(ReadError([&] { TROSOAPMessage().Decode(utf16, TROMessageKind::mkRequest); }),
+              QStringLiteral("(read)"));
 }
 
 // Every "<" and "=" counts towards the values a message may hold, wherever it stands, up to its last byte.

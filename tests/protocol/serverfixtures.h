@@ -19,6 +19,9 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
+
+#include <sys/socket.h>
 
 // The client identity of every golden message.
 inline QUuid GoldenClientID()
@@ -93,7 +96,8 @@ public:
     std::function<void(const TROHttpAnswer &)> Pending;
 };
 
-// An HTTP server on 127.0.0.1 that reads each request whole and then does what the test asked.
+// An HTTP server on 127.0.0.1 that reads each request whole and then does what the test asked: the next
+// step of Script, or Action with Response once the script has run out.
 class TScriptedHttpServer : public QObject
 {
 public:
@@ -103,7 +107,16 @@ public:
         Keep,    // writes Response and keeps the connection open for the next request
         Silence, // says nothing and keeps the connection open
         Close,   // closes without a word
-        Trickle  // sends headers promising a long body, then one byte every 100 ms
+        Trickle, // sends headers promising a long body, then one byte every 100 ms
+        Hangup,  // closes the connection in order (FIN) without a word
+        Reset,   // resets the connection (RST) without a word
+        Drip     // writes Response up to DripFrom, then DripBytes of it one every 100 ms, then the rest, and
+                 // keeps the connection open
+    };
+    struct TStep
+    {
+        TAction Action;
+        QByteArray Response;
     };
 
     TScriptedHttpServer()
@@ -140,6 +153,9 @@ public:
 
     TAction Action = TAction::Answer;
     QByteArray Response;
+    QList<TStep> Script;
+    qsizetype DripFrom = 0;
+    qsizetype DripBytes = 0;
     // How many connections clients opened.
     int Connections = 0;
     // Each whole request received: its header lines and body.
@@ -171,13 +187,14 @@ private:
 
     void Respond(QTcpSocket *socket)
     {
-        switch (Action) {
+        const TStep step = Script.isEmpty() ? TStep{Action, Response} : Script.takeFirst();
+        switch (step.Action) {
         case TAction::Answer:
-            socket->write(Response);
+            socket->write(step.Response);
             socket->disconnectFromHost();
             break;
         case TAction::Keep:
-            socket->write(Response);
+            socket->write(step.Response);
             break;
         case TAction::Silence:
             break;
@@ -188,6 +205,32 @@ private:
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n");
             auto *timer = new QTimer(socket);
             connect(timer, &QTimer::timeout, socket, [socket] { socket->write("<"); });
+            timer->start(100);
+            break;
+        }
+        case TAction::Hangup:
+            socket->disconnectFromHost();
+            break;
+        case TAction::Reset: {
+            // A linger of no time makes the close a reset.
+            const linger reset{1, 0};
+            setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                       sizeof reset);
+            socket->abort();
+            break;
+        }
+        case TAction::Drip: {
+            socket->write(step.Response.left(DripFrom));
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(DripFrom);
+            connect(timer, &QTimer::timeout, socket,
+                    [socket, timer, sent, end = DripFrom + DripBytes, response = step.Response] {
+                        const qsizetype next = *sent < end ? 1 : response.size() - *sent;
+                        socket->write(response.mid(*sent, next));
+                        *sent += next;
+                        if (*sent >= response.size())
+                            timer->stop();
+                    });
             timer->start(100);
             break;
         }

@@ -1,10 +1,13 @@
 // telvo-record-server --help and --version answer on standard output and end without serving; its numbers
-// are read within their bounds.
+// are read within their bounds; a start that cannot reach its database ends saying why.
 
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/recordserveroptions.h"
 #include "support/programanswer.h"
 #include "support/recordserverprocess.h"
+#include "support/scopedenvironment.h"
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +59,24 @@ TEST(TRecordServerCommandLine, ConnectionsPerAddressAreANumberFromOne)
     EXPECT_EQ(ConnectionsPerAddress(128, 1000), 128);
     EXPECT_EQ(ConnectionsPerAddress(128, 65), 32);
     EXPECT_EQ(ConnectionsPerAddress(128, 1), 1);
+}
+
+// A PostgreSQL host that takes the connection and never answers (a stopped process behind a port still
+// open, a firewall that swallows the reply) fails the start after the attempt's time-out, saying so,
+// instead of holding the server, and every request after it, for as long as the socket stays open.
+TEST(TRecordServerCommandLine, APostgreSQLHostThatNeverAnswersFailsTheStartSayingSo)
+{
+    if (qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
+        GTEST_SKIP() << "PGCONNECT_TIMEOUT is set: the site's own time-out decides";
+    // Listening is enough: the system takes the connection, and nothing here ever reads or answers it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const TScopedEnvironmentVariable host("PGHOST", "127.0.0.1");
+    const TScopedEnvironmentVariable port("PGPORT", QByteArray::number(silent.serverPort()));
+    const TProgramAnswer answer = RunProgramToItsEnd(
+        TRecordServerProcess::Executable(),
+        {QStringLiteral("--postgresql"), QStringLiteral("--port"), QStringLiteral("0")}, 90000);
+    ASSERT_TRUE(answer.Ended) << "still waiting for the database";
+    EXPECT_NE(answer.ExitCode, 0);
+    EXPECT_TRUE(answer.Err.contains(QStringLiteral("timeout expired"))) << answer.Err.toStdString();
 }

@@ -17,13 +17,13 @@ using TStandInPasswords = TStandInTest;
 
 namespace {
 
-// A log-on with a wrong password for the account, from a client of its own.
-TROMessageContent WrongLogOn(const QString &account)
+// A log-on with the password (a wrong one unless given) for the account, from a client of its own.
+TROMessageContent LogOnRequest(const QString &account, const QString &password = QStringLiteral("guess"))
 {
     TROMessageContent request =
         RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
     request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(QStringLiteral("guess"))))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
         .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
     return request;
 }
@@ -36,7 +36,7 @@ public:
     TGuesser(const TRecordServerProcess &server, const QString &account)
     {
         FChannel.setTargetURL(server.SOAPAddress());
-        const TROMessageContent request = WrongLogOn(account);
+        const TROMessageContent request = LogOnRequest(account);
         TROSOAPMessage format;
         FRequest = TROHttpRequest{format.Encode(request), format.ContentType(), format.SOAPAction(request)};
     }
@@ -66,19 +66,20 @@ private:
 
 const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
 const QByteArray TryAgainText = "please try again shortly.";
+const QByteArray LoggedOnText = "<Result>true</Result>";
 
-// Log-ons with a wrong password sent at once on connections of their own from the address (one of
-// loopback's), each for the account that account(i) names; their answers are gathered as they come.
-// Dropped, the connections close.
+// Log-ons sent at once on connections of their own from the address (one of loopback's), each for the
+// account that account(i) names, with a wrong password unless one is given; their answers are gathered as
+// they come. Dropped, the connections close.
 class TLogOnBurst
 {
 public:
     TLogOnBurst(const TRecordServerProcess &server, const QHostAddress &from, int count,
-                const std::function<QString(int)> &account)
+                const std::function<QString(int)> &account, const QString &password = QStringLiteral("guess"))
     {
         const QUrl address(server.SOAPAddress());
         for (int i = 0; i < count; ++i) {
-            const TROMessageContent request = WrongLogOn(account(i));
+            const TROMessageContent request = LogOnRequest(account(i), password);
             TROSOAPMessage format;
             const QByteArray body = format.Encode(request);
             const QByteArray bytes =
@@ -232,6 +233,50 @@ TEST_F(TStandInPasswords, GuessesBeyondOneUnderWayAreRefusedAtOnce)
     EXPECT_TRUE(owner.LogOn(account, QStringLiteral("secret")));
 }
 
+// A stranger behind the owner's address keeps a guess of the account under way, waiting out the delay of its
+// failures: the owner's computer, which has logged on to the account before, takes a turn of its own and
+// logs on, while the stranger's other guess is still refused at once.
+TEST_F(TStandInPasswords, AKnownComputerLogsOnWhileAStrangerBehindItsAddressGuesses)
+{
+    const QString account = QStringLiteral("behindnat@example.org");
+    auto owner = LoggedOn(account);
+    TStandInClient stranger(Server);
+    // The next guess waits four seconds, ample for the owner's log-on meanwhile however busy the machine.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(stranger.LogOn(account, QStringLiteral("wrong")));
+    TLogOnBurst guesses(Server, QHostAddress::LocalHost, 2, [&](int) { return account; });
+    ASSERT_TRUE(guesses.WaitForAnswers(1));
+    ASSERT_EQ(guesses.Count(TryAgainText), 1);
+
+    bool loggedOn = false;
+    const QString raised = Raised([&] { loggedOn = owner->LogOn(account, QStringLiteral("secret")); });
+    EXPECT_TRUE(loggedOn) << raised.toStdString();
+    // The guess was still under way.
+    EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+}
+
+// Thirty-two clinicians behind one address (a clinic's NAT, a reverse proxy) log on at once, each to an
+// account of their own: their log-ons wait their turns, and every one logs on. A log-on from another address
+// meanwhile comes after a check or two of theirs, as the checks take turns by address.
+TEST_F(TStandInPasswords, ThirtyTwoLogOnsFromOneAddressAllLogOnWithoutHoldingUpAnother)
+{
+    const QString account = QStringLiteral("elsewhere@example.org");
+    LoggedOn(account);
+    TStandInClient other(Server);
+    constexpr int Clinicians = 32;
+    TLogOnBurst clinic(
+        Server, QHostAddress(QStringLiteral("127.0.0.2")), Clinicians,
+        [](int i) { return QStringLiteral("clinician%1@example.org").arg(i); }, QStringLiteral("secret"));
+    ASSERT_TRUE(clinic.WaitUntilSent());
+    EXPECT_TRUE(other.LogOn(account, QStringLiteral("secret")));
+    const int loggedOnFirst = clinic.Count(LoggedOnText);
+    ASSERT_TRUE(clinic.WaitForAnswers(Clinicians));
+    EXPECT_EQ(clinic.Count(LoggedOnText), Clinicians);
+    // Its turn comes after one or two of theirs; those checked meanwhile on the other worker may answer
+    // first, on a busy machine.
+    EXPECT_LT(loggedOnFirst, Clinicians / 4);
+}
+
 // A guess whose sender hung up during its wait is not checked, and holds the account's owner behind the same
 // address back no longer than the server takes to see the hang-up: the owner, told to try again shortly
 // meanwhile, logs on. The check is counted by the server's processor time, which the waits do not take.
@@ -246,7 +291,7 @@ TEST_F(TStandInPasswords, AGuessWhoseClientHungUpIsNotChecked)
         EXPECT_FALSE(client.LogOn(account, QStringLiteral("wrong")));
     const double check = (Server.CpuSeconds() - seconds) / 5;
 
-    const QByteArray body = TROSOAPMessage().Encode(WrongLogOn(account));
+    const QByteArray body = TROSOAPMessage().Encode(LogOnRequest(account));
     {
         TRawConnection guess(Server);
         ASSERT_TRUE(guess.Connected);
@@ -320,34 +365,6 @@ QString Stranger(int i)
 
 } // namespace
 
-// A burst of log-ons for addresses without accounts, sent from one address and left open, holds up the log-on
-// of another address by a check or two: the checks due are served by turns of their addresses, and beyond a
-// few due at once an address's log-ons are refused before any check. The burst's cost is the server's
-// processor time.
-TEST_F(TStandInPasswordsWithoutRegistration, ABurstOfLogOnsFromOneAddressHoldsUpNoOtherAddress)
-{
-    ASSERT_TRUE(Server.AddUser(QStringLiteral("owner@example.org"), QStringLiteral("secret")));
-    TStandInClient owner(Server);
-    const double check = CheckSeconds(Server, owner);
-
-    constexpr int Burst = 100;
-    const double seconds = Server.CpuSeconds();
-    TLogOnBurst burst(Server, QHostAddress(QStringLiteral("127.0.0.2")), Burst, Stranger);
-    ASSERT_TRUE(burst.WaitUntilSent());
-    EXPECT_TRUE(owner.LogOn(QStringLiteral("owner@example.org"), QStringLiteral("secret")));
-    const int checkedFirst = burst.Count(WrongLogOnText);
-    ASSERT_TRUE(burst.WaitForAnswers(Burst));
-    const int checked = burst.Count(WrongLogOnText);
-    // Its turn comes after one or two of the burst's checks; one of the burst that is checked meanwhile on
-    // the other worker may answer first, and so may those admitted as these end, on a busy machine.
-    EXPECT_LT(checkedFirst, Burst / 4);
-    // A check that ends makes room for a log-on of the burst that the server reads later.
-    EXPECT_LT(checked, Burst / 4);
-    EXPECT_EQ(burst.Count(TryAgainText), Burst - checked);
-    // Every log-on checked cost four times that; a refused one costs a few hundredths of a check.
-    EXPECT_LT(Server.CpuSeconds() - seconds, Burst / 4 * check) << "processor seconds; one check " << check;
-}
-
 // Log-ons whose clients hang up at once are checked only where a worker took them before the client went:
 // the others are dropped when their turn comes. The checks are counted by the server's processor time, up to
 // the answer of a log-on sent after them.
@@ -357,34 +374,52 @@ TEST_F(TStandInPasswordsWithoutRegistration, LogOnsOfClientsThatHungUpAreNotChec
     const double check = CheckSeconds(Server, client);
 
     constexpr int Addresses = 4;
+    constexpr int PerAddress = 8;
     const double seconds = Server.CpuSeconds();
     for (int address = 0; address < Addresses; ++address) {
-        TLogOnBurst burst(Server, QHostAddress(QStringLiteral("127.0.0.%1").arg(address + 2)),
-                          TPasswordChecks::MaxDuePerAddress, Stranger);
+        TLogOnBurst burst(Server, QHostAddress(QStringLiteral("127.0.0.%1").arg(address + 2)), PerAddress,
+                          Stranger);
         ASSERT_TRUE(burst.WaitUntilSent());
     }
     EXPECT_FALSE(client.LogOn(Stranger(-1), QStringLiteral("wrong")));
     EXPECT_LT(Server.CpuSeconds() - seconds, 12 * check)
-        << "processor seconds for " << Addresses * TPasswordChecks::MaxDuePerAddress + 1
-        << " log-ons; one check " << check;
+        << "processor seconds for " << Addresses * PerAddress + 1 << " log-ons; one check " << check;
 }
 
-// One check of an account from an address is under way at a time, and an address has a few due at once;
-// the checks due take turns by address, so that another address's check comes right after one of a burst.
-// Each check here holds its worker until the test lets it end.
-TEST(TPasswordChecksTest, ChecksTakeTurnsByAddressAndTheExcessIsRefused)
+namespace {
+
+bool WaitFor(const std::function<bool()> &event)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!event() && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return event();
+}
+
+} // namespace
+
+// One check of an account from an address is under way at a time, and an address's log-ons wait in a queue
+// of a bounded length; the checks due take turns by address, so that another address's check comes right
+// after one of a burst. A computer that has logged on to the account before takes a turn of its own, also
+// while its address's queue is full. Each check here holds its worker until the test lets it end.
+TEST(TPasswordChecksTest, ChecksTakeTurnsAndTheExcessIsRefused)
 {
     using TAdmission = TPasswordChecks::TAdmission;
     const QHostAddress burst(QStringLiteral("192.0.2.1"));
     const QHostAddress other(QStringLiteral("192.0.2.2"));
+    const QString owner = QStringLiteral("owner@example.org");
+    const QUuid ownersComputer = QUuid::createUuid();
     std::mutex lock;
     QStringList started;
     QSemaphore ending;
     int done = 0;
     TPasswordChecks checks;
-    const auto run = [&](const QString &account, const QHostAddress &address) {
+    checks.Succeeded(owner, burst, ownersComputer);
+    const auto run = [&](const QString &account, const QHostAddress &address,
+                         const QUuid &client = QUuid::createUuid()) {
         return checks.Run(
-            account, address, {},
+            account, address, client, {},
             [&, account] {
                 {
                     const std::lock_guard<std::mutex> locked(lock);
@@ -398,49 +433,103 @@ TEST(TPasswordChecksTest, ChecksTakeTurnsByAddressAndTheExcessIsRefused)
         const std::lock_guard<std::mutex> locked(lock);
         return started.size();
     };
-    const auto waitFor = [](const std::function<bool()> &event) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!event() && timer.elapsed() < EventDeadlineMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return event();
-    };
-    for (int i = 0; i < TPasswordChecks::MaxDuePerAddress; ++i)
-        EXPECT_EQ(run(Stranger(i), burst), TAdmission::Taken);
+    for (int i = 0; i < TPasswordChecks::MaxQueuedPerAddress; ++i)
+        ASSERT_EQ(run(Stranger(i), burst), TAdmission::Taken) << i;
     EXPECT_EQ(run(Stranger(0).toUpper(), burst), TAdmission::AccountBusy);
     EXPECT_EQ(run(Stranger(-1), burst), TAdmission::AddressBusy);
-    EXPECT_EQ(run(QStringLiteral("owner@example.org"), other), TAdmission::Taken);
-    // Two run at once; as each ends, the next turn's check starts: the burst's, then the other address's.
-    ASSERT_TRUE(waitFor([&] { return startedCount() == 2; }));
-    for (const qsizetype next : {3, 4}) {
+    EXPECT_EQ(run(QStringLiteral("elsewhere@example.org"), other), TAdmission::Taken);
+    EXPECT_EQ(run(owner, burst, ownersComputer), TAdmission::Taken);
+    EXPECT_EQ(run(owner, burst, ownersComputer), TAdmission::AccountBusy);
+    // Two run at once; as each ends, the next turn's check starts: the burst's, the other address's, then
+    // the owner's computer's.
+    ASSERT_TRUE(WaitFor([&] { return startedCount() == 2; }));
+    for (const qsizetype next : {3, 4, 5}) {
         ending.release();
-        ASSERT_TRUE(waitFor([&] { return startedCount() == next; }));
+        ASSERT_TRUE(WaitFor([&] { return startedCount() == next; }));
     }
-    ending.release(TPasswordChecks::MaxDuePerAddress + 1);
-    ASSERT_TRUE(waitFor([&] { return done == TPasswordChecks::MaxDuePerAddress + 1; }));
-    EXPECT_EQ(started.indexOf(QStringLiteral("owner@example.org")), 3)
+    const int all = TPasswordChecks::MaxQueuedPerAddress + 2;
+    ending.release(all);
+    ASSERT_TRUE(WaitFor([&] { return done == all; }));
+    EXPECT_EQ(started.indexOf(QStringLiteral("elsewhere@example.org")), 3)
         << started.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(started.indexOf(owner), 4) << started.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(run(Stranger(0), burst), TAdmission::Taken);
     ending.release();
+    EXPECT_TRUE(WaitFor([&] { return done == all + 1; }));
 }
 
-// The failures of an account count from each address apart: a stranger's guesses do not slow the other
-// users behind the same address, and a success ends its own run.
-TEST(TPasswordChecksTest, FailuresCountPerAccountAndAddressAndASuccessClearsThem)
+// When checks take seconds each (a machine under load), an address's queue takes no more log-ons than can be
+// checked before their clients give up on an answer; another address still gets a turn, and a log-on whose
+// client has gone leaves its place to the next.
+TEST(TPasswordChecksTest, ALogOnThatWouldOutwaitItsClientIsRefused)
+{
+    using TAdmission = TPasswordChecks::TAdmission;
+    const QHostAddress burst(QStringLiteral("192.0.2.1"));
+    const QHostAddress other(QStringLiteral("192.0.2.2"));
+    TPasswordChecks checks;
+    int done = 0;
+    // Two slow checks side by side: the server learns what a check takes lately.
+    for (int i = 0; i < 2; ++i)
+        checks.Run(
+            Stranger(-i), burst, QUuid::createUuid(), {}, [] { QThread::msleep(2000); }, [&] { ++done; });
+    ASSERT_TRUE(WaitFor([&] { return done == 2; }));
+
+    QSemaphore ending;
+    bool gone = false;
+    const auto run = [&](const QString &account, const QHostAddress &address) {
+        return checks.Run(
+            account, address, QUuid::createUuid(), [&] { return !gone; }, [&] { ending.acquire(); },
+            [&] { ++done; });
+    };
+    int taken = 0;
+    while (taken < TPasswordChecks::MaxQueuedPerAddress && run(Stranger(taken), burst) == TAdmission::Taken)
+        ++taken;
+    EXPECT_GE(taken, 2);
+    EXPECT_LT(taken, TPasswordChecks::MaxQueuedPerAddress);
+    EXPECT_EQ(run(QStringLiteral("elsewhere@example.org"), other), TAdmission::Taken);
+    gone = true;
+    EXPECT_EQ(checks.Run(
+                  Stranger(-2), burst, QUuid::createUuid(), {}, [&] { ending.acquire(); }, [&] { ++done; }),
+              TAdmission::Taken);
+    // The two running end, and then the one taken last; the others were dropped.
+    ending.release(3);
+    EXPECT_TRUE(WaitFor([&] { return done == 2 + 3; }));
+}
+
+// The failures of an account count from each address apart, and apart for each computer that has logged
+// on to the account before: a stranger's guesses do not slow the other users behind the same address, nor
+// the account's known computer there. A success ends its own run alone: the known computer's leaves the
+// strangers' delays as they are.
+TEST(TPasswordChecksTest, FailuresCountPerAccountAddressAndKnownComputer)
 {
     using namespace std::chrono_literals;
     TPasswordChecks checks;
     const QHostAddress clinic(QStringLiteral("10.0.0.7"));
     const QHostAddress home(QStringLiteral("192.0.2.1"));
     const QString account = QStringLiteral("ann@example.org");
+    const QUuid known = QUuid::createUuid();
+    const QUuid stranger = QUuid::createUuid();
+    checks.Succeeded(account, home, known);
+    EXPECT_TRUE(checks.Known(QStringLiteral(" ANN@Example.org"), known));
+    EXPECT_FALSE(checks.Known(account, stranger));
+    EXPECT_FALSE(checks.Known(QStringLiteral("bob@example.org"), known));
     for (int i = 0; i < 5; ++i)
-        checks.Failed(account, clinic);
-    EXPECT_GT(checks.Wait(account, clinic), 0ms);
-    EXPECT_GT(checks.Wait(QStringLiteral(" ANN@Example.org"), clinic), 0ms);
-    EXPECT_EQ(checks.Wait(QStringLiteral("bob@example.org"), clinic), 0ms);
-    EXPECT_EQ(checks.Wait(account, home), 0ms);
-    checks.Succeeded(account, clinic);
-    EXPECT_EQ(checks.Wait(account, clinic), 0ms);
+        checks.Failed(account, clinic, stranger);
+    EXPECT_GT(checks.Wait(account, clinic, stranger), 0ms);
+    EXPECT_GT(checks.Wait(QStringLiteral(" ANN@Example.org"), clinic, QUuid::createUuid()), 0ms);
+    EXPECT_EQ(checks.Wait(account, clinic, known), 0ms);
+    EXPECT_EQ(checks.Wait(QStringLiteral("bob@example.org"), clinic, stranger), 0ms);
+    EXPECT_EQ(checks.Wait(account, home, stranger), 0ms);
+
+    checks.Succeeded(account, clinic, known);
+    EXPECT_GT(checks.Wait(account, clinic, stranger), 0ms);
+    // A stranger who copies the known computer's identity is slowed by that identity's failures.
+    checks.Failed(account, clinic, known);
+    EXPECT_GT(checks.Wait(account, clinic, known), 0ms);
+
+    checks.Succeeded(account, clinic, stranger);
+    EXPECT_EQ(checks.Wait(account, clinic, QUuid::createUuid()), 0ms);
+    EXPECT_GT(checks.Wait(account, clinic, known), 0ms);
 }
 
 // However many addresses fail, the table keeps the latest failures only.
@@ -449,11 +538,36 @@ TEST(TPasswordChecksTest, TheFailuresKeptAreBounded)
     using namespace std::chrono_literals;
     TPasswordChecks checks;
     const QHostAddress address(QStringLiteral("192.0.2.1"));
+    const QUuid client = QUuid::createUuid();
     const auto account = [](qsizetype i) { return QStringLiteral("guess%1@example.org").arg(i); };
     const qsizetype count = TPasswordChecks::MaxKept + 100;
     for (qsizetype i = 0; i < count; ++i)
-        checks.Failed(account(i), address);
+        checks.Failed(account(i), address, client);
     EXPECT_EQ(checks.Kept(), TPasswordChecks::MaxKept);
-    EXPECT_EQ(checks.Wait(account(0), address), 0ms);
-    EXPECT_GT(checks.Wait(account(count - 1), address), 0ms);
+    EXPECT_EQ(checks.Wait(account(0), address, client), 0ms);
+    EXPECT_GT(checks.Wait(account(count - 1), address, client), 0ms);
+}
+
+// The known computers are the latest of each account, of the accounts logged on to latest.
+TEST(TPasswordChecksTest, TheKnownComputersKeptAreBounded)
+{
+    TPasswordChecks checks;
+    const QHostAddress address(QStringLiteral("192.0.2.1"));
+    const QString account = QStringLiteral("ann@example.org");
+    QList<QUuid> computers;
+    for (int i = 0; i <= TPasswordChecks::MaxKnownPerAccount; ++i) {
+        computers << QUuid::createUuid();
+        checks.Succeeded(account, address, computers.last());
+    }
+    EXPECT_FALSE(checks.Known(account, computers.first()));
+    EXPECT_TRUE(checks.Known(account, computers[1]));
+    EXPECT_TRUE(checks.Known(account, computers.last()));
+
+    const auto other = [](qsizetype i) { return QStringLiteral("user%1@example.org").arg(i); };
+    const QUuid computer = QUuid::createUuid();
+    for (qsizetype i = 0; i < TPasswordChecks::MaxKnownAccounts; ++i)
+        checks.Succeeded(other(i), address, computer);
+    EXPECT_FALSE(checks.Known(account, computers.last()));
+    EXPECT_TRUE(checks.Known(other(0), computer));
+    EXPECT_TRUE(checks.Known(other(TPasswordChecks::MaxKnownAccounts - 1), computer));
 }

@@ -3,6 +3,14 @@
 
 #include "recordserver/standinclient.h"
 
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 TEST(PostgreSQLSmoke, LogOnSaveSearchOpenBackupsAndARefusal)
 {
     if (qEnvironmentVariableIsEmpty("PGPORT"))
@@ -66,5 +74,109 @@ TEST(PostgreSQLSmoke, UsersAtOnceEachFindTheirOwnSavesByteForByte)
     ASSERT_TRUE(server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon")}))
         << server.Error().toStdString();
     ExpectUsersAtOnceKeepTheirOwn(server);
+    EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}
+
+namespace {
+
+// Runs pg_ctlcluster on the throw-away cluster: "stop" (fast, as an administrator restarts it) or "start".
+bool ControlCluster(const QString &action)
+{
+    QStringList arguments = {qEnvironmentVariable("PGVERSION"), QStringLiteral("regress"), action};
+    if (action == QLatin1String("stop"))
+        arguments << QStringLiteral("-m") << QStringLiteral("fast");
+    return QProcess::execute(QStringLiteral("pg_ctlcluster"), arguments) == 0;
+}
+
+} // namespace
+
+// PostgreSQL restarted under a saving client: while it is away every request is answered the fault that
+// says so at once, and nothing is answered saved; once it is back the server goes on with its connections
+// opened anew, and every save answered done is there.
+TEST(PostgreSQLSmoke, TheServerGoesOnAfterTheDatabaseRestarts)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT") || qEnvironmentVariableIsEmpty("PGVERSION"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    TRecordServerProcess server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon")}))
+        << server.Error().toStdString();
+    TStandInClient client(server);
+    ASSERT_TRUE(client.LogOn(QStringLiteral("restart@example.org"), QStringLiteral("secret")));
+    ASSERT_TRUE(client.Save(SampleTxf(2))) << client.Says->text.toStdString();
+
+    // The saving client, on a thread of its own, from before the database goes until after it is back.
+    std::mutex mutex;
+    QList<int32_t> done;
+    QStringList faults;
+    bool savedAfterFault = false;
+    std::atomic<bool> stop = false;
+    std::thread saving([&] {
+        TStandInClient saver(server);
+        saver.LogOn(QStringLiteral("saver@example.org"), QStringLiteral("secret"));
+        while (!stop) {
+            bool saved = false;
+            const QString raised = Raised([&] { saved = saver.Save(SampleTxf(1)); });
+            const std::lock_guard lock(mutex);
+            if (saved) {
+                done << saver.RecordId;
+                savedAfterFault = !faults.isEmpty();
+            } else {
+                faults << (raised == QLatin1String("(nothing raised)") ? saver.Says->text : raised);
+            }
+        }
+    });
+    const auto waitFor = [&](const std::function<bool()> &event) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2 * EventDeadlineMs) {
+            {
+                const std::lock_guard lock(mutex);
+                if (event())
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    auto cleanUp = qScopeGuard([&] {
+        stop = true;
+        saving.join();
+    });
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+
+    ASSERT_TRUE(ControlCluster(QStringLiteral("stop")));
+    const QString away = QStringLiteral("EROServerException(ERecordStoreError): The record server cannot "
+                                        "reach its database at the moment");
+    EXPECT_TRUE(Raised([&] { client.Save(SampleTxf(1)); }).startsWith(away))
+        << Raised([&] { client.Save(SampleTxf(1)); }).toStdString();
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    EXPECT_TRUE(Raised([&] { client.Telvo->searchbycurrentuser(records, says); }).startsWith(away));
+    TStandInClient newcomer(server);
+    EXPECT_TRUE(Raised([&] {
+                    newcomer.LogOn(QStringLiteral("new@example.org"), QStringLiteral("secret"));
+                }).startsWith(away));
+    ASSERT_TRUE(waitFor([&] { return !faults.isEmpty(); }));
+
+    ASSERT_TRUE(ControlCluster(QStringLiteral("start")));
+    ASSERT_TRUE(waitFor([&] { return savedAfterFault; })) << faults.join(QLatin1Char('\n')).toStdString();
+    stop = true;
+    cleanUp.dismiss();
+    saving.join();
+    for (const QString &fault : faults)
+        EXPECT_TRUE(fault.startsWith(away)) << fault.toStdString();
+
+    // Every save answered done was committed; searches and log-ons go on as before.
+    ASSERT_TRUE(client.Save(SampleTxf(3))) << client.Says->text.toStdString();
+    ASSERT_TRUE(client.Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(TStandInClient::Ids(records.get()).size(), 2);
+    TStandInClient saver(server);
+    ASSERT_TRUE(saver.LogOn(QStringLiteral("saver@example.org"), QStringLiteral("secret")));
+    ASSERT_TRUE(saver.Telvo->searchbycurrentuser(records, says));
+    const QList<int32_t> stored = TStandInClient::Ids(records.get());
+    for (const int32_t id : done)
+        EXPECT_TRUE(stored.contains(id)) << id;
+    EXPECT_TRUE(newcomer.LogOn(QStringLiteral("new@example.org"), QStringLiteral("secret")));
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
 }

@@ -110,6 +110,11 @@ TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsS
         {"family name", WithElement(txf, Demographic, "familyname", "Lee"), identifies.arg("familyname")},
         {"middle names", WithElement(txf, Demographic, "middlenames", "Jo"), identifies.arg("middlenames")},
         {"date of birth", WithElement(txf, Demographic, "dob", "1970-01-01"), identifies.arg("dob")},
+        // Spelt with a long s, which the record reader folds to an s as it matches names.
+        {"first name with a long s", WithElement(txf, Demographic, "fir\u017Ftname", "Ann"),
+         identifies.arg("firstname")},
+        {"middle names with a long s", WithElement(txf, Demographic, "MIDDLENAME\u017F", "Jo"),
+         identifies.arg("middlenames")},
         {"a demographic hidden deeper",
          WithElement(WithElement(txf, {"serialspirometryrecord", "timeline"}, "demographic", ""),
                      {"serialspirometryrecord", "timeline", "demographic"}, "dob", "1970"),
@@ -123,7 +128,16 @@ TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsS
          QStringLiteral("A save holds one record; this one holds 2.")},
         {"another document", "<serialspirometryrecord/>",
          QStringLiteral("The record could not be read: it is not a \"serialspirometryrecords\" document.")},
+        // The reader stops where the demographic is missing, and the ids would have no place.
+        {"no demographic",
+         QByteArray(txf)
+             .replace("<demographic>", "<x:demographic>")
+             .replace("</demographic>", "</x:demographic>"),
+         QStringLiteral("The record could not be read: it has no \"demographic\" element.")},
     };
+    // The look-alike names are ones the record reader reads.
+    EXPECT_EQ(ReadTxf(cases[6].Txf)->Locked()->Demographic()->FirstName(), QStringLiteral("Ann"));
+    EXPECT_EQ(ReadTxf(cases[7].Txf)->Locked()->Demographic()->MiddleNames(), QStringLiteral("Jo"));
     for (const TCase &c : cases) {
         EXPECT_FALSE(client->Save(c.Txf)) << c.What;
         ASSERT_TRUE(client->Says) << c.What;
@@ -401,10 +415,36 @@ TEST_F(TStandInRecords, ADatabaseFailureAnswersAFaultAndStoresNothing)
     EXPECT_TRUE(client->Telvo->listPersonalDetailsFileBackupsForUser(backups, says));
 }
 
+namespace {
+
+// The server waits for the database as long as the test holds it, however slow the machine: what the test
+// shows must not depend on the default wait outlasting a busy machine's log-ons.
+class TStandInWaitingForTheDatabase : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--database-wait"),
+                QStringLiteral("600")};
+    }
+};
+
+class TStandInWithAShortDatabaseWait : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--database-wait"),
+                QStringLiteral("1")};
+    }
+};
+
+} // namespace
+
 // A first log-on waits for the database's writer on a store's thread, not on the event loop: while another
 // connection holds the writer, log-ons of an account made already and searches are answered, and the new
 // account is made once the writer is free.
-TEST_F(TStandInRecords, AFirstLogOnWaitingForTheWriterHoldsUpNoOtherClient)
+TEST_F(TStandInWaitingForTheDatabase, AFirstLogOnWaitingForTheWriterHoldsUpNoOtherClient)
 {
     const std::unique_ptr<TStandInClient> reader = LoggedOn(QStringLiteral("reader@example.org"));
     ASSERT_TRUE(reader->Save(SampleTxf()));
@@ -439,6 +479,22 @@ TEST_F(TStandInRecords, AFirstLogOnWaitingForTheWriterHoldsUpNoOtherClient)
     EXPECT_EQ(breaker.Run(QStringLiteral("COMMIT")), QString());
     first.join();
     EXPECT_EQ(made, QStringLiteral("This record server has made a new account for waits@example.org."));
+}
+
+// A save that finds the database held by another program longer than the server waits for it answers the
+// store's fault, and goes through once the database is free.
+TEST_F(TStandInWithAShortDatabaseWait, ASaveThatFindsTheDatabaseHeldPastTheWaitAnswersTheStoresFault)
+{
+    const std::unique_ptr<TStandInClient> client = LoggedOn(QStringLiteral("held@example.org"));
+    TDatabaseBreaker breaker(Server.DatabaseFile());
+    ASSERT_TRUE(breaker.Opened);
+    ASSERT_EQ(breaker.Run(QStringLiteral("BEGIN IMMEDIATE")), QString());
+    const QString saved = Raised([&] { client->Save(SampleTxf()); });
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("EROServerException(ERecordStoreError)")))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("locked"))) << saved.toStdString();
+    EXPECT_EQ(breaker.Run(QStringLiteral("COMMIT")), QString());
+    EXPECT_TRUE(client->Save(SampleTxf())) << client->Says->text.toStdString();
 }
 
 // A database failure in a log-on, looking the account up or making it, answers the store's fault and makes

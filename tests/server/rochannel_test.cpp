@@ -163,7 +163,7 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     FServer.Action = TScriptedHttpServer::TAction::Silence;
     clock.start();
     EXPECT_EQ(Exchange(),
-              std::make_pair(QStringLiteral("EROTransportError"),
+              std::make_pair(QStringLiteral("EROTimedOut"),
                              QStringLiteral("The Telvo Server sent nothing for 1 second, so the request "
                                             "was given up.")));
     EXPECT_LT(clock.elapsed(), 15000);
@@ -178,8 +178,8 @@ TEST_F(HttpChannel, TransportFailuresArriveAsAnswersThatRaise)
     FServer.Action = TScriptedHttpServer::TAction::Trickle;
     clock.restart();
     EXPECT_EQ(Exchange(),
-              std::make_pair(QStringLiteral("EROTransportError"),
-                             QStringLiteral("The Telvo Server took longer than 5 seconds to answer, so "
+              std::make_pair(QStringLiteral("EROTimedOut"),
+                             QStringLiteral("The Telvo Server took longer than 4 seconds to answer, so "
                                             "the request was given up.")));
     EXPECT_GE(clock.elapsed(), 3800);
     EXPECT_LT(clock.elapsed(), 15000);

@@ -199,7 +199,9 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
         // An account of its own: the server may still be checking this log-on when the next row logs on,
         // and a second log-on of one account from one address meanwhile is refused.
         {"time-out", {"delay 20000"}, shortTimeout,
-         {{failure, unexpected + "The Telvo Server sent nothing for 1 second, so the request was given up.",
+         {{failure,
+           TimedOutText("The Telvo Server sent nothing for 0.5 seconds, so the request was given up. The "
+                        "request had gone out: the Telvo Server may or may not have stored it."),
            "receive-link"}}, "failed free", {}, "late@example.org"},
         {"server answers false", {"resultfalse \"Account locked\" https://help.example/locked"}, none,
          {{failure, "Account locked", "https://help.example/locked"}}, "failed free"},

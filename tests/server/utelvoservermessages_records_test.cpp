@@ -565,3 +565,75 @@ TEST_F(TRecordCallsTest, ARecordNestedTooDeeplyFailsWithoutACrash)
         << Wait.Errors[0].toStdString();
     EXPECT_EQ(opened.InternetRecordID(), -1);
 }
+
+// A server that reads a save whole and closes its kept connection without a word may have stored it: the
+// save is not sent again. It fails saying so, the failed-save road keeps the backup, and the backup knows
+// the save it stands for, so that the server's copy of that save is not taken for a later one.
+TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupKnowsIt)
+{
+    QTemporaryDir folder;
+    TScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", QFile::encodeName(folder.path())};
+    const QString details = folder.path() + QStringLiteral("/telvopatientdetails.tpd");
+    TErrorKeepingWait wait;
+    TScriptedHttpServer server;
+    auto channel = std::make_shared<TROHTTPChannel>();
+    channel->setTargetURL(server.Url(QStringLiteral("/telvo/SOAP")));
+    auto format = std::make_shared<TROSOAPMessage>();
+
+    TROMessageContent answer = ROAnswer(RORequest(format->ClientID(), QStringLiteral("servicetelvo"),
+                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
+    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
+    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
+    const QByteArray body = format->Encode(answer);
+    const QByteArray saved =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    // Any save after the one the server drops is answered.
+    server.Script = {{TScriptedHttpServer::TAction::Keep, saved}, {TScriptedHttpServer::TAction::Hangup, {}}};
+    server.Action = TScriptedHttpServer::TAction::Keep;
+    server.Response = saved;
+
+    auto record = PatientRecord();
+    const auto save = [&](TRecordingSink &sink) {
+        TTelvoServerAsyncCall runner(
+            sink, format, channel,
+            std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, details),
+            std::make_shared<TServiceTelvoProxy>());
+        runner.callMessage(nullptr);
+        return runner.WasCallSuccessfull();
+    };
+    TRecordingSink first;
+    ASSERT_TRUE(save(first)) << first.Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(record->InternetRecordID(), 41);
+    record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Better on holiday"), At(1, 9),
+                                   At(1, 10), false);
+
+    TRecordingSink second;
+    EXPECT_FALSE(save(second));
+    ASSERT_EQ(server.RequestBodies.size(), 2);
+    ASSERT_EQ(second.Captions, (QStringList{SaveFailure, SaveFailure}));
+    EXPECT_TRUE(second.Messages[0].startsWith(
+        QStringLiteral("Unexpected Error: Communication with the Telvo Server failed: ")))
+        << second.Messages[0].toStdString();
+    EXPECT_TRUE(second.Messages[0].endsWith(
+        QStringLiteral("The request had gone out: the Telvo Server may or may not have stored it.")))
+        << second.Messages[0].toStdString();
+    EXPECT_EQ(second.Messages[1], BackupWrittenMessage(41));
+    EXPECT_FALSE(record->Locked()->Modified());
+
+    const QByteArray sent = TROSOAPMessage()
+                                .Decode(server.RequestBodies[1], TROMessageKind::mkRequest)
+                                .Parameters.Required(QStringLiteral("txf"))
+                                .AsBinary();
+    const TDateTime sentSave = ServerSaveOfRecordText(sent);
+    ASSERT_GT(sentSave, 0);
+    const TLocalBackupSaves saves = ReadLocalBackupSaves(LocalRecordBackupFileName(41));
+    EXPECT_FALSE(saves.ServerHoldsLaterSave(sentSave));
+    EXPECT_FALSE(saves.ServerHoldsLaterSave(
+        ServerSaveOfRecordText(TROSOAPMessage()
+                                   .Decode(server.RequestBodies[0], TROMessageKind::mkRequest)
+                                   .Parameters.Required(QStringLiteral("txf"))
+                                   .AsBinary())));
+    EXPECT_TRUE(saves.ServerHoldsLaterSave(sentSave + 1));
+}

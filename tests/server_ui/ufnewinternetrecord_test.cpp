@@ -90,7 +90,7 @@ protected:
     }
 
     // Opens the wizard on the record, chooses the patient, goes Next, writes down what it shows, then
-    // leaves it with then (Cancel when none); answers the wizard's result.
+    // leaves it with then (Cancel, dropping what was chosen, when none); answers the wizard's result.
     int Choose(TSpirometryRecordContainer &record, int patientId, TWizardView &view,
                std::function<void(TfNewInternetRecord &)> then = {})
     {
@@ -112,10 +112,14 @@ protected:
             view.Agents = wizard->frAgents->lvagents->topLevelItemCount();
             for (int i = 0; i < wizard->clbTreatments->count(); ++i)
                 view.Treatments << wizard->clbTreatments->item(i)->text();
-            if (then)
+            if (then) {
                 then(*wizard);
-            else
-                wizard->CancelBtn->click();
+                return;
+            }
+            // What the chosen patient brought is dropped.
+            TScriptedMessageBoxes drop;
+            drop.Answers = {QMessageBox::Discard};
+            wizard->CancelBtn->click();
         });
         TDateTime startDate = 0;
         return ShowNewInternetRecord(record, false, startDate, &Controller);
@@ -413,60 +417,312 @@ TEST_F(NewInternetRecordTest, TheRecordsIdentityPreselectsItsPatient)
     }
 }
 
-// "31/2/1971" or "abc" typed as the date of birth showed "unknown" after Tab, without a word. The text stays
-// for correction, the dialog says beside the box that it is not a date, and Finished does not finish with
-// it but goes back to the box; emptied, the box is unknown again and the wizard finishes.
-TEST_F(NewInternetRecordTest, ATypedDateOfBirthThatIsNoDateIsSaidAndKeptFromFinished)
+namespace {
+
+// The wizard of "New Record", driven from the keyboard: the new record is empty and the start date shows.
+class WizardKeysTest : public NewInternetRecordTest
 {
-    for (const QString &typed : {QStringLiteral("31/2/1971"), QStringLiteral("abc")}) {
-        SCOPED_TRACE(typed.toStdString());
-        auto record = NewRecord(QStringLiteral("Zoe"), QStringLiteral("Day"), QStringLiteral("Z9"));
-        const TScriptedMessageBoxes noBoxes;
-        bool stayedOpen = false;
-        WhenModalForm<TfNewInternetRecord>([&](TfNewInternetRecord *wizard) {
-            wizard->rbnewpatient->setChecked(true);
-            while (wizard->wsNew->ActiveStep() < 2) {
-                QCoreApplication::processEvents();
-                wizard->bnext->click();
-            }
+protected:
+    // Runs the wizard on a new empty record; drive gets it active with the caret on its first page.
+    int Run(TSpirometryRecordContainer &record, std::function<void(TfNewInternetRecord &)> drive)
+    {
+        WhenModalForm<TfNewInternetRecord>([drive](TfNewInternetRecord *wizard) {
             QApplication::setActiveWindow(wizard);
             EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
-            QDateEdit &box = *wizard->dtpDOB;
-            box.setFocus();
-            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(&box, typed);
-            QTest::keyClick(&box, Qt::Key_Tab);
-            const auto *said = wizard->findChild<QLabel *>(QStringLiteral("lblDOBNotADate"));
-            EXPECT_TRUE(said && said->isVisible());
-            EXPECT_TRUE(said && said->text().startsWith("\"" + typed + "\" is not a date."));
-            EXPECT_EQ(box.findChild<QLineEdit *>()->text(), typed);
-            wizard->grab().save(LookFolder() + QStringLiteral("wizard-dob-not-a-date.png"));
-
-            while (wizard->wsNew->ActiveStep() < 5) {
-                QCoreApplication::processEvents();
-                wizard->bnext->click();
-            }
             QCoreApplication::processEvents();
-            wizard->OKBtn->click();
-            stayedOpen = wizard->isVisible();
-            EXPECT_EQ(wizard->wsNew->ActiveStep(), 2) << "back at the date of birth";
-            EXPECT_TRUE(box.hasFocus());
-
-            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(&box, Qt::Key_Backspace);
-            QTest::keyClick(&box, Qt::Key_Tab);
-            EXPECT_FALSE(said && said->isVisible());
-            while (wizard->wsNew->ActiveStep() < 5) {
-                QCoreApplication::processEvents();
-                wizard->bnext->click();
+            drive(*wizard);
+            if (wizard->isVisible()) {
+                ADD_FAILURE() << "the wizard is still open, on step " << wizard->wsNew->ActiveStep();
+                wizard->done(QDialog::Rejected);
             }
-            QCoreApplication::processEvents();
-            wizard->OKBtn->click();
         });
         TDateTime startDate = 0;
-        EXPECT_EQ(ShowNewInternetRecord(*record, false, startDate, &Controller), QDialog::Accepted);
-        EXPECT_TRUE(stayedOpen);
-        const TDateTime dob = record->Locked()->Demographic()->DOB();
-        EXPECT_TRUE(dob == 0 || dob == UnknownDate) << dob;
+        return ShowNewInternetRecord(record, true, startDate, &Controller);
     }
+    static std::unique_ptr<TSpirometryRecordContainer> EmptyRecord()
+    {
+        auto record = std::make_unique<TSpirometryRecordContainer>();
+        record->Editable()->Demographic()->setInInternetDatabase(true);
+        record->Editable()->setModified(true);
+        return record;
+    }
+    // The widget with the keyboard focus. The offscreen platform has no window manager to give the wizard
+    // back its activation after a wait form or a box over it closed: done here as one would.
+    static QWidget *Focus()
+    {
+        if (!QApplication::activeWindow() && QApplication::activeModalWidget())
+            QApplication::setActiveWindow(QApplication::activeModalWidget());
+        return QApplication::focusWidget();
+    }
+    // A key as the keyboard sends it, to the widget with the focus; the wizard's buttons follow the step
+    // in the next turn of the event loop.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focus = Focus();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    static void Type(const QString &text)
+    {
+        QWidget *focus = Focus();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+    }
+    // The name of the widget with the keyboard focus, or of the field it is a part of.
+    static QString Focused(const TfNewInternetRecord &wizard)
+    {
+        for (QWidget *widget = Focus(); widget && widget != &wizard; widget = widget->parentWidget())
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+                return widget->objectName();
+        return QStringLiteral("none");
+    }
+};
+
+// The first field of each page, where the caret goes when the page shows.
+const char *const FirstFields[] = {"dtpStartDate", "clbBigDealWarnings", "edtFirstName",
+                                   "cbMeterType",  "edtWorkplace",       "nePredicted"};
+
+} // namespace
+
+// From "New Record" to Finished on the keyboard alone: each page shows with the caret in its first field,
+// so that what is typed lands there, and Enter presses Next (Finished on the last page), never Cancel.
+// Chosen with an existing patient, the warnings page takes the ticks from Space.
+TEST_F(WizardKeysTest, EnterWalksEveryPageWithTheCaretInItsFirstField)
+{
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing patient" : "a new patient");
+        auto record = EmptyRecord();
+        // A first name that Ann's differs from: a very important warning to tick.
+        if (existing)
+            record->Editable()->Demographic()->setFirstName(QStringLiteral("Anne"));
+        QStringList focused, defaults;
+        const auto look = [&](TfNewInternetRecord &wizard) {
+            focused << QString::number(wizard.wsNew->ActiveStep()) + QLatin1Char(' ') + Focused(wizard);
+            defaults << (wizard.bnext->isDefault() ? QStringLiteral("Next") : QString()) +
+                            (wizard.OKBtn->isDefault() ? QStringLiteral("Finished") : QString());
+        };
+        const int result = Run(*record, [&](TfNewInternetRecord &wizard) {
+            look(wizard);
+            if (existing) {
+                EXPECT_TRUE(wizard.frPatients->matchPatientInList(PatientId));
+            }
+            Key(Qt::Key_Return);
+            look(wizard);
+            if (existing) {
+                Key(Qt::Key_Space);
+                Key(Qt::Key_Return);
+                look(wizard);
+            }
+            Type(QStringLiteral("Zoe"));
+            Key(Qt::Key_Return);
+            look(wizard);
+            Key(Qt::Key_Return);
+            look(wizard);
+            Type(QStringLiteral("Mill"));
+            Key(Qt::Key_Return);
+            look(wizard);
+            Type(QStringLiteral("480"));
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        QStringList expected = {QStringLiteral("0 dtpStartDate")};
+        for (int step = existing ? 1 : 2; step < 6; ++step)
+            expected << QString::number(step) + QLatin1Char(' ') + QLatin1String(FirstFields[step]);
+        EXPECT_EQ(focused, expected);
+        QStringList nexts(expected.size() - 1, QStringLiteral("Next"));
+        EXPECT_EQ(defaults, nexts << QStringLiteral("Finished"));
+        const TDemographicReadOnly &header = *record->Locked()->Demographic();
+        EXPECT_EQ(header.FirstName(), QStringLiteral("Zoe"));
+        EXPECT_EQ(header.Workplace(), QStringLiteral("Mill"));
+        EXPECT_EQ(header.getPredicteds(ortPEF), 480.0f);
+        EXPECT_EQ(record->InternetPatientID(), existing ? PatientId : -1);
+    }
+}
+
+// Escape, Cancel and the window's close button on every page: with nothing typed the wizard closes at
+// once; with something typed on the page it asks, "Go Back to the Wizard" keeps it open as it was, and
+// "Drop Them and Close" closes it with the record untouched.
+TEST_F(WizardKeysTest, EscapeCancelAndCloseAskOnlyWhenSomethingWasTyped)
+{
+    enum TWay
+    {
+        Escape,
+        CancelButton,
+        CloseButton
+    };
+    struct Case
+    {
+        int step;
+        // What the user types on the page, from its first field.
+        std::function<void()> type;
+    };
+    const auto typing = [](const QString &text) { return [text] { Type(text); }; };
+    const Case cases[] = {{0, typing(QStringLiteral("1/2/2024\t"))},
+                          {2, typing(QStringLiteral("Zoe"))},
+                          {3, [] { Key(Qt::Key_Down); }},
+                          {4, typing(QStringLiteral("Mill"))},
+                          {5, typing(QStringLiteral("480"))}};
+    const auto leave = [](TfNewInternetRecord &wizard, TWay way) {
+        if (way == Escape)
+            Key(Qt::Key_Escape);
+        else if (way == CancelButton)
+            QTest::mouseClick(wizard.CancelBtn, Qt::LeftButton);
+        else
+            wizard.close();
+        QCoreApplication::processEvents();
+    };
+    for (const Case &c : cases) {
+        for (const TWay way : {Escape, CancelButton, CloseButton}) {
+            SCOPED_TRACE(QStringLiteral("page %1, way %2").arg(c.step).arg(int(way)).toStdString());
+            TScriptedMessageBoxes boxes;
+            auto record = NewRecord(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H9"));
+            const QString before = Header(*record);
+            const auto toPage = [&c](TfNewInternetRecord &wizard) {
+                while (wizard.wsNew->ActiveStep() < c.step)
+                    Key(Qt::Key_Return);
+            };
+            EXPECT_EQ(Run(*record,
+                          [&](TfNewInternetRecord &wizard) {
+                              toPage(wizard);
+                              leave(wizard, way);
+                          }),
+                      QDialog::Rejected);
+            EXPECT_TRUE(boxes.Asked.isEmpty()) << "nothing typed, nothing asked";
+
+            bool stayed = false;
+            int stayedOn = -1;
+            QString kept;
+            boxes.Answers = {QMessageBox::Cancel, QMessageBox::Discard};
+            EXPECT_EQ(Run(*record,
+                          [&](TfNewInternetRecord &wizard) {
+                              toPage(wizard);
+                              QWidget *field = QApplication::focusWidget();
+                              c.type();
+                              const QString shown = field ? field->property("text").toString() +
+                                                                field->property("currentText").toString()
+                                                          : QString();
+                              leave(wizard, way);
+                              stayed = wizard.isVisible();
+                              stayedOn = wizard.wsNew->ActiveStep();
+                              kept = field ? field->property("text").toString() +
+                                                 field->property("currentText").toString()
+                                           : QString();
+                              EXPECT_EQ(kept, shown);
+                              leave(wizard, way);
+                          }),
+                      QDialog::Rejected);
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(stayedOn, c.step);
+            ASSERT_EQ(boxes.Asked.size(), 2);
+            EXPECT_EQ(boxes.Asked[0].Caption, QStringLiteral("New Internet Record"));
+            EXPECT_EQ(boxes.Asked[0].DefaultButton, QMessageBox::Cancel);
+            EXPECT_TRUE(boxes.Asked[0].EscapeAnswersCancel);
+            EXPECT_EQ(Header(*record), before) << "the record is untouched";
+        }
+    }
+}
+
+// "31/2/1971" or "abc" typed as the date of birth: the box keeps the text and the line beside it says that
+// it is no date. Enter and Next leave the wizard on the page with the caret back in the box, also after a
+// trip back to the first page, on which the box and the line still agree; corrected or emptied, the date
+// goes into the record.
+TEST_F(WizardKeysTest, ADateOfBirthThatIsNoDateKeepsTheWizardOnItsPage)
+{
+    struct Case
+    {
+        QString typed;
+        QString corrected;
+        TDateTime dob;
+        // Where Tab goes from the box: the age follows a date of birth and takes no typing.
+        QString next;
+    };
+    const Case cases[] = {
+        {QStringLiteral("31/2/1971"), QStringLiteral("14/3/1971"), EncodeDate(1971, 3, 14), "neHeight"},
+        {QStringLiteral("abc"), QString(), 0, "neAge"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto record = EmptyRecord();
+        const TScriptedMessageBoxes noBoxes;
+        QStringList seen;
+        const int result = Run(*record, [&](TfNewInternetRecord &wizard) {
+            const auto *said = wizard.findChild<QLabel *>(QStringLiteral("lblDOBNotADate"));
+            const QLineEdit &line = *wizard.dtpDOB->findChild<QLineEdit *>();
+            const auto look = [&](const char *when) {
+                seen << QStringLiteral("%1: step %2, %3, \"%4\", %5")
+                            .arg(QLatin1String(when))
+                            .arg(wizard.wsNew->ActiveStep())
+                            .arg(Focused(wizard), line.text(),
+                                 said->isVisible() ? QStringLiteral("said") : QStringLiteral("not said"));
+            };
+            Key(Qt::Key_Return);
+            for (int i = 0; i < 4; ++i)
+                Key(Qt::Key_Tab);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(c.typed);
+            Key(Qt::Key_Tab);
+            Key(Qt::Key_Return);
+            look("Enter");
+            Key(Qt::Key_Tab);
+            QTest::mouseClick(wizard.bnext, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            look("Next");
+            QTest::mouseClick(wizard.bprevious, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            Key(Qt::Key_Return);
+            for (int i = 0; i < 4; ++i)
+                Key(Qt::Key_Tab);
+            look("back");
+            Key(Qt::Key_A, Qt::ControlModifier);
+            if (c.corrected.isEmpty())
+                Key(Qt::Key_Backspace);
+            else
+                Type(c.corrected);
+            Key(Qt::Key_Tab);
+            look("corrected");
+            while (wizard.wsNew->ActiveStep() < 5 && wizard.isVisible())
+                Key(Qt::Key_Return);
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        const QString notADate = QStringLiteral("\"%1\", said").arg(c.typed);
+        const QString shown =
+            c.corrected.isEmpty() ? QStringLiteral("unknown") : QStringLiteral("14/03/1971");
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("Enter: step 2, dtpDOB, ") + notADate,
+                                     QStringLiteral("Next: step 2, dtpDOB, ") + notADate,
+                                     QStringLiteral("back: step 2, dtpDOB, ") + notADate,
+                                     QStringLiteral("corrected: step 2, ") + c.next + QStringLiteral(", \"") +
+                                         shown + QStringLiteral("\", not said")}));
+        const TDateTime dob = record->Locked()->Demographic()->DOB();
+        if (c.dob == 0) {
+            EXPECT_TRUE(dob == 0 || dob == UnknownDate) << dob;
+        } else {
+            EXPECT_EQ(dob, c.dob);
+        }
+    }
+}
+
+// The start date in the long format shows whole, its year included, whatever the day and month.
+TEST_F(WizardKeysTest, TheStartDateShowsWhole)
+{
+    auto record = EmptyRecord();
+    TScriptedMessageBoxes boxes;
+    boxes.Answers = {QMessageBox::Discard};
+    QStringList cut;
+    Run(*record, [&](TfNewInternetRecord &wizard) {
+        QLineEdit &line = *wizard.dtpStartDate->findChild<QLineEdit *>();
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 22; day <= 28; ++day) {
+                wizard.dtpStartDate->setDate(QDate(2020, month, day));
+                QCoreApplication::processEvents();
+                line.end(false);
+                // Scrolled to its end, a text wider than the box no longer shows its start.
+                if (line.cursorPositionAt(QPoint(1, line.height() / 2)) != 0)
+                    cut << line.text();
+            }
+        wizard.dtpStartDate->setDate(QDate(2020, 12, 15));
+        wizard.grab().save(LookFolder() + QStringLiteral("wizard-start-date.png"));
+        wizard.CancelBtn->click();
+    });
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
 }

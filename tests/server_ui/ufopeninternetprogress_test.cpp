@@ -8,12 +8,17 @@
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_records.h"
+#include "shell/sharedcalculations.h"
 #include "shell/ucontroller.h"
+#include "shell/ui/main.h"
+#include "shell/ui/umde.h"
+#include "shell/ui/umde_grid.h"
 #include "shell/umultipletdfs.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -301,6 +306,67 @@ TEST_F(TOpenChosenRecordsTest, FailuresAndUnknownRecords)
         << Results.join('\n').toStdString();
     EXPECT_TRUE(Results.filter(QStringLiteral("telvo-help")).isEmpty()) << Results.join('\n').toStdString();
     EXPECT_FALSE(Results.filter(QStringLiteral("Help topic")).isEmpty()) << Results.join('\n').toStdString();
+}
+
+// A record of the server that this computer's patient-details file does not know, chosen from the
+// user's records and shown on the data sheet: the sheet takes no typing, and its title and the hint line
+// say why and what to do, when it shows, when a cell is clicked and when a key is typed.
+TEST_F(TOpenChosenRecordsTest, ARecordWhosePatientIsNotOnThisComputerSaysWhyTheSheetTakesNoTyping)
+{
+    WhenModalForm<Tfopeninternet>([](Tfopeninternet *dialog) {
+        if (dialog->DialogMode() != Tfopeninternet::dmAdvanced)
+            dialog->bMode->click();
+        dialog->pcSearch->setCurrentIndex(5);
+        dialog->actnSearchByUserID->trigger();
+        TfrInternetRecordList &list = *dialog->frRecords;
+        list.lv->topLevelItem(list.indexofRecordId(1323))->setSelected(true);
+        dialog->bOpen->click();
+    });
+    AnswerTheBatch();
+    ASSERT_EQ(OpenRecordsFromTelvoServer(Controller), QList<int>({1323}));
+    ASSERT_EQ(Controller.TotalCount(), 1);
+    TSpirometryRecordContainer *record = Controller.AllRecords()[0];
+    ASSERT_TRUE(record->Locked()->IsReadOnly());
+
+    TMainForm main(Controller, Patients, *Store);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.setCurrentRecord(record);
+    auto *sheet = qobject_cast<TfMDE *>(main.ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    MainWindow.Hint.clear();
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([] { return BackgroundCalculations().Idle(); }, EventDeadlineMs));
+        QApplication::processEvents();
+    };
+    settle();
+    const QString why =
+        QStringLiteral("Read only because this computer's patient details do not include this patient.");
+    EXPECT_EQ(sheet->windowTitle(),
+              QStringLiteral("Data Sheet (read only: its patient's details are not on this computer)"));
+    EXPECT_TRUE(MainWindow.Hint.startsWith(why)) << MainWindow.Hint.toStdString();
+    EXPECT_TRUE(MainWindow.Hint.contains(QStringLiteral("import or restore the patient's details")))
+        << MainWindow.Hint.toStdString();
+
+    const int items = record->Locked()->Timeline()->Count();
+    MainWindow.Hint.clear();
+    QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      sheet->pnlMain->ToViewport(sheet->pnlMain->CellRect(8, 1).center()));
+    settle();
+    EXPECT_TRUE(MainWindow.Hint.startsWith(why)) << "a click: " << MainWindow.Hint.toStdString();
+    MainWindow.Hint.clear();
+    QWidget *typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : sheet;
+    QTest::keyClicks(typedInto, "46");
+    QTest::keyClick(typedInto, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(MainWindow.Hint.startsWith(why)) << "typing: " << MainWindow.Hint.toStdString();
+    EXPECT_EQ(record->Locked()->Timeline()->Count(), items);
+    EXPECT_FALSE(record->Locked()->Modified());
+    EXPECT_FALSE(sheet->PrintTitle().contains(QStringLiteral("read only")))
+        << sheet->PrintTitle().toStdString();
 }
 
 // A patient-details file that is missing or newer than the program: the check's message, no dialog, no

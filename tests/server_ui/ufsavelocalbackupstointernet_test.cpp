@@ -399,7 +399,7 @@ protected:
             Opened.push_back(std::move(record));
             return true;
         };
-        hooks.BackupGone = [this](int32_t recordId, bool) { Gone << recordId; };
+        hooks.OpenCopies = [](int32_t) { return QList<TSpirometryRecordContainer *>(); };
         RegisterBackupRecordHooks(hooks);
     }
     void TearDown() override
@@ -435,7 +435,6 @@ protected:
     }
 
     std::vector<std::unique_ptr<TSpirometryRecordContainer>> Opened;
-    QList<int32_t> Gone;
 };
 
 QString SaveTimeText(TDateTime value)
@@ -447,7 +446,8 @@ QString SaveTimeText(TDateTime value)
 
 // Before the backup goes over its record, the server's save is compared with the backup's start: the
 // user is asked, with the record and both times named, and each answer does what it says. Only "Save the
-// Backup Anyway" sends it; the backup goes only when it was sent or the server's copy was kept.
+// Backup Anyway" sends it; the backup goes only when it was sent or the server's copy was kept. The
+// results list each other answer as the user's choice, not as a failure.
 TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
 {
     const struct
@@ -456,10 +456,16 @@ TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
         bool sent;
         bool backupStays;
         size_t opened;
-    } rows[] = {{QMessageBox::Cancel, false, true, 0},
-                {QMessageBox::Discard, false, false, 0},
-                {QMessageBox::Open, false, true, 1},
-                {QMessageBox::Save, true, false, 1}};
+        QString listed;
+    } rows[] = {{QMessageBox::Cancel, false, true, 0,
+                 "You chose to decide later: the backup stays on this computer and is offered again at the "
+                 "next log-on."},
+                {QMessageBox::Discard, false, false, 0,
+                 "You kept the later save on the Telvo Server: the backup was deleted."},
+                {QMessageBox::Open, false, true, 1,
+                 "You opened the backup as a record of its own; it stays on this computer until it is saved "
+                 "or deleted."},
+                {QMessageBox::Save, true, false, 1, ""}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.answer);
         TDateTime base = 0, later = 0;
@@ -484,6 +490,14 @@ TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
         EXPECT_EQ(
             Boxes.Asked[1].Text,
             QStringLiteral("%1 local backups saved to the Telvo server out of 1").arg(row.sent ? 1 : 0));
+        if (row.sent) {
+            EXPECT_EQ(lines, (QStringList{QStringLiteral("Local backups saved successfully"),
+                                          QStringLiteral("  ") + description}));
+        } else {
+            EXPECT_EQ(lines,
+                      (QStringList{QStringLiteral("Local backups not saved, as you chose"),
+                                   QStringLiteral("  ") + description, QStringLiteral("    ") + row.listed}));
+        }
         ASSERT_EQ(Opened.size(), row.opened);
         if (row.opened) {
             EXPECT_EQ(Opened.back()->InternetRecordID(), -1) << "a record of its own";

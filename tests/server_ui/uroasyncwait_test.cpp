@@ -276,10 +276,11 @@ TEST(Tfroasyncwait, AServerPastTheTimeOutEndsTheWaitAtTheTimeOut)
     // server's answer.
     EXPECT_GE(timer.elapsed(), 600);
     EXPECT_LT(timer.elapsed(), 15000);
-    EXPECT_EQ(
-        sink.Messages.constLast(),
-        QStringLiteral("Unexpected Error: The Telvo Server sent nothing for 1 second, so the request was "
-                       "given up."));
+    EXPECT_EQ(sink.Messages.constLast(),
+              QStringLiteral("The Telvo Server did not answer in time. The Telvo Server sent nothing for 0.7 "
+                             "seconds, so the request was given up.\r\n\r\nThe server may be busy, or the "
+                             "connection slow: please try again in a while, and open the \"Connection "
+                             "Checker\" if it keeps happening."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     TelvoServerWaitPoint.Plug(nullptr);
     EXPECT_EQ(0, server.Stop()) << server.ErrorOutput().toStdString();

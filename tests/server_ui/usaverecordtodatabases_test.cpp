@@ -4,14 +4,18 @@
 #include "protocol/rochannel.h"
 #include "saveroadtesting.h"
 #include "server/ui/ufnewinternetrecord.h"
+#include "server/ui/ufsavelocalbackupstointernet.h"
+#include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsobjects.h"
 #include "support/scriptedshellquestions.h"
 #include "support_ui/windowtesting.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -50,7 +54,8 @@ protected:
 
 // Each way a save of a record already on the server can fail leaves the same outcome: the record goes
 // into its encrypted local backup, its details are stored, and it counts as unchanged; a patient-details
-// file that cannot be written leaves it changed. A save that goes through deletes the backup.
+// file that cannot be written leaves it changed. A save that goes through deletes the backup. The failure
+// and the backup are told in one message, a server that did not answer in time in those words.
 TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
 {
     struct Case
@@ -61,16 +66,21 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         bool saved;
         bool modified;
         bool backup;
+        // How the one message of the failure begins.
+        QString words;
     };
     // clang-format off
     const Case cases[] = {
-        {"saved", {}, false, true, false, false},
-        {"dropped connection", "drop", false, false, false, true},
-        {"time-out", "delay 30000", false, false, false, true},
-        {"HTML page", "html 200", false, false, false, true},
-        {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true},
-        {"forgotten log-on", "expired", false, false, false, true},
-        {"details not stored", "resultfalse Refused", true, false, true, true},
+        {"saved", {}, false, true, false, false, {}},
+        {"dropped connection", "drop", false, false, false, true,
+         "Unexpected Error: Communication with the Telvo Server failed"},
+        {"time-out", "delay 30000", false, false, false, true,
+         "The Telvo Server did not answer in time. The Telvo Server sent nothing for 1 second"},
+        {"HTML page", "html 200", false, false, false, true, InterceptedMessage},
+        {"refused by the server", "resultfalse \"Record locked\"", false, false, false, true, "Record locked"},
+        {"forgotten log-on", "expired", false, false, false, true, ForgottenLogonMessage},
+        {"details not stored", "resultfalse Refused", true, false, true, true, "Refused"},
+        {"refused connection", "refuse", false, false, false, true, "Cannot communicate with the Telvo server."},
     };
     // clang-format on
     auto *channel = dynamic_cast<TROHTTPChannel *>(TTelvoServerServiceLocator::MessageChannel().get());
@@ -86,9 +96,12 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         ASSERT_GE(recordId, 0);
         QString message;
         ASSERT_TRUE(SaveLocalRecordBackup(*record->Saveable(), message)) << "an older backup";
-        if (!c.command.isEmpty()) {
-            ASSERT_EQ(Server.Command(SaveOperation + QLatin1Char(' ') + c.command),
-                      QStringLiteral("ok ") + SaveOperation + QLatin1Char(' ') + c.command);
+        // A refused connection is the server's as a whole; the others are answers to the save.
+        const QString command = c.command == QLatin1String("refuse") || c.command.isEmpty()
+                                    ? c.command
+                                    : SaveOperation + QLatin1Char(' ') + c.command;
+        if (!command.isEmpty()) {
+            ASSERT_EQ(Server.Command(command), QStringLiteral("ok ") + command);
         }
         if (c.brokenDetailsFile)
             Options->setInternetPersonalDetailsFilename(ConfigFolder() + QStringLiteral("/missing/x.tpd"));
@@ -108,7 +121,19 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
         EXPECT_EQ(record->InternetPatientID(), patientId);
         EXPECT_EQ(record->Locked()->Modified(), c.modified);
         EXPECT_EQ(QFile::exists(LocalRecordBackupFileName(recordId)), c.backup);
-        EXPECT_EQ(sink.Captions.contains(QStringLiteral("Failed to save record")), !c.saved);
+        if (c.command == QLatin1String("refuse")) {
+            ASSERT_EQ(Server.Command(QStringLiteral("resume")), QStringLiteral("ok resume"));
+        }
+        EXPECT_EQ(sink.Captions.count(QStringLiteral("Failed to save record")), c.saved ? 0 : 1)
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        if (!c.saved) {
+            const QString told =
+                sink.Messages.value(sink.Captions.indexOf(QStringLiteral("Failed to save record")));
+            EXPECT_TRUE(told.startsWith(c.words)) << told.toStdString();
+            EXPECT_TRUE(
+                told.contains(QLatin1String("\r\n\r\nA backup of the record has been kept on this computer")))
+                << told.toStdString();
+        }
         ExpectAnonymous(SavesSince(before), SaveRoadIdentity);
         EXPECT_TRUE(Details().contains(QStringLiteral("internetrecordid=\"%1\"").arg(recordId).toUtf8()));
         QFile::remove(LocalRecordBackupFileName(recordId));
@@ -262,33 +287,59 @@ TEST_F(ServerSaveRoadTest, SaveSendsTheChangesThatWaitInTheBackup)
     }
 }
 
+namespace {
+
+// The record's wake-ups and readings, "dd/mm hh:nn" and the reading's value.
+QStringList Items(const TSpirometryRecordContainer &record)
+{
+    QStringList items;
+    const TSpirometryListReadOnly &timeline = *record.Locked()->Timeline();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly &item = *timeline.getSpirometryReadOnly(i);
+        const QString when = FormatDateTime(QStringLiteral("dd/mm hh:nn"), item.DateTime());
+        if (item.IsReading())
+            items << when + QLatin1Char(' ') +
+                         QString::number(timeline.getReadingReadOnly(i)->getValue(ortPEF));
+        else if (item.ItemType() == oeWakeUp)
+            items << when + QStringLiteral(" wake");
+    }
+    return items;
+}
+
+// The open records, as the start-up registers them.
+struct TBackupHooks
+{
+    explicit TBackupHooks(TFileController &controller)
+    {
+        RegisterBackupRecordHooks(BackupRecordHooksOf(controller));
+    }
+    ~TBackupHooks() { RegisterBackupRecordHooks({}); }
+};
+
+} // namespace
+
 // Values typed after a failed save are in no backup. When the user keeps a later save on the server in
-// place of the backup, at Save or at log-on, the backup goes but those values stay: the record stays
-// changed, so that closing it asks, and each later save of it asks again before it replaces the kept
-// save. Without such values the record counts as unchanged (the backup's changes were declined) until it
-// is changed again.
-TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
+// place of the backup, at Save or at log-on, the backup goes and the window that wrote it shows the
+// server's copy; one that holds values typed since asks first. Kept, those values stay: the record stays
+// changed and says that it is not the server's copy, closing it asks, and each later save of it asks
+// again before it replaces the kept save. Shown, the server's copy is what the window holds and saves.
+TEST_F(ServerSaveRoadTest, KeepingTheServersCopyShowsItOrLosesNoValueTypedSinceTheBackup)
 {
     struct Case
     {
         const char *name;
         bool typedSince;
         bool atLogOn;
+        // The answer about the values typed since: Discard shows the server's copy, Cancel keeps them.
+        QMessageBox::StandardButton window;
     };
     const Case cases[] = {
-        {"typed after the failed save", true, false},
-        {"typed after keeping the server's copy", false, false},
-        {"typed after the failed save, the server's copy kept at log-on", true, true},
+        {"nothing typed since", false, false, QMessageBox::NoButton},
+        {"typed after the failed save, kept", true, false, QMessageBox::Cancel},
+        {"typed after the failed save, the server's copy shown", true, false, QMessageBox::Discard},
+        {"typed after the failed save, kept at log-on", true, true, QMessageBox::Cancel},
     };
-    // The open records, as the start-up registers them.
-    struct THooks
-    {
-        explicit THooks(TFileController &controller)
-        {
-            RegisterBackupRecordHooks(BackupRecordHooksOf(controller));
-        }
-        ~THooks() { RegisterBackupRecordHooks({}); }
-    } hooks{Controller};
+    const TBackupHooks hooks{Controller};
     TScriptedMessageBoxes boxes;
     TScriptedShellQuestions questions;
     for (const Case &c : cases) {
@@ -301,62 +352,152 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyLosesNoValueTypedSinceTheBackup)
         TRecordingSink failure;
         EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, false));
         ASSERT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+        QStringList serverCopy;
         {
             TRecordingSink quiet;
             auto other = ReadLocalRecordBackup(backup, quiet);
             other->Editable()->AddEvent(oeWakeUp, At(2, 7));
             ASSERT_TRUE(RunTelvoCall(nullptr, quiet,
                                      std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
+            serverCopy = Items(*other);
         }
         if (c.typedSince)
             record->Editable()->AddEvent(oeWakeUp, At(1, 9));
+        const QStringList typed = Items(*record);
         const qsizetype before = Server.Requests().size();
         questions.Popups.Captions.clear();
         questions.Popups.Messages.clear();
         boxes.Asked.clear();
         boxes.Answers = {QMessageBox::Discard};
+        if (c.typedSince)
+            boxes.Answers << c.window;
 
+        TRecordingSink logOnSink;
         if (c.atLogOn) {
-            TRecordingSink sink;
-            EXPECT_EQ(UploadLocalBackup(backup, DetailsFile(), sink, nullptr),
+            EXPECT_EQ(UploadLocalBackup(backup, DetailsFile(), logOnSink, nullptr),
                       TBackupUploadResult::ServerCopyKept);
         } else {
             EXPECT_FALSE(SaveRecord(*record, false));
-            EXPECT_EQ(questions.Popups.Captions, QStringList{QStringLiteral("Backup deleted")});
-            EXPECT_EQ(questions.Popups.Messages.value(0).contains(QLatin1String("changes made since")),
-                      c.typedSince)
-                << questions.Popups.Messages.value(0).toStdString();
         }
 
         EXPECT_FALSE(QFile::exists(backup));
-        EXPECT_EQ(record->Locked()->Modified(), c.typedSince);
         EXPECT_EQ(SavesSince(before).size(), 0);
-        if (!c.typedSince)
-            record->Editable()->AddEvent(oeWakeUp, At(1, 9));
+        ASSERT_EQ(boxes.Asked.size(), c.typedSince ? 2 : 1);
+        if (c.typedSince) {
+            EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("Backup deleted"));
+            EXPECT_TRUE(boxes.Asked[1].Text.contains(QLatin1String("changes made since")))
+                << boxes.Asked[1].Text.toStdString();
+        }
+        const QStringList told = c.atLogOn ? logOnSink.Messages : questions.Popups.Messages;
+        if (c.window != QMessageBox::Cancel) {
+            // The window shows the server's copy, unchanged: a change and Save send it at once.
+            EXPECT_EQ(Items(*record), serverCopy);
+            EXPECT_FALSE(record->Locked()->Modified());
+            EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(QLatin1String("shows the copy on the Telvo Server again")))
+                << told[0].toStdString();
+            record->Editable()->AddEvent(oeWakeUp, At(2, 9));
+            boxes.Asked.clear();
+            EXPECT_TRUE(SaveRecord(*record, false));
+            EXPECT_TRUE(boxes.Asked.isEmpty());
+            EXPECT_EQ(SavesSince(before).size(), 1);
+            EXPECT_TRUE(Controller.CloseRecord(record));
+            continue;
+        }
+        EXPECT_TRUE(told.isEmpty()) << "the question said it";
+        EXPECT_EQ(Items(*record), typed);
+        EXPECT_TRUE(record->Locked()->Modified());
+        EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::BehindLaterServerSave);
 
         // Closing asks; its save asks again, and keeping the server's copy keeps the record open.
         questions.Asker.Answers = {rtYes};
         boxes.Answers = {QMessageBox::Cancel};
+        const qsizetype asked = boxes.Asked.size();
         EXPECT_FALSE(Controller.CloseRecord(record));
         ASSERT_EQ(questions.Asker.Asked.size(), 1);
-        ASSERT_EQ(boxes.Asked.size(), 2);
-        EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
-        EXPECT_TRUE(boxes.Asked[1].Text.contains(QLatin1String("Saving this window would replace")));
+        ASSERT_EQ(boxes.Asked.size(), asked + 1);
+        EXPECT_EQ(boxes.Asked.last().Caption, QStringLiteral("A later save is on the Telvo Server"));
+        EXPECT_TRUE(boxes.Asked.last().Text.contains(QLatin1String("Saving this window would replace")));
         EXPECT_TRUE(record->Locked()->Modified());
         EXPECT_EQ(SavesSince(before).size(), 0);
 
         // Save asks too; "Save Anyway" sends the record, and the question is not asked again.
         boxes.Answers = {QMessageBox::Save};
         EXPECT_TRUE(SaveRecord(*record, false));
-        EXPECT_EQ(boxes.Asked.size(), 3);
+        EXPECT_EQ(boxes.Asked.size(), asked + 2);
         EXPECT_EQ(SavesSince(before).size(), 1);
         EXPECT_FALSE(record->Locked()->Modified());
         EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
         record->Editable()->AddEvent(oeWakeUp, At(2, 9));
         EXPECT_TRUE(SaveRecord(*record, false));
-        EXPECT_EQ(boxes.Asked.size(), 3);
+        EXPECT_EQ(boxes.Asked.size(), asked + 2);
         EXPECT_EQ(SavesSince(before).size(), 2);
         EXPECT_TRUE(Controller.CloseRecord(record));
         questions.Asker.Asked.clear();
     }
+}
+
+// The clinician's road at log-on: a save fails while the server is away and leaves a backup of the open
+// record (a reading the server does not have); another computer then saves the record with a reading of
+// its own. At the next log-on, typed from the keyboard, "Keep the Server's Copy" leaves the open window
+// showing the server's copy, and the results list the choice as a choice, not as a failure.
+TEST_F(ServerSaveRoadTest, AtLogOnKeepingTheServersCopyShowsItInTheOpenWindow)
+{
+    const TBackupHooks hooks{Controller};
+    TScriptedMessageBoxes boxes;
+    auto owned = ChangedOnServer();
+    TSpirometryRecordContainer *record = owned.get();
+    Controller.AddToDst(std::move(owned));
+    record->Editable()->AddReading({610}, At(1, 12, 30), {ortPEF});
+    const QString description = record->Locked()->Description();
+    const QString backup = LocalRecordBackupFileName(record->InternetRecordID());
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, false));
+    ASSERT_TRUE(QFile::exists(backup));
+    ASSERT_FALSE(record->Locked()->Modified());
+
+    // The other computer opens the server's copy, which lacks the reading, and saves one of its own.
+    TInternetPersonalDetails details;
+    details.readFromSpirometryRecord(*record->Locked());
+    TSpirometryRecordContainer other;
+    TRecordingSink quiet;
+    ASSERT_TRUE(RunTelvoCall(nullptr, quiet, std::make_shared<TCallOpenSpirometryRecord>(details, other)));
+    other.Editable()->AddReading({321}, At(2, 14, 30), {ortPEF});
+    ASSERT_TRUE(
+        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(other, DetailsFile())));
+    ASSERT_NE(Items(*record), Items(other));
+
+    Options->UserEmail = QStringLiteral("clinic@telvo.invalid");
+    TTelvoServerLogOnRoad road(*Options);
+    WhenModalForm<Tfinternetdatabaselogin>([](Tfinternetdatabaselogin *dialog) {
+        QTest::keyClicks(dialog->edtpassword, QStringLiteral("Clinic 1"));
+        QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
+    });
+    QStringList lines;
+    WhenModalForm<Tfsavelocalbackups>(
+        [&lines](Tfsavelocalbackups *form) {
+            lines = TreeLines(*form->tvresults);
+            QTest::keyClick(form, Qt::Key_Return);
+        },
+        [](Tfsavelocalbackups *form) { return form->Finished(); });
+    boxes.Answers = {QMessageBox::Yes, QMessageBox::Discard, QMessageBox::Ok};
+    road.LogOn();
+
+    ASSERT_EQ(boxes.Asked.size(), 3);
+    EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
+    EXPECT_EQ(boxes.Asked[2].Text, QStringLiteral("0 local backups saved to the Telvo server out of 1"));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(Items(*record), Items(other)) << "the window shows the server's copy";
+    EXPECT_FALSE(record->Locked()->Modified());
+    EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("Local backups not saved, as you chose"),
+                  QStringLiteral("  ") + description,
+                  QStringLiteral("    You kept the later save on the Telvo Server: the backup was deleted."),
+                  QStringLiteral("    The backup has been deleted. The window of the record ") + description +
+                      QStringLiteral(" shows the copy on the Telvo Server again."),
+              }));
 }

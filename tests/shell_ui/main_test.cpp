@@ -66,7 +66,8 @@ TEST_F(MainWindowTest, TheRecordAtTheClosedRecordsPlaceBecomesCurrentOrTheLastOn
 }
 
 // While changes to the current record wait in a local backup (its server save failed, or it was opened
-// past one), the record panel says so: closing it then asks nothing and must not look like a loss.
+// past one), the record panel says so: closing it then asks nothing and must not look like a loss. A
+// window kept with changes in place of a later save on the server says that it is not the server's copy.
 TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
 {
     TSpirometryRecordContainer *record = Open(WeekRecord(QStringLiteral("Ann")));
@@ -76,12 +77,18 @@ TEST_F(MainWindowTest, TheRecordPanelSaysWhenChangesAreKeptOnThisComputerOnly)
         waiting + "\nThe last changes to this record are kept in a backup on this computer only, not yet "
                   "on the Telvo Server.";
     const QString plain = " Record: " + record->Description();
+    const QString behind = " Record, not the Telvo Server's copy: " + record->Description();
+    const QString behindTip =
+        behind + "\nThe Telvo Server keeps a later save of this record, which this window does not show. "
+                 "Saving the window would replace it (Telvo asks first); to see the server's copy, close the "
+                 "record and open it again.";
     const struct
     {
         TLocalBackupState state;
         QString text, tip;
     } rows[] = {{TLocalBackupState::HoldsThisRecord, waiting, tip},
                 {TLocalBackupState::HoldsOtherChanges, waiting, tip},
+                {TLocalBackupState::BehindLaterServerSave, behind, behindTip},
                 {TLocalBackupState::None, plain, plain}};
     for (const auto &row : rows) {
         record->Editable()->setLocalBackup(row.state);
@@ -131,8 +138,9 @@ TEST_F(MainWindowTest, TheCloseQuestionAnsweredNoClosesAndLosesTheChanges)
     EXPECT_TRUE(Window->close());
     ASSERT_EQ(boxes.Asked.size(), 1);
     EXPECT_EQ(boxes.Asked[0].Caption, "Save records before closing?");
-    EXPECT_EQ(boxes.Asked[0].Text,
-              "You have records open that have not been saved yet, do you  to save these before closing?");
+    EXPECT_EQ(
+        boxes.Asked[0].Text,
+        "You have records open that have not been saved yet, do you want to save these before closing?");
     EXPECT_EQ(boxes.Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(boxes.Asked[0].EscapeAnswersCancel);
     EXPECT_EQ(Controller->TotalCount(), 0);
@@ -631,4 +639,45 @@ TEST_F(MainWindowTest, AfterASaveOrSaveAllTheNextDigitLandsInTheCellBelow)
         row += 2;
     }
     EXPECT_TRUE(QFile::exists(Path("Ann.TXF")));
+}
+
+// A value typed into an unchanged record is a change: Ctrl+S and Save All, pressed before leaving its cell,
+// save it, rather than finding nothing to save and leaving the value unsaved in the cell.
+TEST_F(MainWindowTest, ASaveWhileAValueIsStillBeingTypedSavesIt)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Save;
+    } saves[] = {
+        {"Ctrl+S", [] { PressWhereFocused(Qt::Key_S, Qt::ControlModifier); }},
+        {"Save All", [this] { Window->actnSaveAll->trigger(); }},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.Name);
+        const QString file = Path(QString::fromLatin1(save.Name).remove(QLatin1Char(' ')) + ".TXF");
+        TSpirometryRecordContainer *record = Open(WeekRecord("Ann", 0, file));
+        auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+        ASSERT_TRUE(sheet);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Settle();
+        ASSERT_FALSE(record->Locked()->Modified());
+        const int row = 11;
+        const QRect cell = sheet->pnlMain->CellRect(row, 0);
+        QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, {},
+                          sheet->pnlMain->ToViewport(cell.center()));
+        TypeWhereFocused(QStringLiteral("447"));
+        EXPECT_TRUE(save.Name == std::string("Save All") ? Window->actnSaveAll->isEnabled()
+                                                         : Window->actnSave->isEnabled());
+        save.Save();
+        Settle();
+        EXPECT_EQ(sheet->Week().Cell(row, 0).Text, "447");
+        EXPECT_FALSE(record->Locked()->Modified()) << "saved";
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains("447"));
+        Controller->CloseAllNoCloseQuery();
+        Settle();
+    }
 }

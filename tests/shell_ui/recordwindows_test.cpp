@@ -1,6 +1,7 @@
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
 
 #include "analysis/ucalcobjects.h"
+#include "foundation/brackets.h"
 #include "foundation/helppages.h"
 #include "shell/sharedcalculations.h"
 #include "shellwindowtesting.h"
@@ -102,17 +103,22 @@ TEST_F(RecordWindowTest, WindowsAskingTheSameShareOneCalculationPerChange)
     EXPECT_EQ(first->Recalculations + second->Recalculations + third->Recalculations, 6);
 }
 
-TEST_F(RecordWindowTest, TheProblemsShowOncePerChangeWhenTheWindowIsOrBecomesActive)
+// The record-problem box tells each kind of problem once while a window shows the record: a save, or a
+// change that leaves the problems as they were, brings it back to take no keys; a problem that first
+// appears brings it, in the window in use or when a window is next activated.
+TEST_F(RecordWindowTest, TheProblemsShowOnceForTheRecordAndAgainWhenANewOneAppears)
 {
     // Events out of order: a start of work before waking.
     TRecordBuilder builder;
     builder.Patient("Ann", "Lee", "A1")
         .Reading(At(0, 12), 450)
         .Event(oeStartWork, At(0, 8))
-        .Event(oeWakeUp, At(0, 9));
+        .Event(oeWakeUp, At(0, 9))
+        .File(Path("Ann.TXF"));
     TSpirometryRecordContainer *record = Open(builder.Build());
     auto *active = Add<TRecordWindow>();
-    Settle();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     Window->MDIArea()->setActiveSubWindow(active);
     Settle();
     ASSERT_EQ(Messages.Texts.size(), 1);
@@ -123,26 +129,55 @@ TEST_F(RecordWindowTest, TheProblemsShowOncePerChangeWhenTheWindowIsOrBecomesAct
     Window->MDIArea()->setActiveSubWindow(nullptr);
     Window->MDIArea()->setActiveSubWindow(active);
     Settle();
-    EXPECT_EQ(Messages.Texts.size(), 1) << "once per change";
+    EXPECT_EQ(Messages.Texts.size(), 1) << "activated again";
 
-    // A change while another window is active: the message waits for the window's activation.
+    const auto save = [&] {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_S,
+                        Qt::ControlModifier);
+        Settle();
+    };
+    const auto addReading = [&](TDateTime at, float value) {
+        const TUpdateBracket updates(*record->Editable());
+        record->Editable()->AddReading({value}, at, {ortPEF});
+    };
+    addReading(At(0, 14), 460);
+    Settle();
+    save();
+    EXPECT_FALSE(record->Locked()->Modified()) << "saved";
+    EXPECT_EQ(Messages.Texts.size(), 1) << "a change and a save with the problems as they were";
+
+    // A reading far out of range is a new problem: the window in use tells it at once, a window behind
+    // when it is next activated.
     auto *other = Add<TRecordWindow>();
     Window->MDIArea()->setActiveSubWindow(other);
     Settle();
     const int shown = int(Messages.Texts.size());
-    record->Editable()->AddEvent(oeMedication, At(0, 14));
+    addReading(At(0, 16), 4600);
     Settle();
-    EXPECT_EQ(Messages.Texts.size(), shown + 1) << "only the active window speaks";
+    ASSERT_EQ(Messages.Texts.size(), shown + 1) << "only the active window speaks";
+    EXPECT_TRUE(Messages.Texts.last().contains("unfeasibly large range"))
+        << Messages.Texts.last().toStdString();
+    save();
+    EXPECT_EQ(Messages.Texts.size(), shown + 1);
     Window->MDIArea()->setActiveSubWindow(active);
     Settle();
     EXPECT_EQ(Messages.Texts.size(), shown + 2);
+    save();
+    EXPECT_EQ(Messages.Texts.size(), shown + 2);
 
-    // Suppressed warnings say nothing.
+    // Gone and back, the problem is told again; suppressed warnings say nothing.
+    record->Editable()->Timeline()->Delete(record->Locked()->Timeline()->Count() - 1);
+    Settle();
+    addReading(At(0, 18), 4700);
+    Settle();
+    EXPECT_EQ(Messages.Texts.size(), shown + 3);
     active->setSupressWarnings(true);
     other->setSupressWarnings(true);
-    record->Editable()->AddEvent(oeMedication, At(0, 15));
+    record->Editable()->Timeline()->Delete(record->Locked()->Timeline()->Count() - 1);
     Settle();
-    EXPECT_EQ(Messages.Texts.size(), shown + 2);
+    addReading(At(0, 18), 4700);
+    Settle();
+    EXPECT_EQ(Messages.Texts.size(), shown + 3);
 }
 
 TEST_F(RecordWindowTest, AWindowWhoseSettingsCannotBeUsedTakesTheInterpretersAndSaysSoOnce)

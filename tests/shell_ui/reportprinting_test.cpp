@@ -147,6 +147,26 @@ void TurnToLandscape(QWidget *dialog)
     Child<QPushButton>(dialog, "properties")->click();
 }
 
+// The user chooses the paper in the print dialog's printer properties, and there a left margin when one is
+// given (in the units shown); the margin shown first is handed back.
+double ChoosePaper(QWidget *dialog, QPageSize::PageSizeId paper, double leftMargin = -1)
+{
+    double shown = -1;
+    WhenModal([&](QWidget *properties) {
+        auto *sizes = Child<QComboBox>(properties, "pageSizeCombo");
+        for (int i = 0; i < sizes->count(); ++i)
+            if (sizes->itemData(i).value<QPageSize>().id() == paper)
+                sizes->setCurrentIndex(i);
+        auto *left = Child<QDoubleSpinBox>(properties, "leftMargin");
+        shown = left->value();
+        if (leftMargin >= 0)
+            left->setValue(leftMargin);
+        qobject_cast<QDialog *>(properties)->accept();
+    });
+    Child<QPushButton>(dialog, "properties")->click();
+    return shown;
+}
+
 // The number each printed page names ("Body page 3" gives 3), in order.
 QString PrintedPages(const QString &pdf)
 {
@@ -159,20 +179,40 @@ QString PrintedPages(const QString &pdf)
     return pages;
 }
 
-// "P" or "L" for each page of the file, from its size.
-QString Orientations(const QString &pdf)
+// The size of each page of the file, in points.
+QList<QSizeF> PageSizes(const QString &pdf)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "99", pdf});
     process.waitForFinished(30000);
     static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
-    QString shapes;
+    QList<QSizeF> sizes;
     auto matches = size.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        shapes += match.captured(1).toDouble() > match.captured(2).toDouble() ? u'L' : u'P';
+        sizes << QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
     }
+    return sizes;
+}
+
+// "P" or "L" for each page of the file, from its size.
+QString Orientations(const QString &pdf)
+{
+    QString shapes;
+    for (const QSizeF &size : PageSizes(pdf))
+        shapes += size.width() > size.height() ? u'L' : u'P';
     return shapes;
+}
+
+// The paper of each page of the file: "A4", "Letter", or "?" for another.
+QStringList Papers(const QString &pdf)
+{
+    QStringList papers;
+    for (const QSizeF &size : PageSizes(pdf)) {
+        const QSize points = size.toSize();
+        papers << (points == QSize(595, 842) ? "A4" : points == QSize(612, 792) ? "Letter" : "?");
+    }
+    return papers;
 }
 
 class ReportPrintingTest : public MainWindowTest
@@ -266,6 +306,45 @@ TEST_F(ReportPrintingTest, PrintsTheChosenPagesWithCopiesAndCollationOnceRebuilt
         EXPECT_EQ(PrintedPages(pdf), c.Printed);
         EXPECT_EQ(Orientations(pdf), c.Orientations);
         EXPECT_TRUE(PdfPageTexts(pdf)[0].contains(c.Name));
+    }
+    EXPECT_TRUE(Boxes.Asked.isEmpty());
+}
+
+// The paper chosen in the print dialog, and a margin changed there, stay with the window: the report is
+// rebuilt for them and prints on that paper, and the next print starts from them. The dialog shows the
+// window's margins, not the printer's own, which come back after it.
+TEST_F(ReportPrintingTest, ThePaperAndMarginsChosenInThePrintDialogAreWhatTheReportIsRebuiltFor)
+{
+    TReportWindow *window = Add(2);
+    QPrinter &printer = *Window->GetPrintDialog()->printer();
+    const QMarginsF printerOwn = printer.pageLayout().margins(QPageLayout::Millimeter);
+    const struct
+    {
+        QPageSize::PageSizeId Paper;
+        double LeftMargin, ShownLeft, RebuiltLeft;
+        const char *Printed;
+    } cases[] = {
+        {QPageSize::Letter, 30, 25, 30, "Letter"},
+        {QPageSize::A4, -1, 30, 30, "A4"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Printed);
+        const QString pdf = Path(QStringLiteral("paper%1.pdf").arg(++round));
+        double shown = -1;
+        WhenModal([&](QWidget *dialog) {
+            shown = ChoosePaper(dialog, c.Paper, c.LeftMargin);
+            ChoosePages(dialog, pdf, 0, 0);
+        });
+        window->DoPrint();
+        EXPECT_NEAR(shown, c.ShownLeft, 0.01) << "the window's margin, in millimetres";
+        EXPECT_EQ(window->Rebuilds, round);
+        EXPECT_EQ(window->RebuiltWith.pageSize().id(), c.Paper);
+        EXPECT_NEAR(window->RebuiltWith.margins(QPageLayout::Millimeter).left(), c.RebuiltLeft, 0.01);
+        EXPECT_EQ(window->dPageSetup.Layout().pageSize().id(), c.Paper);
+        EXPECT_EQ(Papers(pdf), QStringList({c.Printed, c.Printed}));
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.Paper) << "the printer keeps the paper";
+        EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), printerOwn);
     }
     EXPECT_TRUE(Boxes.Asked.isEmpty());
 }

@@ -13,6 +13,7 @@
 
 #include "foundation/brackets.h"
 #include "foundation/ui/integeredit.h"
+#include "foundation/ui/jarnmemo.h"
 #include "support/eventdeadline.h"
 
 #include <QAction>
@@ -120,6 +121,91 @@ TEST_F(DataSheetEditingTest, ACommittedCellSetsAddsReplacesOrDeletesItsReadings)
     ASSERT_EQ(boxes.Asked.size(), 1);
     EXPECT_EQ(boxes.Asked[0].Text, "Readings over 2147483647are not allowed");
     EXPECT_EQ(Readings().last(), "15:00 45");
+}
+
+namespace {
+
+// A way into a cell, from the cell before it.
+struct TCellRoad
+{
+    const char *Name;
+    TMDECellPlace From;
+    TMDECellPlace To;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+};
+
+} // namespace
+
+TEST_F(DataSheetEditingTest, HoweverACellIsEnteredTheFirstDigitTypedReplacesItsReading)
+{
+    // Two days of readings on the hour from 1 am to 11 pm, none at noon or midnight.
+    TRecordBuilder builder;
+    builder.Patient("Ann", "Lee", "A1").Diary(2, [](TRecordBuilder &b, int day) {
+        for (int hour = 1; hour <= 23; ++hour)
+            if (hour != 12)
+                b.Reading(At(day, hour), float(300 + 10 * hour));
+    });
+    Record = Open(builder.Build());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->Editing(), tsYes);
+    TNumericEdit *editor = sheet->pnlMain->Editor();
+    // What the record holds in a cell's hour.
+    const auto held = [&](const TMDECellPlace &cell) {
+        const TDateTime at = sheet->Week().CellDateTime(cell.Row, cell.Column);
+        QStringList values;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            if (Timeline().getSpirometryReadOnly(i)->IsReading() &&
+                std::abs(Timeline().getSpirometryReadOnly(i)->DateTime() - at) < 1.0 / 48)
+                values << QString::number(Timeline().getReadingReadOnly(i)->getValue(ortPEF));
+        return values.join(' ');
+    };
+    const TCellRoad roads[] = {
+        {"Down", {4, 0}, {5, 0}, Qt::Key_Down, Qt::NoModifier},
+        {"Down to an empty cell", {10, 0}, {11, 0}, Qt::Key_Down, Qt::NoModifier},
+        {"Up", {6, 0}, {5, 0}, Qt::Key_Up, Qt::NoModifier},
+        {"Page Up", {3, 0}, {4, 0}, Qt::Key_PageUp, Qt::NoModifier},
+        {"Page Down", {9, 0}, {11, 0}, Qt::Key_PageDown, Qt::NoModifier},
+        {"Shift+Right", {7, 0}, {7, 1}, Qt::Key_Right, Qt::ShiftModifier},
+        {"Shift+Left", {7, 1}, {7, 0}, Qt::Key_Left, Qt::ShiftModifier},
+        {"Ctrl+7", {2, 0}, {6, 0}, Qt::Key_7, Qt::ControlModifier},
+        {"a click", {8, 0}, {3, 1}, 0, Qt::NoModifier},
+        {"the wrap to the next day", {23, 0}, {0, 1}, Qt::Key_Down, Qt::NoModifier},
+    };
+    TSpirometryListContainer original;
+    original.Editable()->Copy(Timeline());
+    for (const TCellRoad &road : roads)
+        for (bool changeLeft : {false, true})
+            for (const QString typed : {"46", "0"}) {
+                SCOPED_TRACE(std::string(road.Name) + (changeLeft ? ", the cell left changed" : "") +
+                             ", typing " + typed.toStdString());
+                {
+                    const TUpdateBracket updates(*Record->Editable());
+                    Record->Editable()->Timeline()->Copy(*original.Locked());
+                }
+                Settle();
+                sheet->FocusCell(road.From.Row, road.From.Column);
+                if (changeLeft)
+                    QTest::keyClicks(editor, "47");
+                const QString before = held(road.To);
+                if (road.Key == 0)
+                    QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      sheet->pnlMain->ToViewport(
+                                          sheet->pnlMain->CellRect(road.To.Row, road.To.Column).center()));
+                else
+                    QTest::keyClick(editor, Qt::Key(road.Key), road.Modifiers);
+                // The commit's change comes round before the next key, however fast the typing.
+                Settle();
+                TMDECellPlace entered;
+                ASSERT_TRUE(sheet->FocusedCell(entered));
+                ASSERT_EQ(entered, road.To);
+                QTest::keyClicks(editor, typed);
+                QTest::keyClick(editor, Qt::Key_Down);
+                Settle();
+                EXPECT_EQ(held(road.To), typed == "0" ? before : QStringLiteral("460"));
+            }
 }
 
 TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)
@@ -307,6 +393,87 @@ TEST_F(DataSheetEditingTest, TheActionsWorkAtTheFocusedCell)
         EXPECT_TRUE(sheet->pmAll->isVisible()) << clicked->metaObject()->className();
         sheet->pmAll->close();
     }
+}
+
+TEST_F(DataSheetEditingTest, ThePanelsButtonsActAtTheCellClickedBeforeOrAreGreyed)
+{
+    // Wake 06:00, work 08:00 to 16:00, bed 23:00, readings every two hours from 06:10.
+    std::unique_ptr<TSpirometryRecordContainer> built =
+        TRecordBuilder().Patient("Ann", "Lee", "A1").Days(1).Build();
+    SetWorkExposures(*built, {"Work", "Home"});
+    Record = Open(std::move(built));
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    const auto times = [&] {
+        QStringList times;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            times << FormatDateTime("hh:nn", Timeline().getSpirometryReadOnly(i)->DateTime());
+        return times.join(' ');
+    };
+    const QString before = times();
+    ASSERT_EQ(before, "06:00 06:10 08:00 08:10 10:10 12:10 14:10 16:00 16:10 18:10 20:10 23:00");
+    const auto click = [&](QWidget *widget, const QPoint &at) {
+        // The offscreen platform does not give the main window back its activation when a menu closes.
+        QApplication::setActiveWindow(Window.get());
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+    };
+    const auto clickCell = [&](int row) {
+        click(sheet->pnlMain->viewport(),
+              sheet->pnlMain->ToViewport(sheet->pnlMain->CellRect(row, 0).center()));
+    };
+    // Clicks the button and the action in its menu; whether the action could be chosen.
+    const auto choose = [&](QAction *action) {
+        bool enabled = false;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QMenu *menu = sheet->pmAdditional;
+            if (!menu->isVisible())
+                return;
+            look.stop();
+            enabled = action->isEnabled();
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            menu->close();
+        });
+        look.start();
+        click(sheet->tbAdditional, sheet->tbAdditional->rect().center());
+        EXPECT_FALSE(look.isActive()) << "the menu did not open";
+        return enabled;
+    };
+
+    const TScriptedMessageBoxes noBoxes;
+    clickCell(8);
+    ASSERT_TRUE(choose(sheet->actnInsHour));
+    EXPECT_EQ(times(), "06:00 06:10 08:00 08:10 11:10 13:10 15:10 17:00 17:10 19:10 21:10 00:00")
+        << "from 9 am on";
+    TMDECellPlace cell;
+    EXPECT_TRUE(sheet->FocusedCell(cell) && cell == (TMDECellPlace{8, 0})) << "the cell keeps the focus";
+    ASSERT_TRUE(choose(sheet->actnDelHour));
+    EXPECT_EQ(times(), before);
+    clickCell(9);
+    ASSERT_TRUE(choose(sheet->actnDiscontinuity));
+    EXPECT_EQ(Events().at(2), "10:00:00 " + QString::number(oeDiscontinuity));
+    // Still the cell being edited, its reading wholly selected: the first digit replaces it.
+    QTest::keyClicks(sheet->pnlMain->Editor(), "46");
+    QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down);
+    Settle();
+    EXPECT_TRUE(Readings().contains("10:10 460")) << Readings().join(' ').toStdString();
+
+    // The arrows beside the work exposure change the shift of the cell.
+    clickCell(9);
+    EXPECT_EQ(sheet->mWorkExposure->toPlainText(), "Work");
+    click(sheet->sbWEUP, sheet->sbWEUP->rect().center());
+    EXPECT_EQ(sheet->mWorkExposure->toPlainText(), "Home");
+
+    // With the focus off the cells nothing is done at a cell.
+    click(sheet->pnlMain->viewport(), sheet->pnlMain->ToViewport(sheet->pnlMain->CornerRect().center()));
+    ASSERT_FALSE(sheet->FocusedCell(cell));
+    const QString now = times();
+    for (QAction *action : {sheet->actnInsHour, sheet->actnDelHour, sheet->actnInsDay, sheet->actnDelDay})
+        EXPECT_FALSE(choose(action)) << action->text().toStdString();
+    EXPECT_EQ(times(), now);
 }
 
 TEST_F(DataSheetEditingTest, EditingIsRefusedWhileTheWindowsSettingsLeaveReadingsOut)

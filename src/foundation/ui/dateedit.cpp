@@ -15,13 +15,24 @@ namespace {
 constexpr int LongestTypedDate = 40;
 constexpr int TwoDigitYearsBack = 80;
 
-// The value of a decimal digit of any script; -1 for anything else.
-int DigitValue(QChar c)
+// The value of a decimal digit of any script, within the Basic Multilingual Plane or beyond it
+// (mathematical digits, Adlam); -1 for anything else.
+int DigitValue(char32_t c)
 {
-    return c.category() == QChar::Number_DecimalDigit ? c.digitValue() : -1;
+    return QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
 }
 
-bool IsPartSeparator(QChar c)
+// The first character of a text, read whole where a surrogate pair holds it; 0 for an empty text.
+char32_t FirstCharacter(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return text.at(0).unicode();
+}
+
+bool IsPartSeparator(char32_t c)
 {
     return c == u'/' || c == u'.' || c == u'-';
 }
@@ -50,11 +61,14 @@ QDate DateFromTypedText(const QString &text, int thisYear)
     // Digits of every script count as theirs; the direction marks that right-to-left locales put between
     // the parts are no part of the date.
     QString plain;
-    for (const QChar c : text.trimmed()) {
-        if (c.category() == QChar::Other_Format)
+    for (const char32_t c : text.trimmed().toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Format)
             continue;
         const int digit = DigitValue(c);
-        plain += digit >= 0 ? QChar(u'0' + digit) : c;
+        if (digit >= 0)
+            plain += QChar(u'0' + digit);
+        else
+            plain += QString::fromUcs4(&c, 1);
     }
     static const QRegularExpression dayMonthYear(
         QStringLiteral("^([0-9]{1,2})[/.\\-]([0-9]{1,2})[/.\\-]([0-9]{4}|[0-9]{2})$"));
@@ -100,6 +114,22 @@ void TDateEdit::DropTypedText()
     FTyped = false;
     setDate(before);
     SetInvalid(false);
+}
+
+QSize TDateEdit::sizeHint() const
+{
+    const QFontMetrics metrics(fontMetrics());
+    const auto width = [&metrics, this](const QDate &date) {
+        return metrics.horizontalAdvance(textFromDateTime(date.startOfDay()) + u' ');
+    };
+    // What the spin box measured, and the widest date: every weekday, a two-digit day, every month.
+    const int measured =
+        std::max({width(minimumDate()), width(maximumDate()), metrics.horizontalAdvance(specialValueText())});
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            widest = std::max(widest, width(QDate(2000, month, day)));
+    return QDateEdit::sizeHint() + QSize(std::max(0, widest - measured), 0);
 }
 
 void TDateEdit::keyPressEvent(QKeyEvent *event)
@@ -151,13 +181,13 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
             }
             return;
         default:
-            if (event->text().isEmpty() || !event->text().at(0).isPrint()) {
+            if (!QChar::isPrint(FirstCharacter(event->text()))) {
                 EndPart();
                 break;
             }
             if (freeTyping || TypesWholeDate()) {
                 Type(event->text());
-            } else if (const QChar c = event->text().at(0); DigitValue(c) >= 0) {
+            } else if (const char32_t c = FirstCharacter(event->text()); DigitValue(c) >= 0) {
                 TypeDigit(DigitValue(c));
             } else if (IsPartSeparator(c)) {
                 NextPart();
@@ -174,6 +204,13 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
 void TDateEdit::focusInEvent(QFocusEvent *event)
 {
     KeepingInvalidText([&] { QDateEdit::focusInEvent(event); });
+}
+
+void TDateEdit::showEvent(QShowEvent *event)
+{
+    // Shown again (its page of a dialog, say), the box would show its date beside the words that its
+    // text is no date.
+    KeepingInvalidText([&] { QDateEdit::showEvent(event); });
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *event)

@@ -28,7 +28,8 @@ QDate LastDateTaken();
 int YearOfTwoDigits(int twoDigits, int thisYear);
 
 // The date the text gives: d/m/yyyy or d/m/yy with "/", "." or "-" between the parts, whatever the locale,
-// the digits of any script (Arabic-Indic, Persian ...) read as theirs; invalid for anything else.
+// the digits of any script (Arabic-Indic, Persian, mathematical, Adlam ...) read as theirs; invalid for
+// anything else.
 QDate DateFromTypedText(const QString &text, int thisYear = QDate::currentDate().year());
 
 class TDateEdit : public QDateEdit
@@ -54,12 +55,17 @@ public:
     // Drops typed text, invalid or not, showing the box's date again.
     void DropTypedText();
 
+    // Wide enough for the widest date of the display format, not only for the first and the last date
+    // (in the long format "Wednesday, 23 September" is wider than either).
+    QSize sizeHint() const override;
+
 signals:
     void InvalidTextChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

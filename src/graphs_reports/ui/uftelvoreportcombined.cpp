@@ -104,6 +104,13 @@ QString TfTelvoReportCombined::DescribeProblems() const
     return TfTelvoReport::DescribeProblems();
 }
 
+unsigned TfTelvoReportCombined::RecordProblems() const
+{
+    if (!FCombineOK && FCombiner && !SupressWarnings())
+        return rpWindowsOwn;
+    return TfTelvoReport::RecordProblems();
+}
+
 TSpirometryRecordContainer *TfTelvoReportCombined::ReportRecord() const
 {
     return FCombineOK ? TfTelvoReport::ReportRecord() : nullptr;

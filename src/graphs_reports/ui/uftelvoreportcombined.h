@@ -27,6 +27,7 @@ public:
     void SuggestDateRanges(TJarnDateRangeList &) const override {}
     // "Could not combine the records for this patient. " and the reason, when the combination failed.
     QString DescribeProblems() const override;
+    unsigned RecordProblems() const override;
 
     // The open records' changes reach the window through its record's own notifications.
     void OpenRecordsChanged() override {}

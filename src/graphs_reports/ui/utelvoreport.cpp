@@ -319,9 +319,11 @@ void TfTelvoReport::TellWhyNoReport(const QString &reason)
         FToldReasons.clear();
     }
     // A box over the window the user types in would take the keys meant for the next cell: the report says
-    // why in itself, and puts up its box only while it is the window in use.
+    // why in itself, and puts up its box only while it is the window in use. The record's problems that
+    // keep the report from being made (events out of order, say) are the record-problem box's to tell:
+    // one box is enough.
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
-    if (FToldReasons.contains(reason) || !window()->isEnabled() || !active)
+    if (FToldReasons.contains(reason) || !window()->isEnabled() || !active || TellsRecordProblems())
         return;
     FToldReasons.insert(reason);
     GraphWindowSink().processUserMessage(QString(), reason, QString());

@@ -80,6 +80,17 @@ QListWidget *WarningList(const char *name)
     return list;
 }
 
+// The page's first field in the order Tab walks: the first that takes the focus and shows.
+QWidget *FirstField(QWidget &page)
+{
+    for (QWidget *widget = page.nextInFocusChain(); widget && widget != &page;
+         widget = widget->nextInFocusChain())
+        if (page.isAncestorOf(widget) && widget->isVisibleTo(&page) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    return nullptr;
+}
+
 QString PersonalDetailsFile()
 {
     const TProgramOptions *options = RegisteredProgramOptions();
@@ -218,7 +229,64 @@ void TfNewInternetRecord::WizardShow()
     frPatients->matchPatientInList(PatientID->text(), edtFirstName->text(), edtFamilyName->text());
     wsNew->setActiveStep(StepChoosePatient);
     wsNew->setWinPageControl(pcData);
-    rbnewpatient->setFocus();
+    FShownStartDate = dtpStartDate->date();
+    ShowStep();
+}
+
+void TfNewInternetRecord::ShowStep()
+{
+    const bool last = wsNew->ActiveStep() == StepReadings;
+    bnext->setDefault(!last);
+    OKBtn->setDefault(last);
+    QWidget *field = nullptr;
+    if (pcData->currentWidget() == tsWarnings) {
+        // The list to tick, when there is one; Space ticks its current row.
+        QListWidget *list = clbBigDealWarnings->count() > 0 ? clbBigDealWarnings : clbWarnings;
+        if (!list->currentItem() && list->count() > 0)
+            list->setCurrentRow(0);
+        field = list;
+    } else if (pcData->currentWidget()) {
+        field = FirstField(*pcData->currentWidget());
+    }
+    // Of the two choices, the one made.
+    if (field == rbnewpatient && rbexistingpatient->isChecked())
+        field = rbexistingpatient;
+    if (field)
+        field->setFocus(Qt::TabFocusReason);
+}
+
+bool TfNewInternetRecord::SomethingTyped()
+{
+    if (!FOurPatient || !FOriginalPatient)
+        return false;
+    if (static_cast<const TDateEdit &>(*dtpDOB).HasInvalidText() ||
+        (FShowStartDate && dtpStartDate->date() != FShownStartDate))
+        return true;
+    ControlsToRecord(FOurPatient.get());
+    return !FOurPatient->Locked()->EqualTo(*FOriginalPatient->Locked());
+}
+
+void TfNewInternetRecord::reject()
+{
+    bool drop = true;
+    Guarded([this, &drop] {
+        if (!isVisible() || !SomethingTyped())
+            return;
+        TMessageBoxRequest question;
+        question.Caption = windowTitle();
+        question.Text =
+            QStringLiteral("The details typed into this new record have not been saved. Closing the "
+                           "wizard drops them.");
+        question.Buttons = QMessageBox::Discard | QMessageBox::Cancel;
+        question.DefaultButton = QMessageBox::Cancel;
+        question.Icon = QMessageBox::Warning;
+        question.EscapeAnswersCancel = true;
+        question.ButtonTexts = {{QMessageBox::Discard, QStringLiteral("Drop Them and Close")},
+                                {QMessageBox::Cancel, QStringLiteral("Go Back to the Wizard")}};
+        drop = CaptionedMessageBox(question) == QMessageBox::Discard;
+    });
+    if (drop)
+        TfHeaderDataEntry::reject();
 }
 
 void TfNewInternetRecord::hideEvent(QHideEvent *event)
@@ -257,6 +325,12 @@ bool TfNewInternetRecord::wsNewStepChanged()
 {
     const int step = wsNew->ActiveStep();
     const int last = wsNew->LastStep();
+    // Text in the date-of-birth box that is no date is corrected or emptied before the wizard goes on, as
+    // OK waits for it in the patient's dialog.
+    if (last == StepPatientInfo && step > last && static_cast<const TDateEdit &>(*dtpDOB).HasInvalidText()) {
+        dtpDOB->setFocus();
+        return false;
+    }
     if (step == StepWarnings && last == StepChoosePatient && rbexistingpatient->isChecked() &&
         frPatients->anyPatientSelected())
         ApplySelectedPatient();
@@ -266,6 +340,7 @@ bool TfNewInternetRecord::wsNewStepChanged()
         return true;
     }
     wsNew->setWinPageControl(pcData);
+    ShowStep();
     return true;
 }
 

@@ -7,8 +7,14 @@
 //
 // Choosing another patient, or going back to "This is the first record I have entered for this
 // patient", first undoes what the patient chosen before brought in.
+//
+// Each page puts the caret in its first field as it shows, and Enter presses Next (Finished on the last
+// page). Cancel, Escape or the window's close button ask before what was typed is dropped; a date of
+// birth that is no date keeps the wizard on "Patient Info" until it is corrected or emptied.
 
 #include "shell/ui/uheaderdataentry.h"
+
+#include <QDate>
 
 #include <memory>
 
@@ -37,6 +43,11 @@ public:
     // workplace and height among them); may be nullptr. Set before ShowModal.
     void setOpenRecords(const TFileController *openRecords) { FOpenRecords = openRecords; }
 
+public slots:
+    // Asks first when something was typed.
+    void reject() override;
+
+public:
     TWizardStep *wsNew;
     QPushButton *bprevious;
     QPushButton *bnext;
@@ -76,6 +87,10 @@ private:
     void ApplySelectedPatient();
     void FetchAndApplyLatestRecord();
     void UpdateFinish();
+    // The current page's default button and the caret in its first field.
+    void ShowStep();
+    // Whether the user typed or chose anything the wizard would drop.
+    bool SomethingTyped();
     void AddWarning(QListWidget &list, const QString &text);
 
     // The chosen patient's details: a row of the patient list, not owned.
@@ -83,6 +98,8 @@ private:
     bool FShowStartDate = false;
     const TFileController *FOpenRecords = nullptr;
     std::unique_ptr<TSpirometryRecordContainer> FPrePatientChosenDetails;
+    // The start date the picker was given on show.
+    QDate FShownStartDate;
 };
 
 // Shows the wizard from the form cache for the record; QDialog::Accepted when the user finished it,

@@ -82,6 +82,8 @@ protected:
     // node counted.
     QTreeWidgetItem *AddSuccessNode(const QString &text);
     QTreeWidgetItem *AddFailureNode(const QString &text);
+    // A child of a root of the descendant's own, made with the caption on first use and expanded.
+    QTreeWidgetItem *AddRootChild(QTreeWidgetItem *&root, const QString &caption, const QString &text);
     // Each line of the text (runs of CR and LF are one break) as a child of the node; a help topic's
     // address shows as HelpTopicLine, and a double-click opens it.
     void AddMessageLines(const QString &text, QTreeWidgetItem *node);
@@ -132,7 +134,6 @@ private:
     void Button2Click();
     void Button3Click();
     void tvresultsDblClick(QTreeWidgetItem *node);
-    QTreeWidgetItem *AddRootChild(QTreeWidgetItem *&root, const QString &caption, const QString &text);
 
     // ResetBatch has run for this use of the form.
     bool FStarted = false;

@@ -19,6 +19,8 @@ Tfsavelocalbackups::Tfsavelocalbackups(QWidget *parent) : Tfperformmultipleasync
 
 void Tfsavelocalbackups::ResetBatch()
 {
+    // The roots went with the tree's last use.
+    FChoiceNode = nullptr;
     FFilenames = CollectItems();
     FCount = static_cast<int>(FFilenames.size());
     Tfperformmultipleasyncmessages::ResetBatch();
@@ -69,24 +71,49 @@ void Tfsavelocalbackups::SaveItem()
         description = ReadServerRecordBackup(fileName, quiet)->Description();
     }
     const TBackupUploadResult result = UploadLocalBackup(fileName, FPersonalDetailsFile, store, this);
-    if (result == TBackupUploadResult::Uploaded)
+    switch (result) {
+    case TBackupUploadResult::Uploaded:
         ++FCompleted;
-    else if (result == TBackupUploadResult::ServerCopyKept)
-        store.processUserMessage(
-            QString(), QStringLiteral("The backup was deleted: the Telvo Server keeps its later save."),
-            QString());
-    else if (result == TBackupUploadResult::OpenedAsOwnRecord)
-        store.processUserMessage(
-            QString(),
-            QStringLiteral("The backup was opened as a record of its own; it stays on this "
-                           "computer until it is saved or deleted."),
-            QString());
-    else if (store.UserMessages().isEmpty())
-        store.processUserMessage(
-            QString(),
-            QStringLiteral("The backup stays on this computer; it is offered again at the next log-on."),
-            QString());
-    AddResultMessages(result == TBackupUploadResult::Uploaded, description, store);
+        AddResultMessages(true, description, store);
+        break;
+    case TBackupUploadResult::ServerCopyKept:
+        AddChoiceNode(description,
+                      QStringLiteral("You kept the later save on the Telvo Server: the backup was deleted."),
+                      store);
+        break;
+    case TBackupUploadResult::OpenedAsOwnRecord:
+        AddChoiceNode(
+            description,
+            QStringLiteral("You opened the backup as a record of its own; it stays on this computer "
+                           "until it is saved or deleted."),
+            store);
+        break;
+    case TBackupUploadResult::LeftForLater:
+        AddChoiceNode(description,
+                      QStringLiteral("You chose to decide later: the backup stays on this computer and is "
+                                     "offered again at the next log-on."),
+                      store);
+        break;
+    case TBackupUploadResult::Kept:
+        if (store.UserMessages().isEmpty())
+            store.processUserMessage(
+                QString(),
+                QStringLiteral("The backup stays on this computer; it is offered again at the next log-on."),
+                QString());
+        AddResultMessages(false, description, store);
+        break;
+    }
+}
+
+void Tfsavelocalbackups::AddChoiceNode(const QString &caption, const QString &choice,
+                                       const IStoreUserMessages &store)
+{
+    QTreeWidgetItem *node =
+        AddRootChild(FChoiceNode, QStringLiteral("Local backups not saved, as you chose"), caption);
+    AddMessageLines(choice, node);
+    for (const TStoreUserMessage &message : store.UserMessages())
+        if (!message.MessageText().isEmpty())
+            AddMessageLines(message.MessageText(), node);
 }
 
 void ShowSaveLocalBackups(const TProgramOptions &options)

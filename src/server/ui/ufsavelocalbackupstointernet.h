@@ -2,7 +2,7 @@
 // "Save Local Backups": the batch that sends every local backup of a record whose save failed to the
 // record server again, one backup per item. A backup sent successfully is deleted; one that failed stays
 // for the next log-on. A backup behind a later save on the server is sent only when the user says so
-// (ulocalbackupupload.h).
+// (ulocalbackupupload.h); what the user chose instead is listed as a choice, not as a failure.
 
 #include "server/ui/ufperformmultipleasyncmessage.h"
 
@@ -34,7 +34,11 @@ protected:
     virtual void SaveItem();
 
 private:
+    // The backup's node among the user's choices, the line saying what the choice did first.
+    void AddChoiceNode(const QString &caption, const QString &choice, const IStoreUserMessages &store);
+
     QStringList FFilenames;
+    QTreeWidgetItem *FChoiceNode = nullptr;
     QString FPersonalDetailsFile;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/uusermessagestoreinmemory.h"
 #include "record/uobjects_record.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_records.h"
 #include "shell/ucontroller.h"
 
@@ -15,12 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 
 #include <optional>
 
 namespace {
 
 const QString SaveAnywayText = QStringLiteral("Save Anyway");
+const QString ReopenText = QStringLiteral("Show the Server's Copy");
+const QString KeepWindowText = QStringLiteral("Keep This Window's Changes");
 
 TBackupRecordHooks &Hooks()
 {
@@ -28,10 +32,16 @@ TBackupRecordHooks &Hooks()
     return hooks;
 }
 
-void TellBackupGone(int32_t recordId, bool serverCopyKept)
+QList<TSpirometryRecordContainer *> OpenCopiesOf(int32_t recordId)
 {
-    if (Hooks().BackupGone)
-        Hooks().BackupGone(recordId, serverCopyKept);
+    return Hooks().OpenCopies ? Hooks().OpenCopies(recordId) : QList<TSpirometryRecordContainer *>();
+}
+
+// The backup was sent: open copies of the record no longer say that changes wait in it.
+void TellBackupSent(int32_t recordId)
+{
+    for (TSpirometryRecordContainer *record : OpenCopiesOf(recordId))
+        record->EditableIgnoringReadOnly()->setLocalBackup(TLocalBackupState::None);
 }
 
 QString SaveTime(TDateTime value)
@@ -67,21 +77,120 @@ bool OpenAsOwnRecord(std::unique_ptr<TSpirometryRecordContainer> record)
     return Hooks().OpenAsOwnRecord(std::move(record));
 }
 
+// Reads the server's copy of the open record again into its window, as opening it would: the identity
+// from the record's own details, unchanged, its read-only and recent-files flags kept. False, with the
+// call's messages in the sink, when the copy could not be read.
+bool ReopenServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
+{
+    TInternetPersonalDetails details;
+    details.readFromSpirometryRecord(*record.Locked());
+    TSpirometryRecordContainer serverCopy;
+    {
+        const TBusyCursor busy;
+        if (!RunTelvoCall(form, sink, std::make_shared<TCallOpenSpirometryRecord>(details, serverCopy)))
+            return false;
+    }
+    TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
+    const bool readOnly = record.Locked()->IsReadOnly();
+    const bool addToMRU = record.Locked()->AddToMRU();
+    editable.Copy(*serverCopy.Locked(), false);
+    editable.setIsReadOnly(readOnly);
+    editable.setAddToMRU(addToMRU);
+    editable.setModified(false);
+    editable.setLocalBackup(TLocalBackupState::None);
+    return true;
+}
+
+// Whether the window that holds changes made after the backup shows the server's copy in their place.
+bool MayReopenServerCopy(const QString &record)
+{
+    TMessageBoxRequest request;
+    request.Caption = QStringLiteral("Backup deleted");
+    request.Text =
+        QStringLiteral(
+            "The backup of the record %1 has been deleted and the Telvo Server keeps its copy. The "
+            "window of the record is not the server's copy: it shows the backup's changes and "
+            "changes made since, which are on this computer only.\r\n\r\n"
+            "%2: the window shows the copy on the Telvo Server; the changes made since the backup "
+            "are lost.\r\n"
+            "%3: the record stays changed and says that it is not the server's copy; saving it "
+            "would replace the copy on the Telvo Server, and Telvo asks first.")
+            .arg(record, ReopenText, KeepWindowText);
+    request.Buttons = QMessageBox::Discard | QMessageBox::Cancel;
+    request.DefaultButton = QMessageBox::Cancel;
+    request.Icon = QMessageBox::Warning;
+    request.EscapeAnswersCancel = true;
+    request.ButtonTexts = {{QMessageBox::Discard, ReopenText}, {QMessageBox::Cancel, KeepWindowText}};
+    return CaptionedMessageBox(request) == QMessageBox::Discard;
+}
+
+// After the backup went for the server's copy: the window that wrote it shows that copy, or, kept with
+// the changes made since or when the copy cannot be read, says that it is not the server's copy.
+void ShowServerCopy(TSpirometryRecordContainer &record, bool changedSince, IProcessUserMessage &sink,
+                    QObject *form)
+{
+    const QString description = record.Locked()->Description();
+    const bool reopen = !changedSince || MayReopenServerCopy(description);
+    if (reopen && ReopenServerCopy(record, sink, form)) {
+        sink.processUserMessage(QStringLiteral("Backup deleted"),
+                                QStringLiteral("The backup has been deleted. The window of the record %1 "
+                                               "shows the copy on the Telvo Server again.")
+                                    .arg(description),
+                                QString());
+        return;
+    }
+    TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
+    // The backup's own changes were declined; changes made since stay for closing to ask about.
+    editable.setModified(changedSince);
+    editable.setLocalBackup(TLocalBackupState::BehindLaterServerSave);
+    if (reopen)
+        sink.processUserMessage(
+            QStringLiteral("Backup deleted"),
+            QStringLiteral(
+                "The backup of the record %1 has been deleted and the Telvo Server keeps its copy, "
+                "but that copy could not be read. The window of the record is not the server's "
+                "copy: it still shows the backup's changes. Close the record and open it again to "
+                "see the copy on the Telvo Server.")
+                .arg(description),
+            QString());
+}
+
+// The user kept the later save on the server: the backup goes, and each open window of the record that
+// wrote it shows the server's copy; so does the record being saved, which the open records may not hold.
+void KeepServerCopy(const QString &fileName, int32_t recordId, TSpirometryRecordContainer *saving,
+                    IProcessUserMessage &sink, QObject *form)
+{
+    QList<TSpirometryRecordContainer *> copies = OpenCopiesOf(recordId);
+    if (saving && !copies.contains(saving))
+        copies << saving;
+    // Judged before the backup goes: what was typed after it is in no backup.
+    QList<QPair<TSpirometryRecordContainer *, bool>> wroteIt;
+    for (TSpirometryRecordContainer *copy : copies) {
+        if (copy->Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord)
+            wroteIt.append({copy, !LocalBackupHolds(fileName, *copy->Saveable())});
+        else
+            copy->EditableIgnoringReadOnly()->setLocalBackup(TLocalBackupState::None);
+    }
+    DeleteFileForced(fileName);
+    for (const auto &[copy, changedSince] : wroteIt)
+        ShowServerCopy(*copy, changedSince, sink, form);
+}
+
 // The choice acted on for a backup that is not uploaded; answers what became of it.
 TBackupUploadResult SettleWithoutUpload(TLaterSaveChoice choice, const QString &fileName,
-                                        std::unique_ptr<TSpirometryRecordContainer> backup)
+                                        std::unique_ptr<TSpirometryRecordContainer> backup,
+                                        TSpirometryRecordContainer *saving, IProcessUserMessage &sink,
+                                        QObject *form)
 {
     switch (choice) {
-    case TLaterSaveChoice::KeepServerCopy: {
-        const int32_t recordId = backup->InternetRecordID();
-        DeleteFileForced(fileName);
-        TellBackupGone(recordId, true);
+    case TLaterSaveChoice::KeepServerCopy:
+        KeepServerCopy(fileName, backup->InternetRecordID(), saving, sink, form);
         return TBackupUploadResult::ServerCopyKept;
-    }
     case TLaterSaveChoice::OpenBackup:
         return OpenAsOwnRecord(std::move(backup)) ? TBackupUploadResult::OpenedAsOwnRecord
                                                   : TBackupUploadResult::Kept;
     case TLaterSaveChoice::DecideLater:
+        return TBackupUploadResult::LeftForLater;
     case TLaterSaveChoice::UploadAnyway:
         break;
     }
@@ -109,21 +218,6 @@ bool MaySaveOverKeptServerCopy(const QString &record)
     request.ButtonTexts = {{QMessageBox::Save, SaveAnywayText},
                            {QMessageBox::Cancel, LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy)}};
     return CaptionedMessageBox(request) == QMessageBox::Save;
-}
-
-// Told once the backup is deleted for the server's copy: what the window still holds, and what its
-// close and its save do.
-QString ServerCopyKeptMessage(bool changedSince)
-{
-    if (!changedSince)
-        return QStringLiteral("The backup has been deleted and the Telvo Server keeps its copy. "
-                              "This window still shows the backup's changes: close the record "
-                              "and open it again to see the copy on the Telvo Server.");
-    return QStringLiteral("The backup has been deleted and the Telvo Server keeps its copy. "
-                          "This window still shows the backup's changes and the changes made since, which "
-                          "are on this computer only, so the record stays changed. Saving it would replace "
-                          "the copy on the Telvo Server, and Telvo asks first. To see the copy on the Telvo "
-                          "Server, close the record without saving it and open it again.");
 }
 
 } // namespace
@@ -212,16 +306,12 @@ TBackupRecordHooks BackupRecordHooksOf(TFileController &controller)
         controller.UpdateFiles();
         return true;
     };
-    hooks.BackupGone = [&controller](int32_t recordId, bool serverCopyKept) {
-        for (TSpirometryRecordContainer *record : controller.AllRecords()) {
-            if (record->InternetRecordID() != recordId)
-                continue;
-            // The record that wrote the backup still holds its changes, which the kept save does not.
-            const bool wroteIt = record->Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord;
-            record->EditableIgnoringReadOnly()->setLocalBackup(serverCopyKept && wroteIt
-                                                                   ? TLocalBackupState::BehindLaterServerSave
-                                                                   : TLocalBackupState::None);
-        }
+    hooks.OpenCopies = [&controller](int32_t recordId) {
+        QList<TSpirometryRecordContainer *> copies;
+        for (TSpirometryRecordContainer *record : controller.AllRecords())
+            if (record->InternetRecordID() == recordId)
+                copies << record;
+        return copies;
     };
     return hooks;
 }
@@ -239,7 +329,7 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
         const TLaterSaveChoice choice =
             AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
         if (choice != TLaterSaveChoice::UploadAnyway)
-            return SettleWithoutUpload(choice, fileName, std::move(record));
+            return SettleWithoutUpload(choice, fileName, std::move(record), nullptr, sink, form);
     }
     bool saved = false;
     {
@@ -253,7 +343,7 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
     // every log-on.
     if (QFile::exists(fileName))
         DeleteFileForced(fileName);
-    TellBackupGone(record->InternetRecordID(), false);
+    TellBackupSent(record->InternetRecordID());
     return TBackupUploadResult::Uploaded;
 }
 
@@ -283,16 +373,6 @@ bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessa
         AskAboutLaterServerSave(record.Locked()->Description(), *serverSave, saves.Base, fileName);
     if (choice == TLaterSaveChoice::UploadAnyway)
         return true;
-    // Asked before the backup goes: what was typed after the failed save is in no backup.
-    const bool changedSince =
-        choice == TLaterSaveChoice::KeepServerCopy && !LocalBackupHolds(fileName, *record.Saveable());
-    if (SettleWithoutUpload(choice, fileName, std::move(backup)) == TBackupUploadResult::ServerCopyKept) {
-        TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
-        editable.setLocalBackup(TLocalBackupState::BehindLaterServerSave);
-        // The backup's own changes were declined; changes made since stay for closing to ask about.
-        editable.setModified(changedSince);
-        sink.processUserMessage(QStringLiteral("Backup deleted"), ServerCopyKeptMessage(changedSince),
-                                QString());
-    }
+    SettleWithoutUpload(choice, fileName, std::move(backup), &record, sink, form);
     return false;
 }

@@ -5,9 +5,14 @@
 // and the backup opened as a record of its own to compare. A backup is deleted only once it is on the
 // server or the user chose the server's copy. The log-on's upload of every backup, the open road and the
 // save of a record whose last changes wait in its backup all go this way.
+//
+// Once the user chose the server's copy, an open window of the record that wrote the backup shows the
+// server's copy, read from the server again; a window that also holds changes made after the backup asks
+// first, and kept, it says that it is not the server's copy.
 
 #include "foundation/sysutils.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -36,7 +41,9 @@ enum class TBackupUploadResult
     ServerCopyKept,
     // Opened as a record of its own; the backup stays.
     OpenedAsOwnRecord,
-    // Nothing sent: the user decides later, or a call failed (told to the sink).
+    // Nothing sent: the user decides later.
+    LeftForLater,
+    // Nothing sent: a call failed (told to the sink), or the backup could not be opened.
     Kept
 };
 
@@ -52,10 +59,8 @@ struct TBackupRecordHooks
     // Opens a record read from a backup as a record of its own (no server id, same patient, changed);
     // false when it was not opened.
     std::function<bool(std::unique_ptr<TSpirometryRecordContainer>)> OpenAsOwnRecord;
-    // The backup of the server record is gone (sent, or the server's copy kept): open copies of the
-    // record no longer say that changes wait in it. The copy that wrote a backup deleted for the server's
-    // copy still holds its changes: its save asks before it replaces the kept save.
-    std::function<void(int32_t internetRecordId, bool serverCopyKept)> BackupGone;
+    // The open records of the server record id, which the upload tells that its backup is gone.
+    std::function<QList<TSpirometryRecordContainer *>(int32_t internetRecordId)> OpenCopies;
 };
 void RegisterBackupRecordHooks(TBackupRecordHooks hooks);
 // The hooks of the open records: a record goes into use as the open road's records do, its refusal shown
@@ -71,7 +76,8 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
 // asks when it is a later one than the backup's start: the user's choice is acted on (the backup deleted
 // or opened as a record of its own) and the save goes on only for UploadAnyway. A failed read lets the
 // save go on, which then fails in its own words. Once the backup is deleted for the server's copy, the
-// record stays changed if it was changed after the backup, and each later save of it asks again.
+// record shows that copy; one kept with changes made after the backup stays changed, and each later save
+// of it asks again.
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form);
 
 // The texts of the question's buttons, as the box shows them.

@@ -1,6 +1,7 @@
 #include "server/ui/usaverecordtodatabases.h"
 
 #include "foundation/uoptions.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "record/uobjects_record.h"
 #include "server/ui/ufnewinternetrecord.h"
 #include "server/ui/ufsaveall.h"
@@ -10,6 +11,29 @@
 #include "shell/serverroads.h"
 
 #include <QApplication>
+
+namespace {
+
+// Passes the stored messages on, those of one caption in a row as one message with the first link: a
+// save that failed and the backup it left are told in one box, not in two in a row.
+void PassOnJoined(const TProcessUserMessagesStoreInMemory &store, IProcessUserMessage &sink)
+{
+    const QList<TStoreUserMessage> &messages = store.UserMessages();
+    for (qsizetype i = 0; i < messages.size();) {
+        const QString caption = messages[i].Caption();
+        QStringList texts;
+        QString link;
+        for (; i < messages.size() && messages[i].Caption() == caption; ++i) {
+            if (!messages[i].MessageText().isEmpty())
+                texts << messages[i].MessageText();
+            if (link.isEmpty())
+                link = messages[i].Url();
+        }
+        sink.processUserMessage(caption, texts.join(QStringLiteral("\r\n\r\n")), link);
+    }
+}
+
+} // namespace
 
 void TTelvoServerSaveRoad::SaveAll(TFileController &controller)
 {
@@ -39,12 +63,14 @@ bool TTelvoServerSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &
         SaveCancelled = true;
         return false;
     }
-    TTelvoServerAsyncCall runner(sink, TTelvoServerServiceLocator::MessageFormat(),
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("Results of saving"));
+    TTelvoServerAsyncCall runner(messages, TTelvoServerServiceLocator::MessageFormat(),
                                  TTelvoServerServiceLocator::MessageChannel(),
                                  std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(
                                      record, FOptions.InternetPersonalDetailsFilename()),
                                  std::make_shared<TServiceTelvoProxy>());
     // Over the window that holds the user: a batch or a dialog, else the main window.
     runner.callMessage(QApplication::activeModalWidget());
+    PassOnJoined(messages, sink);
     return runner.WasCallSuccessfull();
 }

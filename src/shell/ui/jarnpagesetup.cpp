@@ -38,24 +38,33 @@ void TJarnPageSetup::ApplyTo(QPrinter &printer)
     FLayout.setPageSize(printer.pageLayout().pageSize());
 }
 
-void TJarnPageSetup::TakeOrientationFrom(const QPrinter &printer)
+bool TJarnPageSetup::Execute(QPrinter &printer, QWidget *parent)
 {
-    FLayout.setOrientation(printer.pageLayout().orientation());
+    return ExecuteDialog(printer, [&] {
+        QPageSetupDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    });
 }
 
-bool TJarnPageSetup::Execute(QPrinter &printer, QWidget *parent)
+bool TJarnPageSetup::ExecuteDialog(QPrinter &printer, const std::function<bool()> &exec)
 {
     ApplyTo(printer);
     const QPageLayout printerOwn = printer.pageLayout();
     printer.setPageLayout(WithMargins(printerOwn, FLayout.margins(), FLayout.units()));
-    QPageSetupDialog dialog(&printer, parent);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Margins below the printer's minimum show as the printer's own: unchanged, they are not the user's.
+    const QPageLayout shown = printer.pageLayout();
+    const bool accepted = exec();
     QPageLayout back = printerOwn;
     if (accepted) {
-        FLayout = printer.pageLayout();
-        FLayout.setMinimumMargins(QMarginsF());
-        back.setPageSize(FLayout.pageSize(), printerOwn.minimumMargins());
-        back.setOrientation(FLayout.orientation());
+        const QPageLayout chosen = printer.pageLayout();
+        FLayout.setPageSize(chosen.pageSize());
+        FLayout.setOrientation(chosen.orientation());
+        if (shown.margins(chosen.units()) != chosen.margins()) {
+            FLayout.setUnits(chosen.units());
+            FLayout.setMargins(chosen.margins());
+        }
+        back.setPageSize(chosen.pageSize(), printerOwn.minimumMargins());
+        back.setOrientation(chosen.orientation());
     }
     printer.setPageLayout(back);
     return accepted;

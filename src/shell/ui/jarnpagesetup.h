@@ -10,6 +10,8 @@
 
 #include <QPageLayout>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -35,12 +37,13 @@ public:
     // Before every print, preview and page set-up: the default orientation on first use, then the
     // window's orientation onto the printer.
     void ApplyTo(QPrinter &printer);
-    // The orientation the user chose in a dialog on the printer becomes the window's.
-    void TakeOrientationFrom(const QPrinter &printer);
-    // The page set-up dialog on the printer, showing the window's margins and orientation. On OK the
-    // window keeps the paper, orientation and margins chosen, and the printer keeps the paper; the
-    // printer's own margins come back either way (other printing uses them).
+    // The page set-up dialog on the printer, as ExecuteDialog.
     bool Execute(QPrinter &printer, QWidget *parent);
+    // A dialog on the printer (the page set-up or the print dialog, run by exec, which answers whether
+    // the user accepted it), showing the window's margins and orientation. On OK the window keeps the
+    // paper and orientation chosen, and the margins when the user changed them; the printer keeps the
+    // paper and orientation. The printer's own margins come back either way (other printing uses them).
+    bool ExecuteDialog(QPrinter &printer, const std::function<bool()> &exec);
 
 private:
     QPageLayout FLayout;

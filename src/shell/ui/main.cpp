@@ -49,9 +49,8 @@
 namespace {
 
 const QString SaveRecordsCaption = QStringLiteral("Save records before closing?");
-// Two blanks after "you", as the program has always asked.
 const QString SaveRecordsQuestion = QStringLiteral(
-    "You have records open that have not been saved yet, do you  to save these before closing?");
+    "You have records open that have not been saved yet, do you want to save these before closing?");
 
 TfCurrentSerialSpirometryRecordMDI *RecordWindow(QMdiSubWindow *child)
 {
@@ -355,12 +354,21 @@ void TMainForm::RefreshRecordPanel()
         const TLocalBackupState backup = FCurrentRecord->Locked()->LocalBackup();
         const bool waits =
             backup == TLocalBackupState::HoldsThisRecord || backup == TLocalBackupState::HoldsOtherChanges;
-        text = (waits ? QStringLiteral(" Record, last changes on this computer only: ")
-                      : QStringLiteral(" Record: ")) +
+        const bool behind = backup == TLocalBackupState::BehindLaterServerSave;
+        text = (waits    ? QStringLiteral(" Record, last changes on this computer only: ")
+                : behind ? QStringLiteral(" Record, not the Telvo Server's copy: ")
+                         : QStringLiteral(" Record: ")) +
                FCurrentRecord->Description();
-        tip = waits ? text + QStringLiteral("\nThe last changes to this record are kept in a backup on this "
-                                            "computer only, not yet on the Telvo Server.")
-                    : text;
+        if (waits)
+            tip = text + QStringLiteral("\nThe last changes to this record are kept in a backup on this "
+                                        "computer only, not yet on the Telvo Server.");
+        else if (behind)
+            tip = text +
+                  QStringLiteral("\nThe Telvo Server keeps a later save of this record, which this window "
+                                 "does not show. Saving the window would replace it (Telvo asks first); "
+                                 "to see the server's copy, close the record and open it again.");
+        else
+            tip = text;
     }
     pcurrentrecord->setText(text);
     pcurrentrecord->setToolTip(tip);
@@ -570,6 +578,7 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
             TJarnMDIChild *child = childFactory();
             child->setProperty(CommandProperty, int(command) + 1);
             mdiArea->addSubWindow(child);
+            connect(child, &TJarnMDIChild::PendingEditStarted, this, &TMainForm::UpdateActions);
             child->show();
             mdiArea->setActiveSubWindow(child);
         }
@@ -578,6 +587,7 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
     TfCurrentSerialSpirometryRecordMDI *window = factory();
     window->setProperty(CommandProperty, int(command) + 1);
     mdiArea->addSubWindow(window);
+    connect(window, &TJarnMDIChild::PendingEditStarted, this, &TMainForm::UpdateActions);
     // Its design size would cut the chart or the grid in a larger frame: it opens filling the frame.
     window->setGeometry(mdiArea->viewport()->rect());
     window->SetSerialSpirometryRecord(FCurrentRecord);

@@ -213,6 +213,9 @@ private:
     void ExplainLogOnNeeded();
     // The current record or the active child's record, editable.
     bool CurrentEditable() const;
+    // Whether a child window holds a value being typed for the record (for any record when null), not yet
+    // put into it.
+    bool Typing(const TSpirometryRecordContainer *record) const;
 
     void actnNewInternetRecordExecute();
     void actnopeninternetExecute();

@@ -223,14 +223,16 @@ void TMainForm::CreateActions()
                rule(file, false, Never, command(TMainCommand::AddToEPR)), run(TMainCommand::AddToEPR));
     MakeAction(&A::actnSave, "actnSave", QStringLiteral("&Save"), Keys(Qt::CTRL | Qt::Key_S),
                rule(
-                   file, true, Always, [this] { return FCurrentRecord && MaySave(*FCurrentRecord); }, true),
+                   file, true, Always,
+                   [this] { return FCurrentRecord && (MaySave(*FCurrentRecord) || Typing(FCurrentRecord)); },
+                   true),
                member(&TMainForm::SaveFile));
     MakeAction(&A::actnSaveAs, "actnSaveAs", QStringLiteral("Save &As"), {}, rule(file, false, Never, Always),
                nothing);
     MakeAction(&A::actnSaveNewEPR, "actnSaveNewEPR", QStringLiteral("Save as New EPR Recor&d"), {},
                rule(file, false, Never, command(TMainCommand::SaveNewEPR)), run(TMainCommand::SaveNewEPR));
     MakeAction(&A::actnSaveAll, "actnSaveAll", QStringLiteral("Save A&ll"), {},
-               rule(file, false, Always, [this] { return AnyMaySave(FController); }),
+               rule(file, false, Always, [this] { return AnyMaySave(FController) || Typing(nullptr); }),
                member(&TMainForm::actnSaveAllExecute));
     MakeAction(&A::actnSaveTelvo2, "actnSaveTelvo2", QStringLiteral("Sa&ve to Telvo 2"), {},
                rule(file, false, Never, Always), nothing);
@@ -766,6 +768,16 @@ bool TMainForm::LoggedOn() const
 bool TMainForm::CurrentEditable() const
 {
     return FCurrentRecord && !FCurrentRecord->Locked()->IsReadOnly();
+}
+
+bool TMainForm::Typing(const TSpirometryRecordContainer *record) const
+{
+    for (QMdiSubWindow *child : mdiArea->subWindowList())
+        if (auto *window = qobject_cast<TJarnMDIChild *>(child))
+            if (const TSpirometryRecordContainer *typed = window->PendingEditRecord())
+                if (!record || typed == record)
+                    return true;
+    return false;
 }
 
 bool TMainForm::RecordWindowRegistered(TRecordWindowCommand command) const

@@ -122,9 +122,8 @@ bool PrintThroughDialog(QPrinter &printer, QWidget *parent, TJarnPrinterReport &
     SetUpPrintDialog(dialog);
     dialog.setMinMax(1, count);
     dialog.setFromTo(1, count);
-    if (!ExecPrintDialog(dialog, printer.docName()))
+    if (!pageSetup.ExecuteDialog(printer, [&] { return ExecPrintDialog(dialog, printer.docName()); }))
         return false;
-    pageSetup.TakeOrientationFrom(printer);
     const bool range = printer.printRange() == QPrinter::PageRange;
     // Every page of the report as rebuilt, which may have more pages than the one the dialog counted.
     const int from = range ? printer.fromPage() : 1;

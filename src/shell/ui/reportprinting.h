@@ -61,12 +61,13 @@ void ShowPrintingProblem(const QString &message);
 void RedrawReport(TJarnPrinterReport &report, const TRefreshDocumentCallback &refresh,
                   const QPageLayout &pageSetup);
 
-// The print dialog over pages 1 to the report's page count (at least 1), on the shared printer. Unless
-// the user cancels: the orientation chosen there stays with the window, the report is rebuilt and laid
-// out again for the printer now chosen unless it is laid out for it already (the same resolution, paper,
-// orientation and page set-up), and the pages chosen (all of them when no range was) print with the
-// dialog's copies and collation, which the drawer makes itself. False when cancelled or nothing was
-// printed; the report stays laid out either way.
+// The print dialog over pages 1 to the report's page count (at least 1), on the shared printer, its
+// printer properties showing the window's page set-up. Unless the user cancels: the paper and orientation
+// chosen there, and margins changed there, stay with the window (TJarnPageSetup::ExecuteDialog), the
+// report is rebuilt and laid out again for the printer now chosen unless it is laid out for it already
+// (the same resolution, paper, orientation and page set-up), and the pages chosen (all of them when no range
+// was) print with the dialog's copies and collation, which the drawer makes itself. False when cancelled or
+// nothing was printed; the report stays laid out either way.
 //
 // Each print opens a dialog of its own: a dialog shown once keeps the paper and orientation it first
 // showed and would put them back on the printer, so one window's landscape would print another's report.

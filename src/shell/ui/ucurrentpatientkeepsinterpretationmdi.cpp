@@ -16,6 +16,8 @@ void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::setInterpretation(
         return;
     FInterpretation.Editable()->Copy(settings);
     AdjustInterpretation(FInterpretation);
+    // Settings asked for anew: what they cannot do is told, even when earlier ones could not do it either.
+    TfCurrentSerialSpirometryRecordMDI::RequestShowMessage();
     RecordChangedRecheck();
 }
 

@@ -192,7 +192,7 @@ void TfCurrentSerialSpirometryRecordMDI::Refresh()
 
 void TfCurrentSerialSpirometryRecordMDI::RequestShowMessage()
 {
-    FShowMessage = true;
+    FToldProblems = 0;
 }
 
 void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
@@ -200,7 +200,6 @@ void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
     if (FClosing)
         return;
     FRecheckPending = false;
-    FShowMessage = true;
     Recalculate();
     if (CalculationUnderWay())
         return;
@@ -297,20 +296,33 @@ QString TfCurrentSerialSpirometryRecordMDI::DescribeProblems() const
     return FChecks.DescribeProblems(FIgnoreEventOrder, FIgnoreNoData);
 }
 
+unsigned TfCurrentSerialSpirometryRecordMDI::RecordProblems() const
+{
+    if (FSupressWarnings || (FChecks.FAllOk && FChecks.FInterpAsRequested))
+        return 0;
+    return FChecks.Problems(FIgnoreEventOrder, FIgnoreNoData);
+}
+
+bool TfCurrentSerialSpirometryRecordMDI::TellsRecordProblems() const
+{
+    return RecordProblems() != 0 && !DescribeProblems().isEmpty();
+}
+
 void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
 {
     // Until the figures of the record as it is arrive, the checks are of other figures or of none. The
     // figures tell their problems as they arrive if the window is then the active one, else when it next
-    // becomes so: never over a window the user has gone on to.
-    if (CalculationUnderWay())
+    // becomes so or the record next changes: never over a window the user has gone on to.
+    if (CalculationUnderWay() || !FPatient || FRecheckPending)
         return;
+    const unsigned problems = RecordProblems();
+    // A problem that went away is told again when it comes back.
+    FToldProblems &= problems;
+    // A box while the main window is busy (a save) would take the keys typed meanwhile: it waits.
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
-    if (FSupressWarnings || !(active || force) || (FChecks.FAllOk && FChecks.FInterpAsRequested) ||
-        !FShowMessage)
+    if ((problems & ~FToldProblems) == 0 || !(active || force) || !window()->isEnabled())
         return;
-    if (!FPatient || FRecheckPending)
-        return;
-    FShowMessage = false;
+    FToldProblems = problems;
     const QString text = DescribeProblems();
     if (!text.isEmpty())
         ShowMessageAndUrl(ApplicationTitle(), text, HelpPageUrl(4518), false);

@@ -2,9 +2,10 @@
 // The base of every window that shows one record. The main window keeps it on the current record. It
 // hears the record's changes through a record bridge: a change drops the window's calculation at once
 // (its interpreted readings point into the record), and once per turn of the event loop the window
-// recalculates, runs the record checks and, when they fail, shows the record's problems once per
-// change, when it is or becomes the active window. A minimised or hidden window recalculates when it
-// is shown again.
+// recalculates, runs the record checks and, when they fail, shows the record's problems when it is or
+// becomes the active window: each kind of problem once while it shows the record, so that a save or an
+// edit that leaves the problems as they were brings no box to take the keys. A minimised or hidden window
+// recalculates when it is shown again.
 //
 // The window holds no copy of the record: the controller owns it. When the record closes the window
 // closes, and a window closed by the user ends its subscription as it is freed.
@@ -77,9 +78,15 @@ public:
     virtual void SuggestDateRanges(TJarnDateRangeList &ranges) const;
     // The record-problem text of the last recalculation.
     virtual QString DescribeProblems() const;
-    // Shows the problems when warnings are not suppressed, the window is active or force is on, the
-    // checks failed or the interpretation was not as asked, and a message is due. Nothing while a
-    // background calculation is under way: the checks are not yet of the record as it is.
+    // The TRecordProblem kinds that text tells: none while warnings are suppressed, or when the checks
+    // passed and the interpretation was as asked.
+    virtual unsigned RecordProblems() const;
+    // The record-problem box tells of the record's problems now, or told of them already.
+    bool TellsRecordProblems() const;
+    // Shows the problems when the window is active or force is on and a kind of problem is among them
+    // that the box has not told of while the window shows this record (a save or an edit that leaves the
+    // problems as they were brings no box back). Nothing while a background calculation is under way:
+    // the checks are not yet of the record as it is.
     void ShowRecordProblems(bool force);
 
     // The caption, then the record's patient and dates.
@@ -95,7 +102,7 @@ public:
     void FinishRecalculation();
 
 protected:
-    // A message may be shown at the next opportunity.
+    // Binding: the problems of the record are told afresh.
     virtual void RequestShowMessage();
     // Recalculate, AfterRecalculate, then the problem message if one is due.
     virtual void RecordChangedRecheck();
@@ -144,7 +151,8 @@ private:
     // The figures changes replaced, until the turn that frees them.
     std::vector<std::shared_ptr<const TSharedCalculation>> FReplaced;
     TRecordBridge *FBridge = nullptr;
-    bool FShowMessage = false;
+    // The kinds of problem the box told of while the window shows this record, and has that record still.
+    unsigned FToldProblems = 0;
     bool FSupressWarnings = false;
     bool FRecheckPending = false;
 };

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QPrintDialog;
+class TSpirometryRecordContainer;
 
 class TJarnMDIChild : public QMdiSubWindow
 {
@@ -63,6 +64,9 @@ public:
     // changed (closing the program does not ask its child windows first). False when the value cannot be
     // taken.
     virtual bool CommitPendingEdit() { return true; }
+    // The record that a value being typed is meant for, while it is not in the record yet: the main window
+    // offers to save that record as a changed one, so that a save takes what is typed.
+    virtual const TSpirometryRecordContainer *PendingEditRecord() const { return nullptr; }
 
     // Set once the window has begun to close; it is then freed.
     bool Closing() const { return FClosing; }
@@ -70,6 +74,11 @@ public:
 
     // The window's margins and orientation, which its reports are laid out with.
     TJarnPageSetup dPageSetup;
+
+signals:
+    // A value began to be typed: the main window judges its actions again at once, so that the save key
+    // pressed next finds Save offered.
+    void PendingEditStarted();
 
 protected:
     // Lays the report out for the printer, offers its pages in the print dialog, rebuilds it for the

@@ -4,6 +4,7 @@
 #include "foundation/brackets.h"
 #include "foundation/helppages.h"
 #include "foundation/jarntypedlists.h"
+#include "foundation/mainformservices.h"
 #include "foundation/telvoconstants_options.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnmemo.h"
@@ -12,8 +13,10 @@
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
 #include "shell/crashhandler.h"
+#include "shell/readonlyreason.h"
 #include "shell/recordbridge.h"
 #include "shell/ui/datetimeindicator.h"
+#include "shell/ui/reportprinting.h"
 #include "shell/ui/umde_blowsreport.h"
 #include "shell/ui/umde_grid.h"
 #include "shell/ui/umde_pictures.h"
@@ -22,8 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -69,6 +74,11 @@ TfMDE::TfMDE(QWidget *parent) : TfCurrentSerialSpirometryRecordKeepsInterpretati
         if (old == pnlMain->Editor())
             EditorFocusLeft(now);
     });
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
+                    ShowWhyReadOnly(true);
+            });
 }
 
 TfMDE::~TfMDE()
@@ -204,7 +214,24 @@ void TfMDE::RecordChangedRecheck()
         StopEditing();
     else
         StartEditing();
+    ShowWhyReadOnly(mdiArea() && mdiArea()->currentSubWindow() == this);
     RedrawGrid();
+}
+
+void TfMDE::ShowWhyReadOnly(bool inHintLine)
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    const TReadOnlyReason reason = record ? ReadOnlyReason(*record) : TReadOnlyReason();
+    setWindowTitle(reason.Title.isEmpty() ? QStringLiteral("Data Sheet")
+                                          : QStringLiteral("Data Sheet (") + reason.Title + QLatin1Char(')'));
+    if (inHintLine && !reason.Hint.isEmpty())
+        SetMainFormHint(reason.Hint);
+}
+
+QString TfMDE::PrintTitle() const
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    return record ? RecordPrintTitle(QStringLiteral("Data Sheet"), *record) : QStringLiteral("Data Sheet");
 }
 
 TDFReadingType TfMDE::WindowReadingType() const
@@ -229,13 +256,16 @@ void TfMDE::RedrawGrid()
     ColourCells();
     pnlMain->Editor()->setMode(WindowReadingType() == ortPEF ? neetInteger : neetFloat);
     if (FCellFocused && FEditing == tsYes) {
-        // A value being typed stays, to be taken at the fresh positions; it is never lost to a redraw.
-        const QString typed = pnlMain->Editor()->text();
+        // A value being typed stays, to be taken at the fresh positions; it is never lost to a redraw. A
+        // cell not typed in keeps its text selected as entering it left it (the redraw of the commit
+        // that entering made comes after), so that the first digit typed still replaces the reading.
         pnlMain->PlaceEditor(&FCurrentCell);
-        if (!FEditModified)
-            pnlMain->Editor()->setText(FWeek.Cell(FCurrentCell.Row, FCurrentCell.Column).Text);
-        else
-            pnlMain->Editor()->setText(typed);
+        TNumericEdit &editor = *pnlMain->Editor();
+        const QString &recorded = FWeek.Cell(FCurrentCell.Row, FCurrentCell.Column).Text;
+        if (!FEditModified && editor.text() != recorded) {
+            editor.setText(recorded);
+            editor.selectAll();
+        }
     } else {
         FEditModified = false;
     }
@@ -497,11 +527,14 @@ void TfMDE::FocusCell(int row, int column)
 void TfMDE::EditorFocusLeft(QWidget *now)
 {
     Run(QStringLiteral("cell"), [this] { CommitPendingCell(); });
-    // The cell keeps the focus while another window is active, as the window's active control.
-    if (now && now != pnlMain->Editor() && isAncestorOf(now) && FCellFocused) {
+    // The cell keeps the focus while another window is active, as the window's active control. A click
+    // on a part of the window that takes no keys (a button of the panel, say) gives the focus to the
+    // window itself, which hands it back to the cell: the cell is still the one the panel acts at.
+    if (now && now != pnlMain->Editor() && now != this && isAncestorOf(now) && FCellFocused) {
         FCellFocused = false;
         pnlMain->PlaceEditor(nullptr);
         pnlMain->viewport()->update();
+        UpdateEditingActions();
     }
 }
 
@@ -509,6 +542,12 @@ bool TfMDE::CommitPendingEdit()
 {
     Run(QStringLiteral("cell"), [this] { CommitPendingCell(); });
     return true;
+}
+
+const TSpirometryRecordContainer *TfMDE::PendingEditRecord() const
+{
+    TMDECellPlace cell;
+    return FEditModified && FocusedCell(cell) ? SerialSpirometryRecord() : nullptr;
 }
 
 void TfMDE::CommitPendingCell()
@@ -639,10 +678,12 @@ void TfMDE::CellPressed(int row, int column, Qt::MouseButton button)
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
     Run(QStringLiteral("cell"), [&] {
-        if (FEditing == tsYes)
+        if (FEditing == tsYes) {
             FocusCell(row, column);
-        else
+        } else {
             ShowCell({row, column});
+            ShowWhyReadOnly(true);
+        }
         if (button == Qt::LeftButton)
             StartMouseSelection({row, column});
     });
@@ -688,6 +729,13 @@ void TfMDE::SuggestDateRanges(TJarnDateRangeList &ranges) const
                                 record->Timeline()->EndDateTime());
     }
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::SuggestDateRanges(ranges);
+}
+
+void TfMDE::keyPressEvent(QKeyEvent *event)
+{
+    if (FEditing != tsYes && !event->text().trimmed().isEmpty())
+        ShowWhyReadOnly(true);
+    TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::keyPressEvent(event);
 }
 
 // Closing

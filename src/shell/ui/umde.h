@@ -60,6 +60,7 @@ public:
 
     // Takes the value typed into the focused cell into the record, when it changed.
     bool CommitPendingEdit() override;
+    const TSpirometryRecordContainer *PendingEditRecord() const override;
     void CommitPendingCell();
     void CommitCell(int row, int column);
     // The focused cell (the one being edited); false when none has the focus.
@@ -97,6 +98,8 @@ public:
     void DoPrintPreview() override;
     void DoCustomPrint(TPagePrinter &printer);
 
+    // "Data Sheet" and the record's patient and dates, whatever the title says of a read-only record.
+    QString PrintTitle() const override;
     void MaximiseUsableArea(bool maximise) override;
     bool HighlightInterpretation() const override;
     // "Current Day (...)" while a cell is edited, "Current Week (...)", then the whole record.
@@ -195,6 +198,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Typing that reaches no cell of a read-only record hears why.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -232,6 +237,8 @@ private:
     void GoToNextExtremeValue();
     void DistributeEvents();
     void TidyEvents();
+    // The title says when the record is read only; the hint line says why and what to do, when asked.
+    void ShowWhyReadOnly(bool inHintLine);
     // Puts the record's value of the cell back in the editor.
     void ShowRecordedValue(int row, int column);
     void BuildWindow();

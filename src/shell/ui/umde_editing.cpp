@@ -98,14 +98,18 @@ void TfMDE::CreateEditingActions()
                        actnNextExtremeValue, actnReadingComment});
     pmAll->addSeparator();
     pmAll->addActions({actnSetStartDate, actnInsHour, actnInsDay, actnDelHour, actnDelDay});
+    for (QMenu *menu : {pmAdditional, pmAll})
+        connect(menu, &QMenu::aboutToShow, this, &TfMDE::UpdateEditingActions);
 }
 
 void TfMDE::UpdateEditingActions()
 {
     const bool editing = FEditing == tsYes && RecordL() != nullptr;
-    for (QAction *action : {actnInsHour, actnDelHour, actnInsDay, actnDelDay, actnInsyear, actnDelYear,
-                            actnSetStartDate, actnDistributeEvents})
+    for (QAction *action : {actnSetStartDate, actnDistributeEvents})
         action->setEnabled(editing);
+    // Without a cell being edited there is no place to act at: never the record's start unasked.
+    for (QAction *action : {actnInsHour, actnDelHour, actnInsDay, actnDelDay, actnInsyear, actnDelYear})
+        action->setEnabled(editing && FCellFocused);
     actnTidyEvents->setEnabled(editing && !FValidEventOrder);
     actnNextInvalidEvent->setEnabled(editing && !FValidEventOrder);
     actnDiscontinuity->setEnabled(editing && FCellFocused && !(FCurrentCell == TMDECellPlace{0, 0}));
@@ -413,11 +417,12 @@ void TfMDE::MarkDropped(TDateTime dt, TObject *item)
 
 void TfMDE::AtFocusedCell(void (TSpirometryList::*operation)(TDateTime))
 {
-    if (!ReadyToEdit())
+    TMDECellPlace cell;
+    if (!FocusedCell(cell) || !ReadyToEdit())
         return;
     TSpirometryRecord &record = *RecordE();
     const TUpdateBracket updates(record);
-    (record.Timeline()->*operation)(FocusedCellDateTime());
+    (record.Timeline()->*operation)(FWeek.CellDateTime(cell.Row, cell.Column));
 }
 
 void TfMDE::InsertDiscontinuity()

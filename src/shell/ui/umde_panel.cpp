@@ -137,7 +137,10 @@ void TfMDE::BuildWindow()
     pnlMain->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pnlMain->Editor(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmAll->popup(pnlMain->Editor()->mapToGlobal(at)); });
-    connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] { FEditModified = true; });
+    connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] {
+        if (!std::exchange(FEditModified, true))
+            emit PendingEditStarted();
+    });
     for (QScrollBar *bar : {pnlMain->horizontalScrollBar(), pnlMain->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { PeekPanel(false); });
 
@@ -412,6 +415,11 @@ bool TfMDE::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && EditorKeyPress(key))
             return true;
     }
+    // The cell being edited takes the focus back (from a button of the panel, a dialog, another window):
+    // a text not typed in is wholly selected again, as entering the cell left it, so that the first digit
+    // still replaces the reading.
+    if (watched == pnlMain->Editor() && event->type() == QEvent::FocusIn && FCellFocused && !FEditModified)
+        pnlMain->Editor()->selectAll();
     // A selection may begin in the cell being edited; the cell keeps its own text selection as well.
     if (watched == pnlMain->Editor() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||

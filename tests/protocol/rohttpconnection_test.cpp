@@ -1,0 +1,395 @@
+// The client's own HTTP connection, driven through the program's proxies against a server of each test's
+// own on 127.0.0.1 that answers from a table of bytes: which calls go again when a kept connection fails
+// under them, how strictly an answer's framing is read, the bounds on that framing, and the silence clock.
+
+#include "protocol/serverfixtures.h"
+
+#include "protocol/romessage.h"
+#include "protocol/telvo_intf.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TAction = TScriptedHttpServer::TAction;
+
+const QString Read = QStringLiteral("read");
+const QString Unreadable = QStringLiteral(
+    "EROTransportError: Communication with the Telvo Server failed: The server's answer could not be read: ");
+const QString MayHaveStored =
+    QStringLiteral(" The request had gone out: the Telvo Server may or may not have stored it.");
+
+// A client with a server of its own.
+class TClient
+{
+public:
+    TClient()
+    {
+        Channel->setTargetURL(Server.Url(QStringLiteral("/telvo/SOAP")));
+        Format->setClientID(GoldenClientID());
+    }
+
+    // The SOAP answer to the operation: "Result" and its other values that are always present, every
+    // text "answer-1".
+    QByteArray Answer(const QString &operation) const
+    {
+        const TROOperationInfo *info = nullptr;
+        for (const TROOperationInfo &each : TelvoOperations())
+            if (each.Name == operation)
+                info = &each;
+        TROMessageContent answer = ROAnswer(RORequest(Format->ClientID(), info->Service, operation));
+        for (const TROParameterInfo &value : info->Answer) {
+            if (value.Type == QLatin1String("Boolean"))
+                answer.Parameters.Add(TROValue::Boolean(value.Name, true));
+            else if (value.Type == QLatin1String("Integer"))
+                answer.Parameters.Add(TROValue::Integer(value.Name, 7));
+            else if (value.Type == QLatin1String("AnsiString"))
+                answer.Parameters.Add(TROValue::AnsiString(value.Name, QStringLiteral("answer-1")));
+        }
+        return Format->Encode(answer);
+    }
+    // The whole HTTP answer to the operation, with its length, keeping the connection open.
+    QByteArray KeptAnswer(const QString &operation) const
+    {
+        const QByteArray body = Answer(operation);
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // Runs one call of the operation through the program's asynchronous proxies: "read" (with the text
+    // answered by "responding"), or the class and the message of what it raised.
+    QString Call(const QString &operation)
+    {
+        const auto login = Coservicelogin_Async::Create(Format, Channel);
+        const auto telvo = Coservicetelvo_Async::Create(Format, Channel);
+        std::unique_ptr<ttelvosays> says;
+        std::unique_ptr<ttelvoopenfiles> records;
+        std::unique_ptr<ttelvologininfo> logOn;
+        Binary data;
+        int32_t id = 0;
+        int32_t otherId = 0;
+        QString text;
+        struct TRoad
+        {
+            IROAsyncInterface *Proxy;
+            std::function<void()> Invoke;
+            std::function<void()> Retrieve;
+        };
+        const QByteArray record("<serialspirometryrecords/>");
+        const std::map<QString, TRoad> roads = {
+            {QStringLiteral("responding"),
+             {login.get(), [&] { login->Invoke_responding(); },
+              [&] { text = login->Retrieve_responding(); }}},
+            {QStringLiteral("login"),
+             {login.get(), [&] { login->Invoke_login(QStringLiteral("clinic@example.org"), record, 1); },
+              [&] { login->Retrieve_login(logOn); }}},
+            {QStringLiteral("searchbycurrentuser"),
+             {telvo.get(), [&] { telvo->Invoke_searchbycurrentuser(); },
+              [&] { telvo->Retrieve_searchbycurrentuser(records, says); }}},
+            {QStringLiteral("getspirometryrecord"),
+             {telvo.get(), [&] { telvo->Invoke_getspirometryrecord(498); },
+              [&] { telvo->Retrieve_getspirometryrecord(data, says); }}},
+            {QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"),
+             {telvo.get(), [&] { telvo->Invoke_SaveSerialSpirometryRecordUnEncrypted(record); },
+              [&] { telvo->Retrieve_SaveSerialSpirometryRecordUnEncrypted(says, id, otherId); }}},
+            {QStringLiteral("setPatientDataUnEncrypted"),
+             {telvo.get(), [&] { telvo->Invoke_setPatientDataUnEncrypted(-1, record); },
+              [&] { telvo->Retrieve_setPatientDataUnEncrypted(says, id); }}},
+            {QStringLiteral("backupPersonalDetailsFile"),
+             {telvo.get(), [&] { telvo->Invoke_backupPersonalDetailsFile(QStringLiteral("Monday"), record); },
+              [&] { telvo->Retrieve_backupPersonalDetailsFile(says); }}},
+        };
+        const TRoad &road = roads.at(operation);
+        road.Invoke();
+        if (!WaitUntil([&] { return road.Proxy->AnswerReceived(); }))
+            return QStringLiteral("no answer");
+        try {
+            road.Retrieve();
+        } catch (const Exception &e) {
+            return ClassNameOf(typeid(e)) + QStringLiteral(": ") + e.Message();
+        }
+        return text.isEmpty() ? Read : Read + QStringLiteral(": ") + text;
+    }
+
+    // Answers "responding" with the HTTP answer given, as bytes, and closes.
+    QString Responding(const QByteArray &answer)
+    {
+        Server.Action = TAction::Answer;
+        Server.Response = answer;
+        return Call(QStringLiteral("responding"));
+    }
+
+    TScriptedHttpServer Server;
+    std::shared_ptr<TROHTTPChannel> Channel = std::make_shared<TROHTTPChannel>();
+    std::shared_ptr<TROSOAPMessage> Format = std::make_shared<TROSOAPMessage>();
+};
+
+QByteArray Chunk(const QByteArray &data, const QByteArray &extension = QByteArray())
+{
+    return QByteArray::number(data.size(), 16) + extension + "\r\n" + data + "\r\n";
+}
+
+const QByteArray ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+} // namespace
+
+// A kept connection that the server closes (in order or by a reset) after reading a whole request and before
+// any byte of its answer: a call that changes nothing goes again on a new connection; one that changes data
+// is never sent twice, and fails saying that the server may have stored it.
+TEST(ClientConnection, ACallThatChangesDataIsNeverSentTwice)
+{
+    const struct
+    {
+        const char *Operation;
+        bool ChangesNothing;
+    } rows[] = {
+        {"responding", true},
+        {"searchbycurrentuser", true},
+        {"getspirometryrecord", true},
+        {"SaveSerialSpirometryRecordUnEncrypted", false},
+        {"setPatientDataUnEncrypted", false},
+        {"backupPersonalDetailsFile", false},
+        {"login", false},
+    };
+    for (const TAction closing : {TAction::Hangup, TAction::Reset})
+        for (const auto &row : rows) {
+            const QString operation = QString::fromLatin1(row.Operation);
+            SCOPED_TRACE(operation.toStdString() + (closing == TAction::Hangup ? " FIN" : " RST"));
+            TClient client;
+            client.Server.Script = {{TAction::Keep, client.KeptAnswer(operation)},
+                                    {closing, QByteArray()},
+                                    {TAction::Keep, client.KeptAnswer(operation)}};
+            const QString read =
+                operation == QLatin1String("responding") ? Read + QStringLiteral(": answer-1") : Read;
+            EXPECT_EQ(client.Call(operation), read);
+            const QString second = client.Call(operation);
+            if (row.ChangesNothing) {
+                EXPECT_EQ(second, read);
+                EXPECT_EQ(client.Server.RequestBodies.size(), 3);
+                EXPECT_EQ(client.Server.Connections, 2);
+            } else {
+                EXPECT_TRUE(second.startsWith(
+                    QStringLiteral("EROTransportError: Communication with the Telvo Server failed: ")))
+                    << second.toStdString();
+                EXPECT_TRUE(second.endsWith(MayHaveStored)) << second.toStdString();
+                EXPECT_EQ(client.Server.RequestBodies.size(), 2);
+            }
+        }
+}
+
+// A call that changes data goes only over a connection known to be open: a kept one the server closed while
+// it was idle, or one idle longer than the channel allows, gives way to a new one. A call that changes
+// nothing keeps using it.
+TEST(ClientConnection, ACallThatChangesDataGoesOnlyOverAConnectionKnownOpen)
+{
+    const QString save = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
+    EXPECT_EQ(TROHTTPChannel().KeptConnectionIdle(), 2000);
+    {
+        SCOPED_TRACE("closed by the server while idle");
+        TClient client;
+        client.Server.Action = TAction::Keep;
+        client.Server.Response = client.KeptAnswer(save);
+        EXPECT_EQ(client.Call(save), Read);
+        // The close is on its way before the client's next turn of its event loop.
+        client.Server.CloseConnections();
+        EXPECT_EQ(client.Call(save), Read);
+        EXPECT_EQ(client.Server.RequestBodies.size(), 2);
+        EXPECT_EQ(client.Server.Connections, 2);
+    }
+    {
+        SCOPED_TRACE("idle too long");
+        TClient client;
+        client.Channel->setKeptConnectionIdle(1000);
+        client.Server.Action = TAction::Keep;
+        client.Server.Response = client.KeptAnswer(save);
+        EXPECT_EQ(client.Call(save), Read);
+        QElapsedTimer idle;
+        idle.start();
+        WaitUntil([&] { return idle.elapsed() > 1500; });
+        EXPECT_EQ(client.Call(save), Read);
+        EXPECT_EQ(client.Server.Connections, 2);
+        // Back to back, the new connection carries the next save; a read takes a kept one whatever its idle
+        // time.
+        EXPECT_EQ(client.Call(save), Read);
+        EXPECT_EQ(client.Server.Connections, 2);
+        client.Server.Response = client.KeptAnswer(QStringLiteral("searchbycurrentuser"));
+        idle.restart();
+        WaitUntil([&] { return idle.elapsed() > 1500; });
+        EXPECT_EQ(client.Call(QStringLiteral("searchbycurrentuser")), Read);
+        EXPECT_EQ(client.Server.Connections, 2);
+        EXPECT_EQ(client.Server.RequestBodies.size(), 4);
+    }
+}
+
+// After a chunk's announced bytes exactly CR LF follows; the size line is hexadecimal digits, then at most
+// an extension.
+TEST(ClientConnection, AChunkedAnswerIsReadOnlyWhenFramedExactly)
+{
+    const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
+    // Up to and including the value "answer-1", and what follows.
+    const qsizetype cut = answer.indexOf("answer-1") + 8;
+    const QByteArray first = answer.left(cut);
+    const QByteArray rest = answer.mid(cut);
+    const QByteArray last = "0\r\n\r\n";
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        bool Read;
+    } rows[] = {
+        {"well framed, with extensions and a trailer",
+         ChunkedHead + Chunk(first, " ; name=\"value\"") + Chunk(rest, ";x") + "0\r\nX-Checked: yes\r\n\r\n",
+         true},
+        {"junk after a chunk's bytes",
+         ChunkedHead + QByteArray::number(answer.size(), 16) + "\r\n" + answer + "JUNK\r\n" + last, false},
+        {"a chunk two bytes longer than announced",
+         ChunkedHead + QByteArray::number(first.size() - 2, 16) + "\r\n" + first + "\r\n" + Chunk(rest) +
+             last,
+         false},
+        {"a line feed alone after a chunk",
+         ChunkedHead + QByteArray::number(answer.size(), 16) + "\r\n" + answer + "\n" + last, false},
+        {"a sign before the size", ChunkedHead + "+" + Chunk(answer) + last, false},
+        {"a blank before the size", ChunkedHead + " " + Chunk(answer) + last, false},
+        {"hexadecimal with 0x", ChunkedHead + "0x" + Chunk(answer) + last, false},
+        {"no size", ChunkedHead + ";x\r\n" + answer + "\r\n" + last, false},
+        {"a size beyond 64 bits", ChunkedHead + "10000000000000000\r\n" + answer + "\r\n" + last, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        const QString outcome = client.Responding(row.Answer);
+        if (row.Read)
+            EXPECT_EQ(outcome, Read + QStringLiteral(": answer-1"));
+        else
+            EXPECT_TRUE(outcome.startsWith(Unreadable)) << outcome.toStdString();
+    }
+}
+
+// A framing line that never ends is refused as soon as it is longer than any real one, not when the silence
+// runs out; framing bytes count toward the answer's size.
+TEST(ClientConnection, AnAnswersFramingIsBounded)
+{
+    const QByteArray endless(100000, 'a');
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        const char *Outcome;
+    } rows[] = {
+        {"a size line", ChunkedHead + QByteArray(100000, '1'),
+         "a chunk's size line is longer than 512 bytes."},
+        {"an extension", ChunkedHead + "5;" + endless, "a chunk's size line is longer than 512 bytes."},
+        {"a trailer line", ChunkedHead + "0\r\nX-Trailer: " + endless,
+         "its trailer lines are longer than 65536 bytes."},
+        {"many trailer lines", ChunkedHead + "0\r\n" + QByteArray("X-Trailer: 1234567890\r\n").repeated(4000),
+         "its trailer lines are longer than 65536 bytes."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        // Longer than a test waits: only the bound ends the call.
+        client.Channel->setTimeout(60000);
+        client.Server.Action = TAction::Keep;
+        client.Server.Response = row.Answer;
+        EXPECT_EQ(client.Call(QStringLiteral("responding")), Unreadable + QString::fromLatin1(row.Outcome));
+    }
+
+    // A small answer in chunks of one byte, each with a long extension.
+    TClient client;
+    const QByteArray answer = client.Answer(QStringLiteral("responding"));
+    client.Channel->setMaxAnswerSize(answer.size() + 1000);
+    QByteArray chunks = ChunkedHead;
+    for (const char byte : answer)
+        chunks += Chunk(QByteArray(1, byte), ";" + QByteArray(100, 'x'));
+    EXPECT_EQ(
+        client.Responding(chunks + "0\r\n\r\n"),
+        QStringLiteral("EROTransportError: The answer of the Telvo Server is larger than %1 bytes and was "
+                       "refused.")
+            .arg(answer.size() + 1000));
+}
+
+// A length that readers could take differently is an error of the answer's framing, and the connection is
+// not used again; lengths that agree are one length.
+TEST(ClientConnection, OnlyAPlainLengthIsTaken)
+{
+    const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
+    const QByteArray length = QByteArray::number(answer.size());
+    const auto withHeaders = [&](const QByteArray &headers) {
+        return "HTTP/1.1 200 OK\r\n" + headers + "\r\n" + answer;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Headers;
+        bool Read;
+    } rows[] = {
+        {"one length", "Content-Length: " + length + "\r\n", true},
+        {"the same length twice", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n",
+         true},
+        {"two different lengths", "Content-Length: 5\r\nContent-Length: " + length + "\r\n", false},
+        {"a negative length", "Content-Length: -1\r\nConnection: close\r\n", false},
+        {"a sign", "Content-Length: +" + length + "\r\n", false},
+        {"a list", "Content-Length: " + length + ", " + length + "\r\n", false},
+        {"hexadecimal", "Content-Length: 0x" + QByteArray::number(answer.size(), 16) + "\r\n", false},
+        {"an empty length", "Content-Length:\r\nConnection: close\r\n", false},
+        {"beyond 64 bits", "Content-Length: 99999999999999999999\r\n", false},
+        {"a length beside chunks", "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n", false},
+        {"a blank before the colon", "Content-Length : " + length + "\r\n", false},
+        {"a coding other than chunked", "Transfer-Encoding: gzip, chunked\r\n", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        client.Channel->setTimeout(5000);
+        client.Server.Script = {{TAction::Keep, withHeaders(row.Headers)},
+                                {TAction::Keep, client.KeptAnswer(QStringLiteral("responding"))}};
+        const QString outcome = client.Call(QStringLiteral("responding"));
+        if (row.Read)
+            EXPECT_EQ(outcome, Read + QStringLiteral(": answer-1"));
+        else
+            EXPECT_TRUE(outcome.startsWith(Unreadable)) << outcome.toStdString();
+        EXPECT_EQ(client.Call(QStringLiteral("responding")), Read + QStringLiteral(": answer-1"));
+        EXPECT_EQ(client.Server.Connections, row.Read ? 1 : 2);
+    }
+}
+
+// Every byte of an answer restarts the silence clock, its head and its framing too.
+TEST(ClientConnection, EveryByteRestartsTheSilenceClock)
+{
+    // Twenty times the server's gap between bytes, so that a busy machine cannot stretch a gap into a
+    // silence; the whole drip takes longer than the silence allowed and far less than the exchange's
+    // deadline.
+    const int timeout = 2000;
+    const qsizetype dripped = 25;
+    TClient headClient;
+    const QByteArray answer = headClient.KeptAnswer(QStringLiteral("responding"));
+    ASSERT_GT(answer.indexOf("\r\n\r\n"), dripped);
+    TClient framingClient;
+    const QByteArray body = framingClient.Answer(QStringLiteral("responding"));
+    const QByteArray extension = ";" + QByteArray(dripped, 'x');
+    const QByteArray chunked = ChunkedHead + Chunk(body, extension) + "0\r\n\r\n";
+    const struct
+    {
+        const char *Name;
+        TClient &Client;
+        QByteArray Answer;
+        qsizetype DripFrom;
+    } rows[] = {
+        {"its head", headClient, answer, 0},
+        {"a chunk's size line", framingClient, chunked, ChunkedHead.size()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Client.Channel->setTimeout(timeout);
+        row.Client.Server.Action = TAction::Drip;
+        row.Client.Server.DripFrom = row.DripFrom;
+        row.Client.Server.DripBytes = dripped;
+        row.Client.Server.Response = row.Answer;
+        EXPECT_EQ(row.Client.Call(QStringLiteral("responding")), Read + QStringLiteral(": answer-1"));
+    }
+}
