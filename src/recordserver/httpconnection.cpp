@@ -1,18 +1,24 @@
 #include "recordserver/httpconnection.h"
 
+#include "protocol/romessage.h"
+
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
 
-// What a connection may have received and not had answered: a request of the largest body with its
-// head, or pipelined requests as large together.
-constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
 // What is looked at of the bytes outside a body at once: a head, most often whole.
 constexpr qint64 LookedAtBytes = 4096;
+// What of a large body the front looks at before the rest comes: one byte more than a message's header may
+// take, so that one that does not end within it is told as such.
+constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -21,17 +27,48 @@ QByteArray ReasonPhrase(int status)
         return "Bad Request";
     case 413:
         return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Error";
     }
 }
 
-// The status alone, and the end of the connection: what follows the refused request is not read.
-void WriteRefusal(QTcpSocket &socket, int status)
+THttpReplyOut StatusAlone(int status)
 {
-    socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) +
-                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket.disconnectFromHost();
+    THttpReplyOut reply;
+    reply.Status = status;
+    return reply;
+}
+
+// The answer, and the end of the connection: what follows the refused request is not read.
+void WriteRefusal(QTcpSocket &socket, const THttpReplyOut &reply)
+{
+    const QByteArray type =
+        reply.ContentType.isEmpty() ? QByteArray() : "Content-Type: " + reply.ContentType + "\r\n";
+    socket.write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + ReasonPhrase(reply.Status) + "\r\n" +
+                 type + "Content-Length: " + QByteArray::number(reply.Body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + reply.Body);
+    socket.flush();
+}
+
+// The request that a head begins, with the first bytes of its body in place of the body.
+THttpRequestIn RequestStart(const QByteArray &head, const QByteArray &bodyStart, const QHostAddress &peer)
+{
+    THttpRequestIn request;
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    const QByteArray method = requestLine.value(0);
+    request.Method = method == "POST" || method == "GET" ? method : QByteArray("OTHER");
+    request.Path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).compare("SOAPAction", Qt::CaseInsensitive) == 0)
+            request.SOAPAction = lines[i].mid(colon + 1).trimmed();
+    }
+    request.Body = bodyStart;
+    request.Peer = peer;
+    return request;
 }
 
 void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
@@ -75,8 +112,13 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     });
     connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
-    // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
-    connect(FSocket, &QTcpSocket::bytesWritten, &FIdle, qOverload<>(&QTimer::start));
+    connect(FSocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Sent);
+    if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
+    FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
+                          [this](const QByteArray &head, const QByteArray &bodyStart, qint64 length) {
+                              return MayCome(head, bodyStart, length);
+                          });
     FIdle.start(FLimits.Idle);
 }
 
@@ -92,41 +134,51 @@ void THttpConnection::Received()
     FLeftUnread = 0;
     if (FClosing || (FRefuseAfter >= 0 && FTaken >= FRefuseAfter)) {
         FSocket->skip(available);
+        // A client still sending what it began before it had the refusal is not silent.
+        if (FLingering)
+            FIdle.start();
         return;
     }
     if (fresh <= 0)
         return;
     FIdle.start();
     FReceived += fresh;
-    if (FReceived - FAnswered > MaxUnansweredBytes) {
+    if (OverLimit()) {
         FSocket->abort();
         return;
     }
     const qint64 begun = FFraming.Begun();
     // The bytes of a body under way are counted, not looked at, and the others are peeked at as far as
-    // they are needed, each peek at least twice as far as the last: neither a large body nor the start of
-    // one that came with its head is copied out of the socket's buffer again, and many small requests are
-    // copied about twice at most.
-    QByteArray peeked;
+    // they are needed (the first bytes of a large body all at once), each peek at least twice as far as the
+    // last, into room kept from one peek to the next: neither a large body nor the start of one that came
+    // with its head is copied out of the socket's buffer again, and many small requests are copied about
+    // twice at most.
+    qint64 looked = 0;
     for (qint64 seen = available - fresh; seen < available && !FFraming.Lost();) {
         const qint64 body = std::min(available - seen, FFraming.BodyAhead());
         FFraming.TakeBody(body);
         seen += body;
         if (seen == available)
             break;
-        peeked = FSocket->peek(std::min(available, std::max(seen + LookedAtBytes, 2 * peeked.size())));
-        if (!FFraming.Take(QByteArrayView(peeked).sliced(seen))) {
+        looked =
+            std::min(available, std::max({seen + LookedAtBytes, 2 * looked, seen + FFraming.StartAhead()}));
+        FLooked.resize(looked);
+        FSocket->peek(FLooked.data(), looked);
+        if (!FFraming.Take(QByteArrayView(FLooked).sliced(seen))) {
             // Refused in its turn, once the requests before it are answered.
             FRefuseAfter = FFraming.Ended();
             FDeadline.stop();
             if (FTaken >= FRefuseAfter) {
                 FSocket->skip(available);
-                QueueRefusal(FFraming.Refusal());
+                QueueRefusal(FramingRefusal());
             }
             return;
         }
-        seen = peeked.size();
+        seen = looked;
     }
+    // Room for a head and the start of a body is kept; a batch of small requests' is not.
+    if (FLooked.capacity() > 2 * BodyStartBytes)
+        FLooked = QByteArray();
     if (FFraming.Lost()) {
         if (!FDeadline.isActive())
             FDeadline.start();
@@ -142,15 +194,32 @@ void THttpConnection::Take(const THttpRequestIn &request,
 {
     const qint64 end = Counted();
     if (!FClosing)
-        Queue(TPending{request, responder, 0, end});
+        Queue(TPending{request, responder, std::nullopt, end});
     if (FTaken == FRefuseAfter)
-        QueueRefusal(FFraming.Refusal());
+        QueueRefusal(FramingRefusal());
 }
 
 void THttpConnection::Refuse(int status)
 {
     Counted();
-    QueueRefusal(status);
+    QueueRefusal(StatusAlone(status));
+}
+
+qint64 THttpConnection::Unsent() const
+{
+    const auto *secure = qobject_cast<const QSslSocket *>(FSocket);
+    return FSocket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+}
+
+bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
+{
+    FBodyRefusal = FFront.AnswerBeforeBody(RequestStart(head, bodyStart, FSocket->peerAddress()), length);
+    return !FBodyRefusal;
+}
+
+THttpReplyOut THttpConnection::FramingRefusal() const
+{
+    return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
 }
 
 qint64 THttpConnection::Counted()
@@ -163,12 +232,12 @@ qint64 THttpConnection::Counted()
     return FReceived - FLeftUnread;
 }
 
-void THttpConnection::QueueRefusal(int status)
+void THttpConnection::QueueRefusal(const THttpReplyOut &reply)
 {
     if (FClosing)
         return;
     FClosing = true;
-    Queue(TPending{THttpRequestIn(), nullptr, status});
+    Queue(TPending{THttpRequestIn(), nullptr, reply});
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -184,13 +253,17 @@ void THttpConnection::Next()
         return;
     FInNext = true;
     while (!FBusy && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
-        TPending pending = std::move(FQueue.front());
-        FQueue.pop_front();
-        if (pending.RefusalStatus != 0) {
+        if (FQueue.front().Refusal) {
+            const THttpReplyOut refusal = *FQueue.front().Refusal;
             FQueue.clear();
-            WriteRefusal(*FSocket, pending.RefusalStatus);
+            Close(refusal);
             break;
         }
+        // A client that takes its answers slowly, or not at all, gets the next when it has taken them.
+        if (HeldBack())
+            break;
+        TPending pending = std::move(FQueue.front());
+        FQueue.pop_front();
         FBusy = true;
         FBusyEnd = pending.End;
         pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
@@ -228,9 +301,39 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
             FSocket->flush();
+            if (OverLimit()) {
+                FSocket->abort();
+                return;
+            }
         }
     }
     Next();
     // The idle time counts from the last answer: the silence before it was the server's own.
     FIdle.start();
+}
+
+void THttpConnection::Sent()
+{
+    // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
+    FIdle.start();
+    if (FLingering)
+        ShutDownSending();
+    else if (!FQueue.empty() && !HeldBack())
+        Next();
+}
+
+void THttpConnection::Close(const THttpReplyOut &refusal)
+{
+    WriteRefusal(*FSocket, refusal);
+    FLingering = true;
+    FDeadline.start(FLimits.Request);
+    ShutDownSending();
+}
+
+void THttpConnection::ShutDownSending()
+{
+    if (FSendingEnded || Unsent() > 0)
+        return;
+    FSendingEnded = true;
+    ::shutdown(static_cast<int>(FSocket->socketDescriptor()), SHUT_WR);
 }

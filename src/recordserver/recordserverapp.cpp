@@ -173,7 +173,8 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     TRecordServerHttp http(front,
                            TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
                                              std::chrono::seconds(options.RequestTimeout),
-                                             std::chrono::seconds(options.HandshakeTimeout)},
+                                             std::chrono::seconds(options.HandshakeTimeout),
+                                             options.ConnectionsPerAddress},
                            TStorePool::Descriptors(store.IsPostgreSQL()));
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&

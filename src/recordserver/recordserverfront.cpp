@@ -9,9 +9,11 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 struct TRecordServerFront::TExchange
@@ -34,13 +36,44 @@ struct TRecordServerFront::TExchange
 namespace {
 
 const QByteArray HtmlType = "text/html; charset=utf-8";
-// A larger message is read on a worker thread, a save of a record among them: the event loop stays free
-// for the other clients' requests.
+// A larger message is read, and a larger answer written, on a worker thread, a save of a record among them:
+// the event loop stays free for the other clients' requests.
 constexpr qsizetype ReadOnLoopBytes = 16 * 1024;
+// The small calls' shares: budgets that hold their threads' reads many times over, the sessionless one's
+// a little of the large calls'.
+constexpr qsizetype SmallReadingBudget = 8 * 1024 * 1024;
+constexpr qsizetype SessionlessReadingBudget = 1024 * 1024;
 
 int ReaderThreads()
 {
     return std::max(2, QThread::idealThreadCount() / 2);
+}
+
+// The largest body of a message of the operation: a record, a backup or a patient's details travel in the
+// calls that store them, the body's own cap their only bound.
+qint64 LargestBody(const QString &operation)
+{
+    static const QSet<QString> carriers = {
+        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), QStringLiteral("saveserialspirometryrecord"),
+        QStringLiteral("backupPersonalDetailsFile"), QStringLiteral("setPatientDataUnEncrypted")};
+    if (carriers.contains(operation))
+        return std::numeric_limits<qint64>::max();
+    return operation == QLatin1String("getAuditData") ? MaxAuditCallBytes : MaxSmallCallBytes;
+}
+
+// Whether the value takes, written, more than the bytes left, about: counts them down, and stops as soon as
+// they are spent.
+bool WrittenBeyond(const TROValue &value, qsizetype &left)
+{
+    left -= 32 + value.Name().size();
+    if (value.Type() == TROValueType::Binary)
+        left -= value.AsBinary().size() / 3 * 4;
+    else if (value.Type() == TROValueType::AnsiString)
+        left -= 3 * value.Text().size();
+    for (const TROValue &item : value.Items())
+        if (left < 0 || WrittenBeyond(item, left))
+            return true;
+    return left < 0;
 }
 
 THttpReplyOut Reply(int status, const QByteArray &contentType, const QByteArray &body)
@@ -50,6 +83,11 @@ THttpReplyOut Reply(int status, const QByteArray &contentType, const QByteArray 
     reply.ContentType = contentType;
     reply.Body = body;
     return reply;
+}
+
+THttpReplyOut TooLarge()
+{
+    return Reply(413, QByteArray(), QByteArray());
 }
 
 THttpReplyOut HtmlPage(const QString &title, const QString &text)
@@ -203,9 +241,21 @@ QString Read(const THttpRequestIn &request, const IROMessage &codec, bool binary
 
 TRecordServerFront::TRecordServerFront(TRecordServerService &service, TRecordServerSessions &sessions,
                                        TTestSwitches *switches, TRequestLog *log, qsizetype readingBudget)
-    : FService(service), FSessions(sessions), FSwitches(switches), FLog(log), FReadingBudget(readingBudget),
-      FReaders(ReaderThreads())
+    : FService(service), FSessions(sessions), FSwitches(switches), FLog(log),
+      FLarge(readingBudget, ReaderThreads()), FSmall(SmallReadingBudget, 2),
+      FSessionless(SessionlessReadingBudget, 1), FWriters(2)
 {
+}
+
+qsizetype TRecordServerFront::BytesBeingRead() const
+{
+    return FLarge.BytesBeingRead + FSmall.BytesBeingRead + FSessionless.BytesBeingRead;
+}
+
+qsizetype TRecordServerFront::MessagesWaiting() const
+{
+    return static_cast<qsizetype>(FLarge.Waiting.size() + FSmall.Waiting.size() +
+                                  FSessionless.Waiting.size());
 }
 
 void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &done)
@@ -224,7 +274,8 @@ void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &d
     done(exchange.Reply);
 }
 
-void TRecordServerFront::Message(const THttpRequestIn &request, bool binary, const TReplied &done)
+std::shared_ptr<TRecordServerFront::TExchange> TRecordServerFront::Exchange(const THttpRequestIn &request,
+                                                                            bool binary) const
 {
     auto exchange = std::make_shared<TExchange>();
     exchange->Binary = binary;
@@ -238,46 +289,92 @@ void TRecordServerFront::Message(const THttpRequestIn &request, bool binary, con
                                                                                   const QString &parameter) {
         return HasParameter(soapAction, binary, service, operation, parameter);
     });
+    return exchange;
+}
 
+void TRecordServerFront::Message(const THttpRequestIn &request, bool binary, const TReplied &done)
+{
+    const std::shared_ptr<TExchange> exchange = Exchange(request, binary);
     // The header first: a request that its header alone refuses (a stranger's, most often) costs no
-    // more than junk of its size. The test switches serve requests by the operation read whole.
+    // more than junk of its size.
     TROMessageContent header;
     const QString unreadable = Read(request, *exchange->Codec, binary, false, header);
-    if (!unreadable.isEmpty())
-        return Decoded(request, exchange, header, unreadable, done);
-    if (!FSwitches || FSwitches->Empty()) {
-        if (const std::optional<TROMessageContent> answer = FService.AnswerFromHeader(header)) {
-            exchange->Service = header.Service;
-            exchange->Operation = header.Operation;
-            exchange->Client = header.ClientID;
-            return Answered(request, *exchange, *answer, done);
-        }
+    if (!AnsweredFromHeader(request, exchange, header, unreadable, request.Body.size(), done))
+        Decode(request, exchange, header, done);
+}
+
+std::optional<THttpReplyOut> TRecordServerFront::AnswerBeforeBody(const THttpRequestIn &start, qint64 length)
+{
+    const bool binary = PathEndsWith(start.Path, "/bin");
+    if (start.Method != "POST" || !(binary || PathEndsWith(start.Path, "/soap")))
+        return TooLarge();
+    // The test switches serve requests by the operation read whole.
+    if (FSwitches && !FSwitches->Empty())
+        return std::nullopt;
+    const std::shared_ptr<TExchange> exchange = Exchange(start, binary);
+    TROMessageContent header;
+    const QString unreadable = Read(start, *exchange->Codec, binary, false, header);
+    // A header's answer is small, and written at once.
+    auto reply = std::make_shared<std::optional<THttpReplyOut>>();
+    AnsweredFromHeader(start, exchange, header, unreadable, length,
+                       [reply](const THttpReplyOut &answer) { *reply = answer; });
+    return *reply;
+}
+
+bool TRecordServerFront::AnsweredFromHeader(const THttpRequestIn &request,
+                                            const std::shared_ptr<TExchange> &exchange,
+                                            const TROMessageContent &header, const QString &unreadable,
+                                            qint64 length, const TReplied &done)
+{
+    if (!unreadable.isEmpty()) {
+        Decoded(request, exchange, header, unreadable, done);
+        return true;
     }
-    Decode(request, exchange, done);
+    // The test switches serve requests by the operation read whole.
+    if (FSwitches && !FSwitches->Empty())
+        return false;
+    const std::optional<TROMessageContent> answer = FService.AnswerFromHeader(header);
+    if (!answer && length <= LargestBody(header.Operation))
+        return false;
+    exchange->Service = header.Service;
+    exchange->Operation = header.Operation;
+    exchange->Client = header.ClientID;
+    if (answer) {
+        Answered(request, exchange, *answer, done);
+    } else {
+        exchange->Reply = TooLarge();
+        Log(request, *exchange);
+        done(exchange->Reply);
+    }
+    return true;
 }
 
 void TRecordServerFront::Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
-                                const TReplied &done)
+                                const TROMessageContent &header, const TReplied &done)
 {
-    if (request.Body.size() <= ReadOnLoopBytes) {
+    const qsizetype size = request.Body.size();
+    if (size <= ReadOnLoopBytes) {
         TROMessageContent content;
         const QString unreadable = Read(request, *exchange->Codec, exchange->Binary, true, content);
         return Decoded(request, exchange, content, unreadable, done);
     }
-    if (!FWaiting.empty() || (FBytesBeingRead > 0 && FBytesBeingRead + request.Body.size() > FReadingBudget))
-        return FWaiting.push_back({request, exchange, done});
-    ReadOnWorker(request, exchange, done);
+    TShare &share = !FSessions.Live(header.ClientID) ? FSessionless
+                    : size <= MaxSmallCallBytes      ? FSmall
+                                                     : FLarge;
+    if (!share.Waiting.empty() || (share.BytesBeingRead > 0 && share.BytesBeingRead + size > share.Budget))
+        return share.Waiting.push_back({request, exchange, done});
+    ReadOnWorker(share, request, exchange, done);
 }
 
-void TRecordServerFront::ReadOnWorker(const THttpRequestIn &request,
+void TRecordServerFront::ReadOnWorker(TShare &share, const THttpRequestIn &request,
                                       const std::shared_ptr<TExchange> &exchange, const TReplied &done)
 {
     const qsizetype size = request.Body.size();
-    FBytesBeingRead += size;
+    share.BytesBeingRead += size;
     auto content = std::make_shared<TROMessageContent>();
     auto unreadable = std::make_shared<QString>();
     auto save = std::make_shared<std::shared_ptr<TPreparedSave>>();
-    FReaders.Run(
+    share.Readers.Run(
         [request, exchange, content, unreadable, save] {
             *unreadable = Read(request, *exchange->Codec, exchange->Binary, true, *content);
             // A save's record is read here too, while the message is at hand: a hop less to and from the
@@ -285,20 +382,21 @@ void TRecordServerFront::ReadOnWorker(const THttpRequestIn &request,
             if (unreadable->isEmpty())
                 *save = TRecordServerService::PrepareSave(*content);
         },
-        [this, size, request, exchange, content, unreadable, save, done] {
-            FBytesBeingRead -= size;
-            ReadWaiting();
+        [this, &share, size, request, exchange, content, unreadable, save, done] {
+            share.BytesBeingRead -= size;
+            ReadWaiting(share);
             Decoded(request, exchange, *content, *unreadable, done, *save);
         });
 }
 
-void TRecordServerFront::ReadWaiting()
+void TRecordServerFront::ReadWaiting(TShare &share)
 {
-    while (!FWaiting.empty() && (FBytesBeingRead == 0 ||
-                                 FBytesBeingRead + FWaiting.front().Request.Body.size() <= FReadingBudget)) {
-        TWaiting next = std::move(FWaiting.front());
-        FWaiting.pop_front();
-        ReadOnWorker(next.Request, next.Exchange, next.Done);
+    while (!share.Waiting.empty() &&
+           (share.BytesBeingRead == 0 ||
+            share.BytesBeingRead + share.Waiting.front().Request.Body.size() <= share.Budget)) {
+        TWaiting next = std::move(share.Waiting.front());
+        share.Waiting.pop_front();
+        ReadOnWorker(share, next.Request, next.Exchange, next.Done);
     }
 }
 
@@ -326,7 +424,7 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
     }
 
     const auto answered = [this, request, exchange, done](const TROMessageContent &answer) {
-        Answered(request, *exchange, answer, done);
+        Answered(request, exchange, answer, done);
     };
     if (exchange->SwitchIs(TSwitchKind::Error))
         return answered(ROFault(content, testSwitch->Text, testSwitch->Url));
@@ -342,18 +440,37 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
     FService.Handle(content, request.Peer, request.Awaited, answered, save);
 }
 
-void TRecordServerFront::Answered(const THttpRequestIn &request, TExchange &exchange,
+void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
                                   TROMessageContent answer, const TReplied &done)
 {
-    const std::optional<TTestSwitch> &testSwitch = exchange.TestSwitch;
-    if (exchange.SwitchIs(TSwitchKind::Malformed))
-        Spoil(answer, testSwitch->Malformed, exchange.Binary);
-    try {
-        exchange.Reply = Reply(answer.Kind == TROMessageKind::mkFault ? 500 : 200,
-                               exchange.Codec->ContentType(), exchange.Codec->Encode(answer));
-    } catch (const Exception &e) {
-        exchange.Reply = Reply(500, "text/plain; charset=utf-8", e.Message().toUtf8());
+    if (exchange->SwitchIs(TSwitchKind::Malformed))
+        Spoil(answer, exchange->TestSwitch->Malformed, exchange->Binary);
+    const auto write = [](TExchange &into, const TROMessageContent &content) {
+        try {
+            into.Reply = Reply(content.Kind == TROMessageKind::mkFault ? 500 : 200, into.Codec->ContentType(),
+                               into.Codec->Encode(content));
+        } catch (const Exception &e) {
+            into.Reply = Reply(500, "text/plain; charset=utf-8", e.Message().toUtf8());
+        }
+    };
+    qsizetype left = ReadOnLoopBytes - answer.FaultMessage.size();
+    if (!WrittenBeyond(answer.Parameters, left)) {
+        write(*exchange, answer);
+        return Written(request, *exchange, done);
     }
+    auto content = std::make_shared<TROMessageContent>(std::move(answer));
+    FWriters.Run(
+        [write, exchange, content] {
+            write(*exchange, *content);
+            // Its values go here, not on the event loop.
+            *content = TROMessageContent();
+        },
+        [this, request, exchange, done] { Written(request, *exchange, done); });
+}
+
+void TRecordServerFront::Written(const THttpRequestIn &request, TExchange &exchange, const TReplied &done)
+{
+    const std::optional<TTestSwitch> &testSwitch = exchange.TestSwitch;
     if (exchange.SwitchIs(TSwitchKind::Malformed) && testSwitch->Malformed == TMalformedKind::Truncated)
         exchange.Reply.Body.truncate(exchange.Reply.Body.size() / 2);
     if (exchange.SwitchIs(TSwitchKind::Delay))

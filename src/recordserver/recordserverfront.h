@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct TPreparedSave;
 class TRecordServerService;
@@ -47,11 +48,16 @@ struct THttpReplyOut
     QByteArray Body;
 };
 
-// How many bytes of messages are read on the worker threads at once (a save's record read with its
+// How many bytes of large messages are read on the worker threads at once (a save's record read with its
 // message): a read takes about as much again as the message, more with a record, so twenty saves of tens of
 // megabytes at once would hold twice their size. The others wait their turn, in the order they came; a
 // message larger than this is read alone.
 constexpr qsizetype DefaultReadingBudget = 128 * 1024 * 1024;
+// The largest body of a call that carries no record, backup or patient's details (a log-on, a search, a
+// read): a larger one is refused from its header.
+constexpr qsizetype MaxSmallCallBytes = 64 * 1024;
+// The largest body of the centre's audit data, whose ids are many: 100000 of them take under 4 MiB.
+constexpr qsizetype MaxAuditCallBytes = 8 * 1024 * 1024;
 
 class TRecordServerFront
 {
@@ -62,45 +68,70 @@ public:
                        qsizetype readingBudget = DefaultReadingBudget);
 
     // The bytes of the messages being read now, and how many messages wait for their turn.
-    qsizetype BytesBeingRead() const { return FBytesBeingRead; }
-    qsizetype MessagesWaiting() const { return static_cast<qsizetype>(FWaiting.size()); }
+    qsizetype BytesBeingRead() const;
+    qsizetype MessagesWaiting() const;
 
     // Answers the request through done, now or later (a large message is read, and a log-on's password is
     // checked, off the event loop).
     using TReplied = std::function<void(const THttpReplyOut &reply)>;
     void Handle(const THttpRequestIn &request, const TReplied &done);
+    // The answer to a request whose body of the length is larger than a small call's, given its first bytes
+    // in its place, before the rest comes: the answer its header alone decides, or status 413 when it needs
+    // no body that large. Nothing when the body is to be read.
+    std::optional<THttpReplyOut> AnswerBeforeBody(const THttpRequestIn &start, qint64 length);
 
     // A request with its reply and what the log says of it.
     struct TExchange;
 
 private:
-    void Message(const THttpRequestIn &request, bool binary, const TReplied &done);
-    void Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
-                const TReplied &done);
-    void ReadOnWorker(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
-                      const TReplied &done);
-    // Starts the waiting reads that now fit the budget.
-    void ReadWaiting();
-    // A save comes with its record read when it was decoded off the event loop.
-    void Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
-                 const TROMessageContent &content, const QString &unreadable, const TReplied &done,
-                 const std::shared_ptr<TPreparedSave> &save = nullptr);
-    void Answered(const THttpRequestIn &request, TExchange &exchange, TROMessageContent answer,
-                  const TReplied &done);
-    void Log(const THttpRequestIn &request, const TExchange &exchange);
-
-    TRecordServerService &FService;
-    TRecordServerSessions &FSessions;
-    TTestSwitches *FSwitches;
-    TRequestLog *FLog;
-    qsizetype FReadingBudget;
-    qsizetype FBytesBeingRead = 0;
     struct TWaiting
     {
         THttpRequestIn Request;
         std::shared_ptr<TExchange> Exchange;
         TReplied Done;
     };
-    std::deque<TWaiting> FWaiting;
-    TWorkerThreads FReaders;
+    // Messages read away from the event loop wait for threads and a budget of bytes being read at once of
+    // their share: the small calls never behind the large ones being read, and the clients without a
+    // session never in the way of those with one.
+    struct TShare
+    {
+        TShare(qsizetype budget, int threads) : Budget(budget), Readers(threads) {}
+        const qsizetype Budget;
+        qsizetype BytesBeingRead = 0;
+        std::deque<TWaiting> Waiting;
+        TWorkerThreads Readers;
+    };
+
+    std::shared_ptr<TExchange> Exchange(const THttpRequestIn &request, bool binary) const;
+    void Message(const THttpRequestIn &request, bool binary, const TReplied &done);
+    // What the header alone answers, through done, in the order the front answers a message: false when the
+    // values must be read.
+    bool AnsweredFromHeader(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                            const TROMessageContent &header, const QString &unreadable, qint64 length,
+                            const TReplied &done);
+    void Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                const TROMessageContent &header, const TReplied &done);
+    void ReadOnWorker(TShare &share, const THttpRequestIn &request,
+                      const std::shared_ptr<TExchange> &exchange, const TReplied &done);
+    // Starts the share's waiting reads that now fit its budget.
+    void ReadWaiting(TShare &share);
+    // A save comes with its record read when it was decoded off the event loop.
+    void Decoded(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                 const TROMessageContent &content, const QString &unreadable, const TReplied &done,
+                 const std::shared_ptr<TPreparedSave> &save = nullptr);
+    void Answered(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
+                  TROMessageContent answer, const TReplied &done);
+    void Written(const THttpRequestIn &request, TExchange &exchange, const TReplied &done);
+    void Log(const THttpRequestIn &request, const TExchange &exchange);
+
+    TRecordServerService &FService;
+    TRecordServerSessions &FSessions;
+    TTestSwitches *FSwitches;
+    TRequestLog *FLog;
+    // Calls larger than a small one; small calls, from clients with a session; and all from clients without.
+    TShare FLarge;
+    TShare FSmall;
+    TShare FSessionless;
+    // Write the answers too large to write on the event loop.
+    TWorkerThreads FWriters;
 };

@@ -3,6 +3,7 @@
 #include "recordserver/recordserverfront.h"
 
 #include <QFile>
+#include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QSslCipher>
@@ -20,6 +21,8 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,8 +80,19 @@ void RefuseVersion(QSslSocket &socket)
     socket.disconnectFromHost();
 }
 
+// The client address of an accepted connection; null when it cannot be told.
+QHostAddress PeerOf(qintptr handle)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(static_cast<int>(handle), reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return QHostAddress();
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+}
+
 // Accepts connections, with TLS when it has a configuration: a connection goes to the HTTP server once
-// its handshake is done. One whose handshake fails, ends or outlasts its time is closed and forgotten at
+// its handshake is done. One from an address that has its share open already is closed at once, before
+// a socket is made for it. One whose handshake fails, ends or outlasts its time is closed and forgotten at
 // once; nothing limits how many handshakes are under way, so that clients that never finish theirs keep
 // nobody else waiting. With as many connections open as it has descriptors for, it stops accepting until
 // one ends: accepting without a descriptor fails at once and would be tried again without end, a busy
@@ -89,7 +103,8 @@ class TConnectionServer : public QTcpServer
 public:
     TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits,
                       const std::optional<QSslConfiguration> &tls, qsizetype allowed, QObject *parent)
-        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls), FAllowed(allowed)
+        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls), FAllowed(allowed),
+          FPerAddress(ConnectionsPerAddress(limits.PerAddress, allowed))
     {
     }
 
@@ -105,9 +120,14 @@ public:
 protected:
     void incomingConnection(qintptr handle) override
     {
+        const QHostAddress peer = PeerOf(handle);
+        if (FFromAddress.value(peer) >= FPerAddress) {
+            ::close(static_cast<int>(handle));
+            return;
+        }
         if (!FTls) {
             auto *socket = new QTcpSocket(this);
-            Count(socket);
+            Count(socket, peer);
             if (socket->setSocketDescriptor(handle))
                 Serve(socket);
             else
@@ -115,7 +135,7 @@ protected:
             return;
         }
         auto *socket = new QSslSocket(this);
-        Count(socket);
+        Count(socket, peer);
         if (socket->setSocketDescriptor(handle))
             StartHandshake(socket);
         else
@@ -123,11 +143,14 @@ protected:
     }
 
 private:
-    void Count(QTcpSocket *socket)
+    void Count(QTcpSocket *socket, const QHostAddress &peer)
     {
         ++FOpen;
-        connect(socket, &QObject::destroyed, this, [this] {
+        ++FFromAddress[peer];
+        connect(socket, &QObject::destroyed, this, [this, peer] {
             --FOpen;
+            if (--FFromAddress[peer] == 0)
+                FFromAddress.remove(peer);
             if (FPaused && FOpen < FAllowed) {
                 FPaused = false;
                 setMaxPendingConnections(FMaxPending);
@@ -192,8 +215,10 @@ private:
     TConnectionLimits FLimits;
     std::optional<QSslConfiguration> FTls;
     const qsizetype FAllowed;
+    const qsizetype FPerAddress;
     const int FMaxPending = maxPendingConnections();
     qsizetype FOpen = 0;
+    QHash<QHostAddress, qsizetype> FFromAddress;
     bool FPaused = false;
 };
 
@@ -273,6 +298,11 @@ qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors)
 {
     const qsizetype kept = OwnDescriptors + storeDescriptors;
     return std::max(descriptorLimit, 2 * kept) - kept;
+}
+
+qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionBound)
+{
+    return std::clamp<qsizetype>(connectionBound / 2, 1, perAddressLimit);
 }
 
 TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits,

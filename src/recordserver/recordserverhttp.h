@@ -22,12 +22,16 @@ constexpr qsizetype OwnDescriptors = 32;
 // How many connections may be open at once under the open-files limit: the descriptors but those kept for
 // the process and for its store's connections (TStorePool::Descriptors).
 qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors);
+// How many connections one client address may have open at once: what the limits allow, at most half of
+// the connection bound, so that other addresses always find a place.
+qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionBound);
 
 class TRecordServerHttp : public QAbstractHttpServer
 {
 public:
     // Each connection within the limits: see THttpConnection. New connections wait in the listen queue
-    // while ConnectionBound are open.
+    // while ConnectionBound are open; one from a client address that has its limit's share open already is
+    // closed at once.
     TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
                       QObject *parent = nullptr);
 

@@ -48,6 +48,9 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "shortly.\". "
             "Open connections: the open-files limit less those kept for the server and its database "
             "(32, and 3 for each SQLite connection or 1 for each PostgreSQL one); further clients wait. "
+            "One client address may have --connections-per-address of them open, at most half; its further "
+            "connections are closed at once. A call that carries no record, backup or patient's details is "
+            "answered 413 from its header when its body is above 64 KiB. "
             "A request whose Content-Length is not one plain decimal number, with a blank before "
             "a header's colon, or with a Content-Length beside a Transfer-Encoding, is answered 400 and "
             "its connection closed. HTTPS offers TLS 1.3, and TLS 1.2 only with ECDHE and AES-GCM or "
@@ -100,6 +103,12 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         QStringLiteral("handshake-timeout"),
         QStringLiteral("Seconds a TLS handshake may take before the connection is closed (default 5)."),
         QStringLiteral("seconds"));
+    const QCommandLineOption connectionsPerAddress = Option(
+        QStringLiteral("connections-per-address"),
+        QStringLiteral("Connections one client address may have open at once, at most half of all (default "
+                       "128); more are closed at once. Raise it behind a reverse proxy, whose clients share "
+                       "its address."),
+        QStringLiteral("number"));
     const QCommandLineOption databaseWait = Option(
         QStringLiteral("database-wait"),
         QStringLiteral("Seconds a statement waits for another program or connection to let go of the SQLite "
@@ -123,8 +132,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
-                       idleTimeout, requestTimeout, handshakeTimeout, databaseWait, tlsCertificate, tlsKey,
-                       seed, testControl, requestLog, addUser});
+                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, databaseWait,
+                       tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -180,6 +189,15 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                           .arg(parser.value(timeout.Option));
             return TRecordServerCommandLine::Error;
         }
+    }
+    constexpr int MostConnectionsPerAddress = 1000000;
+    if (parser.isSet(connectionsPerAddress) &&
+        !ReadBoundedInteger(parser.value(connectionsPerAddress), 1, MostConnectionsPerAddress,
+                            options.ConnectionsPerAddress)) {
+        message = QStringLiteral("Not a number of connections from 1 to %1: %2")
+                      .arg(MostConnectionsPerAddress)
+                      .arg(parser.value(connectionsPerAddress));
+        return TRecordServerCommandLine::Error;
     }
     options.RegisterOnLogon = parser.isSet(registerOnLogon);
     if (options.RegisterOnLogon && !options.ListenAddress.isLoopback()) {

@@ -77,6 +77,13 @@ qint64 BodyLength(const QByteArray &head)
 
 } // namespace
 
+void TRequestFraming::setBodyCheck(qint64 checkedAbove, qsizetype startBytes, TBodyCheck check)
+{
+    FCheckedAbove = checkedAbove;
+    FStartBytes = startBytes;
+    FCheck = std::move(check);
+}
+
 bool TRequestFraming::Take(QByteArrayView bytes)
 {
     qsizetype at = 0;
@@ -98,6 +105,11 @@ bool TRequestFraming::Take(QByteArrayView bytes)
             break;
         case TState::Head:
             at += TakeHead(bytes.sliced(at));
+            if (FState == TState::Refused)
+                return false;
+            break;
+        case TState::BodyStart:
+            at += TakeBodyStart(bytes.sliced(at));
             if (FState == TState::Refused)
                 return false;
             break;
@@ -143,17 +155,47 @@ qsizetype TRequestFraming::TakeHead(QByteArrayView bytes)
 void TRequestFraming::ReadHead()
 {
     const qint64 length = BodyLength(FHead);
-    FHead.clear();
     if (length == ChunkedBody) {
         FState = TState::Lost;
-        return;
-    }
-    if (length == UnclearBody || length > FMaxBodyBytes) {
+    } else if (length == UnclearBody || length > FMaxBodyBytes) {
         FRefusal = length == UnclearBody ? 400 : 413;
         FState = TState::Refused;
+    } else if (FCheck && length > FCheckedAbove) {
+        FBodyLeft = length;
+        FBodyLength = length;
+        // Its room is kept from one body to the next.
+        FBodyStart.truncate(0);
+        FBodyStart.reserve(FStartBytes);
+        FState = TState::BodyStart;
         return;
+    } else {
+        FBodyLeft = length;
+        BodyFollows();
     }
-    FBodyLeft = length;
+    FHead.clear();
+}
+
+qsizetype TRequestFraming::TakeBodyStart(QByteArrayView bytes)
+{
+    const qsizetype taken = std::min<qint64>({FStartBytes - FBodyStart.size(), FBodyLeft, bytes.size()});
+    FBodyStart.append(bytes.first(taken));
+    FBodyLeft -= taken;
+    if (FBodyStart.size() < FStartBytes && FBodyLeft > 0)
+        return taken;
+    const bool allowed = FCheck(FHead, FBodyStart, FBodyLength);
+    FHead.clear();
+    FBodyStart.truncate(0);
+    if (allowed) {
+        BodyFollows();
+    } else {
+        FRefusal = 413;
+        FState = TState::Refused;
+    }
+    return taken;
+}
+
+void TRequestFraming::BodyFollows()
+{
     if (FBodyLeft == 0)
         EndRequest();
     else

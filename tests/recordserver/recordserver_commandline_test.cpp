@@ -1,6 +1,8 @@
-// telvo-record-server --help and --version answer on standard output and end without serving; a start that
-// cannot reach its database ends saying why.
+// telvo-record-server --help and --version answer on standard output and end without serving; its numbers
+// are read within their bounds; a start that cannot reach its database ends saying why.
 
+#include "recordserver/recordserverhttp.h"
+#include "recordserver/recordserveroptions.h"
 #include "support/programanswer.h"
 #include "support/recordserverprocess.h"
 #include "support/scopedenvironment.h"
@@ -31,6 +33,32 @@ TEST(TRecordServerCommandLine, HelpAndVersionAnswerOnStandardOutputAndEnd)
             << name.toStdString() << ": " << answer.Out.toStdString();
         EXPECT_EQ(answer.Err, QString()) << name.toStdString();
     }
+}
+
+TEST(TRecordServerCommandLine, ConnectionsPerAddressAreANumberFromOne)
+{
+    const auto parsed = [](const QStringList &arguments, int &perAddress) {
+        TRecordServerOptions options;
+        QString message;
+        const TRecordServerCommandLine result = ParseRecordServerOptions(
+            QStringList{QStringLiteral("telvo-record-server")} + arguments, options, message);
+        perAddress = options.ConnectionsPerAddress;
+        return result;
+    };
+    int perAddress = 0;
+    EXPECT_EQ(parsed({}, perAddress), TRecordServerCommandLine::Run);
+    EXPECT_EQ(perAddress, 128);
+    EXPECT_EQ(parsed({QStringLiteral("--connections-per-address"), QStringLiteral("1")}, perAddress),
+              TRecordServerCommandLine::Run);
+    EXPECT_EQ(perAddress, 1);
+    for (const char *bad : {"0", "-3", "many", "1000001"})
+        EXPECT_EQ(parsed({QStringLiteral("--connections-per-address"), QLatin1String(bad)}, perAddress),
+                  TRecordServerCommandLine::Error)
+            << bad;
+    // Half the bound at most, so that other addresses always find a place.
+    EXPECT_EQ(ConnectionsPerAddress(128, 1000), 128);
+    EXPECT_EQ(ConnectionsPerAddress(128, 65), 32);
+    EXPECT_EQ(ConnectionsPerAddress(128, 1), 1);
 }
 
 // A PostgreSQL host that takes the connection and never answers (a stopped process behind a port still

@@ -1,5 +1,6 @@
 // Connections that do not play by HTTP or play it hard: a request that never ends or comes too slowly, one
-// with two lengths or a body above the cap, and requests sent without waiting for their answers.
+// with two lengths or a body above the cap, requests sent without waiting for their answers or answers not
+// taken, and many connections from one address.
 
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/requestframing.h"
@@ -11,9 +12,79 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray Head = "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n";
+
+// A plain blocking connection from 127.0.0.1, every wait bounded by the event deadline: it reads nothing
+// until told to.
+class TPlainConnection
+{
+public:
+    // With a receive buffer of that size when one is given, so that little waits there for the reading.
+    explicit TPlainConnection(const TRecordServerProcess &server, int receiveBuffer = 0)
+    {
+        const QUrl address(server.BinaryAddress());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<quint16>(address.port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        const timeval deadline{EventDeadlineMs / 1000, 0};
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+        ::setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &deadline, sizeof deadline);
+        if (receiveBuffer > 0)
+            ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        Connected = ::connect(FSocket, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0;
+    }
+    ~TPlainConnection() { ::close(FSocket); }
+    TPlainConnection(const TPlainConnection &) = delete;
+    TPlainConnection &operator=(const TPlainConnection &) = delete;
+
+    // False when the connection failed on the way.
+    bool SendAll(const QByteArray &bytes)
+    {
+        qsizetype sent = 0;
+        for (ssize_t now = 1; sent < bytes.size() && now > 0; sent += std::max<ssize_t>(now, 0))
+            now = ::send(FSocket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                         MSG_NOSIGNAL);
+        return sent == bytes.size();
+    }
+
+    // Until something has come to be read.
+    bool WaitForBytes()
+    {
+        char byte = 0;
+        return ::recv(FSocket, &byte, 1, MSG_PEEK) == 1;
+    }
+
+    // Everything that comes until what came satisfies enough, or the connection ends (EndedCleanly: with
+    // the server's end of sending, not a reset).
+    QByteArray Read(const std::function<bool(const QByteArray &)> &enough)
+    {
+        QByteArray received;
+        std::vector<char> buffer(1 << 20);
+        ssize_t got = 0;
+        while (!enough(received) && (got = ::recv(FSocket, buffer.data(), buffer.size(), 0)) > 0)
+            received.append(buffer.data(), got);
+        EndedCleanly = got == 0;
+        return received;
+    }
+
+    QByteArray ReadUntilEnd()
+    {
+        return Read([](const QByteArray &) { return false; });
+    }
+
+    bool Connected = false;
+    bool EndedCleanly = false;
+
+private:
+    int FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+};
 
 } // namespace
 
@@ -94,6 +165,53 @@ TEST_F(TStandInConnections, ABodyAboveTheCapIsRefusedAtOnce)
     connection.Send(Head + "Content-Length: 67108865\r\n\r\n<soap");
     EXPECT_TRUE(connection.ReadUntilClosed(EventDeadlineMs).startsWith("HTTP/1.1 413"));
     EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+// A refused request is answered, the server's sending ended, and what the client goes on sending read and
+// dropped: a client that sends its whole request before it reads (as the program does) gets the status,
+// and then the end of the connection, never a reset. The server used to close with the body unread, and the
+// reset it sent in answer to the rest lost the status. A large call that needs no large body, and a
+// stranger's large save, are answered from their first bytes the same way.
+TEST_F(TStandInConnections, ARefusedRequestIsAnsweredAndTheRestReadUntilTheClientHasIt)
+{
+    auto user = LoggedOn(QStringLiteral("refused@example.org"));
+    const auto request = [](const QUuid &client, const char *service, const char *operation,
+                            const QByteArray &parameter) {
+        QByteArray body =
+            TROSOAPMessage().Encode(RORequest(client, QLatin1String(service), QLatin1String(operation)));
+        const QByteArray end = "</" + QByteArray(operation) + ">";
+        body.replace(end, "<" + parameter + ">" + QByteArray(60 << 20, 'A') + "</" + parameter + ">" + end);
+        return Head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Request;
+        QByteArray Status;
+        QByteArray Says;
+    } rows[] = {
+        {"a body above the cap", Head + "Content-Length: 70000000\r\n\r\n" + QByteArray(70000000, 'x'), "413",
+         QByteArray()},
+        {"two lengths", Head + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n" + QByteArray(8 << 20, 'x'),
+         "400", QByteArray()},
+        {"a logged-on search", request(user->Message->ClientID(), "servicetelvo", "searchbyagent", "agent"),
+         "413", QByteArray()},
+        {"a stranger's save",
+         request(QUuid::createUuid(), "servicetelvo", "SaveSerialSpirometryRecordUnEncrypted", "txf"), "500",
+         "EROSessionNotFound"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPlainConnection client(Server);
+        ASSERT_TRUE(client.Connected);
+        EXPECT_TRUE(client.SendAll(row.Request));
+        const QByteArray received = client.ReadUntilEnd();
+        EXPECT_TRUE(received.startsWith("HTTP/1.1 " + row.Status)) << received.left(300).toStdString();
+        EXPECT_TRUE(received.contains(row.Says)) << received.left(1000).toStdString();
+        EXPECT_TRUE(received.contains("Connection: close"));
+        EXPECT_TRUE(client.EndedCleanly);
+    }
+    EXPECT_TRUE(user->Save(SampleTxf()));
 }
 
 namespace {
@@ -193,6 +311,116 @@ TEST_F(TStandInConnections, TheIdleTimeCountsFromTheLastAnswer)
     }
 }
 
+// Here a record's answer is larger than what may wait to be sent on a connection, and a connection that
+// takes nothing closes after five seconds. The memory the server frees is free at once, not held in the
+// sanitizer's quarantine.
+class TStandInLargeAnswers : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+    }
+    void SetUp() override
+    {
+        Server.setQuarantineOff();
+        TStandInTest::SetUp();
+        Owner = LoggedOn(QStringLiteral("large@example.org"));
+        QByteArray txf = SampleTxf();
+        txf.replace("</serialspirometryrecord>",
+                    "<pad>" + QByteArray(12 << 20, 'A') + "</pad></serialspirometryrecord>");
+        ASSERT_TRUE(Owner->Save(txf)) << Owner->Says->text.toStdString();
+    }
+
+    // The HTTP request that opens the record.
+    QByteArray Opening() const
+    {
+        TROMessageContent request = RORequest(Owner->Message->ClientID(), QStringLiteral("servicetelvo"),
+                                              QStringLiteral("getspirometryrecord"));
+        request.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), Owner->RecordId));
+        return SOAPRequest(request);
+    }
+
+    std::unique_ptr<TStandInClient> Owner;
+};
+
+namespace {
+
+// Until the server's processor time stands still: it has done what it does without the client.
+void WaitUntilQuiet(const TRecordServerProcess &server)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double last = server.CpuSeconds();
+    for (int still = 0; still < 3 && timer.elapsed() < EventDeadlineMs;) {
+        QThread::msleep(200);
+        const double now = server.CpuSeconds();
+        still = now - last < 0.02 ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// Until the server has no more sockets open than that.
+bool WaitForSockets(const TRecordServerProcess &server, int most)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (server.OpenSockets() > most && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(50);
+    return server.OpenSockets() <= most;
+}
+
+} // namespace
+
+// Requests for a large record sent in one go to a client that takes nothing are carried out only as it takes
+// their answers: the server holds about one answer, not all of them. Each was written at once, and a
+// connection's 1.4 KB of requests held hundreds of megabytes. Taken, they all come, in order; and a
+// connection whose requests wait for a client that takes nothing is idle, and closes.
+TEST_F(TStandInLargeAnswers, PipelinedAnswersWaitForTheClientToTakeThem)
+{
+    constexpr int Requests = 12;
+    const int sockets = Server.OpenSockets();
+    const qint64 memory = Server.MemoryBytes();
+    {
+        TPlainConnection client(Server, 4096);
+        ASSERT_TRUE(client.Connected);
+        ASSERT_TRUE(client.SendAll(Opening().repeated(Requests)));
+        WaitUntilQuiet(Server);
+        // Twelve answers of 17 MiB each, written at once, held 200 MiB.
+        EXPECT_LT(Server.MemoryBytes() - memory, 64 << 20) << "bytes";
+        // Looked at whole only when an answer may have ended: the client takes the answers as fast as it can.
+        const QList<QByteArray> bodies = AnswerBodies(client.Read([](const QByteArray &received) {
+            return received.endsWith("</soap:Envelope>\n") && received.count("</soap:Envelope>") >= Requests;
+        }));
+        ASSERT_EQ(bodies.size(), Requests);
+        for (const QByteArray &body : bodies) {
+            EXPECT_TRUE(body.contains("getspirometryrecordResponse"));
+            EXPECT_GT(body.size(), 16 << 20);
+        }
+    }
+    TPlainConnection silent(Server, 4096);
+    ASSERT_TRUE(silent.Connected);
+    ASSERT_TRUE(silent.SendAll(Opening().repeated(4)));
+    EXPECT_TRUE(WaitForSockets(Server, sockets)) << "a connection waiting for its client stays open";
+}
+
+// What a connection holds of a client that takes nothing, unsent answers with received requests, is bounded
+// as received requests are: a save sent behind the opening of a large record, its answer not taken, is cut
+// off as it comes. Before, the connection held both.
+TEST_F(TStandInLargeAnswers, AnswersNotTakenCountAgainstTheConnectionsLimit)
+{
+    TPlainConnection client(Server, 4096);
+    ASSERT_TRUE(client.Connected);
+    ASSERT_TRUE(client.SendAll(Opening()));
+    ASSERT_TRUE(client.WaitForBytes());
+    TROMessageContent save = RORequest(Owner->Message->ClientID(), QStringLiteral("servicetelvo"),
+                                       QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), QByteArray(47 << 20, 'x')));
+    const QByteArray request = SOAPRequest(save);
+    ASSERT_LT(request.size(), 64 << 20);
+    EXPECT_FALSE(client.SendAll(request));
+}
+
 // The limit on what a connection has received and not had answered is on what is owed now: a client that
 // keeps a few large requests ahead of their answers is answered, however much it sends over time.
 TEST_F(TStandInConnections, RequestsKeptAFewAheadOfTheirAnswersAreAllAnswered)
@@ -264,6 +492,25 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
 }
 
+// A client that goes on sending after its request was refused is read and dropped until the request's time
+// has passed, no longer.
+TEST_F(TStandInRequestDeadline, ARefusedRequestsRestIsDroppedUntilItsTimeHasPassed)
+{
+    TPlainConnection endless(Server);
+    ASSERT_TRUE(endless.Connected);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(endless.SendAll(Head + "Content-Length: 70000000\r\n\r\n"));
+    const QByteArray received =
+        endless.Read([](const QByteArray &more) { return more.contains("\r\n\r\n"); });
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).toStdString();
+    // It is read while the client sends, and cut off at the request's time.
+    while (endless.SendAll(QByteArray(64 << 10, 'x')) && timer.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_GE(timer.elapsed(), 2800);
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
 // A server with few descriptors, whose idle connections are closed after five seconds.
 class TStandInFewDescriptors : public TStandInTest
 {
@@ -283,9 +530,10 @@ protected:
 // server trying to accept without end: its processor time stays small meanwhile.
 TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
 {
+    // From several computers, none of which takes more than its share.
     std::vector<std::unique_ptr<TRawConnection>> idle;
     for (int i = 0; i < 130; ++i)
-        idle.push_back(std::make_unique<TRawConnection>(Server));
+        idle.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(i % 8)));
     const double seconds = Server.CpuSeconds();
     TStandInClient client(Server);
     EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
@@ -294,15 +542,17 @@ TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusying
 
 namespace {
 
-// Connections opened at once without waiting for each, left open; dropped, they close.
+// Connections opened at once without waiting for each, left open, from as many other computers as given in
+// turn; dropped, they close.
 class TConnectionCrowd
 {
 public:
-    TConnectionCrowd(const TRecordServerProcess &server, int count)
+    TConnectionCrowd(const TRecordServerProcess &server, int count, int computers = 8)
     {
         const QUrl address(server.BinaryAddress());
         for (int i = 0; i < count; ++i) {
             FSockets.push_back(std::make_unique<QTcpSocket>());
+            FSockets.back()->bind(OtherComputer(i % computers));
             FSockets.back()->connectToHost(address.host(), static_cast<quint16>(address.port()));
         }
     }
@@ -310,16 +560,16 @@ public:
     // Until every connection is made (the server need not have taken it yet); false when the time is up.
     bool WaitUntilConnected()
     {
-        QElapsedTimer timer;
-        timer.start();
-        const auto connected = [this] {
-            return std::all_of(FSockets.begin(), FSockets.end(), [](const auto &socket) {
-                return socket->state() == QAbstractSocket::ConnectedState;
-            });
-        };
-        while (!connected() && timer.elapsed() < EventDeadlineMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return connected();
+        return WaitUntilEach(
+            [](const QTcpSocket &socket) { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    // Until none is still being made: each is made, or closed already.
+    bool WaitWhileConnecting()
+    {
+        return WaitUntilEach([](const QTcpSocket &socket) {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        });
     }
 
     // How many of the connections the server has closed, looked at without waiting or reading.
@@ -334,6 +584,19 @@ public:
     }
 
 private:
+    bool WaitUntilEach(const std::function<bool(const QTcpSocket &)> &made)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto all = [&] {
+            return std::all_of(FSockets.begin(), FSockets.end(),
+                               [&](const auto &socket) { return made(*socket); });
+        };
+        while (!all() && timer.elapsed() < EventDeadlineMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return all();
+    }
+
     std::vector<std::unique_ptr<QTcpSocket>> FSockets;
 };
 
@@ -355,6 +618,8 @@ protected:
     }
     // What the server keeps for its SQLite store on this computer, as the server reckons it.
     const int Bound = static_cast<int>(ConnectionBound(128, TStorePool::Descriptors(false)));
+    // And what one address may have of them.
+    const int PerAddress = static_cast<int>(ConnectionsPerAddress(128, Bound));
 };
 
 // Connections queued while the server could not take them, and more at once after, are taken up to the
@@ -405,6 +670,79 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsIt
     EXPECT_EQ(queued.ClosedByServer(), 0);
 }
 
+// One address cannot hold every place: past its share, its connections are closed at once, and a client of
+// another address is answered while they all stay. Before, they held every place, and the other client
+// waited in the listen queue until its own gave up.
+TEST_F(TStandInDescriptorBound, OneAddressTakesAtMostItsShareOfThePlaces)
+{
+    const int baseline = Server.OpenSockets();
+    constexpr int Crowd = 100;
+    TConnectionCrowd crowd(Server, Crowd, 1);
+    ASSERT_TRUE(crowd.WaitWhileConnecting());
+    QElapsedTimer timer;
+    timer.start();
+    while (crowd.ClosedByServer() < Crowd - PerAddress && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(crowd.ClosedByServer(), Crowd - PerAddress);
+    EXPECT_LE(Server.OpenSockets(), baseline + PerAddress);
+
+    TStandInClient owner(Server);
+    EXPECT_EQ(owner.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_EQ(crowd.ClosedByServer(), Crowd - PerAddress);
+}
+
+// Here one address may have four connections.
+class TStandInConnectionsPerAddress : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--connections-per-address"),
+                QStringLiteral("4")};
+    }
+};
+
+// The bound is the option's: the fifth and sixth connection of an address are closed at once, other
+// addresses are served, and a place that one of the four leaves is taken again.
+TEST_F(TStandInConnectionsPerAddress, AnAddressHasAsManyConnectionsAsTheOptionSays)
+{
+    const auto answered = [](TRawConnection &connection) {
+        const QByteArray body = TROSOAPMessage().Encode(
+            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+        connection.Send(Head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return connection
+            .ReadUntil([](const QByteArray &received) { return received.contains("</soap:Envelope>"); },
+                       EventDeadlineMs)
+            .contains("Telvo stand-in record server");
+    };
+    std::vector<std::unique_ptr<TRawConnection>> four;
+    for (int i = 0; i < 4; ++i) {
+        four.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(answered(*four.back())) << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TRawConnection excess(Server, OtherComputer(0));
+        EXPECT_EQ(excess.ReadUntilClosed(EventDeadlineMs), QByteArray());
+        EXPECT_TRUE(excess.ClosedByServer()) << i;
+    }
+    TRawConnection other(Server, OtherComputer(1));
+    EXPECT_TRUE(answered(other));
+    for (const auto &connection : four)
+        EXPECT_FALSE(connection->ClosedByServer());
+
+    four.front()->Socket.disconnectFromHost();
+    four.front().reset();
+    // The server lets go of the place when it sees the close: the next connection may come before that.
+    QElapsedTimer timer;
+    timer.start();
+    bool taken = false;
+    while (!taken && timer.elapsed() < EventDeadlineMs) {
+        TRawConnection again(Server, OtherComputer(0));
+        taken = answered(again);
+    }
+    EXPECT_TRUE(taken);
+}
+
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between
 // two pieces among them; a refused or overlong head is told as such wherever the cut falls.
 TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
@@ -453,5 +791,33 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
         EXPECT_TRUE(framing.Take(QByteArrayView(endless).first(cut)));
         EXPECT_TRUE(framing.Take(QByteArrayView(endless).sliced(cut)));
         EXPECT_TRUE(framing.Lost()) << cut;
+    }
+}
+
+// A body larger than the framing checks is held until its first bytes have come, wherever the bytes are
+// cut: the check sees the head and those bytes, and its refusal is a 413 before the rest of the body. A body
+// the check lets through, and a small one, are followed as before.
+TEST(RequestFraming, ALargeBodyIsCheckedFromItsFirstBytes)
+{
+    const QByteArray allowed = "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'a');
+    const QByteArray small = "POST /small HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + QByteArray(10, 's');
+    const QByteArray refused = "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n" + QByteArray(30, 'n');
+    const QByteArray bytes = allowed + small + refused;
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        QList<QByteArray> checked;
+        TRequestFraming framing(1000);
+        framing.setBodyCheck(20, 25, [&](const QByteArray &head, const QByteArray &start, qint64 length) {
+            checked << head + '|' + start + '|' + QByteArray::number(length);
+            return head.startsWith("POST /yes");
+        });
+        const bool taken = framing.Take(QByteArrayView(bytes).first(cut));
+        EXPECT_FALSE(taken && framing.Take(QByteArrayView(bytes).sliced(cut))) << cut;
+        EXPECT_EQ(framing.Refusal(), 413) << cut;
+        EXPECT_EQ(framing.Ended(), 2) << cut;
+        ASSERT_EQ(checked.size(), 2) << cut;
+        EXPECT_EQ(checked[0],
+                  "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n|" + QByteArray(25, 'a') + "|40");
+        EXPECT_EQ(checked[1],
+                  "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n|" + QByteArray(25, 'n') + "|30");
     }
 }

@@ -1,12 +1,15 @@
 // The stand-in's front, driven without HTTP: a large message is read away from the event loop, so that
-// the other clients' requests are answered meanwhile. And through HTTP: an answer leaves at once.
+// the other clients' requests are answered meanwhile, and a small one never behind the large ones; a large
+// call that needs no large body is refused from its header. And through HTTP: an answer leaves at once.
 
 #include "protocol/romessage.h"
+#include "recordserver/accountpasswords.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/recordservice.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
+#include "recordserver/standinclient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -32,15 +36,61 @@ THttpRequestIn SOAPRequest(const QByteArray &body)
     return request;
 }
 
-// What a front stands on: a service on a new database.
+// What a front stands on: a service on a new database, with one user logged on.
 struct TFrontParts
 {
+    TFrontParts()
+    {
+        // Its password is never checked.
+        const TPasswordHash password{"salt", 1, "hash"};
+        Sessions.Open(User, Store->AddUser(QStringLiteral("user@example.org"), password));
+    }
+
     QTemporaryDir Folder;
     std::unique_ptr<TRecordStore> Store =
         TRecordStore::OpenSQLite(Folder.filePath(QStringLiteral("records.sqlite")));
     TRecordServerSessions Sessions{std::chrono::seconds(60)};
     TRecordServerService Service{*Store, Sessions, false};
+    const QUuid User = QUuid::createUuid();
 };
+
+// A request of the client with a parameter of the operation's own, or one it does not have, of that many
+// bytes: read whole, it is refused for that parameter.
+QByteArray Request(const QUuid &client, const char *service, const char *operation, qsizetype bytes,
+                   const QByteArray &parameter = "junk")
+{
+    const QByteArray body =
+        TROSOAPMessage().Encode(RORequest(client, QLatin1String(service), QLatin1String(operation)));
+    const QByteArray end = "</" + QByteArray(operation) + ">";
+    return QByteArray(body).replace(end, "<" + parameter + ">" + QByteArray(bytes, 'A') + "</" + parameter +
+                                             ">" + end);
+}
+
+const char *const Save = "SaveSerialSpirometryRecordUnEncrypted";
+
+// Until every reply has come, or the deadline; the loop sleeps while it waits.
+bool AllAnswered(const QList<std::optional<THttpReplyOut>> &replies)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer wake;
+    wake.start(100);
+    const auto all = [&] {
+        return std::all_of(replies.begin(), replies.end(),
+                           [](const auto &reply) { return reply.has_value(); });
+    };
+    while (!all() && deadline.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return all();
+}
+
+// The processor time of the calling thread, the tests' event loop.
+double ThreadSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
 
 } // namespace
 
@@ -51,9 +101,8 @@ TEST(TRecordServerFrontTest, ALargeMessageIsReadOffTheEventLoop)
 
     const QByteArray small = TROSOAPMessage().Encode(
         RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
-    // A parameter of eight megabytes, refused only once the message is read whole.
-    const QByteArray large = QByteArray(small).replace("</responding>", "<junk>" + QByteArray(8 << 20, 'A') +
-                                                                            "</junk></responding>");
+    // A save with a parameter of eight megabytes, refused only once the message is read whole.
+    const QByteArray large = Request(parts.User, "servicetelvo", Save, 8 << 20);
     std::optional<THttpReplyOut> largeReply;
     std::optional<THttpReplyOut> smallReply;
     front.Handle(SOAPRequest(large), [&](const THttpReplyOut &reply) { largeReply = reply; });
@@ -67,8 +116,7 @@ TEST(TRecordServerFrontTest, ALargeMessageIsReadOffTheEventLoop)
     while (!largeReply && deadline.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     ASSERT_TRUE(largeReply);
-    EXPECT_TRUE(largeReply->Body.contains("The operation \"responding\" has no parameter \"junk\""))
-        << largeReply->Body.toStdString();
+    EXPECT_TRUE(largeReply->Body.contains("has no parameter \"junk\"")) << largeReply->Body.toStdString();
 }
 
 // Large messages beyond the reading budget wait their turn, and each is still read and answered.
@@ -77,14 +125,11 @@ TEST(TRecordServerFrontTest, MessagesBeyondTheReadingBudgetWaitTheirTurn)
     TFrontParts parts;
     TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr, 5 << 20);
 
-    const QByteArray small = TROSOAPMessage().Encode(
-        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
-    const auto junk = [&](int megabytes) {
-        return QByteArray(small).replace("</responding>", "<junk>" + QByteArray(megabytes << 20, 'A') +
-                                                              "</junk></responding>");
-    };
     // Two fit the budget together, the third waits, and the fourth waits behind it however small.
-    const QList<QByteArray> bodies = {junk(2), junk(2), junk(3), junk(1)};
+    const QList<QByteArray> bodies = {Request(parts.User, "servicetelvo", Save, 2 << 20),
+                                      Request(parts.User, "servicetelvo", Save, 2 << 20),
+                                      Request(parts.User, "servicetelvo", Save, 3 << 20),
+                                      Request(parts.User, "servicetelvo", Save, 1 << 20)};
     QList<std::optional<THttpReplyOut>> replies(bodies.size());
     for (qsizetype i = 0; i < bodies.size(); ++i)
         front.Handle(SOAPRequest(bodies[i]),
@@ -106,6 +151,136 @@ TEST(TRecordServerFrontTest, MessagesBeyondTheReadingBudgetWaitTheirTurn)
     for (const auto &reply : replies)
         EXPECT_TRUE(reply->Body.contains("has no parameter \"junk\"")) << reply->Body.left(500).toStdString();
     EXPECT_EQ(front.BytesBeingRead(), 0);
+}
+
+// A small call of a logged-on client is read at once, whatever large ones wait and however many strangers'
+// small calls wait in their own share: none of those is a turn before it. Each is answered.
+TEST(TRecordServerFrontTest, ASmallCallWaitsBehindNoLargeOneNorAStrangersOne)
+{
+    TFrontParts parts;
+    TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr, 5 << 20);
+    QList<std::optional<THttpReplyOut>> replies;
+    const auto handle = [&](const QByteArray &body) {
+        replies.append(std::nullopt);
+        front.Handle(SOAPRequest(body),
+                     [&replies, i = replies.size() - 1](const THttpReplyOut &reply) { replies[i] = reply; });
+    };
+    for (const int megabytes : {3, 3, 3})
+        handle(Request(parts.User, "servicetelvo", Save, megabytes << 20));
+    const qsizetype large = front.MessagesWaiting();
+    EXPECT_EQ(large, 2);
+    handle(Request(parts.User, "servicetelvo", "searchbycurrentuser", 40 << 10));
+    EXPECT_EQ(front.MessagesWaiting(), large) << "a logged-on client's small call waits behind large ones";
+    for (int stranger = 0; stranger < 40; ++stranger)
+        handle(Request(QUuid::createUuid(), "servicelogin", "responding", 60 << 10));
+    const qsizetype strangers = front.MessagesWaiting() - large;
+    EXPECT_GT(strangers, 0) << "the strangers' share holds them all";
+    EXPECT_LT(strangers, 40);
+    handle(Request(parts.User, "servicetelvo", "searchbycurrentuser", 40 << 10));
+    EXPECT_EQ(front.MessagesWaiting(), large + strangers)
+        << "a logged-on client's small call waits behind strangers'";
+
+    ASSERT_TRUE(AllAnswered(replies));
+    for (const auto &reply : replies)
+        EXPECT_TRUE(reply->Body.contains("has no parameter \"junk\"")) << reply->Body.left(500).toStdString();
+    EXPECT_EQ(front.BytesBeingRead(), 0);
+}
+
+// A call that carries no record, backup or patient's details is refused with 413 from its header when its
+// body is larger than a small call's, given whole or as its first bytes before the rest comes; the few that
+// carry them (and the audit data, up to its own bound) are read. Before its body comes, the header alone
+// also answers a stranger's call and one that cannot be read.
+TEST(TRecordServerFrontTest, ACallThatNeedsNoLargeBodyIsRefusedFromItsHeader)
+{
+    TFrontParts parts;
+    TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr);
+    constexpr qsizetype Large = 100 << 10;
+    const QUuid stranger = QUuid::createUuid();
+    const struct
+    {
+        const char *Name;
+        QByteArray Body;
+        // The whole body's answer, and its first bytes' with the length given.
+        const char *Whole;
+        const char *Start;
+        qint64 Length = Large;
+    } rows[] = {
+        {"log-on", Request(stranger, "servicelogin", "login", Large, "email"), "413", "413"},
+        {"search", Request(parts.User, "servicetelvo", "searchbyagent", Large, "agent"), "413", "413"},
+        {"read", Request(parts.User, "servicetelvo", "getspirometryrecord", Large), "413", "413"},
+        {"unknown operation", Request(parts.User, "servicetelvo", "getrecordplease", Large),
+         "EROUnknownOperation", "EROUnknownOperation"},
+        {"a stranger's save", Request(stranger, "servicetelvo", Save, Large), "EROSessionNotFound",
+         "EROSessionNotFound"},
+        {"unreadable", QByteArray(Large, '<'), "EROReadError", "EROReadError"},
+        {"save", Request(parts.User, "servicetelvo", Save, Large), "has no parameter", nullptr, 60 << 20},
+        {"backup", Request(parts.User, "servicetelvo", "backupPersonalDetailsFile", Large),
+         "has no parameter", nullptr, 60 << 20},
+        {"audit data", Request(parts.User, "servicetelvo", "getAuditData", Large), "has no parameter",
+         nullptr, MaxAuditCallBytes},
+        {"too much audit data", Request(parts.User, "servicetelvo", "getAuditData", Large),
+         "has no parameter", "413", MaxAuditCallBytes + 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QList<std::optional<THttpReplyOut>> reply(1);
+        front.Handle(SOAPRequest(row.Body), [&](const THttpReplyOut &answer) { reply[0] = answer; });
+        ASSERT_TRUE(AllAnswered(reply));
+        const QByteArray whole = QByteArray::number(reply[0]->Status) + ' ' + reply[0]->Body;
+        EXPECT_TRUE(whole.contains(row.Whole)) << whole.left(500).toStdString();
+
+        const std::optional<THttpReplyOut> start =
+            front.AnswerBeforeBody(SOAPRequest(row.Body.left(ROMaxHeaderBytes + 1)), row.Length);
+        if (!row.Start) {
+            EXPECT_FALSE(start) << start->Body.left(500).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(start);
+        EXPECT_TRUE((QByteArray::number(start->Status) + ' ' + start->Body).contains(row.Start))
+            << start->Body.left(500).toStdString();
+    }
+    // A page's body is no message.
+    THttpRequestIn page = SOAPRequest(QByteArray(ROMaxHeaderBytes + 1, 'x'));
+    page.Method = "GET";
+    page.Path = QStringLiteral("/");
+    EXPECT_EQ(front.AnswerBeforeBody(page, Large).value_or(THttpReplyOut()).Status, 413);
+}
+
+// A large answer is written on a worker thread: the event loop spends on a record of eight megabytes a small
+// part of what writing it costs.
+TEST(TRecordServerFrontTest, ALargeAnswerIsWrittenOffTheEventLoop)
+{
+    TFrontParts parts;
+    TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr);
+    const auto call = [&](const TROMessageContent &request) {
+        QList<std::optional<THttpReplyOut>> reply(1);
+        front.Handle(SOAPRequest(TROSOAPMessage().Encode(request)),
+                     [&](const THttpReplyOut &answer) { reply[0] = answer; });
+        EXPECT_TRUE(AllAnswered(reply));
+        return reply[0].value_or(THttpReplyOut());
+    };
+    QByteArray txf = SampleTxf();
+    txf.replace("</serialspirometryrecord>",
+                "<pad>" + QByteArray(8 << 20, 'A') + "</pad></serialspirometryrecord>");
+    TROMessageContent save = RORequest(parts.User, QStringLiteral("servicetelvo"), QLatin1String(Save));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+    const QByteArray saved = call(save).Body;
+    ASSERT_TRUE(saved.contains("<Result>true")) << saved.left(1000).toStdString();
+    const QByteArray id = saved.mid(saved.indexOf("<replacedrecordid>") + 18).split('<').value(0);
+
+    TROMessageContent get =
+        RORequest(parts.User, QStringLiteral("servicetelvo"), QStringLiteral("getspirometryrecord"));
+    get.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), id.toInt()));
+    const double loop = ThreadSeconds();
+    const THttpReplyOut opened = call(get);
+    const double loopSeconds = ThreadSeconds() - loop;
+    ASSERT_EQ(opened.Status, 200);
+    ASSERT_GT(opened.Body.size(), 8 << 20);
+    // The save carries the same record as the answer does: writing it is writing the answer, near enough.
+    const double writing = ThreadSeconds();
+    EXPECT_GT(TROSOAPMessage().Encode(save).size(), 8 << 20);
+    const double writingSeconds = ThreadSeconds() - writing;
+    EXPECT_LT(loopSeconds, writingSeconds / 4) << "processor seconds of the event loop";
 }
 
 // The server's event loop may be busy for tens of milliseconds before it comes back to a socket: an answer

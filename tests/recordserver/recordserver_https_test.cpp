@@ -118,8 +118,9 @@ TEST(TStandInHttpsCommandLine, ACertificateWithoutItsKeyIsRefused)
 // server goes on accepting.
 TEST_F(TStandInHttps, AbandonedHandshakesLeaveTheServerAccepting)
 {
+    // From other computers than the client's, which the server may not have seen gone yet.
     for (int i = 0; i < 200; ++i) {
-        TRawConnection abandoned(Server);
+        TRawConnection abandoned(Server, OtherComputer(i % 8));
         ASSERT_TRUE(abandoned.Connected) << i;
         if (i % 2 == 0)
             abandoned.Socket.abort();
@@ -142,12 +143,13 @@ protected:
 };
 
 // Clients that never finish their handshake, silent or stopped within their first message, hold up no
-// other client: its log-on is answered while they all still wait.
+// other client: its log-on is answered while they all still wait. They come from several computers, none
+// beyond its share of connections.
 TEST_F(TStandInSlowHandshakes, StalledHandshakesHoldUpNoOtherClient)
 {
     std::vector<std::unique_ptr<TRawConnection>> stalled;
     for (int i = 0; i < 150; ++i) {
-        stalled.push_back(std::make_unique<TRawConnection>(Server));
+        stalled.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(i % 8)));
         ASSERT_TRUE(stalled.back()->Connected) << i;
         if (i % 2 == 0)
             stalled.back()->Send(QByteArray::fromHex("160301"));

@@ -118,13 +118,14 @@ TEST_F(TStandInLimits, AMessageWithoutAClientIdentityOfItsOwnIsRefused)
 
 // Four MiB of empty values cost the server a minute and hundreds of megabytes to read: a parameter the
 // operation does not have is refused before its values are read, and no message holds more than
-// 100000 values. The messages come from a logged-on client: a stranger's are refused from their header.
+// 100000 values. The messages come from a logged-on client (a stranger's are refused from their header),
+// in calls that may be that large.
 TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
 {
     auto client = LoggedOn(QStringLiteral("ids@example.org"));
     const QUuid id = client->Message->ClientID();
     const QString audit = QStringLiteral("getAuditData");
-    const QString search = QStringLiteral("searchbycurrentuser");
+    const QString save = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
     struct Row
     {
         const char *name;
@@ -133,12 +134,12 @@ TEST_F(TStandInLimits, AMessageOfCountlessEmptyValuesIsRefusedAtOnce)
         const char *fault;
     };
     const Row rows[] = {
-        {"binary, unknown parameter", true, BinaryOfNils(id, search, "junk", 4 << 20),
-         "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
+        {"binary, unknown parameter", true, BinaryOfNils(id, save, "junk", 4 << 20),
+         "The operation \"SaveSerialSpirometryRecordUnEncrypted\" has no parameter \"junk\""},
         {"binary, known parameter", true, BinaryOfNils(id, audit, "internetrecordids", 4 << 20),
          "it holds more than 100000 values"},
-        {"SOAP, unknown parameter", false, SOAPOfEmpties(id, search, "junk", 50000),
-         "The operation \"searchbycurrentuser\" has no parameter \"junk\""},
+        {"SOAP, unknown parameter", false, SOAPOfEmpties(id, save, "junk", 50000),
+         "The operation \"SaveSerialSpirometryRecordUnEncrypted\" has no parameter \"junk\""},
         {"SOAP, known parameter", false, SOAPOfEmpties(id, audit, "internetrecordids", 400000),
          "it holds more than 100000 values"},
     };

@@ -143,9 +143,8 @@ TEST_F(TStandInRequestLog, AnUnreadableRequestIsAFaultAndTheServerGoesOn)
 TEST_F(TStandInRequestLog, ARequestTooLargeIsCutOffAsItArrives)
 {
     const TROHttpAnswer answer = Post(Server.SOAPAddress(), QByteArray(64 * 1024 * 1024 + 1024, 'x'), false);
-    // The status when it was read before the server's close cut the sending off, else the transport's error.
-    EXPECT_TRUE(answer.Status == 413 || !answer.TransportError.isEmpty())
-        << answer.Status << " " << answer.TransportError.toStdString();
+    // The server reads and drops the rest of the body until the client has the status.
+    EXPECT_EQ(answer.Status, 413) << answer.TransportError.toStdString();
     EXPECT_TRUE(Server.Requests().isEmpty());
     TStandInClient client(Server);
     EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));

@@ -1,6 +1,7 @@
 // What a stranger's large message costs the stand-in: a message without a session is refused from its
-// header for about what junk of the same size costs, and no attribute count escapes the value bound. The
-// costs are the server's own processor time, which a busy machine hardly changes.
+// header for about what junk of the same size costs, a large call that carries no record is refused before
+// its body is read, and no attribute count escapes the value bound. The costs are the server's own
+// processor time, which a busy machine hardly changes.
 
 #include "recordserver/standinclient.h"
 
@@ -21,21 +22,30 @@ namespace {
 
 constexpr qsizetype LargeBytes = 58 * 1024 * 1024;
 
-// A save of a record of base64 "A"s whose message is about LargeBytes long, from a client that never
-// logged on: written around a small encoded request, as the codec would take seconds to write it.
-QByteArray LargeSave(bool binary)
+// A request of the client with one parameter of LargeBytes "A"s, a Binary or an AnsiString (by its binary
+// tag): written around a small encoded request, as the codec would take seconds to write it.
+QByteArray LargeRequest(const QUuid &client, const QString &service, const QString &operation,
+                        const QByteArray &parameter, char tag, bool binary)
 {
-    const QString operation = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
-    const TROMessageContent request =
-        RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"), operation);
+    const TROMessageContent request = RORequest(client, service, operation);
     if (binary) {
         QByteArray body = TROBinMessage().Encode(request);
         body.chop(4);
-        return body + U32(1) + U32(3) + "txf" + '\4' + U32(LargeBytes) + QByteArray(LargeBytes, 'A');
+        return body + U32(1) + U32(parameter.size()) + parameter + tag + U32(LargeBytes) +
+               QByteArray(LargeBytes, 'A');
     }
     QByteArray body = TROSOAPMessage().Encode(request);
     const QByteArray end = "</" + operation.toLatin1() + ">";
-    return body.replace(end, "<txf>" + QByteArray(LargeBytes, 'A') + "</txf>" + end);
+    return body.replace(end,
+                        "<" + parameter + ">" + QByteArray(LargeBytes, 'A') + "</" + parameter + ">" + end);
+}
+
+// A save of a record of base64 "A"s whose message is about LargeBytes long, from a client that never
+// logged on.
+QByteArray LargeSave(bool binary)
+{
+    return LargeRequest(QUuid::createUuid(), QStringLiteral("servicetelvo"),
+                        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), "txf", '\4', binary);
 }
 
 // Junk of the same size: refused at its first byte.
@@ -44,29 +54,32 @@ QByteArray Junk(bool binary)
     return QByteArray(LargeBytes, binary ? '\xff' : 'x');
 }
 
-// A "responding" request, which needs no log-on, with one element of millions of attributes.
-QByteArray AttributeBomb()
+// A save of the client, which may be large, with one element of millions of attributes.
+QByteArray AttributeBomb(const QUuid &client)
 {
-    const TROMessageContent request =
-        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding"));
-    QByteArray body = TROSOAPMessage().Encode(request);
-    const QByteArray end = "</responding>";
+    const QString operation = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
+    QByteArray body = TROSOAPMessage().Encode(RORequest(client, QStringLiteral("servicetelvo"), operation));
+    const QByteArray end = "</" + operation.toLatin1() + ">";
     return body.replace(end, "<x" + QByteArray(" a=\"\"").repeated(LargeBytes / 5) + "/>" + end);
 }
 
-// What the server spends on a request: its processor time, and how far its peak memory rose.
+// What the server spends on a request: its processor time, that of its event loop, and how far its peak
+// memory rose.
 struct TCost
 {
     double Seconds = 0;
     qint64 PeakRise = 0;
+    double EventLoopSeconds = 0;
 };
 
 TCost Cost(const TRecordServerProcess &server, const std::function<void()> &request)
 {
     const double seconds = server.CpuSeconds();
+    const double loop = server.EventLoopCpuSeconds();
     const qint64 peak = server.PeakMemoryBytes();
     request();
-    return TCost{server.CpuSeconds() - seconds, server.PeakMemoryBytes() - peak};
+    return TCost{server.CpuSeconds() - seconds, server.PeakMemoryBytes() - peak,
+                 server.EventLoopCpuSeconds() - loop};
 }
 
 // Junk's cost is the reading of its bytes; reading every value of the message cost several times that
@@ -96,17 +109,78 @@ TEST_F(TStandInStrangers, ALargeMessageWithoutASessionCostsWhatJunkCosts)
     EXPECT_TRUE(client->Save(SampleTxf()));
 }
 
+// A log-on, a search or a read needs no large body: one of 58 MiB, a stranger's or a logged-on client's, is
+// refused with 413 once its first bytes tell its operation, as is a header that does not end within them
+// with its fault, and the body is read and dropped: the server never holds it, and its event loop, which
+// every client waits on, spends on it a fraction of a second. Reading it whole, and making text of its
+// 58 MiB there, took seconds and hundreds of megabytes.
+TEST_F(TStandInStrangers, ALargeCallThatCarriesNoRecordIsRefusedBeforeItsBodyIsRead)
+{
+    auto user = LoggedOn(QStringLiteral("clinician@example.org"));
+    const QUuid own = user->Message->ClientID();
+    QByteArray headerBomb = TROSOAPMessage().Encode(
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
+    headerBomb.replace("</MessageHeader>",
+                       "<x" + QByteArray(" a=\"\"").repeated(LargeBytes / 5) + "/></MessageHeader>");
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "SOAP");
+        const QString address = binary ? Server.BinaryAddress() : Server.SOAPAddress();
+        const struct
+        {
+            const char *Name;
+            QByteArray Body;
+            int Status;
+            QByteArray Says;
+        } calls[] = {
+            {"a stranger's log-on",
+             LargeRequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"),
+                          "email", '\3', binary),
+             413, QByteArray()},
+            {"a logged-on search",
+             LargeRequest(own, QStringLiteral("servicetelvo"), QStringLiteral("searchbyagent"), "agent", '\3',
+                          binary),
+             413, QByteArray()},
+            {"a logged-on read",
+             LargeRequest(own, QStringLiteral("servicetelvo"), QStringLiteral("getspirometryrecord"),
+                          "recordid", '\4', binary),
+             413, QByteArray()},
+            {"a stranger's header of countless attributes", binary ? Junk(true) : headerBomb, 500,
+             binary ? "EROReadError" : "its operation does not begin within its first 65536 bytes"},
+        };
+        for (const auto &call : calls) {
+            SCOPED_TRACE(call.Name);
+            TROHttpAnswer answer;
+            const TCost cost = Cost(Server, [&] { answer = Post(address, call.Body, binary); });
+            EXPECT_EQ(answer.Status, call.Status);
+            EXPECT_TRUE(answer.Body.contains(call.Says)) << answer.Body.left(500).toStdString();
+            EXPECT_LT(cost.PeakRise, 16 << 20) << "bytes";
+            // Reading it whole took two to six seconds of a sanitized server's event loop; dropping it, a
+            // tenth of one.
+            EXPECT_LT(cost.EventLoopSeconds, 0.5) << "processor seconds of the event loop";
+        }
+    }
+    // The logged-on client goes on.
+    EXPECT_TRUE(user->Save(SampleTxf()));
+}
+
+// The message is a logged-on client's, which is read whole: the junk to compare is its save of a record of
+// the same size that cannot be read.
 TEST_F(TStandInStrangers, AnElementOfCountlessAttributesIsRefusedBeforeItIsBuilt)
 {
-    const TCost junk =
-        Cost(Server, [&] { EXPECT_EQ(Post(Server.SOAPAddress(), Junk(false), false).Status, 500); });
+    auto client = LoggedOn(QStringLiteral("bomb@example.org"));
+    const QUuid own = client->Message->ClientID();
+    const TCost junk = Cost(Server, [&] {
+        const QByteArray save =
+            LargeRequest(own, QStringLiteral("servicetelvo"),
+                         QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), "txf", '\4', false);
+        EXPECT_FALSE(Post(Server.SOAPAddress(), save, false).Body.contains("<Result>true"));
+    });
     TROHttpAnswer answer;
-    const TCost bomb = Cost(Server, [&] { answer = Post(Server.SOAPAddress(), AttributeBomb(), false); });
+    const TCost bomb = Cost(Server, [&] { answer = Post(Server.SOAPAddress(), AttributeBomb(own), false); });
     EXPECT_EQ(answer.Status, 500);
     EXPECT_TRUE(answer.Body.contains("it holds more than 100000 values"))
         << answer.Body.left(2000).toStdString();
     ExpectCostOfJunk(bomb, junk);
 
-    TStandInClient client(Server);
-    EXPECT_EQ(client.Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+    EXPECT_EQ(client->Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
 }

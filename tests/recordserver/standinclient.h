@@ -176,13 +176,23 @@ inline QString Raised(const std::function<void()> &action)
     return QStringLiteral("(nothing raised)");
 }
 
-// A connection of its own to the server, written to byte by byte as a test wants.
+// The loopback address of another computer than the tests', the nth: the server sees each as an address of
+// its own.
+inline QHostAddress OtherComputer(int n)
+{
+    return QHostAddress(QHostAddress(QStringLiteral("127.0.0.2")).toIPv4Address() + static_cast<quint32>(n));
+}
+
+// A connection of its own to the server, written to byte by byte as a test wants; from another loopback
+// address when one is given, as another computer's.
 class TRawConnection
 {
 public:
-    explicit TRawConnection(const TRecordServerProcess &server)
+    explicit TRawConnection(const TRecordServerProcess &server, const QHostAddress &from = QHostAddress())
     {
         const QUrl address(server.BinaryAddress());
+        if (!from.isNull())
+            Socket.bind(from);
         Socket.connectToHost(address.host(), static_cast<quint16>(address.port()));
         Connected = Socket.waitForConnected(EventDeadlineMs);
     }

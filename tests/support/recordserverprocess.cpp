@@ -194,9 +194,12 @@ void TRecordServerProcess::setQuarantineOff()
                             QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
 }
 
-double TRecordServerProcess::CpuSeconds() const
+namespace {
+
+// The user and system time of a process or thread from its stat file in /proc, in seconds.
+double StatCpuSeconds(const QString &path)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     // The fields after the parenthesised command name; utime and stime are the 14th and 15th.
@@ -207,16 +210,39 @@ double TRecordServerProcess::CpuSeconds() const
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-qint64 TRecordServerProcess::PeakMemoryBytes() const
+// A size from the process's status file in /proc ("VmHWM:     12345 kB"), in bytes.
+qint64 StatusBytes(qint64 processId, const char *field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    // "VmHWM:     12345 kB"
+    const qsizetype length = qstrlen(field);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(length).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
+}
+
+} // namespace
+
+double TRecordServerProcess::CpuSeconds() const
+{
+    return StatCpuSeconds(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+}
+
+double TRecordServerProcess::EventLoopCpuSeconds() const
+{
+    return StatCpuSeconds(QStringLiteral("/proc/%1/task/%1/stat").arg(FProcess.processId()));
+}
+
+qint64 TRecordServerProcess::PeakMemoryBytes() const
+{
+    return StatusBytes(FProcess.processId(), "VmHWM:");
+}
+
+qint64 TRecordServerProcess::MemoryBytes() const
+{
+    return StatusBytes(FProcess.processId(), "VmRSS:");
 }
 
 int TRecordServerProcess::OpenSockets() const

@@ -51,8 +51,12 @@ public:
     // The processor time the running server has used so far, in seconds (user and system); unlike
     // the time a request takes, a busy machine hardly changes it.
     double CpuSeconds() const;
+    // The same of its main thread alone, which runs its event loop: what every client waits on.
+    double EventLoopCpuSeconds() const;
     // The most memory the running server has held so far (its peak resident set), in bytes.
     qint64 PeakMemoryBytes() const;
+    // The memory it holds now (its resident set), in bytes.
+    qint64 MemoryBytes() const;
     // The sockets the running server has open now, its listening one included.
     int OpenSockets() const;
     // Stops the running server where it is (SIGSTOP), or lets it go on (SIGCONT).
