@@ -65,6 +65,17 @@ std::vector<int> PrintOrder(int from, int to, int copies, bool collate, bool rev
     return order;
 }
 
+// The page set-up's margins in the printer's pixels.
+QMargins PageMarginPixels(const QPageLayout &pageSetup, const TPrintTarget &printer)
+{
+    const QMarginsF margins = pageSetup.margins();
+    const QPageLayout::Unit unit = pageSetup.units();
+    return {MarginPixels(margins.left(), unit, printer.PixelsPerInchX()),
+            MarginPixels(margins.top(), unit, printer.PixelsPerInchY()),
+            MarginPixels(margins.right(), unit, printer.PixelsPerInchX()),
+            MarginPixels(margins.bottom(), unit, printer.PixelsPerInchY())};
+}
+
 } // namespace
 
 TJarnReportPrinterDrawer::TJarnReportPrinterDrawer(TPrintTarget &printer, IProcessUserMessage &messages,
@@ -129,12 +140,11 @@ void TJarnReportPrinterDrawer::readPageSetUp(const QPageLayout &pageSetup)
 {
     FDevice.PixelsPerInchX = FPrinter.PixelsPerInchX();
     FDevice.PixelsPerInchY = FPrinter.PixelsPerInchY();
-    const QMarginsF margins = pageSetup.margins();
-    const QPageLayout::Unit unit = pageSetup.units();
-    FPageMarginLeft = MarginPixels(margins.left(), unit, FPrinter.PixelsPerInchX());
-    FPageMarginRight = MarginPixels(margins.right(), unit, FPrinter.PixelsPerInchX());
-    FPageMarginTop = MarginPixels(margins.top(), unit, FPrinter.PixelsPerInchY());
-    FPageMarginBottom = MarginPixels(margins.bottom(), unit, FPrinter.PixelsPerInchY());
+    const QMargins margins = PageMarginPixels(pageSetup, FPrinter);
+    FPageMarginLeft = margins.left();
+    FPageMarginRight = margins.right();
+    FPageMarginTop = margins.top();
+    FPageMarginBottom = margins.bottom();
     const QSize portrait = FPrinter.PortraitPaperPixels();
     FPageWidthPortrait = portrait.width();
     FPageHeightPortrait = portrait.height();
@@ -150,12 +160,9 @@ QSize TJarnReportPrinterDrawer::PrintableArea(const TPrintTarget &printer, const
     QSize paper = printer.PortraitPaperPixels();
     if (orientation == QPageLayout::Landscape)
         paper.transpose();
-    const QMarginsF margins = pageSetup.margins();
-    const QPageLayout::Unit unit = pageSetup.units();
-    return {paper.width() - MarginPixels(margins.left(), unit, printer.PixelsPerInchX()) -
-                MarginPixels(margins.right(), unit, printer.PixelsPerInchX()),
-            paper.height() - MarginPixels(margins.top(), unit, printer.PixelsPerInchY()) -
-                MarginPixels(margins.bottom(), unit, printer.PixelsPerInchY())};
+    const QMargins margins = PageMarginPixels(pageSetup, printer);
+    return {paper.width() - margins.left() - margins.right(),
+            paper.height() - margins.top() - margins.bottom()};
 }
 
 bool TJarnReportPrinterDrawer::marginsFit(TJarnReportOrientation orientation, int header, int footer) const
