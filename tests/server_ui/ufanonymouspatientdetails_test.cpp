@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         TOpenRecordsTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         Notifier = std::make_unique<TPatientChangeNotifier>(Controller, *Options);
         PatientChangeNotifierPoint.Plug(Notifier.get());
     }

@@ -67,6 +67,8 @@ protected:
     void SetUp() override
     {
         TSaveRoadTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         TRecordBuilder builder;
         builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1")).Days(3);
         TDemographic &header = builder.Demographic();
@@ -202,6 +204,8 @@ protected:
     void SetUp() override
     {
         NewInternetRecordTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         TRecordBuilder builder;
         builder.Patient(QStringLiteral("Bob"), QStringLiteral("Kerr"), QStringLiteral("K1")).Days(3);
         TDemographic &header = builder.Demographic();

@@ -40,6 +40,8 @@ protected:
     void SetUp() override
     {
         TOpenRecordsTest::SetUp();
+        if (HasFatalFailure()) // the stand-in did not start
+            return;
         Controller.RegisterClient(&Listener);
         Listener.Told = 0;
     }

@@ -25,7 +25,7 @@
 namespace {
 
 // A sanitized server takes a moment to start; a loaded CI machine, several.
-constexpr int StartMilliseconds = 30000;
+constexpr int StartMilliseconds = 120000;
 constexpr int CommandMilliseconds = EventDeadlineMs;
 const QString DatabaseName = QStringLiteral("records.sqlite");
 
