@@ -1,6 +1,7 @@
 // The client's own HTTP connection, driven through the program's proxies against a server of each test's
 // own on 127.0.0.1 that answers from a table of bytes: which calls go again when a kept connection fails
-// under them, how strictly an answer's framing is read, the bounds on that framing, and the silence clock.
+// under them, how strictly an answer's head and framing are read, the bounds on that framing, when a kept
+// connection carries the next call, and the silence clock.
 
 #include "protocol/serverfixtures.h"
 
