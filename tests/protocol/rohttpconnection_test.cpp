@@ -461,8 +461,8 @@ TEST(ClientConnection, AStatusWithoutBodyEndsAtItsHead)
     TClient client0;
     const QByteArray answer = client0.Answer(Save);
     const QByteArray kept = client0.KeptAnswer(Save);
-    const QString noBody =
-        QStringLiteral("EROReadError: The SOAP message cannot be read: No document element found at byte 0");
+    const QString noBody = QStringLiteral(
+        "EROReadError: The Telvo Server answered with HTTP status 204 (No Content), which holds no answer.");
     const struct
     {
         const char *Name;
