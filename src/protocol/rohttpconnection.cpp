@@ -7,7 +7,10 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +21,8 @@ constexpr qsizetype MaxChunkLineBytes = 512;
 constexpr qsizetype MaxChunkSizeDigits = 16;
 // The trailer's lines together, bounded as a head is.
 constexpr qsizetype MaxTrailerBytes = MaxHeadBytes;
+// Kept below an idle time-out that the server gives.
+constexpr qint64 ServerIdleMargin = 1000;
 
 bool IsTls(const QUrl &address)
 {
@@ -50,6 +55,146 @@ std::optional<qint64> PlainLength(const QByteArray &value)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A byte of a token (RFC 9110 5.6.2).
+bool IsTokenChar(char c)
+{
+    return IsDecimalDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// A control byte, NUL included, other than a horizontal tab.
+bool IsControl(char c)
+{
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
+}
+
+// A line end other than CR LF among the bytes from the one given: readers that honour a bare LF or CR would
+// split the lines elsewhere. A CR at the very end is not yet one while more bytes may follow.
+bool HasBareLineEnd(QByteArrayView bytes, qsizetype from, bool whole)
+{
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return true;
+        if (bytes[i] == '\r' && (i + 1 < bytes.size() ? bytes[i + 1] != '\n' : whole))
+            return true;
+    }
+    return false;
+}
+
+// The status line's parts: "HTTP/1.", one digit, a blank, three digits, then nothing or a blank and the
+// reason (RFC 9112 4).
+struct TStatusLine
+{
+    int Minor = 0;
+    int Status = 0;
+    QByteArray Reason;
+};
+
+std::optional<TStatusLine> StatusLine(QByteArrayView line)
+{
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || !IsDecimalDigit(line[7]) || line[8] != ' ' ||
+        !std::all_of(line.begin() + 9, line.begin() + 12, IsDecimalDigit) ||
+        (line.size() > 12 && line[12] != ' '))
+        return std::nullopt;
+    TStatusLine status;
+    status.Minor = line[7] - '0';
+    status.Status = line.sliced(9, 3).toInt();
+    status.Reason = line.sliced(std::min<qsizetype>(13, line.size())).toByteArray();
+    // Codes outside these are no HTTP status (RFC 9110 15).
+    if (status.Status < 100 || status.Status > 599)
+        return std::nullopt;
+    return status;
+}
+
+// Skips optional blanks from at.
+qsizetype SkipBlanks(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The end of the token at at, or at itself when none begins there.
+qsizetype TokenEnd(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && IsTokenChar(text[at]))
+        ++at;
+    return at;
+}
+
+// The end of the quoted string at at (after its closing quote), or -1 when it is not one whole (RFC 9110
+// 5.6.4): no control byte within, a backslash quoting one visible byte or blank.
+qsizetype QuotedStringEnd(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size() || text[at] != '"')
+        return -1;
+    for (++at; at < text.size(); ++at) {
+        if (IsControl(text[at]))
+            return -1;
+        if (text[at] == '"')
+            return at + 1;
+        if (text[at] == '\\' && (++at >= text.size() || IsControl(text[at])))
+            return -1;
+    }
+    return -1;
+}
+
+// A chunk's extensions after its size: each a ";", a name and optionally "=" and a token or a quoted string,
+// with optional blanks around ";" and "=" (RFC 9112 7.1.1). Blanks alone are none.
+bool ChunkExtensionsAreWellFormed(QByteArrayView text)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        at = SkipBlanks(text, at);
+        if (at >= text.size() || text[at] != ';')
+            return false;
+        at = SkipBlanks(text, at + 1);
+        const qsizetype nameEnd = TokenEnd(text, at);
+        if (nameEnd == at)
+            return false;
+        at = SkipBlanks(text, nameEnd);
+        if (at < text.size() && text[at] == '=') {
+            at = SkipBlanks(text, at + 1);
+            const qsizetype valueEnd =
+                at < text.size() && text[at] == '"' ? QuotedStringEnd(text, at) : TokenEnd(text, at);
+            if (valueEnd <= at)
+                return false;
+            at = valueEnd;
+        }
+    }
+    return true;
+}
+
+// The elements of a comma-separated field value, without the blanks around them (RFC 9110 5.6.1).
+QList<QByteArray> ListElements(const QByteArray &value)
+{
+    QList<QByteArray> elements;
+    for (const QByteArray &element : value.split(','))
+        if (!element.trimmed().isEmpty())
+            elements.append(element.trimmed());
+    return elements;
+}
+
+// The seconds of "timeout=" in a Keep-Alive field, when it gives them as a plain number.
+std::optional<qint64> KeepAliveTimeout(const QByteArray &value)
+{
+    for (const QByteArray &element : ListElements(value)) {
+        const qsizetype equals = element.indexOf('=');
+        if (equals < 0 || element.left(equals).trimmed().compare("timeout", Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray seconds = element.mid(equals + 1).trimmed();
+        if (!seconds.isEmpty() && seconds.size() <= 9 &&
+            std::all_of(seconds.begin(), seconds.end(), IsDecimalDigit))
+            return seconds.toLongLong();
+    }
+    return std::nullopt;
+}
+
 // The head's field lines without their line ends, a folded line joined to the field it continues (RFC 9112
 // 5.2).
 QList<QByteArray> FieldLines(const QList<QByteArray> &lines)
@@ -73,7 +218,10 @@ TROHttpConnection::TROHttpConnection(const QUrl &server, QObject *parent) : QObj
 {
 }
 
-TROHttpConnection::~TROHttpConnection() = default;
+TROHttpConnection::~TROHttpConnection()
+{
+    CloseDuplicate();
+}
 
 bool TROHttpConnection::Serves(const QUrl &address) const
 {
@@ -90,7 +238,13 @@ bool TROHttpConnection::Idle() const
 
 bool TROHttpConnection::KnownOpen(int maxIdleMilliseconds) const
 {
-    if (!Idle() || !FIdleSince.isValid() || FIdleSince.elapsed() > maxIdleMilliseconds)
+    // A server that gives its idle time-out closes at it by its own clock, which started before the client's
+    // and may be coarse: a margin stays below it, and a time-out of a second or less leaves no time at all.
+    qint64 maxIdle = maxIdleMilliseconds;
+    if (FServerIdleSeconds >= 0)
+        maxIdle = std::min(maxIdle, FServerIdleSeconds * 1000 - ServerIdleMargin);
+    if (!Idle() || !FIdleSince.isValid() || (FServerIdleSeconds >= 0 && maxIdle <= 0) ||
+        FIdleSince.elapsed() > maxIdle)
         return false;
     // The socket learns of a close or of bytes only when the event loop next looks; the system already
     // knows.
@@ -136,6 +290,7 @@ void TROHttpConnection::Abort()
     // The events stay until the connection goes: the caller may be inside one of them.
     FBusy = false;
     FBroken = true;
+    CloseDuplicate();
     if (FSocket)
         FSocket->abort();
     deleteLater();
@@ -149,6 +304,9 @@ void TROHttpConnection::Connect()
     connect(FSocket, &QAbstractSocket::connected, this, [this, tls] {
         FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!tls) {
+            // Qt closes its descriptor as soon as a write fails, and with it the bytes of an answer that
+            // arrived before the server's reset; a second descriptor keeps them readable.
+            FDuplicate = fcntl(static_cast<int>(FSocket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
             FConnected = true;
             Write();
         }
@@ -191,7 +349,29 @@ void TROHttpConnection::Write()
 
 void TROHttpConnection::Read()
 {
-    const QByteArray bytes = FSocket->readAll();
+    Take(FSocket->readAll());
+}
+
+void TROHttpConnection::ReadWhatArrived()
+{
+    if (FSocket->bytesAvailable() > 0)
+        Read();
+    char bytes[16 * 1024];
+    qsizetype received = 0;
+    while (FBusy && FDuplicate >= 0 && (received = ::recv(FDuplicate, bytes, sizeof bytes, MSG_DONTWAIT)) > 0)
+        Take(QByteArray(bytes, received));
+    CloseDuplicate();
+}
+
+void TROHttpConnection::CloseDuplicate()
+{
+    if (FDuplicate >= 0)
+        ::close(FDuplicate);
+    FDuplicate = -1;
+}
+
+void TROHttpConnection::Take(const QByteArray &bytes)
+{
     if (!FBusy) {
         // Bytes nobody asked for: the connection no longer knows where an answer begins.
         if (!bytes.isEmpty())
@@ -232,9 +412,16 @@ void TROHttpConnection::Unreadable(const QString &why)
 
 bool TROHttpConnection::ReadHead()
 {
+    const qsizetype searchedBefore = FSearched;
     const qsizetype end = LineEnd("\r\n\r\n");
     if (FHeadBytes + (end < 0 ? FBuffer.size() : end + 4) > MaxHeadBytes) {
         Fail(QStringLiteral("The answer's headers are too long."), QAbstractSocket::UnknownSocketError);
+        return false;
+    }
+    // Only the bytes that came since the last look are new to this check, and a CR that ended them.
+    if (HasBareLineEnd(QByteArrayView(FBuffer).first(end < 0 ? FBuffer.size() : end + 4),
+                       std::max<qsizetype>(0, searchedBefore - 1), end >= 0)) {
+        Unreadable(QStringLiteral("its head holds a line end other than CR LF"));
         return false;
     }
     if (end < 0)
@@ -242,28 +429,33 @@ bool TROHttpConnection::ReadHead()
     const QList<QByteArray> lines = FBuffer.left(end).split('\n');
     FHeadBytes += end + 4;
     Consume(end + 4);
-    const QList<QByteArray> status = lines.first().trimmed().split(' ');
-    bool numeric = false;
-    TROHttpHead head;
-    head.Status = status.size() > 1 ? status[1].toInt(&numeric) : 0;
-    if (!status.first().startsWith("HTTP/1.") || !numeric) {
+    const std::optional<TStatusLine> status =
+        StatusLine(QByteArrayView(lines.first()).chopped(lines.first().endsWith('\r') ? 1 : 0));
+    if (!status) {
         Fail(QStringLiteral("The answer is not HTTP."), QAbstractSocket::UnknownSocketError);
         return false;
     }
-    // An interim answer ("100 Continue") is followed by the real one.
-    if (head.Status >= 100 && head.Status < 200)
-        return true;
-    head.Reason = QString::fromLatin1(status.mid(2).join(' '));
-    FKeepAlive = status.first() != "HTTP/1.0";
-    bool chunked = false;
-    if (!TakeHead(lines, head, chunked))
+    TROHttpHead head;
+    head.Status = status->Status;
+    if (head.Status == 101) {
+        Unreadable(QStringLiteral("it switches to another protocol, which was not asked for"));
         return false;
-    if (chunked) {
-        head.Length = -1;
-        FPart = TPart::ChunkSize;
-    } else if (head.Status == 204 || head.Status == 304) {
+    }
+    // An interim answer ("100 Continue", "103 Early Hints") ends at its head and is followed by the real
+    // one (RFC 9110 15.2).
+    if (head.Status < 200)
+        return true;
+    head.Reason = QString::fromLatin1(status->Reason);
+    bool chunked = false;
+    if (!TakeHead(lines, status->Minor, head, chunked))
+        return false;
+    if (head.Status == 204 || head.Status == 304) {
+        // These end at their head whatever their fields say (RFC 9112 6.3): they carry no answer.
         head.Length = 0;
         FPart = TPart::Body;
+    } else if (chunked) {
+        head.Length = -1;
+        FPart = TPart::ChunkSize;
     } else if (head.Length >= 0) {
         FPart = TPart::Body;
     } else {
@@ -279,10 +471,14 @@ bool TROHttpConnection::ReadHead()
     return FBusy;
 }
 
-bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, TROHttpHead &head, bool &chunked)
+bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, int minorVersion, TROHttpHead &head,
+                                 bool &chunked)
 {
     // Where readers could disagree on where the body ends, the answer is not read (RFC 9112 6.3).
     std::optional<qint64> length;
+    bool close = false;
+    bool keepAlive = false;
+    std::optional<qint64> idleSeconds;
     for (const QByteArray &field : FieldLines(lines)) {
         const qsizetype colon = field.indexOf(':');
         if (colon < 0)
@@ -311,8 +507,13 @@ bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, TROHttpHead &he
             }
             chunked = true;
         } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
-            FKeepAlive =
-                value.toLower().contains("keep-alive") || (FKeepAlive && !value.toLower().contains("close"));
+            for (const QByteArray &option : ListElements(value)) {
+                close = close || option.compare("close", Qt::CaseInsensitive) == 0;
+                keepAlive = keepAlive || option.compare("keep-alive", Qt::CaseInsensitive) == 0;
+            }
+        } else if (name.compare("Keep-Alive", Qt::CaseInsensitive) == 0) {
+            if (const std::optional<qint64> seconds = KeepAliveTimeout(value))
+                idleSeconds = std::min(*seconds, idleSeconds.value_or(*seconds));
         } else if (name.compare("Location", Qt::CaseInsensitive) == 0) {
             head.Location = QUrl::fromEncoded(value).toString();
         }
@@ -321,6 +522,12 @@ bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, TROHttpHead &he
         Unreadable(QStringLiteral("it gives a length beside chunks"));
         return false;
     }
+    // Any "close" ends the connection; an HTTP/1.0 server keeps it only when it says "keep-alive" (RFC 9112
+    // 9.3).
+    FKeepAlive = !close && (minorVersion > 0 || keepAlive);
+    // An answer without a time-out leaves the one an earlier answer gave.
+    if (idleSeconds)
+        FServerIdleSeconds = *idleSeconds;
     head.Length = length.value_or(-1);
     return true;
 }
@@ -370,19 +577,20 @@ bool TROHttpConnection::ReadChunkSize()
     }
     if (end < 0)
         return false;
-    // Hexadecimal digits, then nothing or an extension after optional blanks (RFC 9112 7.1).
+    // Hexadecimal digits, then nothing or extensions (RFC 9112 7.1).
     const QByteArrayView line = QByteArrayView(FBuffer).first(end);
     qsizetype digits = 0;
     while (digits < line.size() && IsHexDigit(line[digits]))
         ++digits;
-    qsizetype after = digits;
-    while (after < line.size() && IsBlank(line[after]))
-        ++after;
-    bool ok = digits > 0 && digits <= MaxChunkSizeDigits && (after == line.size() || line[after] == ';');
+    bool ok = digits > 0 && digits <= MaxChunkSizeDigits;
     const qint64 size = ok ? line.first(digits).toLongLong(&ok, 16) : 0;
     if (!ok) {
         Unreadable(QStringLiteral("a chunk's size is not a hexadecimal number of at most %1 digits")
                        .arg(MaxChunkSizeDigits));
+        return false;
+    }
+    if (!ChunkExtensionsAreWellFormed(line.sliced(digits))) {
+        Unreadable(QStringLiteral("a chunk's size is followed by something other than extensions"));
         return false;
     }
     Consume(end + 2);
@@ -417,6 +625,10 @@ bool TROHttpConnection::ReadTrailer()
     }
     if (end < 0)
         return false;
+    if (HasBareLineEnd(QByteArrayView(FBuffer).first(end + 2), 0, true)) {
+        Unreadable(QStringLiteral("its trailer holds a line end other than CR LF"));
+        return false;
+    }
     FTrailerBytes += end + 2;
     Consume(end + 2);
     if (FEvents.Framing)
@@ -450,6 +662,7 @@ void TROHttpConnection::Fail(const QString &error, QAbstractSocket::SocketError 
     FBusy = false;
     FBroken = true;
     deleteLater();
+    CloseDuplicate();
     if (FSocket)
         FSocket->abort();
     const TEvents events = std::exchange(FEvents, TEvents());
@@ -459,8 +672,10 @@ void TROHttpConnection::Fail(const QString &error, QAbstractSocket::SocketError 
 
 void TROHttpConnection::Closed()
 {
-    if (FBusy && FSocket->bytesAvailable() > 0)
-        Read();
+    // A server may answer before it has read the whole request and then close, so that the rest of the
+    // request meets a reset (RFC 9112 9.3): an answer that arrived whole is still the answer.
+    if (FBusy)
+        ReadWhatArrived();
     if (FBusy && FPart == TPart::UntilClose)
         return Finish();
     if (FBusy)

@@ -7,9 +7,10 @@
 // the answer's size limit, and ends an exchange early with Abort. TLS errors are never ignored.
 //
 // An answer is read only when its framing leaves no doubt where it ends (RFC 9112): one plain length, or
-// chunks each followed by exactly CR LF. Each framing line is bounded, so that a server cannot make the
-// client hold more than these bounds while it waits for a line's end; any doubt fails the exchange and
-// ends the connection.
+// chunks each followed by exactly CR LF and with well-formed extensions; lines of the head and the trailer
+// end at CR LF alone; 1xx, 204 and 304 answers end at their head. Each framing line is bounded, so that a
+// server cannot make the client hold more than these bounds while it waits for a line's end; any doubt fails
+// the exchange and ends the connection.
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -69,9 +70,10 @@ public:
     bool AnswerStarted() const { return FAnswerStarted; }
     // Whether any byte of the exchange's request had gone out to the server.
     bool RequestStarted() const { return FWritten > 0; }
-    // Idle for at most the time given, and nothing from the server waits on it, neither bytes nor its
-    // close, as it is looked at now: a request written next will reach an open connection, short of a close
-    // that crosses it on the way.
+    // Idle for at most the time given and, when the server gave its idle time-out, for a second less than
+    // that (none at all when it is a second or less), and nothing from the server waits on it, neither bytes
+    // nor its close, as it is looked at now: a request written next will reach an open connection, short of a
+    // close that crosses it on the way.
     bool KnownOpen(int maxIdleMilliseconds) const;
 
     // Sends a POST of the body to the address's path with the head lines given (each ending in CRLF).
@@ -83,10 +85,15 @@ private:
     void Connect();
     void Write();
     void Read();
+    // Reads what arrived before a close or a reset, from the system too: the socket is about to lose it.
+    void ReadWhatArrived();
+    void CloseDuplicate();
+    // Reads the bytes of the answer as far as they go.
+    void Take(const QByteArray &bytes);
     bool ReadHead();
     // Reads the head's fields into head; false when they leave the body's end in doubt (the exchange has
     // then failed).
-    bool TakeHead(const QList<QByteArray> &lines, TROHttpHead &head, bool &chunked);
+    bool TakeHead(const QList<QByteArray> &lines, int minorVersion, TROHttpHead &head, bool &chunked);
     bool ReadBody();
     bool ReadChunkSize();
     bool ReadChunkEnd();
@@ -115,6 +122,10 @@ private:
     bool FAnswerStarted = false;
     int FExchanges = 0;
     QElapsedTimer FIdleSince;
+    // The idle time-out the server gave (Keep-Alive: timeout=), in seconds; -1 when it gave none.
+    qint64 FServerIdleSeconds = -1;
+    // A second descriptor of a plain connection's socket, or -1.
+    int FDuplicate = -1;
 
     // Reading the answer.
     enum class TPart

@@ -48,6 +48,9 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
     if (message.OnReadFromStream())
         message.OnReadFromStream()(answer.Body);
     const bool success = answer.Status >= 200 && answer.Status < 300;
+    // A 204 ends at its head: whatever the server did, it did not say what.
+    if (success && answer.Body.isEmpty())
+        throw EROReadError(StatusText(answer).chopped(1) + QStringLiteral(", which holds no answer."));
     TROMessageContent content;
     try {
         content = message.Decode(answer.Body, TROMessageKind::mkAnswer);

@@ -1,6 +1,7 @@
 // The client's own HTTP connection, driven through the program's proxies against a server of each test's
 // own on 127.0.0.1 that answers from a table of bytes: which calls go again when a kept connection fails
-// under them, how strictly an answer's framing is read, the bounds on that framing, and the silence clock.
+// under them, how strictly an answer's head and framing are read, the bounds on that framing, when a kept
+// connection carries the next call, and the silence clock.
 
 #include "protocol/serverfixtures.h"
 
@@ -80,7 +81,7 @@ public:
             std::function<void()> Invoke;
             std::function<void()> Retrieve;
         };
-        const QByteArray record("<serialspirometryrecords/>");
+        const QByteArray &record = Record;
         const std::map<QString, TRoad> roads = {
             {QStringLiteral("responding"),
              {login.get(), [&] { login->Invoke_responding(); },
@@ -124,6 +125,8 @@ public:
         return Call(QStringLiteral("responding"));
     }
 
+    // What the calls that carry a record send.
+    QByteArray Record = "<serialspirometryrecords/>";
     TScriptedHttpServer Server;
     std::shared_ptr<TROHTTPChannel> Channel = std::make_shared<TROHTTPChannel>();
     std::shared_ptr<TROSOAPMessage> Format = std::make_shared<TROSOAPMessage>();
@@ -135,6 +138,7 @@ QByteArray Chunk(const QByteArray &data, const QByteArray &extension = QByteArra
 }
 
 const QByteArray ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const QString Save = QStringLiteral("SaveSerialSpirometryRecordUnEncrypted");
 
 } // namespace
 
@@ -226,8 +230,9 @@ TEST(ClientConnection, ACallThatChangesDataGoesOnlyOverAConnectionKnownOpen)
     }
 }
 
-// After a chunk's announced bytes exactly CR LF follows; the size line is hexadecimal digits, then at most
-// an extension.
+// After a chunk's announced bytes exactly CR LF follows; the size line is hexadecimal digits, then nothing or
+// extensions: each ";", a name and optionally "=" and a token or a quoted string, blanks allowed around ";"
+// and "=", no control byte anywhere.
 TEST(ClientConnection, AChunkedAnswerIsReadOnlyWhenFramedExactly)
 {
     const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
@@ -258,6 +263,19 @@ TEST(ClientConnection, AChunkedAnswerIsReadOnlyWhenFramedExactly)
         {"hexadecimal with 0x", ChunkedHead + "0x" + Chunk(answer) + last, false},
         {"no size", ChunkedHead + ";x\r\n" + answer + "\r\n" + last, false},
         {"a size beyond 64 bits", ChunkedHead + "10000000000000000\r\n" + answer + "\r\n" + last, false},
+        {"extensions with values, blanks and a quoted pair",
+         ChunkedHead + Chunk(first, ";a=b;c") + Chunk(rest, "\t; name = token ;q=\"say \\\"hi\\\"\"") + last,
+         true},
+        {"a blank and no extension", ChunkedHead + Chunk(answer, " ") + last, false},
+        {"a semicolon alone", ChunkedHead + Chunk(answer, ";") + last, false},
+        {"no value after the equals sign", ChunkedHead + Chunk(answer, ";x=") + last, false},
+        {"a quoted string never closed", ChunkedHead + Chunk(answer, ";x=\"open") + last, false},
+        {"a blank inside a token", ChunkedHead + Chunk(answer, ";x=a b") + last, false},
+        {"a line feed alone in an extension",
+         ChunkedHead + QByteArray::number(answer.size(), 16) + ";x\n" + answer + "\r\n" + last, false},
+        {"a carriage return in an extension", ChunkedHead + Chunk(answer, ";x\ry") + last, false},
+        {"a NUL in a quoted string", ChunkedHead + Chunk(answer, QByteArray(";x=\"a\0b\"", 8)) + last, false},
+        {"a control byte in a token", ChunkedHead + Chunk(answer, ";x=a\x01") + last, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
@@ -391,5 +409,178 @@ TEST(ClientConnection, EveryByteRestartsTheSilenceClock)
         row.Client.Server.DripBytes = dripped;
         row.Client.Server.Response = row.Answer;
         EXPECT_EQ(row.Client.Call(QStringLiteral("responding")), Read + QStringLiteral(": answer-1"));
+    }
+}
+
+// A head's lines end only at CR LF, a trailer's too: a bare LF or CR would split them differently for
+// another reader. The status line is "HTTP/1." and a digit, a blank and a status of three digits.
+TEST(ClientConnection, AHeadIsReadOnlyWithItsLinesAndStatusExact)
+{
+    const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
+    const QByteArray length = "Content-Length: " + QByteArray::number(answer.size()) + "\r\n";
+    const QString notHttp = QStringLiteral(
+        "EROTransportError: Communication with the Telvo Server failed: The answer is not HTTP.");
+    const QString headLineEnd = Unreadable + QStringLiteral("its head holds a line end other than CR LF.");
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        QString Outcome;
+    } rows[] = {
+        {"a status without a reason", "HTTP/1.1 200\r\n" + length + "\r\n" + answer, Read + ": answer-1"},
+        {"HTTP/1.0", "HTTP/1.0 200 OK\r\n" + length + "\r\n" + answer, Read + ": answer-1"},
+        {"an empty line of a bare LF before another head",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\n\nAAAAAHTTP/1.1 200 OK\r\n" + length + "\r\n" + answer,
+         headLineEnd},
+        {"a bare LF after the status line", "HTTP/1.1 200 OK\n" + length + "\r\n" + answer, headLineEnd},
+        {"a bare CR in a field", "HTTP/1.1 200 OK\r\nX-Note: a\rb\r\n" + length + "\r\n" + answer,
+         headLineEnd},
+        {"a bare LF in a trailer", ChunkedHead + Chunk(answer) + "0\r\nX-Checked: yes\nX-Other: no\r\n\r\n",
+         Unreadable + QStringLiteral("its trailer holds a line end other than CR LF.")},
+        {"a two-digit minor version and a two-digit status", "HTTP/1.01 24 OK\r\n" + length + "\r\n" + answer,
+         notHttp},
+        {"a sign before the status", "HTTP/1.1 +200 OK\r\n" + length + "\r\n" + answer, notHttp},
+        {"a four-digit status", "HTTP/1.1 0200 OK\r\n" + length + "\r\n" + answer, notHttp},
+        {"two blanks before the status", "HTTP/1.1  200 OK\r\n" + length + "\r\n" + answer, notHttp},
+        {"no blank after the status", "HTTP/1.1 200OK\r\n" + length + "\r\n" + answer, notHttp},
+        {"a status beyond 599", "HTTP/1.1 600 OK\r\n" + length + "\r\n" + answer, notHttp},
+        {"HTTP/2", "HTTP/2 200 OK\r\n" + length + "\r\n" + answer, notHttp},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        EXPECT_EQ(client.Responding(row.Answer), row.Outcome);
+    }
+}
+
+// 1xx, 204 and 304 end at their head whatever their fields say: they carry no answer, and bytes after them
+// leave the connection unused. Interim answers before the real one are passed over; one that switches
+// protocols, which the client never asks for, is not.
+TEST(ClientConnection, AStatusWithoutBodyEndsAtItsHead)
+{
+    TClient client0;
+    const QByteArray answer = client0.Answer(Save);
+    const QByteArray kept = client0.KeptAnswer(Save);
+    const QString noBody = QStringLiteral(
+        "EROReadError: The Telvo Server answered with HTTP status 204 (No Content), which holds no answer.");
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        QString Outcome;
+        bool Kept;
+    } rows[] = {
+        {"204 with a chunk",
+         "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(answer) + "0\r\n\r\n",
+         noBody, false},
+        {"304 with a chunk",
+         "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(answer) + "0\r\n\r\n",
+         QStringLiteral("EROTransportError: The Telvo Server answered with HTTP status 304 (Not Modified)."),
+         false},
+        {"204 with a length",
+         "HTTP/1.1 204 No Content\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" +
+             answer,
+         noBody, false},
+        {"204 alone", "HTTP/1.1 204 No Content\r\n\r\n", noBody, true},
+        {"100 before the answer", "HTTP/1.1 100 Continue\r\n\r\n" + kept, Read, true},
+        {"103 with fields before the answer",
+         "HTTP/1.1 103 Early Hints\r\nLink: </a>; rel=preload\r\nContent-Length: 3\r\n\r\n" + kept, Read,
+         true},
+        {"101",
+         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + kept,
+         Unreadable + QStringLiteral("it switches to another protocol, which was not asked for.") +
+             MayHaveStored,
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        client.Server.Script = {{TAction::Keep, row.Answer}, {TAction::Keep, kept}};
+        EXPECT_EQ(client.Call(Save), row.Outcome);
+        EXPECT_EQ(client.Call(Save), Read);
+        EXPECT_EQ(client.Server.Connections, row.Kept ? 1 : 2);
+    }
+}
+
+// Connection is a list of options: any "close" in any Connection field ends the connection; an HTTP/1.0
+// server keeps it only when it says "keep-alive".
+TEST(ClientConnection, AnyCloseEndsTheConnection)
+{
+    const QByteArray answer = TClient().Answer(Save);
+    const struct
+    {
+        const char *Head;
+        bool Kept;
+    } rows[] = {
+        {"HTTP/1.1 200 OK\r\nConnection: close, keep-alive\r\n", false},
+        {"HTTP/1.1 200 OK\r\nConnection: keep-alive,close\r\n", false},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\nConnection: keep-alive\r\n", false},
+        {"HTTP/1.1 200 OK\r\nConnection: Keep-Alive, CLOSE\r\n", false},
+        {"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n", true},
+        {"HTTP/1.1 200 OK\r\nConnection: closed, x-close\r\n", true},
+        {"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n", true},
+        {"HTTP/1.0 200 OK\r\n", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Head);
+        TClient client;
+        client.Server.Script = {{TAction::Keep, row.Head + QByteArray("Content-Length: ") +
+                                                    QByteArray::number(answer.size()) + "\r\n\r\n" + answer},
+                                {TAction::Keep, client.KeptAnswer(Save)}};
+        EXPECT_EQ(client.Call(Save), Read);
+        EXPECT_EQ(client.Call(Save), Read);
+        EXPECT_EQ(client.Server.Connections, row.Kept ? 1 : 2);
+    }
+}
+
+// A server that refuses a large save from its head and resets the connection without reading the rest: the
+// refusal, which arrived before the reset, is the answer, however the write of the rest failed.
+TEST(ClientConnection, AnAnswerThatCameBeforeAResetIsRead)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TClient client;
+        client.Record = QByteArray(4 * 1024 * 1024, 'x');
+        client.Server.Action = TAction::Refuse;
+        client.Server.Response =
+            "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        EXPECT_EQ(
+            client.Call(Save),
+            QStringLiteral("EROTransportError: The Telvo Server answered with HTTP status 413 (Payload Too "
+                           "Large)."));
+    }
+}
+
+// A save goes over a kept connection only while it has been idle for less than the server's own idle
+// time-out (Keep-Alive: timeout=) less a second, and never when that time-out is a second or less; the
+// channel's own limit still holds.
+TEST(ClientConnection, AKeptConnectionStaysBelowTheServersIdleTimeout)
+{
+    const QByteArray answer = TClient().Answer(Save);
+    const struct
+    {
+        const char *KeepAlive;
+        int ServerIdle;
+        int ClientIdle;
+        int Connections;
+    } rows[] = {
+        {"timeout=1", 1000, 300, 2},
+        {"timeout=2", 2000, 1300, 2},
+        {"max=100, timeout=3", 3000, 0, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.KeepAlive);
+        TClient client;
+        client.Server.IdleTimeout = row.ServerIdle;
+        client.Server.Action = TAction::Keep;
+        client.Server.Response = "HTTP/1.1 200 OK\r\nKeep-Alive: " + QByteArray(row.KeepAlive) +
+                                 "\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" +
+                                 answer;
+        EXPECT_EQ(client.Call(Save), Read);
+        QElapsedTimer idle;
+        idle.start();
+        WaitUntil([&] { return idle.elapsed() >= row.ClientIdle; });
+        EXPECT_EQ(client.Call(Save), Read);
+        EXPECT_EQ(client.Server.Connections, row.Connections);
     }
 }

@@ -110,8 +110,10 @@ public:
         Trickle, // sends headers promising a long body, then one byte every 100 ms
         Hangup,  // closes the connection in order (FIN) without a word
         Reset,   // resets the connection (RST) without a word
-        Drip     // writes Response up to DripFrom, then DripBytes of it one every 100 ms, then the rest, and
+        Drip,    // writes Response up to DripFrom, then DripBytes of it one every 100 ms, then the rest, and
                  // keeps the connection open
+        Refuse   // writes Response as soon as the request's head is whole, then resets the connection without
+                 // reading the rest
     };
     struct TStep
     {
@@ -156,6 +158,8 @@ public:
     QList<TStep> Script;
     qsizetype DripFrom = 0;
     qsizetype DripBytes = 0;
+    // When above 0, a connection idle this long after an answer is closed.
+    int IdleTimeout = 0;
     // How many connections clients opened.
     int Connections = 0;
     // Each whole request received: its header lines and body.
@@ -168,7 +172,15 @@ private:
         auto *buffer = new QByteArray;
         connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+        connect(socket, &QTcpSocket::bytesWritten, idle, [this, socket, idle] {
+            if (IdleTimeout > 0 && socket->bytesToWrite() == 0)
+                idle->start(IdleTimeout);
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, idle] {
+            idle->stop();
             buffer->append(socket->readAll());
             const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
             if (headEnd < 0)
@@ -176,13 +188,22 @@ private:
             const QByteArray head = buffer->left(headEnd);
             static const QRegularExpression lengthLine(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
             const qsizetype length = lengthLine.match(QString::fromLatin1(head)).captured(1).toLongLong();
-            if (buffer->size() < headEnd + 4 + length)
+            const bool early = (Script.isEmpty() ? Action : Script.first().Action) == TAction::Refuse;
+            if (!early && buffer->size() < headEnd + 4 + length)
                 return;
             RequestHeads.append(head);
             RequestBodies.append(buffer->mid(headEnd + 4, length));
             buffer->clear();
             Respond(socket);
         });
+    }
+
+    // A linger of no time makes the close a reset.
+    static void Reset(QTcpSocket *socket)
+    {
+        const linger reset{1, 0};
+        setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        socket->abort();
     }
 
     void Respond(QTcpSocket *socket)
@@ -211,14 +232,14 @@ private:
         case TAction::Hangup:
             socket->disconnectFromHost();
             break;
-        case TAction::Reset: {
-            // A linger of no time makes the close a reset.
-            const linger reset{1, 0};
-            setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
-                       sizeof reset);
-            socket->abort();
+        case TAction::Reset:
+            Reset(socket);
             break;
-        }
+        case TAction::Refuse:
+            socket->write(step.Response);
+            socket->flush();
+            Reset(socket);
+            break;
         case TAction::Drip: {
             socket->write(step.Response.left(DripFrom));
             auto *timer = new QTimer(socket);
