@@ -164,7 +164,8 @@ void TfMDE::ShowRecordedValue(int row, int column)
 {
     TMDECellPlace focused;
     if (FocusedCell(focused) && focused == TMDECellPlace{row, column}) {
-        pnlMain->Editor()->setText(FWeek.Cell(row, column).Text);
+        FEnteredText = FWeek.Cell(row, column).Text;
+        pnlMain->Editor()->setText(FEnteredText);
         pnlMain->Editor()->selectAll();
     }
 }
