@@ -281,6 +281,51 @@ TEST_F(DataSheetEditingTest, ACellLeftWithTheTextItWasEnteredWithKeepsItsReading
     }
 }
 
+TEST_F(DataSheetEditingTest, EscapePutsBackWhatWasTypedThenLeavesTheCell)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    TNumericEdit *editor = sheet->pnlMain->Editor();
+    const QStringList before = Readings();
+    Window->UpdateActions();
+    ASSERT_FALSE(Window->actnSave->isEnabled());
+
+    ClickCell(sheet, {5, 0});
+    QTest::keyClicks(editor, "55");
+    EXPECT_TRUE(Window->actnSave->isEnabled()) << "a value being typed";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(editor->text(), "450");
+    EXPECT_EQ(editor->selectedText(), "450") << "wholly selected, as entering the cell left it";
+    EXPECT_FALSE(Window->actnSave->isEnabled()) << "a value put back is no change";
+    TMDECellPlace cell;
+    ASSERT_TRUE(sheet->FocusedCell(cell));
+    EXPECT_EQ(cell, (TMDECellPlace{5, 0}));
+    QTest::keyClick(editor, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Readings(), before);
+    EXPECT_FALSE(Window->actnSave->isEnabled());
+
+    // A selection goes first, as before any key; then the cell is left, as a click beside the cells
+    // leaves it.
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(sheet->HasSelection());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->HasSelection());
+    EXPECT_TRUE(sheet->FocusedCell(cell));
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(sheet->FocusedCell(cell));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Readings(), before);
+    ClickCell(sheet, {5, 0});
+    QTest::keyClicks(editor, "39");
+    QTest::keyClick(editor, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Readings().first(), "06:10 390") << "typed after Escape, a value is taken";
+}
+
 TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)
 {
     TfMDE *sheet = ShowSheet();

@@ -556,6 +556,19 @@ void TfMDE::SetEditModified(bool modified)
         emit PendingEditChanged();
 }
 
+void TfMDE::EscapeInCell()
+{
+    if (!FEditModified) {
+        pnlMain->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // As entering the cell left it: wholly selected, so that the first digit typed replaces it.
+    TNumericEdit &editor = *pnlMain->Editor();
+    editor.setText(FEnteredText);
+    editor.selectAll();
+    SetEditModified(false);
+}
+
 const TSpirometryRecordContainer *TfMDE::PendingEditRecord() const
 {
     TMDECellPlace cell;

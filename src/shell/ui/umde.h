@@ -244,6 +244,9 @@ private:
     // Whether the cell's text differs from what it showed when entered; the main window hears of each
     // change, so that Save is offered exactly while something was typed.
     void SetEditModified(bool modified);
+    // Escape in the cell: what was typed goes back to the text the cell was entered with; a cell not
+    // typed in is left, as a click on the grid beside the cells leaves it.
+    void EscapeInCell();
     void BuildWindow();
     void BuildNavigationPanel();
     // Runs a handler of the window's own: nothing it raises leaves the event loop.
