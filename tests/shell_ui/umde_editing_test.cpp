@@ -26,6 +26,7 @@
 #include <QPushButton>
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QRadioButton>
 #include <pugixml.hpp>
@@ -72,6 +73,36 @@ protected:
                               QString::number(Timeline().getSpirometryReadOnly(i)->ItemType());
         return events;
     }
+    // What the record holds in a cell's hour, as values joined by blanks.
+    QString Held(const TfMDE *sheet, const TMDECellPlace &cell) const
+    {
+        const TDateTime at = sheet->Week().CellDateTime(cell.Row, cell.Column);
+        QStringList values;
+        for (int i = 0; i < Timeline().Count(); ++i)
+            if (Timeline().getSpirometryReadOnly(i)->IsReading() &&
+                std::abs(Timeline().getSpirometryReadOnly(i)->DateTime() - at) < 1.0 / 48)
+                values << QString::number(Timeline().getReadingReadOnly(i)->getValue(ortPEF));
+        return values.join(' ');
+    }
+    static void ClickCell(TfMDE *sheet, const TMDECellPlace &cell)
+    {
+        QTest::mouseClick(
+            sheet->pnlMain->viewport(), Qt::LeftButton, Qt::NoModifier,
+            sheet->pnlMain->ToViewport(sheet->pnlMain->CellRect(cell.Row, cell.Column).center()));
+        Settle();
+    }
+    // Digits typed and keys named as a key sequence names them ("End", "Ctrl+Z"), separated by blanks.
+    static void Press(QWidget *widget, const QString &keys)
+    {
+        for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
+            if (key.front().isDigit()) {
+                QTest::keyClicks(widget, key);
+                continue;
+            }
+            const QKeyCombination combination = QKeySequence::fromString(key)[0];
+            QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
+        }
+    }
     void Type(TfMDE *sheet, int row, const QString &text)
     {
         sheet->FocusCell(row, 0);
@@ -107,7 +138,7 @@ TEST_F(DataSheetEditingTest, ACommittedCellSetsAddsReplacesOrDeletesItsReadings)
         const char *Typed;
         float Stored;
     } cases[] = {
-        {true, true, "45", 450}, {true, true, "75", 75}, {true, false, "75", 750}, {false, false, "45", 45}};
+        {true, true, "45", 450}, {true, false, "75", 750}, {true, true, "75", 75}, {false, false, "45", 45}};
     for (const auto &c : cases) {
         sheet->chkx10->setChecked(c.Times10);
         (c.Below60 ? sheet->rblt60 : sheet->rblt90)->setChecked(true);
@@ -152,16 +183,6 @@ TEST_F(DataSheetEditingTest, HoweverACellIsEnteredTheFirstDigitTypedReplacesItsR
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->Editing(), tsYes);
     TNumericEdit *editor = sheet->pnlMain->Editor();
-    // What the record holds in a cell's hour.
-    const auto held = [&](const TMDECellPlace &cell) {
-        const TDateTime at = sheet->Week().CellDateTime(cell.Row, cell.Column);
-        QStringList values;
-        for (int i = 0; i < Timeline().Count(); ++i)
-            if (Timeline().getSpirometryReadOnly(i)->IsReading() &&
-                std::abs(Timeline().getSpirometryReadOnly(i)->DateTime() - at) < 1.0 / 48)
-                values << QString::number(Timeline().getReadingReadOnly(i)->getValue(ortPEF));
-        return values.join(' ');
-    };
     const TCellRoad roads[] = {
         {"Down", {4, 0}, {5, 0}, Qt::Key_Down, Qt::NoModifier},
         {"Down to an empty cell", {10, 0}, {11, 0}, Qt::Key_Down, Qt::NoModifier},
@@ -189,7 +210,7 @@ TEST_F(DataSheetEditingTest, HoweverACellIsEnteredTheFirstDigitTypedReplacesItsR
                 sheet->FocusCell(road.From.Row, road.From.Column);
                 if (changeLeft)
                     QTest::keyClicks(editor, "47");
-                const QString before = held(road.To);
+                const QString before = Held(sheet, road.To);
                 if (road.Key == 0)
                     QTest::mouseClick(sheet->pnlMain->viewport(), Qt::LeftButton, Qt::NoModifier,
                                       sheet->pnlMain->ToViewport(
@@ -204,8 +225,105 @@ TEST_F(DataSheetEditingTest, HoweverACellIsEnteredTheFirstDigitTypedReplacesItsR
                 QTest::keyClicks(editor, typed);
                 QTest::keyClick(editor, Qt::Key_Down);
                 Settle();
-                EXPECT_EQ(held(road.To), typed == "0" ? before : QStringLiteral("460"));
+                EXPECT_EQ(Held(sheet, road.To), typed == "0" ? before : QStringLiteral("460"));
             }
+}
+
+TEST_F(DataSheetEditingTest, ACellLeftWithTheTextItWasEnteredWithKeepsItsReading)
+{
+    // Low readings as a file or an import may hold them: 80 at 6 am and 50 at 3 pm; 450 at 9 am.
+    TRecordBuilder builder;
+    builder.Patient("Ann", "Lee", "A1").Reading(At(0, 6), 80).Reading(At(0, 9), 450).Reading(At(0, 15), 50);
+    Record = Open(builder.Build());
+    auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    Settle();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->Editing(), tsYes);
+    TSpirometryListContainer original;
+    original.Editable()->Copy(Timeline());
+    const struct
+    {
+        bool Times10;
+        bool Below60;
+        int Row;
+        const char *Keys;
+        const char *Held;
+    } cases[] = {
+        // The text put back as it was: nothing is taken, whatever the settings.
+        {true, false, 5, "End Backspace 0", "80"},
+        {true, false, 5, "7 Ctrl+Z", "80"},
+        {true, false, 5, "80", "80"},
+        {true, true, 14, "End Backspace 0", "50"},
+        {false, false, 5, "End Backspace 0", "80"},
+        // Values typed: below the limit ten times, into a cell with a reading or an empty one.
+        {true, false, 5, "End Backspace 5", "850"},
+        {true, false, 8, "80", "800"},
+        {true, false, 11, "80", "800"},
+        {true, true, 11, "80", "80"},
+        {true, true, 8, "45", "450"},
+        {false, false, 11, "80", "80"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Keys) + " in row " + std::to_string(c.Row) + (c.Times10 ? ", x 10" : "") +
+                     (c.Below60 ? ", < 60" : ", < 90"));
+        {
+            const TUpdateBracket updates(*Record->Editable());
+            Record->Editable()->Timeline()->Copy(*original.Locked());
+        }
+        sheet->chkx10->setChecked(c.Times10);
+        (c.Below60 ? sheet->rblt60 : sheet->rblt90)->setChecked(true);
+        Settle();
+        ClickCell(sheet, {c.Row, 0});
+        Press(sheet->pnlMain->Editor(), c.Keys);
+        QTest::keyClick(sheet->pnlMain->Editor(), Qt::Key_Down);
+        Settle();
+        EXPECT_EQ(Held(sheet, {c.Row, 0}), c.Held);
+    }
+}
+
+TEST_F(DataSheetEditingTest, EscapePutsBackWhatWasTypedThenLeavesTheCell)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    TNumericEdit *editor = sheet->pnlMain->Editor();
+    const QStringList before = Readings();
+    Window->UpdateActions();
+    ASSERT_FALSE(Window->actnSave->isEnabled());
+
+    ClickCell(sheet, {5, 0});
+    QTest::keyClicks(editor, "55");
+    EXPECT_TRUE(Window->actnSave->isEnabled()) << "a value being typed";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(editor->text(), "450");
+    EXPECT_EQ(editor->selectedText(), "450") << "wholly selected, as entering the cell left it";
+    EXPECT_FALSE(Window->actnSave->isEnabled()) << "a value put back is no change";
+    TMDECellPlace cell;
+    ASSERT_TRUE(sheet->FocusedCell(cell));
+    EXPECT_EQ(cell, (TMDECellPlace{5, 0}));
+    QTest::keyClick(editor, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Readings(), before);
+    EXPECT_FALSE(Window->actnSave->isEnabled());
+
+    // A selection goes first, as before any key; then the cell is left, as a click beside the cells
+    // leaves it.
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(sheet->HasSelection());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->HasSelection());
+    EXPECT_TRUE(sheet->FocusedCell(cell));
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(sheet->FocusedCell(cell));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Readings(), before);
+    ClickCell(sheet, {5, 0});
+    QTest::keyClicks(editor, "39");
+    QTest::keyClick(editor, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Readings().first(), "06:10 390") << "typed after Escape, a value is taken";
 }
 
 TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)

@@ -578,7 +578,7 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
             TJarnMDIChild *child = childFactory();
             child->setProperty(CommandProperty, int(command) + 1);
             mdiArea->addSubWindow(child);
-            connect(child, &TJarnMDIChild::PendingEditStarted, this, &TMainForm::UpdateActions);
+            connect(child, &TJarnMDIChild::PendingEditChanged, this, &TMainForm::UpdateActions);
             child->show();
             mdiArea->setActiveSubWindow(child);
         }
@@ -587,7 +587,7 @@ TfCurrentSerialSpirometryRecordMDI *TMainForm::ShowRecordWindow(TRecordWindowCom
     TfCurrentSerialSpirometryRecordMDI *window = factory();
     window->setProperty(CommandProperty, int(command) + 1);
     mdiArea->addSubWindow(window);
-    connect(window, &TJarnMDIChild::PendingEditStarted, this, &TMainForm::UpdateActions);
+    connect(window, &TJarnMDIChild::PendingEditChanged, this, &TMainForm::UpdateActions);
     // Its design size would cut the chart or the grid in a larger frame: it opens filling the frame.
     window->setGeometry(mdiArea->viewport()->rect());
     window->SetSerialSpirometryRecord(FCurrentRecord);

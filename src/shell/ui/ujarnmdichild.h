@@ -76,9 +76,9 @@ public:
     TJarnPageSetup dPageSetup;
 
 signals:
-    // A value began to be typed: the main window judges its actions again at once, so that the save key
-    // pressed next finds Save offered.
-    void PendingEditStarted();
+    // A value began to be typed, or its cell's text was put back as it was: the main window judges its
+    // actions again at once, so that the save key pressed next finds Save offered or not.
+    void PendingEditChanged();
 
 protected:
     // Lays the report out for the printer, offers its pages in the print dialog, rebuilds it for the

@@ -33,6 +33,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 bool IsFlow(TDFReadingType type)
@@ -262,9 +264,12 @@ void TfMDE::RedrawGrid()
         pnlMain->PlaceEditor(&FCurrentCell);
         TNumericEdit &editor = *pnlMain->Editor();
         const QString &recorded = FWeek.Cell(FCurrentCell.Row, FCurrentCell.Column).Text;
-        if (!FEditModified && editor.text() != recorded) {
-            editor.setText(recorded);
-            editor.selectAll();
+        if (!FEditModified) {
+            FEnteredText = recorded;
+            if (editor.text() != recorded) {
+                editor.setText(recorded);
+                editor.selectAll();
+            }
         }
     } else {
         FEditModified = false;
@@ -512,9 +517,10 @@ void TfMDE::FocusCell(int row, int column)
         ClearSelection();
     FCellFocused = true;
     FEditModified = false;
+    FEnteredText = FWeek.Cell(row, column).Text;
     pnlMain->PlaceEditor(&cell);
     TNumericEdit &editor = *pnlMain->Editor();
-    editor.setText(FWeek.Cell(row, column).Text);
+    editor.setText(FEnteredText);
     editor.selectAll();
     pnlMain->EnsureVisible(cell);
     editor.setFocus(Qt::OtherFocusReason);
@@ -542,6 +548,25 @@ bool TfMDE::CommitPendingEdit()
 {
     Run(QStringLiteral("cell"), [this] { CommitPendingCell(); });
     return true;
+}
+
+void TfMDE::SetEditModified(bool modified)
+{
+    if (std::exchange(FEditModified, modified) != modified)
+        emit PendingEditChanged();
+}
+
+void TfMDE::EscapeInCell()
+{
+    if (!FEditModified) {
+        pnlMain->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // As entering the cell left it: wholly selected, so that the first digit typed replaces it.
+    TNumericEdit &editor = *pnlMain->Editor();
+    editor.setText(FEnteredText);
+    editor.selectAll();
+    SetEditModified(false);
 }
 
 const TSpirometryRecordContainer *TfMDE::PendingEditRecord() const

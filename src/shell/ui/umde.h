@@ -241,6 +241,12 @@ private:
     void ShowWhyReadOnly(bool inHintLine);
     // Puts the record's value of the cell back in the editor.
     void ShowRecordedValue(int row, int column);
+    // Whether the cell's text differs from what it showed when entered; the main window hears of each
+    // change, so that Save is offered exactly while something was typed.
+    void SetEditModified(bool modified);
+    // Escape in the cell: what was typed goes back to the text the cell was entered with; a cell not
+    // typed in is left, as a click on the grid beside the cells leaves it.
+    void EscapeInCell();
     void BuildWindow();
     void BuildNavigationPanel();
     // Runs a handler of the window's own: nothing it raises leaves the event loop.
@@ -300,6 +306,9 @@ private:
     bool FShowOverlayUtilities = false;
     T3S FEditing = tsNotSure;
     bool FEditModified = false;
+    // The text the focused cell showed when entered: left with that text, the cell changes nothing (a
+    // reading put back as it was is never taken ten times).
+    QString FEnteredText;
     TDateTime FSelStartDT = 0;
     TDateTime FSelEndDT = 0;
     TDateTime FSelPivotDT = 0;

@@ -164,7 +164,8 @@ void TfMDE::ShowRecordedValue(int row, int column)
 {
     TMDECellPlace focused;
     if (FocusedCell(focused) && focused == TMDECellPlace{row, column}) {
-        pnlMain->Editor()->setText(FWeek.Cell(row, column).Text);
+        FEnteredText = FWeek.Cell(row, column).Text;
+        pnlMain->Editor()->setText(FEnteredText);
         pnlMain->Editor()->selectAll();
     }
 }
@@ -233,8 +234,15 @@ bool TfMDE::EditorKeyPress(QKeyEvent *key)
     }
     const bool moving = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp ||
                         code == Qt::Key_PageDown || code == Qt::Key_Left || code == Qt::Key_Right;
-    if (!shift && (FHasSelection || FKeyboardSelecting))
+    const bool selecting = FHasSelection || FKeyboardSelecting;
+    if (!shift && selecting)
         ClearSelection();
+    if (code == Qt::Key_Escape) {
+        // A step back at a time: what was typed, else the selection (which any key ends), else the cell.
+        if (FEditModified || !selecting)
+            Run(QStringLiteral("cell"), [this] { EscapeInCell(); });
+        return true;
+    }
     if (shift && moving && !FKeyboardSelecting) {
         FKeyboardSelecting = true;
         FSelPivotDT = FocusedCellDateTime();

@@ -137,10 +137,9 @@ void TfMDE::BuildWindow()
     pnlMain->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pnlMain->Editor(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmAll->popup(pnlMain->Editor()->mapToGlobal(at)); });
-    connect(pnlMain->Editor(), &QLineEdit::textEdited, this, [this] {
-        if (!std::exchange(FEditModified, true))
-            emit PendingEditStarted();
-    });
+    // Typing back the text the cell was entered with (Ctrl+Z, or the same digits again) is no change.
+    connect(pnlMain->Editor(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { SetEditModified(text.trimmed() != FEnteredText); });
     for (QScrollBar *bar : {pnlMain->horizontalScrollBar(), pnlMain->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { PeekPanel(false); });
 
