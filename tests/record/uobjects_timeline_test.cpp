@@ -976,8 +976,9 @@ TEST_F(Timeline, ALongTimelineCopiedInPiecesEqualsOneCopiedItemByItem)
             ASSERT_NE(&item, &original) << i;
             ASSERT_EQ(item.ItemType(), original.ItemType()) << i;
             ASSERT_EQ(item.DateTime(), original.DateTime()) << i;
-            if (item.IsReading())
+            if (item.IsReading()) {
                 ASSERT_EQ(item.AsReading()->getValue(ortPEF), original.AsReading()->getValue(ortPEF)) << i;
+            }
         }
         EXPECT_TRUE(copied.KnowsEventOrder());
         EXPECT_TRUE(copied.ValidEventOrder());
