@@ -3,6 +3,7 @@
 #include "document/jarnreportcommands.h"
 #include "document/jarnreportdrawingobjects.h"
 #include "document/jarnreportengine_containers.h"
+#include "document/jarnreportengine_exceptions.h"
 #include "document/jarnreportengine_printerdrawer.h"
 #include "document/jarnreportengine_tableobject.h"
 #include "document/printtarget.h"
@@ -1159,7 +1160,9 @@ bool TTelvoPrinterReportGenerator::UpdateReport(TSpirometryRecordContainer *cont
     styles.CreateStyles(target.PixelsPerInchY());
     FShiftTrendsSpacing = RoundInt(static_cast<long double>(styles.getStyle(ShiftTrendsStyle).Spacings.Left) *
                                    target.PixelsPerInchX() / 2.54L * 0.01L);
+    FTarget = &target;
     const bool any = GenerateReport(container, calculation, hideComplexScores, target.Device(), true);
+    FTarget = nullptr;
     FDrawer = std::make_unique<TJarnReportPrinterDrawer>(target, messages, TextMeasurer());
     return any;
 }
@@ -1198,18 +1201,47 @@ TTelvoPrinterReportGenerator::PlaceShiftTrends(const std::vector<TMetafileGraphN
     return PlaceGraphsOnPage(together, lessSpacings(FPortraitPrintable), lessSpacings(FLandscapePrintable));
 }
 
+int TTelvoPrinterReportGenerator::PageBodyHeight() const
+{
+    if (!FPageLayout || !FTarget)
+        return 0;
+    // The footer is in the document already; the layout's own drawer measures it again and reports.
+    TProcessMessageSupress quiet;
+    TJarnReportPrinterDrawer measuring(*FTarget, quiet, TextMeasurer());
+    try {
+        return std::max(0, measuring.getDrawablePageSize(*FDocument, &Style(), *FPageLayout).height());
+    } catch (const EInvalidPageMargins &) {
+        return 0;
+    }
+}
+
 void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
 {
     const int32_t total = maxminmean->TotalWidth();
-    if (FPageWidth <= 0 || total <= FPageWidth) {
-        TTelvoReportGenerator::AddMaxMinMeanGraph();
+    // A chart taller than a page's body is shrunk to it as well: split down, its table's last rows stood
+    // alone on the next page, or ran under the footer. A pixel spare for the scaled size's rounding.
+    const int body = PageBodyHeight() - 1;
+    const double tall =
+        body > 0 && maxminmean->TotalHeight() > body ? double(body) / maxminmean->TotalHeight() : 1.0;
+    // A piece that fits a page's body goes whole onto the next page when the page it would start on
+    // has no room left for it.
+    const bool splitDown = body <= 0;
+    const auto add = [&](std::shared_ptr<const TJarnReportGraphic> graphic, double scale,
+                         TJarnReportChangePositionTypes flags) {
+        if (scale < 1)
+            graphic = std::make_shared<TScaledGraphic>(std::move(graphic), scale);
+        AddMetafile(*FDocument, std::move(graphic), crpBelow, flags, false, splitDown, nullptr);
+    };
+    const TJarnReportChangePositionTypes centred(crpCenterWidth);
+    if (FPageWidth <= 0 || total * tall <= FPageWidth) {
+        if (tall < 1)
+            add(maxminmean->Graphic(), tall, centred);
+        else
+            TTelvoReportGenerator::AddMaxMinMeanGraph();
         return;
     }
-    const TJarnReportChangePositionTypes centred(crpCenterWidth);
     if (total * MaximumChartShrink <= FPageWidth) {
-        AddMetafile(*FDocument,
-                    std::make_shared<TScaledGraphic>(maxminmean->Graphic(), double(FPageWidth) / total),
-                    crpBelow, centred, false, true, nullptr);
+        add(maxminmean->Graphic(), std::min(tall, double(FPageWidth) / total), centred);
         return;
     }
     // Each page shows whole days after the value axis; the legend comes after the last day. The days are
@@ -1217,7 +1249,8 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
     // a page of a day or two, narrower than its month's name, before the legend's.
     const int32_t days = maxminmean->DayCount();
     const int32_t legend = maxminmean->DaysForlegend();
-    const int32_t perPage = std::max(1, (FPageWidth - maxminmean->YScaleWidth() - 1) / maxminmean->HalfCM());
+    const auto pieceWidth = static_cast<int32_t>(FPageWidth / tall);
+    const int32_t perPage = std::max(1, (pieceWidth - maxminmean->YScaleWidth() - 1) / maxminmean->HalfCM());
     const int32_t pages = std::max(1, (days + legend + perPage - 1) / perPage);
     // The legend's page takes its share, at least a day, and no more days than fit beside the legend.
     const int32_t fewest = std::max(1, days - (pages - 1) * perPage);
@@ -1225,9 +1258,8 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
         days, std::clamp((days + legend) / pages - legend, fewest, std::max(fewest, perPage - legend)));
     const auto addPiece = [&](int32_t first, int32_t shown, bool withLegend) {
         maxminmean->DrawPiece(first, shown, withLegend);
-        const TJarnReportChangePositionTypes flags =
-            first == 0 ? centred : centred | crpPageDown | crpLeftOfPage | crpTopOfPage;
-        AddMetafile(*FDocument, maxminmean->Graphic(), crpBelow, flags, false, true, nullptr);
+        add(maxminmean->Graphic(), tall,
+            first == 0 ? centred : centred | crpPageDown | crpLeftOfPage | crpTopOfPage);
     };
     const int64_t before = days - lastDays;
     int32_t first = 0;

@@ -262,8 +262,9 @@ public:
     TJarnReportPrinterDrawer *PrinterDrawer() const;
     // The page set-up the report will be laid out with, whose margins on the target's paper make the
     // pages (its own paper does not count): a daily chart wider than its pages is shrunk a little to fit,
-    // or split between whole days with its value axis on every page. Without one the chart is placed
-    // whole and the layout splits it where the pages end.
+    // or split between whole days with its value axis on every page; a chart taller than a page's body
+    // (between header and footer) is shrunk to it, each piece whole on its page. Without one the chart
+    // is placed whole and the layout splits it where the pages end.
     void setPageLayout(const QPageLayout &layout) { FPageLayout = layout; }
 
     void AddMaxMinMeanGraph() override;
@@ -273,7 +274,13 @@ public:
     std::shared_ptr<const TJarnReportGraphic> PortraitGraphic(TMetafileGraph &graph) const override;
 
 private:
+    // The height of a page's body on the target, its header and footer measured; 0 without a page set-up
+    // or when the margins leave no body (which the layout reports).
+    int PageBodyHeight() const;
+
     std::optional<QPageLayout> FPageLayout;
+    // UpdateReport's target, while it generates.
+    TPrintTarget *FTarget = nullptr;
     // The page width in pixels of the device the report is laid out for; 0 without a page set-up.
     int FPageWidth = 0;
     // The printable area of the target's paper within the page set-up's margins in either orientation, in

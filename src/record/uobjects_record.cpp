@@ -22,7 +22,8 @@ QString FileStub(const QString &filename)
 // The patient name, then ", " and the ID, or the words for neither.
 QString NameAndID(const TDemographicReadOnly &demographic)
 {
-    QString text = demographic.PatientName();
+    // Without a first name the name begins with the blank before the next one.
+    QString text = demographic.PatientName().trimmed();
     if (!demographic.ID().isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + demographic.ID();
     if (text.isEmpty())

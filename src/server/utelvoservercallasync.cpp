@@ -18,6 +18,10 @@ const QString ForgottenLogonMessage = QStringLiteral(
     "The Telvo Server no longer knows your log-on: it has been restarted, or the log-on was not used for "
     "half an hour.\r\n\r\nPlease log on again (\"File - Log on to the Telvo Server\") and try again.");
 
+const QString FailedLogonMessage =
+    QStringLiteral("You are not logged on to the Telvo Server: your last log-on failed.\r\n\r\nPlease log on "
+                   "(\"File - Log on to the Telvo Server\") and try again.");
+
 const QString InterceptedMessage = QStringLiteral(
     "Telvo thinks that communication with the Telvo Server has been intercepted. This is almost certainly a "
     "firewall blocking access to the Telvo Server. The HTML page returned is shown below. This is likely to "
@@ -61,6 +65,12 @@ std::unique_ptr<ttelvologininfo> &LoginInfoField()
 {
     static std::unique_ptr<ttelvologininfo> info;
     return info;
+}
+
+bool &LastLogOnFailedField()
+{
+    static bool failed = false;
+    return failed;
 }
 
 std::function<void()> &LoginInfoListener()
@@ -227,7 +237,7 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
                 return;
             }
             failed = true;
-            failureText = ForgottenLogonMessage;
+            failureText = LastLogOnFailed() ? FailedLogonMessage : ForgottenLogonMessage;
             failureLink = HelpPageUrl(ForgottenLogonHelpPage);
         } catch (const EROServerUnreachable &) {
             // Nothing reached the server: the user is pointed to the connection checker.
@@ -296,6 +306,8 @@ const ttelvologininfo *LoginInfo()
 void SetLoginInfo(std::unique_ptr<ttelvologininfo> info)
 {
     const bool changed = LoginInfoField() || info;
+    if (info)
+        LastLogOnFailedField() = false;
     LoginInfoField() = std::move(info);
     if (changed && LoginInfoListener())
         LoginInfoListener()();
@@ -304,6 +316,16 @@ void SetLoginInfo(std::unique_ptr<ttelvologininfo> info)
 void ClearLoginInfo()
 {
     SetLoginInfo(nullptr);
+}
+
+bool LastLogOnFailed()
+{
+    return LastLogOnFailedField();
+}
+
+void SetLastLogOnFailed()
+{
+    LastLogOnFailedField() = true;
 }
 
 void SetOnLoginInfoChanged(std::function<void()> listener)

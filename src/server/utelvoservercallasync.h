@@ -195,6 +195,8 @@ bool RunTelvoCall(QObject *form, IProcessUserMessage &sink, std::shared_ptr<ITel
 
 // The texts of the failures that the runner itself reports.
 extern const QString ForgottenLogonMessage;
+// In place of the forgotten log-on when the user's last log-on failed.
+extern const QString FailedLogonMessage;
 extern const QString InterceptedMessage;
 // The message that the server did not answer in time, around the transport's words of it.
 QString TimedOutText(const QString &transportWords);
@@ -207,5 +209,9 @@ const ttelvologininfo *LoginInfo();
 // Replaces the log-on state (nullptr logs off) and tells the listeners when it changed.
 void SetLoginInfo(std::unique_ptr<ttelvologininfo> info);
 void ClearLoginInfo();
+// The user's last log-on failed and none succeeded since: a request refused for want of a log-on then
+// says so, not that the server forgot it. A log-on that succeeds clears it.
+bool LastLogOnFailed();
+void SetLastLogOnFailed();
 // Told each time the log-on state changes, so that the server's actions follow it. nullptr removes it.
 void SetOnLoginInfoChanged(std::function<void()> listener);

@@ -1,8 +1,8 @@
 // The layout check over the printed interpretation report: every page of a two-day, a two-week and an
 // eight-week record, and the pages after the daily chart of a 1999-day one, on A4 in both orientations,
 // with the fixed text metrics of a standard and of a large font. No text leaves its frame or overlaps
-// another, the footer with its page number is on every page, and no page is printed without content of its
-// own between its header and footer.
+// another, no graph runs past a page's right edge or foot, the footer with its page number is on every
+// page, and no page is printed without content of its own between its header and footer.
 
 #include "document/jarnreportengine_pages.h"
 #include "document/jarnreportengine_printerdrawer.h"
@@ -13,6 +13,7 @@
 #include "graphtesting.h"
 #include "support_gui/layoutcheck.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -109,6 +110,12 @@ QStringList PrintedFaults(TSpirometryRecordContainer &record, const TCalculateTe
             for (int column = 1; column < report.Drawer().PageGrid().PagesWide(); ++column)
                 if (report.Drawer().getPage(column, row) == &page)
                     faults << where + QStringLiteral("right of another page");
+        // Nor taller: a graph cut at a page's foot goes on at the top of the next.
+        for (const TJarnReportPageSegment &segment : page.Content().Segments())
+            if (segment.Graphic && !segment.Clip.isNull() &&
+                (segment.Clip.top() > segment.Target.top() ||
+                 segment.Clip.bottom() < segment.Target.bottom()))
+                faults << where + QStringLiteral("a graph cut at the page's top or foot");
         for (const QString &fault : PageLayoutFaults(page.Content(), measurer, body))
             faults << where + fault;
         // The footer is checked with the rest: a footer wider than the page printed nowhere.
@@ -353,6 +360,27 @@ TEST(LayoutCheck, TheLastPiecesOfASplitDailyChartHoldTheirMonthNamesAndScores)
         const QStringList faults = PrintedFaults(*record, *calc, c.Orientation, *c.Font, 0, c.Paper);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A daily chart with its D.V. panel and the "Additional" row of its table, on the window's paper: each
+// piece stands whole on its page, clear of the footer.
+TEST(LayoutCheck, EachPieceOfADailyChartTallerThanThePageStandsWholeAboveTheFooter)
+{
+    TSpirometryRecordContainer record;
+    QFile file(QStringLiteral(TELVO_TEST_DATA "/document/tall-daily-chart.txf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TRecordingSink sink;
+    record.Editable()->ReadFromTXFStream(file, sink, false);
+    const auto calc =
+        CalculateRecord(*record.Locked(), *record.Locked()->Demographic()->Interpretation(), sink);
+    ASSERT_TRUE(calc->DataValid());
+    for (const auto paper : {A4AsTheWindow, LetterAsTheWindow})
+        for (const TFontSizedTextMeasurer *font : {&StandardFont, &LargeFont}) {
+            SCOPED_TRACE(paper == A4AsTheWindow ? "A4" : "Letter");
+            SCOPED_TRACE(font == &StandardFont ? "standard font" : "large font");
+            const QStringList faults = PrintedFaults(record, *calc, QPageLayout::Portrait, *font, 0, paper);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
 }
 
 } // namespace

@@ -184,6 +184,29 @@ TEST(Record, DescriptionsNameThePatientOrSayThereIsNone)
     EXPECT_EQ(fromServer->Locked()->LongDescription(), "Ann Lee, H1" + days);
 }
 
+TEST(Record, ADescriptionBeginsWithTheFirstNameItHasWithoutABlank)
+{
+    const struct
+    {
+        const char *First;
+        const char *Middle;
+        const char *Family;
+        const char *Described;
+    } cases[] = {{"", "", "Quill", "Quill, ACC-TEST"},
+                 {"", "May", "Quill", "May Quill, ACC-TEST"},
+                 {" ", "", "Quill", "Quill, ACC-TEST"},
+                 {"Ann", "", "", "Ann, ACC-TEST"}};
+    for (const auto &c : cases) {
+        TSpirometryRecordContainer record;
+        TDemographic *header = record.Editable()->Demographic();
+        header->setFirstName(QString::fromUtf8(c.First));
+        header->setMiddleNames(QString::fromUtf8(c.Middle));
+        header->setFamilyName(QString::fromUtf8(c.Family));
+        header->setID(QStringLiteral("ACC-TEST"));
+        EXPECT_EQ(record.Locked()->Description(), c.Described) << c.Described;
+    }
+}
+
 TEST(Record, PersonalDetailsAreFoundInAnyLetterCase)
 {
     std::unique_ptr<TSpirometryRecordContainer> record =

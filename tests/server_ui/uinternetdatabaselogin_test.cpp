@@ -211,3 +211,58 @@ TEST_F(TLogOnDialogTest, AForgottenLogOnAsksForTheLogOnAndSendsTheRequestAgain)
         EXPECT_EQ(sink.Messages, logOn ? QStringList() : QStringList{ForgottenLogonMessage});
     }
 }
+
+// A log-on that fails after one that succeeded, then cancelled: the hint line no longer says the log-on
+// succeeded, and the next request says the log-on failed, not that the server forgot it. A log-on that
+// succeeds takes those words back.
+TEST_F(TLogOnDialogTest, AFailedLogOnSaysSoInTheHintLineAndAtTheNextRequest)
+{
+    Options->UserEmail = AnnEmail;
+    TTelvoServerLogOnRoad road(*Options);
+    const TPlugIn<ITelvoServerLogOnAgain> logOnAgain(TelvoServerLogOnAgainPoint, &road);
+    const auto logOnWith = [this](const QString &password, bool thenCancel) {
+        WhenModalForm<Tfinternetdatabaselogin>([this, password, thenCancel](Tfinternetdatabaselogin *dialog) {
+            QTest::keyClicks(dialog->edtpassword, password);
+            if (thenCancel)
+                AnswerNextMessage();
+            QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
+            if (thenCancel)
+                QTest::mouseClick(dialog->bcancel, Qt::LeftButton);
+        });
+    };
+    logOnWith(AnnPassword, false);
+    road.LogOn();
+    ASSERT_TRUE(road.LoggedOn());
+    EXPECT_EQ(MainWindow.Hint, QStringLiteral("Login Successful"));
+
+    logOnWith(QStringLiteral("wrong"), true);
+    road.LogOn();
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_FALSE(road.LoggedOn());
+    EXPECT_EQ(MainWindow.Hint,
+              QStringLiteral("Log on failed: not logged on to the Telvo Server. Log on again under File."));
+
+    const auto listRecords = [](TRecordingSink &sink) {
+        return RunTelvoCall(nullptr, sink,
+                            std::make_shared<TCallListRecordsByCurrentUser>(
+                                std::make_shared<TTransferTTelvoOpenFilesDoNothing>()));
+    };
+    QString notice;
+    WhenModalForm<Tfinternetdatabaselogin>([&notice](Tfinternetdatabaselogin *dialog) {
+        notice = dialog->lnotice->isVisible() ? dialog->lnotice->text() : QString();
+        QTest::mouseClick(dialog->bcancel, Qt::LeftButton);
+    });
+    TRecordingSink refused;
+    EXPECT_FALSE(listRecords(refused));
+    EXPECT_EQ(notice, QStringLiteral("You are not logged on: your last log-on failed. Log on, and Telvo then "
+                                     "does what you asked."));
+    EXPECT_EQ(refused.Messages, QStringList{FailedLogonMessage});
+    EXPECT_TRUE(FailedLogonMessage.startsWith(
+        QStringLiteral("You are not logged on to the Telvo Server: your last log-on failed.")));
+
+    logOnWith(AnnPassword, false);
+    road.LogOn();
+    ASSERT_TRUE(road.LoggedOn());
+    EXPECT_FALSE(LastLogOnFailed());
+    EXPECT_EQ(MainWindow.Hint, QStringLiteral("Login Successful"));
+}

@@ -2,6 +2,7 @@
 // moving between cells, the strip marks, the editing actions, and when editing is refused.
 
 #include "shell/ui/datetimeindicator.h"
+#include "shell/ui/ucurrentpatientmdi.h"
 #include "shell/ui/ufchoosedate.h"
 #include "shell/ui/ufenterreadingcomments.h"
 #include "shell/ui/umde.h"
@@ -27,6 +28,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMdiArea>
 #include <QMenu>
 #include <QRadioButton>
 #include <pugixml.hpp>
@@ -451,6 +453,53 @@ TEST_F(DataSheetEditingTest, AValueBeingTypedReachesItsRecordBeforeTheNextPatien
     Window->close();
     EXPECT_EQ(boxes.Asked.size(), 1);
     EXPECT_EQ(Readings().first(), "06:10 410") << "closing the main window";
+}
+
+// The record-problem box comes once for an opened record: going to the next patient and back brings it
+// not again, and what is typed then goes into the sheet.
+TEST_F(DataSheetEditingTest, TheProblemBoxComesOncePerOpenedRecordNotAtEachReturnToIt)
+{
+    Open(WeekRecord("Bob", 40));
+    TRecordBuilder builder;
+    // Events out of order: a start of work before waking.
+    builder.Patient("Ann", "Lee", "A1")
+        .Reading(At(0, 12), 450)
+        .Event(oeStartWork, At(0, 8))
+        .Event(oeWakeUp, At(0, 9));
+    Record = Open(builder.Build());
+    Window->setCurrentRecord(Record);
+    // A window that checks the order of the events, as the report does.
+    auto *report = new TfCurrentSerialSpirometryRecordMDI;
+    report->setWidget(new QWidget);
+    Window->MDIArea()->addSubWindow(report);
+    report->SetSerialSpirometryRecord(Record);
+    report->show();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->MDIArea()->setActiveSubWindow(report);
+    Settle();
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(Messages.Texts[0].contains("not in the correct order")) << Messages.Texts[0].toStdString();
+
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), key,
+                        Qt::ControlModifier);
+        Settle();
+    };
+    press(Qt::Key_W);
+    ASSERT_NE(report->SerialSpirometryRecord(), Record);
+    press(Qt::Key_Q);
+    ASSERT_EQ(report->SerialSpirometryRecord(), Record);
+    EXPECT_EQ(Messages.Texts.size(), 1) << Messages.Texts.join('|').toStdString();
+    press(Qt::Key_E);
+    auto *sheet = qobject_cast<TfMDE *>(Window->MDIArea()->activeSubWindow());
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(11, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "43");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Readings(), QStringList({"12:00 430"}));
+    EXPECT_EQ(Messages.Texts.size(), 1);
 }
 
 TEST_F(DataSheetEditingTest, AMarkDroppedWhereTheTimelineWouldMoveItGoesBack)

@@ -23,6 +23,9 @@ const QString ForgottenLogonNotice = QStringLiteral(
     "The Telvo Server no longer knows your log-on: it has been restarted, or the log-on was not used for "
     "half an hour. Log on again, and Telvo then does what you asked.");
 
+const QString FailedLogonNotice = QStringLiteral(
+    "You are not logged on: your last log-on failed. Log on, and Telvo then does what you asked.");
+
 } // namespace
 
 Tfinternetdatabaselogin::Tfinternetdatabaselogin(QWidget *parent)
@@ -111,8 +114,10 @@ void Tfinternetdatabaselogin::LoginClick()
         accept();
         return;
     }
-    // Only a successful log-on leaves the user logged on.
+    // Only a successful log-on leaves the user logged on, and the hint line no longer says otherwise.
     ClearLoginInfo();
+    SetLastLogOnFailed();
+    SetMainFormHint(tr("Log on failed: not logged on to the Telvo Server. Log on again under File."));
 }
 
 void Tfinternetdatabaselogin::Label3Click()
@@ -139,7 +144,7 @@ void TTelvoServerLogOnRoad::LogOn()
 
 bool TTelvoServerLogOnRoad::LogOnAgain()
 {
-    return LogOnDialog(ForgottenLogonNotice);
+    return LogOnDialog(LastLogOnFailed() ? FailedLogonNotice : ForgottenLogonNotice);
 }
 
 bool TTelvoServerLogOnRoad::LogOnDialog(const QString &notice)

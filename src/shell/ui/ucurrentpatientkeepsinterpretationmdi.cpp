@@ -17,13 +17,12 @@ void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::setInterpretation(
     FInterpretation.Editable()->Copy(settings);
     AdjustInterpretation(FInterpretation);
     // Settings asked for anew: what they cannot do is told, even when earlier ones could not do it either.
-    TfCurrentSerialSpirometryRecordMDI::RequestShowMessage();
+    ForgetToldProblems();
     RecordChangedRecheck();
 }
 
 void TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::RequestShowMessage()
 {
-    TfCurrentSerialSpirometryRecordMDI::RequestShowMessage();
     if (const TSpirometryRecordReadOnly *record = RecordL())
         FInterpretation.Editable()->Copy(*record->Demographic()->Interpretation());
 }

@@ -190,9 +190,23 @@ void TfCurrentSerialSpirometryRecordMDI::Refresh()
         RecordChangedRecheck();
 }
 
-void TfCurrentSerialSpirometryRecordMDI::RequestShowMessage()
+void TfCurrentSerialSpirometryRecordMDI::ForgetToldProblems()
 {
-    FToldProblems = 0;
+    if (FPatient)
+        ToldProblems() = 0;
+}
+
+unsigned &TfCurrentSerialSpirometryRecordMDI::ToldProblems()
+{
+    auto told = FToldProblems.find(FPatient);
+    if (told != FToldProblems.end())
+        return told->second;
+    auto *closing = new TRecordBridge(*FPatient, this);
+    connect(closing, &TRecordBridge::closing, this, [this, closing, record = FPatient] {
+        FToldProblems.erase(record);
+        closing->deleteLater();
+    });
+    return FToldProblems.emplace(FPatient, 0U).first->second;
 }
 
 void TfCurrentSerialSpirometryRecordMDI::RecordChangedRecheck()
@@ -316,13 +330,14 @@ void TfCurrentSerialSpirometryRecordMDI::ShowRecordProblems(bool force)
     if (CalculationUnderWay() || !FPatient || FRecheckPending)
         return;
     const unsigned problems = RecordProblems();
+    unsigned &told = ToldProblems();
     // A problem that went away is told again when it comes back.
-    FToldProblems &= problems;
+    told &= problems;
     // A box while the main window is busy (a save) would take the keys typed meanwhile: it waits.
     const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
-    if ((problems & ~FToldProblems) == 0 || !(active || force) || !window()->isEnabled())
+    if ((problems & ~told) == 0 || !(active || force) || !window()->isEnabled())
         return;
-    FToldProblems = problems;
+    told = problems;
     const QString text = DescribeProblems();
     if (!text.isEmpty())
         ShowMessageAndUrl(ApplicationTitle(), text, HelpPageUrl(4518), false);

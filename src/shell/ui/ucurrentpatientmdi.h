@@ -3,9 +3,9 @@
 // hears the record's changes through a record bridge: a change drops the window's calculation at once
 // (its interpreted readings point into the record), and once per turn of the event loop the window
 // recalculates, runs the record checks and, when they fail, shows the record's problems when it is or
-// becomes the active window: each kind of problem once while it shows the record, so that a save or an
-// edit that leaves the problems as they were brings no box to take the keys. A minimised or hidden window
-// recalculates when it is shown again.
+// becomes the active window: each kind of problem once while the record stays open, so that a save, an
+// edit that leaves the problems as they were, or a switch to another record and back brings no box to
+// take the keys. A minimised or hidden window recalculates when it is shown again.
 //
 // The window holds no copy of the record: the controller owns it. When the record closes the window
 // closes, and a window closed by the user ends its subscription as it is freed.
@@ -23,6 +23,7 @@
 #include "shell/recordchecks.h"
 #include "shell/ui/uiknowsmdichild.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -84,9 +85,9 @@ public:
     // The record-problem box tells of the record's problems now, or told of them already.
     bool TellsRecordProblems() const;
     // Shows the problems when the window is active or force is on and a kind of problem is among them
-    // that the box has not told of while the window shows this record (a save or an edit that leaves the
-    // problems as they were brings no box back). Nothing while a background calculation is under way:
-    // the checks are not yet of the record as it is.
+    // that the box has not told of since the window first showed this record (a save, an edit that leaves
+    // the problems as they were, or showing another record meanwhile brings no box back). Nothing while a
+    // background calculation is under way: the checks are not yet of the record as it is.
     void ShowRecordProblems(bool force);
 
     // The caption, then the record's patient and dates.
@@ -102,8 +103,10 @@ public:
     void FinishRecalculation();
 
 protected:
-    // Binding: the problems of the record are told afresh.
-    virtual void RequestShowMessage();
+    // Binding: a descendant takes the record's settings here.
+    virtual void RequestShowMessage() {}
+    // The problems of the record shown are told afresh, as for settings asked anew.
+    void ForgetToldProblems();
     // Recalculate, AfterRecalculate, then the problem message if one is due.
     virtual void RecordChangedRecheck();
     // Descendants draw again here.
@@ -145,14 +148,16 @@ private:
     void RecordClosing();
     void StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     bool CanRecalculateNow() const;
+    unsigned &ToldProblems();
     void CalculationArrived(std::shared_ptr<const TSharedCalculation> calculation);
 
     TSpirometryRecordContainer *FPatient = nullptr;
     // The figures changes replaced, until the turn that frees them.
     std::vector<std::shared_ptr<const TSharedCalculation>> FReplaced;
     TRecordBridge *FBridge = nullptr;
-    // The kinds of problem the box told of while the window shows this record, and has that record still.
-    unsigned FToldProblems = 0;
+    // The kinds of problem the box told of, for each open record the window has shown: a record is
+    // forgotten as it closes, before another may take its address.
+    std::map<const TSpirometryRecordContainer *, unsigned> FToldProblems;
     bool FSupressWarnings = false;
     bool FRecheckPending = false;
 };
