@@ -1,7 +1,9 @@
 // Save All of fifty open records of eight weeks each, every one changed, against the stand-in record server
 // on loopback, through the server's save road and its batch window as the main window runs it. The wait
 // per record should be the server's: the anonymous record text that each save builds has a benchmark of
-// its own beside it.
+// its own beside it. Before each save of a record already on the server, the road asks the server when its
+// copy was saved, which reads the whole record: that check and the save itself are timed on a record of
+// 1999 days.
 
 #include "foundation/mainformservices.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -12,6 +14,7 @@
 #include "server/ui/uroasyncwait.h"
 #include "server/ui/usaverecordtodatabases.h"
 #include "server/ui/utelvoserverroads.h"
+#include "server/ulocalbackups.h"
 #include "server/utelvoservercallasync.h"
 #include "server/utelvoservermessages.h"
 #include "server/utelvoservermessages_records.h"
@@ -76,12 +79,11 @@ private:
 };
 
 // The process as the program wires it for the server's road, with the user logged on to a stand-in of
-// its own and fifty records of fifty patients on it, opened. Settings and patient details live in a
-// temporary folder.
-class TSaveAllSetting
+// its own. Settings and patient details live in a temporary folder.
+class TServerSetting
 {
 public:
-    TSaveAllSetting()
+    TServerSetting()
     {
         if (!Server.Start({QStringLiteral("--register-on-logon")})) {
             Error = Server.Error();
@@ -95,31 +97,12 @@ public:
         SaveRoadPoint.Plug(&Road);
         TelvoServerRoadsPoint.Plug(&Roads);
         SetMessageBoxFunction([](const TMessageBoxRequest &) { return QMessageBox::Ok; });
-        // The batch window stays open with its results until OK.
-        Close.setInterval(5);
-        QObject::connect(&Close, &QTimer::timeout, [] {
-            if (auto *batch = qobject_cast<Tfsaveall *>(QApplication::activeModalWidget());
-                batch && batch->Finished())
-                batch->bok->click();
-        });
-        Close.start();
-        if (!Run(std::make_shared<TCallLogin>(QStringLiteral("bench@telvo.invalid"),
-                                              QStringLiteral("Bench 1"), TelvoClientVersion, nullptr),
-                 std::make_shared<TServiceAuthenticationProxy>()))
-            return;
-        for (int i = 0; i < OpenRecordCount; ++i) {
-            auto record = EightWeeks(i);
-            if (!Run(std::make_shared<TCallSaveSpirometryRecord>(*record,
-                                                                 Options.InternetPersonalDetailsFilename()),
-                     std::make_shared<TServiceTelvoProxy>()))
-                return;
-            FController.AddToDst(std::move(record));
-        }
-        FController.NotifyClientsOpenRecordsChanged();
+        Run(std::make_shared<TCallLogin>(QStringLiteral("bench@telvo.invalid"), QStringLiteral("Bench 1"),
+                                         TelvoClientVersion, nullptr),
+            std::make_shared<TServiceAuthenticationProxy>());
     }
-    ~TSaveAllSetting()
+    ~TServerSetting()
     {
-        Close.stop();
         SetMessageBoxFunction({});
         TelvoServerRoadsPoint.Plug(nullptr);
         SaveRoadPoint.Plug(nullptr);
@@ -130,28 +113,20 @@ public:
         ClearLoginInfo();
         Server.Stop();
     }
+    TServerSetting(const TServerSetting &) = delete;
+    TServerSetting &operator=(const TServerSetting &) = delete;
 
-    // A change to every open record, at a moment of its own.
-    void ChangeAll()
+    // Puts the record on the server as its first save does.
+    bool SaveToServer(TSpirometryRecordContainer &record)
     {
-        ++Round;
-        for (TSpirometryRecordContainer *record : FController.AllRecords())
-            record->Editable()->AddEvent(oeMedication, At(Round % (Weeks * 7), 2, Round / (Weeks * 7) % 60));
+        return Run(
+            std::make_shared<TCallSaveSpirometryRecord>(record, Options.InternetPersonalDetailsFilename()),
+            std::make_shared<TServiceTelvoProxy>());
     }
-    bool AllSaved() const
-    {
-        for (const TSpirometryRecordContainer *record : FController.AllRecords())
-            if (record->Locked()->Modified())
-                return false;
-        return FController.TotalCount() == OpenRecordCount;
-    }
-
-    TFileController &Controller() { return FController; }
-    QString Error;
-
-private:
     bool Run(std::shared_ptr<ITelvoServerProcessMessage> call, std::shared_ptr<ITelvoServerCreateProxy> proxy)
     {
+        if (!Error.isEmpty())
+            return false;
         TRecordingSink sink;
         TTelvoServerAsyncCall runner(sink, TTelvoServerServiceLocator::MessageFormat(),
                                      TTelvoServerServiceLocator::MessageChannel(), std::move(call),
@@ -161,7 +136,10 @@ private:
             Error = sink.Messages.join(QLatin1Char('|'));
         return runner.WasCallSuccessfull();
     }
+    TFileController &Controller() { return FController; }
+    QString Error;
 
+private:
     TBenchSettingsFolder Folder;
     TRecordServerProcess Server;
     TTelvoServerEndpoints Endpoints;
@@ -173,20 +151,67 @@ private:
     TFileController FController{Patients};
     TTelvoServerSaveRoad Road{Options, &FController};
     TTelvoServerRoads Roads{Options, FController, Road};
+};
+
+// Fifty records of fifty patients on the server, opened.
+class TSaveAllSetting : public TServerSetting
+{
+public:
+    TSaveAllSetting()
+    {
+        // The batch window stays open with its results until OK.
+        Close.setInterval(5);
+        QObject::connect(&Close, &QTimer::timeout, [] {
+            if (auto *batch = qobject_cast<Tfsaveall *>(QApplication::activeModalWidget());
+                batch && batch->Finished())
+                batch->bok->click();
+        });
+        Close.start();
+        for (int i = 0; i < OpenRecordCount && Error.isEmpty(); ++i) {
+            auto record = EightWeeks(i);
+            if (SaveToServer(*record))
+                Controller().AddToDst(std::move(record));
+        }
+        Controller().NotifyClientsOpenRecordsChanged();
+    }
+
+    // A change to every open record, at a moment of its own.
+    void ChangeAll()
+    {
+        ++Round;
+        for (TSpirometryRecordContainer *record : Controller().AllRecords())
+            record->Editable()->AddEvent(oeMedication, At(Round % (Weeks * 7), 2, Round / (Weeks * 7) % 60));
+    }
+    bool AllSaved()
+    {
+        for (const TSpirometryRecordContainer *record : Controller().AllRecords())
+            if (record->Locked()->Modified())
+                return false;
+        return Controller().TotalCount() == OpenRecordCount;
+    }
+
+private:
     QTimer Close;
     int Round = 0;
 };
 
+// Skips the benchmark with the setting's error; true when there was one.
+bool SkippedFor(const TServerSetting &setting, benchmark::State &state)
+{
+    if (setting.Error.isEmpty())
+        return false;
+    // Read when the results are reported, after the benchmark's function.
+    static std::string error;
+    error = setting.Error.toStdString();
+    state.SkipWithError(error.c_str());
+    return true;
+}
+
 void SaveAllFiftyRecords(benchmark::State &state)
 {
     TSaveAllSetting setting;
-    if (!setting.Error.isEmpty()) {
-        // Read when the results are reported, after this function.
-        static std::string error;
-        error = setting.Error.toStdString();
-        state.SkipWithError(error.c_str());
+    if (SkippedFor(setting, state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         setting.ChangeAll();
@@ -213,5 +238,52 @@ void AnonymousTextOfEightWeeks(benchmark::State &state)
         benchmark::DoNotOptimize(AnonymousRecordText(*record));
 }
 BENCHMARK(AnonymousTextOfEightWeeks)->Unit(benchmark::kMillisecond);
+
+// A record of 1999 days on the server, as a long surveillance leaves it (2.2 MB of XML).
+std::unique_ptr<TSpirometryRecordContainer> LongRecord(TServerSetting &setting)
+{
+    TRecordBuilder builder;
+    builder.Patient(QStringLiteral("Long"), QStringLiteral("Record"), QStringLiteral("L1")).Days(1999);
+    auto record = builder.Build();
+    record->Editable()->Demographic()->setInInternetDatabase(true);
+    setting.SaveToServer(*record);
+    return record;
+}
+
+// The check before each save of that record: when was the server's copy saved.
+void SaveCheckOf1999Days(benchmark::State &state)
+{
+    TServerSetting setting;
+    const auto record = LongRecord(setting);
+    if (SkippedFor(setting, state))
+        return;
+    for (auto _ : state) {
+        auto check = std::make_shared<TCallReadServerSave>(record->InternetRecordID());
+        if (!setting.Run(check, std::make_shared<TServiceTelvoProxy>()) ||
+            !SameServerSave(check->ServerSave(), record->Locked()->ServerSave())) {
+            state.SkipWithError("the check did not read the record's save");
+            break;
+        }
+    }
+}
+BENCHMARK(SaveCheckOf1999Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save itself, for comparison.
+void SaveOf1999Days(benchmark::State &state)
+{
+    TServerSetting setting;
+    const auto record = LongRecord(setting);
+    if (SkippedFor(setting, state))
+        return;
+    int round = 0;
+    for (auto _ : state) {
+        record->Editable()->AddEvent(oeMedication, At(++round % 1999, 2));
+        if (!setting.SaveToServer(*record)) {
+            state.SkipWithError("the record was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(SaveOf1999Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -160,6 +160,7 @@ void TSpirometryRecordReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FCheckOverwrite = from.FBase->FCheckOverwrite;
     FBase->FReadOnly = from.FBase->FReadOnly;
     FBase->FAddToMRU = from.FBase->FAddToMRU;
+    FBase->FServerSave = from.FBase->FServerSave;
     FBase->FDemographic->Editable()->Copy(*from.DemographicReadOnly());
     FBase->FVHeader->Copy(*from.VHeader());
     FBase->FAllComments->Editable()->Copy(*from.AllComments());

@@ -135,6 +135,7 @@ public:
     bool FAllowSave = true;
     bool FAddToMRU = true;
     TLocalBackupState FLocalBackup = TLocalBackupState::None;
+    TDateTime FServerSave = 0;
     TSpirometryRecordContainer *FParentContainer = nullptr;
     std::shared_ptr<TRecordClientList> FClients = std::make_shared<TRecordClientList>();
     int FUpdateCount = 0;
@@ -163,6 +164,10 @@ public:
     const QString &Filename() const { return FBase->FFilename; }
     bool CheckOverwrite() const { return FBase->FCheckOverwrite; }
     TLocalBackupState LocalBackup() const { return FBase->FLocalBackup; }
+    // The save of the server's copy that this record was read from or last saved as ("savedtoserver"),
+    // so that its next save can tell a later save by someone else; 0 when that copy had none. Known only
+    // while the record is open; never stored.
+    TDateTime ServerSave() const { return FBase->FServerSave; }
     // A record that may not be saved never reports itself modified.
     bool Modified() const { return FBase->FModified && FBase->FAllowSave; }
     bool Updating() const { return FBase->FUpdateCount > 0; }
@@ -243,6 +248,7 @@ public:
     void setCheckOverwrite(bool value) { FBase->FCheckOverwrite = value; }
     void setModified(bool value) { FBase->FModified = value; }
     void setIsReadOnly(bool value) { FBase->FReadOnly = value; }
+    void setServerSave(TDateTime value) { FBase->FServerSave = value; }
     // Told as cDemographic, so that the windows can say where the record's last changes are; the record
     // stays as modified as it was.
     void setLocalBackup(TLocalBackupState value);

@@ -92,9 +92,10 @@ bool TCallOpenSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
     // entry, is still completed.
     TSpirometryRecord &record = *FSpirometryRecord.Editable();
     ReadRecordAnswer(FSpirometryRecordStream, record, UserMessageProcessor, false);
-    // A backup written from this copy starts from its save.
-    NoteServerSave(FRecordToOpen.InternetRecordId,
-                   ServerSaveOfRecordText(FSpirometryRecordStream.value_or(QByteArray())));
+    // A backup written from this copy starts from its save, and so does the record's next save.
+    const TDateTime serverSave = ServerSaveOfRecordText(FSpirometryRecordStream.value_or(QByteArray()));
+    NoteServerSave(FRecordToOpen.InternetRecordId, serverSave);
+    record.setServerSave(serverSave);
     FRecordToOpen.writeToSpirometryRecord(record);
     TDemographic &header = *record.Demographic();
     header.setInInternetDatabase(true);
@@ -184,6 +185,7 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
         header.setInInternetDatabase(true);
     }
     NoteServerSave(FReturnedInternetRecordId, FServerSave);
+    record.setServerSave(FServerSave);
     if (!SaveRecordPersonalDetails(
             record, FPersonalDetailsFile, UserMessageProcessor,
             QStringLiteral(

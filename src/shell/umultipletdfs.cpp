@@ -308,6 +308,10 @@ bool TPatients::DeleteOneFromList(TOpenRecordList &list, int index)
             }
             if (record.Locked()->Modified())
                 return false;
+            if (MaySave(record)) {
+                ShellQuestions().ShowNotice(RecordChangesOnlyInBackupNotice(record.Description()));
+                return false;
+            }
         }
     }
     RemoveEntry(list, index);

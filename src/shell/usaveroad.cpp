@@ -14,6 +14,9 @@
 namespace {
 
 const QString CannotSaveRecord = QStringLiteral("Cannot Save Record");
+const QString OnlyInBackupsAdvice = QStringLiteral(
+    "Save again when the Telvo Server can be reached (Save stays available), or log on to the Telvo Server "
+    "later, which offers the backups for saving.");
 
 TLocalSaveRoad LocalRoad;
 
@@ -149,6 +152,23 @@ void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record)
     const TSpirometryRecordReadOnly &view = *record.Locked();
     if (!view.Modified() && !view.IsReadOnly() && view.LocalBackup() == TLocalBackupState::HoldsThisRecord)
         record.Editable()->setModified(true);
+}
+
+QString RecordChangesOnlyInBackupNotice(const QString &record)
+{
+    return QStringLiteral("The record %1 has not been closed: its changes are only in a local backup on this "
+                          "computer until it is saved to the Telvo Server.\r\n\r\n%2 Closing the record "
+                          "again leaves its changes in the backup.")
+        .arg(record, OnlyInBackupsAdvice);
+}
+
+QString ChangesOnlyInBackupsNotice()
+{
+    return QStringLiteral(
+               "Nothing has been closed: the changes that could not be saved to the Telvo Server are "
+               "only in local backups on this computer until they are saved.\r\n\r\n%1 Closing "
+               "again leaves the changes in the backups.")
+        .arg(OnlyInBackupsAdvice);
 }
 
 bool SaveRecord(TSpirometryRecordContainer &record, bool isNew)

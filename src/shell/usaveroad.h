@@ -65,6 +65,10 @@ bool MaySave(const TSpirometryRecordContainer &record);
 bool AnyMaySave(const TFileController &controller);
 // A record whose last changes wait in its backup only is marked changed, so that a save sends them.
 void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record);
+// Why closing stopped after the save of its question left changes in local backups only: the record, or
+// every record and the program, stays open, and closing again leaves the changes there.
+QString RecordChangesOnlyInBackupNotice(const QString &record);
+QString ChangesOnlyInBackupsNotice();
 
 // The main window's save of one record (one whose changes wait in its backup included): for a server record
 // the patient-details file must open (and,

@@ -194,6 +194,9 @@ TEST_F(KeysAfterSaveTest, AfterAServerSaveSaveAllOrAFailedSaveTheNextDigitLandsI
         // Closing would ask to save the changes the failed save kept.
         for (TSpirometryRecordContainer *record : process->FileController().AllRecords())
             record->Editable()->setModified(false);
+        // It still asks for the digit typed last, which closing takes; with the server away that save
+        // leaves it in the backup, and the program stays open until it is closed again.
+        EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.close());
     }
     ClearLoginInfo();

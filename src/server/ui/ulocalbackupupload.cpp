@@ -37,11 +37,16 @@ QList<TSpirometryRecordContainer *> OpenCopiesOf(int32_t recordId)
     return Hooks().OpenCopies ? Hooks().OpenCopies(recordId) : QList<TSpirometryRecordContainer *>();
 }
 
-// The backup was sent: open copies of the record no longer say that changes wait in it.
-void TellBackupSent(int32_t recordId)
+// The backup was sent as the server's save of that time: open copies of the record no longer say that
+// changes wait in it, and the one that wrote it starts from that save.
+void TellBackupSent(int32_t recordId, TDateTime saved)
 {
-    for (TSpirometryRecordContainer *record : OpenCopiesOf(recordId))
-        record->EditableIgnoringReadOnly()->setLocalBackup(TLocalBackupState::None);
+    for (TSpirometryRecordContainer *record : OpenCopiesOf(recordId)) {
+        TSpirometryRecord &editable = *record->EditableIgnoringReadOnly();
+        if (record->Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord)
+            editable.setServerSave(saved);
+        editable.setLocalBackup(TLocalBackupState::None);
+    }
 }
 
 QString SaveTime(TDateTime value)
@@ -52,6 +57,18 @@ QString SaveTime(TDateTime value)
 QString FileTime(const QString &fileName)
 {
     return QFileInfo(fileName).lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+// The server's save and the save a backup or a window started from, as the questions name them.
+QString ServerSaveText(TDateTime serverSave)
+{
+    return serverSave > 0 ? SaveTime(serverSave)
+                          : QStringLiteral("at a time it does not record (an older Telvo)");
+}
+
+QString BaseSaveText(TDateTime base)
+{
+    return base > 0 ? QStringLiteral("the save of ") + SaveTime(base) : QStringLiteral("an earlier save");
 }
 
 // The server's save time, or nothing when the call failed (its messages in the sink).
@@ -97,7 +114,8 @@ bool ReopenServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &s
     editable.setIsReadOnly(readOnly);
     editable.setAddToMRU(addToMRU);
     editable.setModified(false);
-    editable.setLocalBackup(TLocalBackupState::None);
+    // A backup of other changes, if one is left, stays known.
+    editable.setLocalBackup(serverCopy.Locked()->LocalBackup());
     return true;
 }
 
@@ -192,9 +210,40 @@ TBackupUploadResult SettleWithoutUpload(TLaterSaveChoice choice, const QString &
     case TLaterSaveChoice::DecideLater:
         return TBackupUploadResult::LeftForLater;
     case TLaterSaveChoice::UploadAnyway:
+    case TLaterSaveChoice::SaveAsNewRecord:
         break;
     }
     return TBackupUploadResult::Kept;
+}
+
+// A button of a later-save question and the choice it stands for.
+struct TLaterSaveButton
+{
+    QMessageBox::StandardButton Button;
+    TLaterSaveChoice Choice;
+    QString Text;
+};
+
+// Asks with the buttons given and "Decide Later", which is the default and Escape's answer.
+TLaterSaveChoice AskLaterSaveQuestion(const QString &text, const QList<TLaterSaveButton> &buttons)
+{
+    TMessageBoxRequest request;
+    request.Caption = QStringLiteral("A later save is on the Telvo Server");
+    request.Text = text;
+    request.Buttons = QMessageBox::Cancel;
+    for (const TLaterSaveButton &button : buttons) {
+        request.Buttons |= button.Button;
+        request.ButtonTexts.append({button.Button, button.Text});
+    }
+    request.ButtonTexts.append({QMessageBox::Cancel, LaterSaveButtonText(TLaterSaveChoice::DecideLater)});
+    request.DefaultButton = QMessageBox::Cancel;
+    request.Icon = QMessageBox::Warning;
+    request.EscapeAnswersCancel = true;
+    const QMessageBox::StandardButton answer = CaptionedMessageBox(request);
+    for (const TLaterSaveButton &button : buttons)
+        if (button.Button == answer)
+            return button.Choice;
+    return TLaterSaveChoice::DecideLater;
 }
 
 // For a record whose backup the user deleted to keep a later save on the server: whether its save may
@@ -231,6 +280,8 @@ QString LaterSaveButtonText(TLaterSaveChoice choice)
         return QStringLiteral("Save the Backup Anyway");
     case TLaterSaveChoice::OpenBackup:
         return QStringLiteral("Open the Backup");
+    case TLaterSaveChoice::SaveAsNewRecord:
+        return QStringLiteral("Save as a New Record");
     case TLaterSaveChoice::DecideLater:
         break;
     }
@@ -240,10 +291,8 @@ QString LaterSaveButtonText(TLaterSaveChoice choice)
 TLaterSaveChoice AskAboutLaterServerSave(const QString &record, TDateTime serverSave, TDateTime backupBase,
                                          const QString &backupFile)
 {
-    const QString server = serverSave > 0 ? SaveTime(serverSave)
-                                          : QStringLiteral("at a time it does not record (an older Telvo)");
-    const QString base = backupBase > 0 ? QStringLiteral("the save of ") + SaveTime(backupBase)
-                                        : QStringLiteral("an earlier save");
+    const QString server = ServerSaveText(serverSave);
+    const QString base = BaseSaveText(backupBase);
     const bool canOpen = static_cast<bool>(Hooks().OpenAsOwnRecord);
     QString text =
         QStringLiteral("The Telvo Server holds a later save of the record %1 than your backup of it on this "
@@ -263,29 +312,14 @@ TLaterSaveChoice AskAboutLaterServerSave(const QString &record, TDateTime server
     text += QStringLiteral("%1: nothing changes; the backup is offered again at the next log-on.")
                 .arg(LaterSaveButtonText(TLaterSaveChoice::DecideLater));
 
-    TMessageBoxRequest request;
-    request.Caption = QStringLiteral("A later save is on the Telvo Server");
-    request.Text = text;
-    request.Buttons = QMessageBox::Discard | QMessageBox::Save | QMessageBox::Cancel;
+    QList<TLaterSaveButton> buttons = {{QMessageBox::Discard, TLaterSaveChoice::KeepServerCopy,
+                                        LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy)},
+                                       {QMessageBox::Save, TLaterSaveChoice::UploadAnyway,
+                                        LaterSaveButtonText(TLaterSaveChoice::UploadAnyway)}};
     if (canOpen)
-        request.Buttons |= QMessageBox::Open;
-    request.DefaultButton = QMessageBox::Cancel;
-    request.Icon = QMessageBox::Warning;
-    request.EscapeAnswersCancel = true;
-    request.ButtonTexts = {{QMessageBox::Discard, LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy)},
-                           {QMessageBox::Save, LaterSaveButtonText(TLaterSaveChoice::UploadAnyway)},
-                           {QMessageBox::Open, LaterSaveButtonText(TLaterSaveChoice::OpenBackup)},
-                           {QMessageBox::Cancel, LaterSaveButtonText(TLaterSaveChoice::DecideLater)}};
-    switch (CaptionedMessageBox(request)) {
-    case QMessageBox::Discard:
-        return TLaterSaveChoice::KeepServerCopy;
-    case QMessageBox::Save:
-        return TLaterSaveChoice::UploadAnyway;
-    case QMessageBox::Open:
-        return canOpen ? TLaterSaveChoice::OpenBackup : TLaterSaveChoice::DecideLater;
-    default:
-        return TLaterSaveChoice::DecideLater;
-    }
+        buttons.append({QMessageBox::Open, TLaterSaveChoice::OpenBackup,
+                        LaterSaveButtonText(TLaterSaveChoice::OpenBackup)});
+    return AskLaterSaveQuestion(text, buttons);
 }
 
 void RegisterBackupRecordHooks(TBackupRecordHooks hooks)
@@ -343,17 +377,43 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
     // every log-on.
     if (QFile::exists(fileName))
         DeleteFileForced(fileName);
-    TellBackupSent(record->InternetRecordID());
+    TellBackupSent(record->InternetRecordID(), record->Locked()->ServerSave());
     return TBackupUploadResult::Uploaded;
 }
 
-bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
+TLaterSaveChoice AskAboutLaterServerSaveOfWindow(const QString &record, TDateTime serverSave,
+                                                 TDateTime windowBase)
 {
-    if (record.Locked()->LocalBackup() == TLocalBackupState::BehindLaterServerSave)
-        return MaySaveOverKeptServerCopy(record.Locked()->Description());
-    const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
-    if (record.Locked()->LocalBackup() != TLocalBackupState::HoldsThisRecord || !QFile::exists(fileName))
-        return true;
+    const QString text =
+        QStringLiteral(
+            "The Telvo Server holds a later save of the record %1 than the one this window started "
+            "from: someone has saved the record since.\r\n\r\n"
+            "Saved on the Telvo Server: %2.\r\n"
+            "This window: changes made after %3.\r\n\r\n"
+            "Saving this window would replace the later save on the Telvo Server.\r\n\r\n"
+            "%4: nothing is sent; the window shows the copy on the Telvo Server, without its "
+            "changes.\r\n"
+            "%5: this window's record replaces the copy on the Telvo Server.\r\n"
+            "%6: this window's record is saved as a new record of the same patient; the Telvo "
+            "Server keeps its copy as well.\r\n"
+            "%7: nothing is sent; the record stays changed.")
+            .arg(record, ServerSaveText(serverSave), BaseSaveText(windowBase),
+                 LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy), SaveAnywayText,
+                 LaterSaveButtonText(TLaterSaveChoice::SaveAsNewRecord),
+                 LaterSaveButtonText(TLaterSaveChoice::DecideLater));
+    return AskLaterSaveQuestion(text, {{QMessageBox::Discard, TLaterSaveChoice::KeepServerCopy,
+                                        LaterSaveButtonText(TLaterSaveChoice::KeepServerCopy)},
+                                       {QMessageBox::Save, TLaterSaveChoice::UploadAnyway, SaveAnywayText},
+                                       {QMessageBox::Apply, TLaterSaveChoice::SaveAsNewRecord,
+                                        LaterSaveButtonText(TLaterSaveChoice::SaveAsNewRecord)}});
+}
+
+namespace {
+
+// The record's changes wait in its backup, which knows the save they started from.
+bool MaySaveBackupOverServerCopy(TSpirometryRecordContainer &record, const QString &fileName,
+                                 IProcessUserMessage &sink, QObject *form)
+{
     TLocalBackupSaves saves;
     std::unique_ptr<TSpirometryRecordContainer> backup;
     try {
@@ -375,4 +435,49 @@ bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessa
         return true;
     SettleWithoutUpload(choice, fileName, std::move(backup), &record, sink, form);
     return false;
+}
+
+// The record starts from the save it was read from or last saved as.
+bool MaySaveWindowOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
+{
+    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+    const std::optional<TDateTime> serverSave = ReadServerSave(record.InternetRecordID(), quiet, form);
+    const TDateTime base = record.Locked()->ServerSave();
+    if (!serverSave || SameServerSave(*serverSave, base))
+        return true;
+    const QString description = record.Locked()->Description();
+    switch (AskAboutLaterServerSaveOfWindow(description, *serverSave, base)) {
+    case TLaterSaveChoice::UploadAnyway:
+        return true;
+    case TLaterSaveChoice::SaveAsNewRecord:
+        record.Editable()->Demographic()->setInternetRecordID(-1);
+        return true;
+    case TLaterSaveChoice::KeepServerCopy:
+        if (ReopenServerCopy(record, sink, form))
+            sink.processUserMessage(QStringLiteral("Server's copy kept"),
+                                    QStringLiteral("Nothing was saved. The window of the record %1 shows the "
+                                                   "copy on the Telvo Server.")
+                                        .arg(description),
+                                    QString());
+        return false;
+    case TLaterSaveChoice::OpenBackup:
+    case TLaterSaveChoice::DecideLater:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
+{
+    const TLocalBackupState backup = record.Locked()->LocalBackup();
+    if (backup == TLocalBackupState::BehindLaterServerSave)
+        return MaySaveOverKeptServerCopy(record.Locked()->Description());
+    if (record.InternetRecordID() < 0)
+        return true;
+    const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
+    if (backup == TLocalBackupState::HoldsThisRecord && QFile::exists(fileName))
+        return MaySaveBackupOverServerCopy(record, fileName, sink, form);
+    return MaySaveWindowOverServerCopy(record, sink, form);
 }

@@ -6,6 +6,9 @@
 // server or the user chose the server's copy. The log-on's upload of every backup, the open road and the
 // save of a record whose last changes wait in its backup all go this way.
 //
+// A save of a record without such a backup asks the same way: the record knows the save it was read from
+// or last saved as, and when the server holds another one, someone else saved the record meanwhile.
+//
 // Once the user chose the server's copy, an open window of the record that wrote the backup shows the
 // server's copy, read from the server again; a window that also holds changes made after the backup asks
 // first, and kept, it says that it is not the server's copy.
@@ -30,7 +33,9 @@ enum class TLaterSaveChoice
     KeepServerCopy,
     UploadAnyway,
     OpenBackup,
-    DecideLater
+    DecideLater,
+    // A window's record is saved as a new record of the same patient beside the server's copy.
+    SaveAsNewRecord
 };
 
 // What became of a backup.
@@ -72,12 +77,20 @@ TBackupRecordHooks BackupRecordHooksOf(TFileController &controller);
 TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &personalDetailsFile,
                                       IProcessUserMessage &sink, QObject *form);
 
-// For a record whose changes wait in its backup: whether its save may go on. Reads the server's save and
-// asks when it is a later one than the backup's start: the user's choice is acted on (the backup deleted
-// or opened as a record of its own) and the save goes on only for UploadAnyway. A failed read lets the
-// save go on, which then fails in its own words. Once the backup is deleted for the server's copy, the
-// record shows that copy; one kept with changes made after the backup stays changed, and each later save
-// of it asks again.
+// The question before a window's save replaces a later save on the server: names the record, the server's
+// save and the save the window started from (0: unknown). Escape decides later.
+TLaterSaveChoice AskAboutLaterServerSaveOfWindow(const QString &record, TDateTime serverSave,
+                                                 TDateTime windowBase);
+
+// Whether the save of a record already on the server may go on. For a record whose changes wait in its
+// backup: reads the server's save and asks when it is a later one than the backup's start: the user's
+// choice is acted on (the backup deleted or opened as a record of its own) and the save goes on only for
+// UploadAnyway. Once the backup is deleted for the server's copy, the record shows that copy; one kept with
+// changes made after the backup stays changed, and each later save of it asks again. For any other record:
+// asks when the server holds another save than the record's own start; the save goes on for UploadAnyway,
+// and for SaveAsNewRecord as a new record of the same patient; KeepServerCopy shows the server's copy in
+// the record, and DecideLater leaves it changed. A failed read lets the save go on, which then fails in its
+// own words.
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form);
 
 // The texts of the question's buttons, as the box shows them.

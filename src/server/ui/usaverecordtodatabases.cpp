@@ -58,7 +58,8 @@ bool TTelvoServerSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &
         if (isNew)
             FNewRecordStartDate = startDate;
     }
-    // Its changes wait in a backup: a later save on the server is not replaced without a word.
+    // A later save on the server, by someone else or kept over this record's backup, is not replaced
+    // without a word.
     if (!MaySaveOverServerCopy(record, sink, QApplication::activeModalWidget())) {
         SaveCancelled = true;
         return false;

@@ -19,6 +19,7 @@
 #include "shell/main_server.h"
 #include "shell/recordbridge.h"
 #include "shell/serverroads.h"
+#include "shell/shellquestions.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/shelldialogs.h"
 #include "shell/ui/ucurrentpatientkeepsinterpretationmdi.h"
@@ -620,6 +621,11 @@ bool TMainForm::QuerySaveAndCloseAll()
             actnSaveAllExecute();
             if (AnySavableChanged(FController))
                 return false;
+            // A failed save left its changes in a local backup: they are not on the server yet.
+            if (AnyMaySave(FController)) {
+                ShellQuestions().ShowNotice(ChangesOnlyInBackupsNotice());
+                return false;
+            }
         } else if (answer != QMessageBox::No) {
             return false;
         }

@@ -1,0 +1,305 @@
+// The main window's saves of server records as a clinician meets them: closing while the server is away,
+// and saving a record that another computer has saved since this window read it. A second computer is a
+// second set of open records in the same process, against the same stand-in.
+
+#include "foundation/ui/integeredit.h"
+#include "saveroadtesting.h"
+#include "server/ui/ufsaveall.h"
+#include "server/ulocalbackups.h"
+#include "server/upersonaldetailsobjects.h"
+#include "shell/sharedcalculations.h"
+#include "shell/ui/main.h"
+#include "shell/ui/umde.h"
+#include "shell/ui/umde_grid.h"
+#include "shell/usaveroad.h"
+#include "support/scriptedshellquestions.h"
+#include "support_ui/windowtesting.h"
+
+#include <QTest>
+
+namespace {
+
+// How the user saves: Ctrl+S, File > Save All, or Alt+F4 answered Yes.
+enum class TSaveBy
+{
+    CtrlS,
+    SaveAll,
+    Exit
+};
+
+class MainWindowSavesTest : public TSaveRoadTest
+{
+protected:
+    void TearDown() override
+    {
+        Window.reset();
+        Controller.CloseAllNoCloseQuery();
+        Other.CloseAllNoCloseQuery();
+        TSaveRoadTest::TearDown();
+    }
+
+    void NewWindow()
+    {
+        Window = std::make_unique<TMainForm>(Controller, Patients, *Store);
+        Window->show();
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([] { return BackgroundCalculations().Idle(); }, EventDeadlineMs));
+        QApplication::processEvents();
+    }
+    // Keys go to the control that has the focus, else to the main window.
+    QWidget *KeyTarget() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
+    }
+
+    // A week of a patient of its own, saved to the server by an earlier session.
+    std::unique_ptr<TSpirometryRecordContainer> WeekOnServer(int patient)
+    {
+        TRecordBuilder builder;
+        builder
+            .Patient(QStringLiteral("Ann%1").arg(patient), QStringLiteral("Lee"),
+                     QStringLiteral("H%1").arg(patient))
+            .Days(7);
+        return OnServer(builder);
+    }
+    // The server's copy of the record, read as opening it reads it.
+    std::unique_ptr<TSpirometryRecordContainer> FromServer(int recordId,
+                                                           const TSpirometryRecordContainer &like)
+    {
+        TInternetPersonalDetails details;
+        details.readFromSpirometryRecord(*like.Locked());
+        details.InternetRecordId = recordId;
+        auto record = std::make_unique<TSpirometryRecordContainer>();
+        TRecordingSink sink;
+        EXPECT_TRUE(
+            RunTelvoCall(nullptr, sink, std::make_shared<TCallOpenSpirometryRecord>(details, *record)))
+            << sink.Messages.join(QLatin1Char('|')).toStdString();
+        return record;
+    }
+    // Shows the record in the main window's data sheet, the current record.
+    TfMDE *Show(TSpirometryRecordContainer *record)
+    {
+        Window->setCurrentRecord(record);
+        auto *sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+        Settle();
+        return sheet;
+    }
+    // Types the reading into the cell of the hour on the day (At's day) and leaves it downwards.
+    void Type(TfMDE &sheet, int day, int hour, const char *reading)
+    {
+        sheet.FocusCell(hour - 1, day - static_cast<int>(sheet.FirstDayDate() - At(0, 0)));
+        QTest::keyClicks(sheet.pnlMain->Editor(), reading);
+        QTest::keyClick(sheet.pnlMain->Editor(), Qt::Key_Down);
+        Settle();
+    }
+    // A key of the main window, with the window active as the user's is.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        // The server's wait windows take the activation with them.
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        QTest::keyClick(KeyTarget(), key, modifiers);
+        Settle();
+    }
+    void Save(TSaveBy how)
+    {
+        if (how != TSaveBy::CtrlS)
+            WhenModalForm<Tfsaveall>([](Tfsaveall *batch) { batch->bok->click(); },
+                                     [](Tfsaveall *batch) { return batch->Finished(); });
+        switch (how) {
+        case TSaveBy::CtrlS:
+            Press(Qt::Key_S, Qt::ControlModifier);
+            break;
+        case TSaveBy::SaveAll:
+            Window->actnSaveAll->trigger();
+            Settle();
+            break;
+        case TSaveBy::Exit:
+            Press(Qt::Key_F4, Qt::AltModifier);
+            break;
+        }
+    }
+
+    TScriptedMessageBoxes Boxes;
+    TScriptedShellQuestions Questions;
+    std::unique_ptr<TMainForm> Window;
+    // The other computer's open records.
+    TPatients OtherPatients;
+    TFileController Other{OtherPatients};
+};
+
+// The readings at 11 am, "Wed 407", in the order of the record.
+QStringList AtEleven(const TSpirometryRecordContainer &record)
+{
+    static const QStringList days = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    QStringList readings;
+    const TSpirometryListReadOnly &timeline = *record.Locked()->Timeline();
+    for (int i = 0; i < timeline.Count(); ++i) {
+        const TSpirometryItemReadOnly &item = *timeline.getSpirometryReadOnly(i);
+        if (item.IsReading() && FormatDateTime(QStringLiteral("hh:nn"), item.DateTime()) == "11:00")
+            readings << days.value(static_cast<int>(item.DateTime() - At(0, 0)) % 7) + QLatin1Char(' ') +
+                            QString::number(timeline.getReadingReadOnly(i)->getValue(ortPEF));
+    }
+    return readings;
+}
+
+} // namespace
+
+// The server stops while records are changed. Exit answered Yes, or Close of the record answered Yes,
+// tries the save, which leaves each record's changes in its local backup: the program, or the record,
+// stays open and says that the changes are on this computer only. Exiting again closes the program.
+TEST_F(MainWindowSavesTest, AFailedSaveOnClosingKeepsTheProgramOrTheRecordOpen)
+{
+    struct Case
+    {
+        const char *name;
+        int records;
+        bool exit;
+    };
+    const Case cases[] = {{"Exit, one record", 1, true}, {"Exit, two records", 2, true}, {"Close", 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        QList<TSpirometryRecordContainer *> records;
+        for (int i = 0; i < c.records; ++i) {
+            auto record = WeekOnServer(i);
+            record->Editable()->AddEvent(oeMedication, At(1, 9));
+            records << record.get();
+            Controller.AddToDst(std::move(record));
+        }
+        Controller.NotifyClientsOpenRecordsChanged();
+        Show(records[0]);
+        ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
+        Questions.Notices.clear();
+        Boxes.Asked.clear();
+
+        if (c.exit) {
+            Boxes.Answers = {QMessageBox::Yes, QMessageBox::Ok};
+            Save(TSaveBy::Exit);
+            ASSERT_EQ(Boxes.Asked.size(), 2);
+            EXPECT_EQ(Boxes.Asked[1].Text,
+                      QStringLiteral("0 records saved out of %1 modified records").arg(c.records));
+            EXPECT_EQ(Questions.Notices, QStringList{ChangesOnlyInBackupsNotice()});
+        } else {
+            const QString description = records[0]->Description();
+            Questions.Asker.Answers = {rtYes};
+            Window->actnClose->trigger();
+            Settle();
+            EXPECT_EQ(Questions.Popups.Captions, QStringList{"Failed to save record"});
+            EXPECT_EQ(Questions.Notices, QStringList{RecordChangesOnlyInBackupNotice(description)});
+        }
+
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(Controller.TotalCount(), c.records);
+        for (TSpirometryRecordContainer *record : Controller.AllRecords()) {
+            EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+            EXPECT_TRUE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
+            QFile::remove(LocalRecordBackupFileName(record->InternetRecordID()));
+        }
+        ASSERT_EQ(Server.Command(QStringLiteral("resume")), QStringLiteral("ok resume"));
+        if (c.exit) {
+            const qsizetype asked = Boxes.Asked.size();
+            Press(Qt::Key_F4, Qt::AltModifier);
+            EXPECT_FALSE(Window->isVisible()) << "exiting again closes";
+            EXPECT_EQ(Boxes.Asked.size(), asked);
+        }
+        Controller.CloseAllNoCloseQuery();
+        Questions.Popups.Captions.clear();
+        Questions.Popups.Messages.clear();
+    }
+}
+
+// Two computers have the record open. The second saves Wed 11 am = 407, then Thu 11 am = 401; then the
+// first, which read the record before them, types Fri 11 am = 391 and saves: it is asked before the later
+// saves are replaced, by Ctrl+S, Save All and Exit alike, and its answer decides what the server and the
+// window hold. Nobody else saving, the first saves without a word.
+TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
+{
+    struct Case
+    {
+        const char *name;
+        bool otherSaves;
+        TSaveBy how;
+        QMessageBox::StandardButton answer;
+        QStringList window;
+        bool changed;
+        QStringList server;
+        bool newRecord;
+    };
+    const QStringList mine = {"Fri 391"};
+    const QStringList theirs = {"Wed 407", "Thu 401"};
+    const Case cases[] = {
+        {"nobody else saved", false, TSaveBy::CtrlS, QMessageBox::NoButton, mine, false, mine, false},
+        {"decide later", true, TSaveBy::CtrlS, QMessageBox::Cancel, mine, true, theirs, false},
+        {"keep the server's copy", true, TSaveBy::CtrlS, QMessageBox::Discard, theirs, false, theirs, false},
+        {"save anyway", true, TSaveBy::CtrlS, QMessageBox::Save, mine, false, mine, false},
+        {"save as a new record", true, TSaveBy::CtrlS, QMessageBox::Apply, mine, false, theirs, true},
+        {"Save All, save anyway", true, TSaveBy::SaveAll, QMessageBox::Save, mine, false, mine, false},
+        {"Exit, decide later", true, TSaveBy::Exit, QMessageBox::Cancel, mine, true, theirs, false},
+    };
+    int patient = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        const auto first = WeekOnServer(++patient);
+        const int id = first->InternetRecordID();
+        auto owned = FromServer(id, *first);
+        TSpirometryRecordContainer *record = owned.get();
+        Controller.AddToDst(std::move(owned));
+        Controller.NotifyClientsOpenRecordsChanged();
+        auto elsewhereOwned = FromServer(id, *first);
+        TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
+        Other.AddToDst(std::move(elsewhereOwned));
+        Boxes.Asked.clear();
+        if (c.otherSaves) {
+            elsewhere->Editable()->AddReading({407}, At(2, 11), {ortPEF});
+            EXPECT_TRUE(SaveRecord(*elsewhere, false));
+            elsewhere->Editable()->AddReading({401}, At(3, 11), {ortPEF});
+            EXPECT_TRUE(SaveRecord(*elsewhere, false));
+            ASSERT_TRUE(Boxes.Asked.isEmpty()) << "a computer's own saves follow each other without a word";
+        }
+
+        TfMDE *sheet = Show(record);
+        ASSERT_TRUE(sheet);
+        Type(*sheet, 4, 11, "391");
+        ASSERT_EQ(AtEleven(*record), mine)
+            << sheet->Editing() << " " << sheet->FirstDayDate() << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+        Boxes.Answers.clear();
+        if (c.how == TSaveBy::Exit)
+            Boxes.Answers << QMessageBox::Yes;
+        if (c.otherSaves)
+            Boxes.Answers << c.answer;
+        if (c.how != TSaveBy::CtrlS)
+            Boxes.Answers << QMessageBox::Ok;
+        Save(c.how);
+
+        const QList<TMessageBoxRequest> asked = Boxes.Asked;
+        const auto question = std::find_if(asked.begin(), asked.end(), [](const TMessageBoxRequest &box) {
+            return box.Caption == QStringLiteral("A later save is on the Telvo Server");
+        });
+        ASSERT_EQ(question != asked.end(), c.otherSaves);
+        if (c.otherSaves) {
+            EXPECT_TRUE(
+                question->Text.contains(QLatin1String("Saving this window would replace the later save")))
+                << question->Text.toStdString();
+        }
+        EXPECT_EQ(AtEleven(*record), c.window);
+        EXPECT_EQ(record->Locked()->Modified(), c.changed);
+        EXPECT_EQ(AtEleven(*FromServer(id, *first)), c.server);
+        EXPECT_EQ(record->InternetRecordID() != id, c.newRecord);
+        if (c.newRecord) {
+            EXPECT_EQ(record->InternetPatientID(), first->InternetPatientID());
+            EXPECT_EQ(AtEleven(*FromServer(record->InternetRecordID(), *first)), mine);
+        }
+        EXPECT_TRUE(Window->isVisible());
+        Window.reset();
+        Controller.CloseAllNoCloseQuery();
+        Other.CloseAllNoCloseQuery();
+    }
+}
