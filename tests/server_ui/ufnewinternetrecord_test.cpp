@@ -726,3 +726,72 @@ TEST_F(WizardKeysTest, TheStartDateShowsWhole)
     });
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
 }
+
+// Typed on every page, then Previous page by page back to "Choose Patient" and Enter through the pages
+// again: each page still shows what was typed, and Finished saves it. A patient with earlier records is
+// not applied a second time when passed again.
+TEST_F(WizardKeysTest, BackAndNextKeepWhatWasTypedOnEveryPage)
+{
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing patient" : "a new patient");
+        auto record = EmptyRecord();
+        QString typed, warnings;
+        QStringList trail;
+        const auto shown = [](TfNewInternetRecord &wizard) {
+            return QStringList{wizard.edtMiddleNames->text(), wizard.neHeight->text(),
+                               wizard.cbMeterType->currentText(), wizard.edtWorkplace->text(),
+                               wizard.nePredicted->text()}
+                .join(QLatin1Char('|'));
+        };
+        const auto notes = [](TfNewInternetRecord &wizard) {
+            return (Texts(*wizard.clbBigDealWarnings) + Texts(*wizard.clbWarnings)).join(QLatin1Char('|'));
+        };
+        const int result = Run(*record, [&](TfNewInternetRecord &wizard) {
+            if (existing) {
+                EXPECT_TRUE(wizard.frPatients->matchPatientInList(PatientId));
+            }
+            Key(Qt::Key_Return);
+            warnings = notes(wizard);
+            if (wizard.wsNew->ActiveStep() == 1)
+                Key(Qt::Key_Return);
+            Key(Qt::Key_Tab);
+            Type(QStringLiteral("Jo"));
+            QTest::mouseClick(wizard.neHeight, Qt::LeftButton);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("1.82"));
+            Key(Qt::Key_Return);
+            Key(Qt::Key_Down);
+            Key(Qt::Key_Return);
+            Type(QStringLiteral("Mill"));
+            Key(Qt::Key_Return);
+            Type(QStringLiteral("510"));
+            typed = shown(wizard);
+            while (wizard.wsNew->ActiveStep() > 0) {
+                QTest::mouseClick(wizard.bprevious, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                trail << QString::number(wizard.wsNew->ActiveStep()) + QLatin1Char(' ') + shown(wizard);
+            }
+            while (wizard.wsNew->ActiveStep() < 5) {
+                Key(Qt::Key_Return);
+                trail << QString::number(wizard.wsNew->ActiveStep()) + QLatin1Char(' ') + shown(wizard);
+            }
+            EXPECT_EQ(notes(wizard), warnings) << "the warnings are listed once";
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(typed.section(QLatin1Char('|'), 0, 1), QStringLiteral("Jo|1.82"));
+        QStringList expected;
+        const QList<int> steps =
+            existing ? QList<int>{4, 3, 2, 1, 0, 1, 2, 3, 4, 5} : QList<int>{4, 3, 2, 0, 2, 3, 4, 5};
+        for (const int step : steps)
+            expected << QString::number(step) + QLatin1Char(' ') + typed;
+        EXPECT_EQ(trail, expected);
+        const TDemographicReadOnly &header = *record->Locked()->Demographic();
+        EXPECT_EQ(header.MiddleNames(), QStringLiteral("Jo"));
+        EXPECT_FLOAT_EQ(header.Height(), 1.82f);
+        EXPECT_EQ(header.MeterTypeName(), typed.section(QLatin1Char('|'), 2, 2));
+        EXPECT_EQ(header.Workplace(), QStringLiteral("Mill"));
+        EXPECT_EQ(header.getPredicteds(ortPEF), 510.0f);
+        EXPECT_EQ(record->InternetPatientID(), existing ? PatientId : -1);
+    }
+}
