@@ -7,6 +7,9 @@
 #include "foundation/ui/wizardstep.h"
 #include "saveroadtesting.h"
 #include "server/ui/ufrinternetpatientlist.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_search.h"
 #include "shell/ui/ufragents.h"
 #include "shell/ui/ufrjobs.h"
 #include "support_gui/lookfolder.h"
@@ -794,4 +797,61 @@ TEST_F(WizardKeysTest, BackAndNextKeepWhatWasTypedOnEveryPage)
         EXPECT_EQ(header.getPredicteds(ortPEF), 510.0f);
         EXPECT_EQ(record->InternetPatientID(), existing ? PatientId : -1);
     }
+}
+
+namespace {
+
+// The server's list of the user's records: each record's id, first and last day.
+class TListedRecords : public ITransferTTelvoOpenFiles
+{
+public:
+    void TransferRecords(const ttelvoopenfiles &records, IProcessUserMessage &) override
+    {
+        for (int i = 0; i < records.Count(); ++i)
+            if (const ttelvoopenfile *file = records.Items(i))
+                Days[file->recordid] = {file->startdate, file->enddate};
+    }
+    QMap<int, QPair<TDateTime, TDateTime>> Days;
+};
+
+} // namespace
+
+// "New Record" with a start date typed on the first page: the empty record saved to the server is listed
+// from that date, with no last day yet, by the server and by the patient-details file.
+TEST_F(WizardKeysTest, AnEmptyNewRecordIsListedFromTheStartDateTyped)
+{
+    auto record = EmptyRecord();
+    WhenModalForm<TfNewInternetRecord>([](TfNewInternetRecord *wizard) {
+        QApplication::setActiveWindow(wizard);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
+        QCoreApplication::processEvents();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("6/2/2023"));
+        Key(Qt::Key_Tab);
+        while (wizard->isVisible() && wizard->wsNew->ActiveStep() < 5)
+            Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
+    });
+    TRecordingSink sink;
+    ASSERT_TRUE(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, true))
+        << sink.Messages.join(QLatin1Char('|')).toStdString();
+    const TDateTime chosen = EncodeDate(2023, 2, 6);
+    EXPECT_EQ(Road->NewRecordStartDate(), chosen);
+    const int recordId = record->InternetRecordID();
+    ASSERT_GE(recordId, 0);
+
+    auto listed = std::make_shared<TListedRecords>();
+    TTelvoServerAsyncCall runner(
+        sink, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
+        std::make_shared<TCallListRecordsByCurrentUser>(listed), std::make_shared<TServiceTelvoProxy>());
+    runner.callMessage(nullptr);
+    ASSERT_TRUE(runner.WasCallSuccessfull()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(listed->Days.value(recordId), qMakePair(chosen, TDateTime(0)));
+
+    const auto details = LoadPersonalDetailsList(DetailsFile(), sink);
+    ASSERT_TRUE(details);
+    const int index = details->indexOfInternetRecordId(recordId);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(details->getByIndex(index)->StartDate, chosen);
+    EXPECT_EQ(details->getByIndex(index)->EndDate, 0);
 }

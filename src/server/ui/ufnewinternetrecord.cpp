@@ -538,6 +538,9 @@ void TfNewInternetRecord::actnSaveExecute()
         return;
     TDemographic &header = *FOurPatient->Editable()->Demographic();
     header.setInInternetDatabase(true);
+    // Its sheet opens there, and the server lists it from there, before it has readings.
+    if (FShowStartDate)
+        header.setChosenStartDate(StartDate());
     if (rbexistingpatient->isChecked())
         header.setInternetPatientID(frPatients->selectedPatientId());
     TfHeaderDataEntry::actnSaveExecute();
