@@ -840,8 +840,12 @@ TEST_F(DataSheetEditingTest, AnEmptyRecordOpensOnItsChosenStartDate)
     });
     sheet->actnSetStartDate->trigger();
     Open(WeekRecord(QStringLiteral("Bob"), 40));
+    // The offscreen platform gives no window back its activation once a dialog has gone; a desktop does.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     sheet->FocusCell(5, 0);
     control(Qt::Key_W);
+    ASSERT_NE(sheet->SerialSpirometryRecord(), Record) << "the next record";
     control(Qt::Key_Q);
     ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
     look("moved");
