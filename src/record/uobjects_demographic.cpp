@@ -72,6 +72,7 @@ void TDemographicReadOnly::AssignFrom(const TJarnAccessListObject &source)
     d.FRace = s.FRace;
     d.FMeterName = from.MeterName();
     d.FWorkplace = s.FWorkplace;
+    d.FChosenStartDate = s.FChosenStartDate;
     d.FInstruction = s.FInstruction;
     d.FExposure = s.FExposure;
     d.FInDatabase = s.FInDatabase;
@@ -116,7 +117,8 @@ bool TDemographicReadOnly::EqualTo(const TDemographicReadOnly &other) const
            a.FDOBEntered == b.FDOBEntered && a.FAge == b.FAge && a.FHeight == b.FHeight && a.FSex == b.FSex &&
            a.FRace == b.FRace && MeterName() == other.MeterName() &&
            a.FMeterSerialNumber == b.FMeterSerialNumber && a.FWorkplace == b.FWorkplace &&
-           a.FInstruction == b.FInstruction && a.FExposure == b.FExposure && a.FInDatabase == b.FInDatabase &&
+           a.FChosenStartDate == b.FChosenStartDate && a.FInstruction == b.FInstruction &&
+           a.FExposure == b.FExposure && a.FInDatabase == b.FInDatabase &&
            a.FExtractedFromDatabase == b.FExtractedFromDatabase && a.FInEPRDatabase == b.FInEPRDatabase &&
            a.FEPRRecordID == b.FEPRRecordID && a.FInInternetDatabase == b.FInInternetDatabase &&
            a.FInternetRecordID == b.FInternetRecordID && a.FInternetPatientID == b.FInternetPatientID &&
@@ -514,6 +516,11 @@ void TDemographic::setExposure(const QString &value)
 void TDemographic::setWorkplace(const QString &value)
 {
     Store(FBase->FWorkplace, value);
+}
+
+void TDemographic::setChosenStartDate(TDateTime value)
+{
+    Store(FBase->FChosenStartDate, value);
 }
 
 void TDemographic::setInstruction(TInstructionType value)

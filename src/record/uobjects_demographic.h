@@ -52,6 +52,8 @@ public:
     QString FMeterName;
     QString FExposure;
     QString FWorkplace;
+    // The day chosen for the record to start on before it has readings; 0 when none was chosen.
+    TDateTime FChosenStartDate = 0;
     T3S FHalfScale = tsNo;
     bool FInDatabase = false;
     bool FExtractedFromDatabase = false;
@@ -113,6 +115,7 @@ public:
     const QString &MeterSerialNumber() const { return FBase->FMeterSerialNumber; }
     const QString &Exposure() const { return FBase->FExposure; }
     const QString &Workplace() const { return FBase->FWorkplace; }
+    TDateTime ChosenStartDate() const { return FBase->FChosenStartDate; }
     TInstructionType Instruction() const { return FBase->FInstruction; }
     T3S HalfScale() const { return FBase->FHalfScale; }
     bool InDatabase() const { return FBase->FInDatabase; }
@@ -277,6 +280,7 @@ public:
     void setMeterSerialNumber(const QString &value);
     void setExposure(const QString &value);
     void setWorkplace(const QString &value);
+    void setChosenStartDate(TDateTime value);
     void setInstruction(TInstructionType value);
     void setHalfScale(T3S value);
     void setConfoundingFactors(TConfoundingfactors value);

@@ -98,6 +98,8 @@ void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
     writeText("meterserialnumber", b.FMeterSerialNumber);
     writeText("exposure", b.FExposure);
     writeText("workplace", b.FWorkplace);
+    if (b.FChosenStartDate != 0)
+        WriteDateTime(demographic, "chosenstartdate", b.FChosenStartDate);
     if (b.FInstruction != itUnknown)
         WriteString(demographic, "instruction", InstructionTypeToString(b.FInstruction));
     if (b.FConfoundingFactors != cfNotChecked)
@@ -172,6 +174,8 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
     readText("meterserialnumber", &TDemographic::setMeterSerialNumber);
     readText("exposure", &TDemographic::setExposure);
     readText("workplace", &TDemographic::setWorkplace);
+    if (pugi::xml_node node = child("chosenstartdate"))
+        setChosenStartDate(ValueAsDateTime(node));
     if (pugi::xml_node node = child("instruction"))
         setInstruction(StringToInstructionType(ValueAsString(node)));
     readText("confoundingfactors", &TDemographic::setConfoundingFactorsString);

@@ -201,6 +201,12 @@ QString TSpirometryRecordReadOnly::Description() const
     return DescriptionNoDates() + DatesText();
 }
 
+TDateTime TSpirometryRecordReadOnly::FirstDay() const
+{
+    const TSpirometryListReadOnly *timeline = TimelineReadOnly();
+    return timeline->Count() == 0 ? DemographicReadOnly()->ChosenStartDate() : timeline->StartDate();
+}
+
 QString TSpirometryRecordReadOnly::DatesText() const
 {
     // A record without items has no dates: its empty timeline's 0 is not a day of the record.

@@ -194,6 +194,9 @@ public:
     // As DescriptionNoDates, ending with the full file name (when there is one).
     QString LongDescriptionNoDates() const;
     QString LongDescription() const;
+    // The timeline's first day; while it has no items, the start date chosen for the record (0 when
+    // none was).
+    TDateTime FirstDay() const;
     // The comments, then a sentence for every reading with a comment; one entry per line. The list
     // is the record's own: a later call of either replaces it.
     const QStringList &CommentStrings() const;

@@ -212,7 +212,8 @@ void TReceivedRecord::FillFacts(TRecordRow &row) const
 {
     const TSpirometryRecordReadOnly &record = *FRecord.Locked();
     const TDemographicReadOnly &header = *record.Demographic();
-    row.StartDate = FRecord.StartDate();
+    // A record without items starts on the day chosen for it and has no last day yet.
+    row.StartDate = record.FirstDay();
     row.EndDate = FRecord.EndDate();
     row.PositiveGoldStandard = header.PosGSReason() != pgsNot;
     row.NegativeGoldStandard = header.NegGSReason() != ngsNot;

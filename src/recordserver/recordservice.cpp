@@ -830,8 +830,9 @@ TRecordServerService::TOutcome TRecordServerService::GetAuditData(TRecordStore &
         if (!recordIds.contains(row.Id))
             continue;
         ++figures.RecordsHeld;
-        // A record without readings or events has no dates and no length.
-        if (row.StartDate > 0) {
+        // A record without readings or events has no last day and no length, though it may have the start
+        // date chosen for it.
+        if (row.EndDate > 0) {
             figures.RecordDays += DayNumber(row.EndDate) - DayNumber(row.StartDate) + 1;
             ++figures.RecordsWithDays;
         }

@@ -427,7 +427,7 @@ void TInternetPersonalDetails::readFromSpirometryRecord(const TSpirometryRecordR
     RecordHeight = header.Height();
     PatientHeight = header.Height();
     DOB = header.DOB();
-    StartDate = record.Timeline()->StartDate();
+    StartDate = record.FirstDay();
     EndDate = record.Timeline()->EndDate();
     ReadOnlyRecord = header.PatientDetailsReadOnlyRecord();
     ReadOnlyPatient = header.PatientDetailsReadOnlyPatient();

@@ -2,6 +2,7 @@
 
 #include "recordserver/standinclient.h"
 
+#include "foundation/dates.h"
 #include "protocol/uanonymousdetailsobjects.h"
 
 using TStandInPatients = TStandInTest;
@@ -205,9 +206,13 @@ TEST_F(TStandInPatients, AuditDataCountsWhatTheServerHoldsOfTheIdsSent)
     const int32_t fortnight = client->RecordId;
     const int32_t withoutDetails = client->PatientId;
     ASSERT_TRUE(other->Save(SampleTxf(3)));
+    // A record without readings has no length, though it starts on a chosen day.
+    ASSERT_TRUE(client->Save(SampleTxf(
+        0, -1, -1, [](TDemographic &header) { header.setChosenStartDate(EncodeDate(2023, 2, 6)); })));
+    const int32_t empty = client->RecordId;
 
     integers records;
-    for (const int32_t id : {week, fortnight, week, other->RecordId, 99999})
+    for (const int32_t id : {week, fortnight, week, other->RecordId, 99999, empty})
         records.Add(id);
     integers patients;
     for (const int32_t id : {withDetails, withoutDetails, other->PatientId, 5555})
@@ -216,7 +221,7 @@ TEST_F(TStandInPatients, AuditDataCountsWhatTheServerHoldsOfTheIdsSent)
     ASSERT_TRUE(client->Telvo->getAuditData(&records, &patients, says, data));
     EXPECT_EQ(
         Figures(data),
-        (QList<TFigure>{{QStringLiteral("Records"), QStringLiteral("count"), 2, 4},
+        (QList<TFigure>{{QStringLiteral("Records"), QStringLiteral("count"), 3, 5},
                         {QStringLiteral("Patients with audit details"), QStringLiteral("count"), 1, 4},
                         {QStringLiteral("Average record length (days)"), QStringLiteral("average"), 21, 2}}));
 

@@ -7,6 +7,9 @@
 #include "foundation/ui/wizardstep.h"
 #include "saveroadtesting.h"
 #include "server/ui/ufrinternetpatientlist.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_search.h"
 #include "shell/ui/ufragents.h"
 #include "shell/ui/ufrjobs.h"
 #include "support_gui/lookfolder.h"
@@ -729,4 +732,130 @@ TEST_F(WizardKeysTest, TheStartDateShowsWhole)
         wizard.CancelBtn->click();
     });
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+}
+
+// Typed on every page, then Previous page by page back to "Choose Patient" and Enter through the pages
+// again: each page still shows what was typed, and Finished saves it. A patient with earlier records is
+// not applied a second time when passed again.
+TEST_F(WizardKeysTest, BackAndNextKeepWhatWasTypedOnEveryPage)
+{
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing patient" : "a new patient");
+        auto record = EmptyRecord();
+        QString typed, warnings;
+        QStringList trail;
+        const auto shown = [](TfNewInternetRecord &wizard) {
+            return QStringList{wizard.edtMiddleNames->text(), wizard.neHeight->text(),
+                               wizard.cbMeterType->currentText(), wizard.edtWorkplace->text(),
+                               wizard.nePredicted->text()}
+                .join(QLatin1Char('|'));
+        };
+        const auto notes = [](TfNewInternetRecord &wizard) {
+            return (Texts(*wizard.clbBigDealWarnings) + Texts(*wizard.clbWarnings)).join(QLatin1Char('|'));
+        };
+        const int result = Run(*record, [&](TfNewInternetRecord &wizard) {
+            if (existing) {
+                EXPECT_TRUE(wizard.frPatients->matchPatientInList(PatientId));
+            }
+            Key(Qt::Key_Return);
+            warnings = notes(wizard);
+            if (wizard.wsNew->ActiveStep() == 1)
+                Key(Qt::Key_Return);
+            Key(Qt::Key_Tab);
+            Type(QStringLiteral("Jo"));
+            QTest::mouseClick(wizard.neHeight, Qt::LeftButton);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("1.82"));
+            Key(Qt::Key_Return);
+            Key(Qt::Key_Down);
+            Key(Qt::Key_Return);
+            Type(QStringLiteral("Mill"));
+            Key(Qt::Key_Return);
+            Type(QStringLiteral("510"));
+            typed = shown(wizard);
+            while (wizard.wsNew->ActiveStep() > 0) {
+                QTest::mouseClick(wizard.bprevious, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                trail << QString::number(wizard.wsNew->ActiveStep()) + QLatin1Char(' ') + shown(wizard);
+            }
+            while (wizard.wsNew->ActiveStep() < 5) {
+                Key(Qt::Key_Return);
+                trail << QString::number(wizard.wsNew->ActiveStep()) + QLatin1Char(' ') + shown(wizard);
+            }
+            EXPECT_EQ(notes(wizard), warnings) << "the warnings are listed once";
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(typed.section(QLatin1Char('|'), 0, 1), QStringLiteral("Jo|1.82"));
+        QStringList expected;
+        const QList<int> steps =
+            existing ? QList<int>{4, 3, 2, 1, 0, 1, 2, 3, 4, 5} : QList<int>{4, 3, 2, 0, 2, 3, 4, 5};
+        for (const int step : steps)
+            expected << QString::number(step) + QLatin1Char(' ') + typed;
+        EXPECT_EQ(trail, expected);
+        const TDemographicReadOnly &header = *record->Locked()->Demographic();
+        EXPECT_EQ(header.MiddleNames(), QStringLiteral("Jo"));
+        EXPECT_FLOAT_EQ(header.Height(), 1.82f);
+        EXPECT_EQ(header.MeterTypeName(), typed.section(QLatin1Char('|'), 2, 2));
+        EXPECT_EQ(header.Workplace(), QStringLiteral("Mill"));
+        EXPECT_EQ(header.getPredicteds(ortPEF), 510.0f);
+        EXPECT_EQ(record->InternetPatientID(), existing ? PatientId : -1);
+    }
+}
+
+namespace {
+
+// The server's list of the user's records: each record's id, first and last day.
+class TListedRecords : public ITransferTTelvoOpenFiles
+{
+public:
+    void TransferRecords(const ttelvoopenfiles &records, IProcessUserMessage &) override
+    {
+        for (int i = 0; i < records.Count(); ++i)
+            if (const ttelvoopenfile *file = records.Items(i))
+                Days[file->recordid] = {file->startdate, file->enddate};
+    }
+    QMap<int, QPair<TDateTime, TDateTime>> Days;
+};
+
+} // namespace
+
+// "New Record" with a start date typed on the first page: the empty record saved to the server is listed
+// from that date, with no last day yet, by the server and by the patient-details file.
+TEST_F(WizardKeysTest, AnEmptyNewRecordIsListedFromTheStartDateTyped)
+{
+    auto record = EmptyRecord();
+    WhenModalForm<TfNewInternetRecord>([](TfNewInternetRecord *wizard) {
+        QApplication::setActiveWindow(wizard);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
+        QCoreApplication::processEvents();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("6/2/2023"));
+        Key(Qt::Key_Tab);
+        while (wizard->isVisible() && wizard->wsNew->ActiveStep() < 5)
+            Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
+    });
+    TRecordingSink sink;
+    ASSERT_TRUE(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, true))
+        << sink.Messages.join(QLatin1Char('|')).toStdString();
+    const TDateTime chosen = EncodeDate(2023, 2, 6);
+    EXPECT_EQ(Road->NewRecordStartDate(), chosen);
+    const int recordId = record->InternetRecordID();
+    ASSERT_GE(recordId, 0);
+
+    auto listed = std::make_shared<TListedRecords>();
+    TTelvoServerAsyncCall runner(
+        sink, TTelvoServerServiceLocator::MessageFormat(), TTelvoServerServiceLocator::MessageChannel(),
+        std::make_shared<TCallListRecordsByCurrentUser>(listed), std::make_shared<TServiceTelvoProxy>());
+    runner.callMessage(nullptr);
+    ASSERT_TRUE(runner.WasCallSuccessfull()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(listed->Days.value(recordId), qMakePair(chosen, TDateTime(0)));
+
+    const auto details = LoadPersonalDetailsList(DetailsFile(), sink);
+    ASSERT_TRUE(details);
+    const int index = details->indexOfInternetRecordId(recordId);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(details->getByIndex(index)->StartDate, chosen);
+    EXPECT_EQ(details->getByIndex(index)->EndDate, 0);
 }

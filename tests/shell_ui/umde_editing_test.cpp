@@ -943,3 +943,83 @@ TEST_F(DataSheetEditingTest, DraggingOverCellsSelectsThemAndPastTheEdgeScrollsTh
 }
 
 } // namespace
+
+// An empty record started on a chosen day, as New Record leaves it, opens there: when it is made, after
+// the sheet showed another record (Ctrl+W, Ctrl+Q), once saved empty and opened again, and after "Move /
+// Set Start Date" chose another day. A reading typed there is stored on that day.
+TEST_F(DataSheetEditingTest, AnEmptyRecordOpensOnItsChosenStartDate)
+{
+    const TDateTime chosen = EncodeDate(2023, 2, 6);
+    const QString file = Path(QStringLiteral("Empty.TXF"));
+    const auto emptyRecord = [&] {
+        auto record = std::make_unique<TSpirometryRecordContainer>();
+        record->Editable()->setFilename(file);
+        record->Editable()->Demographic()->setChosenStartDate(chosen);
+        return record;
+    };
+    // Ctrl and the key, where a user's keys go.
+    const auto control = [](Qt::Key key) {
+        QWidget *target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, Qt::ControlModifier);
+        Settle();
+    };
+    Open(WeekRecord(QStringLiteral("Bob"), 40));
+    QStringList seen;
+    TfMDE *sheet = nullptr;
+    const auto look = [&](const char *when) {
+        seen << QLatin1String(when) + QStringLiteral(": ") + sheet->Week().DayHeader(0) + QLatin1Char(' ') +
+                    FormatDateTime(QStringLiteral("yyyy"), sheet->FirstDayDate());
+    };
+    Window->OpenNewRecord(emptyRecord(), chosen);
+    Settle();
+    sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    Record = sheet->SerialSpirometryRecord();
+    look("made");
+    sheet->FocusCell(5, 0);
+    control(Qt::Key_W);
+    ASSERT_NE(sheet->SerialSpirometryRecord(), Record) << "the next record";
+    control(Qt::Key_Q);
+    ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
+    look("back");
+
+    Record->Saveable()->SaveToXMLNoOverwriteCheck();
+    Controller->CloseAllNoCloseQuery();
+    Settle();
+    Window->DstOpenFiles({file});
+    Settle();
+    sheet = qobject_cast<TfMDE *>(Window->ShowDataSheet());
+    ASSERT_TRUE(sheet);
+    Record = sheet->SerialSpirometryRecord();
+    ASSERT_NE(Record, nullptr);
+    look("opened");
+
+    // Another start date set on the sheet stays with the record as well.
+    const TDateTime moved = EncodeDate(2023, 3, 13);
+    sheet->setReadOnly(false);
+    WhenModal([moved](QWidget *modal) {
+        auto *dialog = qobject_cast<TfChooseDate *>(modal);
+        ASSERT_TRUE(dialog);
+        dialog->setDate(moved);
+        dialog->btnOk->click();
+    });
+    sheet->actnSetStartDate->trigger();
+    Open(WeekRecord(QStringLiteral("Bob"), 40));
+    // The offscreen platform gives no window back its activation once a dialog has gone; a desktop does.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    sheet->FocusCell(5, 0);
+    control(Qt::Key_W);
+    ASSERT_NE(sheet->SerialSpirometryRecord(), Record) << "the next record";
+    control(Qt::Key_Q);
+    ASSERT_EQ(sheet->SerialSpirometryRecord(), Record);
+    look("moved");
+    EXPECT_EQ(seen, (QStringList{"made: Mon 06 Feb 2023", "back: Mon 06 Feb 2023", "opened: Mon 06 Feb 2023",
+                                 "moved: Mon 13 Mar 2023"}));
+
+    Type(sheet, 5, QStringLiteral("400"));
+    ASSERT_EQ(Timeline().Count(), 1);
+    EXPECT_EQ(Trunc(Timeline().getSpirometryReadOnly(0)->DateTime()), moved);
+}

@@ -55,6 +55,7 @@ void RunNewEPRRecord(TMainForm &window)
         record->Editable()->setFilename(dialog->Filename());
         record->Editable()->setCheckOverwrite(true);
         record->Editable()->Demographic()->setEPRRecordID(dialog->EPRRecordID());
+        record->Editable()->Demographic()->setChosenStartDate(dialog->StartDate());
         window.OpenNewRecord(std::move(record), dialog->StartDate());
     });
 }

@@ -332,7 +332,7 @@ bool TfNewInternetRecord::wsNewStepChanged()
         return false;
     }
     if (step == StepWarnings && last == StepChoosePatient && rbexistingpatient->isChecked() &&
-        frPatients->anyPatientSelected())
+        frPatients->anyPatientSelected() && !SelectedPatientApplied())
         ApplySelectedPatient();
     if (step == StepWarnings && clbBigDealWarnings->count() == 0 && clbWarnings->count() == 0) {
         // Nothing to check: on in the direction of travel.
@@ -342,6 +342,11 @@ bool TfNewInternetRecord::wsNewStepChanged()
     wsNew->setWinPageControl(pcData);
     ShowStep();
     return true;
+}
+
+bool TfNewInternetRecord::SelectedPatientApplied() const
+{
+    return FData && FData->InternetPatientId == frPatients->selectedPatientId();
 }
 
 void TfNewInternetRecord::ApplySelectedPatient()
@@ -533,6 +538,9 @@ void TfNewInternetRecord::actnSaveExecute()
         return;
     TDemographic &header = *FOurPatient->Editable()->Demographic();
     header.setInInternetDatabase(true);
+    // Its sheet opens there, and the server lists it from there, before it has readings.
+    if (FShowStartDate)
+        header.setChosenStartDate(StartDate());
     if (rbexistingpatient->isChecked())
         header.setInternetPatientID(frPatients->selectedPatientId());
     TfHeaderDataEntry::actnSaveExecute();

@@ -6,7 +6,8 @@
 // ticked. The other steps are the pages of the header dialog.
 //
 // Choosing another patient, or going back to "This is the first record I have entered for this
-// patient", first undoes what the patient chosen before brought in.
+// patient", first undoes what the patient chosen before brought in. Passing "Choose Patient" again with
+// the same patient applies nothing again: what was typed on the later pages stays.
 //
 // Each page puts the caret in its first field as it shows, and Enter presses Next (Finished on the last
 // page). Cancel, Escape or the window's close button ask before what was typed is dropped; a date of
@@ -83,6 +84,9 @@ private:
     // Puts the dialog back as it was before any patient was applied.
     void rbnewpatientClick();
     bool wsNewStepChanged();
+    // Whether the selected patient is the one applied: applied again, it would put back what the user
+    // changed on the later pages since.
+    bool SelectedPatientApplied() const;
     // Undoes the patient applied before, then applies the selected one and its latest record.
     void ApplySelectedPatient();
     void FetchAndApplyLatestRecord();

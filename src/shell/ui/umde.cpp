@@ -123,7 +123,7 @@ void TfMDE::RequestShowMessage()
     FWeek.setDisplayMode(mdedByDateTimeSolar);
     FSolarInterpretation = false;
     TakeList();
-    FWeek.setFirstDayDate(FWeek.Empty() ? Date() : FWeek.ListFirstDay());
+    FWeek.setFirstDayDate(FWeek.Empty() ? EmptyRecordFirstDay() : FWeek.ListFirstDay());
     FEditing = tsNotSure;
     FCellFocused = false;
     FEditModified = false;
@@ -677,6 +677,13 @@ void TfMDE::ClampFirstDay()
         FHasSelection = false;
     }
     RedrawGrid();
+}
+
+TDateTime TfMDE::EmptyRecordFirstDay() const
+{
+    const TSpirometryRecordReadOnly *record = RecordL();
+    const TDateTime chosen = record ? record->FirstDay() : 0;
+    return chosen > 0 ? chosen : Date();
 }
 
 void TfMDE::ScrollTo(TDateTime when)

@@ -274,6 +274,8 @@ private:
     void UpdateNavigationActions();
     void Navigate(const std::function<void(TMDEWeek &)> &move);
     void ClampFirstDay();
+    // Where the sheet of a record without readings opens: the day chosen for the record, else today.
+    TDateTime EmptyRecordFirstDay() const;
     TDFReadingType WindowReadingType() const;
 
     void CellPressed(int row, int column, Qt::MouseButton button);

@@ -465,7 +465,12 @@ void TfMDE::SetStartDate()
     const TDateTime date = dialog->Date();
     dialog.reset();
     if (empty) {
-        // Readings can be typed from there.
+        // Readings can be typed from there; the record keeps the day to open there again.
+        if (ReadyToEdit()) {
+            TSpirometryRecord &editable = *RecordE();
+            const TUpdateBracket updates(editable);
+            editable.Demographic()->setChosenStartDate(date);
+        }
         ScrollTo(date);
         return;
     }
