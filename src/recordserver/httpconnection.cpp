@@ -29,7 +29,7 @@ constexpr int MostRequestsPerTurn = 32;
 // What is dropped after a refused request beyond the rest of its body, and for how long.
 constexpr qint64 LingerBytes = 16 * 1024 * 1024;
 constexpr std::chrono::milliseconds LingerTime{5000};
-constexpr qint64 DroppedPerTurn = 4 * 1024 * 1024;
+constexpr qint64 DroppedPerTurn = 256 * 1024;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -438,7 +438,7 @@ void THttpConnection::Drop()
     for (qint64 got = 0; (got = FSocket->read(scratch, sizeof scratch)) > 0;)
         FDropped += got;
     // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
-    // it must be read. A few megabytes in one pass of the event loop, for the other clients' turn.
+    // it must be read. A little in each pass of the event loop, for the other clients' turn.
     if (!qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
         const int descriptor = static_cast<int>(FSocket->socketDescriptor());
         ssize_t dropped = 0;
