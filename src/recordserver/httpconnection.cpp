@@ -1,8 +1,8 @@
 #include "recordserver/httpconnection.h"
 
 #include "protocol/romessage.h"
+#include "recordserver/clientmemory.h"
 
-#include <QHttpServerResponder>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -14,23 +14,44 @@
 
 namespace {
 
-// What is looked at of the bytes outside a body at once: a head, most often whole.
-constexpr qint64 LookedAtBytes = 4096;
+// What is looked at of the bytes outside a large body at once: heads, most often whole, and small bodies.
+constexpr qint64 LookedAtBytes = 64 * 1024;
 // What of a large body the front looks at before the rest comes: one byte more than a message's header may
 // take, so that one that does not end within it is told as such.
 constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
+// What the socket takes from the system ahead of the reading: the rest waits in the network.
+constexpr qint64 SocketReadBytes = 64 * 1024;
+// Requests read and waiting behind the one carried out.
+constexpr std::size_t MostWaitingRequests = 2;
+// Requests read in one pass of the event loop: the other clients' turn comes between a pipelining client's
+// small requests, however many it sends.
+constexpr int MostRequestsPerTurn = 32;
+// What is dropped after a refused request beyond the rest of its body, and for how long.
+constexpr qint64 LingerBytes = 16 * 1024 * 1024;
+constexpr std::chrono::milliseconds LingerTime{5000};
+constexpr qint64 DroppedPerTurn = 256 * 1024;
 
 QByteArray ReasonPhrase(int status)
 {
     switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
     case 413:
         return "Payload Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
-        return "Error";
+        return status < 400 ? "OK" : "Error";
     }
 }
 
@@ -41,65 +62,62 @@ THttpReplyOut StatusAlone(int status)
     return reply;
 }
 
-// The answer, and the end of the connection: what follows the refused request is not read.
-void WriteRefusal(QTcpSocket &socket, const THttpReplyOut &reply)
+// The answer's head: its status, type, address, length and, when it ends the connection, that.
+QByteArray AnswerHead(const THttpReplyOut &reply, bool closes)
 {
-    const QByteArray type =
-        reply.ContentType.isEmpty() ? QByteArray() : "Content-Type: " + reply.ContentType + "\r\n";
-    socket.write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + ReasonPhrase(reply.Status) + "\r\n" +
-                 type + "Content-Length: " + QByteArray::number(reply.Body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + reply.Body);
-    socket.flush();
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + ReasonPhrase(reply.Status) + "\r\n";
+    if (!reply.ContentType.isEmpty())
+        head += "Content-Type: " + reply.ContentType + "\r\n";
+    if (!reply.Location.isEmpty())
+        head += "Location: " + reply.Location + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
+    if (closes)
+        head += "Connection: close\r\n";
+    return head + "\r\n";
 }
 
-// The request that a head begins, with the first bytes of its body in place of the body.
-THttpRequestIn RequestStart(const QByteArray &head, const QByteArray &bodyStart, const QHostAddress &peer)
+// The value of a header field in a head, empty without it.
+QByteArray Field(const QList<QByteArray> &lines, const char *name)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).compare(name, Qt::CaseInsensitive) == 0)
+            return lines[i].mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+// The request of a head (the empty lines before it left out) with its body, or the first bytes of it.
+THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const QHostAddress &peer)
 {
     THttpRequestIn request;
-    const QList<QByteArray> lines = head.split('\n');
+    qsizetype start = 0;
+    while (start < head.size() && (head[start] == '\r' || head[start] == '\n'))
+        ++start;
+    const QList<QByteArray> lines = head.mid(start).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     const QByteArray method = requestLine.value(0);
     request.Method = method == "POST" || method == "GET" ? method : QByteArray("OTHER");
     request.Path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0 && lines[i].left(colon).compare("SOAPAction", Qt::CaseInsensitive) == 0)
-            request.SOAPAction = lines[i].mid(colon + 1).trimmed();
-    }
-    request.Body = bodyStart;
+    request.ContentType = Field(lines, "Content-Type");
+    request.SOAPAction = Field(lines, "SOAPAction");
+    request.Body = body;
     request.Peer = peer;
     return request;
-}
-
-void Write(QHttpServerResponder &responder, const THttpReplyOut &reply)
-{
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.Status);
-    if (reply.Location.isEmpty())
-        responder.write(reply.Body, {{"Content-Type", reply.ContentType}}, status);
-    else
-        responder.write(reply.Body, {{"Content-Type", reply.ContentType}, {"Location", reply.Location}},
-                        status);
-}
-
-// Cut off in the answer's body: Qt's HTTP client sends a request again when the connection closes before
-// the answer's headers are whole, and the drop would go unseen.
-void WriteDropped(QTcpSocket &socket, const THttpReplyOut &reply)
-{
-    socket.write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.ContentType + "\r\nContent-Length: " +
-                 QByteArray::number(reply.Body.size()) + "\r\n\r\n" + reply.Body.left(reply.Body.size() / 2));
-    socket.flush();
-    socket.disconnectFromHost();
 }
 
 } // namespace
 
 THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
-                                 const TConnectionLimits &limits)
-    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits)
+                                 const TConnectionLimits &limits, TClientMemory &memory)
+    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
+      FPeer(socket->peerAddress())
 {
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
     // acknowledges the pieces before it, which it may delay by tens of milliseconds.
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FSocket->setReadBufferSize(SocketReadBytes);
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);
@@ -113,6 +131,7 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
     connect(FSocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Sent);
+    connect(FSocket, &QTcpSocket::disconnected, FSocket, &QObject::deleteLater);
     if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
     FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
@@ -120,89 +139,147 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
                               return MayCome(head, bodyStart, length);
                           });
     FIdle.start(FLimits.Idle);
+    // Bytes may have come with the handshake.
+    if (FSocket->bytesAvailable() > 0)
+        ReadLater();
 }
 
-THttpConnection *THttpConnection::Of(QTcpSocket *socket)
+THttpConnection::~THttpConnection()
 {
-    return socket->findChild<THttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
+    FMemory.Change(FPeer, -FCharged);
 }
 
 void THttpConnection::Received()
 {
-    const qint64 available = FSocket->bytesAvailable();
-    const qint64 fresh = available - FLeftUnread;
-    FLeftUnread = 0;
-    if (FClosing || (FRefuseAfter >= 0 && FTaken >= FRefuseAfter)) {
-        FSocket->skip(available);
-        // A client still sending what it began before it had the refusal is not silent.
-        if (FLingering)
-            FIdle.start();
-        return;
-    }
-    if (fresh <= 0)
+    if (FSocket->bytesAvailable() <= 0)
         return;
     FIdle.start();
-    FReceived += fresh;
+    if (FClosing)
+        Drop();
+    else
+        Read();
+}
+
+void THttpConnection::Read()
+{
+    if (FReading)
+        return;
+    FReading = true;
+    FTurnRequests = 0;
+    const qint64 begun = FFraming.Begun();
+    while (!FClosing && FSocket->bytesAvailable() > 0 && FQueue.size() < MostWaitingRequests &&
+           FTurnRequests < MostRequestsPerTurn &&
+           (FFraming.BodyAhead() > LookedAtBytes ? ReadBody() : ReadLooked()))
+        ;
+    // An idle connection keeps no room.
+    FLooked = QByteArray();
+    FReading = false;
+    if (FClosing) {
+        Drop();
+        return;
+    }
+    if (FSocket->bytesAvailable() == 0) {
+        // The socket takes more from the system once a read finds its buffer empty.
+        char none = 0;
+        FSocket->read(&none, 1);
+    } else if (FTurnRequests >= MostRequestsPerTurn) {
+        ReadLater();
+    }
     if (OverLimit()) {
         FSocket->abort();
         return;
     }
-    const qint64 begun = FFraming.Begun();
-    // The bytes of a body under way are counted, not looked at, and the others are peeked at as far as
-    // they are needed (the first bytes of a large body all at once), each peek at least twice as far as the
-    // last, into room kept from one peek to the next: neither a large body nor the start of one that came
-    // with its head is copied out of the socket's buffer again, and many small requests are copied about
-    // twice at most.
-    qint64 looked = 0;
-    for (qint64 seen = available - fresh; seen < available && !FFraming.Lost();) {
-        const qint64 body = std::min(available - seen, FFraming.BodyAhead());
-        FFraming.TakeBody(body);
-        seen += body;
-        if (seen == available)
-            break;
-        looked =
-            std::min(available, std::max({seen + LookedAtBytes, 2 * looked, seen + FFraming.StartAhead()}));
-        FLooked.resize(looked);
-        FSocket->peek(FLooked.data(), looked);
-        if (!FFraming.Take(QByteArrayView(FLooked).sliced(seen))) {
-            // Refused in its turn, once the requests before it are answered.
-            FRefuseAfter = FFraming.Ended();
-            FDeadline.stop();
-            if (FTaken >= FRefuseAfter) {
-                FSocket->skip(available);
-                QueueRefusal(FramingRefusal());
-            }
-            return;
-        }
-        seen = looked;
-    }
-    // Room for a head and the start of a body is kept; a batch of small requests' is not.
-    if (FLooked.capacity() > 2 * BodyStartBytes)
-        FLooked = QByteArray();
-    if (FFraming.Lost()) {
-        if (!FDeadline.isActive())
-            FDeadline.start();
-    } else if (!FFraming.InRequest()) {
+    if (!FFraming.InRequest())
         FDeadline.stop();
-    } else if (FFraming.Begun() != begun) {
+    else if (FFraming.Begun() != begun)
         FDeadline.start();
+}
+
+void THttpConnection::ReadLater()
+{
+    if (FReadDue)
+        return;
+    FReadDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FReadDue = false;
+            if (FClosing)
+                Drop();
+            else
+                Read();
+        },
+        Qt::QueuedConnection);
+}
+
+bool THttpConnection::ReadLooked()
+{
+    const qint64 looked = std::min(FSocket->bytesAvailable(), LookedAtBytes);
+    FLooked.resize(looked);
+    FSocket->peek(FLooked.data(), looked);
+    qsizetype at = 0;
+    while (at < looked && !FClosing && FQueue.size() < MostWaitingRequests &&
+           FTurnRequests < MostRequestsPerTurn && FFraming.BodyAhead() <= LookedAtBytes) {
+        QByteArrayView bytes = QByteArrayView(FLooked).sliced(at);
+        // A body's first bytes are checked in the request's turn, once the requests before it are answered:
+        // the last byte the check waits for waits for them.
+        if (FFraming.StartAhead() > 0) {
+            const qint64 most = FFraming.StartAhead() - (Ahead() ? 1 : 0);
+            if (most == 0)
+                break;
+            bytes = bytes.first(std::min<qint64>(bytes.size(), most));
+        }
+        const bool body = FFraming.InBody();
+        const qint64 ended = FFraming.Ended();
+        const qsizetype taken = FFraming.TakeToBoundary(bytes);
+        (body ? FBody : FHead).append(bytes.first(taken));
+        at += taken;
+        FReceived += taken;
+        if (FFraming.Refusal() != 0)
+            QueueRefusal(FramingRefusal(), FFraming.BodyLeft());
+        else if (FFraming.Lost())
+            QueueRefusal(StatusAlone(400));
+        else if (FFraming.Ended() != ended)
+            RequestEnded();
     }
+    FSocket->skip(at);
+    return at > 0;
 }
 
-void THttpConnection::Take(const THttpRequestIn &request,
-                           const std::shared_ptr<QHttpServerResponder> &responder)
+bool THttpConnection::ReadBody()
 {
-    const qint64 end = Counted();
-    if (!FClosing)
-        Queue(TPending{request, responder, std::nullopt, end});
-    if (FTaken == FRefuseAfter)
-        QueueRefusal(FramingRefusal());
+    if (FBodyReserved == 0) {
+        const qint64 whole = FBody.size() + FFraming.BodyAhead();
+        if (!FMemory.MayTake(FPeer, whole, FCharged)) {
+            WaitForMemory();
+            return false;
+        }
+        FBodyReserved = whole;
+        FReserved += whole;
+        Charge();
+        FBody.reserve(whole);
+    }
+    const qint64 count = std::min(FSocket->bytesAvailable(), FFraming.BodyAhead());
+    const qsizetype size = FBody.size();
+    FBody.resize(size + count);
+    const qint64 got = std::max<qint64>(FSocket->read(FBody.data() + size, count), 0);
+    FBody.resize(size + got);
+    const qint64 ended = FFraming.Ended();
+    FFraming.TakeBody(got);
+    FReceived += got;
+    if (FFraming.Ended() != ended)
+        RequestEnded();
+    return got > 0;
 }
 
-void THttpConnection::Refuse(int status)
+void THttpConnection::RequestEnded()
 {
-    Counted();
-    QueueRefusal(StatusAlone(status));
+    ++FTurnRequests;
+    TPending pending{RequestOf(FHead, FBody, FPeer), std::nullopt, FReceived, FBodyReserved};
+    FHead.clear();
+    FBody = QByteArray();
+    FBodyReserved = 0;
+    Queue(std::move(pending));
 }
 
 qint64 THttpConnection::Unsent() const
@@ -211,10 +288,35 @@ qint64 THttpConnection::Unsent() const
     return FSocket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
 }
 
+bool THttpConnection::HeldBack() const
+{
+    const qint64 unsent = Unsent();
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FPeer));
+}
+
 bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
 {
-    FBodyRefusal = FFront.AnswerBeforeBody(RequestStart(head, bodyStart, FSocket->peerAddress()), length);
+    FBodyRefusal = FFront.AnswerBeforeBody(RequestOf(head, bodyStart, FPeer), length);
     return !FBodyRefusal;
+}
+
+void THttpConnection::Charge()
+{
+    const qint64 now = FReserved + Unsent();
+    FMemory.Change(FPeer, now - FCharged);
+    FCharged = now;
+}
+
+void THttpConnection::WaitForMemory()
+{
+    if (FWaitingForMemory)
+        return;
+    FWaitingForMemory = true;
+    FMemory.Wait(this, [this] {
+        FWaitingForMemory = false;
+        Next();
+        ReadLater();
+    });
 }
 
 THttpReplyOut THttpConnection::FramingRefusal() const
@@ -222,22 +324,15 @@ THttpReplyOut THttpConnection::FramingRefusal() const
     return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
 }
 
-qint64 THttpConnection::Counted()
-{
-    ++FTaken;
-    // The parser reads one request at a time and leaves what follows it for its next turn.
-    FLeftUnread = FSocket->bytesAvailable();
-    if (FFraming.Lost())
-        FDeadline.stop();
-    return FReceived - FLeftUnread;
-}
-
-void THttpConnection::QueueRefusal(const THttpReplyOut &reply)
+void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
 {
     if (FClosing)
         return;
     FClosing = true;
-    Queue(TPending{THttpRequestIn(), nullptr, reply});
+    FDeadline.stop();
+    FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
+    FDropAllowed = FDropRest + LingerBytes;
+    Queue(TPending{THttpRequestIn(), reply});
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -260,44 +355,56 @@ void THttpConnection::Next()
             break;
         }
         // A client that takes its answers slowly, or not at all, gets the next when it has taken them.
-        if (HeldBack())
+        if (HeldBack()) {
+            if (Unsent() < MaxUnsentAnswerBytes)
+                WaitForMemory();
             break;
+        }
         TPending pending = std::move(FQueue.front());
         FQueue.pop_front();
         FBusy = true;
         FBusyEnd = pending.End;
+        FBusyReserved = pending.Reserved;
         pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
             return connection && connection->FSocket->state() == QAbstractSocket::ConnectedState;
         };
-        FFront.Handle(pending.Request, [connection = QPointer<THttpConnection>(this),
-                                        responder = pending.Responder](const THttpReplyOut &reply) {
-            if (connection)
-                connection->Answer(responder, reply);
-        });
+        FFront.Handle(pending.Request,
+                      [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
+                          if (connection)
+                              connection->Answer(reply);
+                      });
     }
     FInNext = false;
+    if (!FClosing && FQueue.size() < MostWaitingRequests && FSocket->bytesAvailable() > 0)
+        ReadLater();
 }
 
-void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &responder,
-                             const THttpReplyOut &reply)
+void THttpConnection::Answer(const THttpReplyOut &reply)
 {
     if (reply.DelayMs > 0) {
-        QTimer::singleShot(reply.DelayMs, this, [this, responder, reply] {
+        QTimer::singleShot(reply.DelayMs, this, [this, reply] {
             THttpReplyOut now = reply;
             now.DelayMs = 0;
-            Answer(responder, now);
+            Answer(now);
         });
         return;
     }
     FBusy = false;
     FAnswered = FBusyEnd;
+    FReserved -= FBusyReserved;
+    FBusyReserved = 0;
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
+            // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection
+            // closes before the answer's headers are whole, and the drop would go unseen.
             FClosing = true;
             FQueue.clear();
-            WriteDropped(*FSocket, reply);
+            FSocket->write(AnswerHead(reply, false) + reply.Body.left(reply.Body.size() / 2));
+            FSocket->flush();
+            FSocket->disconnectFromHost();
         } else {
-            Write(*responder, reply);
+            FSocket->write(AnswerHead(reply, false));
+            FSocket->write(reply.Body);
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
             FSocket->flush();
@@ -307,6 +414,7 @@ void THttpConnection::Answer(const std::shared_ptr<QHttpServerResponder> &respon
             }
         }
     }
+    Charge();
     Next();
     // The idle time counts from the last answer: the silence before it was the server's own.
     FIdle.start();
@@ -316,18 +424,51 @@ void THttpConnection::Sent()
 {
     // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
     FIdle.start();
+    Charge();
     if (FLingering)
         ShutDownSending();
     else if (!FQueue.empty() && !HeldBack())
         Next();
 }
 
+void THttpConnection::Drop()
+{
+    static char scratch[64 * 1024];
+    // Read until a read finds nothing: the socket then takes more from the system.
+    for (qint64 got = 0; (got = FSocket->read(scratch, sizeof scratch)) > 0;)
+        FDropped += got;
+    // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
+    // it must be read. A little in each pass of the event loop, for the other clients' turn.
+    if (!qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
+        const int descriptor = static_cast<int>(FSocket->socketDescriptor());
+        ssize_t dropped = 0;
+        for (qint64 turn = 0;
+             turn < DroppedPerTurn && FDropped <= FDropAllowed &&
+             (dropped = ::recv(descriptor, scratch, sizeof scratch, MSG_TRUNC | MSG_DONTWAIT)) > 0;
+             turn += dropped)
+            FDropped += dropped;
+    }
+    if (FDropped > FDropAllowed) {
+        FSocket->abort();
+        return;
+    }
+    // Past the refused body, the client that still sends is given a few seconds more to close.
+    if (FLingering && !FLingerShortened && FDropped >= FDropRest) {
+        FLingerShortened = true;
+        FDeadline.start(std::min<std::chrono::milliseconds>(
+            LingerTime, std::chrono::milliseconds(std::max(FDeadline.remainingTime(), 0))));
+    }
+}
+
 void THttpConnection::Close(const THttpReplyOut &refusal)
 {
-    WriteRefusal(*FSocket, refusal);
+    FSocket->write(AnswerHead(refusal, true) + refusal.Body);
+    FSocket->flush();
+    Charge();
     FLingering = true;
     FDeadline.start(FLimits.Request);
     ShutDownSending();
+    Drop();
 }
 
 void THttpConnection::ShutDownSending()

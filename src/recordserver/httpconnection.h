@@ -1,24 +1,27 @@
 #pragma once
-// One client's connection to the stand-in: it watches what the client sends (idle time, the deadline of
-// each request, the size of what is not answered yet) and hands its requests to the front one at a time,
-// so that they are carried out and answered in the order they came, as HTTP/1.1 asks of pipelined
-// requests; the next only once the client has taken most of the answers before it. A large body is looked
-// at from its first bytes: the front may answer it at once, and it is then read and dropped, as is what
-// follows any refused request, until the client has the answer and closes.
+// One client's connection to the stand-in: it reads the client's requests itself, as far as they may be
+// held, and hands them to the front one at a time, so that they are carried out and answered in the order
+// they came, as HTTP/1.1 asks of pipelined requests; the next only once the client has taken most of the
+// answers before it. It watches what the client sends (idle time, the deadline of each request, the size of
+// what is not answered yet) and reads no further than a few requests ahead of the one carried out, and
+// than the memory budget allows (clientmemory.h): beyond that the client's bytes wait in the network. A
+// large body is looked at from its first bytes, in its turn: the front may answer it at once, and what
+// follows is then read and dropped, as is what follows any refused request, until the client has the
+// answer and closes.
 
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <deque>
-#include <memory>
 #include <optional>
 
-class QHttpServerResponder;
 class QTcpSocket;
+class TClientMemory;
 
 struct TConnectionLimits
 {
@@ -43,52 +46,65 @@ class THttpConnection : public QObject
     Q_OBJECT
 
 public:
-    // Becomes the socket's child; made before the HTTP server reads the socket, so that it sees each new
-    // byte first.
-    THttpConnection(QTcpSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits);
-    // The connection of a socket made by the server.
-    static THttpConnection *Of(QTcpSocket *socket);
-
-    // A whole request from the HTTP server's parser, with the responder that answers it.
-    void Take(const THttpRequestIn &request, const std::shared_ptr<QHttpServerResponder> &responder);
-    // A whole request from the parser that is answered with the status alone, in its turn, and ends the
-    // connection.
-    void Refuse(int status);
+    // Becomes the socket's child, and ends it when the client goes.
+    THttpConnection(QTcpSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits,
+                    TClientMemory &memory);
+    ~THttpConnection() override;
 
 private:
     struct TPending
     {
         THttpRequestIn Request;
-        std::shared_ptr<QHttpServerResponder> Responder;
         // Answered with this alone, and the connection closes.
         std::optional<THttpReplyOut> Refusal;
         // The bytes received on the connection up to the end of this request.
         qint64 End = 0;
+        // What its body holds of the memory budget.
+        qint64 Reserved = 0;
     };
 
     void Received();
+    // Reads what may be read now: requests as far as a few ahead of the one carried out, within the budget.
+    void Read();
+    // Read again on the event loop: the requests before have moved on, or memory was given back.
+    void ReadLater();
+    // The bytes outside a large body, looked at in place; false when nothing more may be read now.
+    bool ReadLooked();
+    // The rest of a large body, straight into its own room, once the budget holds it whole.
+    bool ReadBody();
+    void RequestEnded();
+    // Requests of the connection come before the one being read: its body is checked only in its turn.
+    bool Ahead() const { return FBusy || !FQueue.empty(); }
     // A request is with the front, or waits for it and not for the client to take the answers before it.
-    bool Owes() const { return FBusy || (!FQueue.empty() && !HeldBack()); }
+    bool Owes() const { return FBusy || FWaitingForMemory || (!FQueue.empty() && !HeldBack()); }
     // The bytes of the answers written that the system has not taken yet.
     qint64 Unsent() const;
-    bool HeldBack() const { return Unsent() >= MaxUnsentAnswerBytes; }
+    // The answers not taken are as many as a connection may have, or its address or the server holds more
+    // than its share of the budget.
+    bool HeldBack() const;
     // What the connection holds of the client's, received and not answered or answered and not sent, is more
     // than it may.
     bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
     // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
     bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
-    // After each request the parser hands over: answers where it ends in what was received.
-    qint64 Counted();
+    // Tells the budget what the connection holds now.
+    void Charge();
+    void WaitForMemory();
     void Queue(TPending pending);
-    void QueueRefusal(const THttpReplyOut &reply);
+    // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
+    // few megabytes more.
+    void QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft = 0);
     // The refusal of the request that the framing refused.
     THttpReplyOut FramingRefusal() const;
     void Next();
-    void Answer(const std::shared_ptr<QHttpServerResponder> &responder, const THttpReplyOut &reply);
+    void Answer(const THttpReplyOut &reply);
     void Sent();
+    // Reads what came through a fixed scratch room and forgets it; ends the connection past what may be
+    // dropped.
+    void Drop();
     // Answers the refusal, ends the connection's sending once it is sent, and reads and drops what comes
-    // until the client closes or the time of a request has passed: the client sees the answer, which a close
-    // with its bytes unread would reset away.
+    // until the client closes, the time of a request has passed, or what may be dropped has come: the client
+    // sees the answer, which a close with its bytes unread would reset away.
     void Close(const THttpReplyOut &refusal);
     void ShutDownSending();
 
@@ -99,32 +115,45 @@ private:
     QTcpSocket *FSocket;
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
+    TClientMemory &FMemory;
+    const QHostAddress FPeer;
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};
-    // Room for the bytes looked at outside the bodies.
+    // Room for the bytes looked at outside the large bodies, while they are read.
     QByteArray FLooked;
+    // The request being read: its head, and its body.
+    QByteArray FHead;
+    QByteArray FBody;
+    qint64 FBodyReserved = 0;
     // The front's answer to the large body that it refused before it came.
     std::optional<THttpReplyOut> FBodyRefusal;
-    // The bytes that the HTTP server left unread when it took its last request: it reads them at its next
-    // turn, and they are not new.
-    qint64 FLeftUnread = 0;
-    // Every byte received, and those up to the end of the last request answered: the difference is what
-    // is owed, whatever the connection carried before.
+    // Every byte read, and those up to the end of the last request answered: the difference is what is
+    // owed, whatever the connection carried before.
     qint64 FReceived = 0;
     qint64 FAnswered = 0;
-    // The end of the request with the front.
+    // The end of the request with the front, and what its body holds of the budget.
     qint64 FBusyEnd = 0;
-    // The requests handed over by the HTTP server, and how many of them come before a refused head.
-    qint64 FTaken = 0;
-    qint64 FRefuseAfter = -1;
+    qint64 FBusyReserved = 0;
+    // What the bodies read, waiting or with the front hold of the budget, and what the connection told it.
+    qint64 FReserved = 0;
+    qint64 FCharged = 0;
     std::deque<TPending> FQueue;
-    // A request is with the front; Next is handing requests over.
+    // A request is with the front; Next is handing requests over; Read is reading.
     bool FBusy = false;
     bool FInNext = false;
-    // Nothing more is read or answered: the connection is closing.
+    bool FReading = false;
+    bool FReadDue = false;
+    int FTurnRequests = 0;
+    bool FWaitingForMemory = false;
+    // Nothing more is read but to be dropped: the connection is closing.
     bool FClosing = false;
+    // What has been dropped; the rest of the refused body, and all that may be dropped.
+    qint64 FDropped = 0;
+    qint64 FDropRest = 0;
+    qint64 FDropAllowed = 0;
     // The refusal is written: the sending ends once it is sent, and what comes is dropped.
     bool FLingering = false;
+    bool FLingerShortened = false;
     bool FSendingEnded = false;
 };

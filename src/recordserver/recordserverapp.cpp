@@ -175,7 +175,9 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
                                              std::chrono::seconds(options.RequestTimeout),
                                              std::chrono::seconds(options.HandshakeTimeout),
                                              options.ConnectionsPerAddress},
-                           TStorePool::Descriptors(store.IsPostgreSQL()));
+                           TStorePool::Descriptors(store.IsPostgreSQL()),
+                           options.ClientMemory > 0 ? qint64(options.ClientMemory) * 1024 * 1024
+                                                    : TClientMemory::DefaultBudget());
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&
         !http.UseTls(options.TlsCertificateFile, options.TlsKeyFile, error)) {

@@ -4,8 +4,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
@@ -101,20 +99,11 @@ QHostAddress PeerOf(qintptr handle)
 class TConnectionServer : public QTcpServer
 {
 public:
-    TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits,
+    TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits, TClientMemory &memory,
                       const std::optional<QSslConfiguration> &tls, qsizetype allowed, QObject *parent)
-        : QTcpServer(parent), FFront(front), FLimits(limits), FTls(tls), FAllowed(allowed),
+        : QTcpServer(parent), FFront(front), FLimits(limits), FMemory(memory), FTls(tls), FAllowed(allowed),
           FPerAddress(ConnectionsPerAddress(limits.PerAddress, allowed))
     {
-    }
-
-    // Taking a connection turns accepting back on: it stays off while the descriptors are taken.
-    QTcpSocket *nextPendingConnection() override
-    {
-        QTcpSocket *socket = QTcpServer::nextPendingConnection();
-        if (FPaused)
-            pauseAccepting();
-        return socket;
     }
 
 protected:
@@ -166,11 +155,7 @@ private:
         }
     }
 
-    void Serve(QTcpSocket *socket)
-    {
-        new THttpConnection(socket, FFront, FLimits);
-        addPendingConnection(socket);
-    }
+    void Serve(QTcpSocket *socket) { new THttpConnection(socket, FFront, FLimits, FMemory); }
 
     void StartHandshake(QSslSocket *socket)
     {
@@ -190,7 +175,6 @@ private:
             handshake->stop();
             handshake->deleteLater();
             Serve(socket);
-            emit newConnection();
         });
         handshake->start(FLimits.Handshake);
         // The client's hello is read before the handshake begins: Qt drops the alert of a failed handshake
@@ -213,6 +197,7 @@ private:
 
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
+    TClientMemory &FMemory;
     std::optional<QSslConfiguration> FTls;
     const qsizetype FAllowed;
     const qsizetype FPerAddress;
@@ -256,42 +241,6 @@ bool KeyBelongsToCertificate(const QSslKey &key, const QSslCertificate &certific
     return belongs;
 }
 
-// Two lengths that differ leave the end of the request to each reader's guess, which lets a request
-// hide inside another on its way through a proxy.
-bool HasConflictingLengths(const QHttpServerRequest &request)
-{
-    QByteArray length;
-    for (const auto &[name, value] : request.headers()) {
-        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
-            continue;
-        if (!length.isNull() && value.trimmed() != length)
-            return true;
-        length = value.trimmed();
-    }
-    return false;
-}
-
-THttpRequestIn RequestIn(const QHttpServerRequest &request, const QTcpSocket &socket)
-{
-    THttpRequestIn in;
-    in.Peer = socket.peerAddress();
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        in.Method = "GET";
-        break;
-    case QHttpServerRequest::Method::Post:
-        in.Method = "POST";
-        break;
-    default:
-        in.Method = "OTHER";
-    }
-    in.Path = request.url().path();
-    in.ContentType = request.value("Content-Type");
-    in.SOAPAction = request.value("SOAPAction");
-    in.Body = request.body();
-    return in;
-}
-
 } // namespace
 
 qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors)
@@ -306,9 +255,15 @@ qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionB
 }
 
 TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits,
-                                     qsizetype storeDescriptors, QObject *parent)
-    : QAbstractHttpServer(parent), FFront(front), FLimits(limits), FStoreDescriptors(storeDescriptors)
+                                     qsizetype storeDescriptors, qint64 clientMemory, QObject *parent)
+    : QObject(parent), FFront(front), FLimits(limits), FMemory(clientMemory),
+      FStoreDescriptors(storeDescriptors)
 {
+}
+
+TRecordServerHttp::~TRecordServerHttp()
+{
+    delete FTcpServer;
 }
 
 bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &keyFile, QString &error)
@@ -353,13 +308,13 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TConnectionServer(FFront, FLimits, FTls, ConnectionsAllowed(FStoreDescriptors), this);
+    auto *server =
+        new TConnectionServer(FFront, FLimits, FMemory, FTls, ConnectionsAllowed(FStoreDescriptors), this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;
         return 0;
     }
-    bind(server);
     FTcpServer = server;
     FAddress = address;
     FPort = server->serverPort();
@@ -383,23 +338,4 @@ bool TRecordServerHttp::Resume(QString &error)
         return true;
     error = FTcpServer->errorString();
     return false;
-}
-
-bool TRecordServerHttp::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    THttpConnection *connection = THttpConnection::Of(socket);
-    if (HasConflictingLengths(request)) {
-        connection->Refuse(400);
-        return true;
-    }
-    // The responder writes to the socket only; the socket may go before the answer is ready.
-    connection->Take(RequestIn(request, *socket),
-                     std::make_shared<QHttpServerResponder>(makeResponder(request, socket)));
-    return true;
-}
-
-void TRecordServerHttp::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(QHttpServerResponder::StatusCode::NotFound);
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The glue between Qt HTTP Server and the stand-in: every request is handed to its connection
-// (httpconnection.h), which hands it to the front in its turn and writes its reply back, now, later, or not
-// at all. Qt 6.4's QAbstractHttpServer hands the socket to
-// handleRequest; 6.5 changes that signature, so everything that depends on it stays in this one file.
+// The stand-in's HTTP server: it accepts connections, with TLS when it has a certificate, and each
+// connection (httpconnection.h) reads its requests, hands them to the front in their turn and writes their
+// replies back, now, later, or not at all, all within one budget of the memory held for the clients.
 
+#include "recordserver/clientmemory.h"
 #include "recordserver/httpconnection.h"
 
-#include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -26,14 +26,16 @@ qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors)
 // the connection bound, so that other addresses always find a place.
 qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionBound);
 
-class TRecordServerHttp : public QAbstractHttpServer
+class TRecordServerHttp : public QObject
 {
 public:
     // Each connection within the limits: see THttpConnection. New connections wait in the listen queue
     // while ConnectionBound are open; one from a client address that has its limit's share open already is
     // closed at once.
     TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
-                      QObject *parent = nullptr);
+                      qint64 clientMemory, QObject *parent = nullptr);
+    // The connections go first: they give their memory back to the budget.
+    ~TRecordServerHttp() override;
 
     // Serves HTTPS with the certificate and key files (PEM) from the next Listen on; false with the reason
     // when they cannot be read or the key is not the certificate's.
@@ -46,13 +48,10 @@ public:
     // Listens again on the same address and port.
     bool Resume(QString &error);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
+    TClientMemory FMemory;
     qsizetype FStoreDescriptors;
     std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;

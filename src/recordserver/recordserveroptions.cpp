@@ -109,6 +109,14 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                        "128); more are closed at once. Raise it behind a reverse proxy, whose clients share "
                        "its address."),
         QStringLiteral("number"));
+    const QCommandLineOption clientMemory =
+        Option(QStringLiteral("client-memory"),
+               QStringLiteral(
+                   "Megabytes of memory held for the clients at once: the large bodies being read and the "
+                   "answers not yet sent; a quarter of it for one client address (default: an eighth of "
+                   "the machine's memory, from 256 to 2048). Beyond it the server reads no more from those "
+                   "clients until memory is given back."),
+               QStringLiteral("megabytes"));
     const QCommandLineOption databaseWait = Option(
         QStringLiteral("database-wait"),
         QStringLiteral("Seconds a statement waits for another program or connection to let go of the SQLite "
@@ -132,8 +140,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                               "then end."),
                QStringLiteral("email"));
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
-                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, databaseWait,
-                       tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
+                       idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, clientMemory,
+                       databaseWait, tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -197,6 +205,14 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         message = QStringLiteral("Not a number of connections from 1 to %1: %2")
                       .arg(MostConnectionsPerAddress)
                       .arg(parser.value(connectionsPerAddress));
+        return TRecordServerCommandLine::Error;
+    }
+    constexpr int MostClientMemory = 1024 * 1024;
+    if (parser.isSet(clientMemory) &&
+        !ReadBoundedInteger(parser.value(clientMemory), 1, MostClientMemory, options.ClientMemory)) {
+        message = QStringLiteral("Not a number of megabytes from 1 to %1: %2")
+                      .arg(MostClientMemory)
+                      .arg(parser.value(clientMemory));
         return TRecordServerCommandLine::Error;
     }
     options.RegisterOnLogon = parser.isSet(registerOnLogon);

@@ -33,6 +33,9 @@ struct TRecordServerOptions
     // Connections open at once from one client address (at most half of all that may be open); more are
     // closed at once.
     int ConnectionsPerAddress = 128;
+    // Megabytes held for the clients at once (bodies being read, answers not yet sent); 0: an eighth of the
+    // machine's memory, from 256 to 2048.
+    int ClientMemory = 0;
     // Seconds an SQLite statement waits for another connection to let go of the database before it fails.
     int DatabaseWait = 10;
     // HTTPS with this certificate (PEM, the server's own first, then its chain) and its unencrypted PEM

@@ -86,13 +86,24 @@ void TRequestFraming::setBodyCheck(qint64 checkedAbove, qsizetype startBytes, TB
 
 bool TRequestFraming::Take(QByteArrayView bytes)
 {
+    return Follow(bytes, false) >= 0;
+}
+
+qsizetype TRequestFraming::TakeToBoundary(QByteArrayView bytes)
+{
+    return std::max<qsizetype>(Follow(bytes, true), 0);
+}
+
+qsizetype TRequestFraming::Follow(QByteArrayView bytes, bool toBoundary)
+{
+    const qint64 ended = FEnded;
     qsizetype at = 0;
     while (at < bytes.size()) {
         switch (FState) {
         case TState::Lost:
-            return true;
+            return bytes.size();
         case TState::Refused:
-            return false;
+            return -1;
         case TState::Between:
             // Empty lines between requests are skipped, as the HTTP parser does.
             if (bytes[at] == '\r' || bytes[at] == '\n') {
@@ -106,12 +117,14 @@ bool TRequestFraming::Take(QByteArrayView bytes)
         case TState::Head:
             at += TakeHead(bytes.sliced(at));
             if (FState == TState::Refused)
-                return false;
+                return toBoundary ? at : -1;
+            if (toBoundary && FState != TState::Head)
+                return at;
             break;
         case TState::BodyStart:
             at += TakeBodyStart(bytes.sliced(at));
             if (FState == TState::Refused)
-                return false;
+                return toBoundary ? at : -1;
             break;
         case TState::Body: {
             const qint64 taken = std::min<qint64>(FBodyLeft, bytes.size() - at);
@@ -122,8 +135,10 @@ bool TRequestFraming::Take(QByteArrayView bytes)
             break;
         }
         }
+        if (toBoundary && FEnded != ended)
+            return at;
     }
-    return true;
+    return at;
 }
 
 void TRequestFraming::TakeBody(qint64 count)
@@ -159,6 +174,7 @@ void TRequestFraming::ReadHead()
         FState = TState::Lost;
     } else if (length == UnclearBody || length > FMaxBodyBytes) {
         FRefusal = length == UnclearBody ? 400 : 413;
+        FBodyLeft = std::max<qint64>(length, 0);
         FState = TState::Refused;
     } else if (FCheck && length > FCheckedAbove) {
         FBodyLeft = length;

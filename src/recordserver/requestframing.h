@@ -27,6 +27,13 @@ public:
     // Follows the bytes that came next. False when a head is refused (Refusal says why); nothing after
     // that head is followed.
     bool Take(QByteArrayView bytes);
+    // Follows the bytes that came next up to the end of a head or of a request, whichever comes first: how
+    // many of them it took. A refused head ends there too (Refusal says why).
+    qsizetype TakeToBoundary(QByteArrayView bytes);
+    // The bytes to come are a body's: those of the start that waits for the check, or the rest.
+    bool InBody() const { return FState == TState::BodyStart || FState == TState::Body; }
+    // The bytes of the refused head's body that the client may still send, when its length was told.
+    qint64 BodyLeft() const { return FBodyLeft; }
     // How many of the bytes to come belong to the body of the request under way, surely: those need not be
     // looked at, and TakeBody follows them by their count alone.
     qint64 BodyAhead() const { return FState == TState::Body ? FBodyLeft : 0; }
@@ -64,6 +71,8 @@ private:
         Refused
     };
 
+    // Take, stopping at the first boundary when toBoundary: how many of the bytes it took, -1 once refused.
+    qsizetype Follow(QByteArrayView bytes, bool toBoundary);
     qsizetype TakeHead(QByteArrayView bytes);
     // Reads the whole head: the length of its body, or that it cannot be told.
     void ReadHead();

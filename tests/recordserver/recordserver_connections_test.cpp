@@ -8,8 +8,11 @@
 #include "recordserver/storepool.h"
 #include "support/eventdeadline.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -288,6 +291,31 @@ TEST_F(TStandInConnections, PipelinedRequestsAreAnsweredInOrder)
     }
 }
 
+// A large save sent in one go behind the log-on of its client is judged in its turn, once the log-on has
+// made the session: it was refused "session not found" from its first bytes, while the log-on was checked.
+TEST_F(TStandInConnections, ALargeSaveBehindItsLogOnIsJudgedInItsTurn)
+{
+    const QUuid client = QUuid::createUuid();
+    QByteArray txf = SampleTxf();
+    txf.replace("</serialspirometryrecord>",
+                "<pad>" + QByteArray(200 << 10, 'A') + "</pad></serialspirometryrecord>");
+    TROMessageContent save = RORequest(client, QStringLiteral("servicetelvo"),
+                                       QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    connection.Send(SOAPRequest(LogOnRequest(client, QStringLiteral("behind@example.org"))) +
+                    SOAPRequest(save));
+    const QList<QByteArray> bodies = AnswerBodies(connection.ReadUntil(
+        [](const QByteArray &received) { return AnswerBodies(received).size() >= 2; }, EventDeadlineMs));
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_TRUE(bodies[0].contains("loginResponse")) << bodies[0].toStdString();
+    EXPECT_TRUE(bodies[1].contains("SaveSerialSpirometryRecordUnEncryptedResponse"))
+        << bodies[1].toStdString();
+    EXPECT_FALSE(bodies[1].contains("Fault")) << bodies[1].toStdString();
+}
+
 // The idle time counts from the last answer, not from the request's last byte: a client that takes a second
 // over its next request is answered, though its first was answered a moment before two seconds of silence
 // from it had passed.
@@ -312,24 +340,36 @@ TEST_F(TStandInConnections, TheIdleTimeCountsFromTheLastAnswer)
 }
 
 // Here a record's answer is larger than what may wait to be sent on a connection, and a connection that
-// takes nothing closes after five seconds. The memory the server frees is free at once, not held in the
-// sanitizer's quarantine.
+// takes nothing closes after five seconds. The record is stored before the server starts: saved through the
+// client, it took longer than the client waits on a busy machine. The memory the server frees is free at
+// once, not held in the sanitizer's quarantine.
 class TStandInLargeAnswers : public TStandInTest
 {
 protected:
     QStringList Arguments() const override
     {
-        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5")};
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5"),
+                QStringLiteral("--seed"), FSeed.path()};
     }
     void SetUp() override
     {
-        Server.setQuarantineOff();
-        TStandInTest::SetUp();
-        Owner = LoggedOn(QStringLiteral("large@example.org"));
         QByteArray txf = SampleTxf();
         txf.replace("</serialspirometryrecord>",
                     "<pad>" + QByteArray(12 << 20, 'A') + "</pad></serialspirometryrecord>");
-        ASSERT_TRUE(Owner->Save(txf)) << Owner->Says->text.toStdString();
+        const QDir folder(FSeed.path());
+        QFile record(folder.filePath(QStringLiteral("large.txf")));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly) && record.write(txf) == txf.size());
+        record.close();
+        QFile seed(folder.filePath(QStringLiteral("seed.json")));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(R"({"users": [{"id": 5, "email": "large@example.org", "password": "secret"}],
+                       "patients": [{"id": 6, "user": 5}],
+                       "records": [{"id": 7, "user": 5, "patient": 6, "file": "large.txf"}]})");
+        seed.close();
+        Server.setQuarantineOff();
+        TStandInTest::SetUp();
+        Owner = LoggedOn(QStringLiteral("large@example.org"));
+        Owner->RecordId = 7;
     }
 
     // The HTTP request that opens the record.
@@ -341,6 +381,7 @@ protected:
         return SOAPRequest(request);
     }
 
+    QTemporaryDir FSeed;
     std::unique_ptr<TStandInClient> Owner;
 };
 

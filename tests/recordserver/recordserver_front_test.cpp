@@ -289,7 +289,7 @@ TEST(TRecordServerFrontTest, AnAnswerLeavesInThePassThatWroteIt)
 {
     TFrontParts parts;
     TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr);
-    TRecordServerHttp http(front, TConnectionLimits(), 0);
+    TRecordServerHttp http(front, TConnectionLimits(), 0, TClientMemory::DefaultBudget());
     QString error;
     const quint16 port = http.Listen(QHostAddress(QHostAddress::LocalHost), 0, error);
     ASSERT_NE(port, 0) << error.toStdString();

@@ -1,0 +1,62 @@
+#include "recordserver/clientmemory.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+TClientMemory::TClientMemory(qint64 budget) : FBudget(budget) {}
+
+qint64 TClientMemory::DefaultBudget()
+{
+    constexpr qint64 Least = 256LL * 1024 * 1024;
+    constexpr qint64 Most = 2048LL * 1024 * 1024;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return Least;
+    return std::clamp(static_cast<qint64>(pages) * pageSize / 8, Least, Most);
+}
+
+bool TClientMemory::MayTake(const QHostAddress &address, qint64 bytes, qint64 ownBytes) const
+{
+    const qint64 others = HeldFor(address) - ownBytes;
+    if (others > 0 && others + ownBytes + bytes > Share())
+        return false;
+    return FHeld - ownBytes == 0 || FHeld + bytes <= FBudget;
+}
+
+void TClientMemory::Change(const QHostAddress &address, qint64 bytes)
+{
+    if (bytes == 0)
+        return;
+    FHeld += bytes;
+    qint64 &held = FByAddress[address];
+    held += bytes;
+    if (held == 0)
+        FByAddress.remove(address);
+    if (bytes < 0)
+        Wake();
+}
+
+void TClientMemory::Wait(QObject *context, std::function<void()> retry)
+{
+    FWaiting.push_back({context, std::move(retry)});
+}
+
+void TClientMemory::Wake()
+{
+    if (FWakeDue || FWaiting.empty())
+        return;
+    FWakeDue = true;
+    // Later, not now: the holder that gave back may be in the middle of its own work.
+    QTimer::singleShot(0, &FContext, [this] {
+        FWakeDue = false;
+        std::vector<TWaiter> waiting;
+        waiting.swap(FWaiting);
+        for (const TWaiter &waiter : waiting)
+            if (waiter.Context)
+                waiter.Retry();
+    });
+}

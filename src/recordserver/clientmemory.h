@@ -1,0 +1,55 @@
+#pragma once
+// The one budget of the bytes the stand-in holds for its clients at once: the large bodies being read (each
+// counted whole from its first byte past the check, so that a body once begun can always end), and the
+// answers written and not yet taken by the system. One client address, and the whole server, hold at most
+// their share; a connection that would hold more stops reading its socket, and its client's sending waits
+// in the network, until bytes are given back. What else a connection holds is bounded by the connection
+// itself: its socket's read buffer, a head, the first bytes of a body and a few small requests waiting.
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class TClientMemory
+{
+public:
+    // An address's share is a quarter of the budget; a holder that holds nothing at its address, or in the
+    // whole server, may still take more than the share, so that the largest request is read alone.
+    explicit TClientMemory(qint64 budget);
+    // An eighth of the machine's memory, from 256 MiB to 2 GiB.
+    static qint64 DefaultBudget();
+
+    qint64 Budget() const { return FBudget; }
+    qint64 Share() const { return FBudget / 4; }
+    qint64 Held() const { return FHeld; }
+    qint64 HeldFor(const QHostAddress &address) const { return FByAddress.value(address); }
+
+    // Whether a holder at the address may take that many bytes more, besides the others it holds itself.
+    bool MayTake(const QHostAddress &address, qint64 bytes, qint64 ownBytes = 0) const;
+    // The address, or the whole server, holds more than its share.
+    bool Over(const QHostAddress &address) const { return HeldFor(address) > Share() || FHeld > FBudget; }
+    // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
+    void Change(const QHostAddress &address, qint64 bytes);
+    // Calls retry (once, on the event loop) after bytes are given back, while the context lives.
+    void Wait(QObject *context, std::function<void()> retry);
+
+private:
+    void Wake();
+
+    struct TWaiter
+    {
+        QPointer<QObject> Context;
+        std::function<void()> Retry;
+    };
+
+    const qint64 FBudget;
+    qint64 FHeld = 0;
+    QHash<QHostAddress, qint64> FByAddress;
+    std::vector<TWaiter> FWaiting;
+    bool FWakeDue = false;
+    QObject FContext;
+};

@@ -1,0 +1,198 @@
+// What the stand-in holds of its clients' bytes: a refused request's rest is dropped, not kept; unfinished
+// large saves and pipelined requests with their answers not taken hold no more than the budget's share of
+// their address; beyond it the server reads no more and the client's sending waits in the network. The
+// memory is the server's own, read from /proc while a raw client sends.
+
+#include "recordserver/standinclient.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// A plain connection from a loopback address that sends without blocking: what the server does not read
+// stays with the client. Its small receive buffer leaves what it does not read with the server.
+class TPushingConnection
+{
+public:
+    TPushingConnection(const TRecordServerProcess &server, const QHostAddress &from)
+    {
+        const int receiveBuffer = 4096;
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from.toIPv4Address());
+        ::bind(FSocket, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        const QUrl address(server.BinaryAddress());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<quint16>(address.port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        Connected = ::connect(FSocket, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0;
+    }
+    ~TPushingConnection() { ::close(FSocket); }
+    TPushingConnection(const TPushingConnection &) = delete;
+    TPushingConnection &operator=(const TPushingConnection &) = delete;
+
+    // Sends as much of the bytes as is taken, until all are or nothing more is for the pause; false once
+    // the connection has failed.
+    bool Send(const QByteArray &bytes, int pauseMs = 1000)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            pollfd writable{FSocket, POLLOUT, 0};
+            if (::poll(&writable, 1, pauseMs) <= 0)
+                break;
+            const ssize_t now = ::send(FSocket, bytes.constData() + sent,
+                                       static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (now < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            sent += std::max<ssize_t>(now, 0);
+        }
+        Sent += sent;
+        return true;
+    }
+
+    // What comes until what came satisfies enough, the connection ends, or the event deadline passes.
+    QByteArray Read(const std::function<bool(const QByteArray &)> &enough)
+    {
+        QByteArray received;
+        QElapsedTimer timer;
+        timer.start();
+        char buffer[65536];
+        while (!enough(received) && timer.elapsed() < EventDeadlineMs) {
+            pollfd readable{FSocket, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
+            const ssize_t got = ::recv(FSocket, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            received.append(buffer, got);
+        }
+        return received;
+    }
+
+    bool Connected = false;
+    qint64 Sent = 0;
+
+private:
+    int FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+};
+
+QByteArray RandomBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// A save of a record padded to about that many bytes, as the client sends it in SOAP.
+QByteArray SaveRequest(const QUuid &client, qint64 bytes)
+{
+    QByteArray txf = SampleTxf();
+    txf.replace("</serialspirometryrecord>",
+                "<pad>" + QByteArray(bytes, 'A') + "</pad></serialspirometryrecord>");
+    TROMessageContent save = RORequest(client, QStringLiteral("servicetelvo"),
+                                       QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+    TROSOAPMessage format;
+    const QByteArray body = format.Encode(save);
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
+           "\r\nSOAPAction: " + format.SOAPAction(save) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+// A budget of 16 MiB, 4 MiB of it for one address; as a server on a site runs, without the request log's
+// copy of each body, and without the sanitizer's quarantine, whose state would move the memory.
+class TStandInClientMemory : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--client-memory"),
+                QStringLiteral("16")};
+    }
+    void SetUp() override
+    {
+        Server.setLogRequests(false);
+        Server.setQuarantineOff();
+        TStandInTest::SetUp();
+    }
+};
+
+// A stranger's request refused from its first bytes, followed by random bytes without end: what follows is
+// read and dropped through a fixed room, and the connection closes a little past the refused body's end.
+// The bytes were kept until the close, one for one with what the client sent.
+TEST_F(TStandInClientMemory, BytesDroppedAfterARefusalAreNotKept)
+{
+    TPushingConnection stranger(Server, OtherComputer(1));
+    ASSERT_TRUE(stranger.Connected);
+    const qint64 memory = Server.MemoryBytes();
+    const QByteArray request =
+        "POST /bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 67108863\r\n\r\n" + RandomBytes(48 * MiB);
+    ASSERT_TRUE(stranger.Send(request));
+    EXPECT_EQ(stranger.Sent, request.size());
+    EXPECT_LT(Server.MemoryBytes() - memory, 12 * MiB) << "bytes";
+    // The refused body's rest and sixteen megabytes more, then the end.
+    const QByteArray more = RandomBytes(48 * MiB);
+    EXPECT_FALSE(stranger.Send(more) && stranger.Send(more) && stranger.Send(more));
+    EXPECT_LT(stranger.Sent, 150 * MiB);
+    EXPECT_LT(Server.MemoryBytes() - memory, 12 * MiB) << "bytes";
+}
+
+// An account's large saves on many connections, each but its last byte sent: one at a time is read, its body
+// counted whole; the others wait in the network, not in the server, and a small save goes through
+// meanwhile. Given their last bytes, all are saved, in turn. Each held twice its body.
+TEST_F(TStandInClientMemory, UnfinishedLargeSavesHoldTheirAddressShareAtMost)
+{
+    constexpr int Saves = 5;
+    const auto owner = LoggedOn(QStringLiteral("many@example.org"));
+    const QByteArray save = SaveRequest(owner->Message->ClientID(), 4 * MiB);
+    ASSERT_GT(save.size(), 5 * MiB);
+    const qint64 memory = Server.MemoryBytes();
+    std::vector<std::unique_ptr<TPushingConnection>> connections;
+    for (int i = 0; i < Saves; ++i) {
+        connections.push_back(std::make_unique<TPushingConnection>(Server, QHostAddress::LocalHost));
+        ASSERT_TRUE(connections.back()->Connected);
+        ASSERT_TRUE(connections.back()->Send(save.first(save.size() - 1), 300));
+    }
+    EXPECT_LT(Server.MemoryBytes() - memory, 16 * MiB) << "bytes";
+
+    const auto clinician = LoggedOn(QStringLiteral("clinician@example.org"));
+    EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+
+    for (auto &connection : connections) {
+        const QByteArray rest = save.sliced(connection->Sent);
+        ASSERT_TRUE(connection->Send(rest, EventDeadlineMs));
+        ASSERT_EQ(connection->Sent, save.size());
+    }
+    for (auto &connection : connections) {
+        const QByteArray answer = connection->Read(
+            [](const QByteArray &received) { return received.contains("</soap:Envelope>"); });
+        EXPECT_TRUE(answer.contains("SaveSerialSpirometryRecordUnEncryptedResponse")) << answer.toStdString();
+        EXPECT_FALSE(answer.contains("Fault")) << answer.toStdString();
+    }
+}
+
+// Requests pipelined by a client that reads nothing: the server reads a few ahead of the one it carries
+// out, and its answers wait to be taken up to the address's share; the rest stays with the client. The
+// server read every request, and queued each in several hundred bytes.
+TEST_F(TStandInClientMemory, PipelinedRequestsAreReadNoFurtherThanTheirAnswersAreTaken)
+{
+    TPushingConnection client(Server, OtherComputer(2));
+    ASSERT_TRUE(client.Connected);
+    const qint64 memory = Server.MemoryBytes();
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(2000000);
+    ASSERT_TRUE(client.Send(requests));
+    EXPECT_LT(client.Sent, requests.size());
+    EXPECT_LT(Server.MemoryBytes() - memory, 16 * MiB) << "bytes";
+}
