@@ -95,10 +95,12 @@ bool MakeOldDatabase(const QString &driver, const QString &file, bool postgresql
                 if (error.isEmpty() && !query.exec())
                     error = query.lastError().text();
             }
-            // As the previous server left it: its ids came from the sequence.
-            if (postgresql && error.isEmpty() &&
-                !query.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('records', 'id'), 7)")))
-                error = query.lastError().text();
+            // As the previous server left it: its ids came from the sequences.
+            for (const char *sequence : {"SELECT setval(pg_get_serial_sequence('records', 'id'), 7)",
+                                         "SELECT setval(pg_get_serial_sequence('users', 'id'), 2)",
+                                         "SELECT setval(pg_get_serial_sequence('patients', 'id'), 2)"})
+                if (postgresql && error.isEmpty() && !query.exec(QLatin1String(sequence)))
+                    error = query.lastError().text();
         }
     }
     QSqlDatabase::removeDatabase(name);
