@@ -644,6 +644,9 @@ TEST_F(TStandInRecords, ANewRecordSentAgainWithItsKeyIsStoredOnceUnderItsFirstId
     std::unique_ptr<ttelvosays> says;
     ASSERT_TRUE(client->Telvo->getspirometryrecord(recordId, txf, says));
     EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(2)->EndDate()) << "the later save replaced the first";
+    // The stored text keeps the key as it came; read, the record with its ids is no longer new.
+    EXPECT_TRUE(txf.value_or(QByteArray()).contains("6f1c2a4e-93b0-4d55-8f1e-2b7c0a9d4e31"));
+    EXPECT_EQ(ReadTxf(txf)->Locked()->Demographic()->NewRecordKey(), QString());
     EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
     EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 1);
 
