@@ -82,6 +82,7 @@ void TDemographicReadOnly::AssignFrom(const TJarnAccessListObject &source)
     d.FInInternetDatabase = s.FInInternetDatabase;
     d.FInternetRecordID = s.FInternetRecordID;
     d.FInternetPatientID = s.FInternetPatientID;
+    d.FNewRecordKey = s.FNewRecordKey;
     d.FHalfScale = s.FHalfScale;
     d.FConfoundingFactors = s.FConfoundingFactors;
     d.FPosGSReason = s.FPosGSReason;
@@ -122,8 +123,9 @@ bool TDemographicReadOnly::EqualTo(const TDemographicReadOnly &other) const
            a.FExtractedFromDatabase == b.FExtractedFromDatabase && a.FInEPRDatabase == b.FInEPRDatabase &&
            a.FEPRRecordID == b.FEPRRecordID && a.FInInternetDatabase == b.FInInternetDatabase &&
            a.FInternetRecordID == b.FInternetRecordID && a.FInternetPatientID == b.FInternetPatientID &&
-           a.FHalfScale == b.FHalfScale && a.FConfoundingFactors == b.FConfoundingFactors &&
-           a.FPosGSReason == b.FPosGSReason && a.FNegGSReason == b.FNegGSReason &&
+           a.FNewRecordKey == b.FNewRecordKey && a.FHalfScale == b.FHalfScale &&
+           a.FConfoundingFactors == b.FConfoundingFactors && a.FPosGSReason == b.FPosGSReason &&
+           a.FNegGSReason == b.FNegGSReason &&
            PatientDetailsReadOnlyRecord() == other.PatientDetailsReadOnlyRecord() &&
            PatientDetailsReadOnlyPatient() == other.PatientDetailsReadOnlyPatient() &&
            PatientDetailsPatientNodeAvailable() == other.PatientDetailsPatientNodeAvailable() &&
@@ -596,6 +598,13 @@ void TDemographic::setInternetRecordID(int value)
 void TDemographic::setInternetPatientID(int value)
 {
     Store(FBase->FInternetPatientID, value);
+}
+
+// Bookkeeping of the saves, which no client shows: set without an announcement, so that a save's clients
+// hear of it once, as it ends.
+void TDemographic::setNewRecordKey(const QString &value)
+{
+    FBase->FNewRecordKey = value;
 }
 
 void TDemographic::setPatientDetailsReadOnlyRecord(bool value)

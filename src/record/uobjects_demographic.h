@@ -62,6 +62,9 @@ public:
     bool FInInternetDatabase = false;
     int FInternetRecordID = -1;
     int FInternetPatientID = -1;
+    // Made by the program for a record not yet on the server, and sent with each of its saves until the
+    // server gives it an id: a server that knows it stores the record once however often it comes.
+    QString FNewRecordKey;
     TReadingTypeValues FPredicteds{};
     TInstructionType FInstruction = itUnknown;
     TConfoundingfactors FConfoundingFactors = cfNotChecked;
@@ -125,6 +128,7 @@ public:
     bool InInternetDatabase() const { return FBase->FInInternetDatabase; }
     int InternetRecordID() const { return FBase->FInternetRecordID; }
     int InternetPatientID() const { return FBase->FInternetPatientID; }
+    const QString &NewRecordKey() const { return FBase->FNewRecordKey; }
     TConfoundingfactors ConfoundingFactors() const { return FBase->FConfoundingFactors; }
     TPosGSReason PosGSReason() const { return FBase->FPosGSReason; }
     TNegGSReason NegGSReason() const { return FBase->FNegGSReason; }
@@ -296,6 +300,7 @@ public:
     void setInInternetDatabase(bool value);
     void setInternetRecordID(int value);
     void setInternetPatientID(int value);
+    void setNewRecordKey(const QString &value);
     void setPatientDetailsReadOnlyRecord(bool value);
     void setPatientDetailsReadOnlyPatient(bool value);
     void setPatientDetailsPatientNodeAvailable(bool value);

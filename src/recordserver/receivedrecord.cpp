@@ -205,6 +205,9 @@ QString TReceivedRecord::Read(QByteArray txf)
     } catch (const Exception &e) {
         return QStringLiteral("The record could not be read: %1").arg(e.Message());
     }
+    if (NewRecordKey().size() > MaxNewRecordKeyLength)
+        return QStringLiteral("The record's key as a new record is longer than %1 characters.")
+            .arg(MaxNewRecordKeyLength);
     return QString();
 }
 

@@ -36,7 +36,8 @@ public:
     // Reads and checks a "txf" sent for saving. Answers nothing when the record is accepted, otherwise
     // the refusal in words for the user: a text that is not one readable record (one without its
     // demographic element among them), a record that holds any of the patient's identifying elements under
-    // any spelling the record reader takes for them, or a workplace that is not a digest.
+    // any spelling the record reader takes for them, a workplace that is not a digest, or a new record's
+    // key longer than MaxNewRecordKeyLength.
     // A document nested too deeply (record/xmlvalues.h) raises EROReadError: a fault, not a refusal.
     // The record is parsed in the bytes themselves, kept with it: a caller that hands over its own bytes
     // (std::move) saves a copy of megabytes.
@@ -45,6 +46,8 @@ public:
     // What the record asks to be saved as: -1 for a new one.
     int32_t RequestedRecordId() const { return FRecord.InternetRecordID(); }
     int32_t RequestedPatientId() const { return FRecord.InternetPatientID(); }
+    // The key the program gave a record it sends as new; empty for none.
+    const QString &NewRecordKey() const { return FRecord.Locked()->Demographic()->NewRecordKey(); }
 
     // The record's dates, gold standards, rest days and agents into the row.
     void FillFacts(TRecordRow &row) const;
@@ -62,6 +65,9 @@ private:
     pugi::xml_document FDocument;
     TSpirometryRecordContainer FRecord;
 };
+
+// The program's keys are 36 characters long.
+constexpr qsizetype MaxNewRecordKeyLength = 64;
 
 // The element names under "demographic" that identify a patient; a record that holds any is refused.
 const QStringList &IdentifyingDemographicElements();

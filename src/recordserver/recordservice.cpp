@@ -669,6 +669,7 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     row.PatientId = patientId;
     row.Id = recordId;
     row.Saved = Now();
+    row.NewRecordKey = received.NewRecordKey();
     // The stored text names the ids, which the database chooses for a new record and patient.
     store.SaveRecord(row, [&save, &received](int32_t newRecordId, int32_t newPatientId) {
         return save.Form.Usable() ? save.Form.With(newRecordId, newPatientId)

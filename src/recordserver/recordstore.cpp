@@ -233,7 +233,8 @@ const char *const RecordsDefinition =
     "id %1, userid INTEGER NOT NULL REFERENCES users (id), "
     "patientid INTEGER NOT NULL REFERENCES patients (id), startdate DOUBLE PRECISION NOT NULL, "
     "enddate DOUBLE PRECISION NOT NULL, positivegs INTEGER NOT NULL, negativegs INTEGER NOT NULL, "
-    "restdays INTEGER NOT NULL, agents TEXT NOT NULL, saved DOUBLE PRECISION NOT NULL, txf %2 NOT NULL";
+    "restdays INTEGER NOT NULL, agents TEXT NOT NULL, saved DOUBLE PRECISION NOT NULL, newrecordkey TEXT, "
+    "txf %2 NOT NULL";
 
 // Every search and list goes by its owner: without these each read every row.
 const char *const Indexes[] = {
@@ -241,6 +242,8 @@ const char *const Indexes[] = {
     "CREATE INDEX IF NOT EXISTS recordsbypatient ON records (patientid)",
     "CREATE INDEX IF NOT EXISTS patientsbyuser ON patients (userid)",
     "CREATE INDEX IF NOT EXISTS backupsbyuser ON backups (userid)",
+    // A new record is looked up by its key; a key is stored once for each user, however the saves overlap.
+    "CREATE UNIQUE INDEX IF NOT EXISTS recordsbynewrecordkey ON records (userid, newrecordkey)",
 };
 
 const QString RecordColumns =
@@ -315,6 +318,19 @@ const QStringList RecordValueColumns = {QStringLiteral("userid"),     QStringLit
                                         QStringLiteral("enddate"),    QStringLiteral("positivegs"),
                                         QStringLiteral("negativegs"), QStringLiteral("restdays"),
                                         QStringLiteral("agents"),     QStringLiteral("saved")};
+
+// The columns of a record added, and their values: a record updated keeps the key it was added with.
+QStringList AddedRecordColumns()
+{
+    return RecordValueColumns + QStringList{QStringLiteral("newrecordkey")};
+}
+
+QVariantList AddedRecordValues(const TRecordRow &row)
+{
+    // Bound as NULL when there is none: the keys are unique for each user, and NULLs never clash.
+    return RecordValues(row) << (row.NewRecordKey.isEmpty() ? QVariant(QString())
+                                                            : QVariant(row.NewRecordKey));
+}
 
 // The libpq connection under Qt's PostgreSQL driver; null when there is none.
 pg_conn *LibpqConnection(const QSqlDatabase &database)
@@ -437,8 +453,10 @@ void TRecordStore::CreateTables()
     for (const char *definition : TableDefinitions)
         Run(QString::fromLatin1(definition).arg(id, bytes));
     Run(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
-    if (!FPostgreSQL)
-        PutRecordTextLast(records);
+    if (FPostgreSQL)
+        Run(QStringLiteral("ALTER TABLE records ADD COLUMN IF NOT EXISTS newrecordkey TEXT"));
+    else
+        BringSQLiteRecordsToLayout(records);
     for (const char *index : Indexes)
         Run(QString::fromLatin1(index));
     if (FPostgreSQL)
@@ -470,18 +488,21 @@ void TRecordStore::CompressRecordText()
         Run(QStringLiteral("ALTER TABLE records ALTER COLUMN txf SET COMPRESSION lz4"));
 }
 
-void TRecordStore::PutRecordTextLast(const QString &records)
+void TRecordStore::BringSQLiteRecordsToLayout(const QString &records)
 {
     TStoreRows columns = Run(QStringLiteral("PRAGMA table_info(records)"));
-    QString last;
+    QStringList names;
     while (columns.Next())
-        last = columns.Value(1).toString();
+        names << columns.Value(1).toString().toLower();
     columns.Finish();
-    if (last.compare(QLatin1String("txf"), Qt::CaseInsensitive) == 0)
+    const bool hasKey = names.contains(QLatin1String("newrecordkey"));
+    if (names.value(names.size() - 1) == QLatin1String("txf") && hasKey)
         return;
-    // Made by an earlier server, with the text in the middle: copied into the new layout once. The ids
-    // go on where the old table's left off.
-    const QString kept = RecordColumns + QStringLiteral(", txf");
+    // Made by an earlier server, with the text in the middle or without the new records' keys: copied into
+    // the new layout once. The ids go on where the old table's left off.
+    QString kept = RecordColumns + QStringLiteral(", txf");
+    if (hasKey)
+        kept += QStringLiteral(", newrecordkey");
     Run(QStringLiteral("CREATE TABLE records_new (%1)").arg(records));
     Run(QStringLiteral("INSERT INTO records_new (%1) SELECT %1 FROM records ORDER BY id").arg(kept));
     TStoreRows sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
@@ -802,7 +823,7 @@ int32_t TRecordStore::NextRecordId()
 int32_t TRecordStore::AddRecord(const TRecordRow &row)
 {
     FBytesWritten += row.Txf.size();
-    return Insert(QStringLiteral("records"), RecordValueColumns, RecordValues(row), row.Id);
+    return Insert(QStringLiteral("records"), AddedRecordColumns(), AddedRecordValues(row), row.Id);
 }
 
 QString TRecordStore::UpdateRecordStatement()
@@ -821,11 +842,27 @@ void TRecordStore::UpdateRecord(const TRecordRow &row)
     Run(UpdateRecordStatement(), values);
 }
 
+void TRecordStore::FindNewRecord(TRecordRow &row)
+{
+    TStoreRows found =
+        Run(QStringLiteral("SELECT id, patientid FROM records WHERE userid = ? AND newrecordkey = ?"),
+            {row.UserId, row.NewRecordKey});
+    if (found.Next()) {
+        row.Id = ToId(found.Value(0));
+        row.PatientId = ToId(found.Value(1));
+    }
+    found.Finish();
+}
+
 void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text)
 {
+    TTransaction transaction(*this);
+    // Looked up in the transaction that stores it: on SQLite no other save writes meanwhile, and on
+    // PostgreSQL the unique key fails the later of two saves that overlap.
+    if (row.Id == -1 && !row.NewRecordKey.isEmpty())
+        FindNewRecord(row);
     const bool newPatient = row.PatientId == -1;
     const bool added = row.Id == -1;
-    TTransaction transaction(*this);
     if (!FPostgreSQL) {
         // The one writer holds the database: the ids that come next are this save's.
         if (newPatient)
@@ -860,13 +897,14 @@ void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(in
             InsertStatement(QStringLiteral("patients"), {QStringLiteral("id"), QStringLiteral("userid")}),
             {row.PatientId, row.UserId});
     row.Txf = text(row.Id, row.PatientId);
-    QVariantList values = RecordValues(row);
     if (added) {
+        QVariantList values = AddedRecordValues(row);
         values.prepend(row.Id);
         RunBatched(InsertStatement(QStringLiteral("records"),
-                                   QStringList{QStringLiteral("id")} + RecordValueColumns),
+                                   QStringList{QStringLiteral("id")} + AddedRecordColumns()),
                    values);
     } else {
+        QVariantList values = RecordValues(row);
         values << row.Id;
         RunBatched(UpdateRecordStatement(), values);
     }

@@ -66,6 +66,10 @@ struct TRecordRow
     // The agents' names, case-folded.
     QStringList Agents;
     TDateTime Saved = 0;
+    // The key the program gave a new record (empty: none): the same new record sent again, its first
+    // answer lost, replaces the record its first save stored. Written when the record is added; not read
+    // into rows.
+    QString NewRecordKey;
 };
 
 struct TBackupRow
@@ -124,7 +128,8 @@ public:
     // Stores the row under its id, or under a new one when its id is -1; answers the id.
     int32_t AddRecord(const TRecordRow &row);
     // Stores a received record in a transaction of its own: under a new patient of the row's user when its
-    // patient id is -1, as a new record when its id is -1, else in place of the record with its id. The
+    // patient id is -1, as a new record when its id is -1, else in place of the record with its id. A new
+    // record whose key the user's records hold already takes that record's ids, and replaces it. The
     // text is made once the ids are known, and written once. Fills in the row's ids and text.
     void SaveRecord(TRecordRow &row,
                     const std::function<QByteArray(int32_t recordId, int32_t patientId)> &text);
@@ -171,7 +176,9 @@ private:
     static std::unique_ptr<TRecordStore> ConnectPostgreSQL();
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
-    void PutRecordTextLast(const QString &records);
+    void BringSQLiteRecordsToLayout(const QString &records);
+    // A new record's ids when the user's records hold its key already.
+    void FindNewRecord(TRecordRow &row);
     void CompressRecordText();
     // Runs one statement with its values bound in order; raises on failure.
     TStoreRows Run(const QString &sql, const QVariantList &values = {});

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <pugixml.hpp>
 
@@ -75,15 +76,16 @@ void MakeFolder(const QString &folder)
 
 void WriteBackup(const TSpirometryRecordSaveable &record, TDateTime triedSave)
 {
-    const int32_t id = record.Demographic()->InternetRecordID();
-    if (id < 0)
+    const QString fileName = LocalBackupFileNameOf(record);
+    if (fileName.isEmpty())
         throw Exception(QStringLiteral("The record is not on the Telvo Server"));
     MakeFolder(LocalBackupFolder());
-    QByteArray document = RecordDocumentBytes(record, {LastServerSaveSeen(id), triedSave});
+    const int32_t id = record.Demographic()->InternetRecordID();
+    QByteArray document = RecordDocumentBytes(record, {id >= 0 ? LastServerSaveSeen(id) : 0, triedSave});
     QBuffer plain(&document);
     plain.open(QIODevice::ReadOnly);
     // Written beside the earlier backup and renamed over it only when whole.
-    QSaveFile file(LocalRecordBackupFileName(id));
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileName(), file.errorString()));
@@ -156,6 +158,29 @@ QString LocalRecordBackupFileName(int32_t internetRecordId)
     return LocalBackupFolder() + QString::number(internetRecordId) + BackupExtension;
 }
 
+QString LocalNewRecordBackupFileName(const QString &newRecordKey)
+{
+    // Only a key of the program's own makes a file name: one from elsewhere could name any path.
+    const QUuid key = QUuid::fromString(newRecordKey);
+    if (key.isNull())
+        return QString();
+    return LocalBackupFolder() + QStringLiteral("new-") + key.toString(QUuid::WithoutBraces) +
+           BackupExtension;
+}
+
+QString MakeNewRecordKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString LocalBackupFileNameOf(const TSpirometryRecordReadOnly &record)
+{
+    const TDemographicReadOnly &header = *record.Demographic();
+    if (header.InternetRecordID() >= 0)
+        return LocalRecordBackupFileName(header.InternetRecordID());
+    return LocalNewRecordBackupFileName(header.NewRecordKey());
+}
+
 bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message, TDateTime triedSave)
 {
     try {
@@ -167,6 +192,18 @@ bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &mes
             (own ? own->Message() : QString::fromLocal8Bit(e.what()));
         return false;
     }
+    const QString fileName = QDir::toNativeSeparators(LocalBackupFileNameOf(record));
+    if (record.Demographic()->InternetRecordID() < 0) {
+        message =
+            QStringLiteral(
+                "The new record stays open with everything typed into it, and a backup of it has been "
+                "kept on this computer, in \"%1\". Save the record again when the Telvo Server can be "
+                "reached (Save stays available), or log on to the Telvo Server, which offers the backup "
+                "for saving. Either way it goes as the same new record, which the Telvo Server keeps "
+                "once, even if it stored this save.")
+                .arg(fileName);
+        return true;
+    }
     message =
         QStringLiteral(
             "A backup of the record has been kept on this computer, in \"%1\". Save the record again "
@@ -174,15 +211,14 @@ bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &mes
             "which offers the backup for saving. If anyone else opens this record in the meantime they "
             "will not see your changes; if they save it, Telvo asks you before your backup replaces "
             "their save. Please tell any colleagues who work on this record.")
-            .arg(QDir::toNativeSeparators(
-                LocalRecordBackupFileName(record.Demographic()->InternetRecordID())));
+            .arg(fileName);
     return true;
 }
 
 void DeleteLocalRecordBackup(const TSpirometryRecordReadOnly &record)
 {
-    const QString fileName = LocalRecordBackupFileName(record.Demographic()->InternetRecordID());
-    if (QFile::exists(fileName))
+    const QString fileName = LocalBackupFileNameOf(record);
+    if (!fileName.isEmpty() && QFile::exists(fileName))
         DeleteFileForced(fileName);
 }
 
@@ -234,7 +270,7 @@ std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString
                                                                    TProcessUserMessagesStoreInMemory &store)
 {
     std::unique_ptr<TSpirometryRecordContainer> record = ReadLocalRecordBackup(fileName, store);
-    if (record->InternetRecordID() < 0)
+    if (record->InternetRecordID() < 0 && LocalBackupFileNameOf(*record->Locked()).isEmpty())
         throw Exception(store.UserMessages().isEmpty()
                             ? QStringLiteral("The backup holds no record of the Telvo Server.")
                             : store.UserMessages().constFirst().MessageText());

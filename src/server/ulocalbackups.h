@@ -1,11 +1,11 @@
 #pragma once
-// Encrypted local backups of server records. When saving a record that is already on the record server
-// fails, the whole record (identity included) is written, encrypted under the program's fixed pass
-// phrase, to "<server record id>.teb" in the Telvo folder of the user's application data, so that no
-// change is lost; the next log-on offers to upload the backups, and a successful save deletes the
-// record's backup. One file per record: a newer backup replaces the older one, and only once it is
-// complete, so a failed write keeps the earlier backup, the only copy of an earlier failed save. The
-// folder and the files are the user's alone.
+// Encrypted local backups of server records. When saving a record to the record server fails, the whole
+// record (identity included) is written, encrypted under the program's fixed pass phrase, to
+// "<server record id>.teb" in the Telvo folder of the user's application data ("new-<key>.teb" for a new
+// record, by the key it is sent with until the server gives it an id), so that no change is lost; the next
+// log-on offers to upload the backups, and a successful save deletes the record's backup. One file per
+// record: a newer backup replaces the older one, and only once it is complete, so a failed write keeps the
+// earlier backup, the only copy of an earlier failed save. The folder and the files are the user's alone.
 //
 // Every save to the server writes its time into the record it sends ("savedtoserver" in the record's
 // demographic, the sender's clock); the server keeps the record as sent. A backup carries the time of the
@@ -35,6 +35,11 @@ class TSpirometryRecordSaveable;
 QString LocalBackupFolder();
 // The backup of the record with the server record id.
 QString LocalRecordBackupFileName(int32_t internetRecordId);
+// The backup of a new record, which the server has given no id yet, by the record's key; empty for a key
+// that the program did not make.
+QString LocalNewRecordBackupFileName(const QString &newRecordKey);
+// A new key for a record that is not on the server yet.
+QString MakeNewRecordKey();
 
 // Writes the backup of the record and answers whether it is on the disk; message receives the text to
 // show the user in either case. triedSave is the save time of the failed save that the backup stands
@@ -44,6 +49,8 @@ bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &mes
 // Whether the backup holds the same record, compared as both are written; a backup that cannot be read
 // holds something else.
 bool LocalBackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record);
+// The backup of the record: by its server id, or by its key while it is new; empty when it has neither.
+QString LocalBackupFileNameOf(const TSpirometryRecordReadOnly &record);
 // Deletes the record's backup; a missing file or a failed delete is ignored.
 void DeleteLocalRecordBackup(const TSpirometryRecordReadOnly &record);
 // After the record was saved to the server: deletes its backup when the record holds every change of it
@@ -82,7 +89,7 @@ struct TLocalBackupSaves
 };
 // Raises as ReadLocalRecordBackup.
 TLocalBackupSaves ReadLocalBackupSaves(const QString &fileName);
-// The same for a backup about to be sent: one that holds no record of the server raises too, since it
-// would be sent as a new, empty record.
+// The same for a backup about to be sent: one that holds neither a record of the server nor a new record
+// with its key raises too, since it would be sent as a new, empty record.
 std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString &fileName,
                                                                    TProcessUserMessagesStoreInMemory &store);

@@ -252,6 +252,12 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
         } catch (const ETelvoServerCallReturnsHTML &e) {
             failed = true;
             failureText = InterceptedMessage + e.Message();
+        } catch (const EROTransportError &e) {
+            // No error of the program either: the exchange failed, said in words for the user (whether the
+            // server may have carried the request out among them).
+            failed = true;
+            failureText = e.Message();
+            failureLink = FMessageProcessor->failureUrlReceiveRequest();
         } catch (const std::exception &e) {
             failed = true;
             failureText = QStringLiteral("Unexpected Error: ") + MessageOf(e);

@@ -1,6 +1,7 @@
 #include "server/utelvoservermessages_records.h"
 
 #include "foundation/brackets.h"
+#include "foundation/fileio.h"
 #include "foundation/helppages.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -161,6 +162,11 @@ bool TCallSaveSpirometryRecord::invokeRequest(IProcessUserMessage &UserMessagePr
                                                 HelpPageUrl(IdentifyingCommentsHelpPage));
         return false;
     }
+    // A new record goes with a key of its own, kept in it until the server gives it an id: sent again, its
+    // first answer lost, it is the same new record.
+    if (FSpirometryRecord.InternetRecordID() < 0 &&
+        FSpirometryRecord.Locked()->Demographic()->NewRecordKey().isEmpty())
+        FSpirometryRecord.Editable()->Demographic()->setNewRecordKey(MakeNewRecordKey());
     FServerSave = NewServerSaveTime();
     TelvoService(proxy).Invoke_SaveSerialSpirometryRecordUnEncrypted(
         AnonymousRecordText(FSpirometryRecord, FServerSave));
@@ -176,6 +182,10 @@ bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
 bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
 {
     TSpirometryRecord &record = *FSpirometryRecord.Editable();
+    // The backup of a record that was new goes by its key, which the record no longer needs.
+    const QString newRecordBackup = FSpirometryRecord.InternetRecordID() < 0
+                                        ? LocalBackupFileNameOf(*FSpirometryRecord.Locked())
+                                        : QString();
     {
         // The record's clients hear of the new identifiers once.
         const TUpdateBracket<TSpirometryRecord> updates(record);
@@ -183,6 +193,7 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
         header.setInternetRecordID(FReturnedInternetRecordId);
         header.setInternetPatientID(FReturnedInternetPatientId);
         header.setInInternetDatabase(true);
+        header.setNewRecordKey(QString());
     }
     NoteServerSave(FReturnedInternetRecordId, FServerSave);
     record.setServerSave(FServerSave);
@@ -194,6 +205,9 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
             QStringLiteral("Cannot save record")))
         return false;
     record.setModified(false);
+    // What it held is on the server now: uploaded later, it would replace this save.
+    if (!newRecordBackup.isEmpty() && QFile::exists(newRecordBackup))
+        DeleteFileForced(newRecordBackup);
     if (!SettleLocalRecordBackup(FSpirometryRecord))
         UserMessageProcessor.processUserMessage(BackupKeptCaption, BackupKeptMessage,
                                                 HelpPageUrl(LocalBackupHelpPage));
@@ -229,15 +243,19 @@ void TCallReadServerSave::freeRequestVariables()
 
 void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUserMessage &UserMessageProcessor)
 {
-    if (FSpirometryRecord.InternetRecordID() < 0)
+    // A new record that was not sent has no key: nothing of it can be on the server.
+    const bool isNew = FSpirometryRecord.InternetRecordID() < 0;
+    if (isNew && LocalBackupFileNameOf(*FSpirometryRecord.Locked()).isEmpty())
         return;
     QString message = NoBackupOverOtherChangesMessage;
     // One backup per record: another's changes are never written over.
     const bool backedUp = FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsOtherChanges &&
                           SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message, FServerSave);
     UserMessageProcessor.processUserMessage(failureCaption(), message, HelpPageUrl(LocalBackupHelpPage));
-    const bool stored = SaveRecordPersonalDetailsToFile(*FSpirometryRecord.Locked(), FPersonalDetailsFile,
-                                                        UserMessageProcessor);
+    // A new record's details are stored under the identifiers that its next save brings; until then it
+    // stays changed, so that closing it asks to save it again.
+    const bool stored = !isNew && SaveRecordPersonalDetailsToFile(*FSpirometryRecord.Locked(),
+                                                                  FPersonalDetailsFile, UserMessageProcessor);
     // Its changes are safe only once they are in the backup: without it the record stays changed, so
     // that closing it asks to save it again.
     FSpirometryRecord.Editable()->setModified(!(backedUp && stored));

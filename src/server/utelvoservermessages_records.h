@@ -73,7 +73,8 @@ private:
 
 // Sends a changed record to the server, anonymously, and stores the identifiers the server gave it in
 // the patient-details file. Only once they are stored is the record unchanged and its local backup
-// deleted. The record in memory keeps its workplace and every identifying value throughout.
+// deleted. The record in memory keeps its workplace and every identifying value throughout. A new record
+// is given a key before it is first sent, and keeps it until the server gives it its identifiers.
 class TCallSaveSpirometryRecord : public TTelvoServerProcessMessage
 {
 public:
@@ -135,7 +136,9 @@ private:
 // the server, the whole record is written to its encrypted local backup, the user is told so, and the
 // record's details are stored in the patient-details file. The record then counts as saved only when
 // both the backup and the details were written; otherwise it stays changed, so that its changes are
-// never only in memory while it counts as saved. A record never saved to the server gets no backup.
+// never only in memory while it counts as saved. A new record that was sent gets its backup by its key
+// and stays changed: the server may have stored it, under identifiers its next save learns. One that was
+// never sent gets no backup.
 class TCallSaveSpirometryRecordWithLocalBackup : public TCallSaveSpirometryRecord
 {
 public:

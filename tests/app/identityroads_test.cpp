@@ -5,6 +5,7 @@
 #include "app/startup.h"
 
 #include "foundation/dates.h"
+#include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/ushowmessageandurl.h"
 #include "foundation/ui/wizardstep.h"
@@ -16,6 +17,7 @@
 #include "server/ui/ufsaveasdifferentinternetpatient.h"
 #include "server/ui/ufsavetelvo2files.h"
 #include "server/ui/uinternetdatabaselogin.h"
+#include "server/ulocalbackups.h"
 #include "server/utelvoservercallasync.h"
 #include "shell/ucontroller.h"
 #include "shell/ui/main.h"
@@ -114,6 +116,18 @@ protected:
         ClearLoginInfo();
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();
+    }
+
+    // The program wired as it runs, its windows answered, shown and logged on to the stand-in.
+    std::unique_ptr<TProcessWiring> LoggedOnProcess()
+    {
+        std::unique_ptr<TProcessWiring> process = WireProcess();
+        process->ProgramOptions().UserEmail = QStringLiteral("clinic@example.org");
+        process->ProgramOptions().setInternetPersonalDetailsFilename(DetailsFile());
+        Answer.start();
+        process->MainWindow().show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, EventDeadlineMs));
+        return process;
     }
 
     // Runs act after the answering timer's slot has returned, so that the windows it opens are answered.
@@ -290,14 +304,10 @@ protected:
 TEST_F(IdentityRoadsTest, NoRoadSendsThePatientsIdentity)
 {
     PutOldFile();
-    const std::unique_ptr<TProcessWiring> process = WireProcess();
+    const std::unique_ptr<TProcessWiring> process = LoggedOnProcess();
+    ASSERT_NE(LoginInfo(), nullptr);
     TMainForm &window = process->MainWindow();
     TFileController &controller = process->FileController();
-    process->ProgramOptions().UserEmail = QStringLiteral("clinic@example.org");
-    process->ProgramOptions().setInternetPersonalDetailsFilename(DetailsFile());
-    Answer.start();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LoginInfo() != nullptr; }, EventDeadlineMs));
 
     TSpirometryRecordContainer *first = nullptr;
     TSpirometryRecordContainer *second = nullptr;
@@ -399,6 +409,75 @@ TEST_F(IdentityRoadsTest, NoRoadSendsThePatientsIdentity)
     }
     EXPECT_EQ(controller.TotalCount(), 4);
     EXPECT_TRUE(Messages.filter(QStringLiteral("unexpected")).isEmpty()) << Messages.join('|').toStdString();
+    Answer.stop();
+    controller.CloseAllNoCloseQuery();
+    EXPECT_TRUE(window.close());
+}
+
+// The first save of a new record whose answer is lost after the server stored it: the record stays open and
+// changed with everything the wizard was given, a backup of it is kept, and the user is told so in plain
+// words. Saved again, it is the record and patient the server made the first time: no second pair.
+TEST_F(IdentityRoadsTest, ANewRecordWhoseFirstAnswerIsLostStaysOpenAndIsStoredOnce)
+{
+    const std::unique_ptr<TProcessWiring> process = LoggedOnProcess();
+    ASSERT_NE(LoginInfo(), nullptr);
+    TMainForm &window = process->MainWindow();
+    TFileController &controller = process->FileController();
+
+    ASSERT_EQ(Server.Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted drop")).left(2),
+              QStringLiteral("ok"));
+    Wizard = [](TfNewInternetRecord &wizard) {
+        wizard.rbnewpatient->setChecked(true);
+        wizard.bnext->click();
+        wizard.edtFirstName->setText(Rosalind.First);
+        wizard.edtMiddleNames->setText(Rosalind.Middle);
+        wizard.edtFamilyName->setText(Rosalind.Family);
+        wizard.PatientID->setText(Rosalind.Id);
+        wizard.dtpDOB->setDate(Rosalind.Born);
+        wizard.neHeight->setText(QStringLiteral("1.68"));
+        wizard.edtWorkplace->setText(Rosalind.Workplace);
+        wizard.nePredicted->setText(QStringLiteral("455"));
+        Finish(wizard);
+    };
+    window.UpdateActions();
+    window.actnNewInternetRecord->trigger();
+    EXPECT_FALSE(Wizard) << "the wizard was not shown";
+
+    TSpirometryRecordContainer *record = window.GetCurrentRecord();
+    ASSERT_NE(record, nullptr) << Messages.join(QLatin1Char('|')).toStdString();
+    const TDemographicReadOnly &header = *record->Locked()->Demographic();
+    EXPECT_EQ(header.FirstName(), Rosalind.First);
+    EXPECT_EQ(header.MiddleNames(), Rosalind.Middle);
+    EXPECT_EQ(header.FamilyName(), Rosalind.Family);
+    EXPECT_EQ(header.ID(), Rosalind.Id);
+    EXPECT_EQ(header.DOB(), EncodeDate(1961, 3, 14));
+    EXPECT_FLOAT_EQ(header.Height(), 1.68f);
+    EXPECT_EQ(header.Workplace(), Rosalind.Workplace);
+    EXPECT_FLOAT_EQ(header.getPredicteds(ortPEF), 455.0f);
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_LT(record->InternetRecordID(), 0);
+    const QStringList told = Messages.filter(QStringLiteral("Failed to save record"));
+    ASSERT_EQ(told.size(), 1) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(told[0].contains(QStringLiteral("Unexpected"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("may or may not have stored it"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("a backup of it has been kept on this computer")))
+        << told[0].toStdString();
+    EXPECT_EQ(QDir(LocalBackupFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+
+    window.setCurrentRecord(record);
+    window.UpdateActions();
+    ASSERT_TRUE(window.actnSave->isEnabled());
+    window.actnSave->trigger();
+    EXPECT_FALSE(record->Locked()->Modified()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(record->InternetRecordID(), 0);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+    EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 1);
+    EXPECT_TRUE(QDir(LocalBackupFolder()).entryList(QDir::Files).isEmpty());
+    const QByteArray details = Details();
+    EXPECT_TRUE(details.contains(Rosalind.Family.toUtf8()));
+    EXPECT_TRUE(
+        details.contains(QStringLiteral("internetrecordid=\"%1\"").arg(record->InternetRecordID()).toUtf8()));
     Answer.stop();
     controller.CloseAllNoCloseQuery();
     EXPECT_TRUE(window.close());

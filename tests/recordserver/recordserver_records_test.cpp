@@ -614,3 +614,50 @@ TEST_F(TStandInRecords, TheStoredRecordsReachTheDatabaseFileFromItsLog)
     EXPECT_GE(QFileInfo(database.filePath()).size(), saved / 2);
     EXPECT_LT(QFileInfo(database.filePath() + QStringLiteral("-wal")).size(), saved);
 }
+
+// A new record whose answer was lost comes again with the key the program gave it: it replaces the record
+// its first save stored and is answered with the same ids, also after a restart of the server. The key is
+// each user's own, a record without one is new at each save, and a key longer than a program makes is
+// refused.
+TEST_F(TStandInRecords, ANewRecordSentAgainWithItsKeyIsStoredOnceUnderItsFirstIds)
+{
+    const auto keyed = [](int weeks,
+                          const QString &key = QStringLiteral("6f1c2a4e-93b0-4d55-8f1e-2b7c0a9d4e31")) {
+        return SampleTxf(weeks, -1, -1, [&key](TDemographic &header) { header.setNewRecordKey(key); });
+    };
+    const QString email = QStringLiteral("again@example.org");
+    auto client = LoggedOn(email);
+    ASSERT_EQ(Server.Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted drop")).left(2),
+              QStringLiteral("ok"));
+    EXPECT_TRUE(Raised([&] { client->Save(keyed(1)); }).startsWith(QStringLiteral("EROTransportError: ")));
+    ASSERT_TRUE(client->Save(keyed(1))) << client->Says->text.toStdString();
+    const int32_t recordId = client->RecordId;
+    const int32_t patientId = client->PatientId;
+
+    ASSERT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString();
+    ASSERT_TRUE(Server.Start(Arguments())) << Server.Error().toStdString();
+    client = LoggedOn(email);
+    ASSERT_TRUE(client->Save(keyed(2))) << client->Says->text.toStdString();
+    EXPECT_EQ(client->RecordId, recordId);
+    EXPECT_EQ(client->PatientId, patientId);
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->getspirometryrecord(recordId, txf, says));
+    EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(2)->EndDate()) << "the later save replaced the first";
+    // The stored text keeps the key as it came; read, the record with its ids is no longer new.
+    EXPECT_TRUE(txf.value_or(QByteArray()).contains("6f1c2a4e-93b0-4d55-8f1e-2b7c0a9d4e31"));
+    EXPECT_EQ(ReadTxf(txf)->Locked()->Demographic()->NewRecordKey(), QString());
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+    EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 1);
+
+    auto other = LoggedOn(QStringLiteral("other@example.org"));
+    ASSERT_TRUE(other->Save(keyed(1))) << other->Says->text.toStdString();
+    EXPECT_NE(other->RecordId, recordId);
+    for (int save = 0; save < 2; ++save)
+        ASSERT_TRUE(client->Save(SampleTxf())) << client->Says->text.toStdString();
+    EXPECT_FALSE(client->Save(keyed(1, QString(65, QLatin1Char('a')))));
+    EXPECT_EQ(client->Says->text,
+              QStringLiteral("The record's key as a new record is longer than 64 characters."));
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 4);
+    EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 4);
+}

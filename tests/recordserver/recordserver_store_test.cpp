@@ -95,10 +95,12 @@ bool MakeOldDatabase(const QString &driver, const QString &file, bool postgresql
                 if (error.isEmpty() && !query.exec())
                     error = query.lastError().text();
             }
-            // As the previous server left it: its ids came from the sequence.
-            if (postgresql && error.isEmpty() &&
-                !query.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('records', 'id'), 7)")))
-                error = query.lastError().text();
+            // As the previous server left it: its ids came from the sequences.
+            for (const char *sequence : {"SELECT setval(pg_get_serial_sequence('records', 'id'), 7)",
+                                         "SELECT setval(pg_get_serial_sequence('users', 'id'), 2)",
+                                         "SELECT setval(pg_get_serial_sequence('patients', 'id'), 2)"})
+                if (postgresql && error.isEmpty() && !query.exec(QLatin1String(sequence)))
+                    error = query.lastError().text();
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -129,6 +131,33 @@ void ExpectOldRecords(TRecordStore &store)
     EXPECT_EQ(store.RecordsOfUser(2).first().Id, 5);
 }
 
+// A new record saved again with its key replaces the record its first save stored, under the same ids and
+// patient; the key is the user's own, and records without one are new at each save.
+void ExpectNewRecordStoredOnce(TRecordStore &store, int32_t userId, int32_t otherUserId)
+{
+    const auto save = [&store](int32_t user, int restDays, const QString &key) {
+        TRecordRow row;
+        row.UserId = user;
+        row.RestDays = restDays;
+        row.NewRecordKey = key;
+        store.SaveRecord(row, [](int32_t recordId, int32_t patientId) {
+            return QStringLiteral("record %1 of patient %2").arg(recordId).arg(patientId).toUtf8();
+        });
+        return row;
+    };
+    const QString key = QStringLiteral("0b9e7c52-5d1a-4f0e-9a3b-7e2d41c86f05");
+    const qsizetype records = store.RecordsOfUser(userId).size();
+    const TRecordRow first = save(userId, 1, key);
+    const TRecordRow again = save(userId, 2, key);
+    EXPECT_EQ(again.Id, first.Id);
+    EXPECT_EQ(again.PatientId, first.PatientId);
+    EXPECT_EQ(store.Record(first.Id)->RestDays, 2);
+    EXPECT_EQ(store.RecordsOfUser(userId).size(), records + 1);
+    EXPECT_NE(save(otherUserId, 1, key).Id, first.Id);
+    EXPECT_NE(save(userId, 1, QString()).Id, save(userId, 1, QString()).Id);
+    EXPECT_EQ(store.RecordsOfUser(userId).size(), records + 3);
+}
+
 // A new record gets the next id, and its text is stored as given.
 void ExpectNewRecordAfterOldOnes(TRecordStore &store)
 {
@@ -142,6 +171,7 @@ void ExpectNewRecordAfterOldOnes(TRecordStore &store)
     store.AddRecord(row);
     transaction.Commit();
     EXPECT_EQ(store.Record(8)->Txf, row.Txf);
+    ExpectNewRecordStoredOnce(store, 2, store.AddUser(QStringLiteral("c@example.org"), {"x", 1, "y"}));
 }
 
 // Work with the tables in the schema given, for as long as it lives: PGOPTIONS reaches every connection
@@ -359,6 +389,48 @@ TEST(TRecordStoreLayout, AnSQLiteDatabaseOfThePreviousServerOpensWithItsRecords)
         EXPECT_TRUE(plan.contains(QStringLiteral("recordsbyuser"))) << plan.toStdString();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The last server's layout had the text last but kept no keys of new records: the records are copied into
+// today's layout once, and the keys are kept from then on.
+TEST(TRecordStoreLayout, AnSQLiteDatabaseWithoutNewRecordKeysTakesThem)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("records.sqlite"));
+    {
+        const std::unique_ptr<TRecordStore> store = TRecordStore::OpenSQLite(file);
+        const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
+        TRecordRow row;
+        row.UserId = userId;
+        row.PatientId = store->AddPatient(userId);
+        row.Txf = Text(70 * 1024, 3);
+        store->AddRecord(row);
+    }
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(database);
+        for (const char *statement :
+             {"DROP INDEX recordsbynewrecordkey",
+              "CREATE TABLE old (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "userid INTEGER NOT NULL REFERENCES users (id), patientid INTEGER NOT NULL REFERENCES patients "
+              "(id), startdate DOUBLE PRECISION NOT NULL, enddate DOUBLE PRECISION NOT NULL, positivegs "
+              "INTEGER NOT NULL, negativegs INTEGER NOT NULL, restdays INTEGER NOT NULL, agents TEXT NOT "
+              "NULL, saved DOUBLE PRECISION NOT NULL, txf BLOB NOT NULL)",
+              "INSERT INTO old SELECT id, userid, patientid, startdate, enddate, positivegs, negativegs, "
+              "restdays, agents, saved, txf FROM records",
+              "DROP TABLE records", "ALTER TABLE old RENAME TO records"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenSQLite(file);
+    EXPECT_EQ(store->Record(1)->Txf, Text(70 * 1024, 3));
+    const int32_t otherUserId = store->AddUser(QStringLiteral("b@example.org"), {"x", 1, "y"});
+    ExpectNewRecordStoredOnce(*store, 1, otherUserId);
 }
 
 TEST(TRecordStoreValues, WhatTheSQLiteStoreWritesComesBackAsItWas)

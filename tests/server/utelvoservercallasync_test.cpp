@@ -192,7 +192,7 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
         {"answer cut short", {"malformed truncated"}, none, {{failure, unexpected + "...", "receive-link"}},
          "failed free"},
         {"dropped connection", {"drop"}, none,
-         {{failure, unexpected + "Communication with the Telvo Server failed: ...", "receive-link"}},
+         {{failure, "Communication with the Telvo Server failed: ...", "receive-link"}},
          "failed free"},
         {"refused connection", {"refuse"}, none, {{failure, noConnection, HelpPageUrl(4458)}},
          "failed free unsent"},

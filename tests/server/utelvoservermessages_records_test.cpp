@@ -235,7 +235,7 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
         QString firstMessage; // a text ending in "..." is matched by its beginning
     };
     const Row rows[] = {
-        {"drop", QStringLiteral("Unexpected Error: ...")},
+        {"drop", QStringLiteral("Communication with the Telvo Server failed: ...")},
         {"expired", ForgottenLogonMessage},
         {"resultfalse \"The database is full\"", QStringLiteral("The database is full")},
         {"html 200", InterceptedMessage + QStringLiteral("...")},
@@ -291,17 +291,22 @@ TEST_F(TRecordCallsTest, AFailedSaveWithoutABackupKeepsTheRecordChanged)
     EXPECT_TRUE(record->Locked()->Modified());
 }
 
-// A record never saved to the server gets no backup and stays changed: only the runner's message.
-TEST_F(TRecordCallsTest, AFailedFirstSaveWritesNoBackup)
+// A record never saved to the server whose first save went out and failed: the server may hold it, so it
+// keeps a backup by its key and stays changed; its details wait for the identifiers of its next save.
+TEST_F(TRecordCallsTest, AFailedFirstSaveKeepsABackupByTheRecordsKey)
 {
     auto record = PatientRecord();
     ASSERT_EQ(Server.Command(QStringLiteral("drop")), QStringLiteral("ok drop"));
     TRecordingSink sink;
     EXPECT_FALSE(Save(*record, sink));
-    EXPECT_EQ(sink.Captions, QStringList{SaveFailure});
+    ASSERT_EQ(sink.Captions, (QStringList{SaveFailure, SaveFailure}));
+    const QString backup = LocalNewRecordBackupFileName(record->Locked()->Demographic()->NewRecordKey());
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(sink.Messages[1].contains(QDir::toNativeSeparators(backup)))
+        << sink.Messages[1].toStdString();
+    EXPECT_TRUE(QFile::exists(backup));
     EXPECT_TRUE(record->Locked()->Modified());
     EXPECT_EQ(record->InternetRecordID(), -1);
-    EXPECT_FALSE(QDir(DataFolder() + QStringLiteral("/Telvo")).exists());
     EXPECT_FALSE(QFile::exists(PersonalDetailsFile()));
 }
 
@@ -613,8 +618,7 @@ TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupK
     EXPECT_FALSE(save(second));
     ASSERT_EQ(server.RequestBodies.size(), 2);
     ASSERT_EQ(second.Captions, (QStringList{SaveFailure, SaveFailure}));
-    EXPECT_TRUE(second.Messages[0].startsWith(
-        QStringLiteral("Unexpected Error: Communication with the Telvo Server failed: ")))
+    EXPECT_TRUE(second.Messages[0].startsWith(QStringLiteral("Communication with the Telvo Server failed: ")))
         << second.Messages[0].toStdString();
     EXPECT_TRUE(second.Messages[0].endsWith(
         QStringLiteral("The request had gone out: the Telvo Server may or may not have stored it.")))

@@ -148,7 +148,9 @@ TEST_F(TLogOnTest, ARefusedLogOnAndALostAnswerLogOff)
     ASSERT_EQ(Server.Command(QStringLiteral("drop")), QStringLiteral("ok drop"));
     EXPECT_FALSE(LogOn(AnnEmail, AnnPassword));
     EXPECT_EQ(LoginInfo(), nullptr);
-    EXPECT_TRUE(Sink.Messages.constLast().startsWith(QStringLiteral("Unexpected Error: ")));
+    EXPECT_TRUE(
+        Sink.Messages.constLast().startsWith(QStringLiteral("Communication with the Telvo Server failed: ")))
+        << Sink.Messages.constLast().toStdString();
     EXPECT_EQ(Sink.Urls.constLast(), QString());
 }
 

@@ -13,6 +13,7 @@
 #include "support_ui/windowtesting.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -48,6 +49,22 @@ protected:
         record->Editable()->Demographic()->setInInternetDatabase(true);
         return Changed(std::move(record));
     }
+    // Finishes the wizard of the next save with a new patient. The user's first record: the patient list
+    // finds no patient-details file, and Finished offers to create it.
+    void FinishWizardWithANewPatient()
+    {
+        AnswerNextMessage();
+        WhenModalForm<TfNewInternetRecord>([this](TfNewInternetRecord *wizard) {
+            EXPECT_TRUE(wizard->rbnewpatient->isChecked());
+            for (int step = 0; step < 4; ++step)
+                wizard->bnext->click();
+            EXPECT_EQ(wizard->wsNew->ActiveStep(), 5) << "the empty warnings were passed over";
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(wizard->OKBtn->isEnabled());
+            AnswerNextMessage();
+            wizard->OKBtn->click();
+        });
+    }
 };
 
 } // namespace
@@ -73,7 +90,7 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
     const Case cases[] = {
         {"saved", {}, false, true, false, false, {}},
         {"dropped connection", "drop", false, false, false, true,
-         "Unexpected Error: Communication with the Telvo Server failed"},
+         "Communication with the Telvo Server failed"},
         {"time-out", "delay 30000", false, false, false, true,
          "The Telvo Server did not answer in time. The Telvo Server sent nothing for 1 second"},
         {"HTML page", "html 200", false, false, false, true, InterceptedMessage},
@@ -141,8 +158,9 @@ TEST_F(ServerSaveRoadTest, EachOutcomeOfTheSaveOfARecordAlreadyOnTheServer)
 }
 
 // A first save of a record that was never on the server: a refusal for a comment naming the patient
-// sends nothing, a failure writes no backup, a cancelled wizard ends silently; all leave it changed.
-TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedWithoutABackup)
+// sends nothing and writes no backup, a cancelled wizard ends silently; a failure once the record went
+// out keeps a backup of it by its key, since the server may hold it. All leave it changed.
+TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChanged)
 {
     TRecordBuilder builder;
     builder.Patient(SaveRoadIdentity[0], SaveRoadIdentity[1], SaveRoadIdentity[2]).Days(3);
@@ -166,6 +184,10 @@ TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedW
     TRecordingSink failure;
     EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*failing, failure, false));
     EXPECT_EQ(failure.Captions, QStringList{QStringLiteral("Failed to save record")});
+    const QString backup = LocalNewRecordBackupFileName(failing->Locked()->Demographic()->NewRecordKey());
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(failure.Messages.value(0).contains(QDir::toNativeSeparators(backup)))
+        << failure.Messages.value(0).toStdString();
 
     TRecordingSink silence;
     WhenModalForm<TfNewInternetRecord>([](TfNewInternetRecord *wizard) { wizard->CancelBtn->click(); });
@@ -176,7 +198,7 @@ TEST_F(ServerSaveRoadTest, AFirstSaveThatDoesNotGoThroughLeavesTheRecordChangedW
         EXPECT_TRUE(record->Locked()->Modified());
         EXPECT_LT(record->InternetRecordID(), 0);
     }
-    EXPECT_TRUE(QDir(LocalBackupFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(LocalBackupFolder()).entryList(QDir::Files), QStringList{QFileInfo(backup).fileName()});
 }
 
 // A new record of a new patient goes through the wizard and then to the server: the identifiers the
@@ -186,19 +208,7 @@ TEST_F(ServerSaveRoadTest, ANewRecordOfANewPatientIsSavedAfterTheWizard)
     auto record = NeverOnServer();
     record->Editable()->Demographic()->setWorkplace(SaveRoadIdentity[3]);
     const qsizetype before = Server.Requests().size();
-    // The user's first record: the patient list finds no patient-details file, and Finished offers to
-    // create it.
-    AnswerNextMessage();
-    WhenModalForm<TfNewInternetRecord>([this](TfNewInternetRecord *wizard) {
-        EXPECT_TRUE(wizard->rbnewpatient->isChecked());
-        for (int step = 0; step < 4; ++step)
-            wizard->bnext->click();
-        EXPECT_EQ(wizard->wsNew->ActiveStep(), 5) << "the empty warnings were passed over";
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(wizard->OKBtn->isEnabled());
-        AnswerNextMessage();
-        wizard->OKBtn->click();
-    });
+    FinishWizardWithANewPatient();
     TRecordingSink sink;
     EXPECT_TRUE(SaveRoad().SaveRecordToDatabasesLocked(*record, sink, true))
         << sink.Messages.join(QLatin1Char('|')).toStdString();
@@ -500,4 +510,43 @@ TEST_F(ServerSaveRoadTest, AtLogOnKeepingTheServersCopyShowsItInTheOpenWindow)
                   QStringLiteral("    The backup has been deleted. The window of the record ") + description +
                       QStringLiteral(" shows the copy on the Telvo Server again."),
               }));
+}
+
+// A new record of a new patient whose first save is stored but whose answer is lost, then closed without
+// another save: the next log-on uploads its backup as the same record, which leaves the server with the
+// record and patient it made at first, and this computer with their identity.
+TEST_F(ServerSaveRoadTest, AtLogOnTheBackupOfANewRecordWhoseAnswerWasLostIsTheSameRecord)
+{
+    auto record = NeverOnServer();
+    record->Editable()->Demographic()->setWorkplace(SaveRoadIdentity[3]);
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    FinishWizardWithANewPatient();
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
+    EXPECT_TRUE(record->Locked()->Modified());
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1) << failure.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+    record.reset();
+
+    TScriptedMessageBoxes boxes;
+    Options->UserEmail = QStringLiteral("clinic@telvo.invalid");
+    TTelvoServerLogOnRoad road(*Options);
+    WhenModalForm<Tfinternetdatabaselogin>([](Tfinternetdatabaselogin *dialog) {
+        QTest::keyClicks(dialog->edtpassword, QStringLiteral("Clinic 1"));
+        QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
+    });
+    WhenModalForm<Tfsavelocalbackups>([](Tfsavelocalbackups *form) { QTest::keyClick(form, Qt::Key_Return); },
+                                      [](Tfsavelocalbackups *form) { return form->Finished(); });
+    boxes.Answers = {QMessageBox::Yes, QMessageBox::Ok};
+    road.LogOn();
+
+    ASSERT_EQ(boxes.Asked.size(), 2);
+    EXPECT_EQ(boxes.Asked[1].Text, QStringLiteral("1 local backups saved to the Telvo server out of 1"));
+    EXPECT_TRUE(ListLocalRecordBackups().isEmpty());
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+    EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 1);
+    const QByteArray details = Details();
+    for (const QString &value : SaveRoadIdentity)
+        EXPECT_TRUE(details.contains(value.toUtf8())) << value.toStdString();
+    EXPECT_TRUE(details.contains("internetrecordid=\""));
 }

@@ -37,7 +37,8 @@ struct TStoredPassword
     QByteArray Hash;
 };
 
-// The accounts in the server's SQLite file, opened for one look or change; the server may be running.
+// The accounts in the server's SQLite file, opened for one look or change (or a count of any table's rows);
+// the server may be running.
 class TStoredAccounts
 {
 public:
@@ -65,6 +66,14 @@ public:
             return std::nullopt;
         return TStoredPassword{query.value(0).toByteArray(), query.value(1).toInt(),
                                query.value(2).toByteArray()};
+    }
+
+    int Rows(const QString &table) const
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        return query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
     }
 
     // Replaces the account's password, or adds the account.
@@ -359,4 +368,9 @@ bool TRecordServerProcess::AddUserByServer(const QString &email, const QString &
     adding.closeWriteChannel();
     return adding.waitForFinished(StartMilliseconds) && adding.exitStatus() == QProcess::NormalExit &&
            adding.exitCode() == 0;
+}
+
+int TRecordServerProcess::Rows(const QString &table) const
+{
+    return TStoredAccounts(FDatabaseFile).Rows(table);
 }

@@ -81,6 +81,10 @@ public:
     // What the server wrote to stderr so far.
     QString ErrorOutput();
 
+    // The rows of a table of the server's SQLite file, -1 when they cannot be counted; the server may be
+    // running.
+    int Rows(const QString &table) const;
+
     // Stores an account in the database, as "telvo-record-server --add-user" does with the password on
     // stdin; the server may be running. An account and password added before in this test process are
     // stored with the hash made then.

@@ -355,15 +355,18 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
 {
     TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of loading"));
     std::unique_ptr<TSpirometryRecordContainer> record = ReadServerRecordBackup(fileName, store);
-    const TLocalBackupSaves saves = ReadLocalBackupSaves(fileName);
-    const std::optional<TDateTime> serverSave = ReadServerSave(record->InternetRecordID(), sink, form);
-    if (!serverSave)
-        return TBackupUploadResult::Kept;
-    if (saves.ServerHoldsLaterSave(*serverSave)) {
-        const TLaterSaveChoice choice =
-            AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
-        if (choice != TLaterSaveChoice::UploadAnyway)
-            return SettleWithoutUpload(choice, fileName, std::move(record), nullptr, sink, form);
+    // A new record's backup goes as the same new record, which no one else can have saved since.
+    if (record->InternetRecordID() >= 0) {
+        const TLocalBackupSaves saves = ReadLocalBackupSaves(fileName);
+        const std::optional<TDateTime> serverSave = ReadServerSave(record->InternetRecordID(), sink, form);
+        if (!serverSave)
+            return TBackupUploadResult::Kept;
+        if (saves.ServerHoldsLaterSave(*serverSave)) {
+            const TLaterSaveChoice choice =
+                AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
+            if (choice != TLaterSaveChoice::UploadAnyway)
+                return SettleWithoutUpload(choice, fileName, std::move(record), nullptr, sink, form);
+        }
     }
     bool saved = false;
     {

@@ -49,7 +49,8 @@ bool TTelvoServerSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &
     // Without a server address there is no server to save to.
     if (LocalMode())
         return TLocalSaveRoad::SaveRecordToRecordServer(record, sink, isNew);
-    if (record.InternetPatientID() == -1) {
+    // A new record that went out once keeps what the wizard gave it, and goes again as it went.
+    if (record.InternetPatientID() == -1 && record.Locked()->Demographic()->NewRecordKey().isEmpty()) {
         TDateTime startDate = 0;
         if (ShowNewInternetRecord(record, isNew, startDate, FOpenRecords) != QDialog::Accepted) {
             SaveCancelled = true;

@@ -817,8 +817,10 @@ void TMainForm::actnNewInternetRecordExecute()
         return;
     record->Editable()->Demographic()->setInInternetDatabase(true);
     // A record the server took whose identity could not be stored opens still changed, so that its next
-    // save stores it: freed, it would leave its record and patient on the server without a name.
-    if (SaveRecord(*record, true) || record->InternetRecordID() >= 0)
+    // save stores it: freed, it would leave its record and patient on the server without a name. So does
+    // one that went out without an answer (it has its key then): the server may hold it.
+    if (SaveRecord(*record, true) || record->InternetRecordID() >= 0 ||
+        !record->Locked()->Demographic()->NewRecordKey().isEmpty())
         OpenNewRecord(std::move(record), server->NewRecordStartDate());
 }
 
