@@ -224,10 +224,11 @@ const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS patients (id %1, userid INTEGER NOT NULL REFERENCES users (id), details %2)",
     "CREATE TABLE IF NOT EXISTS backups (id %1, userid INTEGER NOT NULL REFERENCES users (id), "
     "backupdate DOUBLE PRECISION NOT NULL, description TEXT NOT NULL, mangledfile %2 NOT NULL)",
-    // The client identities that logged on to each account lately: its known computers.
-    "CREATE TABLE IF NOT EXISTS knownclients (userid INTEGER NOT NULL REFERENCES users (id), "
-    "client TEXT NOT NULL, lastlogon BIGINT NOT NULL, PRIMARY KEY (userid, client))",
 };
+// The client identities that logged on to each account lately: its known computers.
+const char *const KnownClientsDefinition =
+    "CREATE TABLE IF NOT EXISTS knownclients (userid INTEGER NOT NULL REFERENCES users (id), "
+    "client TEXT NOT NULL, lastlogon BIGINT NOT NULL, PRIMARY KEY (userid, client))";
 const char *const Tables[] = {"users", "patients", "records", "backups"};
 
 // The records' columns; the text comes last, so that reading the others never walks a text stored beyond
@@ -466,6 +467,7 @@ void TRecordStore::CreateTables()
     TTransaction transaction(*this);
     for (const char *definition : TableDefinitions)
         Run(QString::fromLatin1(definition).arg(id, bytes));
+    Run(QString::fromLatin1(KnownClientsDefinition));
     Run(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
     if (!FPostgreSQL)
         PutRecordTextLast(records);
