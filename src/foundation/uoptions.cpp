@@ -7,6 +7,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uregistry.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -18,6 +19,7 @@ const QString PrintingPath = QStringLiteral("Options\\Printing");
 const QString OptionsPath = QStringLiteral("Options");
 const QString EPRPath = QStringLiteral("Options\\EPR");
 const QString InternetPath = QStringLiteral("Options\\Internet");
+const QString ClientIdentitiesPath = QStringLiteral("Options\\Internet\\ClientIdentities");
 
 // The database program keeps its folder in a store of its own.
 const QString DatabaseOrganisation = QStringLiteral("ROZOROD");
@@ -189,6 +191,21 @@ bool TProgramOptions::Save()
     saved = store.SaveString(InternetPath, "helpsiteurl", FHelpSiteURL) && saved;
     saved = store.SaveString(InternetPath, "notificationregion", FZozovaNotificationRegion) && saved;
     return saved;
+}
+
+QUuid TProgramOptions::ClientIdentity(const QString &serverAddress)
+{
+    // Named by a digest: an address's slashes and colons are no part of a name the store keeps.
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(serverAddress.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1)
+            .toHex());
+    QUuid identity;
+    Guarded([&] { identity = QUuid::fromString(FStore->LoadString(ClientIdentitiesPath, name, QString())); });
+    if (identity.isNull()) {
+        identity = QUuid::createUuid();
+        FStore->SaveString(ClientIdentitiesPath, name, identity.toString(QUuid::WithBraces));
+    }
+    return identity;
 }
 
 std::unique_ptr<ISpreadsheetProgram> TProgramOptions::CreateExcelComObject() const

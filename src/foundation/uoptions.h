@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <cstdint>
 #include <memory>
@@ -117,6 +118,9 @@ public:
     // installation has no help site.
     const QString &HelpSiteURL() const { return FHelpSiteURL; }
     void setHelpSiteURL(const QString &url) { FHelpSiteURL = url; }
+    // The identity this program's messages carry to the record server at the address, made the first time
+    // and kept in the store at once, so that the server knows this computer after either restarts.
+    QUuid ClientIdentity(const QString &serverAddress);
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
     void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
 

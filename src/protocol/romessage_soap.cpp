@@ -356,6 +356,16 @@ void RefuseNULReferences(pugi::xml_document &document, const QByteArray &mark)
                  .arg(LocalName(holding.first())));
 }
 
+// The parser makes a reference beyond U+10FFFF bytes that are no UTF-8 and a surrogate's or U+FFFE's a
+// replacement character: a value that was not sent.
+void RefuseNonCharacterReferences(const QByteArray &bytes)
+{
+    const QByteArray reference = FirstNonCharacterReference(bytes);
+    if (!reference.isEmpty())
+        Fail(QStringLiteral("it is not well-formed XML: %1 refers to no character XML allows")
+                 .arg(QString::fromLatin1(reference.left(40))));
+}
+
 pugi::xml_node Envelope(const pugi::xml_document &document)
 {
     const pugi::xml_node envelope = document.document_element();
@@ -444,6 +454,7 @@ TROMessageContent TROSOAPMessage::Decode(const QByteArray &bytes, TROMessageKind
     if (!parsed)
         Fail(ParseError(parsed));
     RefuseNULReferences(document, nulMark);
+    RefuseNonCharacterReferences(bytes);
     TROMessageContent content;
     const pugi::xml_node operation = ReadHeader(Envelope(document), content);
     const QString name = LocalName(operation);

@@ -8,10 +8,25 @@ namespace {
 const QString ServiceLogin = QStringLiteral("servicelogin");
 const QString ServiceTelvo = QStringLiteral("servicetelvo");
 
-TROOperationInfo Operation(const QString &service, const QString &name, QList<TROParameterInfo> in,
-                           QList<TROParameterInfo> answer, bool answerExpected = true)
+// What an operation does on the server and how large its request may be, written beside its parameters so
+// that a new operation says both: whether a client may send it again, and which body the server admits.
+struct TROCallKind
 {
-    return TROOperationInfo{service, name, std::move(in), std::move(answer), answerExpected};
+    bool ChangesNothing;
+    TRORequestSize RequestSize;
+};
+constexpr TROCallKind Reads{true, TRORequestSize::Small};
+constexpr TROCallKind ReadsManyIds{true, TRORequestSize::ManyIds};
+constexpr TROCallKind Changes{false, TRORequestSize::Small};
+constexpr TROCallKind Stores{false, TRORequestSize::Document};
+
+TROOperationInfo Operation(const QString &service, const QString &name, TROCallKind kind,
+                           QList<TROParameterInfo> in, QList<TROParameterInfo> answer,
+                           bool answerExpected = true)
+{
+    return TROOperationInfo{service,           name,           std::move(in),
+                            std::move(answer), answerExpected, kind.ChangesNothing,
+                            kind.RequestSize};
 }
 
 QList<TROOperationInfo> MakeTelvoOperations()
@@ -35,59 +50,49 @@ QList<TROOperationInfo> MakeTelvoOperations()
     const auto fetched = [&](const char *name) {
         return QList<TROParameterInfo>{result, binary(name), says};
     };
-    const auto telvo = [&](const char *name, QList<TROParameterInfo> in, QList<TROParameterInfo> answer) {
-        return Operation(ServiceTelvo, QString::fromLatin1(name), std::move(in), std::move(answer));
+    const auto login = [&](const char *name, TROCallKind kind, QList<TROParameterInfo> in,
+                           QList<TROParameterInfo> answer, bool answerExpected = true) {
+        return Operation(ServiceLogin, QString::fromLatin1(name), kind, std::move(in), std::move(answer),
+                         answerExpected);
     };
-    QList<TROOperationInfo> operations = {
-        Operation(ServiceLogin, QStringLiteral("login"),
-                  {text("email"), binary("password"), integer("telvoversion")},
-                  {result, {QStringLiteral("logininfo"), QStringLiteral("ttelvologininfo")}}),
-        Operation(ServiceLogin, QStringLiteral("logout"), {}, {}, false),
-        Operation(ServiceLogin, QStringLiteral("responding"), {}, {text("Result")}),
-        Operation(ServiceLogin, QStringLiteral("checkdatabase"), {}, {result}),
-        telvo("SaveSerialSpirometryRecordUnEncrypted", {binary("txf")}, saved),
-        telvo("saveserialspirometryrecord", {binary("txf")}, saved),
-        telvo("searchbycurrentuser", {}, found),
-        telvo("getspirometryrecord", {integer("recordid")}, fetched("txf")),
-        telvo("getpatientslastspirometryrecord", {integer("internetpatientid")}, fetched("txf")),
-        telvo("backupPersonalDetailsFile", {text("description"), binary("mangledfile")}, {result, says}),
-        telvo("restorePersonalDetailsFile", {integer("backupid")}, fetched("mangledfile")),
+    const auto telvo = [&](const char *name, TROCallKind kind, QList<TROParameterInfo> in,
+                           QList<TROParameterInfo> answer, bool answerExpected = true) {
+        return Operation(ServiceTelvo, QString::fromLatin1(name), kind, std::move(in), std::move(answer),
+                         answerExpected);
+    };
+    return {
+        login("login", Changes, {text("email"), binary("password"), integer("telvoversion")},
+              {result, {QStringLiteral("logininfo"), QStringLiteral("ttelvologininfo")}}),
+        login("logout", Changes, {}, {}, false),
+        login("responding", Reads, {}, {text("Result")}),
+        login("checkdatabase", Reads, {}, {result}),
+        telvo("SaveSerialSpirometryRecordUnEncrypted", Stores, {binary("txf")}, saved),
+        telvo("saveserialspirometryrecord", Stores, {binary("txf")}, saved),
+        telvo("searchbycurrentuser", Reads, {}, found),
+        telvo("getspirometryrecord", Reads, {integer("recordid")}, fetched("txf")),
+        telvo("getpatientslastspirometryrecord", Reads, {integer("internetpatientid")}, fetched("txf")),
+        telvo("backupPersonalDetailsFile", Stores, {text("description"), binary("mangledfile")},
+              {result, says}),
+        telvo("restorePersonalDetailsFile", Reads, {integer("backupid")}, fetched("mangledfile")),
         telvo(
-            "listPersonalDetailsFileBackupsForUser", {},
+            "listPersonalDetailsFileBackupsForUser", Reads, {},
             {result, {QStringLiteral("backups"), QStringLiteral("ttelvopersonaldetailsfilebackups")}, says}),
-        telvo("getPatientData", {integer("internetpatientid")}, fetched("patientdata")),
-        telvo("setPatientData", {integer("internetpatientid"), binary("patientdata")}, patientSet),
-        telvo("setPatientDataUnEncrypted", {integer("internetpatientid"), binary("patientdata")}, patientSet),
-        telvo("getusers", {},
+        telvo("getPatientData", Reads, {integer("internetpatientid")}, fetched("patientdata")),
+        telvo("setPatientData", Stores, {integer("internetpatientid"), binary("patientdata")}, patientSet),
+        telvo("setPatientDataUnEncrypted", Stores, {integer("internetpatientid"), binary("patientdata")},
+              patientSet),
+        telvo("getusers", Reads, {},
               {result, {QStringLiteral("users"), QStringLiteral("ttelvouseractivities")}, says}),
-        telvo("searchbyuser", {integer("userid")}, found),
-        telvo("searchbynegativegoldstandard", {integer("restdaysrequired")}, found),
-        telvo("searchbypositivegoldstandard", {}, found),
-        telvo("searchbyagent", {text("agent")}, found),
-        Operation(ServiceTelvo, QStringLiteral("quit"), {}, {}, false),
-        telvo("getAuditData",
+        telvo("searchbyuser", Reads, {integer("userid")}, found),
+        telvo("searchbynegativegoldstandard", Reads, {integer("restdaysrequired")}, found),
+        telvo("searchbypositivegoldstandard", Reads, {}, found),
+        telvo("searchbyagent", Reads, {text("agent")}, found),
+        telvo("quit", Changes, {}, {}, false),
+        telvo("getAuditData", ReadsManyIds,
               {{QStringLiteral("internetrecordids"), QStringLiteral("integers")},
                {QStringLiteral("internetpatientids"), QStringLiteral("integers")}},
               {result, says, binary("auditdata")}),
     };
-    // What only reads: the liveness checks, the searches and the fetches.
-    const QStringList reading = {QStringLiteral("responding"),
-                                 QStringLiteral("checkdatabase"),
-                                 QStringLiteral("searchbycurrentuser"),
-                                 QStringLiteral("getspirometryrecord"),
-                                 QStringLiteral("getpatientslastspirometryrecord"),
-                                 QStringLiteral("restorePersonalDetailsFile"),
-                                 QStringLiteral("listPersonalDetailsFileBackupsForUser"),
-                                 QStringLiteral("getPatientData"),
-                                 QStringLiteral("getusers"),
-                                 QStringLiteral("searchbyuser"),
-                                 QStringLiteral("searchbynegativegoldstandard"),
-                                 QStringLiteral("searchbypositivegoldstandard"),
-                                 QStringLiteral("searchbyagent"),
-                                 QStringLiteral("getAuditData")};
-    for (TROOperationInfo &operation : operations)
-        operation.ChangesNothing = reading.contains(operation.Name);
-    return operations;
 }
 
 // Requests. A Binary or an array that is nothing is left out of the request.
@@ -236,6 +241,14 @@ const TROOperationInfo *FindTelvoOperation(const QString &service, const QString
 {
     for (const TROOperationInfo &operation : TelvoOperations())
         if (operation.Service == service && operation.Name == name)
+            return &operation;
+    return nullptr;
+}
+
+const TROOperationInfo *FindTelvoOperation(const QString &name)
+{
+    for (const TROOperationInfo &operation : TelvoOperations())
+        if (operation.Name == name)
             return &operation;
     return nullptr;
 }

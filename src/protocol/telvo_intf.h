@@ -45,6 +45,15 @@ struct TROParameterInfo
     QString Type;
 };
 
+// How large a request of an operation may be: a small call's, one carrying the centre's many ids, or one
+// carrying a record, a backup or a patient's details, which only the message's own cap bounds.
+enum class TRORequestSize
+{
+    Small,
+    ManyIds,
+    Document
+};
+
 // One operation of the library as a server sees it: what a request carries and what its answer holds, in
 // the order they are written. An operation without an answer expects none.
 struct TROOperationInfo
@@ -57,12 +66,15 @@ struct TROOperationInfo
     // The operation only reads (liveness, searches, fetches): a client may send it again when a connection
     // fails under it, which it never does with one that changes what the server holds.
     bool ChangesNothing = false;
+    TRORequestSize RequestSize = TRORequestSize::Small;
 };
 
 // Every operation of both services, in table order ("servicelogin" first).
 const QList<TROOperationInfo> &TelvoOperations();
 // The operation of that service and name (exact letter case); nullptr when there is none.
 const TROOperationInfo *FindTelvoOperation(const QString &service, const QString &name);
+// The operation of that name in either service (no two share a name); nullptr when there is none.
+const TROOperationInfo *FindTelvoOperation(const QString &name);
 
 class Iservicelogin
 {

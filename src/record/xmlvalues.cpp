@@ -1260,6 +1260,22 @@ const char *NextAmpersand(const char *p, const char *end)
     return found ? static_cast<const char *>(found) : end;
 }
 
+// The code of the character reference at p, as XML reads it: beyond U+10FFFF (however many digits) it
+// stays just beyond; false when none starts there.
+bool ReferencedCodeAt(const char *p, const char *end, char32_t &code, const char *&after)
+{
+    uint32_t wrapped = 0;
+    if (!CharacterReferenceAt(p, end, wrapped, after))
+        return false;
+    const bool hex = p[2] == 'x';
+    code = 0;
+    for (const char *q = p + (hex ? 3 : 2); q < after - 1; ++q) {
+        const auto digit = static_cast<char32_t>(*q <= '9' ? *q - '0' : (*q | ' ') - 'a' + 10);
+        code = std::min<char32_t>(code * (hex ? 16U : 10U) + digit, 0x110000);
+    }
+    return true;
+}
+
 bool HoldsNULReference(const QByteArray &bytes)
 {
     const char *end = bytes.constData() + bytes.size();
@@ -1270,18 +1286,24 @@ bool HoldsNULReference(const QByteArray &bytes)
     return false;
 }
 
-// Copies from p up to and with the terminator (or to the end) and answers where the copy stopped.
-const char *CopyThrough(const char *p, const char *end, const char *terminator, QByteArray &out)
+// Where the terminator after p ends (or the end).
+const char *Through(const char *p, const char *end, const char *terminator)
 {
     const size_t size = std::strlen(terminator);
     const char *found = std::search(p, end, terminator, terminator + size);
-    const char *stop = found == end ? end : found + size;
+    return found == end ? end : found + size;
+}
+
+// Copies from p up to and with the terminator (or to the end) and answers where the copy stopped.
+const char *CopyThrough(const char *p, const char *end, const char *terminator, QByteArray &out)
+{
+    const char *stop = Through(p, end, terminator);
     out.append(p, stop - p);
     return stop;
 }
 
-// A declaration such as <!DOCTYPE ...>, whose internal subset may hold ">" within brackets.
-const char *CopyDeclaration(const char *p, const char *end, QByteArray &out)
+// Where a declaration such as <!DOCTYPE ...> ends, whose internal subset may hold ">" within brackets.
+const char *DeclarationEnd(const char *p, const char *end)
 {
     int depth = 0;
     const char *q = p;
@@ -1293,7 +1315,12 @@ const char *CopyDeclaration(const char *p, const char *end, QByteArray &out)
         else if (*q == '>' && depth <= 0)
             break;
     }
-    const char *stop = q == end ? end : q + 1;
+    return q == end ? end : q + 1;
+}
+
+const char *CopyDeclaration(const char *p, const char *end, QByteArray &out)
+{
+    const char *stop = DeclarationEnd(p, end);
     out.append(p, stop - p);
     return stop;
 }
@@ -1393,6 +1420,49 @@ QByteArray MarkNULReferences(QByteArray &bytes)
         mark += '\x80';
     bytes = WithNULReferencesMarked(bytes, mark);
     return mark;
+}
+
+QByteArray FirstNonCharacterReference(const QByteArray &bytes)
+{
+    // Most messages and records hold no reference at all: their megabytes are passed over at once.
+    if (!bytes.contains("&#"))
+        return QByteArray();
+    const char *end = bytes.constData() + bytes.size();
+    const char *after = nullptr;
+    char32_t code = 0;
+    char quote = 0;
+    bool inTag = false;
+    for (const char *p = bytes.constData(); p < end;) {
+        if (!inTag && *p == '<') {
+            if (StartsWith(p, end, "<!--"))
+                p = Through(p, end, "-->");
+            else if (StartsWith(p, end, "<![CDATA["))
+                p = Through(p, end, "]]>");
+            else if (StartsWith(p, end, "<?"))
+                p = Through(p, end, "?>");
+            else if (StartsWith(p, end, "<!"))
+                p = DeclarationEnd(p, end);
+            else
+                inTag = true;
+            if (inTag)
+                ++p;
+            continue;
+        }
+        if (*p == '&' && (!inTag || quote) && ReferencedCodeAt(p, end, code, after)) {
+            if (!IsXMLCharacter(code))
+                return QByteArray(p, after - p);
+            p = after;
+            continue;
+        }
+        if (inTag && quote && *p == quote)
+            quote = 0;
+        else if (inTag && !quote && (*p == '"' || *p == '\''))
+            quote = *p;
+        else if (inTag && !quote && *p == '>')
+            inTag = false;
+        ++p;
+    }
+    return QByteArray();
 }
 
 QList<pugi::xml_node> LeaveOutNULMarks(pugi::xml_node node, const QByteArray &mark)

@@ -126,6 +126,10 @@ bool IsXMLCharacter(char32_t c);
 // Where the first such character lies in the text (a lone half of a surrogate pair included); -1 when
 // there is none.
 qsizetype FirstNonXMLCharacter(const QString &text);
+// The first character reference in the bytes to what is no XML character (such as &#0;, &#xD800;, &#xFFFE;
+// or &#x110000;, and one too long to read) in a text or an attribute's value, as it is written; empty when
+// there is none. Comments, character data sections and declarations hold no references.
+QByteArray FirstNonCharacterReference(const QByteArray &bytes);
 // How messages name a character: "U+0001".
 QString CharacterCode(char16_t c);
 // The text without the characters XML 1.0 does not allow; the codes of those left out are added to

@@ -107,6 +107,18 @@ THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const Q
     return request;
 }
 
+// The request as read whole, which tells its connection whose it is once its message is read.
+THttpRequestIn WholeRequestOf(const QByteArray &head, const QByteArray &body, QTcpSocket *socket,
+                              const QHostAddress &peer)
+{
+    THttpRequestIn request = RequestOf(head, body, peer);
+    request.Identified = [connection = QPointer<QTcpSocket>(socket)](const QUuid &client) {
+        if (connection)
+            connection->setProperty(ClientProperty, client);
+    };
+    return request;
+}
+
 } // namespace
 
 THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
@@ -275,7 +287,7 @@ bool THttpConnection::ReadBody()
 void THttpConnection::RequestEnded()
 {
     ++FTurnRequests;
-    TPending pending{RequestOf(FHead, FBody, FPeer), std::nullopt, FReceived, FBodyReserved};
+    TPending pending{WholeRequestOf(FHead, FBody, FSocket, FPeer), std::nullopt, FReceived, FBodyReserved};
     FHead.clear();
     FBody = QByteArray();
     FBodyReserved = 0;

@@ -36,6 +36,9 @@ struct TConnectionLimits
     int PerAddress = 128;
 };
 
+// The property of a connection's socket that holds the client identity of its latest message.
+constexpr char ClientProperty[] = "telvoClient";
+
 // The largest body a request may announce or carry.
 constexpr qint64 MaxRequestBodyBytes = 64 * 1024 * 1024;
 // The next pipelined request is taken only while less than this of the answers before it waits to be sent.

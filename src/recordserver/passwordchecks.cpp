@@ -114,16 +114,30 @@ bool TPasswordChecks::Admits(const TTurn &turn)
     return admits();
 }
 
-// Before one more check of the turn ends: the checks running, those of the turn before it, and as many of
-// each other turn's as come before it by turns, run on the check threads at the time a check takes lately.
+// Before one more check of the turn ends: the checks running, those of the turn before it, as many of each
+// other turn of its place as come before it by turns, and as many of each other place's as come before that,
+// run on the check threads at the time a check takes lately.
 std::chrono::milliseconds TPasswordChecks::ExpectedWait(const TTurn &turn) const
 {
     const auto own = FDue.constFind(turn);
     const qsizetype place = (own == FDue.constEnd() ? 0 : own->size()) + 1;
-    qsizetype ahead = FRunning + place - 1;
-    for (auto due = FDue.cbegin(); due != FDue.cend(); ++due)
-        if (due.key() != turn)
-            ahead += std::min(due->size(), place);
+    const auto dueOf = [this, place](const TTurn &other) {
+        return std::min(FDue.value(other).size(), place);
+    };
+    const TPlace ownPlace = PlaceOf(turn);
+    qsizetype inPlace = place;
+    for (const TTurn &other : FPlaceTurns.value(ownPlace))
+        if (other != turn)
+            inPlace += dueOf(other);
+    qsizetype ahead = FRunning + inPlace - 1;
+    for (auto turns = FPlaceTurns.cbegin(); turns != FPlaceTurns.cend(); ++turns) {
+        if (turns.key() == ownPlace)
+            continue;
+        qsizetype due = 0;
+        for (const TTurn &other : *turns)
+            due += FDue.value(other).size();
+        ahead += std::min(due, inPlace);
+    }
     return std::chrono::duration_cast<std::chrono::milliseconds>(FCheckTime *
                                                                  ((ahead + CheckThreads) / CheckThreads));
 }
@@ -145,7 +159,20 @@ void TPasswordChecks::DropGone(const TTurn &turn)
         return;
     }
     FDue.erase(due);
-    FTurns.removeOne(turn);
+    EndTurn(turn);
+}
+
+void TPasswordChecks::EndTurn(const TTurn &turn)
+{
+    const TPlace place = PlaceOf(turn);
+    const auto turns = FPlaceTurns.find(place);
+    if (turns == FPlaceTurns.end())
+        return;
+    turns->removeOne(turn);
+    if (turns->isEmpty()) {
+        FPlaceTurns.erase(turns);
+        FPlaces.removeOne(place);
+    }
 }
 
 void TPasswordChecks::Due(const QByteArray &key)
@@ -155,22 +182,32 @@ void TPasswordChecks::Due(const QByteArray &key)
     const TTurn turn = check.Turn;
     ++FDueOrRunning[turn];
     QList<QByteArray> &due = FDue[turn];
-    if (due.isEmpty())
-        FTurns.append(turn);
+    if (due.isEmpty()) {
+        QList<TTurn> &turns = FPlaceTurns[PlaceOf(turn)];
+        if (turns.isEmpty())
+            FPlaces.append(PlaceOf(turn));
+        turns.append(turn);
+    }
     due.append(key);
     Dispatch();
 }
 
 void TPasswordChecks::Dispatch()
 {
-    while (FRunning < CheckThreads && !FTurns.isEmpty()) {
-        const TTurn turn = FTurns.takeFirst();
+    while (FRunning < CheckThreads && !FPlaces.isEmpty()) {
+        const TPlace place = FPlaces.takeFirst();
+        QList<TTurn> &turns = FPlaceTurns[place];
+        const TTurn turn = turns.takeFirst();
         QList<QByteArray> &due = FDue[turn];
         const QByteArray key = due.takeFirst();
         if (due.isEmpty())
             FDue.remove(turn);
         else
-            FTurns.append(turn);
+            turns.append(turn);
+        if (turns.isEmpty())
+            FPlaceTurns.remove(place);
+        else
+            FPlaces.append(place);
         // Tested again here: the client may have gone while the check waited for a worker.
         if (!Awaited(key)) {
             EndDue(key);

@@ -11,11 +11,14 @@
 // stranger cannot lock a clinician out, and a stranger's guesses do not slow the other users behind the
 // same address.
 //
-// A client identity that has logged on to an account before (the program keeps one for as long as it runs)
-// is that account's known computer: its log-ons of the account take turns of their own, with their own
-// failures, delays and one check under way, apart from the other clients behind its address, so that a
-// stranger there cannot keep it out. A stranger who copies a known identity gains one more turn of
-// guesses beside its own, slowed by the failures of that identity alone.
+// A client identity that has logged on to an account before (the program keeps one in its settings, and the
+// server its latest in its database) is that account's known computer: its log-ons of the account take turns
+// of their own, with their own failures, delays and one check under way, apart from the other clients behind
+// its address, so that a stranger there cannot keep it out. The known computers behind one address take their
+// turns within one place beside the address's own among all addresses' turns, so that a stranger with many
+// accounts, each with its known computers, holds nobody at another address up by more than an address would.
+// A stranger who copies a known identity gains one more turn of guesses beside its own, slowed by the
+// failures of that identity alone.
 
 #include "recordserver/workerthreads.h"
 
@@ -65,6 +68,9 @@ public:
     void Succeeded(const QString &account, const QHostAddress &address, const QUuid &client);
     // Whether the client has logged on to the account.
     bool Known(const QString &account, const QUuid &client) const;
+    // Knows the client as the account's from now on, as its latest: the known computers a restarted server
+    // read from its database, the oldest first.
+    void Remember(const QString &account, const QUuid &client);
 
     // The wait before the next check of the account from the address and client, as its failures stand now.
     std::chrono::milliseconds Wait(const QString &account, const QHostAddress &address,
@@ -89,6 +95,10 @@ private:
     using TClock = std::chrono::steady_clock;
     // Whose turn a check waits for: its address, and its client when the account knows that one.
     using TTurn = std::pair<QHostAddress, QUuid>;
+    // The turns of an address take two places among all addresses' turns: its unknown clients', and its
+    // known clients' together, who take turns within it; a stranger who makes accounts, and so known
+    // clients, gains no more places by it.
+    using TPlace = std::pair<QHostAddress, bool>;
     struct TFailures
     {
         int Count = 0;
@@ -118,7 +128,11 @@ private:
     // before it refuses.
     bool Admits(const TTurn &turn);
     std::chrono::milliseconds ExpectedWait(const TTurn &turn) const;
+    static TPlace PlaceOf(const TTurn &turn) { return {turn.first, !turn.second.isNull()}; }
     void DropGone(const TTurn &turn);
+    // The turn has no check due any more: it leaves its place's order, and the place the order of places
+    // when it was its last.
+    void EndTurn(const TTurn &turn);
     void Due(const QByteArray &key);
     // Hands the due checks to the free workers, one turn after another.
     void Dispatch();
@@ -126,7 +140,6 @@ private:
     void EndDue(const QByteArray &key);
     void Measured(std::chrono::nanoseconds took);
     void MakeRoom(TClock::time_point now);
-    void Remember(const QString &account, const QUuid &client);
 
     // By a digest of the account and the address: an address sent as a megabyte of text is not kept.
     QHash<QByteArray, TFailures> FFailures;
@@ -134,10 +147,11 @@ private:
     QHash<QByteArray, TKnownClients> FKnown;
     // The one check under way of each account and address, whether it waits, is due or runs.
     QHash<QByteArray, TCheck> FChecks;
-    // The checks due of each turn, oldest first; the turns that have any, in their order; and how many of
-    // each turn are due or running.
+    // The checks due of each turn, oldest first; the turns of each place that have any, in their order;
+    // the places that have any, in their order; and how many of each turn are due or running.
     QHash<TTurn, QList<QByteArray>> FDue;
-    QList<TTurn> FTurns;
+    QHash<TPlace, QList<TTurn>> FPlaceTurns;
+    QList<TPlace> FPlaces;
     QHash<TTurn, int> FDueOrRunning;
     int FRunning = 0;
     quint64 FLastId = 0;

@@ -177,6 +177,12 @@ bool IsWorkplaceDigest(const QString &workplace)
 QString TReceivedRecord::Read(QByteArray txf)
 {
     FBytes = std::move(txf);
+    // The parser would store such a reference changed (left out, cut short, or as bytes that are no
+    // UTF-8): a record that was not sent.
+    if (const QByteArray reference = FirstNonCharacterReference(FBytes); !reference.isEmpty())
+        return QStringLiteral("The record could not be read: it is not well-formed XML: %1 refers to no "
+                              "character XML allows.")
+            .arg(QString::fromLatin1(reference.left(40)));
     try {
         XMLDocumentInBytes(FDocument, FBytes);
     } catch (const EXMLTooDeep &e) {

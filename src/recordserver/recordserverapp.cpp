@@ -66,7 +66,7 @@ void Err(const QString &line)
 std::unique_ptr<TRecordStore> OpenStore(const TRecordServerOptions &options)
 {
     return options.PostgreSQL
-               ? TRecordStore::OpenPostgreSQL()
+               ? TRecordStore::OpenPostgreSQL(std::chrono::seconds(options.DatabaseWait))
                : TRecordStore::OpenSQLite(options.DatabaseFile, std::chrono::seconds(options.DatabaseWait));
 }
 

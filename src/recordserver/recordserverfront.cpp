@@ -53,12 +53,16 @@ int ReaderThreads()
 // calls that store them, the body's own cap their only bound.
 qint64 LargestBody(const QString &operation)
 {
-    static const QSet<QString> carriers = {
-        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), QStringLiteral("saveserialspirometryrecord"),
-        QStringLiteral("backupPersonalDetailsFile"), QStringLiteral("setPatientDataUnEncrypted")};
-    if (carriers.contains(operation))
+    const TROOperationInfo *info = FindTelvoOperation(operation);
+    switch (info ? info->RequestSize : TRORequestSize::Small) {
+    case TRORequestSize::Document:
         return std::numeric_limits<qint64>::max();
-    return operation == QLatin1String("getAuditData") ? MaxAuditCallBytes : MaxSmallCallBytes;
+    case TRORequestSize::ManyIds:
+        return MaxAuditCallBytes;
+    case TRORequestSize::Small:
+        break;
+    }
+    return MaxSmallCallBytes;
 }
 
 // Whether the value takes, written, more than the bytes left, about: counts them down, and stops as soon as
@@ -258,6 +262,11 @@ qsizetype TRecordServerFront::MessagesWaiting() const
                                   FSessionless.Waiting.size());
 }
 
+bool TRecordServerFront::HasSession(const QUuid &client) const
+{
+    return FSessions.Live(client);
+}
+
 void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &done)
 {
     const bool binary = PathEndsWith(request.Path, "/bin");
@@ -408,6 +417,8 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
     exchange->Service = content.Service;
     exchange->Operation = content.Operation;
     exchange->Client = content.ClientID;
+    if (request.Identified && !content.ClientID.isNull())
+        request.Identified(content.ClientID);
     // The log's copy of every value costs as much as reading them: made only for the log.
     if (FLog && unreadable.isEmpty())
         exchange->Parameters = ParametersToJson(content.Parameters, operation);

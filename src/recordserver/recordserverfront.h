@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
+#include <QUuid>
 
 #include <deque>
 #include <functional>
@@ -33,6 +34,8 @@ struct THttpRequestIn
     QHostAddress Peer;
     // Whether its client still waits for the answer; empty: it does.
     std::function<bool()> Awaited;
+    // Told the client identity its message carries once that is read; may be empty.
+    std::function<void(const QUuid &client)> Identified;
 };
 
 struct THttpReplyOut
@@ -70,6 +73,8 @@ public:
     // The bytes of the messages being read now, and how many messages wait for their turn.
     qsizetype BytesBeingRead() const;
     qsizetype MessagesWaiting() const;
+    // Whether the client has a logged-on session.
+    bool HasSession(const QUuid &client) const;
 
     // Answers the request through done, now or later (a large message is read, and a log-on's password is
     // checked, off the event loop).

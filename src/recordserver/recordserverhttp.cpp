@@ -2,6 +2,7 @@
 
 #include "recordserver/recordserverfront.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSslCipher>
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 
 #include <openssl/err.h>
 #include <openssl/x509.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -89,13 +92,14 @@ QHostAddress PeerOf(qintptr handle)
 }
 
 // Accepts connections, with TLS when it has a configuration: a connection goes to the HTTP server once
-// its handshake is done. One from an address that has its share open already is closed at once, before
-// a socket is made for it. One whose handshake fails, ends or outlasts its time is closed and forgotten at
-// once; nothing limits how many handshakes are under way, so that clients that never finish theirs keep
-// nobody else waiting. With as many connections open as it has descriptors for, it stops accepting until
-// one ends: accepting without a descriptor fails at once and would be tried again without end, a busy
-// loop; the new clients wait in the listen queue meanwhile, also those queued when the bound was reached,
-// so that the database keeps its descriptors and no client is turned away.
+// its handshake is done. One from an address that has its share open already takes the place of that
+// address's least recently active connection, one with a logged-on session last: a stranger holding the
+// share from a clinic's address keeps no computer of the clinic out. One whose handshake fails, ends or
+// outlasts its time is closed and forgotten at once; nothing limits how many handshakes are under way, so
+// that clients that never finish theirs keep nobody else waiting. With as many connections open as it has
+// descriptors for, it stops accepting until one ends: accepting without a descriptor fails at once and would
+// be tried again without end, a busy loop; the new clients wait in the listen queue meanwhile, also those
+// queued when the bound was reached, so that the database keeps its descriptors and no client is turned away.
 class TConnectionServer : public QTcpServer
 {
 public:
@@ -104,15 +108,18 @@ public:
         : QTcpServer(parent), FFront(front), FLimits(limits), FMemory(memory), FTls(tls), FAllowed(allowed),
           FPerAddress(ConnectionsPerAddress(limits.PerAddress, allowed))
     {
+        FClock.start();
     }
 
 protected:
     void incomingConnection(qintptr handle) override
     {
         const QHostAddress peer = PeerOf(handle);
-        if (FFromAddress.value(peer) >= FPerAddress) {
-            ::close(static_cast<int>(handle));
-            return;
+        if (const auto open = FFromAddress.constFind(peer);
+            open != FFromAddress.constEnd() && open->size() >= FPerAddress) {
+            QTcpSocket *leaving = LeastNeeded(*open);
+            Forget(leaving);
+            leaving->abort();
         }
         if (!FTls) {
             auto *socket = new QTcpSocket(this);
@@ -135,17 +142,13 @@ private:
     void Count(QTcpSocket *socket, const QHostAddress &peer)
     {
         ++FOpen;
-        ++FFromAddress[peer];
-        connect(socket, &QObject::destroyed, this, [this, peer] {
-            --FOpen;
-            if (--FFromAddress[peer] == 0)
-                FFromAddress.remove(peer);
-            if (FPaused && FOpen < FAllowed) {
-                FPaused = false;
-                setMaxPendingConnections(FMaxPending);
-                resumeAccepting();
-            }
+        FFromAddress[peer].append(socket);
+        FSeen.insert(socket, TSeen{peer, FClock.elapsed()});
+        connect(socket, &QIODevice::readyRead, this, [this, socket] {
+            if (const auto seen = FSeen.find(socket); seen != FSeen.end())
+                seen->LastActive = FClock.elapsed();
         });
+        connect(socket, &QObject::destroyed, this, [this, socket] { Forget(socket); });
         if (FOpen >= FAllowed) {
             FPaused = true;
             // Pausing alone would leave the accepting under way to take the rest of the queue: it takes
@@ -153,6 +156,37 @@ private:
             setMaxPendingConnections(0);
             pauseAccepting();
         }
+    }
+
+    // Counts the connection no longer, once: when it is closed for a newcomer, and when it goes.
+    void Forget(QTcpSocket *socket)
+    {
+        const auto seen = FSeen.constFind(socket);
+        if (seen == FSeen.constEnd())
+            return;
+        const auto open = FFromAddress.find(seen->Peer);
+        open->removeOne(socket);
+        if (open->isEmpty())
+            FFromAddress.erase(open);
+        FSeen.erase(seen);
+        --FOpen;
+        if (FPaused && FOpen < FAllowed) {
+            FPaused = false;
+            setMaxPendingConnections(FMaxPending);
+            resumeAccepting();
+        }
+    }
+
+    // The connection to close for a newcomer from its address: the least recently active of those whose
+    // client has no logged-on session, and of all only when every one has.
+    QTcpSocket *LeastNeeded(const QList<QTcpSocket *> &open) const
+    {
+        const auto rank = [this](QTcpSocket *socket) {
+            const QUuid client = socket->property(ClientProperty).toUuid();
+            return std::pair(!client.isNull() && FFront.HasSession(client), FSeen.value(socket).LastActive);
+        };
+        return *std::min_element(open.begin(), open.end(),
+                                 [&](QTcpSocket *a, QTcpSocket *b) { return rank(a) < rank(b); });
     }
 
     void Serve(QTcpSocket *socket) { new THttpConnection(socket, FFront, FLimits, FMemory); }
@@ -203,7 +237,15 @@ private:
     const qsizetype FPerAddress;
     const int FMaxPending = maxPendingConnections();
     qsizetype FOpen = 0;
-    QHash<QHostAddress, qsizetype> FFromAddress;
+    struct TSeen
+    {
+        QHostAddress Peer;
+        // When its client last sent a byte, by FClock.
+        qint64 LastActive = 0;
+    };
+    QHash<QHostAddress, QList<QTcpSocket *>> FFromAddress;
+    QHash<QTcpSocket *, TSeen> FSeen;
+    QElapsedTimer FClock;
     bool FPaused = false;
 };
 

@@ -30,8 +30,8 @@ class TRecordServerHttp : public QObject
 {
 public:
     // Each connection within the limits: see THttpConnection. New connections wait in the listen queue
-    // while ConnectionBound are open; one from a client address that has its limit's share open already is
-    // closed at once.
+    // while ConnectionBound are open; one from a client address that has its limit's share open already
+    // takes the place of that address's least recently active one, one with a logged-on session last.
     TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
                       qint64 clientMemory, QObject *parent = nullptr);
     // The connections go first: they give their memory back to the budget.

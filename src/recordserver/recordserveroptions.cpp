@@ -48,8 +48,9 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "shortly.\". "
             "Open connections: the open-files limit less those kept for the server and its database "
             "(32, and 3 for each SQLite connection or 1 for each PostgreSQL one); further clients wait. "
-            "One client address may have --connections-per-address of them open, at most half; its further "
-            "connections are closed at once. A call that carries no record, backup or patient's details is "
+            "One client address may have --connections-per-address of them open, at most half; a further "
+            "one takes the place of its least recently active one, a logged-on one last. A call that carries "
+            "no record, backup or patient's details is "
             "answered 413 from its header when its body is above 64 KiB. "
             "A request whose Content-Length is not one plain decimal number, with a blank before "
             "a header's colon, or with a Content-Length beside a Transfer-Encoding, is answered 400 and "
@@ -106,8 +107,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
     const QCommandLineOption connectionsPerAddress = Option(
         QStringLiteral("connections-per-address"),
         QStringLiteral("Connections one client address may have open at once, at most half of all (default "
-                       "128); more are closed at once. Raise it behind a reverse proxy, whose clients share "
-                       "its address."),
+                       "128); a further one takes the place of its least recently active one. Raise it "
+                       "behind a reverse proxy, whose clients share its address."),
         QStringLiteral("number"));
     const QCommandLineOption clientMemory =
         Option(QStringLiteral("client-memory"),
@@ -117,11 +118,12 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                    "the machine's memory, from 256 to 2048). Beyond it the server reads no more from those "
                    "clients until memory is given back."),
                QStringLiteral("megabytes"));
-    const QCommandLineOption databaseWait = Option(
-        QStringLiteral("database-wait"),
-        QStringLiteral("Seconds a statement waits for another program or connection to let go of the SQLite "
-                       "database before it fails (default 10)."),
-        QStringLiteral("seconds"));
+    const QCommandLineOption databaseWait =
+        Option(QStringLiteral("database-wait"),
+               QStringLiteral(
+                   "Seconds a statement waits for another program or connection to let go of the SQLite "
+                   "database, or for PostgreSQL to answer within an exchange, before it fails (default 10)."),
+               QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
                QStringLiteral("Store the accounts, patients, records and backups that the folder's "

@@ -30,13 +30,14 @@ struct TRecordServerOptions
     int RequestTimeout = 60;
     // Seconds from a connection to the end of its TLS handshake, before it is closed.
     int HandshakeTimeout = 5;
-    // Connections open at once from one client address (at most half of all that may be open); more are
-    // closed at once.
+    // Connections open at once from one client address (at most half of all that may be open); a further
+    // one takes the place of the address's least recently active one.
     int ConnectionsPerAddress = 128;
     // Megabytes held for the clients at once (bodies being read, answers not yet sent); 0: an eighth of the
     // machine's memory, from 256 to 2048.
     int ClientMemory = 0;
-    // Seconds an SQLite statement waits for another connection to let go of the database before it fails.
+    // Seconds an SQLite statement waits for another connection to let go of the database, or PostgreSQL may
+    // stay silent within an exchange, before it fails.
     int DatabaseWait = 10;
     // HTTPS with this certificate (PEM, the server's own first, then its chain) and its unencrypted PEM
     // key; both empty for plain HTTP.

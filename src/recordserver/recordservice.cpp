@@ -262,6 +262,14 @@ TRecordServerService::TRecordServerService(const TRecordStore &store, TRecordSer
     : FSessions(sessions), FRegisterOnLogon(registerOnLogon),
       FRecordReaders(std::max(2, QThread::idealThreadCount() / 2)), FStores(store)
 {
+    // A restarted server knows the computers that logged on before, so that a stranger behind a clinic's
+    // address cannot keep out its first log-on of the day.
+    try {
+        for (const auto &[email, client] : store.Connect()->KnownClients())
+            FPasswordChecks.Remember(email, client);
+    } catch (const ERecordStoreError &) {
+        // Known again at their next log-on.
+    }
 }
 
 TROMessageContent TRecordServerService::Refusal(const TROMessageContent &request,
@@ -336,10 +344,8 @@ void TRecordServerService::Dispatch(const TROMessageContent &request, const TROO
     const std::optional<int32_t> user = FSessions.Use(request.ClientID);
     if (!user)
         return done(SessionNotFound(request));
-    const bool writes = name == QLatin1String("backupPersonalDetailsFile") ||
-                        name == QLatin1String("setPatientDataUnEncrypted");
     OnStore(
-        writes ? TStorePool::TAccess::Write : TStorePool::TAccess::Read, request, operation,
+        operation.ChangesNothing ? TStorePool::TAccess::Read : TStorePool::TAccess::Write, request, operation,
         [answer = found->second, userId = *user, request](TRecordStore &store) {
             return answer(store, userId, request);
         },
@@ -571,6 +577,17 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
         return TOutcome::Refused(WrongLogon);
     }
     FPasswordChecks.Succeeded(logon.Email, peer, request.ClientID);
+    // Kept beside the answer: a log-on does not wait for it, and one that fails is kept at the next.
+    FStores.Run(
+        TStorePool::TAccess::Write,
+        [userId = logon.User->Id, client = request.ClientID](TRecordStore &store) {
+            try {
+                store.RememberClient(userId, client, TPasswordChecks::MaxKnownPerAccount,
+                                     TPasswordChecks::MaxKnownAccounts);
+            } catch (const ERecordStoreError &) {
+            }
+        },
+        [] {});
 
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);

@@ -1,5 +1,6 @@
 #include "recordserver/recordstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +225,10 @@ const char *const TableDefinitions[] = {
     "CREATE TABLE IF NOT EXISTS backups (id %1, userid INTEGER NOT NULL REFERENCES users (id), "
     "backupdate DOUBLE PRECISION NOT NULL, description TEXT NOT NULL, mangledfile %2 NOT NULL)",
 };
+// The client identities that logged on to each account lately: its known computers.
+const char *const KnownClientsDefinition =
+    "CREATE TABLE IF NOT EXISTS knownclients (userid INTEGER NOT NULL REFERENCES users (id), "
+    "client TEXT NOT NULL, lastlogon BIGINT NOT NULL, PRIMARY KEY (userid, client))";
 const char *const Tables[] = {"users", "patients", "records", "backups"};
 
 // The records' columns; the text comes last, so that reading the others never walks a text stored beyond
@@ -332,7 +337,8 @@ QVariantList AddedRecordValues(const TRecordRow &row)
                                                             : QVariant(row.NewRecordKey));
 }
 
-// The libpq connection under Qt's PostgreSQL driver; null when there is none.
+// The libpq connection under Qt's PostgreSQL driver; null when there is none. It sends without blocking,
+// so that every wait for the database is one of Answered's, bounded.
 pg_conn *LibpqConnection(const QSqlDatabase &database)
 {
     const QVariant handle = database.driver()->handle();
@@ -340,7 +346,30 @@ pg_conn *LibpqConnection(const QSqlDatabase &database)
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
-    return *static_cast<pg_conn *const *>(handle.constData());
+    pg_conn *connection = *static_cast<pg_conn *const *>(handle.constData());
+    return PQsetnonblocking(connection, 1) == 0 ? connection : nullptr;
+}
+
+// Sends what libpq holds of the requests and reads until a result can be taken without waiting; false when
+// the database sends and takes nothing for the silence allowed (a stopped server, a host gone: the
+// operating system may still take the bytes), or the connection fails.
+bool Answered(pg_conn *connection, std::chrono::milliseconds silence)
+{
+    for (;;) {
+        const int unsent = PQflush(connection);
+        if (unsent < 0)
+            return false;
+        if (unsent == 0 && !PQisBusy(connection))
+            return true;
+        pollfd socket = {PQsocket(connection), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&socket, 1, static_cast<int>(silence.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        if ((socket.revents & POLLOUT) == 0 && PQconsumeInput(connection) == 0)
+            return false;
+    }
 }
 
 } // namespace
@@ -383,14 +412,14 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectSQLite(const QString &file,
     return store;
 }
 
-std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL()
+std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL(std::chrono::milliseconds answerWait)
 {
-    std::unique_ptr<TRecordStore> store = ConnectPostgreSQL();
+    std::unique_ptr<TRecordStore> store = ConnectPostgreSQL(answerWait);
     store->CreateTables();
     return store;
 }
 
-std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
+std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL(std::chrono::milliseconds answerWait)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw ERecordStoreError(
@@ -406,12 +435,14 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL()
                               .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
                                    qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
                                    qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
-    return std::unique_ptr<TRecordStore>(new TRecordStore(name, true, where));
+    std::unique_ptr<TRecordStore> store(new TRecordStore(name, true, where));
+    store->FBusyWait = answerWait;
+    return store;
 }
 
 std::unique_ptr<TRecordStore> TRecordStore::Connect() const
 {
-    return FPostgreSQL ? ConnectPostgreSQL() : ConnectSQLite(FFile, FBusyWait);
+    return FPostgreSQL ? ConnectPostgreSQL(FBusyWait) : ConnectSQLite(FFile, FBusyWait);
 }
 
 TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)
@@ -452,6 +483,7 @@ void TRecordStore::CreateTables()
     TTransaction transaction(*this);
     for (const char *definition : TableDefinitions)
         Run(QString::fromLatin1(definition).arg(id, bytes));
+    Run(QString::fromLatin1(KnownClientsDefinition));
     Run(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
     if (FPostgreSQL)
         Run(QStringLiteral("ALTER TABLE records ADD COLUMN IF NOT EXISTS newrecordkey TEXT"));
@@ -573,6 +605,8 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
         // A statement's results end with a null, a pipeline's with its sync; two nulls in a row, a
         // connection that answers no more.
         for (int nulls = 0; nulls < (pipeline ? 2 : 1);) {
+            if (!Answered(connection, FBusyWait))
+                throw Silent();
             TPostgreSQLResult next(PQgetResult(connection), &PQclear);
             nulls = next ? 0 : nulls + 1;
             if (next && PQresultStatus(next.get()) == PGRES_PIPELINE_SYNC)
@@ -598,6 +632,23 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
                  QString::fromUtf8(failed != results.end() ? PQresultErrorMessage(failed->get())
                                                            : PQerrorMessage(connection))
                      .trimmed()));
+}
+
+ERecordStoreError TRecordStore::Silent()
+{
+    // What the database may still answer is no longer awaited: a save is done only when its COMMIT was
+    // answered, and none that goes on this connection is.
+    FUnreachable = PQstatus(FPostgreSQLConnection) == CONNECTION_OK
+                       ? QStringLiteral("it did not answer within %1 seconds")
+                             .arg(std::chrono::ceil<std::chrono::seconds>(FBusyWait).count())
+                       : QString::fromUtf8(PQerrorMessage(FPostgreSQLConnection));
+    QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
+    database.close();
+    FPostgreSQLConnection = nullptr;
+    FPrepared.clear();
+    FReconnectDelay = std::clamp(2 * FReconnectDelay, FirstReconnectDelay, LongestReconnectDelay);
+    FReconnectAt = std::chrono::steady_clock::now() + FReconnectDelay;
+    return Unreachable(FUnreachable);
 }
 
 void TRecordStore::KeepConnected()
@@ -651,8 +702,14 @@ QByteArray TRecordStore::PreparedStatement(const QString &sql, int count, const 
     // The values' types as the first run binds them, as they were given to each run before.
     const QByteArray numbered = NumberedPlaces(sql);
     const QByteArray name = "telvo" + QByteArray::number(FPrepared.size() + 1);
-    const TPostgreSQLResult prepared(
-        PQprepare(FPostgreSQLConnection, name.constData(), numbered.constData(), count, types), &PQclear);
+    if (PQsendPrepare(FPostgreSQLConnection, name.constData(), numbered.constData(), count, types) != 1 ||
+        !Answered(FPostgreSQLConnection, FBusyWait))
+        throw Silent();
+    const TPostgreSQLResult prepared(PQgetResult(FPostgreSQLConnection), &PQclear);
+    // The null that ends its results.
+    if (!Answered(FPostgreSQLConnection, FBusyWait))
+        throw Silent();
+    PQclear(PQgetResult(FPostgreSQLConnection));
     if (!Succeeded(prepared.get()))
         throw ERecordStoreError(
             QStringLiteral("The database failed \"%1\": %2")
@@ -744,6 +801,38 @@ std::optional<TUserRow> TRecordStore::FindUser(const QString &email)
     user.Password.Iterations = query.Value(3).toInt();
     user.Password.Hash = query.Value(4).toByteArray();
     return user;
+}
+
+void TRecordStore::RememberClient(int32_t userId, const QUuid &client, int keptPerAccount,
+                                  qsizetype keptAccounts)
+{
+    const QString text = client.toString(QUuid::WithBraces);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    TTransaction transaction(*this);
+    Run(QStringLiteral("DELETE FROM knownclients WHERE userid = ? AND client = ?"), {userId, text}).Finish();
+    Run(QStringLiteral("INSERT INTO knownclients (userid, client, lastlogon) VALUES (?, ?, ?)"),
+        {userId, text, now})
+        .Finish();
+    Run(QStringLiteral("DELETE FROM knownclients WHERE userid = ? AND client NOT IN (SELECT client FROM "
+                       "knownclients WHERE userid = ? ORDER BY lastlogon DESC LIMIT ?)"),
+        {userId, userId, keptPerAccount})
+        .Finish();
+    Run(QStringLiteral("DELETE FROM knownclients WHERE userid NOT IN (SELECT userid FROM knownclients "
+                       "GROUP BY userid ORDER BY MAX(lastlogon) DESC LIMIT ?)"),
+        {static_cast<qlonglong>(keptAccounts)})
+        .Finish();
+    transaction.Commit();
+}
+
+QList<std::pair<QString, QUuid>> TRecordStore::KnownClients()
+{
+    TStoreRows rows =
+        Run(QStringLiteral("SELECT users.email, knownclients.client FROM knownclients JOIN users "
+                           "ON users.id = knownclients.userid ORDER BY knownclients.lastlogon"));
+    QList<std::pair<QString, QUuid>> known;
+    while (rows.Next())
+        known.append({rows.Value(0).toString(), QUuid::fromString(rows.Value(1).toString())});
+    return known;
 }
 
 bool TRecordStore::HasUser(int32_t id)

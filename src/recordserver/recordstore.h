@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 
 #include <chrono>
@@ -93,8 +94,11 @@ public:
     // A statement waits that long for another connection to let go of the database, then fails.
     static std::unique_ptr<TRecordStore> OpenSQLite(const QString &file,
                                                     std::chrono::milliseconds busyWait = DefaultBusyWait);
-    // Reached through libpq's PG* environment variables.
-    static std::unique_ptr<TRecordStore> OpenPostgreSQL();
+    // Reached through libpq's PG* environment variables. A database that sends and takes nothing for that
+    // long within an exchange has its connection dropped, and the statement fails as one that cannot
+    // reach it.
+    static std::unique_ptr<TRecordStore>
+    OpenPostgreSQL(std::chrono::milliseconds answerWait = DefaultBusyWait);
     ~TRecordStore();
     TRecordStore(const TRecordStore &) = delete;
     TRecordStore &operator=(const TRecordStore &) = delete;
@@ -109,6 +113,11 @@ public:
     // The address is compared case-folded.
     std::optional<TUserRow> FindUser(const QString &email);
     bool HasUser(int32_t id);
+    // Keeps the client as the user's known computer, logged on now; of each user the latest so many are
+    // kept, of the users that logged on latest.
+    void RememberClient(int32_t userId, const QUuid &client, int keptPerAccount, qsizetype keptAccounts);
+    // The known computers kept, by their users' e-mail addresses, the oldest log-on first.
+    QList<std::pair<QString, QUuid>> KnownClients();
     // An id of -1 lets the database choose one.
     int32_t AddUser(const QString &email, const TPasswordHash &password, int32_t id = -1);
     void SetPassword(int32_t userId, const TPasswordHash &password);
@@ -173,7 +182,7 @@ private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
     static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file,
                                                        std::chrono::milliseconds busyWait);
-    static std::unique_ptr<TRecordStore> ConnectPostgreSQL();
+    static std::unique_ptr<TRecordStore> ConnectPostgreSQL(std::chrono::milliseconds answerWait);
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     void BringSQLiteRecordsToLayout(const QString &records);
@@ -186,6 +195,9 @@ private:
     // PostgreSQL, before a statement: opens the connection again when the database has ended it and no
     // statement of a transaction under way went on it; raises while the database cannot be reached.
     void KeepConnected();
+    // PostgreSQL, when the database fell silent within an exchange or ended the connection: drops it, to be
+    // opened again later, and answers the error to raise.
+    ERecordStoreError Silent();
     // A write whose rows are not read: on PostgreSQL within a transaction it waits, and goes with the
     // transaction's next statement or its COMMIT, in the same round trip; its failure is raised there.
     void RunBatched(const QString &sql, const QVariantList &values);
@@ -202,6 +214,8 @@ private:
     QString FConnectionName;
     // The SQLite database's file; empty for PostgreSQL.
     QString FFile;
+    // SQLite: how long a statement waits for another connection to let go of the database; PostgreSQL:
+    // the longest silence of the database within an exchange.
     std::chrono::milliseconds FBusyWait = DefaultBusyWait;
     bool FPostgreSQL;
     // Qt's driver's own libpq connection, which the store's statements go through; null on SQLite, and on

@@ -1,5 +1,6 @@
 #include "server/telvoserverendpoints.h"
 
+#include "foundation/uoptions.h"
 #include "protocol/rochannel.h"
 #include "protocol/romessage.h"
 #include "server/utelvoserverservicelocator.h"
@@ -30,6 +31,12 @@ void TTelvoServerEndpoints::setEndpoints(const QString &binaryAddress, const QSt
 {
     FROChannel->setTargetURL(binaryAddress);
     FROSOAPChannel->setTargetURL(soapAddress);
+    // The server knows a computer by the identity it logged on with: the same one at every start.
+    if (TProgramOptions *options = RegisteredProgramOptions()) {
+        const QUuid identity = options->ClientIdentity(binaryAddress);
+        FROMessage->setClientID(identity);
+        FROSOAPMessage->setClientID(identity);
+    }
     TTelvoServerServiceLocator::LoadConfiguration(FROSOAPChannel, FROSOAPMessage, FROChannel, FROMessage,
                                                   FROSOAPChannel, FROSOAPMessage);
 }

@@ -258,6 +258,50 @@ TEST(MessageFormats, ANULCharacterReferenceInAValueIsRefused)
               QStringLiteral("(read)"));
 }
 
+// A reference to what XML has no character for would be read as another value (a replacement character, or
+// bytes that are no UTF-8): such a message is not well-formed and is refused, as a request or an answer.
+TEST(MessageFormats, AReferenceToNoXMLCharacterIsRefused)
+{
+    const QByteArray request =
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Header><MessageHeader xmlns=\"telvo\"><ClientID>{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"
+        "</ClientID><Service>servicetelvo</Service></MessageHeader></soap:Header><soap:Body>"
+        "<backupPersonalDetailsFile xmlns=\"telvo\"><description>a%1b</description>"
+        "<mangledfile>YWJj</mangledfile></backupPersonalDetailsFile></soap:Body></soap:Envelope>";
+    const auto backup = [&](const char *description) {
+        return QString::fromLatin1(request).arg(QLatin1String(description)).toLatin1();
+    };
+    const QString refused =
+        QStringLiteral("The SOAP message cannot be read: it is not well-formed XML: %1 refers to no "
+                       "character XML allows");
+    const struct
+    {
+        QByteArray Message;
+        TROMessageKind Kind;
+        const char *Refused;
+    } rows[] = {
+        {backup("&#x110000;"), TROMessageKind::mkRequest, "&#x110000;"},
+        {backup("&#99999999999999999999;"), TROMessageKind::mkRequest, "&#99999999999999999999;"},
+        {backup("&#xD800;"), TROMessageKind::mkRequest, "&#xD800;"},
+        {backup("&#56320;"), TROMessageKind::mkRequest, "&#56320;"},
+        {backup("&#xFFFE;"), TROMessageKind::mkRequest, "&#xFFFE;"},
+        {backup("&#xffff;"), TROMessageKind::mkRequest, "&#xffff;"},
+        {backup("&#1;"), TROMessageKind::mkRequest, "&#1;"},
+        {backup("&#x1F;"), TROMessageKind::mkRequest, "&#x1F;"},
+        {backup("<x a=\"&#xD800;\"/>"), TROMessageKind::mkRequest, "&#xD800;"},
+        {SOAPAnswer("<Result>true</Result><messageforuser><text>a&#x110000;b</text><url/></messageforuser>"),
+         TROMessageKind::mkAnswer, "&#x110000;"},
+        {backup("&#x10FFFF;&#xD7FF;&#xE000;&#xFFFD;&#9;&#10;&#13;&#32;"), TROMessageKind::mkRequest, nullptr},
+        {backup("<![CDATA[&#xD800;]]>"), TROMessageKind::mkRequest, nullptr},
+        {backup("<!-- &#xFFFE; -->"), TROMessageKind::mkRequest, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Message.toStdString());
+        const QString error = ReadError([&] { TROSOAPMessage().Decode(row.Message, row.Kind); });
+        EXPECT_EQ(error, row.Refused ? refused.arg(QLatin1String(row.Refused)) : QStringLiteral("(read)"));
+    }
+}
+
 // Every "<" and "=" counts towards the values a message may hold, wherever it stands, up to its last byte.
 TEST(MessageFormats, AMessageOfTooMuchMarkupIsRefusedAtItsBound)
 {

@@ -224,6 +224,40 @@ TEST(ServiceInterface, EveryProxyWritesAndReadsWhatTheOperationTableSays)
     EXPECT_EQ(FindTelvoOperation(QStringLiteral("servicelogin"), QStringLiteral("quit")), nullptr);
 }
 
+// Each operation says whether it may go again and how large its request may be: a call that stores a
+// record, a backup or a patient's details is admitted whole and never resent, and the name alone finds an
+// operation in either service.
+TEST(ServiceInterface, EachOperationSaysWhetherItChangesDataAndHowLargeItsRequestMayBe)
+{
+    const struct
+    {
+        const char *Name;
+        bool ChangesNothing;
+        TRORequestSize Size;
+    } rows[] = {
+        {"login", false, TRORequestSize::Small},
+        {"logout", false, TRORequestSize::Small},
+        {"responding", true, TRORequestSize::Small},
+        {"saveserialspirometryrecord", false, TRORequestSize::Document},
+        {"backupPersonalDetailsFile", false, TRORequestSize::Document},
+        {"setPatientDataUnEncrypted", false, TRORequestSize::Document},
+        {"restorePersonalDetailsFile", true, TRORequestSize::Small},
+        {"getAuditData", true, TRORequestSize::ManyIds},
+        {"quit", false, TRORequestSize::Small},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TROOperationInfo *operation = FindTelvoOperation(QString::fromLatin1(row.Name));
+        ASSERT_NE(operation, nullptr);
+        EXPECT_EQ(operation->ChangesNothing, row.ChangesNothing);
+        EXPECT_EQ(operation->RequestSize, row.Size);
+    }
+    for (const TROOperationInfo &operation : TelvoOperations())
+        EXPECT_FALSE(operation.RequestSize == TRORequestSize::Document && operation.ChangesNothing)
+            << operation.Name.toStdString();
+    EXPECT_EQ(FindTelvoOperation(QStringLiteral("getrecordplease")), nullptr);
+}
+
 TEST(ServiceInterface, TheSynchronousProxiesShareTheRequestsAndAnswers)
 {
     auto format = std::make_shared<TROSOAPMessage>();

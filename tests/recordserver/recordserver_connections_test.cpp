@@ -711,7 +711,7 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsIt
     EXPECT_EQ(queued.ClosedByServer(), 0);
 }
 
-// One address cannot hold every place: past its share, its connections are closed at once, and a client of
+// One address cannot hold every place: past its share, its quietest connections are closed, and a client of
 // another address is answered while they all stay. Before, they held every place, and the other client
 // waited in the listen queue until its own gave up.
 TEST_F(TStandInDescriptorBound, OneAddressTakesAtMostItsShareOfThePlaces)
@@ -743,45 +743,70 @@ protected:
     }
 };
 
-// The bound is the option's: the fifth and sixth connection of an address are closed at once, other
-// addresses are served, and a place that one of the four leaves is taken again.
+namespace {
+
+// A message's answer on the connection, whole; empty when none came in time.
+QByteArray Exchange(TRawConnection &connection, const TROMessageContent &request)
+{
+    connection.Send(SOAPRequest(request));
+    return connection.ReadUntil([](const QByteArray &received) { return AnswerBodies(received).size() == 1; },
+                                EventDeadlineMs);
+}
+
+bool Responds(TRawConnection &connection)
+{
+    return Exchange(connection, RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"),
+                                          QStringLiteral("responding")))
+        .contains("Telvo stand-in record server");
+}
+
+} // namespace
+
+// The bound is the option's: a fifth connection of an address takes the place of the one that has been
+// quiet longest, a sixth the next; other addresses are served beside them.
 TEST_F(TStandInConnectionsPerAddress, AnAddressHasAsManyConnectionsAsTheOptionSays)
 {
-    const auto answered = [](TRawConnection &connection) {
-        const QByteArray body = TROSOAPMessage().Encode(
-            RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("responding")));
-        connection.Send(Head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        return connection
-            .ReadUntil([](const QByteArray &received) { return received.contains("</soap:Envelope>"); },
-                       EventDeadlineMs)
-            .contains("Telvo stand-in record server");
-    };
-    std::vector<std::unique_ptr<TRawConnection>> four;
+    std::vector<std::unique_ptr<TRawConnection>> open;
     for (int i = 0; i < 4; ++i) {
-        four.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
-        EXPECT_TRUE(answered(*four.back())) << i;
+        open.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(Responds(*open.back())) << i;
     }
     for (int i = 0; i < 2; ++i) {
-        TRawConnection excess(Server, OtherComputer(0));
-        EXPECT_EQ(excess.ReadUntilClosed(EventDeadlineMs), QByteArray());
-        EXPECT_TRUE(excess.ClosedByServer()) << i;
+        open.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(Responds(*open.back())) << i;
+        EXPECT_EQ(open[i]->ReadUntilClosed(EventDeadlineMs), QByteArray());
+        EXPECT_TRUE(open[i]->ClosedByServer()) << i;
     }
     TRawConnection other(Server, OtherComputer(1));
-    EXPECT_TRUE(answered(other));
-    for (const auto &connection : four)
-        EXPECT_FALSE(connection->ClosedByServer());
+    EXPECT_TRUE(Responds(other));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(open[i]->ClosedByServer()) << i;
+}
 
-    four.front()->Socket.disconnectFromHost();
-    four.front().reset();
-    // The server lets go of the place when it sees the close: the next connection may come before that.
-    QElapsedTimer timer;
-    timer.start();
-    bool taken = false;
-    while (!taken && timer.elapsed() < EventDeadlineMs) {
-        TRawConnection again(Server, OtherComputer(0));
-        taken = answered(again);
+// A stranger who keeps every connection of a clinic's address busy keeps none of the clinic's computers
+// out: a new one gets in in place of the stranger's quietest, and a logged-on one keeps its connection
+// however often the stranger comes back. Before, the clinic's were closed at once.
+TEST_F(TStandInConnectionsPerAddress, AStrangerHoldingAnAddressesConnectionsKeepsNoComputerOut)
+{
+    const QUuid clinic = QUuid::createUuid();
+    TRawConnection known(Server, OtherComputer(0));
+    ASSERT_TRUE(
+        Exchange(known, LogOnRequest(clinic, QStringLiteral("clinic@example.org"))).contains("<Result>true"));
+    std::vector<std::unique_ptr<TRawConnection>> stranger;
+    for (int i = 0; i < 12; ++i) {
+        stranger.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(Responds(*stranger.back())) << i;
+        // Each of the stranger's others speaks again, the clinic's stays quiet.
+        for (const auto &each : stranger)
+            if (!each->ClosedByServer())
+                Responds(*each);
     }
-    EXPECT_TRUE(taken);
+    TRawConnection colleague(Server, OtherComputer(0));
+    EXPECT_TRUE(Responds(colleague));
+    EXPECT_FALSE(known.ClosedByServer());
+    EXPECT_TRUE(Exchange(known, RORequest(clinic, QStringLiteral("servicetelvo"),
+                                          QStringLiteral("searchbycurrentuser")))
+                    .contains("<Result>true"));
 }
 
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between

@@ -235,24 +235,35 @@ TEST_F(TStandInPasswords, GuessesBeyondOneUnderWayAreRefusedAtOnce)
 
 // A stranger behind the owner's address keeps a guess of the account under way, waiting out the delay of its
 // failures: the owner's computer, which has logged on to the account before, takes a turn of its own and
-// logs on, while the stranger's other guess is still refused at once.
+// logs on, while the stranger's other guess is still refused at once. So it does after the server restarts,
+// which keeps its known computers in its database (before, the computer was a stranger again then, and
+// refused as busy).
 TEST_F(TStandInPasswords, AKnownComputerLogsOnWhileAStrangerBehindItsAddressGuesses)
 {
-    const QString account = QStringLiteral("behindnat@example.org");
-    auto owner = LoggedOn(account);
-    TStandInClient stranger(Server);
-    // The next guess waits four seconds, ample for the owner's log-on meanwhile however busy the machine.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(stranger.LogOn(account, QStringLiteral("wrong")));
-    TLogOnBurst guesses(Server, QHostAddress::LocalHost, 2, [&](int) { return account; });
-    ASSERT_TRUE(guesses.WaitForAnswers(1));
-    ASSERT_EQ(guesses.Count(TryAgainText), 1);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "restarted" : "running");
+        const QString account = QStringLiteral("behindnat%1@example.org").arg(restarted);
+        const QUuid computer = LoggedOn(account)->Message->ClientID();
+        if (restarted) {
+            EXPECT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString();
+            ASSERT_TRUE(Server.Start(Arguments())) << Server.Error().toStdString();
+        }
+        TStandInClient stranger(Server);
+        // The next guess waits four seconds, ample for the owner's log-on meanwhile however busy the machine.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(stranger.LogOn(account, QStringLiteral("wrong")));
+        TLogOnBurst guesses(Server, QHostAddress::LocalHost, 2, [&](int) { return account; });
+        ASSERT_TRUE(guesses.WaitForAnswers(1));
+        ASSERT_EQ(guesses.Count(TryAgainText), 1);
 
-    bool loggedOn = false;
-    const QString raised = Raised([&] { loggedOn = owner->LogOn(account, QStringLiteral("secret")); });
-    EXPECT_TRUE(loggedOn) << raised.toStdString();
-    // The guess was still under way.
-    EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+        TStandInClient owner(Server);
+        owner.Message->setClientID(computer);
+        bool loggedOn = false;
+        const QString raised = Raised([&] { loggedOn = owner.LogOn(account, QStringLiteral("secret")); });
+        EXPECT_TRUE(loggedOn) << raised.toStdString();
+        // The guess was still under way.
+        EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+    }
 }
 
 // Thirty-two clinicians behind one address (a clinic's NAT, a reverse proxy) log on at once, each to an
@@ -397,6 +408,45 @@ bool WaitFor(const std::function<bool()> &event)
     return event();
 }
 
+// Password checks whose every check holds its worker until the test lets it end (End), noting the accounts
+// in the order their checks started. Those still held are let go before the checks go.
+class THeldChecks
+{
+public:
+    ~THeldChecks() { End(1 << 16); }
+
+    TPasswordChecks::TAdmission Run(const QString &account, const QHostAddress &address,
+                                    const QUuid &client = QUuid::createUuid())
+    {
+        return Checks.Run(
+            account, address, client, {},
+            [this, account] {
+                {
+                    const std::lock_guard<std::mutex> locked(FLock);
+                    FStarted << account;
+                }
+                FEnding.acquire();
+            },
+            [this] { ++Done; });
+    }
+    void End(int count = 1) { FEnding.release(count); }
+    QStringList Started() const
+    {
+        const std::lock_guard<std::mutex> locked(FLock);
+        return FStarted;
+    }
+
+private:
+    mutable std::mutex FLock;
+    QStringList FStarted;
+    QSemaphore FEnding;
+
+public:
+    int Done = 0;
+    // Declared last, gone first: its workers end before what they use goes.
+    TPasswordChecks Checks;
+};
+
 } // namespace
 
 // One check of an account from an address is under way at a time, and an address's log-ons wait in a queue
@@ -410,52 +460,70 @@ TEST(TPasswordChecksTest, ChecksTakeTurnsAndTheExcessIsRefused)
     const QHostAddress other(QStringLiteral("192.0.2.2"));
     const QString owner = QStringLiteral("owner@example.org");
     const QUuid ownersComputer = QUuid::createUuid();
-    std::mutex lock;
-    QStringList started;
-    QSemaphore ending;
-    int done = 0;
-    TPasswordChecks checks;
-    checks.Succeeded(owner, burst, ownersComputer);
-    const auto run = [&](const QString &account, const QHostAddress &address,
-                         const QUuid &client = QUuid::createUuid()) {
-        return checks.Run(
-            account, address, client, {},
-            [&, account] {
-                {
-                    const std::lock_guard<std::mutex> locked(lock);
-                    started << account;
-                }
-                ending.acquire();
-            },
-            [&] { ++done; });
-    };
-    const auto startedCount = [&] {
-        const std::lock_guard<std::mutex> locked(lock);
-        return started.size();
-    };
+    THeldChecks held;
+    held.Checks.Succeeded(owner, burst, ownersComputer);
     for (int i = 0; i < TPasswordChecks::MaxQueuedPerAddress; ++i)
-        ASSERT_EQ(run(Stranger(i), burst), TAdmission::Taken) << i;
-    EXPECT_EQ(run(Stranger(0).toUpper(), burst), TAdmission::AccountBusy);
-    EXPECT_EQ(run(Stranger(-1), burst), TAdmission::AddressBusy);
-    EXPECT_EQ(run(QStringLiteral("elsewhere@example.org"), other), TAdmission::Taken);
-    EXPECT_EQ(run(owner, burst, ownersComputer), TAdmission::Taken);
-    EXPECT_EQ(run(owner, burst, ownersComputer), TAdmission::AccountBusy);
+        ASSERT_EQ(held.Run(Stranger(i), burst), TAdmission::Taken) << i;
+    EXPECT_EQ(held.Run(Stranger(0).toUpper(), burst), TAdmission::AccountBusy);
+    EXPECT_EQ(held.Run(Stranger(-1), burst), TAdmission::AddressBusy);
+    EXPECT_EQ(held.Run(QStringLiteral("elsewhere@example.org"), other), TAdmission::Taken);
+    EXPECT_EQ(held.Run(owner, burst, ownersComputer), TAdmission::Taken);
+    EXPECT_EQ(held.Run(owner, burst, ownersComputer), TAdmission::AccountBusy);
     // Two run at once; as each ends, the next turn's check starts: the burst's, the other address's, then
     // the owner's computer's.
-    ASSERT_TRUE(WaitFor([&] { return startedCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return held.Started().size() == 2; }));
     for (const qsizetype next : {3, 4, 5}) {
-        ending.release();
-        ASSERT_TRUE(WaitFor([&] { return startedCount() == next; }));
+        held.End();
+        ASSERT_TRUE(WaitFor([&] { return held.Started().size() == next; }));
     }
     const int all = TPasswordChecks::MaxQueuedPerAddress + 2;
-    ending.release(all);
-    ASSERT_TRUE(WaitFor([&] { return done == all; }));
+    held.End(all);
+    ASSERT_TRUE(WaitFor([&] { return held.Done == all; }));
+    const QStringList started = held.Started();
     EXPECT_EQ(started.indexOf(QStringLiteral("elsewhere@example.org")), 3)
         << started.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(started.indexOf(owner), 4) << started.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(run(Stranger(0), burst), TAdmission::Taken);
-    ending.release();
-    EXPECT_TRUE(WaitFor([&] { return done == all + 1; }));
+    EXPECT_EQ(held.Run(Stranger(0), burst), TAdmission::Taken);
+    held.End();
+    EXPECT_TRUE(WaitFor([&] { return held.Done == all + 1; }));
+}
+
+// A stranger's many accounts, each with its known computers, logging on from a few addresses, take two
+// places of each address among the turns, not one for each computer: a clinician's first log-on from an
+// address with none of its own is taken, and checked after a check of each of those addresses. Before, each
+// known computer was a turn of its own, and the clinician's log-on was refused as if its address's queue
+// were full.
+TEST(TPasswordChecksTest, KnownComputersBehindOneAddressShareItsPlace)
+{
+    using TAdmission = TPasswordChecks::TAdmission;
+    THeldChecks held;
+    constexpr int Addresses = 8;
+    constexpr int Accounts = 16;
+    int taken = 0;
+    for (int a = 0; a < Addresses; ++a) {
+        const QHostAddress address(QStringLiteral("192.0.2.%1").arg(a + 1));
+        for (int j = 0; j < Accounts; ++j) {
+            for (int k = 0; k < TPasswordChecks::MaxKnownPerAccount; ++k) {
+                const QUuid computer = QUuid::createUuid();
+                held.Checks.Succeeded(Stranger(j), address, computer);
+                taken += held.Run(Stranger(j), address, computer) == TAdmission::Taken;
+            }
+        }
+    }
+    // As many as could be checked before their clients give up, at the pace of an untimed check.
+    ASSERT_GT(taken, 2 + Addresses);
+    const QString clinician = QStringLiteral("clinician@example.org");
+    ASSERT_EQ(held.Run(clinician, QHostAddress(QStringLiteral("198.51.100.1"))), TAdmission::Taken);
+    // The two running, then a check of each stranger's address, before the clinician's.
+    int released = 0;
+    while (!held.Started().contains(clinician) && released < 2 + Addresses) {
+        held.End();
+        ++released;
+        ASSERT_TRUE(WaitFor([&] { return held.Started().size() == released + 2; }));
+    }
+    EXPECT_TRUE(held.Started().contains(clinician)) << "after " << released << " checks";
+    held.End(taken + 1);
+    EXPECT_TRUE(WaitFor([&] { return held.Done == taken + 1; }));
 }
 
 // When checks take seconds each (a machine under load), an address's queue takes no more log-ons than can be

@@ -3,6 +3,8 @@
 
 #include "recordserver/standinclient.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 
@@ -10,6 +12,8 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include <signal.h>
 
 TEST(PostgreSQLSmoke, LogOnSaveSearchOpenBackupsAndARefusal)
 {
@@ -179,4 +183,103 @@ TEST(PostgreSQLSmoke, TheServerGoesOnAfterTheDatabaseRestarts)
         EXPECT_TRUE(stored.contains(id)) << id;
     EXPECT_TRUE(newcomer.LogOn(QStringLiteral("new@example.org"), QStringLiteral("secret")));
     EXPECT_EQ(server.Stop(), 0) << server.ErrorOutput().toStdString();
+}
+
+namespace {
+
+// The processes of the throw-away cluster: its postmaster, read from its data folder, and its children.
+QList<pid_t> ClusterProcesses()
+{
+    QProcess list;
+    list.start(QStringLiteral("pg_lsclusters"), {QStringLiteral("-h")});
+    list.waitForFinished();
+    QString folder;
+    for (const QString &line :
+         QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 6 && fields[1] == QLatin1String("regress") &&
+            fields[2] == qEnvironmentVariable("PGPORT"))
+            folder = fields[5];
+    }
+    QFile pidFile(folder + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const auto postmaster = static_cast<pid_t>(pidFile.readLine().trimmed().toInt());
+    QList<pid_t> processes = {postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The parent's id is the second field after the command's closing bracket.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == postmaster)
+            processes << static_cast<pid_t>(entry.toInt());
+    }
+    return processes;
+}
+
+void Signal(const QList<pid_t> &processes, int signal)
+{
+    for (const pid_t process : processes)
+        ::kill(process, signal);
+}
+
+// A server whose database may be silent for two seconds within an exchange.
+class TPostgreSQLSilence : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("PGPORT") || qEnvironmentVariableIsEmpty("PGVERSION"))
+            GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                            "(ctest -L postgresql).";
+        ASSERT_TRUE(Server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon"),
+                                  QStringLiteral("--database-wait"), QStringLiteral("2")}))
+            << Server.Error().toStdString();
+    }
+    TRecordServerProcess Server;
+};
+
+} // namespace
+
+// A database that stops answering (its processes stopped, the host gone) is given up on within the wait:
+// a save and a search are answered at once with the fault that says so, nothing is answered saved that was
+// not committed, and the server goes on once the database answers again. Before, each waited for it
+// without end.
+TEST_F(TPostgreSQLSilence, ADatabaseThatFallsSilentIsGivenUpOnInTime)
+{
+    TStandInClient client(Server);
+    ASSERT_TRUE(client.LogOn(QStringLiteral("silent@example.org"), QStringLiteral("secret")));
+    ASSERT_TRUE(client.Save(SampleTxf(2))) << client.Says->text.toStdString();
+    const int32_t first = client.RecordId;
+    const QList<pid_t> cluster = ClusterProcesses();
+    ASSERT_GE(cluster.size(), 2);
+    Signal(cluster, SIGSTOP);
+    auto resume = qScopeGuard([&] { Signal(cluster, SIGCONT); });
+    const QString away = QStringLiteral("EROServerException(ERecordStoreError): The record server cannot "
+                                        "reach its database at the moment");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(Raised([&] { client.Save(SampleTxf(1)); }).startsWith(away));
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    EXPECT_TRUE(Raised([&] { client.Telvo->searchbycurrentuser(records, says); }).startsWith(away));
+    // Each within the wait, and one more attempt to connect of its own.
+    EXPECT_LT(timer.elapsed(), 2 * (2000 + 10000));
+    Signal(cluster, SIGCONT);
+    resume.dismiss();
+
+    QElapsedTimer back;
+    back.start();
+    bool saved = false;
+    while (!saved && back.elapsed() < 2 * EventDeadlineMs)
+        Raised([&] { saved = client.Save(SampleTxf(3)); });
+    ASSERT_TRUE(saved);
+    // The save given up on may have been committed once the database went on; those answered done were.
+    ASSERT_TRUE(client.Telvo->searchbycurrentuser(records, says));
+    const QList<int32_t> stored = TStandInClient::Ids(records.get());
+    EXPECT_TRUE(stored.contains(first) && stored.contains(client.RecordId));
+    EXPECT_LE(stored.size(), 3);
+    EXPECT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString();
 }

@@ -157,6 +157,33 @@ TEST_F(TStandInRecords, ARecordThatCouldIdentifyThePatientIsRefusedAndNothingIsS
     EXPECT_EQ(records->Count(), 0);
 }
 
+// A reference to what XML has no character for would be stored as another text (left out, cut short, or as
+// bytes that are no UTF-8): the record is refused and nothing stored; any other reference is kept as sent.
+TEST_F(TStandInRecords, ARecordWithAReferenceToNoXMLCharacterIsRefusedAndNothingIsStored)
+{
+    auto client = LoggedOn(QStringLiteral("refs@example.org"), true);
+    const QByteArray txf = WithElement(SampleTxf(), Demographic, "comment", "keepREFthis");
+    for (const char *reference : {"&#0;", "&#4294967296;", "&#x110000;", "&#xD800;", "&#xFFFE;", "&#1;"}) {
+        SCOPED_TRACE(reference);
+        EXPECT_FALSE(client->Save(QByteArray(txf).replace("REF", reference)));
+        ASSERT_TRUE(client->Says);
+        EXPECT_EQ(client->Says->text,
+                  QStringLiteral("The record could not be read: it is not well-formed XML: %1 refers to no "
+                                 "character XML allows.")
+                      .arg(QLatin1String(reference)));
+    }
+    std::unique_ptr<ttelvoopenfiles> records;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->searchbycurrentuser(records, says));
+    EXPECT_EQ(records->Count(), 0);
+
+    ASSERT_TRUE(client->Save(QByteArray(txf).replace("REF", "&#x10FFFF;&#xE9;")))
+        << client->Says->text.toStdString();
+    Binary stored;
+    ASSERT_TRUE(client->Telvo->getspirometryrecord(client->RecordId, stored, says));
+    EXPECT_TRUE(stored->contains("keep\xF4\x8F\xBF\xBF\xC3\xA9this")) << stored->toStdString();
+}
+
 TEST_F(TStandInRecords, AUserSeesOnlyTheirOwnRecordsPatientsAndBackups)
 {
     auto owner = LoggedOn(QStringLiteral("owner@example.org"));

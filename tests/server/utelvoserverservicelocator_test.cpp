@@ -10,6 +10,10 @@
 #include "protocol/telvo_intf.h"
 #include "server/telvoserverendpoints.h"
 #include "server/utelvoserverservicelocator.h"
+#include "support/settingsfolder.h"
+
+#include "foundation/uoptions.h"
+#include "foundation/uregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +157,33 @@ TEST(ServiceLocator, ACallThatIsRunningKeepsItsPairWhenTheLocatorIsReconfigured)
     EXPECT_THROW(Coservicetelvo_Async::Create(TTelvoServerServiceLocator::MessageFormat(),
                                               TTelvoServerServiceLocator::MessageChannel()),
                  EROException);
+}
+
+using TKeptClientIdentity = TSettingsFolderTest;
+
+// The messages to a server carry the identity the settings keep for it, the same at every start of the
+// program, so that the server knows the computer; another server gets one of its own. Before, each start
+// made a new one.
+TEST_F(TKeptClientIdentity, TheMessagesCarryTheIdentityKeptForTheServer)
+{
+    const QString address = QStringLiteral("https://records.example/cgi-bin/telvoserver.exe/BIN");
+    QUuid first;
+    for (int start = 0; start < 2; ++start) {
+        TProgramInformation store;
+        TProgramOptions options(store);
+        ProgramOptionsPoint.Plug(&options);
+        TTelvoServerEndpoints endpoints;
+        endpoints.setEndpoints(address,
+                               QStringLiteral("https://records.example/cgi-bin/telvoserver.exe/SOAP"));
+        ProgramOptionsPoint.Plug(nullptr);
+        const QUuid identity = endpoints.ROMessage()->ClientID();
+        EXPECT_FALSE(identity.isNull());
+        EXPECT_EQ(endpoints.ROSOAPMessage()->ClientID(), identity);
+        EXPECT_NE(identity, ROProcessClientID());
+        if (start == 0)
+            first = identity;
+        EXPECT_EQ(identity, first);
+        EXPECT_NE(options.ClientIdentity(QStringLiteral("https://other.example/BIN")), identity);
+    }
+    ClearLocator();
 }
