@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace {
@@ -199,13 +200,27 @@ QUuid TProgramOptions::ClientIdentity(const QString &serverAddress)
     const QString name = QString::fromLatin1(
         QCryptographicHash::hash(serverAddress.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1)
             .toHex());
-    QUuid identity;
-    Guarded([&] { identity = QUuid::fromString(FStore->LoadString(ClientIdentitiesPath, name, QString())); });
-    if (identity.isNull()) {
-        identity = QUuid::createUuid();
-        FStore->SaveString(ClientIdentitiesPath, name, identity.toString(QUuid::WithBraces));
+    if (const auto known = FClientIdentities.find(name); known != FClientIdentities.end())
+        return known->second.Identity;
+    TClientIdentity &kept = FClientIdentities[name];
+    const QString folder = GetAppDataFolder() + QStringLiteral("/Telvo");
+    QDir().mkpath(folder);
+    auto inUse = std::make_unique<QLockFile>(folder + QStringLiteral("/client-%1.lock").arg(name));
+    // Held for the whole run, however long: only a run that has ended leaves the lock behind.
+    inUse->setStaleLockTime(0);
+    if (!inUse->tryLock()) {
+        kept.Identity = QUuid::createUuid();
+        return kept.Identity;
     }
-    return identity;
+    kept.InUse = std::move(inUse);
+    Guarded([&] {
+        kept.Identity = QUuid::fromString(FStore->LoadString(ClientIdentitiesPath, name, QString()));
+    });
+    if (kept.Identity.isNull()) {
+        kept.Identity = QUuid::createUuid();
+        FStore->SaveString(ClientIdentitiesPath, name, kept.Identity.toString(QUuid::WithBraces));
+    }
+    return kept.Identity;
 }
 
 std::unique_ptr<ISpreadsheetProgram> TProgramOptions::CreateExcelComObject() const

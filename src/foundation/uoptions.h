@@ -13,9 +13,11 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class IProcessUserMessage;
+class QLockFile;
 class TProgramInformation;
 
 // The patient-details file of a user who never chose one: "telvopatientdetails.tpd" in the documents
@@ -119,7 +121,9 @@ public:
     const QString &HelpSiteURL() const { return FHelpSiteURL; }
     void setHelpSiteURL(const QString &url) { FHelpSiteURL = url; }
     // The identity this program's messages carry to the record server at the address, made the first time
-    // and kept in the store at once, so that the server knows this computer after either restarts.
+    // and kept in the store at once, so that the server knows this computer after either restarts. The
+    // server keeps one log-on per identity: while another program of this user holds the kept one, this
+    // run makes one of its own, so that the two log on, and off, apart.
     QUuid ClientIdentity(const QString &serverAddress);
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
     void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
@@ -156,6 +160,14 @@ private:
     QString FTelvoWebSiteURL;
     QString FHelpSiteURL;
     QString FZozovaNotificationRegion;
+    struct TClientIdentity
+    {
+        QUuid Identity;
+        // Held while this run uses the kept identity; none when another run held it.
+        std::unique_ptr<QLockFile> InUse;
+    };
+    // By the digest of the server's address.
+    std::map<QString, TClientIdentity> FClientIdentities;
 };
 
 // The options of the run, which the start-up makes and registers; nullptr before, and in tests that

@@ -187,3 +187,25 @@ TEST_F(TKeptClientIdentity, TheMessagesCarryTheIdentityKeptForTheServer)
     }
     ClearLocator();
 }
+
+// The server keeps one log-on per identity: a second program of the user, run while the first holds the
+// kept identity, carries one of its own, so that neither's log-on or log-off ends the other's; the next
+// run after the first has ended carries the kept one again.
+TEST_F(TKeptClientIdentity, ASecondProgramRunAtOnceCarriesAnIdentityOfItsOwn)
+{
+    const QString address = QStringLiteral("https://records.example/cgi-bin/telvoserver.exe/BIN");
+    TProgramInformation store;
+    QUuid kept;
+    {
+        TProgramOptions first(store);
+        kept = first.ClientIdentity(address);
+        TProgramOptions second(store);
+        const QUuid own = second.ClientIdentity(address);
+        EXPECT_FALSE(own.isNull());
+        EXPECT_NE(own, kept);
+        EXPECT_EQ(second.ClientIdentity(address), own);
+        EXPECT_EQ(first.ClientIdentity(address), kept);
+    }
+    TProgramOptions next(store);
+    EXPECT_EQ(next.ClientIdentity(address), kept);
+}
