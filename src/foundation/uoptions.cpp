@@ -203,7 +203,8 @@ QUuid TProgramOptions::ClientIdentity(const QString &serverAddress)
     if (const auto known = FClientIdentities.find(name); known != FClientIdentities.end())
         return known->second.Identity;
     TClientIdentity &kept = FClientIdentities[name];
-    const QString folder = GetAppDataFolder() + QStringLiteral("/Telvo");
+    // A folder of its own: the Telvo folder beside it holds the local backups.
+    const QString folder = GetAppDataFolder() + QStringLiteral("/Telvo/Running");
     QDir().mkpath(folder);
     auto inUse = std::make_unique<QLockFile>(folder + QStringLiteral("/client-%1.lock").arg(name));
     // Held for the whole run, however long: only a run that has ended leaves the lock behind.
