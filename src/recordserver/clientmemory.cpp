@@ -19,15 +19,21 @@ qint64 TClientMemory::DefaultBudget()
     return std::clamp(static_cast<qint64>(pages) * pageSize / 8, Least, Most);
 }
 
-bool TClientMemory::MayTake(const QHostAddress &address, qint64 bytes, qint64 ownBytes) const
+bool TClientMemory::MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
+                            qint64 ownBytes) const
 {
-    const qint64 others = HeldFor(address) - ownBytes;
-    if (others > 0 && others + ownBytes + bytes > Share())
+    if (!WithinShare(HeldFor(address), bytes, ownBytes) || !WithinShare(HeldFor(account), bytes, ownBytes))
         return false;
     return FHeld - ownBytes == 0 || FHeld + bytes <= FBudget;
 }
 
-void TClientMemory::Change(const QHostAddress &address, qint64 bytes)
+bool TClientMemory::WithinShare(qint64 held, qint64 bytes, qint64 ownBytes) const
+{
+    const qint64 others = held - ownBytes;
+    return others <= 0 || held + bytes <= Share();
+}
+
+void TClientMemory::Change(const QHostAddress &address, const TAccount &account, qint64 bytes)
 {
     if (bytes == 0)
         return;
@@ -36,6 +42,12 @@ void TClientMemory::Change(const QHostAddress &address, qint64 bytes)
     held += bytes;
     if (held == 0)
         FByAddress.remove(address);
+    if (account) {
+        qint64 &accountHeld = FByAccount[*account];
+        accountHeld += bytes;
+        if (accountHeld == 0)
+            FByAccount.remove(*account);
+    }
     if (bytes < 0)
         Wake();
 }

@@ -1,24 +1,31 @@
 #pragma once
 // The one budget of the bytes the stand-in holds for its clients at once: the large bodies being read (each
 // counted whole from its first byte past the check, so that a body once begun can always end), and the
-// answers written and not yet taken by the system. One client address, and the whole server, hold at most
-// their share; a connection that would hold more stops reading its socket, and its client's sending waits
-// in the network, until bytes are given back. What else a connection holds is bounded by the connection
-// itself: its socket's read buffer, a head, the first bytes of a body and a few small requests waiting.
+// answers written and not yet taken by the system. One client address, one account (the user of the
+// session its connection's message carries), and the whole server hold at most their share; a connection that
+// would hold more stops reading its socket, and its client's sending waits in the network, until bytes are
+// given back. What else a connection holds is bounded by the connection itself: its socket's read buffer, a
+// head, the first bytes of a body and a few small requests waiting.
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TClientMemory
 {
 public:
-    // An address's share is a quarter of the budget; a holder that holds nothing at its address, or in the
-    // whole server, may still take more than the share, so that the largest request is read alone.
+    // The user whose session a holder's bytes are for; nothing for a client without one.
+    using TAccount = std::optional<int32_t>;
+
+    // An address's share, and an account's, is a quarter of the budget; a holder that holds nothing at its
+    // address and account, or in the whole server, may still take more than the share, so that the largest
+    // request is read alone.
     explicit TClientMemory(qint64 budget);
     // An eighth of the machine's memory, from 256 MiB to 2 GiB.
     static qint64 DefaultBudget();
@@ -27,17 +34,25 @@ public:
     qint64 Share() const { return FBudget / 4; }
     qint64 Held() const { return FHeld; }
     qint64 HeldFor(const QHostAddress &address) const { return FByAddress.value(address); }
+    qint64 HeldFor(const TAccount &account) const { return account ? FByAccount.value(*account) : 0; }
 
-    // Whether a holder at the address may take that many bytes more, besides the others it holds itself.
-    bool MayTake(const QHostAddress &address, qint64 bytes, qint64 ownBytes = 0) const;
-    // The address, or the whole server, holds more than its share.
-    bool Over(const QHostAddress &address) const { return HeldFor(address) > Share() || FHeld > FBudget; }
+    // Whether a holder at the address, for the account, may take that many bytes more, besides the others it
+    // holds itself for them.
+    bool MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
+                 qint64 ownBytes = 0) const;
+    // The address, the account, or the whole server holds more than its share.
+    bool Over(const QHostAddress &address, const TAccount &account) const
+    {
+        return HeldFor(address) > Share() || HeldFor(account) > Share() || FHeld > FBudget;
+    }
     // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
-    void Change(const QHostAddress &address, qint64 bytes);
+    void Change(const QHostAddress &address, const TAccount &account, qint64 bytes);
     // Calls retry (once, on the event loop) after bytes are given back, while the context lives.
     void Wait(QObject *context, std::function<void()> retry);
 
 private:
+    // Whether a holder may take the bytes within a share of which it holds its own and others hold the rest.
+    bool WithinShare(qint64 held, qint64 bytes, qint64 ownBytes) const;
     void Wake();
 
     struct TWaiter
@@ -49,6 +64,7 @@ private:
     const qint64 FBudget;
     qint64 FHeld = 0;
     QHash<QHostAddress, qint64> FByAddress;
+    QHash<int32_t, qint64> FByAccount;
     std::vector<TWaiter> FWaiting;
     bool FWakeDue = false;
     QObject FContext;

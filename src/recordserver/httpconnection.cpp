@@ -1,7 +1,6 @@
 #include "recordserver/httpconnection.h"
 
 #include "protocol/romessage.h"
-#include "recordserver/clientmemory.h"
 
 #include <QPointer>
 #include <QSslSocket>
@@ -158,7 +157,7 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
 
 THttpConnection::~THttpConnection()
 {
-    FMemory.Change(FPeer, -FCharged);
+    FMemory.Change(FPeer, FAccount, -FCharged);
 }
 
 void THttpConnection::Received()
@@ -262,7 +261,7 @@ bool THttpConnection::ReadBody()
 {
     if (FBodyReserved == 0) {
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
-        if (!FMemory.MayTake(FPeer, whole, FCharged)) {
+        if (!FMemory.MayTake(FPeer, FAccount, whole, FCharged)) {
             WaitForMemory();
             return false;
         }
@@ -303,20 +302,34 @@ qint64 THttpConnection::Unsent() const
 bool THttpConnection::HeldBack() const
 {
     const qint64 unsent = Unsent();
-    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FPeer));
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FPeer, FAccount));
 }
 
 bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
 {
-    FBodyRefusal = FFront.AnswerBeforeBody(RequestOf(head, bodyStart, FPeer), length);
+    THttpRequestIn start = RequestOf(head, bodyStart, FPeer);
+    QUuid client;
+    start.Identified = [&client](const QUuid &identity) { client = identity; };
+    FBodyRefusal = FFront.AnswerBeforeBody(start, length);
+    // One account's bodies on many connections, from many addresses, hold no more than its share.
+    ChargeAccount(FFront.UserOf(client));
     return !FBodyRefusal;
 }
 
 void THttpConnection::Charge()
 {
     const qint64 now = FReserved + Unsent();
-    FMemory.Change(FPeer, now - FCharged);
+    FMemory.Change(FPeer, FAccount, now - FCharged);
     FCharged = now;
+}
+
+void THttpConnection::ChargeAccount(const TClientMemory::TAccount &account)
+{
+    if (account == FAccount)
+        return;
+    FMemory.Change(FPeer, FAccount, -FCharged);
+    FAccount = account;
+    FMemory.Change(FPeer, FAccount, FCharged);
 }
 
 void THttpConnection::WaitForMemory()
@@ -405,6 +418,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     FAnswered = FBusyEnd;
     FReserved -= FBusyReserved;
     FBusyReserved = 0;
+    ChargeAccount(FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
             // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection

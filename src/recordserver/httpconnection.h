@@ -4,11 +4,12 @@
 // they came, as HTTP/1.1 asks of pipelined requests; the next only once the client has taken most of the
 // answers before it. It watches what the client sends (idle time, the deadline of each request, the size of
 // what is not answered yet) and reads no further than a few requests ahead of the one carried out, and
-// than the memory budget allows (clientmemory.h): beyond that the client's bytes wait in the network. A
-// large body is looked at from its first bytes, in its turn: the front may answer it at once, and what
-// follows is then read and dropped, as is what follows any refused request, until the client has the
-// answer and closes.
+// than the memory budget allows (clientmemory.h), at its address and for the account of its latest message
+// or large body: beyond that the client's bytes wait in the network. A large body is looked at from its
+// first bytes, in its turn: the front may answer it at once, and what follows is then read and dropped, as
+// is what follows any refused request, until the client has the answer and closes.
 
+#include "recordserver/clientmemory.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
 
@@ -21,7 +22,6 @@
 #include <optional>
 
 class QTcpSocket;
-class TClientMemory;
 
 struct TConnectionLimits
 {
@@ -92,6 +92,8 @@ private:
     bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
     // Tells the budget what the connection holds now.
     void Charge();
+    // Counts what the connection holds against the account from now on.
+    void ChargeAccount(const TClientMemory::TAccount &account);
     void WaitForMemory();
     void Queue(TPending pending);
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
@@ -141,6 +143,8 @@ private:
     // What the bodies read, waiting or with the front hold of the budget, and what the connection told it.
     qint64 FReserved = 0;
     qint64 FCharged = 0;
+    // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
+    TClientMemory::TAccount FAccount;
     std::deque<TPending> FQueue;
     // A request is with the front; Next is handing requests over; Read is reading.
     bool FBusy = false;

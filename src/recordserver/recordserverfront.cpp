@@ -267,6 +267,11 @@ bool TRecordServerFront::HasSession(const QUuid &client) const
     return FSessions.Live(client);
 }
 
+std::optional<int32_t> TRecordServerFront::UserOf(const QUuid &client) const
+{
+    return FSessions.UserOf(client);
+}
+
 void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &done)
 {
     const bool binary = PathEndsWith(request.Path, "/bin");
@@ -323,6 +328,8 @@ std::optional<THttpReplyOut> TRecordServerFront::AnswerBeforeBody(const THttpReq
     const std::shared_ptr<TExchange> exchange = Exchange(start, binary);
     TROMessageContent header;
     const QString unreadable = Read(start, *exchange->Codec, binary, false, header);
+    if (start.Identified && unreadable.isEmpty())
+        start.Identified(header.ClientID);
     // A header's answer is small, and written at once.
     auto reply = std::make_shared<std::optional<THttpReplyOut>>();
     AnsweredFromHeader(start, exchange, header, unreadable, length,

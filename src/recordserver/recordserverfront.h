@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -73,8 +74,9 @@ public:
     // The bytes of the messages being read now, and how many messages wait for their turn.
     qsizetype BytesBeingRead() const;
     qsizetype MessagesWaiting() const;
-    // Whether the client has a logged-on session.
+    // Whether the client has a logged-on session, and its user.
     bool HasSession(const QUuid &client) const;
+    std::optional<int32_t> UserOf(const QUuid &client) const;
 
     // Answers the request through done, now or later (a large message is read, and a log-on's password is
     // checked, off the event loop).
@@ -82,7 +84,8 @@ public:
     void Handle(const THttpRequestIn &request, const TReplied &done);
     // The answer to a request whose body of the length is larger than a small call's, given its first bytes
     // in its place, before the rest comes: the answer its header alone decides, or status 413 when it needs
-    // no body that large. Nothing when the body is to be read.
+    // no body that large. Nothing when the body is to be read. Tells the start the client identity that its
+    // header carries.
     std::optional<THttpReplyOut> AnswerBeforeBody(const THttpRequestIn &start, qint64 length);
 
     // A request with its reply and what the log says of it.

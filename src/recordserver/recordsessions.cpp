@@ -21,8 +21,10 @@ std::optional<int32_t> TRecordServerSessions::Use(const QUuid &client)
     return session->UserId;
 }
 
-bool TRecordServerSessions::Live(const QUuid &client) const
+std::optional<int32_t> TRecordServerSessions::UserOf(const QUuid &client) const
 {
     const auto session = FSessions.constFind(client);
-    return session != FSessions.constEnd() && TClock::now() - session->LastUse <= FTimeout;
+    if (session == FSessions.constEnd() || TClock::now() - session->LastUse > FTimeout)
+        return std::nullopt;
+    return session->UserId;
 }

@@ -20,8 +20,9 @@ public:
     // The user of the client's live session, whose time starts again; nothing when the client has none or
     // it has lapsed (it is then dropped).
     std::optional<int32_t> Use(const QUuid &client);
-    // Whether the client has a live session, without starting its time again.
-    bool Live(const QUuid &client) const;
+    // Whether the client has a live session, and its user, without starting its time again.
+    bool Live(const QUuid &client) const { return UserOf(client).has_value(); }
+    std::optional<int32_t> UserOf(const QUuid &client) const;
     void Drop(const QUuid &client) { FSessions.remove(client); }
     void DropAll() { FSessions.clear(); }
 

@@ -1,7 +1,7 @@
 // What the stand-in holds of its clients' bytes: a refused request's rest is dropped, not kept; unfinished
 // large saves and pipelined requests with their answers not taken hold no more than the budget's share of
-// their address; beyond it the server reads no more and the client's sending waits in the network. The
-// memory is the server's own, read from /proc while a raw client sends.
+// their address, or of their account; beyond it the server reads no more and the client's sending waits in
+// the network. The memory is the server's own, read from /proc while a raw client sends.
 
 #include "recordserver/standinclient.h"
 
@@ -109,10 +109,26 @@ QByteArray SaveRequest(const QUuid &client, qint64 bytes)
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// Sends the rest of each unfinished save: each is saved, in turn.
+void FinishSaves(const std::vector<std::unique_ptr<TPushingConnection>> &connections, const QByteArray &save)
+{
+    for (const auto &connection : connections) {
+        const QByteArray rest = save.sliced(connection->Sent);
+        ASSERT_TRUE(connection->Send(rest, EventDeadlineMs));
+        ASSERT_EQ(connection->Sent, save.size());
+    }
+    for (const auto &connection : connections) {
+        const QByteArray answer = connection->Read(
+            [](const QByteArray &received) { return received.contains("</soap:Envelope>"); });
+        EXPECT_TRUE(answer.contains("SaveSerialSpirometryRecordUnEncryptedResponse")) << answer.toStdString();
+        EXPECT_FALSE(answer.contains("Fault")) << answer.toStdString();
+    }
+}
+
 } // namespace
 
-// A budget of 16 MiB, 4 MiB of it for one address; as a server on a site runs, without the request log's
-// copy of each body, and without the sanitizer's quarantine, whose state would move the memory.
+// A budget of 16 MiB, 4 MiB of it for one address or one account; as a server on a site runs, without the
+// request log's copy of each body, and without the sanitizer's quarantine, whose state would move the memory.
 class TStandInClientMemory : public TStandInTest
 {
 protected:
@@ -170,17 +186,33 @@ TEST_F(TStandInClientMemory, UnfinishedLargeSavesHoldTheirAddressShareAtMost)
     const auto clinician = LoggedOn(QStringLiteral("clinician@example.org"));
     EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
 
-    for (auto &connection : connections) {
-        const QByteArray rest = save.sliced(connection->Sent);
-        ASSERT_TRUE(connection->Send(rest, EventDeadlineMs));
-        ASSERT_EQ(connection->Sent, save.size());
+    FinishSaves(connections, save);
+}
+
+// The same from three addresses: the account's saves are read one at a time all the same (about 7 MiB held),
+// and another account's large save is read and saved meanwhile. Two were read at once (13 MiB), and the
+// other account's waited.
+TEST_F(TStandInClientMemory, UnfinishedLargeSavesHoldTheirAccountShareAtMost)
+{
+    const auto owner = LoggedOn(QStringLiteral("spread@example.org"));
+    const QByteArray save = SaveRequest(owner->Message->ClientID(), 4 * MiB);
+    ASSERT_GT(save.size(), 5 * MiB);
+    const qint64 memory = Server.MemoryBytes();
+    std::vector<std::unique_ptr<TPushingConnection>> connections;
+    for (int i = 0; i < 3; ++i) {
+        connections.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(3 + i)));
+        ASSERT_TRUE(connections.back()->Connected);
+        ASSERT_TRUE(connections.back()->Send(save.first(save.size() - 1), 300));
     }
-    for (auto &connection : connections) {
-        const QByteArray answer = connection->Read(
-            [](const QByteArray &received) { return received.contains("</soap:Envelope>"); });
-        EXPECT_TRUE(answer.contains("SaveSerialSpirometryRecordUnEncryptedResponse")) << answer.toStdString();
-        EXPECT_FALSE(answer.contains("Fault")) << answer.toStdString();
-    }
+    EXPECT_LT(Server.MemoryBytes() - memory, 10 * MiB) << "bytes";
+
+    const auto other = LoggedOn(QStringLiteral("other@example.org"));
+    std::vector<std::unique_ptr<TPushingConnection>> others;
+    others.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(6)));
+    ASSERT_TRUE(others.back()->Connected);
+    FinishSaves(others, SaveRequest(other->Message->ClientID(), 4 * MiB));
+
+    FinishSaves(connections, save);
 }
 
 // Requests pipelined by a client that reads nothing: the server reads a few ahead of the one it carries
