@@ -1,7 +1,7 @@
 #pragma once
 // What the stand-in does with one HTTP request, whatever carries it: the pages for the connection
-// checker, the two message formats on their paths, the tests' switches and the request log. The Qt HTTP
-// Server glue (recordserverhttp.h) only hands requests in and writes replies out.
+// checker, the two message formats on their paths, the tests' switches and the request log. The
+// connections (httpconnection.h) only hand requests in and write replies out.
 
 #include "recordserver/workerthreads.h"
 

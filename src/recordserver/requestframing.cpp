@@ -7,12 +7,12 @@
 
 namespace {
 
-// Far above any head a client sends; the HTTP parser refuses a head this long anyway.
+// Far above any head a client sends.
 constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
 // Where the blank line that ends a head ends in the bytes that came next (an index into them), the
-// head so far before them; -1 when it has not come. Lines may end in CR LF or LF alone, as the HTTP parser
-// allows.
+// head so far before them; -1 when it has not come. Lines may end in CR LF or LF alone, as RFC 9112
+// section 2.2 lets a server read them.
 qsizetype HeadEnd(const QByteArray &head, QByteArrayView bytes)
 {
     const auto at = [&](qsizetype i) { return i < 0 ? head[head.size() + i] : bytes[i]; };
@@ -105,7 +105,7 @@ qsizetype TRequestFraming::Follow(QByteArrayView bytes, bool toBoundary)
         case TState::Refused:
             return -1;
         case TState::Between:
-            // Empty lines between requests are skipped, as the HTTP parser does.
+            // Empty lines between requests are skipped, as RFC 9112 section 2.2 lets a server do.
             if (bytes[at] == '\r' || bytes[at] == '\n') {
                 ++at;
                 break;
