@@ -1,7 +1,7 @@
 #include "protocol/rochannel.h"
 
+#include "protocol/gzipcoding.h"
 #include "protocol/roexceptions.h"
-
 #include "protocol/rohttpconnection.h"
 
 #include <QEventLoop>
@@ -17,10 +17,16 @@ namespace {
 // What the handlers of one exchange learn while it runs.
 struct TExchangeState
 {
+    // The body, decoded.
     QByteArray Body;
-    // Bytes of the answer's framing around its body.
+    // The body's bytes as they came, and those of the framing around it.
+    qint64 Coded = 0;
     qint64 Framing = 0;
     TROHttpHead Head;
+    // Decodes a gzip body as it comes.
+    std::unique_ptr<TGzipInflater> Inflater;
+    // Why the body could not be decoded; empty while it could.
+    QString Undecodable;
     bool TooLarge = false;
     bool PastDeadline = false;
     bool Silent = false;
@@ -41,11 +47,6 @@ bool ClosedWhileIdle(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::NetworkError;
 }
-
-// Said of a request that changes data and failed after some of it had gone out: the server may have read it
-// whole and carried it out before the failure.
-const QString MayHaveStored =
-    QStringLiteral(" The request had gone out: the Telvo Server may or may not have stored it.");
 
 QString Size(qint64 bytes)
 {
@@ -92,6 +93,11 @@ TROHttpConnection *ConnectionTo(QObject &connections, const QUrl &address, bool 
 }
 
 } // namespace
+
+QString RequestMayHaveBeenStored()
+{
+    return QStringLiteral("The request had gone out: the Telvo Server may or may not have stored it.");
+}
 
 TROHTTPChannel::TROHTTPChannel() : FUserAgent(QStringLiteral("RemObjects SDK")) {}
 
@@ -143,7 +149,8 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         // A connection already gone is taken to have carried all of the request and some of the answer.
         const bool requestStarted = !connection || connection->RequestStarted();
         const bool answerStarted = !connection || connection->AnswerStarted();
-        const bool givenUp = state->TooLarge || state->PastDeadline || state->Silent;
+        const bool givenUp =
+            state->TooLarge || state->PastDeadline || state->Silent || !state->Undecodable.isEmpty();
         // A kept connection closed under the request goes again once, on a new connection: a request that
         // changes nothing whenever no byte of its answer came, one that changes data only when none of it
         // had gone out.
@@ -164,11 +171,17 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
             answer.TransportError =
                 QStringLiteral("The Telvo Server sent nothing for %1, so the request was given up.")
                     .arg(Seconds(timeout));
+        } else if (!state->Undecodable.isEmpty()) {
+            answer.TransportError =
+                QStringLiteral("Communication with the Telvo Server failed: ") +
+                QStringLiteral("The server's answer could not be read: %1.").arg(state->Undecodable);
         } else if (error.isEmpty()) {
             answer.Status = state->Head.Status;
             answer.Reason = state->Head.Reason;
             answer.Location = state->Head.Location;
             answer.Body = state->Body;
+            answer.RequestBytes = request.Body.size();
+            answer.RequestChangesData = !request.ChangesNothing;
         } else {
             answer.TransportError = QStringLiteral("Communication with the Telvo Server failed: ") + error;
             answer.Unreachable = IsUnreachable(code);
@@ -176,7 +189,7 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         if (!answer.TransportError.isEmpty() && !request.ChangesNothing && requestStarted) {
             if (!answer.TransportError.endsWith(QLatin1Char('.')))
                 answer.TransportError += QLatin1Char('.');
-            answer.TransportError += MayHaveStored;
+            answer.TransportError += QLatin1Char(' ') + RequestMayHaveBeenStored();
         }
         answered(answer);
     };
@@ -220,25 +233,48 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
     };
     events.Head = [state, refuseWhenTooLarge](const TROHttpHead &head) {
         state->Head = head;
+        if (head.Gzip)
+            state->Inflater = std::make_unique<TGzipInflater>();
         if (head.Length >= 0)
             refuseWhenTooLarge(head.Length);
     };
-    events.Received = [state, progress, refuseWhenTooLarge](const QByteArray &bytes) {
-        state->Body += bytes;
-        refuseWhenTooLarge(state->Body.size() + state->Framing);
-        if (progress && !state->TooLarge)
-            progress(false, state->Body.size(), state->Head.Length);
+    // The limit holds for the bytes as they come and for the body decoded: a small gzip body may stand for
+    // far more, and is refused as soon as its decoding passes the limit.
+    events.Received = [state, progress, refuseWhenTooLarge, limit, connection, end](const QByteArray &bytes) {
+        state->Coded += bytes.size();
+        refuseWhenTooLarge(state->Coded + state->Framing);
+        if (state->TooLarge)
+            return;
+        if (!state->Inflater)
+            state->Body += bytes;
+        else if (const TGzipInflater::TResult result = state->Inflater->Take(bytes, state->Body, limit);
+                 result != TGzipInflater::TResult::Taken) {
+            if (result == TGzipInflater::TResult::TooLarge)
+                return refuseWhenTooLarge(limit + 1);
+            state->Undecodable = QStringLiteral("its gzip coding is damaged");
+            if (connection)
+                connection->Abort();
+            return end(state->Undecodable, QAbstractSocket::UnknownSocketError);
+        }
+        if (progress)
+            progress(false, state->Coded, state->Head.Length);
     };
     events.Framing = [state, refuseWhenTooLarge](qint64 bytes) {
         state->Framing += bytes;
-        refuseWhenTooLarge(state->Body.size() + state->Framing);
+        refuseWhenTooLarge(state->Coded + state->Framing);
     };
-    events.Ended = end;
+    events.Ended = [state, end](const QString &error, QAbstractSocket::SocketError code) {
+        if (error.isEmpty() && state->Inflater && !state->Inflater->Whole())
+            state->Undecodable = QStringLiteral("its gzip coding ends before its last member does");
+        end(error, code);
+    };
 
     QByteArray head = "Content-Type: " + request.ContentType + "\r\n";
     if (!request.SOAPAction.isEmpty())
         head += "SOAPAction: " + request.SOAPAction + "\r\n";
     head += "User-Agent: " + FUserAgent.toLatin1() + "\r\n";
+    // A record's XML shrinks about tenfold: over a clinic's slow link an opening takes a tenth of the time.
+    head += "Accept-Encoding: gzip\r\n";
     // A redirect is reported, never followed: a record is not posted to an address nobody configured.
     // TLS errors are never ignored: an answer over a connection whose certificate does not verify is not
     // read.

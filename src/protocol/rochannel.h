@@ -46,7 +46,14 @@ struct TROHttpAnswer
     bool Unreachable = false;
     // The server did not answer in time: it fell silent, or the whole exchange took too long.
     bool TimedOut = false;
+    // Of the request an HTTP answer answers: the size of its body, and whether it may change data.
+    qint64 RequestBytes = 0;
+    bool RequestChangesData = false;
 };
+
+// Said of a request that changes data and failed after some of it had gone out: the server may have read it
+// whole and carried it out before the failure.
+QString RequestMayHaveBeenStored();
 
 class IROTransportChannel
 {

@@ -516,6 +516,9 @@ bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, int minorVersio
                 idleSeconds = std::min(*seconds, idleSeconds.value_or(*seconds));
         } else if (name.compare("Location", Qt::CaseInsensitive) == 0) {
             head.Location = QUrl::fromEncoded(value).toString();
+        } else if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0) {
+            if (!TakeContentCoding(value, head))
+                return false;
         }
     }
     if (chunked && length) {
@@ -529,6 +532,25 @@ bool TROHttpConnection::TakeHead(const QList<QByteArray> &lines, int minorVersio
     if (idleSeconds)
         FServerIdleSeconds = *idleSeconds;
     head.Length = length.value_or(-1);
+    return true;
+}
+
+bool TROHttpConnection::TakeContentCoding(const QByteArray &value, TROHttpHead &head)
+{
+    // The client asks for gzip alone (x-gzip is its old name, RFC 9110 8.4.1.3), once: any other coding, or
+    // gzip twice, is an answer it cannot read.
+    for (const QByteArray &coding : ListElements(value)) {
+        if (coding.compare("identity", Qt::CaseInsensitive) == 0)
+            continue;
+        const bool gzip = coding.compare("gzip", Qt::CaseInsensitive) == 0 ||
+                          coding.compare("x-gzip", Qt::CaseInsensitive) == 0;
+        if (!gzip || head.Gzip) {
+            Unreadable(QStringLiteral("its content coding \"%1\" is not the gzip that was asked for")
+                           .arg(QString::fromLatin1(value)));
+            return false;
+        }
+        head.Gzip = true;
+    }
     return true;
 }
 

@@ -10,7 +10,8 @@
 // chunks each followed by exactly CR LF and with well-formed extensions; lines of the head and the trailer
 // end at CR LF alone; 1xx, 204 and 304 answers end at their head. Each framing line is bounded, so that a
 // server cannot make the client hold more than these bounds while it waits for a line's end; any doubt fails
-// the exchange and ends the connection.
+// the exchange and ends the connection. The caller decodes the body's content coding, of which only gzip,
+// the one it asks for, is taken.
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -32,6 +33,8 @@ struct TROHttpHead
     QString Location;
     // -1 while unknown.
     qint64 Length = -1;
+    // The body comes in gzip's content coding, the only one the client asks for.
+    bool Gzip = false;
 };
 
 class TROHttpConnection : public QObject
@@ -94,6 +97,9 @@ private:
     // Reads the head's fields into head; false when they leave the body's end in doubt (the exchange has
     // then failed).
     bool TakeHead(const QList<QByteArray> &lines, int minorVersion, TROHttpHead &head, bool &chunked);
+    // Takes a Content-Encoding field into head; false when the coding is not one the client reads (the
+    // exchange has then failed).
+    bool TakeContentCoding(const QByteArray &value, TROHttpHead &head);
     bool ReadBody();
     bool ReadChunkSize();
     bool ReadChunkEnd();

@@ -22,6 +22,62 @@ QString StatusText(const TROHttpAnswer &answer)
     return text + QLatin1Char('.');
 }
 
+// Megabytes with two decimals, or kilobytes, as a user reads a size.
+QString RequestSize(qint64 bytes)
+{
+    if (bytes >= 1000 * 1000)
+        return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 2);
+    return QStringLiteral("%1 KB").arg((bytes + 999) / 1000);
+}
+
+const QString TryAgainLater = QStringLiteral(
+    " Please try again in a while; if it keeps happening, tell whoever runs the Telvo Server.");
+
+// The words for a status that a proxy in front of the record server answers in its own name, with whatever
+// page it adds: a request too large for it, or a record server behind it that it cannot reach or that did
+// not answer it in time. Empty for any other status.
+QString ProxyStatusText(const TROHttpAnswer &answer)
+{
+    // A gateway that passed the request on before it failed (502, 504) leaves open whether the server
+    // carried it out.
+    const QString mayHaveStored =
+        answer.RequestChangesData ? QLatin1Char(' ') + RequestMayHaveBeenStored() : QString();
+    switch (answer.Status) {
+    case 413:
+        return QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too large "
+                              "(HTTP 413): it was %1. Please tell whoever runs the Telvo Server that its "
+                              "limit on the size of a request must allow records this large.")
+            .arg(RequestSize(answer.RequestBytes));
+    case 502:
+        return QStringLiteral("A proxy in front of the Telvo Server could not reach the record server behind "
+                              "it, or got no answer from it that it could pass on (HTTP 502).") +
+               TryAgainLater + mayHaveStored;
+    case 503:
+        return QStringLiteral("The Telvo Server is not available at the moment (HTTP 503): the record server "
+                              "behind a proxy cannot be reached, or it is too busy or being maintained.") +
+               TryAgainLater;
+    case 504:
+        return QStringLiteral("A proxy in front of the Telvo Server gave up waiting for the record server "
+                              "behind it, which did not answer in time (HTTP 504).") +
+               TryAgainLater + mayHaveStored;
+    default:
+        return QString();
+    }
+}
+
+// Raises the fault that the body holds, when it is one.
+void RaiseFaultOf(const IROMessage &message, const QByteArray &body)
+{
+    TROMessageContent content;
+    try {
+        content = message.Decode(body, TROMessageKind::mkAnswer);
+    } catch (const EROReadError &) {
+        return;
+    }
+    if (content.Kind == TROMessageKind::mkFault)
+        RaiseServerFault(content.FaultClass, content.FaultMessage);
+}
+
 void CheckPair(const std::shared_ptr<IROMessage> &message,
                const std::shared_ptr<IROTransportChannel> &channel)
 {
@@ -45,6 +101,12 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
 {
     if (!answer.TransportError.isEmpty())
         RaiseTransportError(answer);
+    // These statuses say what happened before any page that comes with them: a proxy's page of a refusal is
+    // no sign of an interception.
+    if (const QString proxyText = ProxyStatusText(answer); !proxyText.isEmpty()) {
+        RaiseFaultOf(message, answer.Body);
+        throw EROTransportError(proxyText);
+    }
     if (message.OnReadFromStream())
         message.OnReadFromStream()(answer.Body);
     const bool success = answer.Status >= 200 && answer.Status < 300;

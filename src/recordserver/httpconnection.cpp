@@ -70,6 +70,10 @@ QByteArray AnswerHead(const THttpReplyOut &reply, bool closes)
         head += "Content-Type: " + reply.ContentType + "\r\n";
     if (!reply.Location.isEmpty())
         head += "Location: " + reply.Location + "\r\n";
+    if (!reply.ContentEncoding.isEmpty())
+        head += "Content-Encoding: " + reply.ContentEncoding + "\r\n";
+    if (!reply.Vary.isEmpty())
+        head += "Vary: " + reply.Vary + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
     if (closes)
         head += "Connection: close\r\n";
@@ -101,6 +105,7 @@ THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const Q
     request.Path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
     request.ContentType = Field(lines, "Content-Type");
     request.SOAPAction = Field(lines, "SOAPAction");
+    request.AcceptEncoding = Field(lines, "Accept-Encoding");
     request.Body = body;
     request.Peer = peer;
     return request;

@@ -2,6 +2,7 @@
 
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
+#include "recordserver/answercompression.h"
 #include "recordserver/recordservice.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/requestlog.h"
@@ -463,13 +464,19 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
 {
     if (exchange->SwitchIs(TSwitchKind::Malformed))
         Spoil(answer, exchange->TestSwitch->Malformed, exchange->Binary);
-    const auto write = [](TExchange &into, const TROMessageContent &content) {
+    // Coded on the thread that writes it: a large answer's coding stays off the event loop too.
+    const auto write = [acceptsGzip = AcceptsGzip(request.AcceptEncoding)](TExchange &into,
+                                                                           const TROMessageContent &content) {
         try {
             into.Reply = Reply(content.Kind == TROMessageKind::mkFault ? 500 : 200, into.Codec->ContentType(),
                                into.Codec->Encode(content));
         } catch (const Exception &e) {
             into.Reply = Reply(500, "text/plain; charset=utf-8", e.Message().toUtf8());
         }
+        // An answer cut short is cut before it is coded: the client reads a whole coding of a cut message.
+        if (into.SwitchIs(TSwitchKind::Malformed) && into.TestSwitch->Malformed == TMalformedKind::Truncated)
+            into.Reply.Body.truncate(into.Reply.Body.size() / 2);
+        CodeForClient(into.Reply, acceptsGzip);
     };
     qsizetype left = ReadOnLoopBytes - answer.FaultMessage.size();
     if (!WrittenBeyond(answer.Parameters, left)) {
@@ -489,8 +496,6 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
 void TRecordServerFront::Written(const THttpRequestIn &request, TExchange &exchange, const TReplied &done)
 {
     const std::optional<TTestSwitch> &testSwitch = exchange.TestSwitch;
-    if (exchange.SwitchIs(TSwitchKind::Malformed) && testSwitch->Malformed == TMalformedKind::Truncated)
-        exchange.Reply.Body.truncate(exchange.Reply.Body.size() / 2);
     if (exchange.SwitchIs(TSwitchKind::Delay))
         exchange.Reply.DelayMs = testSwitch->DelayMs;
     exchange.Reply.Drop = exchange.SwitchIs(TSwitchKind::Drop);

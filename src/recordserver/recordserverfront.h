@@ -30,6 +30,8 @@ struct THttpRequestIn
     QString Path;
     QByteArray ContentType;
     QByteArray SOAPAction;
+    // The codings the client takes its answer in.
+    QByteArray AcceptEncoding;
     QByteArray Body;
     // Where the request came from.
     QHostAddress Peer;
@@ -49,6 +51,9 @@ struct THttpReplyOut
     QByteArray ContentType;
     // Sent only when not empty.
     QByteArray Location;
+    // The body's content coding, and the request fields the answer varies with; sent only when not empty.
+    QByteArray ContentEncoding;
+    QByteArray Vary;
     QByteArray Body;
 };
 

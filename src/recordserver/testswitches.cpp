@@ -18,7 +18,7 @@ bool IsOperationName(const QString &name)
 // The statuses that an HTML page in the program's way may come with: a proxy's or a firewall's.
 bool IsPageStatus(int status)
 {
-    static const QList<int> statuses = {200, 400, 401, 403, 404, 407, 500, 502, 503, 504};
+    static const QList<int> statuses = {200, 400, 401, 403, 404, 407, 413, 500, 502, 503, 504};
     return statuses.contains(status);
 }
 
@@ -78,9 +78,9 @@ std::optional<TControlCommand> ParseControlCommand(const QString &line, QString 
             return std::nullopt;
         if (!ReadBoundedInteger(arguments[0], 100, 599, testSwitch.Status) ||
             !IsPageStatus(testSwitch.Status)) {
-            error =
-                QStringLiteral("not one of the statuses 200, 400, 401, 403, 404, 407, 500, 502, 503, 504: %1")
-                    .arg(arguments[0]);
+            error = QStringLiteral(
+                        "not one of the statuses 200, 400, 401, 403, 404, 407, 413, 500, 502, 503, 504: %1")
+                        .arg(arguments[0]);
             return std::nullopt;
         }
     } else if (word == QLatin1String("malformed")) {

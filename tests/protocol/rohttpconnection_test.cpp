@@ -5,6 +5,7 @@
 
 #include "protocol/serverfixtures.h"
 
+#include "protocol/gzipcoding.h"
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
 
@@ -544,10 +545,9 @@ TEST(ClientConnection, AnAnswerThatCameBeforeAResetIsRead)
         client.Server.Action = TAction::Refuse;
         client.Server.Response =
             "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        EXPECT_EQ(
-            client.Call(Save),
-            QStringLiteral("EROTransportError: The Telvo Server answered with HTTP status 413 (Payload Too "
-                           "Large)."));
+        EXPECT_TRUE(client.Call(Save).startsWith(QStringLiteral(
+            "EROTransportError: The Telvo Server, or a proxy in front of it, refused the request "
+            "as too large (HTTP 413): it was ")));
     }
 }
 
@@ -583,4 +583,146 @@ TEST(ClientConnection, AKeptConnectionStaysBelowTheServersIdleTimeout)
         EXPECT_EQ(client.Call(Save), Read);
         EXPECT_EQ(client.Server.Connections, row.Connections);
     }
+}
+
+// The client asks for gzip and reads an answer in it, with its length, in chunks or up to the close, named
+// x-gzip, and in members one after another; any other coding, gzip twice, or a gzip coding that is damaged
+// or cut short, is an answer it cannot read.
+TEST(ClientConnection, AGzipAnswerIsDecodedAndNoOtherCodingIsTaken)
+{
+    const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
+    const QByteArray coded = GzipCompress(answer, 6);
+    const qsizetype half = answer.size() / 2;
+    const QByteArray members = GzipCompress(answer.left(half), 1) + GzipCompress(answer.mid(half), 9);
+    const auto coding = [](const QByteArray &name, const QByteArray &body) {
+        return "HTTP/1.1 200 OK\r\nContent-Encoding: " + name +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const QString read = Read + QStringLiteral(": answer-1");
+    const QString otherCoding =
+        QStringLiteral("its content coding \"%1\" is not the gzip that was asked for.");
+    const QString damaged = QStringLiteral("its gzip coding is damaged.");
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        QString Outcome;
+    } rows[] = {
+        {"with its length", coding("gzip", coded), read},
+        {"in chunks",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             Chunk(coded.left(10)) + Chunk(coded.mid(10)) + "0\r\n\r\n",
+         read},
+        {"as x-gzip up to the close",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: X-Gzip\r\nConnection: close\r\n\r\n" + coded, read},
+        {"in two members", coding("gzip", members), read},
+        {"identity", coding("identity", answer), read},
+        {"deflate", coding("deflate", coded), Unreadable + otherCoding.arg("deflate")},
+        {"br", coding("br", coded), Unreadable + otherCoding.arg("br")},
+        {"gzip twice", coding("gzip, gzip", GzipCompress(coded, 6)),
+         Unreadable + otherCoding.arg("gzip, gzip")},
+        {"damaged", coding("gzip", coded.left(12) + QByteArray(16, 'x') + coded.mid(28)),
+         Unreadable + damaged},
+        {"junk after it", coding("gzip", coded + "junk"), Unreadable + damaged},
+        {"plain bytes said to be gzip", coding("gzip", answer), Unreadable + damaged},
+        {"cut short", coding("gzip", coded.chopped(4)),
+         Unreadable + QStringLiteral("its gzip coding ends before its last member does.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        EXPECT_EQ(client.Responding(row.Answer), row.Outcome);
+        ASSERT_EQ(client.Server.RequestHeads.size(), 1);
+        EXPECT_TRUE(client.Server.RequestHeads[0].contains("\r\nAccept-Encoding: gzip\r\n"));
+    }
+}
+
+// The limit on an answer holds after decoding: a gzip answer of about 64 KB that decodes to more than 64 MB
+// is refused as its decoding passes the limit.
+TEST(ClientConnection, AGzipAnswerIsBoundedAfterDecoding)
+{
+    const QByteArray answer = TClient().Answer(QStringLiteral("responding"));
+    const QByteArray bomb = GzipCompress(answer + QByteArray(64 * 1024 * 1024, ' '), 9);
+    TClient client;
+    EXPECT_EQ(client.Responding("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                QByteArray::number(bomb.size()) + "\r\n\r\n" + bomb),
+              QStringLiteral("EROTransportError: The answer of the Telvo Server is larger than 64 MB and was "
+                             "refused."));
+}
+
+// A proxy's own refusal speaks through its status, whatever page comes with it: a request too large (413),
+// a record server behind the proxy that cannot be reached (502, 503) or did not answer in time (504). For a
+// call that changes data, a gateway that passed the request on (502, 504) leaves open whether the server
+// stored it. A fault that the server sent with such a status is still the server's fault.
+TEST(ClientConnection, AProxysRefusalIsToldByItsStatusNotAsAnInterception)
+{
+    const auto page = [](const QByteArray &status) {
+        const QByteArray html = "<html>\r\n<head><title>" + status +
+                                "</title></head>\r\n<body>\r\n<center><h1>" + status +
+                                "</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
+        return "HTTP/1.1 " + status +
+               "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(html.size()) +
+               "\r\nConnection: close\r\n\r\n" + html;
+    };
+    const QString again = QStringLiteral(
+        " Please try again in a while; if it keeps happening, tell whoever runs the Telvo Server.");
+    const QString badGateway = QStringLiteral("EROTransportError: A proxy in front of the Telvo Server could "
+                                              "not reach the record server behind it, or "
+                                              "got no answer from it that it could pass on (HTTP 502).") +
+                               again;
+    const QString unavailable =
+        QStringLiteral("EROTransportError: The Telvo Server is not available at the moment (HTTP 503): the "
+                       "record server "
+                       "behind a proxy cannot be reached, or it is too busy or being maintained.") +
+        again;
+    const QString gatewayTimeout = QStringLiteral("EROTransportError: A proxy in front of the Telvo Server "
+                                                  "gave up waiting for the record server behind "
+                                                  "it, which did not answer in time (HTTP 504).") +
+                                   again;
+    const QString search = QStringLiteral("searchbycurrentuser");
+    TClient faulty;
+    TROMessageContent fault =
+        ROFault(RORequest(faulty.Format->ClientID(), QStringLiteral("servicetelvo"), Save),
+                QStringLiteral("EServerBusy"), QStringLiteral("Busy: please try again shortly."));
+    const QByteArray faultBody = faulty.Format->Encode(fault);
+    const struct
+    {
+        const char *Name;
+        QString Operation;
+        QByteArray Answer;
+        QString Outcome;
+    } rows[] = {
+        {"502 on a read", search, page("502 Bad Gateway"), badGateway},
+        {"502 on a save", Save, page("502 Bad Gateway"), badGateway + MayHaveStored},
+        {"503 on a read", search, page("503 Service Temporarily Unavailable"), unavailable},
+        {"503 on a save", Save, page("503 Service Temporarily Unavailable"), unavailable},
+        {"504 on a read", search, page("504 Gateway Time-out"), gatewayTimeout},
+        {"504 on a save", Save, page("504 Gateway Time-out"), gatewayTimeout + MayHaveStored},
+        {"a fault with 503", Save,
+         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " + QByteArray::number(faultBody.size()) +
+             "\r\n\r\n" + faultBody,
+         QStringLiteral("EROServerException: Busy: please try again shortly.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClient client;
+        client.Server.Action = TAction::Answer;
+        client.Server.Response = row.Answer;
+        EXPECT_EQ(client.Call(row.Operation), row.Outcome);
+    }
+
+    // The size of the request refused is the body's, as a user reads it.
+    TClient large;
+    large.Record = QByteArray(1500 * 1000, 'x');
+    large.Server.Action = TAction::Answer;
+    large.Server.Response = page("413 Request Entity Too Large");
+    const QString refused = large.Call(Save);
+    ASSERT_EQ(large.Server.RequestBodies.size(), 1);
+    EXPECT_EQ(refused,
+              QStringLiteral("EROTransportError: The Telvo Server, or a proxy in front of it, refused the "
+                             "request as too large (HTTP 413): it was %1 MB. Please tell whoever runs "
+                             "the Telvo Server that its limit on the size of a request must allow records "
+                             "this large.")
+                  .arg(static_cast<double>(large.Server.RequestBodies[0].size()) / 1e6, 0, 'f', 2));
+    EXPECT_TRUE(refused.contains(QStringLiteral("it was 2.0"))) << refused.toStdString();
 }

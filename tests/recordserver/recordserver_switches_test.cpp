@@ -155,7 +155,7 @@ TEST_F(TStandInSwitches, ACommandThatIsNotOneIsRefusedWithItsReason)
         {"frobnicate", "error unknown command \"frobnicate\""},
         {"delay", "error \"delay\" takes 1 argument(s)"},
         {"delay soon", "error not a delay from 0 to 600000 ms: soon"},
-        {"html 299", "error not one of the statuses 200, 400, 401, 403, 404, 407, 500, 502, 503, 504: 299"},
+        {"html 299", "error not one of the statuses 200, 400, 401, 403, 404, 407, 413, 500, 502, 503, 504: 299"},
         {"malformed badly", "error not \"truncated\", \"base64\" or \"noresult\": badly"},
         {"error EOnlyAClass", "error \"error\" takes 2 argument(s)"},
         {"2 refuse", "error \"refuse\" takes no count and no operation"},

@@ -103,9 +103,12 @@ TEST_F(HttpChannel, AnswersThatAreNotMessagesFailWithTheirCause)
         const char *Message;
     };
     const Case cases[] = {
-        // An HTML page in place of an answer, whatever the status: the lower-cased page.
-        {502, "Bad Gateway", "<HTML><BODY>Please Log In</BODY></HTML>", "", "ETelvoServerCallReturnsHTML",
+        // An HTML page in place of an answer, whatever the status but a proxy's own refusals: the
+        // lower-cased page.
+        {403, "Forbidden", "<HTML><BODY>Please Log In</BODY></HTML>", "", "ETelvoServerCallReturnsHTML",
          "<html><body>please log in</body></html>"},
+        {502, "Bad Gateway", "<HTML><BODY>Bad Gateway</BODY></HTML>", "", "EROTransportError",
+         "A proxy in front of the Telvo Server could not reach the record server behind it"},
         {200, "OK", "<HTML><BODY>Welcome to our hotspot</BODY></HTML>", "", "ETelvoServerCallReturnsHTML",
          "<html><body>welcome to our hotspot</body></html>"},
         // A fault comes with status 500 as SOAP servers send it.

@@ -186,7 +186,12 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
         {"forgotten log-on", {"expired"}, none, {{failure, ForgottenLogonMessage, HelpPageUrl(4460)}},
          "failed free"},
         {"HTML page", {"html 200"}, none, {{failure, page, ""}}, "failed free"},
-        {"HTML page with an error status", {"html 502"}, none, {{failure, page, ""}}, "failed free"},
+        {"HTML page with an error status", {"html 403"}, none, {{failure, page, ""}}, "failed free"},
+        {"HTML page of a proxy whose record server is away", {"html 502"}, none,
+         {{failure, "A proxy in front of the Telvo Server could not reach the record server behind it, or got "
+                    "no answer from it that it could pass on (HTTP 502). Please try again in a while; if it "
+                    "keeps happening, tell whoever runs the Telvo Server. The request had gone out: the Telvo "
+                    "Server may or may not have stored it.", "receive-link"}}, "failed free"},
         {"server error", {"error EDatabaseError \"The database is down\""}, none,
          {{failure, unexpected + "The database is down", "receive-link"}}, "failed free"},
         {"answer cut short", {"malformed truncated"}, none, {{failure, unexpected + "...", "receive-link"}},

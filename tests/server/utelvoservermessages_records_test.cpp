@@ -239,6 +239,17 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
         {"expired", ForgottenLogonMessage},
         {"resultfalse \"The database is full\"", QStringLiteral("The database is full")},
         {"html 200", InterceptedMessage + QStringLiteral("...")},
+        // A proxy's refusals, each with its page: the save may or may not have been stored behind a gateway
+        // that passed it on.
+        {"html 413", QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too "
+                                    "large (HTTP 413): it was ...")},
+        {"html 502",
+         QStringLiteral("A proxy in front of the Telvo Server could not reach the record server ...")},
+        {"html 504",
+         QStringLiteral("A proxy in front of the Telvo Server gave up waiting for the record server "
+                        "behind it, which did not answer in time (HTTP 504). Please try again in a "
+                        "while; if it keeps happening, tell whoever runs the Telvo Server. The "
+                        "request had gone out: the Telvo Server may or may not have stored it.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);
