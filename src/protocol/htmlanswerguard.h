@@ -11,5 +11,6 @@
 TELVO_DECLARE_EXCEPTION(ETelvoServerCallReturnsHTML, Exception)
 
 // Raises ETelvoServerCallReturnsHTML when the answer, read as text and lower-cased, holds "</html>";
-// otherwise does nothing. Runs on every raw answer before it is read, whatever its HTTP status.
+// otherwise does nothing. Runs on every answer (its content coding undone) before it is read, whatever its
+// HTTP status but those a proxy answers in its own name (413, 502, 503, 504), which say what happened.
 void TelvoServerPreProcessMessage(const QByteArray &answer);

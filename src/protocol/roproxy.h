@@ -91,7 +91,8 @@ private:
     std::shared_ptr<TState> FState;
 };
 
-// Reads an HTTP answer to the request for operation with the message format: the guard on its raw
-// bytes first, then the message; a fault raises its error, and an HTTP status without a message raises
-// EROTransportError.
+// Reads an HTTP answer to the request for operation with the message format: a proxy's own refusal (413,
+// 502, 503, 504) raises EROTransportError in words for the user, unless the body is a fault; otherwise the
+// guard on its bytes first, then the message; a fault raises its error, and an HTTP status without a
+// message raises EROTransportError.
 TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, const QString &operation);
