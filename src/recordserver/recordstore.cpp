@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -251,6 +252,20 @@ const char *const Indexes[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS recordsbynewrecordkey ON records (userid, newrecordkey)",
 };
 
+// The tables' layout on PostgreSQL, kept in the table schemaversion: a server that finds it there changes
+// nothing, and so locks none of the tables that other servers on the database are using. A change of the
+// layout makes what it needs when it is missing, and raises the number.
+constexpr int SchemaVersion = 1;
+// The advisory lock that the set-ups of the tables take in turn ("Telvo" in ASCII).
+constexpr qint64 SchemaLock = 0x54656C766F;
+
+// The name of what a "CREATE … IF NOT EXISTS name" statement makes.
+QString CreatedName(const QString &statement)
+{
+    static const QRegularExpression name(QStringLiteral("IF NOT EXISTS (\\w+)"));
+    return name.match(statement).captured(1);
+}
+
 const QString RecordColumns =
     QStringLiteral("id, userid, patientid, startdate, enddate, positivegs, negativegs, "
                    "restdays, agents, saved");
@@ -481,19 +496,67 @@ void TRecordStore::CreateTables()
     const QString records = QString::fromLatin1(RecordsDefinition).arg(id, bytes);
     // A database made by an earlier server changes in one transaction: all of it, or none.
     TTransaction transaction(*this);
+    const QSet<QString> present = FPostgreSQL ? LockPostgreSQLSchema() : QSet<QString>();
+    if (FPostgreSQL && PostgreSQLSchemaVersion(present) >= SchemaVersion)
+        return transaction.Commit();
+    // On PostgreSQL a statement that finds its table or index there still says so in a notice, and an index's
+    // locks its table against writes: only what is missing is made. SQLite's writer holds the file already.
+    const auto make = [&](const QString &statement) {
+        if (!present.contains(CreatedName(statement)))
+            Run(statement);
+    };
     for (const char *definition : TableDefinitions)
-        Run(QString::fromLatin1(definition).arg(id, bytes));
-    Run(QString::fromLatin1(KnownClientsDefinition));
-    Run(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
+        make(QString::fromLatin1(definition).arg(id, bytes));
+    make(QString::fromLatin1(KnownClientsDefinition));
+    make(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
     if (FPostgreSQL)
-        Run(QStringLiteral("ALTER TABLE records ADD COLUMN IF NOT EXISTS newrecordkey TEXT"));
+        AddNewRecordKeys();
     else
         BringSQLiteRecordsToLayout(records);
     for (const char *index : Indexes)
-        Run(QString::fromLatin1(index));
-    if (FPostgreSQL)
+        make(QString::fromLatin1(index));
+    if (FPostgreSQL) {
         CompressRecordText();
+        if (!present.contains(QStringLiteral("schemaversion")))
+            Run(QStringLiteral("CREATE TABLE schemaversion (version INTEGER NOT NULL)"));
+        Run(QStringLiteral("DELETE FROM schemaversion")).Finish();
+        Run(QStringLiteral("INSERT INTO schemaversion (version) VALUES (?)"), {SchemaVersion}).Finish();
+    }
     transaction.Commit();
+}
+
+QSet<QString> TRecordStore::LockPostgreSQLSchema()
+{
+    // Two servers starting at once would each make what is missing, and the later fail on the catalogue's
+    // unique keys: one sets the tables up at a time, and the other then finds them made.
+    Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock)).Finish();
+    // Where the tables are made: the first schema of the search path.
+    TStoreRows rows = Run(QStringLiteral("SELECT relname::text FROM pg_class WHERE relnamespace = "
+                                         "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"));
+    QSet<QString> present;
+    while (rows.Next())
+        present.insert(rows.Value(0).toString());
+    return present;
+}
+
+int TRecordStore::PostgreSQLSchemaVersion(const QSet<QString> &present)
+{
+    if (!present.contains(QStringLiteral("schemaversion")))
+        return 0;
+    TStoreRows rows = Run(QStringLiteral("SELECT MAX(version) FROM schemaversion"));
+    return rows.Next() ? rows.Value(0).toInt() : 0;
+}
+
+void TRecordStore::AddNewRecordKeys()
+{
+    // Looked up first: adding a column asks for the table alone, which waits behind every transaction that
+    // has read it, and holds up every read behind it.
+    TStoreRows column = Run(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = 'records'::regclass "
+                                           "AND attname = 'newrecordkey' AND NOT attisdropped"));
+    const bool present = column.Next();
+    column.Finish();
+    if (!present)
+        Run(QStringLiteral("ALTER TABLE records ADD COLUMN newrecordkey TEXT"));
 }
 
 void TRecordStore::CompressRecordText()

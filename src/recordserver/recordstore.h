@@ -185,6 +185,12 @@ private:
     static std::unique_ptr<TRecordStore> ConnectPostgreSQL(std::chrono::milliseconds answerWait);
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
+    // PostgreSQL: waits until no other server sets the tables up, for the transaction under way; answers
+    // the names of the tables and indexes there.
+    QSet<QString> LockPostgreSQLSchema();
+    // 0 for a database whose layout no version names.
+    int PostgreSQLSchemaVersion(const QSet<QString> &present);
+    void AddNewRecordKeys();
     void BringSQLiteRecordsToLayout(const QString &records);
     // A new record's ids when the user's records hold its key already.
     void FindNewRecord(TRecordRow &row);
