@@ -132,7 +132,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         Option(QStringLiteral("database-wait"),
                QStringLiteral(
                    "Seconds a statement waits for another program or connection to let go of the SQLite "
-                   "database, or for PostgreSQL to answer within an exchange, before it fails (default 10)."),
+                   "database, or for PostgreSQL to answer within an exchange or to take a connection again, "
+                   "before it fails (default 10)."),
                QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),

@@ -29,6 +29,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -182,7 +183,10 @@ private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
     static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file,
                                                        std::chrono::milliseconds busyWait);
-    static std::unique_ptr<TRecordStore> ConnectPostgreSQL(std::chrono::milliseconds answerWait);
+    // The connections of one server share whether one of them is connecting again.
+    static std::unique_ptr<TRecordStore>
+    ConnectPostgreSQL(std::chrono::milliseconds answerWait,
+                      std::shared_ptr<std::atomic<bool>> reconnecting = nullptr);
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     // PostgreSQL: waits until no other server sets the tables up, for the transaction under way; answers
@@ -231,6 +235,8 @@ private:
     QString FUnreachable;
     std::chrono::steady_clock::time_point FReconnectAt;
     std::chrono::milliseconds FReconnectDelay{0};
+    // PostgreSQL: one of the server's connections is connecting again, which the others do not wait for.
+    std::shared_ptr<std::atomic<bool>> FReconnecting;
     // The statements this connection has prepared, by their SQL.
     QHash<QString, QByteArray> FPrepared;
     // PostgreSQL: a transaction begun, whose BEGIN waits for its first statement.

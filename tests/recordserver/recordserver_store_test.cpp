@@ -5,11 +5,14 @@
 
 #include "recordserver/recordstore.h"
 #include "support/eventdeadline.h"
+#include "support/scopedenvironment.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -17,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -657,4 +662,68 @@ TEST(PostgreSQLSmoke, AServerStartingOnACurrentLayoutLocksNoTable)
     EXPECT_NO_THROW(TRecordStore::OpenPostgreSQL(std::chrono::milliseconds(2000)));
     EXPECT_EQ(errors.Release(), QByteArray());
     reader.Value(QStringLiteral("COMMIT"));
+}
+
+// The database's host takes a connection and never answers (its processes stopped, say) while one of the
+// server's connections connects to it again: the attempt is given up within the wait, not after libpq's own
+// time-out in whole seconds (ten before), and meanwhile the server's other connections answer at once
+// instead of waiting for the database each in turn.
+TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    constexpr std::chrono::milliseconds Wait{2000};
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::promise<TRecordStore *> opened;
+    std::promise<void> go;
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> longest = 0;
+    const TScopedEnvironmentVariable first("PGAPPNAME", "connectingagain");
+    // The connection that connects again, on a thread of its own, asking while it is told to.
+    std::thread connecting([&] {
+        std::unique_ptr<TRecordStore> store;
+        try {
+            store = TRecordStore::OpenPostgreSQL(Wait);
+        } catch (const ERecordStoreError &) {
+        }
+        opened.set_value(store.get());
+        go.get_future().wait();
+        while (store && !stop) {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                store->FindUser(QStringLiteral("nobody@example.org"));
+            } catch (const ERecordStoreError &) {
+            }
+            longest = std::max<qint64>(longest, timer.elapsed());
+        }
+    });
+    bool released = false;
+    const auto finish = [&] {
+        stop = true;
+        if (!std::exchange(released, true))
+            go.set_value();
+        if (connecting.joinable())
+            connecting.join();
+    };
+    const auto end = qScopeGuard(finish);
+    TRecordStore *const store = opened.get_future().get();
+    ASSERT_NE(store, nullptr);
+    const TScopedEnvironmentVariable second("PGAPPNAME", "connectedbeside");
+    const std::unique_ptr<TRecordStore> beside = store->Connect();
+    TPostgreSQLSession().Value(QStringLiteral(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'connectingagain'"));
+    const TScopedEnvironmentVariable host("PGHOST", "127.0.0.1");
+    const TScopedEnvironmentVariable port("PGPORT", QByteArray::number(silent.serverPort()));
+    released = true;
+    go.set_value();
+    ASSERT_TRUE(silent.waitForNewConnection(EventDeadlineMs));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(beside->FindUser(QStringLiteral("nobody@example.org")), ERecordStoreError);
+    EXPECT_LT(timer.elapsed(), Wait.count() / 2);
+    finish();
+    EXPECT_LT(longest, Wait.count() + 1500);
 }
