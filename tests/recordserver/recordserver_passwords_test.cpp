@@ -64,10 +64,6 @@ private:
     QObject FContext;
 };
 
-const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
-const QByteArray TryAgainText = "please try again shortly.";
-const QByteArray LoggedOnText = "<Result>true</Result>";
-
 // Log-ons sent at once on connections of their own from the address (one of loopback's), each for the
 // account that account(i) names, with a wrong password unless one is given and the header lines given; their
 // answers are gathered as they come. Dropped, the connections close.

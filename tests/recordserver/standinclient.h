@@ -111,6 +111,11 @@ class TStandInClient
 {
 public:
     TStandInClient(const TRecordServerProcess &server, bool binary = false)
+        : TStandInClient(server.BinaryAddress(), server.SOAPAddress(), binary)
+    {
+    }
+    // One that reaches the server at the addresses given, through a proxy say.
+    TStandInClient(const QString &binaryAddress, const QString &soapAddress, bool binary)
     {
         if (binary)
             Message = std::make_shared<TROBinMessage>();
@@ -118,7 +123,7 @@ public:
             Message = std::make_shared<TROSOAPMessage>();
         Message->setClientID(QUuid::createUuid());
         auto channel = std::make_shared<TROHTTPChannel>();
-        channel->setTargetURL(binary ? server.BinaryAddress() : server.SOAPAddress());
+        channel->setTargetURL(binary ? binaryAddress : soapAddress);
         Channel = channel;
         Login = std::make_unique<Tservicelogin_Proxy>(Message, Channel);
         Telvo = std::make_unique<Tservicetelvo_Proxy>(Message, Channel);
@@ -154,6 +159,11 @@ public:
     int32_t RecordId = 0;
     int32_t PatientId = 0;
 };
+
+// What a log-on's answer holds: refused, refused at once for now, logged on.
+inline const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
+inline const QByteArray TryAgainText = "please try again shortly.";
+inline const QByteArray LoggedOnText = "<Result>true</Result>";
 
 // The message of the exception the action raises, with its class in front.
 inline QString Raised(const std::function<void()> &action)
