@@ -124,17 +124,7 @@ public:
                         const QString &password)
     {
         for (int i = 0; i < count; ++i) {
-            TROMessageContent request =
-                RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-            request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-                .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
-                .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
-            TROSOAPMessage format;
-            const QByteArray body = format.Encode(request);
-            const QByteArray bytes =
-                "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
-                "\r\nSOAPAction: " + format.SOAPAction(request) +
-                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            const QByteArray bytes = LogOnHttpRequest(account, password);
             auto socket = std::make_unique<QSslSocket>();
             socket->bind(from);
             QSslSocket *raw = socket.get();
@@ -259,4 +249,16 @@ TEST_F(NginxSmoke, TwoComputersBehindNginxTakeTheirOwnLogOnTurns)
     ASSERT_TRUE(again.WaitForAnswers(1));
     EXPECT_EQ(again.Count(LoggedOnText), 1);
     EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+}
+
+// The configuration the README shows a site is the one the smoke set runs, line for line.
+TEST(TNginxConfiguration, TheReadmeShowsTheConfigurationTheSmokeSetRuns)
+{
+    QFile configuration(QStringLiteral(TELVO_TEST_DATA "/../../docs/nginx-record-server.conf"));
+    QFile readme(QStringLiteral(TELVO_TEST_DATA "/../../README.md"));
+    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly) && readme.open(QIODevice::ReadOnly));
+    QByteArray shown;
+    for (const QByteArray &line : configuration.readAll().split('\n'))
+        shown += line.isEmpty() ? QByteArray("\n") : "    " + line + '\n';
+    EXPECT_TRUE(readme.readAll().contains(shown.trimmed()));
 }

@@ -76,13 +76,7 @@ public:
     {
         const QUrl address(server.SOAPAddress());
         for (int i = 0; i < count; ++i) {
-            const TROMessageContent request = LogOnRequest(account(i), password);
-            TROSOAPMessage format;
-            const QByteArray body = format.Encode(request);
-            const QByteArray bytes =
-                "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
-                "\r\nSOAPAction: " + format.SOAPAction(request) +
-                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+            const QByteArray bytes = LogOnHttpRequest(account(i), password, headers);
             auto socket = std::make_unique<QTcpSocket>();
             socket->bind(from);
             QTcpSocket *raw = socket.get();

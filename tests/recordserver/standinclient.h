@@ -160,6 +160,23 @@ public:
     int32_t PatientId = 0;
 };
 
+// A log-on of the account from a client identity of its own, as the HTTP request the client sends in SOAP,
+// with the header lines given.
+inline QByteArray LogOnHttpRequest(const QString &account, const QString &password,
+                                   const QByteArray &headers = QByteArray())
+{
+    TROMessageContent request =
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
+    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
+        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    TROSOAPMessage format;
+    const QByteArray body = format.Encode(request);
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
+           "\r\nSOAPAction: " + format.SOAPAction(request) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+}
+
 // What a log-on's answer holds: refused, refused at once for now, logged on.
 inline const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
 inline const QByteArray TryAgainText = "please try again shortly.";
