@@ -20,12 +20,7 @@ namespace {
 // A log-on with the password (a wrong one unless given) for the account, from a client of its own.
 TROMessageContent LogOnRequest(const QString &account, const QString &password = QStringLiteral("guess"))
 {
-    TROMessageContent request =
-        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
-        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
-    return request;
+    return LogOnMessage(account, password);
 }
 
 // A client that sends wrong passwords for the account, each as soon as the last is refused (a tenth of a

@@ -160,16 +160,22 @@ public:
     int32_t PatientId = 0;
 };
 
-// A log-on of the account from a client identity of its own, as the HTTP request the client sends in SOAP,
-// with the header lines given.
-inline QByteArray LogOnHttpRequest(const QString &account, const QString &password,
-                                   const QByteArray &headers = QByteArray())
+// A log-on of the account with the password, from a client identity of its own.
+inline TROMessageContent LogOnMessage(const QString &account, const QString &password)
 {
     TROMessageContent request =
         RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
     request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
         .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
         .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    return request;
+}
+
+// The same as the HTTP request the client sends in SOAP, with the header lines given.
+inline QByteArray LogOnHttpRequest(const QString &account, const QString &password,
+                                   const QByteArray &headers = QByteArray())
+{
+    const TROMessageContent request = LogOnMessage(account, password);
     TROSOAPMessage format;
     const QByteArray body = format.Encode(request);
     return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
