@@ -15,7 +15,8 @@
 // transaction's BEGIN travels with its first statement. A PostgreSQL connection that the database ended (a
 // restart, say) is opened again before its next statement, its statements prepared anew, unless a
 // transaction under way sent statements on it (that transaction fails); while the database cannot be
-// reached, every statement raises at once, the attempts to connect spaced by a short back-off.
+// reached, every statement raises at once, the attempts to connect spaced by a short back-off, each given
+// up within the wait, and one connection of a server at a time: the others raise at once meanwhile.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
