@@ -91,8 +91,22 @@ QByteArray Field(const QList<QByteArray> &lines, const char *name)
     return QByteArray();
 }
 
-// The request of a head (the empty lines before it left out) with its body, or the first bytes of it.
-THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const QHostAddress &peer)
+// The values of every line of a header field in a head, in order.
+QList<QByteArray> Fields(const QList<QByteArray> &lines, const char *name)
+{
+    QList<QByteArray> values;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).compare(name, Qt::CaseInsensitive) == 0)
+            values << lines[i].mid(colon + 1).trimmed();
+    }
+    return values;
+}
+
+// The request of a head (the empty lines before it left out) with its body, or the first bytes of it; from
+// a trusted proxy, its client's.
+THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const QHostAddress &peer,
+                         const TTrustedProxies &proxies)
 {
     THttpRequestIn request;
     qsizetype start = 0;
@@ -107,15 +121,15 @@ THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const Q
     request.SOAPAction = Field(lines, "SOAPAction");
     request.AcceptEncoding = Field(lines, "Accept-Encoding");
     request.Body = body;
-    request.Peer = peer;
+    request.Peer = proxies.ClientOf(peer, Fields(lines, "X-Forwarded-For"), Fields(lines, "Forwarded"));
     return request;
 }
 
 // The request as read whole, which tells its connection whose it is once its message is read.
 THttpRequestIn WholeRequestOf(const QByteArray &head, const QByteArray &body, QTcpSocket *socket,
-                              const QHostAddress &peer)
+                              const QHostAddress &peer, const TTrustedProxies &proxies)
 {
-    THttpRequestIn request = RequestOf(head, body, peer);
+    THttpRequestIn request = RequestOf(head, body, peer, proxies);
     request.Identified = [connection = QPointer<QTcpSocket>(socket)](const QUuid &client) {
         if (connection)
             connection->setProperty(ClientProperty, client);
@@ -128,7 +142,7 @@ THttpRequestIn WholeRequestOf(const QByteArray &head, const QByteArray &body, QT
 THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits, TClientMemory &memory)
     : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
-      FPeer(socket->peerAddress())
+      FPeer(socket->peerAddress()), FClient(FPeer)
 {
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
     // acknowledges the pieces before it, which it may delay by tens of milliseconds.
@@ -162,7 +176,7 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
 
 THttpConnection::~THttpConnection()
 {
-    FMemory.Change(FPeer, FAccount, -FCharged);
+    FMemory.Change(FClient, FAccount, -FCharged);
 }
 
 void THttpConnection::Received()
@@ -266,7 +280,7 @@ bool THttpConnection::ReadBody()
 {
     if (FBodyReserved == 0) {
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
-        if (!FMemory.MayTake(FPeer, FAccount, whole, FCharged)) {
+        if (!FMemory.MayTake(FClient, FAccount, whole, FCharged)) {
             WaitForMemory();
             return false;
         }
@@ -291,7 +305,9 @@ bool THttpConnection::ReadBody()
 void THttpConnection::RequestEnded()
 {
     ++FTurnRequests;
-    TPending pending{WholeRequestOf(FHead, FBody, FSocket, FPeer), std::nullopt, FReceived, FBodyReserved};
+    TPending pending{WholeRequestOf(FHead, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
+                     FReceived, FBodyReserved};
+    ChargeTo(pending.Request.Peer, FAccount);
     FHead.clear();
     FBody = QByteArray();
     FBodyReserved = 0;
@@ -307,34 +323,35 @@ qint64 THttpConnection::Unsent() const
 bool THttpConnection::HeldBack() const
 {
     const qint64 unsent = Unsent();
-    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FPeer, FAccount));
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FClient, FAccount));
 }
 
 bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
 {
-    THttpRequestIn start = RequestOf(head, bodyStart, FPeer);
+    THttpRequestIn start = RequestOf(head, bodyStart, FPeer, FLimits.TrustedProxies);
     QUuid client;
     start.Identified = [&client](const QUuid &identity) { client = identity; };
     FBodyRefusal = FFront.AnswerBeforeBody(start, length);
     // One account's bodies on many connections, from many addresses, hold no more than its share.
-    ChargeAccount(FFront.UserOf(client));
+    ChargeTo(start.Peer, FFront.UserOf(client));
     return !FBodyRefusal;
 }
 
 void THttpConnection::Charge()
 {
     const qint64 now = FReserved + Unsent();
-    FMemory.Change(FPeer, FAccount, now - FCharged);
+    FMemory.Change(FClient, FAccount, now - FCharged);
     FCharged = now;
 }
 
-void THttpConnection::ChargeAccount(const TClientMemory::TAccount &account)
+void THttpConnection::ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account)
 {
-    if (account == FAccount)
+    if (client == FClient && account == FAccount)
         return;
-    FMemory.Change(FPeer, FAccount, -FCharged);
+    FMemory.Change(FClient, FAccount, -FCharged);
+    FClient = client;
     FAccount = account;
-    FMemory.Change(FPeer, FAccount, FCharged);
+    FMemory.Change(FClient, FAccount, FCharged);
 }
 
 void THttpConnection::WaitForMemory()
@@ -423,7 +440,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     FAnswered = FBusyEnd;
     FReserved -= FBusyReserved;
     FBusyReserved = 0;
-    ChargeAccount(FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
+    ChargeTo(FClient, FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
             // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection

@@ -12,6 +12,7 @@
 #include "recordserver/clientmemory.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
+#include "recordserver/trustedproxies.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -34,6 +35,9 @@ struct TConnectionLimits
     // Open at once from one client address, at most half of all that may be open: one address cannot take
     // every place.
     int PerAddress = 128;
+    // The reverse proxies whose requests name their clients: each request counts as its client's, and their
+    // own connections are not bound by PerAddress (they still count among all), as they carry many clients'.
+    TTrustedProxies TrustedProxies;
 };
 
 // The property of a connection's socket that holds the client identity of its latest message.
@@ -92,8 +96,8 @@ private:
     bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
     // Tells the budget what the connection holds now.
     void Charge();
-    // Counts what the connection holds against the account from now on.
-    void ChargeAccount(const TClientMemory::TAccount &account);
+    // Counts what the connection holds against the client address and the account from now on.
+    void ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account);
     void WaitForMemory();
     void Queue(TPending pending);
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
@@ -122,6 +126,8 @@ private:
     TConnectionLimits FLimits;
     TClientMemory &FMemory;
     const QHostAddress FPeer;
+    // The client address of the latest request read: the peer's, or behind a trusted proxy the one it names.
+    QHostAddress FClient;
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};

@@ -174,7 +174,7 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
                            TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
                                              std::chrono::seconds(options.RequestTimeout),
                                              std::chrono::seconds(options.HandshakeTimeout),
-                                             options.ConnectionsPerAddress},
+                                             options.ConnectionsPerAddress, options.TrustedProxies},
                            TStorePool::Descriptors(store.IsPostgreSQL()),
                            options.ClientMemory > 0 ? qint64(options.ClientMemory) * 1024 * 1024
                                                     : TClientMemory::DefaultBudget());

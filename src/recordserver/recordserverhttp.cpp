@@ -115,8 +115,10 @@ protected:
     void incomingConnection(qintptr handle) override
     {
         const QHostAddress peer = PeerOf(handle);
-        if (const auto open = FFromAddress.constFind(peer);
-            open != FFromAddress.constEnd() && open->size() >= FPerAddress) {
+        // A trusted proxy's connections carry many clients, each with its own address.
+        if (const auto open = FFromAddress.constFind(peer); open != FFromAddress.constEnd() &&
+                                                            open->size() >= FPerAddress &&
+                                                            !FLimits.TrustedProxies.Trusts(peer)) {
             QTcpSocket *leaving = LeastNeeded(*open);
             Forget(leaving);
             leaving->abort();

@@ -49,7 +49,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "Open connections: the open-files limit less those kept for the server and its database "
             "(32, and 3 for each SQLite connection or 1 for each PostgreSQL one); further clients wait. "
             "One client address may have --connections-per-address of them open, at most half; a further "
-            "one takes the place of its least recently active one, a logged-on one last. A call that carries "
+            "one takes the place of its least recently active one, a logged-on one last; behind a "
+            "--trusted-proxy each request counts as its client's. A call that carries "
             "no record, backup or patient's details is "
             "answered 413 from its header when its body is above 64 KiB. "
             "A request whose Content-Length is not one plain decimal number, with a blank before "
@@ -110,6 +111,15 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                        "128); a further one takes the place of its least recently active one. Raise it "
                        "behind a reverse proxy, whose clients share its address."),
         QStringLiteral("number"));
+    const QCommandLineOption trustedProxy =
+        Option(QStringLiteral("trusted-proxy"),
+               QStringLiteral(
+                   "A reverse proxy in front of the server (an address, or ADDRESS/PREFIX for a network; "
+                   "repeatable): a request from it counts as the client's that its X-Forwarded-For names "
+                   "last, past the trusted proxies, or its Forwarded \"for=\"; with neither, both, or one "
+                   "that cannot be read, as the proxy's. Its connections are not bound by "
+                   "--connections-per-address. Other peers' such fields are ignored."),
+               QStringLiteral("address"));
     const QCommandLineOption clientMemory =
         Option(QStringLiteral("client-memory"),
                QStringLiteral(
@@ -122,7 +132,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
         Option(QStringLiteral("database-wait"),
                QStringLiteral(
                    "Seconds a statement waits for another program or connection to let go of the SQLite "
-                   "database, or for PostgreSQL to answer within an exchange, before it fails (default 10)."),
+                   "database, or for PostgreSQL to answer within an exchange or to take a connection again, "
+                   "before it fails (default 10)."),
                QStringLiteral("seconds"));
     const QCommandLineOption seed =
         Option(QStringLiteral("seed"),
@@ -144,6 +155,7 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
     parser.addOptions({version, database, postgresql, listen, port, registerOnLogon, sessionTimeout,
                        idleTimeout, requestTimeout, handshakeTimeout, connectionsPerAddress, clientMemory,
                        databaseWait, tlsCertificate, tlsKey, seed, testControl, requestLog, addUser});
+    parser.addOption(trustedProxy);
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -208,6 +220,12 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                       .arg(MostConnectionsPerAddress)
                       .arg(parser.value(connectionsPerAddress));
         return TRecordServerCommandLine::Error;
+    }
+    for (const QString &proxy : parser.values(trustedProxy)) {
+        if (!options.TrustedProxies.Add(proxy)) {
+            message = QStringLiteral("Not an address, or an address with its prefix's length: %1").arg(proxy);
+            return TRecordServerCommandLine::Error;
+        }
     }
     constexpr int MostClientMemory = 1024 * 1024;
     if (parser.isSet(clientMemory) &&

@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in record server's command line.
 
+#include "recordserver/trustedproxies.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,8 @@ struct TRecordServerOptions
     // Connections open at once from one client address (at most half of all that may be open); a further
     // one takes the place of the address's least recently active one.
     int ConnectionsPerAddress = 128;
+    // The reverse proxies whose requests name their clients' addresses.
+    TTrustedProxies TrustedProxies;
     // Megabytes held for the clients at once (bodies being read, answers not yet sent); 0: an eighth of the
     // machine's memory, from 256 to 2048.
     int ClientMemory = 0;

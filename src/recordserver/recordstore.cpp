@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -164,8 +166,8 @@ bool Succeeded(const PGresult *result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-// How long an attempt to connect to PostgreSQL may take before it fails, unless PGCONNECT_TIMEOUT says.
-constexpr int PostgreSQLConnectTimeoutSeconds = 10;
+// libpq's own time-out of an attempt to connect counts whole seconds, two at least.
+constexpr int ShortestConnectTimeoutSeconds = 2;
 
 // How long a connection that could not reach the database waits before it tries again: short at first, so
 // that a database restarted is soon in use again, and longer while it stays away.
@@ -185,6 +187,36 @@ bool ConnectionEnded(pg_conn *connection)
         if (PQconsumeInput(connection) == 0)
             break;
     return PQstatus(connection) != CONNECTION_OK;
+}
+
+// Connects to the database the PG* variables name, without blocking, and waits for it no longer than
+// given: empty when it could, else why not. Qt's driver connects blocking, for as long as libpq's own
+// time-out, which counts whole seconds.
+QString ConnectsWithin(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const std::unique_ptr<pg_conn, void (*)(pg_conn *)> connection(PQconnectStart(""), &PQfinish);
+    if (!connection || PQstatus(connection.get()) == CONNECTION_BAD)
+        return connection ? QString::fromUtf8(PQerrorMessage(connection.get()))
+                          : QStringLiteral("out of memory");
+    // Writing first, as libpq asks.
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (status != PGRES_POLLING_OK) {
+        if (status == PGRES_POLLING_FAILED)
+            return QString::fromUtf8(PQerrorMessage(connection.get()));
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd socket = {PQsocket(connection.get()),
+                         static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return QStringLiteral("it did not take a connection within %1 seconds")
+                .arg(std::chrono::ceil<std::chrono::seconds>(wait).count());
+        status = PQconnectPoll(connection.get());
+    }
+    return QString();
 }
 
 ERecordStoreError Unreachable(const QString &reason)
@@ -250,6 +282,20 @@ const char *const Indexes[] = {
     // A new record is looked up by its key; a key is stored once for each user, however the saves overlap.
     "CREATE UNIQUE INDEX IF NOT EXISTS recordsbynewrecordkey ON records (userid, newrecordkey)",
 };
+
+// The tables' layout on PostgreSQL, kept in the table schemaversion: a server that finds it there changes
+// nothing, and so locks none of the tables that other servers on the database are using. A change of the
+// layout makes what it needs when it is missing, and raises the number.
+constexpr int SchemaVersion = 1;
+// The advisory lock that the set-ups of the tables take in turn ("Telvo" in ASCII).
+constexpr qint64 SchemaLock = 0x54656C766F;
+
+// The name of what a "CREATE … IF NOT EXISTS name" statement makes.
+QString CreatedName(const QString &statement)
+{
+    static const QRegularExpression name(QStringLiteral("IF NOT EXISTS (\\w+)"));
+    return name.match(statement).captured(1);
+}
 
 const QString RecordColumns =
     QStringLiteral("id, userid, patientid, startdate, enddate, positivegs, negativegs, "
@@ -419,7 +465,8 @@ std::unique_ptr<TRecordStore> TRecordStore::OpenPostgreSQL(std::chrono::millisec
     return store;
 }
 
-std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL(std::chrono::milliseconds answerWait)
+std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL(std::chrono::milliseconds answerWait,
+                                                              std::shared_ptr<std::atomic<bool>> reconnecting)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw ERecordStoreError(
@@ -430,19 +477,24 @@ std::unique_ptr<TRecordStore> TRecordStore::ConnectPostgreSQL(std::chrono::milli
     // thread with it, for as long as TCP keeps trying: minutes, past every client's patience. The site's
     // own PGCONNECT_TIMEOUT decides when it is set.
     if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
-        database.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(PostgreSQLConnectTimeoutSeconds));
+        database.setConnectOptions(
+            QStringLiteral("connect_timeout=%1")
+                .arg(std::max<qint64>(ShortestConnectTimeoutSeconds,
+                                      std::chrono::ceil<std::chrono::seconds>(answerWait).count())));
     const QString where = QStringLiteral("PostgreSQL database %1 on %2:%3")
                               .arg(qEnvironmentVariable("PGDATABASE", QStringLiteral("(default)")),
                                    qEnvironmentVariable("PGHOST", QStringLiteral("(local socket)")),
                                    qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
     std::unique_ptr<TRecordStore> store(new TRecordStore(name, true, where));
     store->FBusyWait = answerWait;
+    store->FReconnecting =
+        reconnecting ? std::move(reconnecting) : std::make_shared<std::atomic<bool>>(false);
     return store;
 }
 
 std::unique_ptr<TRecordStore> TRecordStore::Connect() const
 {
-    return FPostgreSQL ? ConnectPostgreSQL(FBusyWait) : ConnectSQLite(FFile, FBusyWait);
+    return FPostgreSQL ? ConnectPostgreSQL(FBusyWait, FReconnecting) : ConnectSQLite(FFile, FBusyWait);
 }
 
 TRecordStore::TRecordStore(const QString &connectionName, bool postgresql, const QString &description)
@@ -481,19 +533,67 @@ void TRecordStore::CreateTables()
     const QString records = QString::fromLatin1(RecordsDefinition).arg(id, bytes);
     // A database made by an earlier server changes in one transaction: all of it, or none.
     TTransaction transaction(*this);
+    const QSet<QString> present = FPostgreSQL ? LockPostgreSQLSchema() : QSet<QString>();
+    if (FPostgreSQL && PostgreSQLSchemaVersion(present) >= SchemaVersion)
+        return transaction.Commit();
+    // On PostgreSQL a statement that finds its table or index there still says so in a notice, and an index's
+    // locks its table against writes: only what is missing is made. SQLite's writer holds the file already.
+    const auto make = [&](const QString &statement) {
+        if (!present.contains(CreatedName(statement)))
+            Run(statement);
+    };
     for (const char *definition : TableDefinitions)
-        Run(QString::fromLatin1(definition).arg(id, bytes));
-    Run(QString::fromLatin1(KnownClientsDefinition));
-    Run(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
+        make(QString::fromLatin1(definition).arg(id, bytes));
+    make(QString::fromLatin1(KnownClientsDefinition));
+    make(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
     if (FPostgreSQL)
-        Run(QStringLiteral("ALTER TABLE records ADD COLUMN IF NOT EXISTS newrecordkey TEXT"));
+        AddNewRecordKeys();
     else
         BringSQLiteRecordsToLayout(records);
     for (const char *index : Indexes)
-        Run(QString::fromLatin1(index));
-    if (FPostgreSQL)
+        make(QString::fromLatin1(index));
+    if (FPostgreSQL) {
         CompressRecordText();
+        if (!present.contains(QStringLiteral("schemaversion")))
+            Run(QStringLiteral("CREATE TABLE schemaversion (version INTEGER NOT NULL)"));
+        Run(QStringLiteral("DELETE FROM schemaversion")).Finish();
+        Run(QStringLiteral("INSERT INTO schemaversion (version) VALUES (?)"), {SchemaVersion}).Finish();
+    }
     transaction.Commit();
+}
+
+QSet<QString> TRecordStore::LockPostgreSQLSchema()
+{
+    // Two servers starting at once would each make what is missing, and the later fail on the catalogue's
+    // unique keys: one sets the tables up at a time, and the other then finds them made.
+    Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock)).Finish();
+    // Where the tables are made: the first schema of the search path.
+    TStoreRows rows = Run(QStringLiteral("SELECT relname::text FROM pg_class WHERE relnamespace = "
+                                         "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"));
+    QSet<QString> present;
+    while (rows.Next())
+        present.insert(rows.Value(0).toString());
+    return present;
+}
+
+int TRecordStore::PostgreSQLSchemaVersion(const QSet<QString> &present)
+{
+    if (!present.contains(QStringLiteral("schemaversion")))
+        return 0;
+    TStoreRows rows = Run(QStringLiteral("SELECT MAX(version) FROM schemaversion"));
+    return rows.Next() ? rows.Value(0).toInt() : 0;
+}
+
+void TRecordStore::AddNewRecordKeys()
+{
+    // Looked up first: adding a column asks for the table alone, which waits behind every transaction that
+    // has read it, and holds up every read behind it.
+    TStoreRows column = Run(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = 'records'::regclass "
+                                           "AND attname = 'newrecordkey' AND NOT attisdropped"));
+    const bool present = column.Next();
+    column.Finish();
+    if (!present)
+        Run(QStringLiteral("ALTER TABLE records ADD COLUMN newrecordkey TEXT"));
 }
 
 void TRecordStore::CompressRecordText()
@@ -656,25 +756,33 @@ void TRecordStore::KeepConnected()
     // A transaction whose statements went on the connection goes on there or fails: never half of it on a
     // connection opened anew.
     const bool transactionSent = FInTransaction && !FBeginWaiting;
+    // While another connection connects again the database was found away: this one would only wait for it.
+    if (!transactionSent && *FReconnecting)
+        throw Unreachable(QStringLiteral("the server is connecting to it again"));
     if (transactionSent ? FPostgreSQLConnection != nullptr : !ConnectionEnded(FPostgreSQLConnection))
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (transactionSent || now < FReconnectAt)
-        throw Unreachable(FUnreachable);
+    bool alone = false;
+    if (transactionSent || now < FReconnectAt || !FReconnecting->compare_exchange_strong(alone, true))
+        throw Unreachable(FUnreachable.isEmpty() ? QStringLiteral("the server is connecting to it again")
+                                                 : FUnreachable);
+    const auto connected = qScopeGuard([this] { *FReconnecting = false; });
     QSqlDatabase database = QSqlDatabase::database(FConnectionName, false);
     database.close();
     FPostgreSQLConnection = nullptr;
     // The statements prepared went with the connection.
     FPrepared.clear();
-    if (database.open())
+    // Tried first within the wait: Qt's driver would wait for libpq's time-out, whole seconds.
+    FUnreachable = ConnectsWithin(FBusyWait);
+    if (FUnreachable.isEmpty() && database.open())
         FPostgreSQLConnection = LibpqConnection(database);
     if (FPostgreSQLConnection) {
-        FUnreachable.clear();
         FReconnectDelay = std::chrono::milliseconds(0);
         return;
     }
-    FUnreachable = database.isOpen() ? QStringLiteral("Qt's PostgreSQL driver gave no libpq connection")
-                                     : database.lastError().text();
+    if (FUnreachable.isEmpty())
+        FUnreachable = database.isOpen() ? QStringLiteral("Qt's PostgreSQL driver gave no libpq connection")
+                                         : database.lastError().text();
     database.close();
     FReconnectDelay = std::clamp(2 * FReconnectDelay, FirstReconnectDelay, LongestReconnectDelay);
     FReconnectAt = now + FReconnectDelay;

@@ -15,7 +15,8 @@
 // transaction's BEGIN travels with its first statement. A PostgreSQL connection that the database ended (a
 // restart, say) is opened again before its next statement, its statements prepared anew, unless a
 // transaction under way sent statements on it (that transaction fails); while the database cannot be
-// reached, every statement raises at once, the attempts to connect spaced by a short back-off.
+// reached, every statement raises at once, the attempts to connect spaced by a short back-off, each given
+// up within the wait, and one connection of a server at a time: the others raise at once meanwhile.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -29,6 +30,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -182,9 +184,18 @@ private:
     TRecordStore(const QString &connectionName, bool postgresql, const QString &description);
     static std::unique_ptr<TRecordStore> ConnectSQLite(const QString &file,
                                                        std::chrono::milliseconds busyWait);
-    static std::unique_ptr<TRecordStore> ConnectPostgreSQL(std::chrono::milliseconds answerWait);
+    // The connections of one server share whether one of them is connecting again.
+    static std::unique_ptr<TRecordStore>
+    ConnectPostgreSQL(std::chrono::milliseconds answerWait,
+                      std::shared_ptr<std::atomic<bool>> reconnecting = nullptr);
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
+    // PostgreSQL: waits until no other server sets the tables up, for the transaction under way; answers
+    // the names of the tables and indexes there.
+    QSet<QString> LockPostgreSQLSchema();
+    // 0 for a database whose layout no version names.
+    int PostgreSQLSchemaVersion(const QSet<QString> &present);
+    void AddNewRecordKeys();
     void BringSQLiteRecordsToLayout(const QString &records);
     // A new record's ids when the user's records hold its key already.
     void FindNewRecord(TRecordRow &row);
@@ -225,6 +236,8 @@ private:
     QString FUnreachable;
     std::chrono::steady_clock::time_point FReconnectAt;
     std::chrono::milliseconds FReconnectDelay{0};
+    // PostgreSQL: one of the server's connections is connecting again, which the others do not wait for.
+    std::shared_ptr<std::atomic<bool>> FReconnecting;
     // The statements this connection has prepared, by their SQL.
     QHash<QString, QByteArray> FPrepared;
     // PostgreSQL: a transaction begun, whose BEGIN waits for its first statement.

@@ -809,6 +809,41 @@ TEST_F(TStandInConnectionsPerAddress, AStrangerHoldingAnAddressesConnectionsKeep
                     .contains("<Result>true"));
 }
 
+namespace {
+
+class TStandInBehindProxy : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--connections-per-address"),
+                QStringLiteral("2"), QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")};
+    }
+};
+
+} // namespace
+
+// A trusted reverse proxy carries many clients on its connections: none of them is closed for another, while
+// another address keeps to its bound. Before, the proxy's connections were cut in the middle of their
+// clients' requests.
+TEST_F(TStandInBehindProxy, AProxysConnectionsAreNotBoundByThePerAddressLimit)
+{
+    std::vector<std::unique_ptr<TRawConnection>> proxy;
+    for (int i = 0; i < 4; ++i) {
+        proxy.push_back(std::make_unique<TRawConnection>(Server));
+        EXPECT_TRUE(Responds(*proxy.back())) << i;
+    }
+    std::vector<std::unique_ptr<TRawConnection>> other;
+    for (int i = 0; i < 3; ++i) {
+        other.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(Responds(*other.back())) << i;
+    }
+    EXPECT_EQ(other[0]->ReadUntilClosed(EventDeadlineMs), QByteArray());
+    EXPECT_TRUE(other[0]->ClosedByServer());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Responds(*proxy[static_cast<size_t>(i)])) << i;
+}
+
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between
 // two pieces among them; a refused or overlong head is told as such wherever the cut falls.
 TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)

@@ -93,8 +93,9 @@ QByteArray RandomBytes(qint64 size)
     return bytes;
 }
 
-// A save of a record padded to about that many bytes, as the client sends it in SOAP.
-QByteArray SaveRequest(const QUuid &client, qint64 bytes)
+// A save of a record padded to about that many bytes, as the client sends it in SOAP, with the header lines
+// given.
+QByteArray SaveRequest(const QUuid &client, qint64 bytes, const QByteArray &headers = QByteArray())
 {
     QByteArray txf = SampleTxf();
     txf.replace("</serialspirometryrecord>",
@@ -106,7 +107,7 @@ QByteArray SaveRequest(const QUuid &client, qint64 bytes)
     const QByteArray body = format.Encode(save);
     return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
            "\r\nSOAPAction: " + format.SOAPAction(save) +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
 }
 
 // Sends the rest of each unfinished save: each is saved, in turn.
@@ -213,6 +214,39 @@ TEST_F(TStandInClientMemory, UnfinishedLargeSavesHoldTheirAccountShareAtMost)
     FinishSaves(others, SaveRequest(other->Message->ClientID(), 4 * MiB));
 
     FinishSaves(connections, save);
+}
+
+class TStandInClientMemoryBehindProxy : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInClientMemory::Arguments()
+               << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
+    }
+};
+
+// Behind a trusted proxy each computer has a share of its own: one computer's unfinished large save holds
+// its share, and another computer's large save on the proxy's connections is read and saved meanwhile.
+// Before, both were the proxy's address, and the other's waited for the first.
+TEST_F(TStandInClientMemoryBehindProxy, EachComputerBehindTheProxyHasAShareOfItsOwn)
+{
+    const auto first = LoggedOn(QStringLiteral("first@example.org"));
+    const QByteArray save =
+        SaveRequest(first->Message->ClientID(), 4 * MiB, "X-Forwarded-For: 198.51.100.7\r\n");
+    std::vector<std::unique_ptr<TPushingConnection>> unfinished;
+    unfinished.push_back(std::make_unique<TPushingConnection>(Server, QHostAddress::LocalHost));
+    ASSERT_TRUE(unfinished.back()->Connected);
+    ASSERT_TRUE(unfinished.back()->Send(save.first(save.size() - 1), 300));
+
+    const auto second = LoggedOn(QStringLiteral("second@example.org"));
+    std::vector<std::unique_ptr<TPushingConnection>> others;
+    others.push_back(std::make_unique<TPushingConnection>(Server, QHostAddress::LocalHost));
+    ASSERT_TRUE(others.back()->Connected);
+    FinishSaves(others,
+                SaveRequest(second->Message->ClientID(), 4 * MiB, "X-Forwarded-For: 198.51.100.8\r\n"));
+
+    FinishSaves(unfinished, save);
 }
 
 // Requests pipelined by a client that reads nothing: the server reads a few ahead of the one it carries

@@ -20,12 +20,7 @@ namespace {
 // A log-on with the password (a wrong one unless given) for the account, from a client of its own.
 TROMessageContent LogOnRequest(const QString &account, const QString &password = QStringLiteral("guess"))
 {
-    TROMessageContent request =
-        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
-    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
-        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
-        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
-    return request;
+    return LogOnMessage(account, password);
 }
 
 // A client that sends wrong passwords for the account, each as soon as the last is refused (a tenth of a
@@ -64,28 +59,19 @@ private:
     QObject FContext;
 };
 
-const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
-const QByteArray TryAgainText = "please try again shortly.";
-const QByteArray LoggedOnText = "<Result>true</Result>";
-
 // Log-ons sent at once on connections of their own from the address (one of loopback's), each for the
-// account that account(i) names, with a wrong password unless one is given; their answers are gathered as
-// they come. Dropped, the connections close.
+// account that account(i) names, with a wrong password unless one is given and the header lines given; their
+// answers are gathered as they come. Dropped, the connections close.
 class TLogOnBurst
 {
 public:
     TLogOnBurst(const TRecordServerProcess &server, const QHostAddress &from, int count,
-                const std::function<QString(int)> &account, const QString &password = QStringLiteral("guess"))
+                const std::function<QString(int)> &account, const QString &password = QStringLiteral("guess"),
+                const QByteArray &headers = QByteArray())
     {
         const QUrl address(server.SOAPAddress());
         for (int i = 0; i < count; ++i) {
-            const TROMessageContent request = LogOnRequest(account(i), password);
-            TROSOAPMessage format;
-            const QByteArray body = format.Encode(request);
-            const QByteArray bytes =
-                "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
-                "\r\nSOAPAction: " + format.SOAPAction(request) +
-                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            const QByteArray bytes = LogOnHttpRequest(account(i), password, headers);
             auto socket = std::make_unique<QTcpSocket>();
             socket->bind(from);
             QTcpSocket *raw = socket.get();
@@ -263,6 +249,62 @@ TEST_F(TStandInPasswords, AKnownComputerLogsOnWhileAStrangerBehindItsAddressGues
         EXPECT_TRUE(loggedOn) << raised.toStdString();
         // The guess was still under way.
         EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+    }
+}
+
+namespace {
+
+class TStandInPasswordsBehindProxy : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--trusted-proxy"),
+                QStringLiteral("127.0.0.1")};
+    }
+};
+
+// A log-on's header line that names the computer behind the proxy, after one its client wrote itself.
+QByteArray ForwardedFor(const QByteArray &computer)
+{
+    return "X-Forwarded-For: 203.0.113.99, " + computer + "\r\n";
+}
+
+} // namespace
+
+// Behind a trusted reverse proxy, a stranger's guesses of an account slow and hold up only the stranger's
+// own address: a colleague at another computer behind the proxy, new to the account, logs on at once while
+// a guess is under way. Before, every computer behind the proxy was the proxy's address, and the colleague
+// was refused as "already checking a log-on of this account from this computer's address". From a peer that
+// is not trusted, the same fields change nothing.
+TEST_F(TStandInPasswordsBehindProxy, ComputersBehindATrustedProxyTakeTheirOwnLogOnTurns)
+{
+    for (const QHostAddress &peer : {QHostAddress(QHostAddress::LocalHost), OtherComputer(0)}) {
+        const bool trusted = peer == QHostAddress(QHostAddress::LocalHost);
+        SCOPED_TRACE(trusted ? "trusted proxy" : "another peer");
+        const QString account = QStringLiteral("proxied%1@example.org").arg(trusted);
+        LoggedOn(account);
+        const auto logOns = [&](int count, const QByteArray &computer, const QString &password) {
+            return std::make_unique<TLogOnBurst>(
+                Server, peer, count, [&](int) { return account; }, password, ForwardedFor(computer));
+        };
+        // The next guess waits four seconds, ample for the colleague's log-on meanwhile however busy the
+        // machine.
+        for (int i = 0; i < 5; ++i) {
+            const auto guess = logOns(1, "198.51.100.7", QStringLiteral("wrong"));
+            ASSERT_TRUE(guess->WaitForAnswers(1));
+            EXPECT_EQ(guess->Count(WrongLogOnText), 1);
+        }
+        const auto guesses = logOns(2, "198.51.100.7", QStringLiteral("wrong"));
+        ASSERT_TRUE(guesses->WaitForAnswers(1));
+        ASSERT_EQ(guesses->Count(TryAgainText), 1);
+
+        const auto colleague = logOns(1, "198.51.100.8", QStringLiteral("secret"));
+        ASSERT_TRUE(colleague->WaitForAnswers(1));
+        EXPECT_EQ(colleague->Count(LoggedOnText), trusted ? 1 : 0);
+        EXPECT_EQ(colleague->Count(TryAgainText), trusted ? 0 : 1);
+        // The guess was still under way.
+        EXPECT_EQ(guesses->Count(WrongLogOnText), 0);
     }
 }
 

@@ -226,7 +226,7 @@ void Signal(const QList<pid_t> &processes, int signal)
 }
 
 // A server whose database may be silent for two seconds within an exchange.
-class TPostgreSQLSilence : public ::testing::Test
+class PostgreSQLSmokeSilence : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -247,7 +247,7 @@ protected:
 // a save and a search are answered at once with the fault that says so, nothing is answered saved that was
 // not committed, and the server goes on once the database answers again. Before, each waited for it
 // without end.
-TEST_F(TPostgreSQLSilence, ADatabaseThatFallsSilentIsGivenUpOnInTime)
+TEST_F(PostgreSQLSmokeSilence, ADatabaseThatFallsSilentIsGivenUpOnInTime)
 {
     TStandInClient client(Server);
     ASSERT_TRUE(client.LogOn(QStringLiteral("silent@example.org"), QStringLiteral("secret")));

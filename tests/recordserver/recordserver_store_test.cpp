@@ -4,14 +4,28 @@
 // smoke set's cluster.
 
 #include "recordserver/recordstore.h"
+#include "support/eventdeadline.h"
+#include "support/scopedenvironment.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -504,4 +518,212 @@ TEST(PostgreSQLSmoke, ADatabaseOfThePreviousServerOpensWithItsRecords)
     const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
     ExpectOldRecords(*store);
     qputenv("PGOPTIONS", options);
+}
+
+namespace {
+
+// A connection of the test's own, whose transaction stays open across the store's work.
+class TPostgreSQLSession
+{
+public:
+    TPostgreSQLSession()
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
+        if (!database.open())
+            ADD_FAILURE() << database.lastError().text().toStdString();
+    }
+    ~TPostgreSQLSession()
+    {
+        QSqlDatabase::database(FName, false).close();
+        QSqlDatabase::removeDatabase(FName);
+    }
+    TPostgreSQLSession(const TPostgreSQLSession &) = delete;
+    TPostgreSQLSession &operator=(const TPostgreSQLSession &) = delete;
+
+    // The statement's first value, if any; a failure is noted.
+    QVariant Value(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        if (!query.exec(sql)) {
+            ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+            return {};
+        }
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    // Waits until so many requests for locks wait in the database.
+    bool WaitForWaitingLocks(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt() < count) {
+            if (timer.elapsed() > EventDeadlineMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    const QString FName = QUuid::createUuid().toString();
+};
+
+// What the process writes to its standard error while it lives: libpq writes PostgreSQL's notices there.
+class TStandardErrorCapture
+{
+public:
+    TStandardErrorCapture()
+    {
+        if (FFile.open()) {
+            std::fflush(stderr);
+            ::dup2(FFile.handle(), STDERR_FILENO);
+        }
+    }
+    ~TStandardErrorCapture() { Release(); }
+    TStandardErrorCapture(const TStandardErrorCapture &) = delete;
+    TStandardErrorCapture &operator=(const TStandardErrorCapture &) = delete;
+
+    // Puts the standard error back, and answers what was written meanwhile.
+    QByteArray Release()
+    {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+            FSaved = -1;
+        }
+        FFile.seek(0);
+        return FFile.readAll();
+    }
+
+private:
+    int FSaved = ::dup(STDERR_FILENO);
+    QTemporaryFile FFile;
+};
+
+} // namespace
+
+// Two servers starting at once on a database that an earlier server made: the first makes what is missing,
+// and the other waits for it and finds it made. Both failed before on the catalogue's unique keys, where
+// the other made the same table beside the first.
+TEST(PostgreSQLSmoke, TwoServersStartingAtOnceSetTheTablesUpInTurn)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    QString error;
+    ASSERT_TRUE(
+        MakeOldDatabase(QStringLiteral("QPSQL"), QString(), true, error, QStringLiteral("startingtogether")))
+        << error.toStdString();
+    const TSearchPath path(QStringLiteral("startingtogether"));
+    // Holds the users' table: the first set-up stops once it has made the table of known computers, whose
+    // rows refer to it; the second then comes to the same table.
+    TPostgreSQLSession holder;
+    holder.Value(QStringLiteral("BEGIN"));
+    holder.Value(QStringLiteral("LOCK TABLE users IN ACCESS EXCLUSIVE MODE"));
+    std::array<QString, 2> failures;
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 2; ++i) {
+        starts.emplace_back([&failure = failures[static_cast<size_t>(i)]] {
+            try {
+                TRecordStore::OpenPostgreSQL(std::chrono::milliseconds(2 * EventDeadlineMs));
+            } catch (const Exception &e) {
+                failure = e.Message();
+            }
+        });
+        EXPECT_TRUE(holder.WaitForWaitingLocks(i + 1));
+    }
+    holder.Value(QStringLiteral("COMMIT"));
+    for (std::thread &start : starts)
+        start.join();
+    for (const QString &failure : failures)
+        EXPECT_EQ(failure, QString());
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+    ExpectOldRecords(*store);
+    ExpectNewRecordAfterOldOnes(*store);
+}
+
+// A server starting while another server's transaction has read the records: on a layout that is current it
+// changes nothing, so that it neither waits behind that transaction nor holds up the reads queued behind
+// its own request, and PostgreSQL has nothing to tell it. It asked for the records alone at every start
+// before, and failed after the wait.
+TEST(PostgreSQLSmoke, AServerStartingOnACurrentLayoutLocksNoTable)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    PostgreSQLValue(QStringLiteral("CREATE SCHEMA startingbesidereads"));
+    const TSearchPath path(QStringLiteral("startingbesidereads"));
+    TRecordStore::OpenPostgreSQL();
+    TPostgreSQLSession reader;
+    reader.Value(QStringLiteral("BEGIN"));
+    reader.Value(QStringLiteral("SELECT count(*) FROM records"));
+    TStandardErrorCapture errors;
+    EXPECT_NO_THROW(TRecordStore::OpenPostgreSQL(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(errors.Release(), QByteArray());
+    reader.Value(QStringLiteral("COMMIT"));
+}
+
+// The database's host takes a connection and never answers (its processes stopped, say) while one of the
+// server's connections connects to it again: the attempt is given up within the wait, not after libpq's own
+// time-out in whole seconds (ten before), and meanwhile the server's other connections answer at once
+// instead of waiting for the database each in turn.
+TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    constexpr std::chrono::milliseconds Wait{2000};
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::promise<TRecordStore *> opened;
+    std::promise<void> go;
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> longest = 0;
+    const TScopedEnvironmentVariable first("PGAPPNAME", "connectingagain");
+    // The connection that connects again, on a thread of its own, asking while it is told to.
+    std::thread connecting([&] {
+        std::unique_ptr<TRecordStore> store;
+        try {
+            store = TRecordStore::OpenPostgreSQL(Wait);
+        } catch (const ERecordStoreError &) {
+        }
+        opened.set_value(store.get());
+        go.get_future().wait();
+        while (store && !stop) {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                store->FindUser(QStringLiteral("nobody@example.org"));
+            } catch (const ERecordStoreError &) {
+            }
+            longest = std::max<qint64>(longest, timer.elapsed());
+        }
+    });
+    bool released = false;
+    const auto finish = [&] {
+        stop = true;
+        if (!std::exchange(released, true))
+            go.set_value();
+        if (connecting.joinable())
+            connecting.join();
+    };
+    const auto end = qScopeGuard(finish);
+    TRecordStore *const store = opened.get_future().get();
+    ASSERT_NE(store, nullptr);
+    const TScopedEnvironmentVariable second("PGAPPNAME", "connectedbeside");
+    const std::unique_ptr<TRecordStore> beside = store->Connect();
+    TPostgreSQLSession().Value(QStringLiteral(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'connectingagain'"));
+    const TScopedEnvironmentVariable host("PGHOST", "127.0.0.1");
+    const TScopedEnvironmentVariable port("PGPORT", QByteArray::number(silent.serverPort()));
+    released = true;
+    go.set_value();
+    ASSERT_TRUE(silent.waitForNewConnection(EventDeadlineMs));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(beside->FindUser(QStringLiteral("nobody@example.org")), ERecordStoreError);
+    EXPECT_LT(timer.elapsed(), Wait.count() / 2);
+    finish();
+    EXPECT_LT(longest, Wait.count() + 1500);
 }

@@ -111,6 +111,11 @@ class TStandInClient
 {
 public:
     TStandInClient(const TRecordServerProcess &server, bool binary = false)
+        : TStandInClient(server.BinaryAddress(), server.SOAPAddress(), binary)
+    {
+    }
+    // One that reaches the server at the addresses given, through a proxy say.
+    TStandInClient(const QString &binaryAddress, const QString &soapAddress, bool binary)
     {
         if (binary)
             Message = std::make_shared<TROBinMessage>();
@@ -118,7 +123,7 @@ public:
             Message = std::make_shared<TROSOAPMessage>();
         Message->setClientID(QUuid::createUuid());
         auto channel = std::make_shared<TROHTTPChannel>();
-        channel->setTargetURL(binary ? server.BinaryAddress() : server.SOAPAddress());
+        channel->setTargetURL(binary ? binaryAddress : soapAddress);
         Channel = channel;
         Login = std::make_unique<Tservicelogin_Proxy>(Message, Channel);
         Telvo = std::make_unique<Tservicetelvo_Proxy>(Message, Channel);
@@ -154,6 +159,34 @@ public:
     int32_t RecordId = 0;
     int32_t PatientId = 0;
 };
+
+// A log-on of the account with the password, from a client identity of its own.
+inline TROMessageContent LogOnMessage(const QString &account, const QString &password)
+{
+    TROMessageContent request =
+        RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"), QStringLiteral("login"));
+    request.Parameters.Add(TROValue::AnsiString(QStringLiteral("email"), account))
+        .Add(TROValue::Binary(QStringLiteral("password"), EncryptedPassword(password)))
+        .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+    return request;
+}
+
+// The same as the HTTP request the client sends in SOAP, with the header lines given.
+inline QByteArray LogOnHttpRequest(const QString &account, const QString &password,
+                                   const QByteArray &headers = QByteArray())
+{
+    const TROMessageContent request = LogOnMessage(account, password);
+    TROSOAPMessage format;
+    const QByteArray body = format.Encode(request);
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
+           "\r\nSOAPAction: " + format.SOAPAction(request) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+}
+
+// What a log-on's answer holds: refused, refused at once for now, logged on.
+inline const QByteArray WrongLogOnText = "The e-mail address or the password is not correct.";
+inline const QByteArray TryAgainText = "please try again shortly.";
+inline const QByteArray LoggedOnText = "<Result>true</Result>";
 
 // The message of the exception the action raises, with its class in front.
 inline QString Raised(const std::function<void()> &action)
