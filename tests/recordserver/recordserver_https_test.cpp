@@ -2,6 +2,7 @@
 // clients that give up or stall in their handshakes.
 
 #include "recordserver/standinclient.h"
+#include "support/throwawaycertificate.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,45 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A throw-away self-signed certificate for 127.0.0.1 and its key, as "<name>.pem" and "<name>.key"; an
-// elliptic-curve key, or an RSA key, which static-RSA key exchange needs.
-bool MakeCertificate(const QTemporaryDir &folder, const QString &name, bool rsa = false)
-{
-    const QStringList key = rsa ? QStringList{QStringLiteral("rsa:2048")}
-                                : QStringList{QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                                              QStringLiteral("ec_paramgen_curve:prime256v1")};
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey")}
-                      << key
-                      << QStringList{QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                     QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                                     QStringLiteral("-keyout"),
-                                     folder.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
-                                     folder.filePath(name + QStringLiteral(".pem"))});
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
-           openssl.exitCode() == 0;
-}
-
-// Trusts the certificate for this process's connections while it lives, as a site's trust store would.
-class TTrustedCertificate
-{
-public:
-    explicit TTrustedCertificate(const QString &file) : FSaved(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = FSaved;
-        trusting.addCaCertificates(QSslCertificate::fromPath(file));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TTrustedCertificate() { QSslConfiguration::setDefaultConfiguration(FSaved); }
-    TTrustedCertificate(const TTrustedCertificate &) = delete;
-    TTrustedCertificate &operator=(const TTrustedCertificate &) = delete;
-
-private:
-    QSslConfiguration FSaved;
-};
 
 class TStandInHttps : public ::testing::Test
 {
