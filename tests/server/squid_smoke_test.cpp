@@ -154,3 +154,53 @@ TEST_F(TSquidSmoke, TheProgramsCallsGoThroughSquid)
     EXPECT_TRUE(WaitUntil([&] { return Squid.AccessLog().contains(tunnel); }))
         << Squid.AccessLog().toStdString();
 }
+
+// A proxy that asks for a log-on gets the user and password of the proxy setting; without them, or with a
+// wrong password, the user reads that the proxy asks for a log-on, not that the answer was intercepted
+// (Squid's refusal is an HTML page). Nothing reaches the server then.
+TEST_F(TSquidSmoke, TheProxysLogOnIsSentAndItsRefusalSaidAsSuch)
+{
+    const TTrustedCertificate trusted(CertificateFile());
+    const QString proxy = QStringLiteral("127.0.0.1:%1").arg(Squid.LogOnPort());
+    const QString asked =
+        QStringLiteral("The proxy server %1 asks for a log-on (HTTP status 407). Give its user "
+                       "name and password in %2, as http://user:password@%1, or ask your IT "
+                       "department.");
+    const QString refused =
+        QStringLiteral("The proxy server %1 did not accept the user name and password given "
+                       "in %2 (HTTP status 407). Check them, or ask your IT department.");
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        const QString address = AddressOf(tls ? SecureServer : Server);
+        const QString variable = tls ? QStringLiteral("https_proxy") : QStringLiteral("http_proxy");
+        const auto road = [&](const QByteArray &userInfo) {
+            const QByteArray setting = ProxyAt(Squid.LogOnPort(), userInfo);
+            Road(address, tls ? QByteArray() : setting, tls ? setting : QByteArray());
+        };
+        road(QByteArray());
+        EXPECT_EQ(LogOnMessages(), QStringLiteral("Communication with the Telvo Server failed: ") +
+                                       asked.arg(proxy, variable));
+        road("ward%404:wrong@");
+        EXPECT_EQ(LogOnMessages(), QStringLiteral("Communication with the Telvo Server failed: ") +
+                                       refused.arg(proxy, variable));
+        EXPECT_TRUE((tls ? SecureServer : Server).Requests().isEmpty());
+        road(ProxyUserInfo);
+        LogOnSaveAndOpen();
+    }
+}
+
+// A stock Squid opens tunnels only to the SSL ports: a tunnel to another port is refused, in the proxy's
+// words, before anything reaches the server.
+TEST_F(TSquidSmoke, ATunnelToAPortOutsideTheSSLPortsIsRefused)
+{
+    QUrl address(AddressOf(Server));
+    address.setScheme(QStringLiteral("https"));
+    Road(address.toString(), QByteArray(), ProxyAt(Squid.Port()));
+    EXPECT_EQ(LogOnMessages(),
+              QStringLiteral("Communication with the Telvo Server failed: The proxy server "
+                             "127.0.0.1:%1 did not open a connection to localhost:%2: it gave "
+                             "HTTP status 403 (Forbidden).")
+                  .arg(Squid.Port())
+                  .arg(address.port()));
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}

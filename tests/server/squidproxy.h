@@ -6,11 +6,15 @@
 // against one user (basic_ncsa_auth). The tunnel port given joins the SSL ports, as a site adds its record
 // server's port.
 
+#include "protocol/serverfixtures.h"
+
 #include <QDir>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -84,6 +88,14 @@ public:
     }
 
 private:
+    static bool Listens(int port)
+    {
+        QTcpSocket probe;
+        probe.setProxy(QNetworkProxy::NoProxy);
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.waitForConnected(5000);
+    }
+
     static int FreePort()
     {
         QTcpServer probe;
@@ -146,6 +158,11 @@ private:
                 return Failed(QStringLiteral("squid did not come up: ") + output);
             }
             output += QString::fromUtf8(FProcess.readAll());
+        }
+        // Squid says it accepts a moment before its ports take connections.
+        if (!WaitUntil([this] { return Listens(FPort) && Listens(FLogOnPort); })) {
+            Stop();
+            return Failed(QStringLiteral("squid said it accepts, but its ports refuse: ") + output);
         }
         return true;
     }
