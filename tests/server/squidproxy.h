@@ -1,13 +1,14 @@
 #pragma once
 // A Squid forward proxy of the test's own, from Debian's package: its stock configuration but for its ports
-// on 127.0.0.1, with its own log and pid files in a temporary folder, in the foreground (-N), never the
-// package's service. It listens on two ports: Port() as the stock configuration has it (localhost may use
-// it, CONNECT only to the SSL ports), and LogOnPort(), which in addition asks for a basic log-on checked
-// against one user (basic_ncsa_auth). The tunnel port given joins the SSL ports, as a site adds its record
-// server's port.
+// on 127.0.0.1, with its own log and pid files in a temporary folder and a service name of its own, in the
+// foreground (-N), never the package's service. It listens on two ports: Port() as the stock configuration
+// has it (localhost may use it, CONNECT only to the SSL ports), and LogOnPort(), which in addition asks for a
+// basic log-on checked against one user (basic_ncsa_auth). The tunnel port given joins the SSL ports, as a
+// site adds its record server's port.
 
 #include "protocol/serverfixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
@@ -142,8 +143,14 @@ private:
     bool Launch(const QString &configuration)
     {
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start(Executable(), {QStringLiteral("-N"), QStringLiteral("-d"), QStringLiteral("1"),
-                                      QStringLiteral("-f"), configuration});
+        // A service name of its own: Squid names its shared memory by it, which another Squid on this
+        // computer (the package's service, or a test run beside this one) must not share.
+        static int started = 0;
+        const QString service =
+            QStringLiteral("telvotest%1x%2").arg(QCoreApplication::applicationPid()).arg(++started);
+        FProcess.start(Executable(),
+                       {QStringLiteral("-N"), QStringLiteral("-n"), service, QStringLiteral("-d"),
+                        QStringLiteral("1"), QStringLiteral("-f"), configuration});
         if (!FProcess.waitForStarted(30000))
             return Failed(QStringLiteral("squid did not start: ") + FProcess.errorString());
         QString output;
