@@ -10,7 +10,6 @@
 #include "support/scopedenvironment.h"
 
 #include <memory>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,18 +34,12 @@ protected:
         Format->setOnReadFromStream(TelvoServerPreProcessMessage);
     }
 
-    // Sets every proxy variable of this process for the test, so that the machine's own play no part.
+    // Sets every proxy variable of this process for the test.
     void Environment(const QByteArray &httpProxy, const QByteArray &httpsProxy,
                      const QByteArray &noProxy = {})
     {
-        FEnvironment.clear();
-        for (const auto &[name, value] : {std::pair{"http_proxy", httpProxy},
-                                          {"https_proxy", httpsProxy},
-                                          {"no_proxy", noProxy},
-                                          {"HTTP_PROXY", QByteArray()},
-                                          {"HTTPS_PROXY", QByteArray()},
-                                          {"NO_PROXY", QByteArray()}})
-            FEnvironment.push_back(std::make_unique<TScopedEnvironmentVariable>(name, value));
+        FEnvironment.reset();
+        FEnvironment = std::make_unique<TScopedProxyEnvironment>(httpProxy, httpsProxy, noProxy);
     }
     QByteArray ProxyUrl(const QByteArray &userInfo = {}) const
     {
@@ -96,7 +89,7 @@ protected:
     std::shared_ptr<TROSOAPMessage> Format = std::make_shared<TROSOAPMessage>();
 
 private:
-    std::vector<std::unique_ptr<TScopedEnvironmentVariable>> FEnvironment;
+    std::unique_ptr<TScopedProxyEnvironment> FEnvironment;
 };
 
 } // namespace

@@ -10,8 +10,6 @@
 #include "support/recordbuilder.h"
 #include "support/throwawaycertificate.h"
 
-#include <vector>
-
 namespace {
 
 // The proxy's one user, written in the proxy setting percent-encoded.
@@ -47,7 +45,8 @@ protected:
             }
     }
 
-    // The server's SOAP address under the name localhost, which only the proxy resolves.
+    // The server's SOAP address under the name localhost: the proxy resolves it, and the client checks the
+    // certificate under it, not under the proxy's address.
     static QString AddressOf(const TRecordServerProcess &server)
     {
         QUrl address(server.SOAPAddress());
@@ -64,29 +63,10 @@ protected:
     // new road.
     void Road(const QString &address, const QByteArray &httpProxy, const QByteArray &httpsProxy)
     {
-        FEnvironment.clear();
-        for (const auto &[name, value] : {std::pair{"http_proxy", httpProxy},
-                                          {"https_proxy", httpsProxy},
-                                          {"no_proxy", QByteArray()},
-                                          {"HTTP_PROXY", QByteArray()},
-                                          {"HTTPS_PROXY", QByteArray()},
-                                          {"NO_PROXY", QByteArray()}})
-            FEnvironment.push_back(std::make_unique<TScopedEnvironmentVariable>(name, value));
+        FEnvironment.reset();
+        FEnvironment = std::make_unique<TScopedProxyEnvironment>(httpProxy, httpsProxy);
         Channel = std::make_shared<TROHTTPChannel>();
         Channel->setTargetURL(address);
-    }
-
-    // Logs on; the messages of a failure, or nothing.
-    QString LogOnMessages()
-    {
-        TRecordingSink sink;
-        TTelvoServerAsyncCall runner(sink, Format, Channel,
-                                     std::make_shared<TCallLogin>(QStringLiteral("clinic@example.org"),
-                                                                  QStringLiteral("Secret 1"),
-                                                                  TelvoClientVersion, nullptr),
-                                     std::make_shared<TServiceAuthenticationProxy>());
-        runner.callMessage(nullptr);
-        return runner.WasCallSuccessfull() ? QString() : sink.Messages.join(QLatin1Char('|'));
     }
 
     // Logs on, saves a new record of a patient and opens it again: the patient's name comes back from the
@@ -126,7 +106,7 @@ protected:
 
 private:
     QTemporaryDir FCertificates;
-    std::vector<std::unique_ptr<TScopedEnvironmentVariable>> FEnvironment;
+    std::unique_ptr<TScopedProxyEnvironment> FEnvironment;
 };
 
 } // namespace
