@@ -2,6 +2,7 @@
 
 #include "protocol/gzipcoding.h"
 #include "protocol/roexceptions.h"
+#include "protocol/proxysettings.h"
 #include "protocol/rohttpconnection.h"
 
 #include <QEventLoop>
@@ -75,21 +76,21 @@ QTimer *PreciseSingleShot(QObject *parent, std::function<void()> fire)
     return timer;
 }
 
-// An idle kept connection to the address's server, or a new one. A request that changes data takes only one
-// known to be open (RFC 9110 9.2.2): a kept one that is not gives way.
-TROHttpConnection *ConnectionTo(QObject &connections, const QUrl &address, bool fresh, bool changesData,
-                                int keptIdle)
+// An idle kept connection to the address's server by the same road, or a new one. A request that changes data
+// takes only one known to be open (RFC 9110 9.2.2): a kept one that is not gives way.
+TROHttpConnection *ConnectionTo(QObject &connections, const QUrl &address, const TProxyChoice &proxy,
+                                bool fresh, bool changesData, int keptIdle)
 {
     if (!fresh)
         for (TROHttpConnection *connection :
              connections.findChildren<TROHttpConnection *>(Qt::FindDirectChildrenOnly)) {
-            if (!connection->Serves(address) || !connection->Idle())
+            if (!connection->Serves(address, proxy.Proxy) || !connection->Idle())
                 continue;
             if (!changesData || connection->KnownOpen(keptIdle))
                 return connection;
             connection->Abort();
         }
-    return new TROHttpConnection(address, &connections);
+    return new TROHttpConnection(address, proxy, &connections);
 }
 
 } // namespace
@@ -129,8 +130,16 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         return answered(answer);
     }
 
+    // Read for every request: the environment is the site's to set, and nothing is kept of it.
+    const TProxyChoice proxy = TProxySettings::FromEnvironment().For(address);
+    if (!proxy.Error.isEmpty()) {
+        TROHttpAnswer answer;
+        answer.TransportError = QStringLiteral("Communication with the Telvo Server failed: ") + proxy.Error;
+        return answered(answer);
+    }
+
     QPointer<TROHttpConnection> connection =
-        ConnectionTo(connections, address, retried, !request.ChangesNothing, FKeptConnectionIdle);
+        ConnectionTo(connections, address, proxy, retried, !request.ChangesNothing, FKeptConnectionIdle);
     const bool reused = connection->Idle();
     auto state = std::make_shared<TExchangeState>();
     const qint64 limit = FMaxAnswerSize;
@@ -186,7 +195,9 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
             answer.TransportError = QStringLiteral("Communication with the Telvo Server failed: ") + error;
             answer.Unreachable = IsUnreachable(code);
         }
-        if (!answer.TransportError.isEmpty() && !request.ChangesNothing && requestStarted) {
+        // A proxy that asks for a log-on has passed nothing on.
+        if (!answer.TransportError.isEmpty() && !request.ChangesNothing && requestStarted &&
+            code != QAbstractSocket::ProxyAuthenticationRequiredError) {
             if (!answer.TransportError.endsWith(QLatin1Char('.')))
                 answer.TransportError += QLatin1Char('.');
             answer.TransportError += QLatin1Char(' ') + RequestMayHaveBeenStored();

@@ -1,5 +1,6 @@
 #include "protocol/rohttpconnection.h"
 
+#include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -32,6 +33,33 @@ bool IsTls(const QUrl &address)
 int DefaultPort(const QUrl &address)
 {
     return address.port(IsTls(address) ? 443 : 80);
+}
+
+// "host:port" as a request names its server, with an IPv6 address in brackets; the port only when the
+// address gives one, unless it is always wanted.
+QByteArray Authority(const QUrl &address, bool withPort)
+{
+    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (withPort || address.port() != -1)
+        host += ':' + QByteArray::number(DefaultPort(address));
+    return host;
+}
+
+// The proxy's user and password, percent-decoded, as a basic Proxy-Authorization line; none without a user.
+QByteArray ProxyAuthorization(const QUrl &proxy)
+{
+    if (proxy.userName().isEmpty())
+        return {};
+    const QString credentials =
+        proxy.userName(QUrl::FullyDecoded) + QLatin1Char(':') + proxy.password(QUrl::FullyDecoded);
+    return "Proxy-Authorization: Basic " + credentials.toUtf8().toBase64() + "\r\n";
+}
+
+QString ProxyName(const QUrl &proxy)
+{
+    return QString::fromLatin1(Authority(proxy, true));
 }
 
 bool IsHexDigit(char c)
@@ -214,7 +242,8 @@ QList<QByteArray> FieldLines(const QList<QByteArray> &lines)
 
 } // namespace
 
-TROHttpConnection::TROHttpConnection(const QUrl &server, QObject *parent) : QObject(parent), FServer(server)
+TROHttpConnection::TROHttpConnection(const QUrl &server, const TProxyChoice &proxy, QObject *parent)
+    : QObject(parent), FServer(server), FProxy(proxy)
 {
 }
 
@@ -223,9 +252,9 @@ TROHttpConnection::~TROHttpConnection()
     CloseDuplicate();
 }
 
-bool TROHttpConnection::Serves(const QUrl &address) const
+bool TROHttpConnection::Serves(const QUrl &address, const QUrl &proxy) const
 {
-    return IsTls(address) == IsTls(FServer) &&
+    return proxy == FProxy.Proxy && IsTls(address) == IsTls(FServer) &&
            address.host().compare(FServer.host(), Qt::CaseInsensitive) == 0 &&
            DefaultPort(address) == DefaultPort(FServer);
 }
@@ -267,14 +296,15 @@ void TROHttpConnection::Send(const QUrl &address, const QByteArray &headLines, c
     FWritten = 0;
     FBodySize = body.size();
 
-    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (address.port() != -1)
-        host += ':' + QByteArray::number(address.port());
-    const QByteArray head = "POST " + address.path(QUrl::FullyEncoded).toLatin1() +
-                            (address.hasQuery() ? '?' + address.query(QUrl::FullyEncoded).toLatin1() : "") +
-                            " HTTP/1.1\r\nHost: " + host + "\r\n" + headLines +
+    const QByteArray host = Authority(address, false);
+    // A proxy is sent the whole address of a plain request (RFC 9112 3.2.2); a tunnel carries it as it goes
+    // to the server.
+    const bool toProxy = !FProxy.Proxy.isEmpty() && !IsTls(FServer);
+    const QByteArray target = (toProxy ? "http://" + host : QByteArray()) +
+                              address.path(QUrl::FullyEncoded).toLatin1() +
+                              (address.hasQuery() ? '?' + address.query(QUrl::FullyEncoded).toLatin1() : "");
+    const QByteArray head = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" +
+                            (toProxy ? ProxyAuthorization(FProxy.Proxy) : QByteArray()) + headLines +
                             "Content-Length: " + QByteArray::number(body.size()) +
                             "\r\nConnection: keep-alive\r\n\r\n";
     FHeadSize = head.size();
@@ -299,10 +329,15 @@ void TROHttpConnection::Abort()
 void TROHttpConnection::Connect()
 {
     const bool tls = IsTls(FServer);
+    const bool proxied = !FProxy.Proxy.isEmpty();
     QSslSocket *secure = tls ? new QSslSocket(this) : nullptr;
     FSocket = secure ? secure : new QTcpSocket(this);
-    connect(FSocket, &QAbstractSocket::connected, this, [this, tls] {
+    // The proxy, when there is one, is this connection's own: Qt's default choice never applies on top.
+    FSocket->setProxy(QNetworkProxy::NoProxy);
+    connect(FSocket, &QAbstractSocket::connected, this, [this, tls, proxied] {
         FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (tls && proxied)
+            return OpenTunnel();
         if (!tls) {
             // Qt closes its descriptor as soon as a write fails, and with it the bytes of an answer that
             // arrived before the server's reset; a second descriptor keeps them readable.
@@ -318,13 +353,14 @@ void TROHttpConnection::Connect()
         });
     connect(FSocket, &QIODevice::readyRead, this, &TROHttpConnection::Read);
     connect(FSocket, &QIODevice::bytesWritten, this, [this](qint64 bytes) {
-        FWritten += bytes;
-        if (!FBusy)
-            return;
-        if (FEvents.Moved)
+        if (FBusy && FEvents.Moved)
             FEvents.Moved();
+        // The tunnel request is the proxy's, none of the request to the server.
+        if (!FConnected || !FBusy)
+            return;
+        FWritten += bytes;
         const qint64 body = std::min(std::max<qint64>(FWritten - FHeadSize, 0), FBodySize);
-        if (FBusy && body > 0 && FEvents.Sent)
+        if (body > 0 && FEvents.Sent)
             FEvents.Sent(body, FBodySize);
     });
     connect(FSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError code) {
@@ -333,10 +369,83 @@ void TROHttpConnection::Connect()
         Fail(FSocket->errorString(), code);
     });
     connect(FSocket, &QAbstractSocket::disconnected, this, &TROHttpConnection::Closed);
-    if (secure)
+    if (proxied)
+        FSocket->connectToHost(FProxy.Proxy.host(), FProxy.Proxy.port());
+    else if (secure)
         secure->connectToHostEncrypted(FServer.host(), DefaultPort(FServer));
     else
         FSocket->connectToHost(FServer.host(), DefaultPort(FServer));
+}
+
+void TROHttpConnection::OpenTunnel()
+{
+    FTunnelling = true;
+    const QByteArray server = Authority(FServer, true);
+    FSocket->write("CONNECT " + server + " HTTP/1.1\r\nHost: " + server + "\r\n" +
+                   ProxyAuthorization(FProxy.Proxy) + "\r\n");
+}
+
+void TROHttpConnection::ReadTunnelAnswer()
+{
+    FTunnelAnswer += FSocket->readAll();
+    if (FBusy && FEvents.Moved)
+        FEvents.Moved();
+    const qsizetype end = FTunnelAnswer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (FTunnelAnswer.size() > MaxHeadBytes)
+            Fail(QStringLiteral("The proxy server %1 gave an answer too long for a proxy.")
+                     .arg(ProxyName(FProxy.Proxy)),
+                 QAbstractSocket::ProxyProtocolError);
+        return;
+    }
+    const QByteArray head = FTunnelAnswer.left(end);
+    const QByteArray rest = FTunnelAnswer.mid(end + 4);
+    FTunnelAnswer.clear();
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const std::optional<TStatusLine> status =
+        StatusLine(QByteArrayView(head).first(lineEnd < 0 ? head.size() : lineEnd));
+    if (status && status->Status < 200) {
+        // An interim answer: the real one follows.
+        FTunnelAnswer = rest;
+        return ReadTunnelAnswer();
+    }
+    if (status && status->Status == 407)
+        return FailProxyLogOn();
+    if (!status || status->Status >= 300) {
+        const QString answer =
+            status ? QStringLiteral("HTTP status %1%2")
+                         .arg(status->Status)
+                         .arg(status->Reason.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(QString::fromLatin1(status->Reason)))
+                   : QStringLiteral("an answer that is not HTTP");
+        return Fail(QStringLiteral("The proxy server %1 did not open a connection to %2: it gave %3.")
+                        .arg(ProxyName(FProxy.Proxy), QString::fromLatin1(Authority(FServer, true)), answer),
+                    QAbstractSocket::ProxyProtocolError);
+    }
+    // The server speaks only after the client's first TLS bytes: anything sooner is the proxy's mistake.
+    if (!rest.isEmpty())
+        return Fail(QStringLiteral("The proxy server %1 sent more than its answer to the tunnel request.")
+                        .arg(ProxyName(FProxy.Proxy)),
+                    QAbstractSocket::ProxyProtocolError);
+    FTunnelling = false;
+    auto *secure = static_cast<QSslSocket *>(FSocket);
+    // The certificate is the server's, not the proxy's.
+    secure->setPeerVerifyName(FServer.host());
+    secure->startClientEncryption();
+}
+
+void TROHttpConnection::FailProxyLogOn()
+{
+    const QString proxy = ProxyName(FProxy.Proxy);
+    const QString text =
+        FProxy.Proxy.userName().isEmpty()
+            ? QStringLiteral(
+                  "The proxy server %1 asks for a log-on (HTTP status 407). Give its user name and "
+                  "password in %2, as http://user:password@%1, or ask your IT department.")
+            : QStringLiteral("The proxy server %1 did not accept the user name and password given in %2 "
+                             "(HTTP status 407). Check them, or ask your IT department.");
+    Fail(text.arg(proxy, FProxy.Variable), QAbstractSocket::ProxyAuthenticationRequiredError);
 }
 
 void TROHttpConnection::Write()
@@ -349,6 +458,8 @@ void TROHttpConnection::Write()
 
 void TROHttpConnection::Read()
 {
+    if (FTunnelling)
+        return ReadTunnelAnswer();
     Take(FSocket->readAll());
 }
 
@@ -437,6 +548,11 @@ bool TROHttpConnection::ReadHead()
     }
     TROHttpHead head;
     head.Status = status->Status;
+    // Only a proxy asks for a log-on of its own; the request went no further.
+    if (head.Status == 407 && !FProxy.Proxy.isEmpty() && !IsTls(FServer)) {
+        FailProxyLogOn();
+        return false;
+    }
     if (head.Status == 101) {
         Unreadable(QStringLiteral("it switches to another protocol, which was not asked for"));
         return false;

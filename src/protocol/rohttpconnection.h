@@ -12,6 +12,13 @@
 // server cannot make the client hold more than these bounds while it waits for a line's end; any doubt fails
 // the exchange and ends the connection. The caller decodes the body's content coding, of which only gzip,
 // the one it asks for, is taken.
+//
+// Through a proxy (proxysettings.h), a plain address's requests go to the proxy in the absolute form
+// ("POST http://host:port/path"), an https address's through a tunnel that the connection asks the proxy for
+// (CONNECT) before its TLS handshake with the server; both carry the proxy's user and password as basic
+// Proxy-Authorization. Otherwise the connection goes directly, whatever proxy Qt would choose by default.
+
+#include "protocol/proxysettings.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -58,12 +65,13 @@ public:
         std::function<void(const QString &error, QAbstractSocket::SocketError code)> Ended;
     };
 
-    // Connects to the server of the address (http or https) when it sends its first request.
-    TROHttpConnection(const QUrl &server, QObject *parent);
+    // Connects to the server of the address (http or https), through the proxy when one is given, when it
+    // sends its first request.
+    TROHttpConnection(const QUrl &server, const TProxyChoice &proxy, QObject *parent);
     ~TROHttpConnection() override;
 
-    // Whether the address names this connection's server.
-    bool Serves(const QUrl &address) const;
+    // Whether the address names this connection's server, reached through the proxy given (or directly).
+    bool Serves(const QUrl &address, const QUrl &proxy) const;
     // Open, with no exchange under way, and the server did not ask for it to close.
     bool Idle() const;
     // It carried an exchange before the current one: a failure before any answer byte may be the server
@@ -86,6 +94,11 @@ public:
 
 private:
     void Connect();
+    // Asks the proxy for a tunnel to the server, and reads its answer.
+    void OpenTunnel();
+    void ReadTunnelAnswer();
+    // The proxy's answer to a request (407): it wants a user name and password, or refused those given.
+    void FailProxyLogOn();
     void Write();
     void Read();
     // Reads what arrived before a close or a reset, from the system too: the socket is about to lose it.
@@ -115,6 +128,7 @@ private:
     void Closed();
 
     QUrl FServer;
+    TProxyChoice FProxy;
     QTcpSocket *FSocket = nullptr;
     TEvents FEvents;
     QByteArray FRequest;
@@ -123,6 +137,9 @@ private:
     qint64 FWritten = 0;
     bool FBusy = false;
     bool FConnected = false;
+    // The proxy's answer to the tunnel request, while it is awaited.
+    bool FTunnelling = false;
+    QByteArray FTunnelAnswer;
     bool FKeepAlive = true;
     bool FBroken = false;
     bool FAnswerStarted = false;

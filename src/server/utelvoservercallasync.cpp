@@ -4,6 +4,7 @@
 #include "foundation/helppages.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "protocol/htmlanswerguard.h"
+#include "protocol/proxysettings.h"
 #include "protocol/rochannel.h"
 #include "protocol/roexceptions.h"
 #include "protocol/telvo_intf.h"
@@ -38,6 +39,14 @@ QString TimedOutText(const QString &transportWords)
 
 QString CannotCommunicateAdvice(const QString &serverAddress)
 {
+    // Through a proxy, the proxy is what could not be reached.
+    const TProxyChoice proxy = TProxySettings::FromEnvironment().For(QUrl(serverAddress));
+    if (!proxy.Proxy.isEmpty())
+        return CannotCommunicateWithServerMessage +
+               QStringLiteral(
+                   "\r\n\r\nTelvo reaches the Telvo Server through the proxy server %1 (set in %2), "
+                   "which may not be running, or not be reachable from this computer.")
+                   .arg(proxy.Proxy.adjusted(QUrl::RemoveUserInfo).authority(), proxy.Variable);
     const QString host = QUrl(serverAddress).host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 &&
         !QHostAddress(host).isLoopback())

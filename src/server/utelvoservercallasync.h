@@ -200,8 +200,9 @@ extern const QString FailedLogonMessage;
 extern const QString InterceptedMessage;
 // The message that the server did not answer in time, around the transport's words of it.
 QString TimedOutText(const QString &transportWords);
-// The message that the server cannot be reached; for a server address on this computer it adds that the
-// record server there may not be running.
+// The message that the server cannot be reached; it adds the proxy that the address is reached through,
+// which may not be running, or for a server address on this computer reached directly, that the record
+// server there may not be running.
 QString CannotCommunicateAdvice(const QString &serverAddress);
 
 // The log-on state: the answer of the last log-on, or nullptr when the user is not logged on.

@@ -2,7 +2,7 @@
 // clients that give up or stall in their handshakes.
 
 #include "recordserver/standinclient.h"
-#include "recordserver/throwawaycertificate.h"
+#include "support/throwawaycertificate.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // tests/recordserver/nginx-smoke (CTest label "nginx").
 
 #include "recordserver/standinclient.h"
-#include "recordserver/throwawaycertificate.h"
+#include "support/throwawaycertificate.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -63,16 +63,18 @@ protected:
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
     }
 
-    void LogOn()
+    void LogOn() { ASSERT_EQ(LogOnMessages(), QString()); }
+    // Logs on; the messages of a failure, or nothing.
+    QString LogOnMessages()
     {
-        TRecordingSink quiet;
-        TTelvoServerAsyncCall runner(quiet, Format, Channel,
+        TRecordingSink sink;
+        TTelvoServerAsyncCall runner(sink, Format, Channel,
                                      std::make_shared<TCallLogin>(QStringLiteral("clinic@example.org"),
                                                                   QStringLiteral("Secret 1"),
                                                                   TelvoClientVersion, nullptr),
                                      std::make_shared<TServiceAuthenticationProxy>());
         runner.callMessage(nullptr);
-        ASSERT_TRUE(runner.WasCallSuccessfull()) << quiet.Messages.join(QLatin1Char('|')).toStdString();
+        return runner.WasCallSuccessfull() ? QString() : sink.Messages.join(QLatin1Char('|'));
     }
 
     // Runs the call against the stand-in; its messages go to the sink.

@@ -9,6 +9,7 @@
 #include "protocol/telvo_intf.h"
 #include "server/utelvoservermessages.h"
 #include "support/recordserverprocess.h"
+#include "support/scopedenvironment.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -275,6 +276,7 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
 // computer also of the record server there, which may not be running.
 TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesAServerOnThisComputer)
 {
+    const TScopedProxyEnvironment noProxies({}, {});
     const QString local = QStringLiteral(
         "\r\n\r\nThe Telvo Server's address (%1) is on this computer: the record server on this "
         "computer may not be running.");
@@ -294,6 +296,26 @@ TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesAServerOnThisComputer)
                   CannotCommunicateWithServerMessage +
                       (row.host ? local.arg(QString::fromLatin1(row.host)) : QString()));
     }
+}
+
+// Through a proxy, the advice names the proxy, which is what could not be reached, in place of the server on
+// this computer.
+TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesTheProxy)
+{
+    const TScopedProxyEnvironment proxies("http://ward:secret@10.0.0.9:8080", "http://[fd00::9]:3128",
+                                          "records.hospital.example");
+    const QString proxied = QStringLiteral(
+        "\r\n\r\nTelvo reaches the Telvo Server through the proxy server %1 (set in %2), which may not be "
+        "running, or not be reachable from this computer.");
+    EXPECT_EQ(
+        CannotCommunicateAdvice(QStringLiteral("https://telvo.example.org/cgi-bin/telvoserver.exe/BIN")),
+        CannotCommunicateWithServerMessage +
+            proxied.arg(QStringLiteral("[fd00::9]:3128"), QStringLiteral("https_proxy")));
+    EXPECT_EQ(CannotCommunicateAdvice(QStringLiteral("http://127.0.0.1:8421/bin")),
+              CannotCommunicateWithServerMessage +
+                  proxied.arg(QStringLiteral("10.0.0.9:8080"), QStringLiteral("http_proxy")));
+    EXPECT_EQ(CannotCommunicateAdvice(QStringLiteral("https://records.hospital.example/bin")),
+              CannotCommunicateWithServerMessage);
 }
 
 TEST(TTelvoServerAsyncCall, NoChannelIsAnErrorWhileSending)

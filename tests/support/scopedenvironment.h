@@ -27,3 +27,19 @@ private:
     bool FHad;
     QByteArray FOld;
 };
+
+// Sets the proxy variables that the client reads, all six spellings, for as long as it lives: the small ones
+// as given, the capital ones empty, so that the machine's own settings play no part.
+class TScopedProxyEnvironment
+{
+public:
+    TScopedProxyEnvironment(const QByteArray &httpProxy, const QByteArray &httpsProxy,
+                            const QByteArray &noProxy = QByteArray())
+        : FVariables{{"http_proxy", httpProxy},    {"https_proxy", httpsProxy},   {"no_proxy", noProxy},
+                     {"HTTP_PROXY", QByteArray()}, {"HTTPS_PROXY", QByteArray()}, {"NO_PROXY", QByteArray()}}
+    {
+    }
+
+private:
+    TScopedEnvironmentVariable FVariables[6];
+};

@@ -1,6 +1,6 @@
 #pragma once
-// Throw-away certificates for the HTTPS tests, and the client's trust in one, as a site's trust store would
-// give it.
+// Throw-away TLS certificates for servers that tests start on this computer, and trust in them for the
+// test's own connections.
 
 #include <QProcess>
 #include <QSslCertificate>
@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A throw-away self-signed certificate for 127.0.0.1 and its key, as "<name>.pem" and "<name>.key"; an
-// elliptic-curve key, or an RSA key, which static-RSA key exchange needs.
+// A throw-away self-signed certificate for 127.0.0.1 and localhost and its key, as "<name>.pem" and
+// "<name>.key"; an elliptic-curve key, or an RSA key, which static-RSA key exchange needs.
 inline bool MakeCertificate(const QTemporaryDir &folder, const QString &name, bool rsa = false)
 {
     const QStringList key = rsa ? QStringList{QStringLiteral("rsa:2048")}
@@ -22,7 +22,8 @@ inline bool MakeCertificate(const QTemporaryDir &folder, const QString &name, bo
                       << key
                       << QStringList{QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
                                      QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                     QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                                     QStringLiteral("-addext"),
+                                     QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
                                      QStringLiteral("-keyout"),
                                      folder.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
                                      folder.filePath(name + QStringLiteral(".pem"))});
