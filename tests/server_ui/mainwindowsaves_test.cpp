@@ -266,6 +266,16 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         TfMDE *sheet = Show(record);
         ASSERT_TRUE(sheet);
         Type(*sheet, 4, 11, "391");
+        // What the data sheet shows at Fri 11 am while the box that the server's copy was kept stands.
+        QString shownWhenKept = QStringLiteral("no box");
+        Questions.Popups.Told = [&](const QString &caption) {
+            if (caption != QStringLiteral("Server's copy kept"))
+                return;
+            // As the box's own loop would let it, the sheet draws what its record now holds.
+            Settle();
+            shownWhenKept =
+                sheet->Week().Cell(10, 4 - static_cast<int>(sheet->FirstDayDate() - At(0, 0))).Text;
+        };
         ASSERT_EQ(AtEleven(*record), mine)
             << sheet->Editing() << " " << sheet->FirstDayDate() << " "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -290,6 +300,9 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
                 << question->Text.toStdString();
         }
         EXPECT_EQ(AtEleven(*record), c.window);
+        Questions.Popups.Told = nullptr;
+        EXPECT_EQ(shownWhenKept, c.answer == QMessageBox::Discard ? QString() : QStringLiteral("no box"))
+            << "the window shows the server's copy before the box says so";
         EXPECT_EQ(record->Locked()->Modified(), c.changed);
         EXPECT_EQ(AtEleven(*FromServer(id, *first)), c.server);
         EXPECT_EQ(record->InternetRecordID() != id, c.newRecord);
