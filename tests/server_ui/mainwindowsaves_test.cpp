@@ -6,6 +6,7 @@
 #include "saveroadtesting.h"
 #include "server/ui/ufsaveall.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/sharedcalculations.h"
 #include "shell/ui/main.h"
@@ -315,4 +316,50 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         Controller.CloseAllNoCloseQuery();
         Other.CloseAllNoCloseQuery();
     }
+}
+
+// Another computer drops the record's last day and saves; this window, which still holds that day, is saved
+// as a new record. The open list then tells the two apart: each entry has its own record's days as the
+// server holds them.
+TEST_F(MainWindowSavesTest, AfterASaveAsANewRecordEachEntryKeepsItsOwnRecordsDays)
+{
+    NewWindow();
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    auto owned = FromServer(id, *first);
+    TSpirometryRecordContainer *record = owned.get();
+    Controller.AddToDst(std::move(owned));
+    Controller.NotifyClientsOpenRecordsChanged();
+    auto elsewhereOwned = FromServer(id, *first);
+    TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
+    Other.AddToDst(std::move(elsewhereOwned));
+    {
+        TSpirometryRecord &editable = *elsewhere->Editable();
+        const TUpdateBracket updates(editable);
+        TSpirometryList &items = *editable.Timeline();
+        for (int i = items.Count() - 1; i >= 0; --i)
+            if (elsewhere->Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
+                items.Delete(i);
+    }
+    ASSERT_TRUE(SaveRecord(*elsewhere, false));
+    ASSERT_EQ(elsewhere->Locked()->Timeline()->EndDate(), At(5, 0));
+
+    record->Editable()->AddReading({391}, At(4, 11), {ortPEF});
+    Boxes.Answers = {QMessageBox::Apply};
+    ASSERT_TRUE(SaveRecord(*record, false));
+    ASSERT_NE(record->InternetRecordID(), id);
+
+    TRecordingSink sink;
+    const auto entries = LoadPersonalDetailsList(DetailsFile(), sink);
+    ASSERT_TRUE(entries);
+    const auto days = [&](int recordId) {
+        const int index = entries->indexOfInternetRecordId(recordId);
+        return index < 0 ? QString()
+                         : DateToDMY(entries->getByIndex(index)->StartDate) + QLatin1Char('-') +
+                               DateToDMY(entries->getByIndex(index)->EndDate);
+    };
+    EXPECT_EQ(days(id), DateToDMY(At(0, 0)) + QLatin1Char('-') + DateToDMY(At(5, 0)))
+        << "the other computer's save";
+    EXPECT_EQ(days(record->InternetRecordID()), DateToDMY(At(0, 0)) + QLatin1Char('-') + DateToDMY(At(6, 0)))
+        << "this window's days";
 }
