@@ -232,7 +232,8 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         bool newRecord;
     };
     const QStringList mine = {"Fri 391"};
-    const QStringList theirs = {"Wed 407", "Thu 401"};
+    // The other computer's second reading is a day past this window's last.
+    const QStringList theirs = {"Wed 407", "Mon 401"};
     const Case cases[] = {
         {"nobody else saved", false, TSaveBy::CtrlS, QMessageBox::NoButton, mine, false, mine, false},
         {"decide later", true, TSaveBy::CtrlS, QMessageBox::Cancel, mine, true, theirs, false},
@@ -259,7 +260,7 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         if (c.otherSaves) {
             elsewhere->Editable()->AddReading({407}, At(2, 11), {ortPEF});
             EXPECT_TRUE(SaveRecord(*elsewhere, false));
-            elsewhere->Editable()->AddReading({401}, At(3, 11), {ortPEF});
+            elsewhere->Editable()->AddReading({401}, At(7, 11), {ortPEF});
             EXPECT_TRUE(SaveRecord(*elsewhere, false));
             ASSERT_TRUE(Boxes.Asked.isEmpty()) << "a computer's own saves follow each other without a word";
         }
@@ -268,7 +269,9 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         ASSERT_TRUE(sheet);
         Type(*sheet, 4, 11, "391");
         // What the data sheet shows at Fri 11 am while the box that the server's copy was kept stands.
+        // The box names the record as the window now shows it, with the server's copy's days.
         QString shownWhenKept = QStringLiteral("no box");
+        bool namedAsShown = false;
         Questions.Popups.Told = [&](const QString &caption) {
             if (caption != QStringLiteral("Server's copy kept"))
                 return;
@@ -276,6 +279,7 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
             Settle();
             shownWhenKept =
                 sheet->Week().Cell(10, 4 - static_cast<int>(sheet->FirstDayDate() - At(0, 0))).Text;
+            namedAsShown = Questions.Popups.Messages.last().contains(record->Locked()->Description());
         };
         ASSERT_EQ(AtEleven(*record), mine)
             << sheet->Editing() << " " << sheet->FirstDayDate() << " "
@@ -304,6 +308,8 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         Questions.Popups.Told = nullptr;
         EXPECT_EQ(shownWhenKept, c.answer == QMessageBox::Discard ? QString() : QStringLiteral("no box"))
             << "the window shows the server's copy before the box says so";
+        EXPECT_EQ(namedAsShown, c.answer == QMessageBox::Discard)
+            << Questions.Popups.Messages.join('|').toStdString();
         EXPECT_EQ(record->Locked()->Modified(), c.changed);
         EXPECT_EQ(AtEleven(*FromServer(id, *first)), c.server);
         EXPECT_EQ(record->InternetRecordID() != id, c.newRecord);
