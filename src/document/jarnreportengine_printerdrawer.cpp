@@ -268,6 +268,18 @@ QSize TJarnReportPrinterDrawer::getDrawablePageSize(TJarnReportDocument &documen
                 HeaderHeight(orientation)};
 }
 
+int TJarnReportPrinterDrawer::MeasureHeight(TJarnReportDocumentObjectList &objects, TJarnReportStyle *style,
+                                            const QPageLayout &pageSetup)
+{
+    FLaidOut.reset();
+    discardPages();
+    readPageSetUp(pageSetup);
+    FMeasuringBands = true;
+    const int height = measureBand(objects, style, targetOrientation());
+    FMeasuringBands = false;
+    return height;
+}
+
 void TJarnReportPrinterDrawer::drawHeaderAndFooter(TJarnReportDocument &document,
                                                    TJarnReportPrinterPage &page)
 {

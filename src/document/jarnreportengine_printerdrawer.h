@@ -48,6 +48,10 @@ public:
     // The body area of a page in the target's current orientation, header and footer measured.
     QSize getDrawablePageSize(TJarnReportDocument &document, TJarnReportStyle *style,
                               const QPageLayout &PageSetup);
+    // The height the objects take laid out from the top of a page of the target's paper in its current
+    // orientation, measured as the header and footer are.
+    int MeasureHeight(TJarnReportDocumentObjectList &objects, TJarnReportStyle *style,
+                      const QPageLayout &pageSetup);
     // The target's paper in the orientation less the page set-up's margins, in the target's pixels: a
     // page's area before its header and footer, as the drawer lays it out. The page set-up's own paper
     // does not count: pages are always the target's.

@@ -24,8 +24,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The space below the daily chart and below its key, in tenths of a millimetre.
+constexpr int DailyChartSpacingBelow = 20;
 
 // A graphic placed larger or smaller than it was laid out: it claims a coarser or finer resolution, so
 // that the page that places it at its physical size scales it.
@@ -512,9 +516,9 @@ bool TTelvoReportGenerator::AddMaxMinMeanSection()
     if (!maxminmean || !maxminmean->AnyData())
         return false;
     AddHalfScaleWatermark();
-    AddSetSpacings(*FDocument, 0, 0, 0, 20, false, false, false, false);
+    AddSetSpacings(*FDocument, 0, 0, 0, DailyChartSpacingBelow, false, false, false, false);
     AddMaxMinMeanGraph();
-    AddWorkExposureLegend();
+    AddWorkExposureLegend(*FDocument);
     AddOpinionsAndComments();
     return true;
 }
@@ -527,7 +531,7 @@ void TTelvoReportGenerator::AddMaxMinMeanGraph()
                 true, true, nullptr);
 }
 
-void TTelvoReportGenerator::AddWorkExposureLegend()
+void TTelvoReportGenerator::AddWorkExposureLegend(TJarnReportDocumentObjectList &document) const
 {
     const TWorkExposureListReadOnly &exposures = *FPatient->Demographic()->Interpretation()->WorkExposures();
     TJarnReportDocumentObjects items;
@@ -544,8 +548,8 @@ void TTelvoReportGenerator::AddWorkExposureLegend()
         items.push_back(
             CreateDisplayObject(CreateHorizontalList(false, false, std::move(parts)), crpRight, {}));
     }
-    AddSetStyle(*FDocument, 0);
-    AddArrangeHorizontal(*FDocument, cmtRmg, 100, crpBelow, crpLeftOfPage, false, false, std::move(items));
+    AddSetStyle(document, 0);
+    AddArrangeHorizontal(document, cmtRmg, 100, crpBelow, crpLeftOfPage, false, false, std::move(items));
 }
 
 void TTelvoReportGenerator::AddOpinionsAndComments()
@@ -1215,14 +1219,46 @@ int TTelvoPrinterReportGenerator::PageBodyHeight() const
     }
 }
 
+int TTelvoPrinterReportGenerator::WorkExposureKeyHeight() const
+{
+    if (!FPageLayout || !FTarget)
+        return 0;
+    // What the key adds below a chart, which a small box stands in for: measured with the key and without.
+    const auto measure = [this](bool withKey) {
+        TJarnReportDocumentObjectList objects;
+        AddSetSpacings(objects, 0, 0, 0, DailyChartSpacingBelow, false, false, false, false);
+        objects.Add(
+            CreateDisplayObject(CreateRectangleCell(10, 10, false, false, cmtMM10, cmtMM10), crpBelow, {}));
+        if (withKey)
+            AddWorkExposureLegend(objects);
+        TProcessMessageSupress quiet;
+        TJarnReportPrinterDrawer measuring(*FTarget, quiet, TextMeasurer());
+        return measuring.MeasureHeight(objects, &Style(), *FPageLayout);
+    };
+    // The key fits a page only with its own space below it.
+    const auto spacingBelow =
+        static_cast<int>(std::ceil(DailyChartSpacingBelow * FTarget->PixelsPerInchY() / 254.0));
+    try {
+        return measure(true) - measure(false) + spacingBelow;
+    } catch (const EInvalidPageMargins &) {
+        return 0;
+    }
+}
+
 void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
 {
     const int32_t total = maxminmean->TotalWidth();
     // A chart taller than a page's body is shrunk to it as well: split down, its table's last rows stood
     // alone on the next page, or ran under the footer. A pixel spare for the scaled size's rounding.
     const int body = PageBodyHeight() - 1;
-    const double tall =
-        body > 0 && maxminmean->TotalHeight() > body ? double(body) / maxminmean->TotalHeight() : 1.0;
+    const auto shrinkTo = [&](int height) {
+        return height > 0 && maxminmean->TotalHeight() > height ? double(height) / maxminmean->TotalHeight()
+                                                                : 1.0;
+    };
+    const double tall = shrinkTo(body);
+    // The key of the work exposures stays on the page of the chart's last piece, below it: alone, it
+    // took a page of its own.
+    const double lastTall = body > 0 ? shrinkTo(body - WorkExposureKeyHeight()) : 1.0;
     // A piece that fits a page's body goes whole onto the next page when the page it would start on
     // has no room left for it.
     const bool splitDown = body <= 0;
@@ -1233,15 +1269,15 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
         AddMetafile(*FDocument, std::move(graphic), crpBelow, flags, false, splitDown, nullptr);
     };
     const TJarnReportChangePositionTypes centred(crpCenterWidth);
-    if (FPageWidth <= 0 || total * tall <= FPageWidth) {
-        if (tall < 1)
-            add(maxminmean->Graphic(), tall, centred);
+    if (FPageWidth <= 0 || total * lastTall <= FPageWidth) {
+        if (lastTall < 1)
+            add(maxminmean->Graphic(), lastTall, centred);
         else
             TTelvoReportGenerator::AddMaxMinMeanGraph();
         return;
     }
     if (total * MaximumChartShrink <= FPageWidth) {
-        add(maxminmean->Graphic(), std::min(tall, double(FPageWidth) / total), centred);
+        add(maxminmean->Graphic(), std::min(lastTall, double(FPageWidth) / total), centred);
         return;
     }
     // Each page shows whole days after the value axis; the legend comes after the last day. The days are
@@ -1258,7 +1294,7 @@ void TTelvoPrinterReportGenerator::AddMaxMinMeanGraph()
         days, std::clamp((days + legend) / pages - legend, fewest, std::max(fewest, perPage - legend)));
     const auto addPiece = [&](int32_t first, int32_t shown, bool withLegend) {
         maxminmean->DrawPiece(first, shown, withLegend);
-        add(maxminmean->Graphic(), tall,
+        add(maxminmean->Graphic(), withLegend ? lastTall : tall,
             first == 0 ? centred : centred | crpPageDown | crpLeftOfPage | crpTopOfPage);
     };
     const int64_t before = days - lastDays;

@@ -163,7 +163,8 @@ protected:
     void CalculateSolarData();
     void BuildGraphs(bool hideComplexScores, const QPaintDevice &reference);
     void FreeGraphs();
-    void AddWorkExposureLegend();
+    // The key of the work exposures' colours, a row of squares with their names.
+    void AddWorkExposureLegend(TJarnReportDocumentObjectList &document) const;
     void NextGraphPosition(TJarnReportPositionFromCellType next, TJarnReportChangePositionTypes flags);
     bool AddHourlySection(bool anyBefore);
     bool AddHourlyFromWakeSection(bool anyBefore);
@@ -277,6 +278,8 @@ private:
     // The height of a page's body on the target, its header and footer measured; 0 without a page set-up
     // or when the margins leave no body (which the layout reports).
     int PageBodyHeight() const;
+    // The height of the key of the work exposures on a page of the target; 0 without a page set-up.
+    int WorkExposureKeyHeight() const;
 
     std::optional<QPageLayout> FPageLayout;
     // UpdateReport's target, while it generates.

@@ -4,6 +4,7 @@
 #include "foundation/mainformservices.h"
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uoptions.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "record/uobjects_record.h"
 #include "shell/savedrecordhint.h"
 #include "shell/serverroads.h"
@@ -74,24 +75,30 @@ bool TLocalSaveRoad::SaveRecordToDatabases(TSpirometryRecordContainer &record, I
 bool TLocalSaveRoad::SaveRecordToDatabasesLocked(TSpirometryRecordContainer &record,
                                                  IProcessUserMessage &sink, bool isNew)
 {
+    // What the save says comes once the record's windows have been told what it left (the server's copy
+    // that replaced the window's, say): said inside the bracket, it stood over what the save dropped.
+    TProcessUserMessagesStoreInMemory told(QStringLiteral("Results of saving"));
+    bool saved = false;
     try {
         TSpirometryRecord &editable = *record.Editable();
-        bool saved = false;
         bool modified = false;
         {
             TUpdateBracket updates(editable);
-            saved = SaveRecordToDatabases(record, sink, isNew);
+            saved = SaveRecordToDatabases(record, told, isNew);
             modified = record.Locked()->Modified();
         }
         // The bracket's own announcement marks the record changed: put back what the save left.
         editable.setModified(modified);
-        return saved;
     } catch (const Exception &e) {
-        ReportUnexpected(sink, e.Message());
+        saved = false;
+        ReportUnexpected(told, e.Message());
     } catch (const std::exception &e) {
-        ReportUnexpected(sink, QString::fromLocal8Bit(e.what()));
+        saved = false;
+        ReportUnexpected(told, QString::fromLocal8Bit(e.what()));
     }
-    return false;
+    for (const TStoreUserMessage &message : told.UserMessages())
+        sink.processUserMessage(message.Caption(), message.MessageText(), message.Url());
+    return saved;
 }
 
 void TLocalSaveRoad::SaveAll(TFileController &controller)

@@ -93,6 +93,13 @@ QStringList PrintedTexts(const TJarnReportPageContent &content)
     return texts;
 }
 
+// The page's area between its header and its footer.
+QRectF Body(const TJarnReportPrinterPage &page)
+{
+    return QRectF(0, page.HeaderHeight(), page.Width(),
+                  page.Height() - page.HeaderHeight() - page.FooterHeight());
+}
+
 // Each printed page's faults, and the pages without content of their own, from the first page checked.
 QStringList PrintedFaults(TSpirometryRecordContainer &record, const TCalculateTelvo2bScore &calc,
                           QPageLayout::Orientation orientation, const IJarnReportTextMeasurer &measurer,
@@ -103,7 +110,7 @@ QStringList PrintedFaults(TSpirometryRecordContainer &record, const TCalculateTe
     const int count = report.Drawer().SequentialPageCount();
     for (int i = lastPagesOnly > 0 ? std::max(0, count - lastPagesOnly) : 0; i < count; ++i) {
         const TJarnReportPrinterPage &page = report.Page(i);
-        const QRectF body(0, page.HeaderHeight(), page.Width(), page.Height());
+        const QRectF body = Body(page);
         const QString where = QStringLiteral("page %1 of %2: ").arg(i + 1).arg(count);
         // Nothing of these reports is wider than a page: a page right of another holds what ran off it.
         for (int row = 0; row < report.Drawer().PageGrid().PagesLong(); ++row)
@@ -178,7 +185,7 @@ void ExpectCleanReports(const TRecordCase &c, bool allSetUps = true)
         }
 }
 
-TEST(LayoutCheck, FindsAPlantedOverlapAndATextOutOfItsCellAndAnEmptyBody)
+TEST(LayoutCheck, FindsAPlantedOverlapAndATextOutOfItsCellAndAnEmptyBodyOrAKeyAlone)
 {
     TRecordingPaintDevice device(QSize(400, 400));
     const TFixedTextMeasurer metrics;
@@ -193,6 +200,15 @@ TEST(LayoutCheck, FindsAPlantedOverlapAndATextOutOfItsCellAndAnEmptyBody)
         << LayoutFaults(device, metrics).join(u'\n').toStdString();
     EXPECT_TRUE(AnyContentIn(device, QRectF(0, 0, 400, 200)));
     EXPECT_FALSE(AnyContentIn(device, QRectF(0, 200, 400, 200)));
+    {
+        QPainter painter(&device);
+        // A colour's square with its label, alone in the lower half.
+        painter.setBrush(Qt::red);
+        painter.drawRect(QRectF(10, 250, 12, 12));
+        painter.drawText(QPointF(26, 261), QStringLiteral("Work"));
+    }
+    EXPECT_TRUE(OnlyAKeyIn(device, metrics, QRectF(0, 200, 400, 200)));
+    EXPECT_FALSE(OnlyAKeyIn(device, metrics, QRectF(0, 0, 400, 400))) << "texts without a symbol";
     {
         QPainter painter(&device);
         // Half a character into "clear", and four digits in a cell of three.
@@ -322,7 +338,7 @@ TEST(LayoutCheck, AReportIsLaidOutForThePaperItIsPrintedOnWhicheverPaperThePageS
                         ADD_FAILURE() << "page " << i + 1 << " of " << count << " right of another page";
             if (i < count - 4)
                 continue;
-            const QRectF body(0, page.HeaderHeight(), page.Width(), page.Height());
+            const QRectF body = Body(page);
             for (const QString &fault : PageLayoutFaults(page.Content(), StandardFont, body))
                 ADD_FAILURE() << "page " << i + 1 << " of " << count << ": " << fault.toStdString();
         }
@@ -345,6 +361,8 @@ TEST(LayoutCheck, TheLastPiecesOfASplitDailyChartHoldTheirMonthNamesAndScores)
         {150, LetterAsTheWindow, QPageLayout::Portrait, &LargeFont},
         {1999, LetterAsTheWindow, QPageLayout::Portrait, &StandardFont},
         {1999, LetterAsTheWindow, QPageLayout::Portrait, &LargeFont},
+        {1999, LetterAsTheWindow, QPageLayout::Landscape, &StandardFont},
+        {1999, A4AsTheWindow, QPageLayout::Landscape, &StandardFont},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -363,7 +381,8 @@ TEST(LayoutCheck, TheLastPiecesOfASplitDailyChartHoldTheirMonthNamesAndScores)
 }
 
 // A daily chart with its D.V. panel and the "Additional" row of its table, on the window's paper: each
-// piece stands whole on its page, clear of the footer.
+// piece stands whole on its page, clear of the footer, and the key of the work exposures stands under
+// the last piece, not alone on a page of its own.
 TEST(LayoutCheck, EachPieceOfADailyChartTallerThanThePageStandsWholeAboveTheFooter)
 {
     TSpirometryRecordContainer record;
@@ -375,12 +394,14 @@ TEST(LayoutCheck, EachPieceOfADailyChartTallerThanThePageStandsWholeAboveTheFoot
         CalculateRecord(*record.Locked(), *record.Locked()->Demographic()->Interpretation(), sink);
     ASSERT_TRUE(calc->DataValid());
     for (const auto paper : {A4AsTheWindow, LetterAsTheWindow})
-        for (const TFontSizedTextMeasurer *font : {&StandardFont, &LargeFont}) {
-            SCOPED_TRACE(paper == A4AsTheWindow ? "A4" : "Letter");
-            SCOPED_TRACE(font == &StandardFont ? "standard font" : "large font");
-            const QStringList faults = PrintedFaults(record, *calc, QPageLayout::Portrait, *font, 0, paper);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        }
+        for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape})
+            for (const TFontSizedTextMeasurer *font : {&StandardFont, &LargeFont}) {
+                SCOPED_TRACE(paper == A4AsTheWindow ? "A4" : "Letter");
+                SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+                SCOPED_TRACE(font == &StandardFont ? "standard font" : "large font");
+                const QStringList faults = PrintedFaults(record, *calc, orientation, *font, 0, paper);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            }
 }
 
 } // namespace

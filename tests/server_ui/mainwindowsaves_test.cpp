@@ -6,6 +6,7 @@
 #include "saveroadtesting.h"
 #include "server/ui/ufsaveall.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/sharedcalculations.h"
 #include "shell/ui/main.h"
@@ -231,7 +232,8 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         bool newRecord;
     };
     const QStringList mine = {"Fri 391"};
-    const QStringList theirs = {"Wed 407", "Thu 401"};
+    // The other computer's second reading is a day past this window's last.
+    const QStringList theirs = {"Wed 407", "Mon 401"};
     const Case cases[] = {
         {"nobody else saved", false, TSaveBy::CtrlS, QMessageBox::NoButton, mine, false, mine, false},
         {"decide later", true, TSaveBy::CtrlS, QMessageBox::Cancel, mine, true, theirs, false},
@@ -258,7 +260,7 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         if (c.otherSaves) {
             elsewhere->Editable()->AddReading({407}, At(2, 11), {ortPEF});
             EXPECT_TRUE(SaveRecord(*elsewhere, false));
-            elsewhere->Editable()->AddReading({401}, At(3, 11), {ortPEF});
+            elsewhere->Editable()->AddReading({401}, At(7, 11), {ortPEF});
             EXPECT_TRUE(SaveRecord(*elsewhere, false));
             ASSERT_TRUE(Boxes.Asked.isEmpty()) << "a computer's own saves follow each other without a word";
         }
@@ -266,6 +268,19 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         TfMDE *sheet = Show(record);
         ASSERT_TRUE(sheet);
         Type(*sheet, 4, 11, "391");
+        // What the data sheet shows at Fri 11 am while the box that the server's copy was kept stands.
+        // The box names the record as the window now shows it, with the server's copy's days.
+        QString shownWhenKept = QStringLiteral("no box");
+        bool namedAsShown = false;
+        Questions.Popups.Told = [&](const QString &caption) {
+            if (caption != QStringLiteral("Server's copy kept"))
+                return;
+            // As the box's own loop would let it, the sheet draws what its record now holds.
+            Settle();
+            shownWhenKept =
+                sheet->Week().Cell(10, 4 - static_cast<int>(sheet->FirstDayDate() - At(0, 0))).Text;
+            namedAsShown = Questions.Popups.Messages.last().contains(record->Locked()->Description());
+        };
         ASSERT_EQ(AtEleven(*record), mine)
             << sheet->Editing() << " " << sheet->FirstDayDate() << " "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -290,6 +305,11 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
                 << question->Text.toStdString();
         }
         EXPECT_EQ(AtEleven(*record), c.window);
+        Questions.Popups.Told = nullptr;
+        EXPECT_EQ(shownWhenKept, c.answer == QMessageBox::Discard ? QString() : QStringLiteral("no box"))
+            << "the window shows the server's copy before the box says so";
+        EXPECT_EQ(namedAsShown, c.answer == QMessageBox::Discard)
+            << Questions.Popups.Messages.join('|').toStdString();
         EXPECT_EQ(record->Locked()->Modified(), c.changed);
         EXPECT_EQ(AtEleven(*FromServer(id, *first)), c.server);
         EXPECT_EQ(record->InternetRecordID() != id, c.newRecord);
@@ -302,4 +322,50 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         Controller.CloseAllNoCloseQuery();
         Other.CloseAllNoCloseQuery();
     }
+}
+
+// Another computer drops the record's last day and saves; this window, which still holds that day, is saved
+// as a new record. The open list then tells the two apart: each entry has its own record's days as the
+// server holds them.
+TEST_F(MainWindowSavesTest, AfterASaveAsANewRecordEachEntryKeepsItsOwnRecordsDays)
+{
+    NewWindow();
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    auto owned = FromServer(id, *first);
+    TSpirometryRecordContainer *record = owned.get();
+    Controller.AddToDst(std::move(owned));
+    Controller.NotifyClientsOpenRecordsChanged();
+    auto elsewhereOwned = FromServer(id, *first);
+    TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
+    Other.AddToDst(std::move(elsewhereOwned));
+    {
+        TSpirometryRecord &editable = *elsewhere->Editable();
+        const TUpdateBracket updates(editable);
+        TSpirometryList &items = *editable.Timeline();
+        for (int i = items.Count() - 1; i >= 0; --i)
+            if (elsewhere->Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
+                items.Delete(i);
+    }
+    ASSERT_TRUE(SaveRecord(*elsewhere, false));
+    ASSERT_EQ(elsewhere->Locked()->Timeline()->EndDate(), At(5, 0));
+
+    record->Editable()->AddReading({391}, At(4, 11), {ortPEF});
+    Boxes.Answers = {QMessageBox::Apply};
+    ASSERT_TRUE(SaveRecord(*record, false));
+    ASSERT_NE(record->InternetRecordID(), id);
+
+    TRecordingSink sink;
+    const auto entries = LoadPersonalDetailsList(DetailsFile(), sink);
+    ASSERT_TRUE(entries);
+    const auto days = [&](int recordId) {
+        const int index = entries->indexOfInternetRecordId(recordId);
+        return index < 0 ? QString()
+                         : DateToDMY(entries->getByIndex(index)->StartDate) + QLatin1Char('-') +
+                               DateToDMY(entries->getByIndex(index)->EndDate);
+    };
+    EXPECT_EQ(days(id), DateToDMY(At(0, 0)) + QLatin1Char('-') + DateToDMY(At(5, 0)))
+        << "the other computer's save";
+    EXPECT_EQ(days(record->InternetRecordID()), DateToDMY(At(0, 0)) + QLatin1Char('-') + DateToDMY(At(6, 0)))
+        << "this window's days";
 }

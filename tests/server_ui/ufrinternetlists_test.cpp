@@ -311,8 +311,9 @@ TEST_F(TInternetListsTest, CheckedRowsCopyWithTheirDetails)
     EXPECT_EQ(from.SearchIndex(), -1);
 }
 
-// A search answer becomes rows named from the file; a record the file does not know shows "no data"
-// with the server's dates, marked read only.
+// A search answer becomes rows named from the file with the days the server holds now (another
+// computer's save may have moved them); a record the file does not know shows "no data" with the server's
+// dates, marked read only.
 TEST_F(TInternetListsTest, ServerAnswerRowsAreNamedFromTheFile)
 {
     TfrInternetRecordList frame;
@@ -331,7 +332,8 @@ TEST_F(TInternetListsTest, ServerAnswerRowsAreNamedFromTheFile)
     ASSERT_EQ(frame.lv->topLevelItemCount(), 2);
     const QTreeWidgetItem &known = *frame.lv->topLevelItem(0);
     EXPECT_EQ(known.text(2), QStringLiteral("Smithers"));
-    EXPECT_EQ(known.text(3), QStringLiteral("09/01/2023"));
+    EXPECT_EQ(known.text(3), QStringLiteral("03/02/2025")) << "not the file's 09/01/2023";
+    EXPECT_EQ(known.text(4), QStringLiteral("02/03/2025"));
     const QTreeWidgetItem &unknown = *frame.lv->topLevelItem(1);
     for (int column = 0; column < 3; ++column)
         EXPECT_EQ(unknown.text(column), QStringLiteral("no data"));

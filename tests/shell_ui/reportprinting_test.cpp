@@ -36,6 +36,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,18 @@ void ChoosePages(QWidget *dialog, const QString &pdf, int from, int to, int copi
     Child<QSpinBox>(dialog, "copies")->setValue(copies);
     Child<QCheckBox>(dialog, "collate")->setChecked(collate);
     qobject_cast<QDialog *>(dialog)->accept();
+}
+
+// How many pixels the line edit's text area lacks to show its whole text.
+int ShortOfText(const QLineEdit &field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.contentsRect();
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect area = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    // The line edit keeps two pixels clear at either side.
+    return field.fontMetrics().horizontalAdvance(field.text()) - (area.width() - 4);
 }
 
 // The user turns the page to landscape in the print dialog's printer properties.
@@ -634,13 +648,17 @@ TEST_F(ReportPrintingTest, PrintToFileProposesTheRecordsNameInTheLastFolderAndTh
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     QString proposed;
+    int shortBy = -1;
     const QString pdf = Path("Telvo Report \u2013 Ann Lee, A1 16-11-2026 - 29-11-2026.pdf");
     WhenModal([&](QWidget *dialog) {
-        proposed = Child<QLineEdit>(dialog, "filename")->text();
+        const QLineEdit *field = Child<QLineEdit>(dialog, "filename");
+        proposed = field->text();
+        shortBy = ShortOfText(*field);
         ChoosePages(dialog, pdf, 0, 0);
     });
     ann->DoPrint();
     EXPECT_EQ(proposed, QDir(folder).filePath("Telvo Report \u2013 Ann Lee, A1 16-11-2026 - 29-11-2026.pdf"));
+    EXPECT_LE(shortBy, 0) << "the field shows the whole name and folder, not the end of a scrolled line";
     ASSERT_EQ(PrintedPages(pdf), "1");
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});

@@ -314,6 +314,11 @@ TEST_F(DataSheetEditingTest, EscapePutsBackWhatWasTypedThenLeavesTheCell)
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(sheet->HasSelection());
     EXPECT_TRUE(sheet->FocusedCell(cell));
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(sheet->HasSelection());
+    QTest::keyClick(editor, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_FALSE(sheet->HasSelection()) << "Shift held with Escape";
+    EXPECT_TRUE(sheet->FocusedCell(cell));
     QTest::keyClicks(editor, "7");
     QTest::keyClick(editor, Qt::Key_Escape);
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -326,6 +331,23 @@ TEST_F(DataSheetEditingTest, EscapePutsBackWhatWasTypedThenLeavesTheCell)
     QTest::keyClick(editor, Qt::Key_Down);
     Settle();
     EXPECT_EQ(Readings().first(), "06:10 390") << "typed after Escape, a value is taken";
+}
+
+// Save follows the cell at once: a committed value that changes nothing leaves Save as the record is.
+TEST_F(DataSheetEditingTest, ACommitThatTakesNothingGreysSaveAgainAtOnce)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    TNumericEdit *editor = sheet->pnlMain->Editor();
+    const QStringList before = Readings();
+    Window->UpdateActions();
+    ASSERT_FALSE(Window->actnSave->isEnabled());
+    ClickCell(sheet, {5, 0});
+    QTest::keyClicks(editor, "0");
+    ASSERT_TRUE(Window->actnSave->isEnabled()) << "a value being typed";
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(Readings(), before);
+    EXPECT_FALSE(Window->actnSave->isEnabled());
 }
 
 TEST_F(DataSheetEditingTest, TextThatIsNoNumberSaysSoAndTheCellShowsTheRecord)

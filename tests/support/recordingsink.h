@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class TRecordingSink : public TProcessUserMessage
 {
 public:
@@ -13,6 +15,10 @@ public:
         Captions << caption;
         Messages << messagetext;
         Urls << url;
+        if (Told)
+            Told(caption);
     }
     QStringList Captions, Messages, Urls;
+    // Called as each message comes, where a box would show it.
+    std::function<void(const QString &caption)> Told;
 };

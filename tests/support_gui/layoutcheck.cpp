@@ -141,6 +141,50 @@ bool AnyContentIn(const TRecordingPaintDevice &device, const QRectF &body)
     return false;
 }
 
+bool OnlyAKeyIn(const TRecordingPaintDevice &device, const IJarnReportTextMeasurer &measurer,
+                const QRectF &body)
+{
+    // A symbol is no larger than a centimetre and a half either way.
+    const qreal largest = device.logicalDpiX() * 1.5 / 2.54;
+    const auto in = [&](const QRectF &r) { return r.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(body); };
+    std::vector<QRectF> symbols;
+    const auto symbol = [&](const QRectF &r) {
+        if (!in(r))
+            return true;
+        symbols.push_back(r);
+        return r.width() <= largest && r.height() <= largest;
+    };
+    for (const TRecordingPaintDevice::TRect &rect : device.Rects)
+        if (!symbol(rect.Rect))
+            return false;
+    for (const TRecordingPaintDevice::TLine &line : device.Lines)
+        if (!symbol(QRectF(line.Line.p1(), line.Line.p2()).normalized()))
+            return false;
+    for (const TRecordingPaintDevice::TPolygon &polygon : device.Polygons)
+        if (!symbol(polygon.Polygon.boundingRect()))
+            return false;
+    for (const TRecordingPaintDevice::TEllipse &ellipse : device.Ellipses)
+        if (!symbol(ellipse.Rect))
+            return false;
+    for (const TRecordingPaintDevice::TImage &image : device.Images)
+        if (in(image.Target))
+            return false;
+    if (symbols.empty())
+        return false;
+    for (const TRecordingPaintDevice::TText &text : device.Texts) {
+        if (text.Text.trimmed().isEmpty() || !body.contains(text.TopLeft))
+            continue;
+        const QRectF box = LaidOutTextBox(text, measurer);
+        const bool labels = std::any_of(symbols.begin(), symbols.end(), [&](const QRectF &s) {
+            return s.right() <= box.left() + LayoutTolerance && s.bottom() >= box.top() &&
+                   s.top() <= box.bottom();
+        });
+        if (!labels)
+            return false;
+    }
+    return true;
+}
+
 QStringList PageLayoutFaults(const TJarnReportPageContent &content, const IJarnReportTextMeasurer &measurer,
                              const QRectF &body)
 {
@@ -172,5 +216,7 @@ QStringList PageLayoutFaults(const TJarnReportPageContent &content, const IJarnR
     QStringList faults = LayoutFaults(device, measurer, page);
     if (!body.isNull() && !AnyContentIn(device, body))
         faults << QStringLiteral("nothing of its own between header and footer");
+    else if (!body.isNull() && OnlyAKeyIn(device, measurer, body))
+        faults << QStringLiteral("nothing but a key or a legend between header and footer");
     return faults;
 }

@@ -28,9 +28,14 @@ QStringList LayoutFaults(const TRecordingPaintDevice &device, const IJarnReportT
 // Whether anything was painted inside the body (a printed page's area between header and footer).
 bool AnyContentIn(const TRecordingPaintDevice &device, const QRectF &body);
 
+// Whether all the body holds is a key or a legend: symbols no larger than a centimetre and a half (a
+// colour's square, a line's sample), each text labelling one at its left.
+bool OnlyAKeyIn(const TRecordingPaintDevice &device, const IJarnReportTextMeasurer &measurer,
+                const QRectF &body);
+
 // The check over a laid-out page: a graph's texts stay within the graph's place on the page (the bands a
 // graph replays in are clipped where the real fonts reach, so their clips say nothing), the page's own
 // texts within their clips, and every text within the page. With a body (a printed page's area between
-// header and footer), a page that paints nothing there is a fault too.
+// header and footer), a page that paints nothing there, or nothing but a key or a legend, is a fault too.
 QStringList PageLayoutFaults(const TJarnReportPageContent &content, const IJarnReportTextMeasurer &measurer,
                              const QRectF &body = QRectF());

@@ -456,11 +456,12 @@ bool MaySaveWindowOverServerCopy(TSpirometryRecordContainer &record, IProcessUse
         record.Editable()->Demographic()->setInternetRecordID(-1);
         return true;
     case TLaterSaveChoice::KeepServerCopy:
+        // Named as the window now shows it: the server's copy may span other days.
         if (ReopenServerCopy(record, sink, form))
             sink.processUserMessage(QStringLiteral("Server's copy kept"),
                                     QStringLiteral("Nothing was saved. The window of the record %1 shows the "
                                                    "copy on the Telvo Server.")
-                                        .arg(description),
+                                        .arg(record.Locked()->Description()),
                                     QString());
         return false;
     case TLaterSaveChoice::OpenBackup:

@@ -32,7 +32,13 @@ void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
         const ttelvoopenfile &record = *records.Items(i);
         const int index = known->indexOfInternetRecordId(record.recordid);
         if (index >= 0) {
-            frrecords.AddRecord(lvrecords, *known->getByIndex(index));
+            // Named from this computer's file, with the days the server holds now: another computer's
+            // save may have moved them since this computer last saved the record.
+            TInternetPersonalDetails row;
+            row.Copy(*known->getByIndex(index));
+            row.StartDate = record.startdate;
+            row.EndDate = record.enddate;
+            frrecords.AddRecord(lvrecords, row);
             continue;
         }
         placeholder.InternetRecordId = record.recordid;

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -33,6 +36,24 @@ QString PrintFolder()
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             return folder;
     return QDir::homePath();
+}
+
+// Wide enough for the whole name and its folder, within the screen: scrolled to its end, a long line
+// showed a name without its folder and its first words.
+void ShowWholeText(QLineEdit &field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.contentsRect();
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect area = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    // The line edit keeps two pixels clear at either side of its text.
+    const int frame = option.rect.width() - area.width() + 4;
+    const int needed = field.fontMetrics().horizontalAdvance(field.text()) + frame + 1;
+    const QScreen *screen = field.screen();
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : needed;
+    field.setMinimumWidth(std::min(needed, room));
+    field.setCursorPosition(0);
 }
 
 } // namespace
@@ -86,8 +107,10 @@ bool ExecPrintDialog(QPrintDialog &dialog, const QString &title)
 {
     // The dialog proposes the file printed to last, or a name made of the document's title as it is, whose
     // slashes would name folders that do not exist.
-    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"))) {
         file->setText(QDir(PrintFolder()).filePath(PrintFileName(title)));
+        ShowWholeText(*file);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QPrinter &printer = *dialog.printer();

@@ -126,7 +126,7 @@ void TfMDE::RequestShowMessage()
     FWeek.setFirstDayDate(FWeek.Empty() ? EmptyRecordFirstDay() : FWeek.ListFirstDay());
     FEditing = tsNotSure;
     FCellFocused = false;
-    FEditModified = false;
+    SetEditModified(false);
     pnlMain->PlaceEditor(nullptr);
     FWeek.Fill();
     FillStrips();
@@ -272,7 +272,7 @@ void TfMDE::RedrawGrid()
             }
         }
     } else {
-        FEditModified = false;
+        SetEditModified(false);
     }
     lblYear->setText(FWeek.YearText());
     UpdateNavigationActions();
@@ -486,7 +486,7 @@ void TfMDE::ApplyModeToControls()
         return;
     if (FEditing != tsYes) {
         FCellFocused = false;
-        FEditModified = false;
+        SetEditModified(false);
         pnlMain->PlaceEditor(nullptr);
     }
 }
@@ -516,7 +516,7 @@ void TfMDE::FocusCell(int row, int column)
     if (!(FCellFocused && cell == FCurrentCell) && !FKeyboardSelecting && !FMouseSelecting && FSelEndDT > 0)
         ClearSelection();
     FCellFocused = true;
-    FEditModified = false;
+    SetEditModified(false);
     FEnteredText = FWeek.Cell(row, column).Text;
     pnlMain->PlaceEditor(&cell);
     TNumericEdit &editor = *pnlMain->Editor();
@@ -609,7 +609,7 @@ void TfMDE::CommitCell(int row, int column)
         const TUpdateBracket updates(editable);
         for (auto index = readings.rbegin(); index != readings.rend(); ++index)
             items.Delete(*index);
-        FEditModified = false;
+        SetEditModified(false);
         return;
     }
     const TDFReadingType type = WindowReadingType();
@@ -617,7 +617,7 @@ void TfMDE::CommitCell(int row, int column)
     bool number = false;
     QLocale::c().toDouble(editor.text().trimmed(), &number);
     if (!number) {
-        FEditModified = false;
+        SetEditModified(false);
         ShowRecordedValue(row, column);
         ShowMessage(QStringLiteral("\"") + editor.text().trimmed() +
                     QStringLiteral("\" is not a number, so the reading was not changed."));
@@ -626,7 +626,7 @@ void TfMDE::CommitCell(int row, int column)
     if (IsFlow(type) && chkx10->isChecked() &&
         ((rblt60->isChecked() && value < 60) || (rblt90->isChecked() && value < 90)))
         value *= 10;
-    FEditModified = false;
+    SetEditModified(false);
     if (value >= ReadingLimit) {
         ShowMessage(QStringLiteral("Readings over ") + QString::number(2147483647) +
                     QStringLiteral("are not allowed"));

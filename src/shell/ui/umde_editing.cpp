@@ -235,7 +235,8 @@ bool TfMDE::EditorKeyPress(QKeyEvent *key)
     const bool moving = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp ||
                         code == Qt::Key_PageDown || code == Qt::Key_Left || code == Qt::Key_Right;
     const bool selecting = FHasSelection || FKeyboardSelecting;
-    if (!shift && selecting)
+    // Escape steps back whatever the Shift key: Shift+Escape ends a selection as Escape does.
+    if (selecting && (!shift || code == Qt::Key_Escape))
         ClearSelection();
     if (code == Qt::Key_Escape) {
         // A step back at a time: what was typed, else the selection (which any key ends), else the cell.
