@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -268,8 +270,9 @@ void SaveCheckOf1999Days(benchmark::State &state)
 }
 BENCHMARK(SaveCheckOf1999Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save itself, for comparison.
-void SaveOf1999Days(benchmark::State &state)
+// Saves the 1999-day record again and again, with a change before each save, the way given.
+void SaveLongRecordRepeatedly(benchmark::State &state,
+                              const std::function<bool(TServerSetting &, TSpirometryRecordContainer &)> &save)
 {
     TServerSetting setting;
     const auto record = LongRecord(setting);
@@ -278,12 +281,30 @@ void SaveOf1999Days(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         record->Editable()->AddEvent(oeMedication, At(++round % 1999, 2));
-        if (!setting.SaveToServer(*record)) {
+        if (!save(setting, *record)) {
             state.SkipWithError("the record was not saved");
             break;
         }
     }
 }
+
+// The save itself, for comparison.
+void SaveOf1999Days(benchmark::State &state)
+{
+    SaveLongRecordRepeatedly(state, [](TServerSetting &setting, TSpirometryRecordContainer &record) {
+        return setting.SaveToServer(record);
+    });
+}
 BENCHMARK(SaveOf1999Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save as Ctrl+S makes it, through the save road: with whatever the road asks of the server before it.
+void SaveRoadOf1999Days(benchmark::State &state)
+{
+    SaveLongRecordRepeatedly(state, [](TServerSetting &, TSpirometryRecordContainer &record) {
+        TRecordingSink sink;
+        return SaveRoadPoint.Plugged()->SaveRecordToDatabasesLocked(record, sink, false);
+    });
+}
+BENCHMARK(SaveRoadOf1999Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

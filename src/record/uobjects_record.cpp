@@ -161,6 +161,7 @@ void TSpirometryRecordReadOnly::AssignFrom(const TJarnAccessListObject &source)
     FBase->FReadOnly = from.FBase->FReadOnly;
     FBase->FAddToMRU = from.FBase->FAddToMRU;
     FBase->FServerSave = from.FBase->FServerSave;
+    FBase->FTriedServerSaves = from.FBase->FTriedServerSaves;
     FBase->FDemographic->Editable()->Copy(*from.DemographicReadOnly());
     FBase->FVHeader->Copy(*from.VHeader());
     FBase->FAllComments->Editable()->Copy(*from.AllComments());

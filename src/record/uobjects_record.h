@@ -136,6 +136,7 @@ public:
     bool FAddToMRU = true;
     TLocalBackupState FLocalBackup = TLocalBackupState::None;
     TDateTime FServerSave = 0;
+    QList<TDateTime> FTriedServerSaves;
     TSpirometryRecordContainer *FParentContainer = nullptr;
     std::shared_ptr<TRecordClientList> FClients = std::make_shared<TRecordClientList>();
     int FUpdateCount = 0;
@@ -168,6 +169,10 @@ public:
     // so that its next save can tell a later save by someone else; 0 when that copy had none. Known only
     // while the record is open; never stored.
     TDateTime ServerSave() const { return FBase->FServerSave; }
+    // The saves of this record sent since that one whose answers did not come (the server may hold any of
+    // them), so that none is taken for someone else's; known only while the record is open and in its
+    // local backup.
+    const QList<TDateTime> &TriedServerSaves() const { return FBase->FTriedServerSaves; }
     // A record that may not be saved never reports itself modified.
     bool Modified() const { return FBase->FModified && FBase->FAllowSave; }
     bool Updating() const { return FBase->FUpdateCount > 0; }
@@ -251,7 +256,13 @@ public:
     void setCheckOverwrite(bool value) { FBase->FCheckOverwrite = value; }
     void setModified(bool value) { FBase->FModified = value; }
     void setIsReadOnly(bool value) { FBase->FReadOnly = value; }
-    void setServerSave(TDateTime value) { FBase->FServerSave = value; }
+    // A new start forgets the saves tried since the old one, unless they are given.
+    void setServerSave(TDateTime value, const QList<TDateTime> &tried = {})
+    {
+        FBase->FServerSave = value;
+        FBase->FTriedServerSaves = tried;
+    }
+    void addTriedServerSave(TDateTime value) { FBase->FTriedServerSaves.append(value); }
     // Told as cDemographic, so that the windows can say where the record's last changes are; the record
     // stays as modified as it was.
     void setLocalBackup(TLocalBackupState value);

@@ -17,6 +17,11 @@ namespace {
 const char RootName[] = "serialspirometryrecords";
 const char RecordName[] = "serialspirometryrecord";
 const char DemographicName[] = "demographic";
+const char SavedToServerName[] = "savedtoserver";
+// What a save is based on, under the demographic: the base's save time and the sender's own earlier
+// attempts since. Read, then left out of the stored text.
+const char SaveBaseName[] = "savebase";
+const char TriedSaveName[] = "triedsavetoserver";
 
 char LowerASCII(char c)
 {
@@ -214,7 +219,26 @@ QString TReceivedRecord::Read(QByteArray txf)
     if (NewRecordKey().size() > MaxNewRecordKeyLength)
         return QStringLiteral("The record's key as a new record is longer than %1 characters.")
             .arg(MaxNewRecordKeyLength);
+    ReadSaveBase();
     return QString();
+}
+
+void TReceivedRecord::ReadSaveBase()
+{
+    pugi::xml_node demographic = NodeByName(
+        NodeByName(FDocument.document_element(), QLatin1String(RecordName)), QLatin1String(DemographicName));
+    FSavedToServer = SaveTimeOfRecord(demographic);
+    const pugi::xml_node base = NodeByName(demographic, QLatin1String(SaveBaseName));
+    if (!base)
+        return;
+    FBase.emplace();
+    for (pugi::xml_node child = base.first_child(); child; child = child.next_sibling()) {
+        if (NameIs(child, SavedToServerName))
+            FBase->Base = SaveTimeText(child);
+        else if (NameIs(child, TriedSaveName))
+            FBase->Own << SaveTimeText(child);
+    }
+    demographic.remove_child(base);
 }
 
 void TReceivedRecord::FillFacts(TRecordRow &row) const
@@ -231,6 +255,22 @@ void TReceivedRecord::FillFacts(TRecordRow &row) const
     const TTelvoAgentListReadOnly &agents = *header.AgentsReadOnly();
     for (int i = 0; i < agents.Count(); ++i)
         row.Agents << agents.getAgentReadOnly(i)->Agent().toCaseFolded();
+    row.SavedToServer = FSavedToServer;
+}
+
+QString SaveTimeText(const pugi::xml_node &node)
+{
+    try {
+        return DateTimeToXMLText(ValueAsDateTime(node));
+    } catch (const std::exception &) {
+        return ValueAsString(node).trimmed();
+    }
+}
+
+QString SaveTimeOfRecord(const pugi::xml_node &demographic)
+{
+    const pugi::xml_node saved = NodeByName(demographic, QLatin1String(SavedToServerName));
+    return saved ? SaveTimeText(saved) : QString();
 }
 
 QByteArray TReceivedRecord::StoredText(int32_t recordId, int32_t patientId)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <pugixml.hpp>
 
 class TAnonymousPatientDetails;
@@ -49,7 +51,10 @@ public:
     // The key the program gave a record it sends as new; empty for none.
     const QString &NewRecordKey() const { return FRecord.Locked()->Demographic()->NewRecordKey(); }
 
-    // The record's dates, gold standards, rest days and agents into the row.
+    // What a save of a record on the server says it is based on; nothing from a program that does not say.
+    const std::optional<TSaveBase> &Base() const { return FBase; }
+
+    // The record's dates, gold standards, rest days, agents and save time into the row.
     void FillFacts(TRecordRow &row) const;
     // The XML record to store, naming the identifiers the server gave it.
     QByteArray StoredText(int32_t recordId, int32_t patientId);
@@ -57,6 +62,8 @@ public:
     TStoredTextForm StoredTextForm();
 
 private:
+    // The save time and what the save is based on; the base is left out of the document.
+    void ReadSaveBase();
     // The document as stored, with these texts for its identifiers.
     QByteArray WrittenWith(const QString &recordId, const QString &patientId);
 
@@ -64,7 +71,15 @@ private:
     QByteArray FBytes;
     pugi::xml_document FDocument;
     TSpirometryRecordContainer FRecord;
+    QString FSavedToServer;
+    std::optional<TSaveBase> FBase;
 };
+
+// The save time a record's demographic element holds ("savedtoserver"), as the store compares it: in the
+// record's XML form, to the millisecond; empty for none.
+QString SaveTimeOfRecord(const pugi::xml_node &demographic);
+// A save time element's text in that form.
+QString SaveTimeText(const pugi::xml_node &node);
 
 // The program's keys are 36 characters long.
 constexpr qsizetype MaxNewRecordKeyLength = 64;

@@ -36,6 +36,17 @@ const QString NotOnServerPatient =
     QStringLiteral("This patient is not on the server, or belongs to another user.");
 const QString NotOnServerBackup =
     QStringLiteral("This backup is not on the server, or it belongs to another user.");
+const QString NewRecordOfOtherPatient =
+    QStringLiteral("This new record was first saved under another patient: it is not saved under this one.");
+// A save based on another save than the one the record holds: nothing stored.
+const QString LaterSaveErrorClass = QStringLiteral("ELaterServerSave");
+
+QString LaterSaveMessage(const QString &held)
+{
+    return QStringLiteral("The record server holds another save of this record (%1) than the one this save "
+                          "is based on: nothing was stored.")
+        .arg(held.isEmpty() ? QStringLiteral("saved without a time") : QStringLiteral("saved ") + held);
+}
 const QString WrongLogon = QStringLiteral("The e-mail address or the password is not correct.");
 const QString BusyFault = QStringLiteral("EServerBusy");
 
@@ -592,7 +603,8 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);
     info.userid = QString::number(logon.User->Id);
-    info.roles = QStringLiteral("user");
+    // The word "comparessaves" tells the program that a save based on another save is refused.
+    info.roles = QStringLiteral("user comparessaves");
     if (logon.Made)
         info.messageforuser =
             QStringLiteral("This record server has made a new account for %1.").arg(logon.Email);
@@ -688,10 +700,17 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     row.Saved = Now();
     row.NewRecordKey = received.NewRecordKey();
     // The stored text names the ids, which the database chooses for a new record and patient.
-    store.SaveRecord(row, [&save, &received](int32_t newRecordId, int32_t newPatientId) {
-        return save.Form.Usable() ? save.Form.With(newRecordId, newPatientId)
-                                  : received.StoredText(newRecordId, newPatientId);
-    });
+    const TSaveOutcome stored = store.SaveRecord(
+        row,
+        [&save, &received](int32_t newRecordId, int32_t newPatientId) {
+            return save.Form.Usable() ? save.Form.With(newRecordId, newPatientId)
+                                      : received.StoredText(newRecordId, newPatientId);
+        },
+        received.Base());
+    if (stored == TSaveOutcome::LaterSave)
+        return TOutcome::Fault(LaterSaveErrorClass, LaterSaveMessage(row.SavedToServer));
+    if (stored == TSaveOutcome::OtherPatient)
+        return TOutcome::Refused(NewRecordOfOtherPatient);
     recordId = row.Id;
     patientId = row.PatientId;
 

@@ -1,5 +1,8 @@
 #include "recordserver/recordstore.h"
 
+#include "record/xmlvalues.h"
+#include "recordserver/receivedrecord.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,8 @@
 #include <iterator>
 #include <limits>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -271,7 +276,9 @@ const char *const RecordsDefinition =
     "patientid INTEGER NOT NULL REFERENCES patients (id), startdate DOUBLE PRECISION NOT NULL, "
     "enddate DOUBLE PRECISION NOT NULL, positivegs INTEGER NOT NULL, negativegs INTEGER NOT NULL, "
     "restdays INTEGER NOT NULL, agents TEXT NOT NULL, saved DOUBLE PRECISION NOT NULL, newrecordkey TEXT, "
-    "txf %2 NOT NULL";
+    "savedtoserver TEXT, savedbykey INTEGER, txf %2 NOT NULL";
+// Columns an earlier server's records lack; NULL in its rows, whose saves are then read from their texts.
+const char *const SaveColumns[] = {"savedtoserver TEXT", "savedbykey INTEGER"};
 
 // Every search and list goes by its owner: without these each read every row.
 const char *const Indexes[] = {
@@ -286,7 +293,7 @@ const char *const Indexes[] = {
 // The tables' layout on PostgreSQL, kept in the table schemaversion: a server that finds it there changes
 // nothing, and so locks none of the tables that other servers on the database are using. A change of the
 // layout makes what it needs when it is missing, and raises the number.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 // The advisory lock that the set-ups of the tables take in turn ("Telvo" in ASCII).
 constexpr qint64 SchemaLock = 0x54656C766F;
 
@@ -361,14 +368,33 @@ QVariantList RecordValues(const TRecordRow &row)
             row.NegativeGoldStandard ? 1 : 0,
             row.RestDays,
             JoinAgents(row.Agents),
-            row.Saved};
+            row.Saved,
+            NotNull(row.SavedToServer),
+            row.NewRecordKey.isEmpty() ? 0 : 1};
 }
 
-const QStringList RecordValueColumns = {QStringLiteral("userid"),     QStringLiteral("patientid"),
-                                        QStringLiteral("txf"),        QStringLiteral("startdate"),
-                                        QStringLiteral("enddate"),    QStringLiteral("positivegs"),
-                                        QStringLiteral("negativegs"), QStringLiteral("restdays"),
-                                        QStringLiteral("agents"),     QStringLiteral("saved")};
+const QStringList RecordValueColumns = {
+    QStringLiteral("userid"),     QStringLiteral("patientid"),     QStringLiteral("txf"),
+    QStringLiteral("startdate"),  QStringLiteral("enddate"),       QStringLiteral("positivegs"),
+    QStringLiteral("negativegs"), QStringLiteral("restdays"),      QStringLiteral("agents"),
+    QStringLiteral("saved"),      QStringLiteral("savedtoserver"), QStringLiteral("savedbykey")};
+
+// The save a record's text holds, and whether it was made with the key of a new record: for the rows of an
+// earlier server, which kept them in the text alone.
+std::pair<QString, bool> SaveOfStoredText(const QByteArray &txf)
+{
+    pugi::xml_document document;
+    try {
+        XMLDocumentFromBytes(document, txf);
+    } catch (const std::exception &) {
+        return {QString(), false};
+    }
+    const pugi::xml_node demographic =
+        NodeByName(NodeByName(document.document_element(), QStringLiteral("serialspirometryrecord")),
+                   QStringLiteral("demographic"));
+    const pugi::xml_node key = NodeByName(demographic, QStringLiteral("newrecordkey"));
+    return {SaveTimeOfRecord(demographic), key && !ValueAsString(key).isEmpty()};
+}
 
 // The columns of a record added, and their values: a record updated keeps the key it was added with.
 QStringList AddedRecordColumns()
@@ -547,7 +573,7 @@ void TRecordStore::CreateTables()
     make(QString::fromLatin1(KnownClientsDefinition));
     make(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
     if (FPostgreSQL)
-        AddNewRecordKeys();
+        AddMissingRecordColumns();
     else
         BringSQLiteRecordsToLayout(records);
     for (const char *index : Indexes)
@@ -584,16 +610,23 @@ int TRecordStore::PostgreSQLSchemaVersion(const QSet<QString> &present)
     return rows.Next() ? rows.Value(0).toInt() : 0;
 }
 
-void TRecordStore::AddNewRecordKeys()
+void TRecordStore::AddMissingRecordColumns()
 {
     // Looked up first: adding a column asks for the table alone, which waits behind every transaction that
     // has read it, and holds up every read behind it.
-    TStoreRows column = Run(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = 'records'::regclass "
-                                           "AND attname = 'newrecordkey' AND NOT attisdropped"));
-    const bool present = column.Next();
-    column.Finish();
-    if (!present)
-        Run(QStringLiteral("ALTER TABLE records ADD COLUMN newrecordkey TEXT"));
+    QStringList columns{QStringLiteral("newrecordkey TEXT")};
+    for (const char *column : SaveColumns)
+        columns += QLatin1String(column);
+    for (const QString &column : columns) {
+        TStoreRows found =
+            Run(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = 'records'::regclass "
+                               "AND attname = ? AND NOT attisdropped"),
+                {column.section(QLatin1Char(' '), 0, 0)});
+        const bool present = found.Next();
+        found.Finish();
+        if (!present)
+            Run(QStringLiteral("ALTER TABLE records ADD COLUMN %1").arg(column));
+    }
 }
 
 void TRecordStore::CompressRecordText()
@@ -628,13 +661,16 @@ void TRecordStore::BringSQLiteRecordsToLayout(const QString &records)
         names << columns.Value(1).toString().toLower();
     columns.Finish();
     const bool hasKey = names.contains(QLatin1String("newrecordkey"));
-    if (names.value(names.size() - 1) == QLatin1String("txf") && hasKey)
+    const bool hasSaves = names.contains(QLatin1String("savedtoserver"));
+    if (names.value(names.size() - 1) == QLatin1String("txf") && hasKey && hasSaves)
         return;
-    // Made by an earlier server, with the text in the middle or without the new records' keys: copied into
-    // the new layout once. The ids go on where the old table's left off.
+    // Made by an earlier server, with the text in the middle, without the new records' keys or without
+    // their saves: copied into the new layout once. The ids go on where the old table's left off.
     QString kept = RecordColumns + QStringLiteral(", txf");
     if (hasKey)
         kept += QStringLiteral(", newrecordkey");
+    if (hasSaves)
+        kept += QStringLiteral(", savedtoserver, savedbykey");
     Run(QStringLiteral("CREATE TABLE records_new (%1)").arg(records));
     Run(QStringLiteral("INSERT INTO records_new (%1) SELECT %1 FROM records ORDER BY id").arg(kept));
     TStoreRows sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
@@ -1039,25 +1075,72 @@ void TRecordStore::UpdateRecord(const TRecordRow &row)
     Run(UpdateRecordStatement(), values);
 }
 
-void TRecordStore::FindNewRecord(TRecordRow &row)
+bool TRecordStore::FindNewRecord(TRecordRow &row)
 {
+    // Locked on PostgreSQL: another save of the record waits until this one is done, and then reads what
+    // it stored.
     TStoreRows found =
-        Run(QStringLiteral("SELECT id, patientid FROM records WHERE userid = ? AND newrecordkey = ?"),
+        Run(QStringLiteral(
+                "SELECT id, patientid, savedbykey FROM records WHERE userid = ? AND newrecordkey = ?%1")
+                .arg(FPostgreSQL ? QStringLiteral(" FOR UPDATE") : QString()),
             {row.UserId, row.NewRecordKey});
-    if (found.Next()) {
-        row.Id = ToId(found.Value(0));
-        row.PatientId = ToId(found.Value(1));
-    }
+    if (!found.Next())
+        return false;
+    row.Id = ToId(found.Value(0));
+    row.PatientId = ToId(found.Value(1));
+    const QVariant byKey = found.Value(2);
     found.Finish();
+    return byKey.isNull() ? HeldSave(row.Id).second : byKey.toInt() != 0;
 }
 
-void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text)
+std::pair<QString, bool> TRecordStore::HeldSave(int32_t recordId)
+{
+    TStoreRows held = Run(QStringLiteral("SELECT savedtoserver, savedbykey FROM records WHERE id = ?%1")
+                              .arg(FPostgreSQL ? QStringLiteral(" FOR UPDATE") : QString()),
+                          {recordId});
+    if (!held.Next())
+        return {QString(), false};
+    const QVariant saved = held.Value(0);
+    const QVariant byKey = held.Value(1);
+    held.Finish();
+    if (!saved.isNull() && !byKey.isNull())
+        return {saved.toString(), byKey.toInt() != 0};
+    // Stored by an earlier server: its text says.
+    TStoreRows text = Run(QStringLiteral("SELECT txf FROM records WHERE id = ?"), {recordId});
+    const QByteArray txf = text.Next() ? text.Value(0).toByteArray() : QByteArray();
+    text.Finish();
+    return SaveOfStoredText(txf);
+}
+
+TSaveOutcome TRecordStore::SaveRecord(TRecordRow &row,
+                                      const std::function<QByteArray(int32_t, int32_t)> &text,
+                                      const std::optional<TSaveBase> &base)
 {
     TTransaction transaction(*this);
-    // Looked up in the transaction that stores it: on SQLite no other save writes meanwhile, and on
-    // PostgreSQL the unique key fails the later of two saves that overlap.
-    if (row.Id == -1 && !row.NewRecordKey.isEmpty())
-        FindNewRecord(row);
+    // Looked up and compared in the transaction that stores: on SQLite no other save writes meanwhile, and
+    // on PostgreSQL the row is locked and the unique key fails the later of two new records that overlap.
+    if (row.Id == -1 && !row.NewRecordKey.isEmpty()) {
+        const int32_t patientId = row.PatientId;
+        const bool byKey = FindNewRecord(row);
+        if (row.Id != -1 && patientId != -1 && patientId != row.PatientId)
+            return TSaveOutcome::OtherPatient;
+        // Sent again after the record was saved under its ids: this earlier state would replace a later one.
+        if (row.Id != -1 && !byKey)
+            return TSaveOutcome::SavedUnderIdsSince;
+    } else if (row.Id != -1 && base) {
+        const QString held = HeldSave(row.Id).first;
+        if (!base->Holds(held)) {
+            row.SavedToServer = held;
+            return TSaveOutcome::LaterSave;
+        }
+    }
+    StoreRow(row, text);
+    transaction.Commit();
+    return TSaveOutcome::Stored;
+}
+
+void TRecordStore::StoreRow(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text)
+{
     const bool newPatient = row.PatientId == -1;
     const bool added = row.Id == -1;
     if (!FPostgreSQL) {
@@ -1071,7 +1154,7 @@ void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(in
             AddRecord(row);
         else
             UpdateRecord(row);
-        return transaction.Commit();
+        return;
     }
     // Two round trips: the sequences' ids, with the BEGIN; then the rows, with the COMMIT. PostgreSQL's
     // sequences hand each id out once, whatever the transactions around them.
@@ -1105,7 +1188,6 @@ void TRecordStore::SaveRecord(TRecordRow &row, const std::function<QByteArray(in
         values << row.Id;
         RunBatched(UpdateRecordStatement(), values);
     }
-    transaction.Commit();
 }
 
 QList<TRecordRow> TRecordStore::Records(const QString &where, int32_t key, bool withText)

@@ -73,6 +73,36 @@ struct TRecordRow
     // answer lost, replaces the record its first save stored. Written when the record is added; not read
     // into rows.
     QString NewRecordKey;
+    // The sender's time of the save the row holds ("savedtoserver" in the record's XML form; empty: the
+    // record carries none). Written with the row; not read into rows.
+    QString SavedToServer;
+};
+
+// The saves a client says a save of a record on the server is based on: the one its copy was read from or
+// last saved as, and its own earlier attempts since, whose answers it did not get. The texts are save times
+// in the record's XML form; an empty base: a copy that carries no save time.
+struct TSaveBase
+{
+    QString Base;
+    QStringList Own;
+    bool Holds(const QString &savedToServer) const
+    {
+        return savedToServer == Base || Own.contains(savedToServer);
+    }
+};
+
+// What became of a save.
+enum class TSaveOutcome
+{
+    Stored,
+    // A new record sent again with its key after the record was saved under its ids: nothing stored, the
+    // row's ids filled in.
+    SavedUnderIdsSince,
+    // Nothing stored: the record holds another save than the one the save is based on; the row's
+    // SavedToServer is set to the save held.
+    LaterSave,
+    // Nothing stored: a new record sent again with its key names another patient than its first save.
+    OtherPatient
 };
 
 struct TBackupRow
@@ -139,11 +169,14 @@ public:
     // Stores the row under its id, or under a new one when its id is -1; answers the id.
     int32_t AddRecord(const TRecordRow &row);
     // Stores a received record in a transaction of its own: under a new patient of the row's user when its
-    // patient id is -1, as a new record when its id is -1, else in place of the record with its id. A new
-    // record whose key the user's records hold already takes that record's ids, and replaces it. The
-    // text is made once the ids are known, and written once. Fills in the row's ids and text.
-    void SaveRecord(TRecordRow &row,
-                    const std::function<QByteArray(int32_t recordId, int32_t patientId)> &text);
+    // patient id is -1, as a new record when its id is -1, else in place of the record with its id, when
+    // the record holds a save that the base holds (without a base, whatever it holds). A new record whose
+    // key the user's records hold already takes that record's ids, and replaces it while the record holds
+    // a save made with the key. The text is made once the ids are known, and written once. Fills in the
+    // row's ids and text.
+    TSaveOutcome SaveRecord(TRecordRow &row,
+                            const std::function<QByteArray(int32_t recordId, int32_t patientId)> &text,
+                            const std::optional<TSaveBase> &base = std::nullopt);
     // Replaces every column of the record with the row's id.
     void UpdateRecord(const TRecordRow &row);
     std::optional<TRecordRow> Record(int32_t recordId);
@@ -195,10 +228,16 @@ private:
     QSet<QString> LockPostgreSQLSchema();
     // 0 for a database whose layout no version names.
     int PostgreSQLSchemaVersion(const QSet<QString> &present);
-    void AddNewRecordKeys();
+    void AddMissingRecordColumns();
     void BringSQLiteRecordsToLayout(const QString &records);
-    // A new record's ids when the user's records hold its key already.
-    void FindNewRecord(TRecordRow &row);
+    // A new record's ids when the user's records hold its key already; answers whether the record holds
+    // a save made with the key.
+    bool FindNewRecord(TRecordRow &row);
+    // The save the record holds, as TRecordRow::SavedToServer, and whether it was made with the record's
+    // key as a new record; locked against other writers until the transaction ends.
+    std::pair<QString, bool> HeldSave(int32_t recordId);
+    // The row's patient, when new, and the row, in the transaction under way.
+    void StoreRow(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text);
     void CompressRecordText();
     // Runs one statement with its values bound in order; raises on failure.
     TStoreRows Run(const QString &sql, const QVariantList &values = {});

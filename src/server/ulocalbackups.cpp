@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 namespace {
@@ -38,8 +40,8 @@ QByteArray RecordDocumentBytes(const TSpirometryRecordSaveable &record, const TL
     RemoveEmptyElements(root);
     if (saves.Base > 0)
         WriteServerSave(root, saves.Base);
-    if (saves.Tried > 0)
-        WriteDateTime(DemographicOf(root), TriedSaveElement, saves.Tried);
+    for (const TDateTime tried : saves.Tried)
+        WriteDateTime(DemographicOf(root), TriedSaveElement, tried);
     return XMLDocumentToBytes(document, false);
 }
 
@@ -74,17 +76,12 @@ void MakeFolder(const QString &folder)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void WriteBackup(const TSpirometryRecordSaveable &record, TDateTime triedSave)
+// Encrypts the document into the backup file, written beside the earlier backup and renamed over it only
+// when whole.
+void WriteBackupFile(const QString &fileName, QByteArray document)
 {
-    const QString fileName = LocalBackupFileNameOf(record);
-    if (fileName.isEmpty())
-        throw Exception(QStringLiteral("The record is not on the Telvo Server"));
-    MakeFolder(LocalBackupFolder());
-    const int32_t id = record.Demographic()->InternetRecordID();
-    QByteArray document = RecordDocumentBytes(record, {id >= 0 ? LastServerSaveSeen(id) : 0, triedSave});
     QBuffer plain(&document);
     plain.open(QIODevice::ReadOnly);
-    // Written beside the earlier backup and renamed over it only when whole.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(
@@ -92,6 +89,17 @@ void WriteBackup(const TSpirometryRecordSaveable &record, TDateTime triedSave)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EncryptStream(plain, file, LocalBackupPassPhrase());
     CommitSaveFile(file);
+}
+
+void WriteBackup(const TSpirometryRecordSaveable &record)
+{
+    const QString fileName = LocalBackupFileNameOf(record);
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("The record is not on the Telvo Server"));
+    MakeFolder(LocalBackupFolder());
+    const int32_t id = record.Demographic()->InternetRecordID();
+    WriteBackupFile(fileName, RecordDocumentBytes(
+                                  record, {id >= 0 ? LastServerSaveSeen(id) : 0, record.TriedServerSaves()}));
 }
 
 } // namespace
@@ -181,10 +189,10 @@ QString LocalBackupFileNameOf(const TSpirometryRecordReadOnly &record)
     return LocalNewRecordBackupFileName(header.NewRecordKey());
 }
 
-bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message, TDateTime triedSave)
+bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message)
 {
     try {
-        WriteBackup(record, triedSave);
+        WriteBackup(record);
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const Exception *>(&e);
         message =
@@ -250,20 +258,42 @@ std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString 
     plain.open(QIODevice::ReadOnly);
     auto record = std::make_unique<TSpirometryRecordContainer>();
     record->Editable()->ReadFromTXFStream(plain, sink, false);
+    // Saved, it is based on the save the backup started from, with the saves tried since.
+    const TLocalBackupSaves saves = SavesOfBackupText(bytes);
+    record->EditableIgnoringReadOnly()->setServerSave(saves.Base, saves.Tried);
     return record;
 }
 
 bool TLocalBackupSaves::ServerHoldsLaterSave(TDateTime serverSave) const
 {
-    return !SameServerSave(serverSave, Base) && !(Tried > 0 && SameServerSave(serverSave, Tried));
+    return !SameServerSave(serverSave, Base) &&
+           std::none_of(Tried.begin(), Tried.end(),
+                        [serverSave](TDateTime tried) { return SameServerSave(serverSave, tried); });
 }
 
 TLocalBackupSaves ReadLocalBackupSaves(const QString &fileName)
 {
+    return SavesOfBackupText(DecryptedBackup(fileName));
+}
+
+TLocalBackupSaves SavesOfBackupText(const QByteArray &text)
+{
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, text);
+    const pugi::xml_node root = document.document_element();
+    TLocalBackupSaves saves{DateTimeOf(root, ServerSaveElement), {}};
+    for (pugi::xml_node node = DemographicOf(root).first_child(); node; node = node.next_sibling())
+        if (NodeNameIs(node, TriedSaveElement))
+            saves.Tried << ValueAsDateTime(node);
+    return saves;
+}
+
+void AddTriedSaveToBackup(const QString &fileName, TDateTime tried)
+{
     pugi::xml_document document;
     XMLDocumentFromBytes(document, DecryptedBackup(fileName));
-    const pugi::xml_node root = document.document_element();
-    return {DateTimeOf(root, ServerSaveElement), DateTimeOf(root, TriedSaveElement)};
+    WriteDateTime(DemographicOf(document.document_element()), TriedSaveElement, tried);
+    WriteBackupFile(fileName, XMLDocumentToBytes(document, false));
 }
 
 std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString &fileName,

@@ -15,6 +15,7 @@
 #include "foundation/sysutils.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,10 +43,9 @@ QString LocalNewRecordBackupFileName(const QString &newRecordKey);
 QString MakeNewRecordKey();
 
 // Writes the backup of the record and answers whether it is on the disk; message receives the text to
-// show the user in either case. triedSave is the save time of the failed save that the backup stands
-// for (0: none). Never raises.
-bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message,
-                           TDateTime triedSave = 0);
+// show the user in either case. The backup keeps the saves of the record tried since its start (the
+// failed one it stands for among them). Never raises.
+bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message);
 // Whether the backup holds the same record, compared as both are written; a backup that cannot be read
 // holds something else.
 bool LocalBackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record);
@@ -74,21 +74,28 @@ bool SameServerSave(TDateTime a, TDateTime b);
 
 // The full paths of the backups, in the order of the folder listing.
 QStringList ListLocalRecordBackups();
-// Decrypts the backup and reads its record into a new container; problems of the record's content go to
-// the sink. A file that cannot be read, decrypted or parsed raises.
+// Decrypts the backup and reads its record into a new container, which starts from the save the backup
+// started from, with the saves tried since; problems of the record's content go to the sink. A file that
+// cannot be read, decrypted or parsed raises.
 std::unique_ptr<TSpirometryRecordContainer> ReadLocalRecordBackup(const QString &fileName,
                                                                   IProcessUserMessage &sink);
-// The saves a backup knows of: the one its record started from, and the failed one it stands for, whose
-// answer may have been lost after the server had stored it; 0 where the backup does not say.
+// The saves a backup knows of: the one its record started from (0 where the backup does not say), and
+// those tried since, the failed one it stands for among them, whose answers may have been lost after the
+// server had stored them.
 struct TLocalBackupSaves
 {
     TDateTime Base = 0;
-    TDateTime Tried = 0;
-    // The server holds another save than the backup's start and than the backup itself: a later one.
+    QList<TDateTime> Tried;
+    // The server holds another save than the backup's start and than any tried since: a later one.
     bool ServerHoldsLaterSave(TDateTime serverSave) const;
 };
 // Raises as ReadLocalRecordBackup.
 TLocalBackupSaves ReadLocalBackupSaves(const QString &fileName);
+// The same of a backup's decrypted text; raises when it is not XML.
+TLocalBackupSaves SavesOfBackupText(const QByteArray &text);
+// Adds a save of the backup tried since to the backup; raises when it cannot be read or written, and then
+// the backup stays as it was.
+void AddTriedSaveToBackup(const QString &fileName, TDateTime tried);
 // The same for a backup about to be sent: one that holds neither a record of the server nor a new record
 // with its key raises too, since it would be sent as a new, empty record.
 std::unique_ptr<TSpirometryRecordContainer> ReadServerRecordBackup(const QString &fileName,

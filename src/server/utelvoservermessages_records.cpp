@@ -3,6 +3,7 @@
 #include "foundation/brackets.h"
 #include "foundation/fileio.h"
 #include "foundation/helppages.h"
+#include "protocol/roexceptions.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 #include "server/ulocalbackups.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 
 #include <pugixml.hpp>
+
+const QString LaterServerSaveFault = QStringLiteral("ELaterServerSave");
 
 const QString IdentifyingCommentsMessage = QStringLiteral(
     "The comments and / or opinions contain details that could be used to identify the patient (the "
@@ -65,7 +68,28 @@ QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record, TDateTi
         WriteString(demographic, "workplace", digest);
     if (serverSave > 0)
         WriteServerSave(root, serverSave);
+    // A record on the server says which save it is based on: the server compares it with the save it
+    // holds.
+    if (serverSave > 0 && record.InternetRecordID() >= 0)
+        WriteSaveBase(demographic, *record.Locked());
     return XMLDocumentToBytes(document, false);
+}
+
+void WriteSaveBase(pugi::xml_node demographic, const TSpirometryRecordReadOnly &record)
+{
+    // Written also when empty: an empty base is a copy that holds no save time.
+    pugi::xml_node base = demographic.append_child("savebase");
+    if (record.ServerSave() > 0)
+        WriteDateTime(base, "savedtoserver", record.ServerSave());
+    for (const TDateTime tried : record.TriedServerSaves())
+        WriteDateTime(base, "triedsavetoserver", tried);
+}
+
+bool ServerComparesSaves()
+{
+    const ttelvologininfo *info = LoginInfo();
+    return info &&
+           info->roles.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("comparessaves"));
 }
 
 // TCallOpenSpirometryRecord
@@ -168,15 +192,28 @@ bool TCallSaveSpirometryRecord::invokeRequest(IProcessUserMessage &UserMessagePr
         FSpirometryRecord.Locked()->Demographic()->NewRecordKey().isEmpty())
         FSpirometryRecord.Editable()->Demographic()->setNewRecordKey(MakeNewRecordKey());
     FServerSave = NewServerSaveTime();
-    TelvoService(proxy).Invoke_SaveSerialSpirometryRecordUnEncrypted(
-        AnonymousRecordText(FSpirometryRecord, FServerSave));
+    FRefusedForLaterSave = false;
+    Binary text = AnonymousRecordText(FSpirometryRecord, FServerSave);
+    // Once it is on its way the server may hold it, whatever becomes of its answer.
+    FSpirometryRecord.EditableIgnoringReadOnly()->addTriedServerSave(FServerSave);
+    TelvoService(proxy).Invoke_SaveSerialSpirometryRecordUnEncrypted(text);
     return true;
 }
 
 bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
 {
-    return TelvoService(proxy).Retrieve_SaveSerialSpirometryRecordUnEncrypted(
-        FUserMessage, FReturnedInternetRecordId, FReturnedInternetPatientId);
+    try {
+        return TelvoService(proxy).Retrieve_SaveSerialSpirometryRecordUnEncrypted(
+            FUserMessage, FReturnedInternetRecordId, FReturnedInternetPatientId);
+    } catch (const EROServerException &e) {
+        if (e.ErrorClass() != LaterServerSaveFault)
+            throw;
+        // Nothing was stored: said in the server's words to a caller that does not ask the user.
+        FRefusedForLaterSave = true;
+        FUserMessage = std::make_unique<ttelvosays>();
+        FUserMessage->text = e.Message();
+        return false;
+    }
 }
 
 bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
@@ -196,6 +233,7 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
         header.setNewRecordKey(QString());
     }
     NoteServerSave(FReturnedInternetRecordId, FServerSave);
+    // The saves tried before are behind this one.
     record.setServerSave(FServerSave);
     if (!SaveRecordPersonalDetails(
             record, FPersonalDetailsFile, UserMessageProcessor,
@@ -243,6 +281,10 @@ void TCallReadServerSave::freeRequestVariables()
 
 void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUserMessage &UserMessageProcessor)
 {
+    // The server stored nothing and holds another's save: the caller asks the user, the record stays as it
+    // is.
+    if (RefusedForLaterSave())
+        return;
     // A new record that was not sent has no key: nothing of it can be on the server.
     const bool isNew = FSpirometryRecord.InternetRecordID() < 0;
     if (isNew && LocalBackupFileNameOf(*FSpirometryRecord.Locked()).isEmpty())
@@ -250,7 +292,7 @@ void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUser
     QString message = NoBackupOverOtherChangesMessage;
     // One backup per record: another's changes are never written over.
     const bool backedUp = FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsOtherChanges &&
-                          SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message, FServerSave);
+                          SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message);
     UserMessageProcessor.processUserMessage(failureCaption(), message, HelpPageUrl(LocalBackupHelpPage));
     // A new record's details are stored under the identifiers that its next save brings; until then it
     // stays changed, so that closing it asks to save it again.

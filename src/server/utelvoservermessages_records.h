@@ -21,6 +21,11 @@
 
 class TInternetPersonalDetails;
 class TSpirometryRecordContainer;
+class TSpirometryRecordReadOnly;
+
+namespace pugi {
+class xml_node;
+}
 
 // Fetches one record by its server id into the caller's empty container and puts back what the server
 // does not hold: the patient's identity and the record's workplace from the record's entry of the
@@ -96,6 +101,9 @@ public:
     int32_t ReturnedInternetPatientId() const { return FReturnedInternetPatientId; }
     // The save time written into the record sent.
     TDateTime ServerSave() const { return FServerSave; }
+    // The server refused the save, storing nothing, because it holds another save of the record than the
+    // one the record started from (the fault LaterServerSaveFault); the save failed with the server's words.
+    bool RefusedForLaterSave() const { return FRefusedForLaterSave; }
 
 protected:
     TSpirometryRecordContainer &FSpirometryRecord;
@@ -103,6 +111,7 @@ protected:
     int32_t FReturnedInternetPatientId = -1;
     int32_t FReturnedInternetRecordId = -1;
     TDateTime FServerSave = 0;
+    bool FRefusedForLaterSave = false;
 };
 
 // Reads when the server's copy of a record was saved (the save time it holds; 0 for a copy saved by an
@@ -150,6 +159,15 @@ public:
 // identifying elements and without empty elements, and with the save time when one is given. Raises
 // EInvalidXML for a record without a header.
 QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record, TDateTime serverSave = 0);
+// Writes, under the record's demographic element, what a save of a record on the server is based on: the
+// save the record started from and the saves of it tried since ("savebase").
+void WriteSaveBase(pugi::xml_node demographic, const TSpirometryRecordReadOnly &record);
+// Whether the server the user is logged on to refuses a save based on another save than the one it holds
+// (its log-on names the role "comparessaves"); one that does not is asked before each save.
+bool ServerComparesSaves();
+
+// The class of the server's fault for a save based on another save than the one the record holds.
+extern const QString LaterServerSaveFault;
 
 // The text of the refusal of a record whose comments or opinions name the patient.
 extern const QString IdentifyingCommentsMessage;

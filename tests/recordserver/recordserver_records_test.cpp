@@ -688,3 +688,111 @@ TEST_F(TStandInRecords, ANewRecordSentAgainWithItsKeyIsStoredOnceUnderItsFirstId
     EXPECT_EQ(Server.Rows(QStringLiteral("records")), 4);
     EXPECT_EQ(Server.Rows(QStringLiteral("patients")), 4);
 }
+
+namespace {
+
+// The txf of a save made at the time given, based on the save given and the sender's own earlier attempts,
+// as the program sends it.
+QByteArray SavedAt(QByteArray txf, const char *saved, const char *base, const QList<const char *> &own = {})
+{
+    txf = WithElement(txf, Demographic, "savedtoserver", saved);
+    pugi::xml_document document;
+    XMLDocumentFromBytes(document, txf);
+    pugi::xml_node demographic =
+        NodeByName(NodeByName(document.document_element(), Demographic[0]), Demographic[1]);
+    pugi::xml_node baseNode = demographic.append_child("savebase");
+    if (base)
+        baseNode.append_child("savedtoserver").text().set(base);
+    for (const char *attempt : own)
+        baseNode.append_child("triedsavetoserver").text().set(attempt);
+    return XMLDocumentToBytes(document, false);
+}
+
+} // namespace
+
+// Two computers have record 1 open, read from the save of 09:00. The second saves at 09:05; the first's save,
+// based on 09:00, arrives after it: refused with the fault ELaterServerSave, which names the save held, and
+// nothing is stored. Based on 09:05 (Save Anyway), or with its own lost attempt among its earlier ones, it is
+// stored. A save that says nothing of its base (an older program) is stored as before. The log-on says that
+// this server compares, and the base is not kept in the stored text.
+TEST_F(TStandInRecords, ASaveBasedOnAnotherSaveThanTheRecordHoldsIsRefusedAndStoresNothing)
+{
+    const QString email = QStringLiteral("overlap@example.org");
+    auto first = LoggedOn(email);
+    EXPECT_TRUE(first->Info->roles.split(QLatin1Char(' ')).contains(QStringLiteral("comparessaves")));
+    ASSERT_TRUE(first->Save(SavedAt(SampleTxf(1), "2026-12-16T09:00:00.000", nullptr)));
+    const int32_t id = first->RecordId;
+    const int32_t patient = first->PatientId;
+    auto second = LoggedOn(email);
+    ASSERT_TRUE(second->Save(
+        SavedAt(SampleTxf(2, id, patient), "2026-12-16T09:05:00.000", "2026-12-16T09:00:00.000")))
+        << second->Says->text.toStdString();
+    const auto stored = [&] {
+        Binary txf;
+        std::unique_ptr<ttelvosays> says;
+        EXPECT_TRUE(first->Telvo->getspirometryrecord(id, txf, says));
+        return txf.value_or(QByteArray());
+    };
+    const QByteArray theirs = stored();
+    EXPECT_FALSE(theirs.contains("savebase"));
+
+    EXPECT_EQ(
+        Raised([&] {
+            first->Save(
+                SavedAt(SampleTxf(3, id, patient), "2026-12-16T09:07:00.000", "2026-12-16T09:00:00.000"));
+        }),
+        QStringLiteral("EROServerException(ELaterServerSave): The record server holds another save of this "
+                       "record (saved 2026-12-16T09:05:00.000Z) than the one this save is based on: nothing "
+                       "was stored."));
+    EXPECT_EQ(stored(), theirs);
+    ASSERT_TRUE(first->Save(
+        SavedAt(SampleTxf(3, id, patient), "2026-12-16T09:08:00.000", "2026-12-16T09:05:00.000")));
+    EXPECT_EQ(ReadTxf(stored())->EndDate(), SampleRecord(3)->EndDate());
+    // The first's own save of 09:08 is held: its next save, still based on 09:05, names it as its own.
+    ASSERT_TRUE(first->Save(SavedAt(SampleTxf(4, id, patient), "2026-12-16T09:09:00.000",
+                                    "2026-12-16T09:05:00.000", {"2026-12-16T09:08:00.000"})));
+    EXPECT_EQ(ReadTxf(stored())->EndDate(), SampleRecord(4)->EndDate());
+    ASSERT_TRUE(second->Save(SampleTxf(2, id, patient)))
+        << "an older program's save says nothing of its base";
+    EXPECT_EQ(ReadTxf(stored())->EndDate(), SampleRecord(2)->EndDate());
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+}
+
+// A new record is answered as record 4; its next save, under its ids, is answered; then the first save comes
+// again with its key (a relay sending it twice): answered with the ids, and the later save stays. A keyed
+// new record that names another patient than its first save is refused.
+TEST_F(TStandInRecords, ANewRecordSentAgainAfterASaveUnderItsIdsStoresNothing)
+{
+    const QString key = QStringLiteral("3e8d1b7a-0c52-4f96-a2e4-5b9c7d1f0a63");
+    auto client = LoggedOn(QStringLiteral("late@example.org"));
+    const QByteArray firstSave =
+        SampleTxf(1, -1, -1, [&key](TDemographic &header) { header.setNewRecordKey(key); });
+    ASSERT_TRUE(client->Save(firstSave));
+    const int32_t id = client->RecordId;
+    const int32_t patient = client->PatientId;
+    ASSERT_TRUE(client->Save(SampleTxf(2, id, patient)));
+    ASSERT_TRUE(client->Save(firstSave));
+    EXPECT_EQ(client->RecordId, id);
+    EXPECT_EQ(client->PatientId, patient);
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(client->Telvo->getspirometryrecord(id, txf, says));
+    EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(2)->EndDate()) << "the later save stays";
+
+    ASSERT_TRUE(client->Save(SampleTxf(1))) << client->Says->text.toStdString();
+    const int32_t otherPatient = client->PatientId;
+    const QString otherKey = QStringLiteral("c1f2a3b4-d5e6-4f70-8a9b-0c1d2e3f4a5b");
+    const auto keyedOf = [&otherKey](int weeks, int32_t patientId) {
+        return SampleTxf(weeks, -1, patientId,
+                         [&otherKey](TDemographic &header) { header.setNewRecordKey(otherKey); });
+    };
+    ASSERT_TRUE(client->Save(keyedOf(1, patient)));
+    const int32_t keyedId = client->RecordId;
+    EXPECT_FALSE(client->Save(keyedOf(3, otherPatient)));
+    EXPECT_EQ(client->Says->text,
+              QStringLiteral(
+                  "This new record was first saved under another patient: it is not saved under this one."));
+    ASSERT_TRUE(client->Telvo->getspirometryrecord(keyedId, txf, says));
+    EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(1)->EndDate());
+    EXPECT_EQ(ReadTxf(txf)->InternetPatientID(), patient);
+}

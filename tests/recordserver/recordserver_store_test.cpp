@@ -17,6 +17,9 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -364,6 +367,111 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     EXPECT_EQ(store.RecordsOfUser(userId).size(), 2);
 }
 
+// A record's text that holds the save time, and the key of a new record when given.
+QByteArray SavedText(const QString &saved, const QString &key = QString())
+{
+    const QString keyElement =
+        key.isEmpty() ? QString() : QStringLiteral("<newrecordkey>%1</newrecordkey>").arg(key);
+    return QStringLiteral("<serialspirometryrecords><serialspirometryrecord><demographic>%1<savedtoserver>%2"
+                          "</savedtoserver></demographic></serialspirometryrecord></serialspirometryrecords>")
+        .arg(keyElement, saved)
+        .toUtf8();
+}
+
+// Saves a record with the save time given, based on what is given, and answers what became of it with the
+// row as the save left it.
+std::pair<TSaveOutcome, TRecordRow> SaveAs(TRecordStore &store, TRecordRow row, const QString &saved,
+                                           const std::optional<TSaveBase> &base = std::nullopt)
+{
+    row.SavedToServer = saved;
+    const QString key = row.NewRecordKey;
+    const TSaveOutcome outcome = store.SaveRecord(
+        row, [&](int32_t, int32_t) { return SavedText(saved, key); }, base);
+    return {outcome, row};
+}
+
+// Two computers save one record: each save says which save it is based on, and the store compares that,
+// with the saver's own earlier attempts, to the save the record holds, in the transaction that stores.
+// A save based on another is refused, and told the save held; a save that says nothing is stored as
+// before. A new record sent again with its key after it was saved under its ids stores nothing, and one
+// that names another patient than its first save is refused.
+void ExpectSavesComparedWithTheirBase(TRecordStore &store, int32_t userId)
+{
+    const auto held = [&store](int32_t id) { return QString::fromUtf8(store.Record(id)->Txf); };
+    TRecordRow fresh;
+    fresh.UserId = userId;
+    const auto [added, record] = SaveAs(store, fresh, QStringLiteral("T0"));
+    ASSERT_EQ(added, TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).first,
+              TSaveOutcome::Stored);
+    const auto [later, refused] =
+        SaveAs(store, record, QStringLiteral("T2"), TSaveBase{QStringLiteral("T0"), {}});
+    EXPECT_EQ(later, TSaveOutcome::LaterSave);
+    EXPECT_EQ(refused.SavedToServer, QStringLiteral("T1"));
+    EXPECT_EQ(held(record.Id), QString::fromUtf8(SavedText(QStringLiteral("T1"))));
+    // Its own attempt, whose answer it lost, is no one else's save.
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T3"),
+                     TSaveBase{QStringLiteral("T0"), {QStringLiteral("T2"), QStringLiteral("T1")}})
+                  .first,
+              TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T4")).first, TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral(""), TSaveBase{QStringLiteral("T4"), {}}).first,
+              TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T5"), TSaveBase{QString(), {}}).first,
+              TSaveOutcome::Stored)
+        << "a copy without a save time is based on one without";
+    EXPECT_EQ(held(record.Id), QString::fromUtf8(SavedText(QStringLiteral("T5"))));
+
+    TRecordRow keyed = fresh;
+    keyed.NewRecordKey = QStringLiteral("5d0f6c1e-2b47-4c8a-9e13-7a6b2f40d9c8");
+    const auto [first, firstRow] = SaveAs(store, keyed, QStringLiteral("K0"));
+    ASSERT_EQ(first, TSaveOutcome::Stored);
+    const auto [again, againRow] = SaveAs(store, keyed, QStringLiteral("K1"));
+    EXPECT_EQ(again, TSaveOutcome::Stored);
+    EXPECT_EQ(againRow.Id, firstRow.Id);
+    TRecordRow underIds = firstRow;
+    underIds.NewRecordKey.clear();
+    EXPECT_EQ(SaveAs(store, underIds, QStringLiteral("K2"), TSaveBase{QStringLiteral("K1"), {}}).first,
+              TSaveOutcome::Stored);
+    const auto [late, lateRow] = SaveAs(store, keyed, QStringLiteral("K0"));
+    EXPECT_EQ(late, TSaveOutcome::SavedUnderIdsSince);
+    EXPECT_EQ(lateRow.Id, firstRow.Id);
+    EXPECT_EQ(lateRow.PatientId, firstRow.PatientId);
+    EXPECT_EQ(held(firstRow.Id), QString::fromUtf8(SavedText(QStringLiteral("K2"))));
+
+    TRecordRow ofPatient = keyed;
+    ofPatient.NewRecordKey = QStringLiteral("9a7e3d21-64c0-4b5f-8e2a-1c9d0b6f3e47");
+    ofPatient.PatientId = record.PatientId;
+    const auto [patientsRecord, patientsRow] = SaveAs(store, ofPatient, QStringLiteral("P0"));
+    ASSERT_EQ(patientsRecord, TSaveOutcome::Stored);
+    ofPatient.PatientId = firstRow.PatientId;
+    EXPECT_EQ(SaveAs(store, ofPatient, QStringLiteral("P1")).first, TSaveOutcome::OtherPatient);
+    EXPECT_EQ(held(patientsRow.Id),
+              QString::fromUtf8(SavedText(QStringLiteral("P0"), ofPatient.NewRecordKey)));
+    EXPECT_EQ(store.Record(patientsRow.Id)->PatientId, record.PatientId);
+}
+
+// Records that an earlier server stored have no save beside their text: the text says which save it holds,
+// and whether a new record's key made it.
+void ExpectRecordsOfAnEarlierServerComparedByTheirText(TRecordStore &store, int32_t userId,
+                                                       const std::function<void(const QString &)> &run)
+{
+    TRecordRow fresh;
+    fresh.UserId = userId;
+    const TRecordRow record = SaveAs(store, fresh, QStringLiteral("T0")).second;
+    TRecordRow keyed = fresh;
+    keyed.NewRecordKey = QStringLiteral("0c4b8e2f-7d19-4a63-b5e0-3f2a9c1d8e76");
+    const TRecordRow keyedRecord = SaveAs(store, keyed, QStringLiteral("K0")).second;
+    run(QStringLiteral("UPDATE records SET savedtoserver = NULL, savedbykey = NULL"));
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("TX"), {}}).first,
+              TSaveOutcome::LaterSave);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).first,
+              TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, keyed, QStringLiteral("K1")).second.Id, keyedRecord.Id);
+    EXPECT_EQ(QString::fromUtf8(store.Record(keyedRecord.Id)->Txf),
+              QString::fromUtf8(SavedText(QStringLiteral("K1"), keyed.NewRecordKey)));
+}
+
 } // namespace
 
 TEST(TRecordStoreLayout, AnSQLiteDatabaseOfThePreviousServerOpensWithItsRecords)
@@ -454,6 +562,41 @@ TEST(TRecordStoreValues, WhatTheSQLiteStoreWritesComesBackAsItWas)
     const std::unique_ptr<TRecordStore> store =
         TRecordStore::OpenSQLite(folder.filePath(QStringLiteral("records.sqlite")));
     ExpectValuesComeBackAsWritten(*store);
+}
+
+TEST(TRecordStoreSaves, TheSQLiteStoreComparesASaveWithItsBaseAsItStores)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("records.sqlite"));
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenSQLite(file);
+    const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
+    ExpectSavesComparedWithTheirBase(*store, userId);
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        ExpectRecordsOfAnEarlierServerComparedByTheirText(*store, userId, [&database](const QString &sql) {
+            QSqlQuery query(database);
+            EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        });
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST(PostgreSQLSmoke, ThePostgreSQLStoreComparesASaveWithItsBaseAsItStores)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    PostgreSQLValue(QStringLiteral("CREATE SCHEMA storesaves"));
+    const TSearchPath path(QStringLiteral("storesaves"));
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+    const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
+    ExpectSavesComparedWithTheirBase(*store, userId);
+    ExpectRecordsOfAnEarlierServerComparedByTheirText(*store, userId,
+                                                      [](const QString &sql) { PostgreSQLValue(sql); });
 }
 
 TEST(PostgreSQLSmoke, WhatThePostgreSQLStoreWritesComesBackAsItWas)

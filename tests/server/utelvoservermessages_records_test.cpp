@@ -584,7 +584,9 @@ TEST_F(TRecordCallsTest, ARecordNestedTooDeeplyFailsWithoutACrash)
 
 // A server that reads a save whole and closes its kept connection without a word may have stored it: the
 // save is not sent again. It fails saying so, the failed-save road keeps the backup, and the backup knows
-// the save it stands for, so that the server's copy of that save is not taken for a later one.
+// the save it stands for, so that the server's copy of that save is not taken for a later one. After two
+// such saves the backup knows both, and the next save names both as its own beside the save it started
+// from.
 TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupKnowsIt)
 {
     QTemporaryDir folder;
@@ -606,7 +608,9 @@ TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupK
     const QByteArray saved =
         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     // Any save after the one the server drops is answered.
-    server.Script = {{TScriptedHttpServer::TAction::Keep, saved}, {TScriptedHttpServer::TAction::Hangup, {}}};
+    server.Script = {{TScriptedHttpServer::TAction::Keep, saved},
+                     {TScriptedHttpServer::TAction::Hangup, {}},
+                     {TScriptedHttpServer::TAction::Hangup, {}}};
     server.Action = TScriptedHttpServer::TAction::Keep;
     server.Response = saved;
 
@@ -651,4 +655,64 @@ TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupK
                                    .Parameters.Required(QStringLiteral("txf"))
                                    .AsBinary())));
     EXPECT_TRUE(saves.ServerHoldsLaterSave(sentSave + 1));
+
+    const auto sentText = [&server](qsizetype request) {
+        return TROSOAPMessage()
+            .Decode(server.RequestBodies[request], TROMessageKind::mkRequest)
+            .Parameters.Required(QStringLiteral("txf"))
+            .AsBinary();
+    };
+    TRecordingSink third;
+    EXPECT_FALSE(save(third));
+    ASSERT_EQ(server.RequestBodies.size(), 3);
+    const TDateTime thirdSave = ServerSaveOfRecordText(sentText(2));
+    const TLocalBackupSaves both = ReadLocalBackupSaves(LocalRecordBackupFileName(41));
+    EXPECT_FALSE(both.ServerHoldsLaterSave(sentSave)) << "the first lost save is still its own";
+    EXPECT_FALSE(both.ServerHoldsLaterSave(thirdSave));
+
+    TRecordingSink fourth;
+    ASSERT_TRUE(save(fourth)) << fourth.Messages.join(QLatin1Char('|')).toStdString();
+    pugi::xml_document fourthSent;
+    XMLDocumentFromBytes(fourthSent, sentText(3));
+    const pugi::xml_node base = NodeByName(
+        NodeByName(NodeByName(fourthSent.document_element(), QStringLiteral("serialspirometryrecord")),
+                   QStringLiteral("demographic")),
+        QStringLiteral("savebase"));
+    ASSERT_TRUE(base);
+    QStringList named;
+    for (pugi::xml_node node = base.first_child(); node; node = node.next_sibling())
+        named << NodeName(node) + QLatin1Char('=') + ValueAsString(node);
+    EXPECT_EQ(named, (QStringList{QStringLiteral("savedtoserver=") +
+                                      DateTimeToXMLText(ServerSaveOfRecordText(sentText(0))),
+                                  QStringLiteral("triedsavetoserver=") + DateTimeToXMLText(sentSave),
+                                  QStringLiteral("triedsavetoserver=") + DateTimeToXMLText(thirdSave)}));
+    EXPECT_TRUE(record->Locked()->TriedServerSaves().isEmpty()) << "answered, the saves before are behind it";
+}
+
+// A server that compares saves refuses one based on another save than the one it holds, storing nothing:
+// the save fails in the server's words, writes no backup and leaves the record changed, for the caller to
+// ask the user.
+TEST_F(TRecordCallsTest, ASaveRefusedForALaterSaveWritesNoBackup)
+{
+    EXPECT_TRUE(ServerComparesSaves());
+    auto record = PatientRecord();
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*record, PersonalDetailsFile()), sink));
+    auto elsewhere = std::make_unique<TSpirometryRecordContainer>();
+    OpenServerCopy(record->InternetRecordID(), *elsewhere);
+    elsewhere->Editable()->setModified(true);
+    ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*elsewhere, PersonalDetailsFile()), sink));
+
+    record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Better on holiday"), At(1, 9),
+                                   At(1, 10), false);
+    const auto refused =
+        std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, PersonalDetailsFile());
+    TRecordingSink refusal;
+    EXPECT_FALSE(Run(refused, refusal));
+    EXPECT_TRUE(refused->RefusedForLaterSave());
+    EXPECT_EQ(refusal.Captions, QStringList{"Failed to save record"});
+    EXPECT_TRUE(refusal.Messages[0].startsWith(QStringLiteral("The record server holds another save")))
+        << refusal.Messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
+    EXPECT_TRUE(record->Locked()->Modified());
 }

@@ -5,6 +5,7 @@
 #include "foundation/ui/integeredit.h"
 #include "saveroadtesting.h"
 #include "server/ui/ufsaveall.h"
+#include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
@@ -125,6 +126,16 @@ protected:
         }
     }
 
+    // The log-on as a server that does not compare saves answers it, until the next log-on.
+    static void AsIfTheServerDidNotCompare()
+    {
+        auto info = std::make_unique<ttelvologininfo>();
+        info->sessionid = LoginInfo()->sessionid;
+        info->userid = LoginInfo()->userid;
+        info->roles = QStringLiteral("user");
+        SetLoginInfo(std::move(info));
+    }
+
     TScriptedMessageBoxes Boxes;
     TScriptedShellQuestions Questions;
     std::unique_ptr<TMainForm> Window;
@@ -230,6 +241,8 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         bool changed;
         QStringList server;
         bool newRecord;
+        // The log-on does not say that the server compares saves: the program reads before it saves.
+        bool olderServer = false;
     };
     const QStringList mine = {"Fri 391"};
     // The other computer's second reading is a day past this window's last.
@@ -242,6 +255,10 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         {"save as a new record", true, TSaveBy::CtrlS, QMessageBox::Apply, mine, false, theirs, true},
         {"Save All, save anyway", true, TSaveBy::SaveAll, QMessageBox::Save, mine, false, mine, false},
         {"Exit, decide later", true, TSaveBy::Exit, QMessageBox::Cancel, mine, true, theirs, false},
+        {"an older server, save anyway", true, TSaveBy::CtrlS, QMessageBox::Save, mine, false, mine, false,
+         true},
+        {"an older server, keep the server's copy", true, TSaveBy::CtrlS, QMessageBox::Discard, theirs, false,
+         theirs, false, true},
     };
     int patient = 0;
     for (const Case &c : cases) {
@@ -265,6 +282,8 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
             ASSERT_TRUE(Boxes.Asked.isEmpty()) << "a computer's own saves follow each other without a word";
         }
 
+        if (c.olderServer)
+            AsIfTheServerDidNotCompare();
         TfMDE *sheet = Show(record);
         ASSERT_TRUE(sheet);
         Type(*sheet, 4, 11, "391");
@@ -321,6 +340,93 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         Window.reset();
         Controller.CloseAllNoCloseQuery();
         Other.CloseAllNoCloseQuery();
+        if (c.olderServer)
+            LogOn();
+    }
+}
+
+// Two computers have the record open. The second saves Wed 11 am = 407; the first types Fri 11 am = 391
+// and saves while the server cannot answer a read of the record. Nothing of the second's save is replaced:
+// the server refuses the first's save, which is based on an older save, and the first is told that nothing
+// was saved; its window keeps its changes.
+TEST_F(MainWindowSavesTest, ASaveBasedOnAnOlderSaveNeverReplacesALaterOneUnasked)
+{
+    NewWindow();
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    auto owned = FromServer(id, *first);
+    TSpirometryRecordContainer *record = owned.get();
+    Controller.AddToDst(std::move(owned));
+    Controller.NotifyClientsOpenRecordsChanged();
+    auto elsewhere = FromServer(id, *first);
+    elsewhere->Editable()->AddReading({407}, At(2, 11), {ortPEF});
+    ASSERT_TRUE(SaveRecord(*elsewhere, false));
+
+    TfMDE *sheet = Show(record);
+    ASSERT_TRUE(sheet);
+    Type(*sheet, 4, 11, "391");
+    ASSERT_EQ(Server.Command(QStringLiteral("getspirometryrecord resultfalse Busy")).left(2),
+              QStringLiteral("ok"));
+    Boxes.Asked.clear();
+    Questions.Popups.Captions.clear();
+    Press(Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(AtEleven(*FromServer(id, *first)), QStringList{"Wed 407"});
+    EXPECT_EQ(AtEleven(*record), QStringList{"Fri 391"});
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_EQ(Questions.Popups.Captions, QStringList{"Failed to save record"});
+    EXPECT_FALSE(QFile::exists(LocalRecordBackupFileName(id))) << "the server stored nothing, and said so";
+}
+
+// The record is up to date. Its save of Mon 11 am = 700 reaches the server, whose answer is lost; its save
+// of Tue 11 am = 701 never goes out; its save of Wed 11 am = 702, by Ctrl+S or by the upload of its backup
+// at log-on, is stored without a question: the server's copy of 700 is this window's own, not a later save
+// of someone else.
+TEST_F(MainWindowSavesTest, AWindowsOwnLostSavesAreNeverTakenForSomeoneElses)
+{
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "backup upload at log-on" : "Ctrl+S");
+        NewWindow();
+        const auto first = WeekOnServer(upload ? 2 : 1);
+        const int id = first->InternetRecordID();
+        auto owned = FromServer(id, *first);
+        TSpirometryRecordContainer *record = owned.get();
+        Controller.AddToDst(std::move(owned));
+        Controller.NotifyClientsOpenRecordsChanged();
+        Show(record);
+        Boxes.Asked.clear();
+
+        record->Editable()->AddReading({700}, At(0, 11), {ortPEF});
+        ASSERT_EQ(Server.Command(SaveOperation + QStringLiteral(" drop")).left(2), QStringLiteral("ok"));
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+        EXPECT_EQ(AtEleven(*FromServer(id, *first)), QStringList{"Mon 700"}) << "stored, its answer lost";
+
+        record->Editable()->AddReading({701}, At(1, 11), {ortPEF});
+        ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(Server.Command(QStringLiteral("resume")), QStringLiteral("ok resume"));
+        EXPECT_EQ(AtEleven(*FromServer(id, *first)), QStringList{"Mon 700"});
+
+        if (upload) {
+            LogOn();
+            TRecordingSink sink;
+            EXPECT_EQ(UploadLocalBackup(LocalRecordBackupFileName(id), DetailsFile(), sink, nullptr),
+                      TBackupUploadResult::Uploaded)
+                << sink.Messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(AtEleven(*FromServer(id, *first)), (QStringList{"Mon 700", "Tue 701"}));
+        } else {
+            record->Editable()->AddReading({702}, At(2, 11), {ortPEF});
+            Press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(record->Locked()->Modified());
+            EXPECT_EQ(AtEleven(*FromServer(id, *first)), (QStringList{"Mon 700", "Tue 701", "Wed 702"}));
+        }
+        EXPECT_EQ(Boxes.Texts(), QStringList()) << "no question";
+        EXPECT_FALSE(QFile::exists(LocalRecordBackupFileName(id)));
+        Window.reset();
+        Controller.CloseAllNoCloseQuery();
+        Questions.Popups.Captions.clear();
+        Questions.Popups.Messages.clear();
     }
 }
 

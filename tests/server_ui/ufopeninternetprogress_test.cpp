@@ -250,7 +250,8 @@ TEST_F(TOpenChosenRecordsTest, SavingAWaitingBackupOverALaterSaveAsksFirst)
     EXPECT_EQ(Boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
     EXPECT_TRUE(Boxes.Asked[1].Text.contains(saved.Description())) << Boxes.Asked[1].Text.toStdString();
     EXPECT_FALSE(QFile::exists(backup));
-    EXPECT_EQ(Server.Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")).size(), saves);
+    EXPECT_EQ(Server.Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")).size(), saves + 1)
+        << "sent once, and refused by the server for its later save";
     const TSpirometryRecordContainer &opened = *controller.AllRecords()[0];
     EXPECT_EQ(opened.Locked()->Comments()->Count(), comments);
     EXPECT_EQ(opened.Locked()->LocalBackup(), TLocalBackupState::None);

@@ -444,10 +444,11 @@ QString SaveTimeText(TDateTime value)
 
 } // namespace
 
-// Before the backup goes over its record, the server's save is compared with the backup's start: the
-// user is asked, with the record and both times named, and each answer does what it says. Only "Save the
-// Backup Anyway" sends it; the backup goes only when it was sent or the server's copy was kept. The
-// results list each other answer as the user's choice, not as a failure.
+// Before the backup goes over its record, the server compares its save with the backup's start and
+// refuses the backup, storing nothing: the user is asked, with the record and both times named, and each
+// answer does what it says. Only "Save the Backup Anyway" sends it again, and it is stored; the backup goes
+// only when it was stored or the server's copy was kept. The results list each other answer as the user's
+// choice, not as a failure.
 TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
 {
     const struct
@@ -485,7 +486,7 @@ TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
                                                       << question.Text.toStdString();
         EXPECT_EQ(question.Buttons,
                   QMessageBox::Discard | QMessageBox::Save | QMessageBox::Open | QMessageBox::Cancel);
-        EXPECT_EQ(SavesSince(before).size(), row.sent ? 1 : 0);
+        EXPECT_EQ(SavesSince(before).size(), row.sent ? 2 : 1) << "the first refused";
         EXPECT_EQ(QFile::exists(backup), row.backupStays);
         EXPECT_EQ(
             Boxes.Asked[1].Text,

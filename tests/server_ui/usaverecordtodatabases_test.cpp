@@ -255,8 +255,9 @@ TEST_F(ServerSaveRoadTest, RecordsOfTheEPRAndLocalRecordsTakeTheLocalBranch)
 }
 
 // After a failed save the record's changes are only in its backup: Save stays available for it, and
-// pressed it sends them and deletes the backup. When the server meanwhile holds a later save, Save asks
-// first, as the upload at log-on does, and "Decide Later" sends nothing and keeps the backup.
+// pressed it sends them and deletes the backup. When the server meanwhile holds a later save, it refuses
+// the save, and Save asks, as the upload at log-on does; "Decide Later" sends nothing more and keeps the
+// backup.
 TEST_F(ServerSaveRoadTest, SaveSendsTheChangesThatWaitInTheBackup)
 {
     TScriptedMessageBoxes boxes;
@@ -285,7 +286,7 @@ TEST_F(ServerSaveRoadTest, SaveSendsTheChangesThatWaitInTheBackup)
         const bool saved = SaveRecord(*record, false);
 
         EXPECT_EQ(saved, !laterSave);
-        EXPECT_EQ(SavesSince(before).size(), laterSave ? 0 : 1);
+        EXPECT_EQ(SavesSince(before).size(), 1);
         EXPECT_EQ(QFile::exists(backup), laterSave);
         EXPECT_EQ(boxes.Asked.size(), laterSave ? 1 : 0);
         if (laterSave)
@@ -391,7 +392,8 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyShowsItOrLosesNoValueTypedSinceT
         }
 
         EXPECT_FALSE(QFile::exists(backup));
-        EXPECT_EQ(SavesSince(before).size(), 0);
+        // The save that the server refused, storing nothing, for its later save.
+        EXPECT_EQ(SavesSince(before).size(), 1);
         ASSERT_EQ(boxes.Asked.size(), c.typedSince ? 2 : 1);
         if (c.typedSince) {
             EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("Backup deleted"));
@@ -411,7 +413,7 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyShowsItOrLosesNoValueTypedSinceT
             boxes.Asked.clear();
             EXPECT_TRUE(SaveRecord(*record, false));
             EXPECT_TRUE(boxes.Asked.isEmpty());
-            EXPECT_EQ(SavesSince(before).size(), 1);
+            EXPECT_EQ(SavesSince(before).size(), 2);
             EXPECT_TRUE(Controller.CloseRecord(record));
             continue;
         }
@@ -430,19 +432,19 @@ TEST_F(ServerSaveRoadTest, KeepingTheServersCopyShowsItOrLosesNoValueTypedSinceT
         EXPECT_EQ(boxes.Asked.last().Caption, QStringLiteral("A later save is on the Telvo Server"));
         EXPECT_TRUE(boxes.Asked.last().Text.contains(QLatin1String("Saving this window would replace")));
         EXPECT_TRUE(record->Locked()->Modified());
-        EXPECT_EQ(SavesSince(before).size(), 0);
+        EXPECT_EQ(SavesSince(before).size(), 1);
 
         // Save asks too; "Save Anyway" sends the record, and the question is not asked again.
         boxes.Answers = {QMessageBox::Save};
         EXPECT_TRUE(SaveRecord(*record, false));
         EXPECT_EQ(boxes.Asked.size(), asked + 2);
-        EXPECT_EQ(SavesSince(before).size(), 1);
+        EXPECT_EQ(SavesSince(before).size(), 2);
         EXPECT_FALSE(record->Locked()->Modified());
         EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
         record->Editable()->AddEvent(oeWakeUp, At(2, 9));
         EXPECT_TRUE(SaveRecord(*record, false));
         EXPECT_EQ(boxes.Asked.size(), asked + 2);
-        EXPECT_EQ(SavesSince(before).size(), 2);
+        EXPECT_EQ(SavesSince(before).size(), 3);
         EXPECT_TRUE(Controller.CloseRecord(record));
         questions.Asker.Asked.clear();
     }

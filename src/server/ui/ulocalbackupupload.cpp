@@ -81,6 +81,52 @@ std::optional<TDateTime> ReadServerSave(int32_t recordId, IProcessUserMessage &s
     return call->ServerSave();
 }
 
+void PassOn(const TProcessUserMessagesStoreInMemory &messages, IProcessUserMessage &sink)
+{
+    for (const TStoreUserMessage &message : messages.UserMessages())
+        sink.processUserMessage(message.Caption(), message.MessageText(), message.Url());
+}
+
+// A failure to note it only means that the server's copy of that save, if it holds it, is asked about.
+void NoteTriedSave(const QString &fileName, TDateTime tried)
+{
+    try {
+        AddTriedSaveToBackup(fileName, tried);
+    } catch (const std::exception &) {
+    }
+}
+
+// The user chose to replace the server's save: the record is sent again based on it, and a backup written
+// from now on starts from it.
+void SaveOverServerSave(TSpirometryRecordContainer &record, TDateTime serverSave)
+{
+    TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
+    editable.setServerSave(serverSave, record.Locked()->TriedServerSaves());
+    NoteServerSave(record.InternetRecordID(), serverSave);
+}
+
+// After the server refused a save of the record for a later save: that save's time, or nothing when it
+// could not be read (told to the sink; the record stays as it is).
+std::optional<TDateTime> ReadLaterServerSave(const TSpirometryRecordContainer &record,
+                                             IProcessUserMessage &sink, QObject *form)
+{
+    TProcessUserMessagesStoreInMemory read(QStringLiteral("Results of reading"));
+    const std::optional<TDateTime> serverSave = ReadServerSave(record.InternetRecordID(), read, form);
+    if (serverSave)
+        return serverSave;
+    QStringList reasons;
+    for (const TStoreUserMessage &message : read.UserMessages())
+        reasons << message.MessageText();
+    sink.processUserMessage(
+        QStringLiteral("Failed to save record"),
+        QStringLiteral("Nothing was saved: the Telvo Server holds a later save of the record %1 than the one "
+                       "it started from, and that save could not be read to ask you about it (%2). The "
+                       "record stays changed; save it again to choose what to do.")
+            .arg(record.Locked()->Description(), reasons.join(QStringLiteral(" "))),
+        QString());
+    return std::nullopt;
+}
+
 // The record read from the backup, made a record of its own of the same patient: saved, it becomes a new
 // record on the server beside the one it came from.
 bool OpenAsOwnRecord(std::unique_ptr<TSpirometryRecordContainer> record)
@@ -144,8 +190,8 @@ bool MayReopenServerCopy(const QString &record)
 
 // After the backup went for the server's copy: the window that wrote it shows that copy, or, kept with
 // the changes made since or when the copy cannot be read, says that it is not the server's copy.
-void ShowServerCopy(TSpirometryRecordContainer &record, bool changedSince, IProcessUserMessage &sink,
-                    QObject *form)
+void ShowServerCopy(TSpirometryRecordContainer &record, bool changedSince, TDateTime serverSave,
+                    IProcessUserMessage &sink, QObject *form)
 {
     const QString description = record.Locked()->Description();
     const bool reopen = !changedSince || MayReopenServerCopy(description);
@@ -157,6 +203,8 @@ void ShowServerCopy(TSpirometryRecordContainer &record, bool changedSince, IProc
                                 QString());
         return;
     }
+    // Its later save asks first, and "Save Anyway" then replaces the save kept.
+    SaveOverServerSave(record, serverSave);
     TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
     // The backup's own changes were declined; changes made since stay for closing to ask about.
     editable.setModified(changedSince);
@@ -175,8 +223,8 @@ void ShowServerCopy(TSpirometryRecordContainer &record, bool changedSince, IProc
 
 // The user kept the later save on the server: the backup goes, and each open window of the record that
 // wrote it shows the server's copy; so does the record being saved, which the open records may not hold.
-void KeepServerCopy(const QString &fileName, int32_t recordId, TSpirometryRecordContainer *saving,
-                    IProcessUserMessage &sink, QObject *form)
+void KeepServerCopy(const QString &fileName, int32_t recordId, TDateTime serverSave,
+                    TSpirometryRecordContainer *saving, IProcessUserMessage &sink, QObject *form)
 {
     QList<TSpirometryRecordContainer *> copies = OpenCopiesOf(recordId);
     if (saving && !copies.contains(saving))
@@ -191,18 +239,18 @@ void KeepServerCopy(const QString &fileName, int32_t recordId, TSpirometryRecord
     }
     DeleteFileForced(fileName);
     for (const auto &[copy, changedSince] : wroteIt)
-        ShowServerCopy(*copy, changedSince, sink, form);
+        ShowServerCopy(*copy, changedSince, serverSave, sink, form);
 }
 
 // The choice acted on for a backup that is not uploaded; answers what became of it.
 TBackupUploadResult SettleWithoutUpload(TLaterSaveChoice choice, const QString &fileName,
                                         std::unique_ptr<TSpirometryRecordContainer> backup,
-                                        TSpirometryRecordContainer *saving, IProcessUserMessage &sink,
-                                        QObject *form)
+                                        TDateTime serverSave, TSpirometryRecordContainer *saving,
+                                        IProcessUserMessage &sink, QObject *form)
 {
     switch (choice) {
     case TLaterSaveChoice::KeepServerCopy:
-        KeepServerCopy(fileName, backup->InternetRecordID(), saving, sink, form);
+        KeepServerCopy(fileName, backup->InternetRecordID(), serverSave, saving, sink, form);
         return TBackupUploadResult::ServerCopyKept;
     case TLaterSaveChoice::OpenBackup:
         return OpenAsOwnRecord(std::move(backup)) ? TBackupUploadResult::OpenedAsOwnRecord
@@ -356,8 +404,10 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
     TProcessUserMessagesStoreInMemory store(QStringLiteral("Results of loading"));
     std::unique_ptr<TSpirometryRecordContainer> record = ReadServerRecordBackup(fileName, store);
     // A new record's backup goes as the same new record, which no one else can have saved since.
-    if (record->InternetRecordID() >= 0) {
-        const TLocalBackupSaves saves = ReadLocalBackupSaves(fileName);
+    const bool onServer = record->InternetRecordID() >= 0;
+    const TLocalBackupSaves saves{record->Locked()->ServerSave(), record->Locked()->TriedServerSaves()};
+    // A server that does not compare is asked first.
+    if (onServer && !ServerComparesSaves()) {
         const std::optional<TDateTime> serverSave = ReadServerSave(record->InternetRecordID(), sink, form);
         if (!serverSave)
             return TBackupUploadResult::Kept;
@@ -365,17 +415,36 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
             const TLaterSaveChoice choice =
                 AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
             if (choice != TLaterSaveChoice::UploadAnyway)
-                return SettleWithoutUpload(choice, fileName, std::move(record), nullptr, sink, form);
+                return SettleWithoutUpload(choice, fileName, std::move(record), *serverSave, nullptr, sink,
+                                           form);
         }
     }
-    bool saved = false;
-    {
-        const TBusyCursor busy;
-        saved = RunTelvoCall(form, sink,
-                             std::make_shared<TCallSaveSpirometryRecord>(*record, personalDetailsFile));
+    for (;;) {
+        const auto call = std::make_shared<TCallSaveSpirometryRecord>(*record, personalDetailsFile);
+        TProcessUserMessagesStoreInMemory messages(QStringLiteral("Results of saving"));
+        bool saved = false;
+        {
+            const TBusyCursor busy;
+            saved = RunTelvoCall(form, messages, call);
+        }
+        if (saved || !call->RefusedForLaterSave()) {
+            PassOn(messages, sink);
+            if (saved)
+                break;
+            // Its answer lost, the server may hold this save: the backup knows it as its own.
+            if (onServer && QFile::exists(fileName))
+                NoteTriedSave(fileName, call->ServerSave());
+            return TBackupUploadResult::Kept;
+        }
+        const std::optional<TDateTime> serverSave = ReadLaterServerSave(*record, sink, form);
+        if (!serverSave)
+            return TBackupUploadResult::Kept;
+        const TLaterSaveChoice choice =
+            AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
+        if (choice != TLaterSaveChoice::UploadAnyway)
+            return SettleWithoutUpload(choice, fileName, std::move(record), *serverSave, nullptr, sink, form);
+        SaveOverServerSave(*record, *serverSave);
     }
-    if (!saved)
-        return TBackupUploadResult::Kept;
     // The save deletes the backup of the record's own id; a file named otherwise would be sent again at
     // every log-on.
     if (QFile::exists(fileName))
@@ -413,9 +482,10 @@ TLaterSaveChoice AskAboutLaterServerSaveOfWindow(const QString &record, TDateTim
 
 namespace {
 
-// The record's changes wait in its backup, which knows the save they started from.
-bool MaySaveBackupOverServerCopy(TSpirometryRecordContainer &record, const QString &fileName,
-                                 IProcessUserMessage &sink, QObject *form)
+// The record's changes wait in its backup, which knows the save they started from; the server holds that
+// save, or nothing when it could not be read. Answers whether the record is to be sent.
+bool MaySaveBackupOver(TSpirometryRecordContainer &record, const QString &fileName,
+                       const std::optional<TDateTime> &serverSave, IProcessUserMessage &sink, QObject *form)
 {
     TLocalBackupSaves saves;
     std::unique_ptr<TSpirometryRecordContainer> backup;
@@ -427,30 +497,30 @@ bool MaySaveBackupOverServerCopy(TSpirometryRecordContainer &record, const QStri
         // The record holds what the backup held: its save replaces the backup.
         return true;
     }
-    // A failed read is said again, in its own words, by the save that follows.
-    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
-    const std::optional<TDateTime> serverSave = ReadServerSave(record.InternetRecordID(), quiet, form);
     if (!serverSave || !saves.ServerHoldsLaterSave(*serverSave))
         return true;
     const TLaterSaveChoice choice =
         AskAboutLaterServerSave(record.Locked()->Description(), *serverSave, saves.Base, fileName);
-    if (choice == TLaterSaveChoice::UploadAnyway)
+    if (choice == TLaterSaveChoice::UploadAnyway) {
+        SaveOverServerSave(record, *serverSave);
         return true;
-    SettleWithoutUpload(choice, fileName, std::move(backup), &record, sink, form);
+    }
+    SettleWithoutUpload(choice, fileName, std::move(backup), *serverSave, &record, sink, form);
     return false;
 }
 
-// The record starts from the save it was read from or last saved as.
-bool MaySaveWindowOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
+// The record starts from the save it was read from or last saved as, and the saves it tried since; the
+// server holds the save given, or nothing when it could not be read.
+bool MaySaveWindowOver(TSpirometryRecordContainer &record, const std::optional<TDateTime> &serverSave,
+                       IProcessUserMessage &sink, QObject *form)
 {
-    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
-    const std::optional<TDateTime> serverSave = ReadServerSave(record.InternetRecordID(), quiet, form);
-    const TDateTime base = record.Locked()->ServerSave();
-    if (!serverSave || SameServerSave(*serverSave, base))
+    const TLocalBackupSaves saves{record.Locked()->ServerSave(), record.Locked()->TriedServerSaves()};
+    if (!serverSave || !saves.ServerHoldsLaterSave(*serverSave))
         return true;
     const QString description = record.Locked()->Description();
-    switch (AskAboutLaterServerSaveOfWindow(description, *serverSave, base)) {
+    switch (AskAboutLaterServerSaveOfWindow(description, *serverSave, saves.Base)) {
     case TLaterSaveChoice::UploadAnyway:
+        SaveOverServerSave(record, *serverSave);
         return true;
     case TLaterSaveChoice::SaveAsNewRecord:
         record.Editable()->Demographic()->setInternetRecordID(-1);
@@ -471,6 +541,25 @@ bool MaySaveWindowOverServerCopy(TSpirometryRecordContainer &record, IProcessUse
     return false;
 }
 
+// The backup that holds the record's changes, when there is one.
+QString BackupOfChanges(const TSpirometryRecordContainer &record)
+{
+    const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
+    return record.Locked()->LocalBackup() == TLocalBackupState::HoldsThisRecord && QFile::exists(fileName)
+               ? fileName
+               : QString();
+}
+
+// Whether the record may be sent over the server's save given (nothing: it could not be read), asking as
+// MaySaveOverServerCopy does.
+bool MaySaveOver(TSpirometryRecordContainer &record, const std::optional<TDateTime> &serverSave,
+                 IProcessUserMessage &sink, QObject *form)
+{
+    const QString backup = BackupOfChanges(record);
+    return backup.isEmpty() ? MaySaveWindowOver(record, serverSave, sink, form)
+                            : MaySaveBackupOver(record, backup, serverSave, sink, form);
+}
+
 } // namespace
 
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form)
@@ -478,10 +567,30 @@ bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessa
     const TLocalBackupState backup = record.Locked()->LocalBackup();
     if (backup == TLocalBackupState::BehindLaterServerSave)
         return MaySaveOverKeptServerCopy(record.Locked()->Description());
-    if (record.InternetRecordID() < 0)
+    // A server that compares refuses the save itself, in the step that would store it.
+    if (record.InternetRecordID() < 0 || ServerComparesSaves())
         return true;
-    const QString fileName = LocalRecordBackupFileName(record.InternetRecordID());
-    if (backup == TLocalBackupState::HoldsThisRecord && QFile::exists(fileName))
-        return MaySaveBackupOverServerCopy(record, fileName, sink, form);
-    return MaySaveWindowOverServerCopy(record, sink, form);
+    // A failed read is said again, in its own words, by the save that follows.
+    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+    return MaySaveOver(record, ReadServerSave(record.InternetRecordID(), quiet, form), sink, form);
+}
+
+bool MaySendAgainOverLaterServerSave(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
+                                     QObject *form)
+{
+    const std::optional<TDateTime> serverSave = ReadLaterServerSave(record, sink, form);
+    if (!serverSave)
+        return false;
+    const TLocalBackupSaves saves{record.Locked()->ServerSave(), record.Locked()->TriedServerSaves()};
+    if (!saves.ServerHoldsLaterSave(*serverSave)) {
+        // Sent again as it was, it would be refused again.
+        sink.processUserMessage(QStringLiteral("Failed to save record"),
+                                QStringLiteral("Nothing was saved: the Telvo Server refused the save of the "
+                                               "record %1 for a later save, but holds this record's own "
+                                               "save. The record stays changed; save it again.")
+                                    .arg(record.Locked()->Description()),
+                                QString());
+        return false;
+    }
+    return MaySaveOver(record, serverSave, sink, form);
 }

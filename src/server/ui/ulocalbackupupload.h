@@ -82,16 +82,25 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
 TLaterSaveChoice AskAboutLaterServerSaveOfWindow(const QString &record, TDateTime serverSave,
                                                  TDateTime windowBase);
 
-// Whether the save of a record already on the server may go on. For a record whose changes wait in its
-// backup: reads the server's save and asks when it is a later one than the backup's start: the user's
-// choice is acted on (the backup deleted or opened as a record of its own) and the save goes on only for
-// UploadAnyway. Once the backup is deleted for the server's copy, the record shows that copy; one kept with
-// changes made after the backup stays changed, and each later save of it asks again. For any other record:
-// asks when the server holds another save than the record's own start; the save goes on for UploadAnyway,
-// and for SaveAsNewRecord as a new record of the same patient; KeepServerCopy shows the server's copy in
-// the record, and DecideLater leaves it changed. A failed read lets the save go on, which then fails in its
-// own words.
+// Whether the save of a record already on the server may go on. A server that compares saves (see
+// ServerComparesSaves) refuses a save based on another itself, and is not read first; the saves to any
+// other are preceded by a read of the server's save, and asked about as follows. For a record whose
+// changes wait in its backup: asks when the server holds a later save than the backup's start and the
+// saves tried since: the user's choice is acted on (the backup deleted or opened as a record of its own)
+// and the save goes on only for UploadAnyway. Once the backup is deleted for the server's copy, the record
+// shows that copy; one kept with changes made after the backup stays changed, and each later save of it
+// asks again. For any other record: asks when the server holds another save than the record's own start
+// and the saves it tried since; the save goes on for UploadAnyway, and for SaveAsNewRecord as a new record
+// of the same patient; KeepServerCopy shows the server's copy in the record, and DecideLater leaves it
+// changed. A failed read lets the save go on, which then fails in its own words. UploadAnyway sends the
+// record based on the server's save.
 bool MaySaveOverServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &sink, QObject *form);
+
+// After the server refused the record's save for a later save: reads that save and asks as
+// MaySaveOverServerCopy does; answers whether the record is to be sent again (based on the server's save,
+// or as a new record). A failed read is told to the sink, and the record stays changed.
+bool MaySendAgainOverLaterServerSave(TSpirometryRecordContainer &record, IProcessUserMessage &sink,
+                                     QObject *form);
 
 // The texts of the question's buttons, as the box shows them.
 QString LaterSaveButtonText(TLaterSaveChoice choice);

@@ -65,14 +65,23 @@ bool TTelvoServerSaveRoad::SaveRecordToRecordServer(TSpirometryRecordContainer &
         SaveCancelled = true;
         return false;
     }
-    TProcessUserMessagesStoreInMemory messages(QStringLiteral("Results of saving"));
-    TTelvoServerAsyncCall runner(messages, TTelvoServerServiceLocator::MessageFormat(),
-                                 TTelvoServerServiceLocator::MessageChannel(),
-                                 std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(
-                                     record, FOptions.InternetPersonalDetailsFilename()),
-                                 std::make_shared<TServiceTelvoProxy>());
-    // Over the window that holds the user: a batch or a dialog, else the main window.
-    runner.callMessage(QApplication::activeModalWidget());
-    PassOnJoined(messages, sink);
-    return runner.WasCallSuccessfull();
+    for (;;) {
+        TProcessUserMessagesStoreInMemory messages(QStringLiteral("Results of saving"));
+        const auto call = std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(
+            record, FOptions.InternetPersonalDetailsFilename());
+        TTelvoServerAsyncCall runner(messages, TTelvoServerServiceLocator::MessageFormat(),
+                                     TTelvoServerServiceLocator::MessageChannel(), call,
+                                     std::make_shared<TServiceTelvoProxy>());
+        // Over the window that holds the user: a batch or a dialog, else the main window.
+        runner.callMessage(QApplication::activeModalWidget());
+        if (!call->RefusedForLaterSave()) {
+            PassOnJoined(messages, sink);
+            return runner.WasCallSuccessfull();
+        }
+        // The server holds someone else's later save and stored nothing: the user decides.
+        if (!MaySendAgainOverLaterServerSave(record, sink, QApplication::activeModalWidget())) {
+            SaveCancelled = true;
+            return false;
+        }
+    }
 }
