@@ -512,8 +512,8 @@ protected:
     }
 };
 
-// Connections that take every descriptor hold new clients back until they end, but do not set the
-// server trying to accept without end: its processor time stays small meanwhile.
+// Connections that take every descriptor do not set the server trying to accept without end: its processor
+// time stays small while newcomers wait, and a new client is answered in place of the quietest.
 TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
 {
     // From several computers, none of which takes more than its share.
