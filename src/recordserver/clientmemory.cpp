@@ -1,5 +1,6 @@
 #include "recordserver/clientmemory.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -7,6 +8,13 @@
 #include <unistd.h>
 
 TClientMemory::TClientMemory(qint64 budget) : FBudget(budget) {}
+
+TClientMemory::~TClientMemory()
+{
+    std::vector<TWaiter> waiting;
+    waiting.swap(FWaiting);
+    waiting.clear();
+}
 
 qint64 TClientMemory::DefaultBudget()
 {
@@ -22,21 +30,33 @@ qint64 TClientMemory::DefaultBudget()
 bool TClientMemory::MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
                             qint64 ownBytes) const
 {
-    if (!WithinShare(HeldFor(address), bytes, ownBytes) || !WithinShare(HeldFor(account), bytes, ownBytes))
+    const bool beyond = FBeyond.Holder != nullptr;
+    const qint64 beyondAtAddress = beyond && FBeyond.Address == address ? FBeyond.Bytes : 0;
+    const qint64 beyondOfAccount = beyond && account && FBeyond.Account == account ? FBeyond.Bytes : 0;
+    if (!WithinShare(HeldFor(address), beyondAtAddress, bytes, ownBytes) ||
+        !WithinShare(HeldFor(account), beyondOfAccount, bytes, ownBytes))
         return false;
-    return FHeld - ownBytes == 0 || FHeld + bytes <= FBudget;
+    return FHeld - ownBytes <= 0 || FHeld - FBeyond.Bytes + bytes <= FBudget;
 }
 
-bool TClientMemory::WithinShare(qint64 held, qint64 bytes, qint64 ownBytes) const
+bool TClientMemory::WithinShare(qint64 held, qint64 beyond, qint64 bytes, qint64 ownBytes) const
 {
     const qint64 others = held - ownBytes;
-    return others <= 0 || held + bytes <= Share();
+    return others <= 0 || held - beyond + bytes <= Share();
 }
 
-void TClientMemory::Change(const QHostAddress &address, const TAccount &account, qint64 bytes)
+void TClientMemory::Change(const QHostAddress &address, const TAccount &account, qint64 bytes,
+                           const void *holder, bool beyond)
 {
     if (bytes == 0)
         return;
+    if (holder && FBeyond.Holder == holder) {
+        FBeyond.Bytes += bytes;
+        if (FBeyond.Bytes <= 0)
+            FBeyond = TBeyond();
+    } else if (beyond && holder && !FBeyond.Holder && bytes > 0) {
+        FBeyond = TBeyond{holder, address, account, bytes};
+    }
     FHeld += bytes;
     qint64 &held = FByAddress[address];
     held += bytes;
@@ -54,7 +74,15 @@ void TClientMemory::Change(const QHostAddress &address, const TAccount &account,
 
 void TClientMemory::Wait(QObject *context, std::function<void()> retry)
 {
-    FWaiting.push_back({context, std::move(retry)});
+    FWaiting.push_back({context, context != nullptr, std::move(retry)});
+}
+
+void TClientMemory::ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes,
+                                const void *holder)
+{
+    QMetaObject::invokeMethod(
+        &FContext, [this, address, account, bytes, holder] { Change(address, account, bytes, holder); },
+        Qt::QueuedConnection);
 }
 
 void TClientMemory::Wake()
@@ -68,7 +96,51 @@ void TClientMemory::Wake()
         std::vector<TWaiter> waiting;
         waiting.swap(FWaiting);
         for (const TWaiter &waiter : waiting)
-            if (waiter.Context)
+            if (waiter.Context || !waiter.Guarded)
                 waiter.Retry();
     });
+}
+
+TMemoryCharge::TMemoryCharge(TClientMemory &memory, const QHostAddress &address,
+                             const TClientMemory::TAccount &account, TBesides besides)
+    : FMemory(memory), FAddress(address), FAccount(account), FBesides(std::move(besides))
+{
+}
+
+TMemoryCharge::~TMemoryCharge()
+{
+    if (FBytes == 0)
+        return;
+    // The last copy of a request may go on a worker thread.
+    if (QThread::currentThread() == FMemory.thread())
+        FMemory.Change(FAddress, FAccount, -FBytes, this);
+    else
+        FMemory.ChangeLater(FAddress, FAccount, -FBytes, this);
+}
+
+void TMemoryCharge::Hold(qint64 bytes)
+{
+    FMemory.Change(FAddress, FAccount, bytes - FBytes, this);
+    FBytes = bytes;
+}
+
+bool TMemoryCharge::HoldMore(qint64 bytes)
+{
+    const qint64 own = FBytes + (FBesides ? FBesides(*this) : 0);
+    if (!FMemory.MayTake(FAddress, FAccount, bytes, own))
+        return false;
+    FMemory.Change(FAddress, FAccount, bytes, this, FMemory.Beyond(bytes));
+    FBytes += bytes;
+    return true;
+}
+
+void TMemoryCharge::MoveTo(const QHostAddress &address, const TClientMemory::TAccount &account)
+{
+    if (address == FAddress && account == FAccount)
+        return;
+    const bool beyond = FMemory.HoldsBeyond(this);
+    FMemory.Change(FAddress, FAccount, -FBytes, this);
+    FAddress = address;
+    FAccount = account;
+    FMemory.Change(FAddress, FAccount, FBytes, this, beyond);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The one budget of the bytes the stand-in holds for its clients at once: the large bodies being read (each
-// counted whole from its first byte past the check, so that a body once begun can always end), and the
-// answers written and not yet taken by the system. One client address, one account (the user of the
-// session its connection's message carries), and the whole server hold at most their share; a connection that
-// would hold more stops reading its socket, and its client's sending waits in the network, until bytes are
-// given back. What else a connection holds is bounded by the connection itself: its socket's read buffer, a
-// head, the first bytes of a body and a few small requests waiting.
+// counted whole from its first byte past the check, so that a body once begun can always end), the answers
+// of stored records, backups and details while they are made, and the answers written and not yet taken by
+// the system. Each is charged (TMemoryCharge) to the request it belongs to, which carries its charge wherever
+// it waits, until its answer is written or it is dropped; a connection's own charge holds its answers not
+// yet taken. One client address, one account (the user of the session its connection's message carries), and
+// the whole server hold at most their share; a connection that would hold more stops reading its socket, and
+// its client's sending waits in the network, until bytes are given back. What else a connection holds is
+// bounded by the connection itself: its socket's read buffer, a head, the first bytes of a body and a few
+// small requests waiting.
 
 #include <QHash>
 #include <QHostAddress>
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,8 +29,14 @@ public:
 
     // An address's share, and an account's, is a quarter of the budget; a holder that holds nothing at its
     // address and account, or in the whole server, may still take more than the share, so that the largest
-    // request is read alone.
+    // request is read alone. One such request taken beyond what was left does not count against the others'
+    // room: the server then holds at most the budget beside it, and a request larger than the room left
+    // keeps nobody else waiting for as long as it is read.
     explicit TClientMemory(qint64 budget);
+    // The requests waiting for memory go first: they may hold charges, which tell the budget.
+    ~TClientMemory();
+    TClientMemory(const TClientMemory &) = delete;
+    TClientMemory &operator=(const TClientMemory &) = delete;
     // An eighth of the machine's memory, from 256 MiB to 2 GiB.
     static qint64 DefaultBudget();
 
@@ -40,32 +50,89 @@ public:
     // holds itself for them.
     bool MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
                  qint64 ownBytes = 0) const;
+    // Whether taking that many bytes more, as MayTake allows, takes the server past its budget.
+    bool Beyond(qint64 bytes) const { return FHeld - FBeyond.Bytes + bytes > FBudget; }
     // The address, the account, or the whole server holds more than its share.
     bool Over(const QHostAddress &address, const TAccount &account) const
     {
         return HeldFor(address) > Share() || HeldFor(account) > Share() || FHeld > FBudget;
     }
     // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
-    void Change(const QHostAddress &address, const TAccount &account, qint64 bytes);
-    // Calls retry (once, on the event loop) after bytes are given back, while the context lives.
+    // The holder's bytes taken beyond the budget, given, are the one request let past it.
+    void Change(const QHostAddress &address, const TAccount &account, qint64 bytes,
+                const void *holder = nullptr, bool beyond = false);
+    // Calls retry (once, on the event loop) after bytes are given back, while the context lives (always
+    // without one).
     void Wait(QObject *context, std::function<void()> retry);
+    // Whether the holder's bytes are the one request let past the budget.
+    bool HoldsBeyond(const void *holder) const { return holder && FBeyond.Holder == holder; }
+    // The thread the budget is kept on: the event loop's.
+    QThread *thread() const { return FContext.thread(); }
+    // Calls the change on the budget's own thread.
+    void ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes, const void *holder);
 
 private:
-    // Whether a holder may take the bytes within a share of which it holds its own and others hold the rest.
-    bool WithinShare(qint64 held, qint64 bytes, qint64 ownBytes) const;
+    // Whether a holder may take the bytes within a share of which it holds its own, the one request past the
+    // budget holds what is beyond, and others hold the rest.
+    bool WithinShare(qint64 held, qint64 beyond, qint64 bytes, qint64 ownBytes) const;
     void Wake();
 
     struct TWaiter
     {
         QPointer<QObject> Context;
+        bool Guarded = true;
         std::function<void()> Retry;
+    };
+    // The one request taken past the budget while it held nothing else.
+    struct TBeyond
+    {
+        const void *Holder = nullptr;
+        QHostAddress Address;
+        TAccount Account;
+        qint64 Bytes = 0;
     };
 
     const qint64 FBudget;
     qint64 FHeld = 0;
     QHash<QHostAddress, qint64> FByAddress;
     QHash<int32_t, qint64> FByAccount;
+    TBeyond FBeyond;
     std::vector<TWaiter> FWaiting;
     bool FWakeDue = false;
     QObject FContext;
+};
+
+// What one request, or one connection's answers not yet taken, hold of the budget: counted against its
+// address, its account and the server until it is given back, at the latest when the charge ends, on whatever
+// thread it ends (the budget is then told on its own thread). A request's charge goes where the request goes,
+// into the front's queues and to the worker threads, so that what a request holds is never out of the budget
+// while the server holds it, whether its client is still there or not.
+class TMemoryCharge
+{
+public:
+    // What else the charge's holder holds (its connection's other requests and answers, say): its own, when
+    // the charge asks for more.
+    using TBesides = std::function<qint64(const TMemoryCharge &charge)>;
+
+    TMemoryCharge(TClientMemory &memory, const QHostAddress &address, const TClientMemory::TAccount &account,
+                  TBesides besides = {});
+    ~TMemoryCharge();
+    TMemoryCharge(const TMemoryCharge &) = delete;
+    TMemoryCharge &operator=(const TMemoryCharge &) = delete;
+
+    qint64 Bytes() const { return FBytes; }
+    TClientMemory &Memory() const { return FMemory; }
+    // Holds that many bytes from now on, taken whether they fit or not; on the budget's thread.
+    void Hold(qint64 bytes);
+    // Takes that many bytes more when they fit the shares, its holder's others counted as its own.
+    bool HoldMore(qint64 bytes);
+    // Counts what it holds against the client address and the account from now on.
+    void MoveTo(const QHostAddress &address, const TClientMemory::TAccount &account);
+
+private:
+    TClientMemory &FMemory;
+    QHostAddress FAddress;
+    TClientMemory::TAccount FAccount;
+    TBesides FBesides;
+    qint64 FBytes = 0;
 };

@@ -142,8 +142,9 @@ THttpRequestIn WholeRequestOf(const QByteArray &head, const QByteArray &body, QT
 THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits, TClientMemory &memory)
     : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
-      FPeer(socket->peerAddress()), FClient(FPeer)
+      FPeer(socket->peerAddress()), FClient(FPeer), FOwn(memory, FPeer, FAccount)
 {
+    FSinceWholeRequest.start();
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
     // acknowledges the pieces before it, which it may delay by tens of milliseconds.
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -161,6 +162,7 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
     connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
     connect(FSocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Sent);
+    connect(FSocket, &QTcpSocket::disconnected, this, [gone = FGone] { *gone = true; });
     connect(FSocket, &QTcpSocket::disconnected, FSocket, &QObject::deleteLater);
     if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
@@ -176,7 +178,8 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
 
 THttpConnection::~THttpConnection()
 {
-    FMemory.Change(FClient, FAccount, -FCharged);
+    // The request with the front keeps its charge until the front drops it.
+    *FGone = true;
 }
 
 void THttpConnection::Received()
@@ -219,10 +222,15 @@ void THttpConnection::Read()
         FSocket->abort();
         return;
     }
-    if (!FFraming.InRequest())
+    if (!FFraming.InRequest()) {
         FDeadline.stop();
-    else if (FFraming.Begun() != begun)
-        FDeadline.start();
+        FDeadlinePaused = false;
+    } else if (FFraming.Begun() != begun) {
+        FDeadlinePaused = false;
+        FDeadline.start(FLimits.Request);
+    }
+    if (FBodyWaits)
+        PauseDeadline();
 }
 
 void THttpConnection::ReadLater()
@@ -278,15 +286,17 @@ bool THttpConnection::ReadLooked()
 
 bool THttpConnection::ReadBody()
 {
-    if (FBodyReserved == 0) {
+    if (!FBodyCharge) {
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
-        if (!FMemory.MayTake(FClient, FAccount, whole, FCharged)) {
+        std::shared_ptr<TMemoryCharge> charge = NewCharge();
+        if (!charge->HoldMore(whole)) {
+            FBodyWaits = true;
             WaitForMemory();
             return false;
         }
-        FBodyReserved = whole;
-        FReserved += whole;
-        Charge();
+        FBodyCharge = std::move(charge);
+        FBodyWaits = false;
+        ResumeDeadline();
         FBody.reserve(whole);
     }
     const qint64 count = std::min(FSocket->bytesAvailable(), FFraming.BodyAhead());
@@ -306,11 +316,13 @@ void THttpConnection::RequestEnded()
 {
     ++FTurnRequests;
     TPending pending{WholeRequestOf(FHead, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
-                     FReceived, FBodyReserved};
+                     FReceived, nullptr};
+    FSinceWholeRequest.restart();
     ChargeTo(pending.Request.Peer, FAccount);
+    pending.Charge = FBodyCharge ? std::move(FBodyCharge) : NewCharge();
     FHead.clear();
     FBody = QByteArray();
-    FBodyReserved = 0;
+    FBodyCharge.reset();
     Queue(std::move(pending));
 }
 
@@ -334,24 +346,63 @@ bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStar
     FBodyRefusal = FFront.AnswerBeforeBody(start, length);
     // One account's bodies on many connections, from many addresses, hold no more than its share.
     ChargeTo(start.Peer, FFront.UserOf(client));
+    if (!client.isNull())
+        FSocket->setProperty(ClientProperty, client);
     return !FBodyRefusal;
 }
 
 void THttpConnection::Charge()
 {
-    const qint64 now = FReserved + Unsent();
-    FMemory.Change(FClient, FAccount, now - FCharged);
-    FCharged = now;
+    FOwn.Hold(Unsent());
 }
 
 void THttpConnection::ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account)
 {
-    if (client == FClient && account == FAccount)
-        return;
-    FMemory.Change(FClient, FAccount, -FCharged);
     FClient = client;
     FAccount = account;
-    FMemory.Change(FClient, FAccount, FCharged);
+    FOwn.MoveTo(client, account);
+    if (FBodyCharge)
+        FBodyCharge->MoveTo(client, account);
+}
+
+std::shared_ptr<TMemoryCharge> THttpConnection::NewCharge()
+{
+    return std::make_shared<TMemoryCharge>(
+        FMemory, FClient, FAccount,
+        [connection = QPointer<THttpConnection>(this)](const TMemoryCharge &charge) {
+            return connection ? connection->Holds(&charge) : 0;
+        });
+}
+
+qint64 THttpConnection::Holds(const TMemoryCharge *besides) const
+{
+    qint64 held = FOwn.Bytes();
+    const auto add = [&](const std::shared_ptr<TMemoryCharge> &charge) {
+        if (charge && charge.get() != besides)
+            held += charge->Bytes();
+    };
+    add(FBodyCharge);
+    add(FBusyCharge);
+    for (const TPending &pending : FQueue)
+        add(pending.Charge);
+    return held;
+}
+
+void THttpConnection::PauseDeadline()
+{
+    if (!FDeadline.isActive())
+        return;
+    FDeadlineLeft = std::max(FDeadline.remainingTime(), 0);
+    FDeadline.stop();
+    FDeadlinePaused = true;
+}
+
+void THttpConnection::ResumeDeadline()
+{
+    if (!FDeadlinePaused)
+        return;
+    FDeadlinePaused = false;
+    FDeadline.start(FDeadlineLeft);
 }
 
 void THttpConnection::WaitForMemory()
@@ -411,10 +462,10 @@ void THttpConnection::Next()
         FQueue.pop_front();
         FBusy = true;
         FBusyEnd = pending.End;
-        FBusyReserved = pending.Reserved;
-        pending.Request.Awaited = [connection = QPointer<THttpConnection>(this)] {
-            return connection && connection->FSocket->state() == QAbstractSocket::ConnectedState;
-        };
+        FBusyCharge = pending.Charge;
+        pending.Request.Charge = std::move(pending.Charge);
+        // Asked on any thread: a request whose client has gone is dropped before it is read or stored.
+        pending.Request.Awaited = [gone = FGone] { return !*gone; };
         FFront.Handle(pending.Request,
                       [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
                           if (connection)
@@ -438,8 +489,12 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     }
     FBusy = false;
     FAnswered = FBusyEnd;
-    FReserved -= FBusyReserved;
-    FBusyReserved = 0;
+    // A client that has not taken the answers before has been silent since it last took a byte.
+    const bool taken = Unsent() == 0;
+    // The answer's bytes count from now on as written and not yet taken.
+    if (FBusyCharge)
+        FBusyCharge->Hold(0);
+    FBusyCharge.reset();
     ChargeTo(FClient, FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
@@ -465,7 +520,8 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     Charge();
     Next();
     // The idle time counts from the last answer: the silence before it was the server's own.
-    FIdle.start();
+    if (taken)
+        FIdle.start();
 }
 
 void THttpConnection::Sent()

@@ -14,12 +14,15 @@
 #include "recordserver/requestframing.h"
 #include "recordserver/trustedproxies.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -58,6 +61,12 @@ public:
                     TClientMemory &memory);
     ~THttpConnection() override;
 
+    // The server owes the client an answer: a request is with the front, or waits for memory that others
+    // hold, or is next and not held back by answers the client has not taken.
+    bool Owes() const { return FBusy || FBodyWaits || (!FQueue.empty() && !HeldBack()); }
+    // How long ago the client's latest whole request ended, or the connection began.
+    qint64 MsSinceWholeRequest() const { return FSinceWholeRequest.elapsed(); }
+
 private:
     struct TPending
     {
@@ -66,8 +75,8 @@ private:
         std::optional<THttpReplyOut> Refusal;
         // The bytes received on the connection up to the end of this request.
         qint64 End = 0;
-        // What its body holds of the memory budget.
-        qint64 Reserved = 0;
+        // What it holds of the memory budget: its body, and its answer while that is made.
+        std::shared_ptr<TMemoryCharge> Charge{};
     };
 
     void Received();
@@ -82,8 +91,6 @@ private:
     void RequestEnded();
     // Requests of the connection come before the one being read: its body is checked only in its turn.
     bool Ahead() const { return FBusy || !FQueue.empty(); }
-    // A request is with the front, or waits for it and not for the client to take the answers before it.
-    bool Owes() const { return FBusy || FWaitingForMemory || (!FQueue.empty() && !HeldBack()); }
     // The bytes of the answers written that the system has not taken yet.
     qint64 Unsent() const;
     // The answers not taken are as many as a connection may have, or its address or the server holds more
@@ -94,11 +101,18 @@ private:
     bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
     // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
     bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
-    // Tells the budget what the connection holds now.
+    // Tells the budget what the connection's answers not yet taken hold now.
     void Charge();
     // Counts what the connection holds against the client address and the account from now on.
     void ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account);
+    // A charge for a request of the connection, whose others count as its own.
+    std::shared_ptr<TMemoryCharge> NewCharge();
+    // What the connection and its requests hold of the budget, but the charge given.
+    qint64 Holds(const TMemoryCharge *besides) const;
     void WaitForMemory();
+    // The request's time does not run while the server keeps its body waiting for memory.
+    void PauseDeadline();
+    void ResumeDeadline();
     void Queue(TPending pending);
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
     // few megabytes more.
@@ -136,21 +150,23 @@ private:
     // The request being read: its head, and its body.
     QByteArray FHead;
     QByteArray FBody;
-    qint64 FBodyReserved = 0;
+    std::shared_ptr<TMemoryCharge> FBodyCharge;
     // The front's answer to the large body that it refused before it came.
     std::optional<THttpReplyOut> FBodyRefusal;
     // Every byte read, and those up to the end of the last request answered: the difference is what is
     // owed, whatever the connection carried before.
     qint64 FReceived = 0;
     qint64 FAnswered = 0;
-    // The end of the request with the front, and what its body holds of the budget.
+    // The end of the request with the front, and its charge, which goes with the request.
     qint64 FBusyEnd = 0;
-    qint64 FBusyReserved = 0;
-    // What the bodies read, waiting or with the front hold of the budget, and what the connection told it.
-    qint64 FReserved = 0;
-    qint64 FCharged = 0;
+    std::shared_ptr<TMemoryCharge> FBusyCharge;
     // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
     TClientMemory::TAccount FAccount;
+    // The answers written and not yet taken by the system.
+    TMemoryCharge FOwn;
+    // Set once the client has gone, for the requests still with the front, on any thread.
+    const std::shared_ptr<std::atomic<bool>> FGone = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer FSinceWholeRequest;
     std::deque<TPending> FQueue;
     // A request is with the front; Next is handing requests over; Read is reading.
     bool FBusy = false;
@@ -159,6 +175,10 @@ private:
     bool FReadDue = false;
     int FTurnRequests = 0;
     bool FWaitingForMemory = false;
+    // A large body waits for memory: the server's wait, not the client's.
+    bool FBodyWaits = false;
+    bool FDeadlinePaused = false;
+    int FDeadlineLeft = 0;
     // Nothing more is read but to be dropped: the connection is closing.
     bool FClosing = false;
     // What has been dropped; the rest of the refused body, and all that may be dropped.

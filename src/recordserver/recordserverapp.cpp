@@ -1,6 +1,7 @@
 #include "recordserver/recordserverapp.h"
 
 #include "protocol/telvologonpassphrase.h"
+#include "recordserver/clientmemory.h"
 #include "recordserver/recordseed.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/recordserverhttp.h"
@@ -163,6 +164,10 @@ private:
 
 int Serve(QCoreApplication &application, const TRecordServerOptions &options, TRecordStore &store)
 {
+    // Every request holds its charge of the budget until it goes, wherever it waits: the budget outlives
+    // them.
+    TClientMemory memory(options.ClientMemory > 0 ? qint64(options.ClientMemory) * 1024 * 1024
+                                                  : TClientMemory::DefaultBudget());
     TRecordServerSessions sessions{std::chrono::seconds(options.SessionTimeout)};
     TRecordServerService service(store, sessions, options.RegisterOnLogon);
     TTestSwitches switches;
@@ -175,9 +180,7 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
                                              std::chrono::seconds(options.RequestTimeout),
                                              std::chrono::seconds(options.HandshakeTimeout),
                                              options.ConnectionsPerAddress, options.TrustedProxies},
-                           TStorePool::Descriptors(store.IsPostgreSQL()),
-                           options.ClientMemory > 0 ? qint64(options.ClientMemory) * 1024 * 1024
-                                                    : TClientMemory::DefaultBudget());
+                           TStorePool::Descriptors(store.IsPostgreSQL()), memory);
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&
         !http.UseTls(options.TlsCertificateFile, options.TlsKeyFile, error)) {

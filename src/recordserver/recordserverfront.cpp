@@ -155,6 +155,20 @@ THttpReplyOut InterceptionPage(int status)
                  "<P>THE REQUEST WAS STOPPED ON ITS WAY TO THE SERVER.</P></BODY></HTML>");
 }
 
+// Whether the request's client has gone: it is dropped, as nothing has been answered yet.
+bool Gone(const THttpRequestIn &request)
+{
+    return request.Awaited && !request.Awaited();
+}
+
+// What answering a stored value of that many bytes holds at once: the value read, and its answer written (in
+// SOAP as base64).
+qint64 AnswerBytes(qint64 stored, bool binary)
+{
+    constexpr qint64 Envelope = 4096;
+    return stored == 0 ? 0 : stored + (binary ? stored : (stored + 2) / 3 * 4) + Envelope;
+}
+
 bool PathEndsWith(const QString &path, const char *suffix)
 {
     return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
@@ -369,6 +383,8 @@ bool TRecordServerFront::AnsweredFromHeader(const THttpRequestIn &request,
 void TRecordServerFront::Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
                                 const TROMessageContent &header, const TReplied &done)
 {
+    if (Gone(request))
+        return;
     const qsizetype size = request.Body.size();
     if (size <= ReadOnLoopBytes) {
         TROMessageContent content;
@@ -386,6 +402,8 @@ void TRecordServerFront::Decode(const THttpRequestIn &request, const std::shared
 void TRecordServerFront::ReadOnWorker(TShare &share, const THttpRequestIn &request,
                                       const std::shared_ptr<TExchange> &exchange, const TReplied &done)
 {
+    if (Gone(request))
+        return;
     const qsizetype size = request.Body.size();
     share.BytesBeingRead += size;
     auto content = std::make_shared<TROMessageContent>();
@@ -456,7 +474,29 @@ void TRecordServerFront::Decoded(const THttpRequestIn &request, const std::share
             TRecordServerService::Refusal(content, *operation, testSwitch->Text, testSwitch->Url));
     if (!unreadable.isEmpty())
         return answered(ROFault(content, QStringLiteral("EROReadError"), unreadable));
-    FService.Handle(content, request.Peer, request.Awaited, answered, save);
+    const auto handle = [this, request, content, answered, save] {
+        FService.Handle(content, request.Peer, request.Awaited, answered, save);
+    };
+    // A stored record, backup or patient's details is charged as its answer before it is read: the client
+    // that takes nothing of it holds no more than its share, however many requests it sends.
+    if (!request.Charge ||
+        !FService.StoredAnswerBytes(
+            content, [this, request, content, binary = exchange->Binary, handle](qint64 stored) {
+                request.Charge->MoveTo(request.Peer, FSessions.UserOf(content.ClientID));
+                WhenAnswerFits(request, AnswerBytes(stored, binary), handle);
+            }))
+        handle();
+}
+
+void TRecordServerFront::WhenAnswerFits(const THttpRequestIn &request, qint64 bytes,
+                                        const std::function<void()> &go)
+{
+    if (Gone(request))
+        return;
+    if (bytes == 0 || request.Charge->HoldMore(bytes))
+        return go();
+    request.Charge->Memory().Wait(nullptr,
+                                  [this, request, bytes, go] { WhenAnswerFits(request, bytes, go); });
 }
 
 void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,

@@ -3,6 +3,7 @@
 // checker, the two message formats on their paths, the tests' switches and the request log. The
 // connections (httpconnection.h) only hand requests in and write replies out.
 
+#include "recordserver/clientmemory.h"
 #include "recordserver/workerthreads.h"
 
 #include <QByteArray>
@@ -35,8 +36,11 @@ struct THttpRequestIn
     QByteArray Body;
     // Where the request came from.
     QHostAddress Peer;
-    // Whether its client still waits for the answer; empty: it does.
+    // Whether its client still waits for the answer, asked on any thread; empty: it does.
     std::function<bool()> Awaited;
+    // What it holds of the clients' memory budget, given back when the last copy of the request goes (the
+    // connection gives it back sooner, once the answer is written); may be missing.
+    std::shared_ptr<TMemoryCharge> Charge;
     // Told the client identity its message carries once that is read; may be empty.
     std::function<void(const QUuid &client)> Identified;
 };
@@ -124,6 +128,9 @@ private:
                             const TReplied &done);
     void Decode(const THttpRequestIn &request, const std::shared_ptr<TExchange> &exchange,
                 const TROMessageContent &header, const TReplied &done);
+    // Runs go once the answer of that many bytes fits the budget's shares, charged to the request; drops the
+    // request when its client has gone meanwhile.
+    void WhenAnswerFits(const THttpRequestIn &request, qint64 bytes, const std::function<void()> &go);
     void ReadOnWorker(TShare &share, const THttpRequestIn &request,
                       const std::shared_ptr<TExchange> &exchange, const TReplied &done);
     // Starts the share's waiting reads that now fit its budget.

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <sys/resource.h>
@@ -93,13 +96,16 @@ QHostAddress PeerOf(qintptr handle)
 
 // Accepts connections, with TLS when it has a configuration: a connection goes to the HTTP server once
 // its handshake is done. One from an address that has its share open already takes the place of that
-// address's least recently active connection, one with a logged-on session last: a stranger holding the
-// share from a clinic's address keeps no computer of the clinic out. One whose handshake fails, ends or
-// outlasts its time is closed and forgotten at once; nothing limits how many handshakes are under way, so
-// that clients that never finish theirs keep nobody else waiting. With as many connections open as it has
-// descriptors for, it stops accepting until one ends: accepting without a descriptor fails at once and would
-// be tried again without end, a busy loop; the new clients wait in the listen queue meanwhile, also those
-// queued when the bound was reached, so that the database keeps its descriptors and no client is turned away.
+// address's least recently active connection (its client's sending or the server's answering), one with a
+// logged-on session last, never one that the server owes an answer (the newcomer is closed when all are):
+// a stranger holding the share from a clinic's address keeps no computer of the clinic out. One whose
+// handshake fails, ends or outlasts its time is closed and forgotten at once; nothing limits how many
+// handshakes are under way, so that clients that never finish theirs keep nobody else waiting. With as many
+// connections open as it has descriptors for, it stops accepting: accepting without a descriptor fails at
+// once and would be tried again without end, a busy loop. While a newcomer waits in the listen queue, the
+// connection that has gone longest without a whole request gives it its place, one with a logged-on session
+// last, never one that the server owes an answer: connections that hold places without finishing a request
+// keep no client waiting, and the database keeps its descriptors.
 class TConnectionServer : public QTcpServer
 {
 public:
@@ -120,6 +126,10 @@ protected:
                                                             open->size() >= FPerAddress &&
                                                             !FLimits.TrustedProxies.Trusts(peer)) {
             QTcpSocket *leaving = LeastNeeded(*open);
+            if (!leaving) {
+                ::close(static_cast<int>(handle));
+                return;
+            }
             Forget(leaving);
             leaving->abort();
         }
@@ -145,11 +155,13 @@ private:
     {
         ++FOpen;
         FFromAddress[peer].append(socket);
-        FSeen.insert(socket, TSeen{peer, FClock.elapsed()});
-        connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        FSeen.insert(socket, TSeen{peer, FClock.elapsed(), FClock.elapsed(), {}});
+        const auto active = [this, socket] {
             if (const auto seen = FSeen.find(socket); seen != FSeen.end())
                 seen->LastActive = FClock.elapsed();
-        });
+        };
+        connect(socket, &QIODevice::readyRead, this, active);
+        connect(socket, &QIODevice::bytesWritten, this, active);
         connect(socket, &QObject::destroyed, this, [this, socket] { Forget(socket); });
         if (FOpen >= FAllowed) {
             FPaused = true;
@@ -157,7 +169,36 @@ private:
             // nothing more while as many connections are pending as allowed.
             setMaxPendingConnections(0);
             pauseAccepting();
+            WatchForNewcomers(true);
         }
+    }
+
+    // While accepting is paused, a connection waiting in the listen queue makes the listening socket
+    // readable.
+    void WatchForNewcomers(bool watch)
+    {
+        if (watch && (!FNewcomers || FNewcomers->socket() != socketDescriptor())) {
+            if (FNewcomers)
+                FNewcomers->deleteLater();
+            FNewcomers = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+            connect(FNewcomers, &QSocketNotifier::activated, this, &TConnectionServer::MakeRoom);
+        }
+        if (FNewcomers)
+            FNewcomers->setEnabled(watch && isListening());
+    }
+
+    // Closes the connection that has gone longest without a whole request for the newcomer; with none that
+    // may go, looks again a little later.
+    void MakeRoom()
+    {
+        WatchForNewcomers(false);
+        QTcpSocket *leaving = LongestWithoutRequest();
+        if (!leaving) {
+            QTimer::singleShot(RoomCheck, this, [this] { WatchForNewcomers(FPaused); });
+            return;
+        }
+        Forget(leaving);
+        leaving->abort();
     }
 
     // Counts the connection no longer, once: when it is closed for a newcomer, and when it goes.
@@ -174,24 +215,65 @@ private:
         --FOpen;
         if (FPaused && FOpen < FAllowed) {
             FPaused = false;
+            WatchForNewcomers(false);
             setMaxPendingConnections(FMaxPending);
             resumeAccepting();
         }
     }
 
-    // The connection to close for a newcomer from its address: the least recently active of those whose
-    // client has no logged-on session, and of all only when every one has.
+    bool Owed(QTcpSocket *socket) const
+    {
+        const THttpConnection *connection = FSeen.value(socket).Connection;
+        return connection && connection->Owes();
+    }
+
+    bool HasSession(QTcpSocket *socket) const
+    {
+        const QUuid client = socket->property(ClientProperty).toUuid();
+        return !client.isNull() && FFront.HasSession(client);
+    }
+
+    // The connection to close for a newcomer from its address: of those that the server owes nothing, the
+    // least recently active of those whose client has no logged-on session, and of all only when every one
+    // has; none when the server owes each an answer.
     QTcpSocket *LeastNeeded(const QList<QTcpSocket *> &open) const
     {
         const auto rank = [this](QTcpSocket *socket) {
-            const QUuid client = socket->property(ClientProperty).toUuid();
-            return std::pair(!client.isNull() && FFront.HasSession(client), FSeen.value(socket).LastActive);
+            return std::tuple(Owed(socket), HasSession(socket), FSeen.value(socket).LastActive);
         };
-        return *std::min_element(open.begin(), open.end(),
-                                 [&](QTcpSocket *a, QTcpSocket *b) { return rank(a) < rank(b); });
+        QTcpSocket *least = *std::min_element(
+            open.begin(), open.end(), [&](QTcpSocket *a, QTcpSocket *b) { return rank(a) < rank(b); });
+        return Owed(least) ? nullptr : least;
     }
 
-    void Serve(QTcpSocket *socket) { new THttpConnection(socket, FFront, FLimits, FMemory); }
+    // The connection to close for a newcomer when every place is taken: of those that the server owes
+    // nothing, the one that has gone longest without a whole request (since it began, for one without any),
+    // one whose client has a logged-on session last; none when the server owes each an answer.
+    QTcpSocket *LongestWithoutRequest() const
+    {
+        QTcpSocket *longest = nullptr;
+        std::pair<bool, qint64> longestRank;
+        for (auto seen = FSeen.constBegin(); seen != FSeen.constEnd(); ++seen) {
+            QTcpSocket *socket = seen.key();
+            if (Owed(socket))
+                continue;
+            const qint64 since =
+                seen->Connection ? seen->Connection->MsSinceWholeRequest() : FClock.elapsed() - seen->Began;
+            const std::pair<bool, qint64> rank(HasSession(socket), -since);
+            if (!longest || rank < longestRank) {
+                longest = socket;
+                longestRank = rank;
+            }
+        }
+        return longest;
+    }
+
+    void Serve(QTcpSocket *socket)
+    {
+        auto *connection = new THttpConnection(socket, FFront, FLimits, FMemory);
+        if (const auto seen = FSeen.find(socket); seen != FSeen.end())
+            seen->Connection = connection;
+    }
 
     void StartHandshake(QSslSocket *socket)
     {
@@ -242,13 +324,26 @@ private:
     struct TSeen
     {
         QHostAddress Peer;
-        // When its client last sent a byte, by FClock.
+        // When its client last sent a byte or the server last wrote one to it, by FClock; when it began.
         qint64 LastActive = 0;
+        qint64 Began = 0;
+        // Once its TLS handshake, if any, is done.
+        QPointer<THttpConnection> Connection;
     };
     QHash<QHostAddress, QList<QTcpSocket *>> FFromAddress;
     QHash<QTcpSocket *, TSeen> FSeen;
     QElapsedTimer FClock;
     bool FPaused = false;
+    QSocketNotifier *FNewcomers = nullptr;
+    static constexpr int RoomCheck = 1000;
+
+public:
+    // Stops listening, and watching for newcomers on the socket that closes.
+    void Stop()
+    {
+        WatchForNewcomers(false);
+        close();
+    }
 };
 
 // TLS 1.3's suites as the TLS library has them; in TLS 1.2 only those with forward secrecy and authenticated
@@ -299,9 +394,8 @@ qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionB
 }
 
 TRecordServerHttp::TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits,
-                                     qsizetype storeDescriptors, qint64 clientMemory, QObject *parent)
-    : QObject(parent), FFront(front), FLimits(limits), FMemory(clientMemory),
-      FStoreDescriptors(storeDescriptors)
+                                     qsizetype storeDescriptors, TClientMemory &memory, QObject *parent)
+    : QObject(parent), FFront(front), FLimits(limits), FMemory(memory), FStoreDescriptors(storeDescriptors)
 {
 }
 
@@ -369,7 +463,7 @@ void TRecordServerHttp::Refuse()
 {
     if (!FTcpServer)
         return;
-    FTcpServer->close();
+    static_cast<TConnectionServer *>(FTcpServer)->Stop();
     for (QTcpSocket *socket : FTcpServer->findChildren<QTcpSocket *>())
         socket->abort();
 }

@@ -33,7 +33,7 @@ public:
     // while ConnectionBound are open; one from a client address that has its limit's share open already
     // takes the place of that address's least recently active one, one with a logged-on session last.
     TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
-                      qint64 clientMemory, QObject *parent = nullptr);
+                      TClientMemory &memory, QObject *parent = nullptr);
     // The connections go first: they give their memory back to the budget.
     ~TRecordServerHttp() override;
 
@@ -51,7 +51,7 @@ public:
 private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
-    TClientMemory FMemory;
+    TClientMemory &FMemory;
     qsizetype FStoreDescriptors;
     std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;

@@ -323,16 +323,52 @@ void TRecordServerService::Handle(const TROMessageContent &request, const QHostA
     if (operation->Service == QLatin1String("servicelogin") && operation->Name == QLatin1String("login"))
         return Login(request, *operation, peer, awaited, done);
     if (operation->Service == QLatin1String("servicetelvo") && IsSave(operation->Name))
-        return Save(request, *operation, prepared, done);
+        return Save(request, *operation, prepared, awaited, done);
     try {
-        Dispatch(request, *operation, done);
+        Dispatch(request, *operation, awaited, done);
     } catch (const std::exception &) {
         done(FaultOfCurrentException(request));
     }
 }
 
+bool TRecordServerService::StoredAnswerBytes(const TROMessageContent &request,
+                                             std::function<void(qint64 bytes)> done)
+{
+    static const std::map<QString, std::pair<TStoredValue, const char *>> stored = {
+        {QStringLiteral("getspirometryrecord"), {TStoredValue::Record, "recordid"}},
+        {QStringLiteral("getpatientslastspirometryrecord"),
+         {TStoredValue::PatientsRecord, "internetpatientid"}},
+        {QStringLiteral("restorePersonalDetailsFile"), {TStoredValue::Backup, "backupid"}},
+        {QStringLiteral("getPatientData"), {TStoredValue::PatientDetails, "internetpatientid"}},
+    };
+    const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
+    const auto found = stored.find(request.Operation);
+    const std::optional<int32_t> user = FSessions.UserOf(request.ClientID);
+    if (!operation || operation->Service != QLatin1String("servicetelvo") || found == stored.end() || !user)
+        return false;
+    int32_t id = -1;
+    try {
+        id = IntegerParameter(request.Parameters, found->second.second);
+    } catch (const Exception &) {
+        // The operation refuses it itself.
+        return false;
+    }
+    auto bytes = std::make_shared<qint64>(0);
+    FStores.Run(
+        TStorePool::TAccess::Read,
+        [kind = found->second.first, id, userId = *user, bytes](TRecordStore &store) {
+            try {
+                *bytes = store.StoredBytes(kind, id, userId);
+            } catch (const std::exception &) {
+                // The operation meets the same failure, and answers it.
+            }
+        },
+        [bytes, done = std::move(done)] { done(*bytes); });
+    return true;
+}
+
 void TRecordServerService::Dispatch(const TROMessageContent &request, const TROOperationInfo &operation,
-                                    const TAnswered &done)
+                                    const std::function<bool()> &awaited, const TAnswered &done)
 {
     const QString &name = operation.Name;
     if (operation.Service == QLatin1String("servicelogin")) {
@@ -360,24 +396,31 @@ void TRecordServerService::Dispatch(const TROMessageContent &request, const TROO
         [answer = found->second, userId = *user, request](TRecordStore &store) {
             return answer(store, userId, request);
         },
-        done);
+        awaited, done);
 }
 
 void TRecordServerService::OnStore(TStorePool::TAccess access, const TROMessageContent &request,
                                    const TROOperationInfo &operation,
-                                   std::function<TOutcome(TRecordStore &store)> work, const TAnswered &done)
+                                   std::function<TOutcome(TRecordStore &store)> work,
+                                   const std::function<bool()> &awaited, const TAnswered &done)
 {
-    auto answer = std::make_shared<TROMessageContent>();
+    auto answer = std::make_shared<std::optional<TROMessageContent>>();
     FStores.Run(
         access,
-        [request, &operation, work = std::move(work), answer](TRecordStore &store) {
+        [request, &operation, work = std::move(work), awaited, answer](TRecordStore &store) {
+            // Nothing is answered yet: a request whose client has gone is neither read nor stored.
+            if (awaited && !awaited())
+                return;
             try {
                 *answer = AnswerOf(request, operation, work(store));
             } catch (const std::exception &) {
                 *answer = FaultOfCurrentException(request);
             }
         },
-        [answer, done] { done(*answer); });
+        [answer, done] {
+            if (*answer)
+                done(**answer);
+        });
 }
 
 namespace {
@@ -652,17 +695,21 @@ std::shared_ptr<TPreparedSave> TRecordServerService::ReadSave(const TROMessageCo
 }
 
 void TRecordServerService::Save(const TROMessageContent &request, const TROOperationInfo &operation,
-                                const std::shared_ptr<TPreparedSave> &prepared, const TAnswered &done)
+                                const std::shared_ptr<TPreparedSave> &prepared,
+                                const std::function<bool()> &awaited, const TAnswered &done)
 {
     if (prepared)
-        return Store(request, operation, prepared, done);
+        return Store(request, operation, prepared, awaited, done);
     auto save = std::make_shared<std::shared_ptr<TPreparedSave>>();
     FRecordReaders.Run([request, save] { *save = ReadSave(request); },
-                       [this, request, &operation, save, done] { Store(request, operation, *save, done); });
+                       [this, request, &operation, save, awaited, done] {
+                           Store(request, operation, *save, awaited, done);
+                       });
 }
 
 void TRecordServerService::Store(const TROMessageContent &request, const TROOperationInfo &operation,
-                                 const std::shared_ptr<TPreparedSave> &save, const TAnswered &done)
+                                 const std::shared_ptr<TPreparedSave> &save,
+                                 const std::function<bool()> &awaited, const TAnswered &done)
 {
     std::optional<int32_t> user;
     try {
@@ -679,7 +726,8 @@ void TRecordServerService::Store(const TROMessageContent &request, const TROOper
     }
     OnStore(
         TStorePool::TAccess::Write, request, operation,
-        [userId = *user, save](TRecordStore &store) { return StoreRecord(store, userId, *save); }, done);
+        [userId = *user, save](TRecordStore &store) { return StoreRecord(store, userId, *save); }, awaited,
+        done);
 }
 
 TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &store, int32_t userId,

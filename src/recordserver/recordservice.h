@@ -56,6 +56,11 @@ public:
                 const std::function<bool()> &awaited, const TAnswered &done,
                 const std::shared_ptr<TPreparedSave> &prepared = nullptr);
 
+    // Looks up on a reading connection the size of the stored record, backup or patient's details that the
+    // request's answer would carry, without reading it, and tells done on the event loop (0 when there is
+    // none). False, and done is never called, for a request whose answer carries none.
+    bool StoredAnswerBytes(const TROMessageContent &request, std::function<void(qint64 bytes)> done);
+
     // The answer that the request's header alone decides, before its values are read: an operation the
     // service does not have, or one that needs a log-on that the client does not have. Nothing when the
     // values must be read.
@@ -78,11 +83,13 @@ private:
     // supported by this server".
     static const std::map<QString, TOperation> &TelvoOperations();
 
-    void Dispatch(const TROMessageContent &request, const TROOperationInfo &operation, const TAnswered &done);
-    // Runs the work on a store's thread and answers its outcome, or the fault of what it raised.
+    void Dispatch(const TROMessageContent &request, const TROOperationInfo &operation,
+                  const std::function<bool()> &awaited, const TAnswered &done);
+    // Runs the work on a store's thread and answers its outcome, or the fault of what it raised; drops it
+    // unanswered when its client no longer waits once its turn comes.
     void OnStore(TStorePool::TAccess access, const TROMessageContent &request,
                  const TROOperationInfo &operation, std::function<TOutcome(TRecordStore &store)> work,
-                 const TAnswered &done);
+                 const std::function<bool()> &awaited, const TAnswered &done);
     // A log-on: its account looked up on a store's thread, its password checked, a new account made on the
     // store's writer, and its session opened on the event loop.
     void Login(const TROMessageContent &request, const TROOperationInfo &operation, const QHostAddress &peer,
@@ -101,10 +108,12 @@ private:
     TOutcome FinishLogon(const TROMessageContent &request, const QHostAddress &peer, TLogon &logon);
     // Prepares the save on a worker thread unless it was, then stores it from the event loop.
     void Save(const TROMessageContent &request, const TROOperationInfo &operation,
-              const std::shared_ptr<TPreparedSave> &prepared, const TAnswered &done);
+              const std::shared_ptr<TPreparedSave> &prepared, const std::function<bool()> &awaited,
+              const TAnswered &done);
     static std::shared_ptr<TPreparedSave> ReadSave(const TROMessageContent &request);
     void Store(const TROMessageContent &request, const TROOperationInfo &operation,
-               const std::shared_ptr<TPreparedSave> &save, const TAnswered &done);
+               const std::shared_ptr<TPreparedSave> &save, const std::function<bool()> &awaited,
+               const TAnswered &done);
     static TOutcome StoreRecord(TRecordStore &store, int32_t userId, TPreparedSave &save);
     static TOutcome Search(TRecordStore &store, int32_t userId, const TROMessageContent &request);
     static TOutcome GetRecord(TRecordStore &store, int32_t userId, const TROValue &parameters);

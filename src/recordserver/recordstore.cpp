@@ -1004,6 +1004,29 @@ int32_t TRecordStore::AddPatient(int32_t userId, int32_t id)
     return Insert(QStringLiteral("patients"), {QStringLiteral("userid")}, {userId}, id);
 }
 
+qint64 TRecordStore::StoredBytes(TStoredValue value, int32_t id, int32_t userId)
+{
+    // length() of a byte value reads its size alone, not the value (SQLite's record header; PostgreSQL's
+    // stored size, uncompressed).
+    const char *sql = "";
+    switch (value) {
+    case TStoredValue::Record:
+        sql = "SELECT length(txf) FROM records WHERE id = ? AND userid = ?";
+        break;
+    case TStoredValue::PatientsRecord:
+        sql = "SELECT max(length(txf)) FROM records WHERE patientid = ? AND userid = ?";
+        break;
+    case TStoredValue::Backup:
+        sql = "SELECT length(mangledfile) FROM backups WHERE id = ? AND userid = ?";
+        break;
+    case TStoredValue::PatientDetails:
+        sql = "SELECT length(details) FROM patients WHERE id = ? AND userid = ?";
+        break;
+    }
+    TStoreRows query = Run(QString::fromLatin1(sql), {id, userId});
+    return query.Next() ? query.Value(0).toLongLong() : 0;
+}
+
 std::optional<int32_t> TRecordStore::PatientOwner(int32_t patientId)
 {
     return Owner(QStringLiteral("patients"), patientId);

@@ -115,6 +115,16 @@ struct TBackupRow
     QByteArray Data;
 };
 
+// A stored value that an answer carries.
+enum class TStoredValue
+{
+    Record,
+    // The largest of a patient's records.
+    PatientsRecord,
+    Backup,
+    PatientDetails
+};
+
 class TRecordStore
 {
 public:
@@ -184,6 +194,9 @@ public:
     QList<TRecordRow> RecordsOfUser(int32_t userId);
     QList<TRecordRow> RecordsOfPatient(int32_t patientId, bool withText);
 
+    // The bytes of the user's stored value with that id (a patient's for PatientsRecord), read without
+    // reading the value; 0 when the user has none.
+    qint64 StoredBytes(TStoredValue value, int32_t id, int32_t userId);
     int32_t AddBackup(const TBackupRow &row);
     std::optional<TBackupRow> Backup(int32_t backupId);
     // In id order, without their data.

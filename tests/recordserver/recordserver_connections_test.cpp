@@ -220,15 +220,6 @@ TEST_F(TStandInConnections, ARefusedRequestIsAnsweredAndTheRestReadUntilTheClien
 namespace {
 
 // The HTTP request of a message as the client sends it, answered on the same connection.
-QByteArray SOAPRequest(const TROMessageContent &request)
-{
-    TROSOAPMessage format;
-    const QByteArray body = format.Encode(request);
-    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
-           "\r\nSOAPAction: " + format.SOAPAction(request) +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
 TROMessageContent LogOnRequest(const QUuid &client, const QString &email)
 {
     TROMessageContent logOn = RORequest(client, QStringLiteral("servicelogin"), QStringLiteral("login"));
@@ -353,19 +344,7 @@ protected:
     }
     void SetUp() override
     {
-        QByteArray txf = SampleTxf();
-        txf.replace("</serialspirometryrecord>",
-                    "<pad>" + QByteArray(12 << 20, 'A') + "</pad></serialspirometryrecord>");
-        const QDir folder(FSeed.path());
-        QFile record(folder.filePath(QStringLiteral("large.txf")));
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly) && record.write(txf) == txf.size());
-        record.close();
-        QFile seed(folder.filePath(QStringLiteral("seed.json")));
-        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-        seed.write(R"({"users": [{"id": 5, "email": "large@example.org", "password": "secret"}],
-                       "patients": [{"id": 6, "user": 5}],
-                       "records": [{"id": 7, "user": 5, "patient": 6, "file": "large.txf"}]})");
-        seed.close();
+        ASSERT_TRUE(SeedLargeRecord(FSeed.path(), 12 << 20));
         Server.setQuarantineOff();
         TStandInTest::SetUp();
         Owner = LoggedOn(QStringLiteral("large@example.org"));
@@ -373,45 +352,11 @@ protected:
     }
 
     // The HTTP request that opens the record.
-    QByteArray Opening() const
-    {
-        TROMessageContent request = RORequest(Owner->Message->ClientID(), QStringLiteral("servicetelvo"),
-                                              QStringLiteral("getspirometryrecord"));
-        request.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), Owner->RecordId));
-        return SOAPRequest(request);
-    }
+    QByteArray Opening() const { return LargeRecordOpening(Owner->Message->ClientID()); }
 
     QTemporaryDir FSeed;
     std::unique_ptr<TStandInClient> Owner;
 };
-
-namespace {
-
-// Until the server's processor time stands still: it has done what it does without the client.
-void WaitUntilQuiet(const TRecordServerProcess &server)
-{
-    QElapsedTimer timer;
-    timer.start();
-    double last = server.CpuSeconds();
-    for (int still = 0; still < 3 && timer.elapsed() < EventDeadlineMs;) {
-        QThread::msleep(200);
-        const double now = server.CpuSeconds();
-        still = now - last < 0.02 ? still + 1 : 0;
-        last = now;
-    }
-}
-
-// Until the server has no more sockets open than that.
-bool WaitForSockets(const TRecordServerProcess &server, int most)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (server.OpenSockets() > most && timer.elapsed() < EventDeadlineMs)
-        QThread::msleep(50);
-    return server.OpenSockets() <= most;
-}
-
-} // namespace
 
 // Requests for a large record sent in one go to a client that takes nothing are carried out only as it takes
 // their answers: the server holds about one answer, not all of them. Each was written at once, and a
@@ -567,8 +512,8 @@ protected:
     }
 };
 
-// Connections that take every descriptor hold new clients back until they end, but do not set the
-// server trying to accept without end: its processor time stays small meanwhile.
+// Connections that take every descriptor do not set the server trying to accept without end: its processor
+// time stays small while newcomers wait, and a new client is answered in place of the quietest.
 TEST_F(TStandInFewDescriptors, ConnectionsBeyondTheDescriptorsWaitWithoutBusyingTheServer)
 {
     // From several computers, none of which takes more than its share.
@@ -664,8 +609,9 @@ protected:
 };
 
 // Connections queued while the server could not take them, and more at once after, are taken up to the
-// bound and the rest wait, none closed: the server's sockets, read from /proc, stay within the bound, and a
-// logged-on user's save on an open connection finds the database's descriptors.
+// bound, and the rest take the places of those that have sent nothing longest: the server's sockets, read
+// from /proc, stay within the bound, and a logged-on user's save on its open connection finds the database's
+// descriptors.
 TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsItsDescriptors)
 {
     // Its listening socket and those of its own.
@@ -708,7 +654,40 @@ TEST_F(TStandInDescriptorBound, ConnectionsPastTheBoundWaitAndTheDatabaseKeepsIt
     const QByteArray saved = answer(save);
     EXPECT_TRUE(saved.contains("<Result>true")) << saved.toStdString();
     EXPECT_LE(Server.OpenSockets(), baseline + Bound);
-    EXPECT_EQ(queued.ClosedByServer(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (idle.ClosedByServer() < Idle && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(idle.ClosedByServer(), Idle);
+    EXPECT_LE(Server.OpenSockets(), baseline + Bound);
+    EXPECT_FALSE(user.ClosedByServer());
+}
+
+// Every place held by connections from many addresses that began a request and never end it: a clinic's new
+// connection takes the place of the one that has gone longest without a whole request, and is answered at
+// once. Before, it waited in the listen queue until one of them ended.
+TEST_F(TStandInDescriptorBound, ConnectionsWithoutAWholeRequestGiveTheirPlacesToNewcomers)
+{
+    const int baseline = Server.OpenSockets();
+    std::vector<std::unique_ptr<TRawConnection>> crowd;
+    for (int i = 0; i < Bound; ++i) {
+        crowd.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(i % 8)));
+        ASSERT_TRUE(crowd.back()->Connected);
+        crowd.back()->Send(Head);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (Server.OpenSockets() < baseline + Bound && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(20);
+    ASSERT_EQ(Server.OpenSockets(), baseline + Bound);
+
+    TStandInClient clinic(Server);
+    EXPECT_EQ(Raised([&] { clinic.Login->responding(); }), QStringLiteral("(nothing raised)"));
+    EXPECT_EQ(crowd.front()->ReadUntilClosed(EventDeadlineMs), QByteArray());
+    EXPECT_TRUE(crowd.front()->ClosedByServer());
+    for (std::size_t i = 1; i < crowd.size(); ++i)
+        EXPECT_FALSE(crowd[i]->ClosedByServer()) << i;
+    EXPECT_LE(Server.OpenSockets(), baseline + Bound);
 }
 
 // One address cannot hold every place: past its share, its quietest connections are closed, and a client of
@@ -842,6 +821,38 @@ TEST_F(TStandInBehindProxy, AProxysConnectionsAreNotBoundByThePerAddressLimit)
     EXPECT_TRUE(other[0]->ClosedByServer());
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Responds(*proxy[static_cast<size_t>(i)])) << i;
+}
+
+// A clinic's connection whose log-on waits for the database (its new account is made on the writer, which
+// another program holds) has no session yet and its client sends nothing meanwhile, yet a stranger's
+// newcomers at the same address never take its place: the server owes it an answer, and its log-on goes
+// through once the database is free. Before, it ranked with the stranger's quietest, and was closed.
+TEST_F(TStandInConnectionsPerAddress, AConnectionOwedAnAnswerIsNeverClosedForANewcomer)
+{
+    TDatabaseBreaker holder(Server.DatabaseFile());
+    ASSERT_TRUE(holder.Opened);
+    ASSERT_EQ(holder.Run(QStringLiteral("BEGIN IMMEDIATE")), QString());
+    TRawConnection clinic(Server, OtherComputer(0));
+    ASSERT_TRUE(clinic.Connected);
+    // The log-on behind a call answered at once: once that answer has come, the log-on is with the server.
+    clinic.Send(SOAPRequest(RORequest(QUuid::createUuid(), QStringLiteral("servicelogin"),
+                                      QStringLiteral("responding"))) +
+                SOAPRequest(LogOnRequest(QUuid::createUuid(), QStringLiteral("waiting@example.org"))));
+    QByteArray received =
+        clinic.ReadUntil([](const QByteArray &got) { return !AnswerBodies(got).isEmpty(); }, EventDeadlineMs);
+    ASSERT_EQ(AnswerBodies(received).size(), 1);
+
+    std::vector<std::unique_ptr<TRawConnection>> stranger;
+    for (int i = 0; i < 4; ++i) {
+        stranger.push_back(std::make_unique<TRawConnection>(Server, OtherComputer(0)));
+        EXPECT_TRUE(Responds(*stranger.back())) << i;
+    }
+    EXPECT_FALSE(clinic.ClosedByServer());
+    EXPECT_TRUE(stranger.front()->ClosedByServer());
+    EXPECT_EQ(holder.Run(QStringLiteral("COMMIT")), QString());
+    received += clinic.ReadUntil(
+        [&](const QByteArray &more) { return AnswerBodies(received + more).size() == 2; }, EventDeadlineMs);
+    EXPECT_TRUE(AnswerBodies(received).value(1).contains("<Result>true")) << received.toStdString();
 }
 
 // The framing finds each request's end however the bytes are cut on their way, a head's end split between

@@ -288,8 +288,9 @@ TEST(TRecordServerFrontTest, ALargeAnswerIsWrittenOffTheEventLoop)
 TEST(TRecordServerFrontTest, AnAnswerLeavesInThePassThatWroteIt)
 {
     TFrontParts parts;
+    TClientMemory memory(TClientMemory::DefaultBudget());
     TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr);
-    TRecordServerHttp http(front, TConnectionLimits(), 0, TClientMemory::DefaultBudget());
+    TRecordServerHttp http(front, TConnectionLimits(), 0, memory);
     QString error;
     const quint16 port = http.Listen(QHostAddress(QHostAddress::LocalHost), 0, error);
     ASSERT_NE(port, 0) << error.toStdString();

@@ -7,11 +7,14 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -97,17 +100,10 @@ QByteArray RandomBytes(qint64 size)
 // given.
 QByteArray SaveRequest(const QUuid &client, qint64 bytes, const QByteArray &headers = QByteArray())
 {
-    QByteArray txf = SampleTxf();
-    txf.replace("</serialspirometryrecord>",
-                "<pad>" + QByteArray(bytes, 'A') + "</pad></serialspirometryrecord>");
     TROMessageContent save = RORequest(client, QStringLiteral("servicetelvo"),
                                        QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
-    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
-    TROSOAPMessage format;
-    const QByteArray body = format.Encode(save);
-    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
-           "\r\nSOAPAction: " + format.SOAPAction(save) +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), PaddedTxf(bytes)));
+    return SOAPRequest(save, headers);
 }
 
 // Sends the rest of each unfinished save: each is saved, in turn.
@@ -261,4 +257,189 @@ TEST_F(TStandInClientMemory, PipelinedRequestsAreReadNoFurtherThanTheirAnswersAr
     ASSERT_TRUE(client.Send(requests));
     EXPECT_LT(client.Sent, requests.size());
     EXPECT_LT(Server.MemoryBytes() - memory, 16 * MiB) << "bytes";
+}
+
+// A budget of 16 MiB whose one account has a record of 6 MiB stored: its answer in SOAP is 8 MiB.
+class TStandInStoredAnswerMemory : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInClientMemory::Arguments() << QStringLiteral("--seed") << FSeed.path();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SeedLargeRecord(FSeed.path(), RecordBytes()));
+        TStandInClientMemory::SetUp();
+        Owner = LoggedOn(QStringLiteral("large@example.org"));
+    }
+
+    virtual qint64 RecordBytes() const { return 6 * MiB; }
+
+    // The HTTP request that opens the record.
+    QByteArray Opening() const { return LargeRecordOpening(Owner->Message->ClientID()); }
+
+    QTemporaryDir FSeed;
+    std::unique_ptr<TStandInClient> Owner;
+};
+
+// One account opens its large record on many connections from several addresses, each the connection's first
+// request, and reads nothing: each answer is charged before the record is read, so that the account holds
+// about one answer and the other openings wait; once their clients have gone they are dropped, and a new
+// opening is answered. Each opening was carried out at once, and the server held every answer.
+TEST_F(TStandInStoredAnswerMemory, AnswersNotTakenHoldTheAccountsShareBeforeTheyAreMade)
+{
+    constexpr int Openings = 8;
+    const qint64 memory = Server.MemoryBytes();
+    {
+        std::vector<std::unique_ptr<TPushingConnection>> connections;
+        for (int i = 0; i < Openings; ++i) {
+            connections.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(10 + i % 4)));
+            ASSERT_TRUE(connections.back()->Connected);
+            ASSERT_TRUE(connections.back()->Send(Opening()));
+        }
+        WaitUntilQuiet(Server);
+        EXPECT_LT(Server.MemoryBytes() - memory, 24 * MiB) << "bytes";
+    }
+    WaitUntilQuiet(Server);
+    EXPECT_LT(Server.MemoryBytes() - memory, 12 * MiB) << "bytes";
+    TPushingConnection reader(Server, OtherComputer(14));
+    ASSERT_TRUE(reader.Connected);
+    ASSERT_TRUE(reader.Send(Opening()));
+    const QByteArray answer =
+        reader.Read([](const QByteArray &received) { return received.endsWith("</soap:Envelope>\n"); });
+    EXPECT_TRUE(answer.contains("getspirometryrecordResponse")) << answer.left(300).toStdString();
+    EXPECT_GT(answer.size(), 8 * MiB);
+}
+
+// A record of 10 MiB, and requests that must be whole within three seconds.
+class TStandInWaitingBodies : public TStandInStoredAnswerMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInStoredAnswerMemory::Arguments()
+               << QStringLiteral("--request-timeout") << QStringLiteral("3");
+    }
+    qint64 RecordBytes() const override { return 10 * MiB; }
+};
+
+// A save that waits for memory while its account's answer, not taken, holds the account's share is read once
+// the answer is taken, however long that takes: its request time counts the client's time alone. Before, it
+// was closed when the request time had passed.
+TEST_F(TStandInWaitingBodies, ARequestsTimeDoesNotRunWhileItsBodyWaitsForMemory)
+{
+    TPushingConnection reader(Server, OtherComputer(15));
+    ASSERT_TRUE(reader.Connected);
+    ASSERT_TRUE(reader.Send(Opening()));
+    QByteArray answer = reader.Read([](const QByteArray &received) { return !received.isEmpty(); });
+    ASSERT_FALSE(answer.isEmpty());
+    std::vector<std::unique_ptr<TPushingConnection>> saving;
+    saving.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(16)));
+    ASSERT_TRUE(saving.back()->Connected);
+    const QByteArray save = SaveRequest(Owner->Message->ClientID(), 256 * 1024);
+    ASSERT_TRUE(saving.back()->Send(save, 300));
+    // Outlasts the request time while the answer waits to be taken.
+    QThread::msleep(4000);
+    answer += reader.Read([](const QByteArray &received) { return received.endsWith("</soap:Envelope>\n"); });
+    EXPECT_TRUE(answer.contains("getspirometryrecordResponse"));
+    FinishSaves(saving, save);
+}
+
+// Here the server waits for a database that another program holds for two minutes.
+class TStandInSlowStoreMemory : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInClientMemory::Arguments()
+               << QStringLiteral("--database-wait") << QStringLiteral("120");
+    }
+};
+
+// Large saves of one account from several addresses, each connection closed after its last byte, while
+// another program holds the database: each save holds its charge while it waits for the store, so that the
+// server reads the others no further than the budget allows (they wait in the network), and once the database
+// is free, the saves whose clients have gone are dropped, not stored. Before, a connection gave its charge
+// back as it closed, every save was read and held at once, and each was stored.
+TEST_F(TStandInSlowStoreMemory, SavesWhoseClientsHaveGoneHoldTheBudgetAndAreDropped)
+{
+    constexpr int Saves = 8;
+    const auto owner = LoggedOn(QStringLiteral("gone@example.org"));
+    const QByteArray save = SaveRequest(owner->Message->ClientID(), 4 * MiB);
+    TDatabaseBreaker holder(Server.DatabaseFile());
+    ASSERT_TRUE(holder.Opened);
+    ASSERT_EQ(holder.Run(QStringLiteral("BEGIN IMMEDIATE")), QString());
+    const qint64 memory = Server.MemoryBytes();
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Saves; ++i)
+        clients.emplace_back([&, i] {
+            TPushingConnection client(Server, OtherComputer(20 + i));
+            if (client.Connected)
+                client.Send(save, EventDeadlineMs);
+        });
+    WaitUntilQuiet(Server);
+    EXPECT_LT(Server.MemoryBytes() - memory, 40 * MiB) << "bytes";
+    EXPECT_EQ(holder.Run(QStringLiteral("COMMIT")), QString());
+    for (std::thread &client : clients)
+        client.join();
+    WaitUntilQuiet(Server);
+    EXPECT_LT(holder.Count("records"), Saves / 2);
+
+    const auto clinician = LoggedOn(QStringLiteral("clinician@example.org"));
+    EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+}
+
+// An account's save larger than the budget, read while the server held nothing else, then sent no further:
+// another account's large save is read and saved beside it, and the first is saved once its client sends the
+// rest. Before, the first held the whole budget, and the other waited for it to end.
+TEST_F(TStandInClientMemory, ASaveLargerThanTheBudgetKeepsNoOtherWaiting)
+{
+    const auto large = LoggedOn(QStringLiteral("larger@example.org"));
+    const QByteArray save = SaveRequest(large->Message->ClientID(), 15 * MiB);
+    ASSERT_GT(save.size(), 16 * MiB);
+    std::vector<std::unique_ptr<TPushingConnection>> first;
+    first.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(40)));
+    ASSERT_TRUE(first.back()->Connected);
+    ASSERT_TRUE(first.back()->Send(save.first(save.size() / 2), 300));
+
+    const auto other = LoggedOn(QStringLiteral("beside@example.org"));
+    std::vector<std::unique_ptr<TPushingConnection>> second;
+    second.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(41)));
+    ASSERT_TRUE(second.back()->Connected);
+    FinishSaves(second, SaveRequest(other->Message->ClientID(), 256 * 1024));
+
+    FinishSaves(first, save);
+}
+
+// Idle connections close after two seconds; a budget of 4 MiB, 1 MiB of it for one address.
+class TStandInIdleMemory : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--client-memory"), QStringLiteral("4"), QStringLiteral("--idle-timeout"),
+                QStringLiteral("2")};
+    }
+};
+
+// Strangers at two addresses pipeline page requests and read nothing: their answers fill the addresses'
+// shares, the requests left wait for clients that take nothing, and the connections are idle and close.
+// Before, a connection waiting for memory counted as owed an answer, and stayed open.
+TEST_F(TStandInIdleMemory, ConnectionsWhoseClientsTakeNothingCloseThoughTheirRequestsWaitForMemory)
+{
+    const int sockets = Server.OpenSockets();
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(16000);
+    std::vector<std::unique_ptr<TPushingConnection>> connections;
+    for (int i = 0; i < 2; ++i) {
+        connections.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(30 + i)));
+        ASSERT_TRUE(connections.back()->Connected);
+        connections.back()->Send(requests, 200);
+    }
+    // Until the server has taken both.
+    QElapsedTimer timer;
+    timer.start();
+    while (Server.OpenSockets() < sockets + 2 && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(20);
+    EXPECT_TRUE(WaitForSockets(Server, sockets)) << Server.OpenSockets() - sockets << " still open";
 }

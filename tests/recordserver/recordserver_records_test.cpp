@@ -371,42 +371,6 @@ TEST_F(TStandInRecords, UsersAtOnceEachFindTheirOwnSavesByteForByte)
     ExpectUsersAtOnceKeepTheirOwn(Server);
 }
 
-namespace {
-
-// A connection of the test's own to the server's SQLite database, for breaking it under the server.
-class TDatabaseBreaker
-{
-public:
-    explicit TDatabaseBreaker(const QString &file)
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-        database.setDatabaseName(file);
-        Opened = database.open();
-    }
-    ~TDatabaseBreaker() { QSqlDatabase::removeDatabase(FName); }
-
-    // Answers the driver's error, empty when the statement ran.
-    QString Run(const QString &sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(FName, false));
-        return query.exec(sql) ? QString() : query.lastError().text();
-    }
-    int Count(const char *table)
-    {
-        QSqlQuery query(QSqlDatabase::database(FName, false));
-        return query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && query.next()
-                   ? query.value(0).toInt()
-                   : -1;
-    }
-
-    bool Opened = false;
-
-private:
-    const QString FName = QUuid::createUuid().toString();
-};
-
-} // namespace
-
 // A database failure on the store's threads answers a fault, never a success: a failed save leaves nothing
 // behind (not even its new patient), and the requests after it are served as before.
 TEST_F(TStandInRecords, ADatabaseFailureAnswersAFaultAndStoresNothing)

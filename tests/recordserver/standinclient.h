@@ -18,8 +18,14 @@
 #include "support/recordserverprocess.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QtEndian>
@@ -87,6 +93,49 @@ inline QByteArray SampleTxf(int weeks = 1, int recordId = -1, int patientId = -1
     if (change)
         change(*record->Editable()->Demographic());
     return AnonymousTxf(*record);
+}
+
+// A record padded to about that many bytes.
+inline QByteArray PaddedTxf(qint64 bytes)
+{
+    QByteArray txf = SampleTxf();
+    txf.replace("</serialspirometryrecord>",
+                "<pad>" + QByteArray(bytes, 'A') + "</pad></serialspirometryrecord>");
+    return txf;
+}
+
+// A message of the client's as the program sends it in SOAP, with its HTTP head.
+inline QByteArray SOAPRequest(const TROMessageContent &request, const QByteArray &headers = QByteArray())
+{
+    TROSOAPMessage format;
+    const QByteArray body = format.Encode(request);
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
+           "\r\nSOAPAction: " + format.SOAPAction(request) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+}
+
+// Seeds the folder (for --seed) with the account large@example.org, password "secret", whose patient 6 has
+// the record 7 padded to about that many bytes: stored before the server starts, as saving a record that
+// large through the client takes longer than the client waits on a busy machine.
+inline bool SeedLargeRecord(const QString &folder, qint64 bytes)
+{
+    const QByteArray txf = PaddedTxf(bytes);
+    QFile record(QDir(folder).filePath(QStringLiteral("large.txf")));
+    QFile seed(QDir(folder).filePath(QStringLiteral("seed.json")));
+    return record.open(QIODevice::WriteOnly) && record.write(txf) == txf.size() &&
+           seed.open(QIODevice::WriteOnly) &&
+           seed.write(R"({"users": [{"id": 5, "email": "large@example.org", "password": "secret"}],
+                          "patients": [{"id": 6, "user": 5}],
+                          "records": [{"id": 7, "user": 5, "patient": 6, "file": "large.txf"}]})") > 0;
+}
+
+// The HTTP request that opens the seeded large record.
+inline QByteArray LargeRecordOpening(const QUuid &client)
+{
+    TROMessageContent request =
+        RORequest(client, QStringLiteral("servicetelvo"), QStringLiteral("getspirometryrecord"));
+    request.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), 7));
+    return SOAPRequest(request);
 }
 
 // A binary message's u32, for messages written byte by byte.
@@ -268,6 +317,62 @@ public:
     QTcpSocket Socket;
     bool Connected = false;
 };
+
+// A connection of the test's own to the server's SQLite database, for breaking it under the server.
+class TDatabaseBreaker
+{
+public:
+    explicit TDatabaseBreaker(const QString &file)
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        database.setDatabaseName(file);
+        Opened = database.open();
+    }
+    ~TDatabaseBreaker() { QSqlDatabase::removeDatabase(FName); }
+
+    // Answers the driver's error, empty when the statement ran.
+    QString Run(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        return query.exec(sql) ? QString() : query.lastError().text();
+    }
+    int Count(const char *table)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        return query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    }
+
+    bool Opened = false;
+
+private:
+    const QString FName = QUuid::createUuid().toString();
+};
+
+// Until the server's processor time stands still: it has done what it does without the client.
+inline void WaitUntilQuiet(const TRecordServerProcess &server)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double last = server.CpuSeconds();
+    for (int still = 0; still < 3 && timer.elapsed() < EventDeadlineMs;) {
+        QThread::msleep(200);
+        const double now = server.CpuSeconds();
+        still = now - last < 0.02 ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// Until the server has no more sockets open than that.
+inline bool WaitForSockets(const TRecordServerProcess &server, int most)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (server.OpenSockets() > most && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(50);
+    return server.OpenSockets() <= most;
+}
 
 // Starts a server for each test with the arguments given, and expects a clean end.
 class TStandInTest : public ::testing::Test
