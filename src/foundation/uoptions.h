@@ -125,8 +125,9 @@ public:
     // and kept in the store at once, so that the server knows this computer after either restarts. The
     // server keeps one log-on per identity: while another program of this user holds the kept one, this
     // run makes a throw-away one of its own (foundation/clientidentities.h), so that the two log on, and
-    // off, apart. The hold is a lock file that the run keeps fresh: one that a run left behind, on this
-    // computer or on another sharing the folder, is taken over once it is that many minutes old.
+    // off, apart. The hold is a lock file that the run keeps fresh: one left behind by a run that ended is
+    // taken over at once on the computer that made it, and from another computer sharing the folder once
+    // it is ClientLockStaleAfterMinutes old.
     static constexpr int ClientLockStaleAfterMinutes = 60;
     QUuid ClientIdentity(const QString &serverAddress);
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }

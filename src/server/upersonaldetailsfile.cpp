@@ -514,11 +514,13 @@ TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &det
         document = NewPersonalDetailsDocument();
     }
     try {
-        // Only a save of the patient's own record may change the identity the patient's entry holds.
+        // Only a save of the patient's own record may change the identity the patient's entry holds. A new
+        // patient is the one the server answers: an entry of that id naming someone else was left by another
+        // server or account, and refusing it would leave the record unsaveable.
         TInternetPersonalDetails stored;
         stored.InternetPatientId = details.InternetPatientId;
-        if (details.InternetPatientId != enteredFor && ReadPatientEntry(*document, stored) &&
-            details.namesAnotherPatientThan(stored)) {
+        if (enteredFor >= 0 && details.InternetPatientId != enteredFor &&
+            ReadPatientEntry(*document, stored) && details.namesAnotherPatientThan(stored)) {
             Report(sink, failureCaption,
                    failureText +
                        QStringLiteral(". The Telvo Server named its patient %1, which on this computer is "

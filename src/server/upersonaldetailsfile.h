@@ -96,9 +96,9 @@ enum class TPersonalDetailsMerge
     Failed,
 };
 // The same for details whose identity was entered for the server patient enteredFor (-1: a new patient)
-// and that now carry the server's answer. Where the server named another patient, whose entry names
-// another patient than the details do, nothing is written: one patient's entry never takes another's
-// identity.
+// and that now carry the server's answer. Where the server named another patient than an existing one they
+// were entered for, and that patient's entry names another patient than the details do, nothing is
+// written: one patient's entry never takes another's identity. A new patient is the one the server names.
 TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &details, int32_t enteredFor,
                                                    const QString &fileName, IProcessUserMessage &sink,
                                                    const QString &failureText, const QString &failureCaption);

@@ -615,10 +615,10 @@ TEST_F(PersonalDetailsFile, ARecordsIdentitiesAreStoredFromItsHeader)
 }
 
 // Details that a server's answer put under one of its patients take that patient's entry only when they were
-// entered for that patient (a rename), when they name the same person (letter case aside), or when the entry
-// names nobody yet; otherwise (a new record's key naming the patient of its first save while the record was
-// moved to another) the entry keeps its identity, the caller is told, and the file stays as it was. Before,
-// the entry took the other identity: one patient twice, the other gone from this computer.
+// entered for that patient (a rename) or a new one, when they name the same person (letter case aside), or
+// when the entry names nobody yet; otherwise (a new record's key naming the patient of its first save while
+// the record was moved to another) the entry keeps its identity, the caller is told, and the file stays as it
+// was. Before, the entry took the other identity: one patient twice, the other gone from this computer.
 TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
 {
     struct Case
@@ -632,9 +632,9 @@ TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
     const QList<Case> cases = {
         {"moved to another patient", 1, QStringLiteral("Lee"), TPersonalDetailsMerge::AnotherPatientsEntry,
          QStringLiteral("Ray")},
-        {"a new patient the server knew", -1, QStringLiteral("Lee"),
-         TPersonalDetailsMerge::AnotherPatientsEntry, QStringLiteral("Ray")},
-        {"the same person", -1, QStringLiteral("RAY"), TPersonalDetailsMerge::Stored, QStringLiteral("RAY")},
+        {"the same person", 1, QStringLiteral("RAY"), TPersonalDetailsMerge::Stored, QStringLiteral("RAY")},
+        // The server's new patient: the entry was left by another server or account.
+        {"a new patient", -1, QStringLiteral("Lee"), TPersonalDetailsMerge::Stored, QStringLiteral("Lee")},
         {"renamed by its own record", 2, QStringLiteral("Rae"), TPersonalDetailsMerge::Stored,
          QStringLiteral("Rae")},
     };
@@ -670,7 +670,7 @@ TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
     nobody.InternetPatientId = 2;
     ASSERT_TRUE(Save(nobody, sink));
     TInternetPersonalDetails answered = Patient(2, 8, QStringLiteral("Lee"));
-    EXPECT_EQ(MergeAnsweredPersonalDetails(answered, -1, File(), sink, QString(), QString()),
+    EXPECT_EQ(MergeAnsweredPersonalDetails(answered, 1, File(), sink, QString(), QString()),
               TPersonalDetailsMerge::Stored);
     EXPECT_EQ(StoredFamilyName(2), QStringLiteral("Lee"));
 }
