@@ -208,15 +208,9 @@ namespace {
 // and saved again, it goes as the same new record, which the server stores once.
 TEST_F(NewInternetRecordTest, ANewRecordWhoseAnswerWasLostStaysItselfThroughTheHeaderDialog)
 {
-    TRecordBuilder builder;
-    builder.Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1")).Days(2);
-    const auto patient = OnServer(builder);
-    auto record = TRecordBuilder()
-                      .Patient(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1"))
-                      .Days(3)
-                      .Build();
-    record->Editable()->Demographic()->setInInternetDatabase(true);
-    record->Editable()->Demographic()->setInternetPatientID(patient->InternetPatientID());
+    auto record = NewRecord(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1"));
+    record->Editable()->Demographic()->setInternetPatientID(PatientId);
+    const int records = Server.Rows(QStringLiteral("records"));
     ASSERT_EQ(Server.Command(SaveOperation + QStringLiteral(" drop")).left(2), QStringLiteral("ok"));
     {
         const TAnswerEveryMessage failure;
@@ -224,7 +218,7 @@ TEST_F(NewInternetRecordTest, ANewRecordWhoseAnswerWasLostStaysItselfThroughTheH
     }
     const QString key = record->Locked()->Demographic()->NewRecordKey();
     ASSERT_FALSE(key.isEmpty());
-    ASSERT_EQ(Server.Rows(QStringLiteral("records")), 2);
+    ASSERT_EQ(Server.Rows(QStringLiteral("records")), records + 1);
 
     WhenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<TfHeaderDataEntry *>(modal);
@@ -239,7 +233,7 @@ TEST_F(NewInternetRecordTest, ANewRecordWhoseAnswerWasLostStaysItselfThroughTheH
     const TAnswerEveryMessage messages;
     EXPECT_TRUE(SaveRecord(*record, false)) << messages.Shown.join(QLatin1Char('|')).toStdString();
     EXPECT_GE(record->InternetRecordID(), 0);
-    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 2);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), records + 1);
 }
 
 class LatestRecordTest : public NewInternetRecordTest
