@@ -1,5 +1,6 @@
 #include "foundation/uoptions.h"
 
+#include "foundation/clientidentities.h"
 #include "foundation/fileio.h"
 #include "foundation/mainformservices.h"
 #include "foundation/strings_text.h"
@@ -8,9 +9,12 @@
 #include "foundation/uregistry.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +84,15 @@ bool AnyRecordFileExists(const QString &folder, const QString &prefix, int index
 void Tell(IProcessUserMessage &messages, const QString &text)
 {
     messages.processUserMessage(QString(), text, QString());
+}
+
+// Touches the lock while it still holds this run's claim: a run that slept past the stale time may find it
+// taken by a run elsewhere, whose lock it leaves alone.
+void KeepLockFresh(const QString &fileName, const QByteArray &claim)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && file.readAll() == claim)
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -207,13 +220,21 @@ QUuid TProgramOptions::ClientIdentity(const QString &serverAddress)
     const QString folder = GetAppDataFolder() + QStringLiteral("/Telvo/Running");
     QDir().mkpath(folder);
     auto inUse = std::make_unique<QLockFile>(folder + QStringLiteral("/client-%1.lock").arg(name));
-    // Held for the whole run, however long: only a run that has ended leaves the lock behind.
-    inUse->setStaleLockTime(0);
+    // Qt tells a lock left by an ended run on this computer by its process; one left on another computer
+    // sharing the folder only by its age, which the run holding it keeps young.
+    inUse->setStaleLockTime(std::chrono::minutes(ClientLockStaleAfterMinutes));
     if (!inUse->tryLock()) {
-        kept.Identity = QUuid::createUuid();
+        kept.Identity = MakeThrowAwayClientIdentity();
         return kept.Identity;
     }
     kept.InUse = std::move(inUse);
+    // What the lock holds now is this run's claim.
+    QFile claim(kept.InUse->fileName());
+    const QByteArray contents = claim.open(QIODevice::ReadOnly) ? claim.readAll() : QByteArray();
+    kept.Refresh = std::make_unique<QTimer>();
+    kept.Refresh->callOnTimeout(
+        [fileName = claim.fileName(), contents] { KeepLockFresh(fileName, contents); });
+    kept.Refresh->start(std::chrono::minutes(ClientLockStaleAfterMinutes) / 6);
     Guarded([&] {
         kept.Identity = QUuid::fromString(FStore->LoadString(ClientIdentitiesPath, name, QString()));
     });

@@ -18,6 +18,7 @@
 
 class IProcessUserMessage;
 class QLockFile;
+class QTimer;
 class TProgramInformation;
 
 // The patient-details file of a user who never chose one: "telvopatientdetails.tpd" in the documents
@@ -123,7 +124,11 @@ public:
     // The identity this program's messages carry to the record server at the address, made the first time
     // and kept in the store at once, so that the server knows this computer after either restarts. The
     // server keeps one log-on per identity: while another program of this user holds the kept one, this
-    // run makes one of its own, so that the two log on, and off, apart.
+    // run makes a throw-away one of its own (foundation/clientidentities.h), so that the two log on, and
+    // off, apart. The hold is a lock file that the run keeps fresh: one left behind by a run that ended is
+    // taken over at once on the computer that made it, and from another computer sharing the folder once
+    // it is ClientLockStaleAfterMinutes old.
+    static constexpr int ClientLockStaleAfterMinutes = 60;
     QUuid ClientIdentity(const QString &serverAddress);
     const QString &ZozovaNotificationRegion() const { return FZozovaNotificationRegion; }
     void setZozovaNotificationRegion(const QString &region) { FZozovaNotificationRegion = region; }
@@ -165,6 +170,8 @@ private:
         QUuid Identity;
         // Held while this run uses the kept identity; none when another run held it.
         std::unique_ptr<QLockFile> InUse;
+        // Keeps the held lock fresh.
+        std::unique_ptr<QTimer> Refresh;
     };
     // By the digest of the server's address.
     std::map<QString, TClientIdentity> FClientIdentities;

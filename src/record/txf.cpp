@@ -167,6 +167,9 @@ void TSpirometryRecord::ReadFromTXF(IProcessUserMessage &sink)
         const TUpdateBracket updates(*this);
         ReadRecordNode(document.document_element(), sink, writtenRead ? &written : nullptr);
     }
+    // A file is never the open record that went to the server as new: with the key (a file written before
+    // the key stayed out of files), its save would replace that record.
+    Demographic()->setNewRecordKey(QString());
     FinishLoad(sink);
 }
 
@@ -275,6 +278,14 @@ void TSpirometryRecordSaveable::AddNodes(pugi::xml_node parent) const
     Comments()->AddNodes(demographic);
     Opinions()->AddNodes(demographic);
     TimelineReadOnly()->AddNodes(record, TimelineXMLNames(*DemographicReadOnly()));
+}
+
+void TSpirometryRecordSaveable::AddNodesWithNewRecordKey(pugi::xml_node parent) const
+{
+    AddNodes(parent);
+    const TDemographicReadOnly &header = *DemographicReadOnly();
+    if (header.InternetRecordID() == -1 && !header.NewRecordKey().isEmpty())
+        WriteString(parent.last_child().child(DemographicName), "newrecordkey", header.NewRecordKey());
 }
 
 void TSpirometryRecordReadOnly::RemoveIdentifiableNodes(pugi::xml_document &document)

@@ -82,7 +82,6 @@ void TDemographicReadOnly::AssignFrom(const TJarnAccessListObject &source)
     d.FInInternetDatabase = s.FInInternetDatabase;
     d.FInternetRecordID = s.FInternetRecordID;
     d.FInternetPatientID = s.FInternetPatientID;
-    d.FNewRecordKey = s.FNewRecordKey;
     d.FHalfScale = s.FHalfScale;
     d.FConfoundingFactors = s.FConfoundingFactors;
     d.FPosGSReason = s.FPosGSReason;
@@ -123,9 +122,8 @@ bool TDemographicReadOnly::EqualTo(const TDemographicReadOnly &other) const
            a.FExtractedFromDatabase == b.FExtractedFromDatabase && a.FInEPRDatabase == b.FInEPRDatabase &&
            a.FEPRRecordID == b.FEPRRecordID && a.FInInternetDatabase == b.FInInternetDatabase &&
            a.FInternetRecordID == b.FInternetRecordID && a.FInternetPatientID == b.FInternetPatientID &&
-           a.FNewRecordKey == b.FNewRecordKey && a.FHalfScale == b.FHalfScale &&
-           a.FConfoundingFactors == b.FConfoundingFactors && a.FPosGSReason == b.FPosGSReason &&
-           a.FNegGSReason == b.FNegGSReason &&
+           a.FHalfScale == b.FHalfScale && a.FConfoundingFactors == b.FConfoundingFactors &&
+           a.FPosGSReason == b.FPosGSReason && a.FNegGSReason == b.FNegGSReason &&
            PatientDetailsReadOnlyRecord() == other.PatientDetailsReadOnlyRecord() &&
            PatientDetailsReadOnlyPatient() == other.PatientDetailsReadOnlyPatient() &&
            PatientDetailsPatientNodeAvailable() == other.PatientDetailsPatientNodeAvailable() &&

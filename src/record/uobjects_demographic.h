@@ -63,7 +63,9 @@ public:
     int FInternetRecordID = -1;
     int FInternetPatientID = -1;
     // Made by the program for a record not yet on the server, and sent with each of its saves until the
-    // server gives it an id: a server that knows it stores the record once however often it comes.
+    // server gives it an id: a server that knows it stores the record once however often it comes. It
+    // belongs to the open record alone: a copy, a record file or an export made of the record is another
+    // record, which would replace this one on the server if it carried the key.
     QString FNewRecordKey;
     TReadingTypeValues FPredicteds{};
     TInstructionType FInstruction = itUnknown;
@@ -100,7 +102,8 @@ class TDemographicReadOnly : public TJarnAccessListObject
 public:
     explicit TDemographicReadOnly(TBaseDemographic *base) : FBase(base) {}
 
-    // Copies every stored value of the source, without setters or notifications.
+    // Copies every stored value of the source, without setters or notifications; the new-record key stays
+    // this header's own, and is not compared either.
     void AssignFrom(const TJarnAccessListObject &source) override;
     bool EqualTo(const TDemographicReadOnly &other) const;
 
@@ -233,7 +236,8 @@ public:
     // description it already had (ignoring case).
     void UpdateMyExposurelist(TWorkExposureListContainer &list) const;
 
-    // Appends the header's children to the demographic element of a record document.
+    // Appends the header's children to the demographic element of a record document; never the new-record
+    // key, which only the record's saves to the server and its backup carry (TSpirometryRecordSaveable).
     void AddNodes(pugi::xml_node demographic) const;
 
     // The older format. The header line of the readings file from the ID on: the ID in a field of 15

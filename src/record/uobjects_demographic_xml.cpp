@@ -118,9 +118,6 @@ void TDemographicReadOnly::AddNodes(pugi::xml_node demographic) const
         WriteInteger(demographic, "internetrecordid", b.FInternetRecordID);
     if (b.FInternetPatientID != -1)
         WriteInteger(demographic, "internetpatientid", b.FInternetPatientID);
-    // Only a record without a server id is new.
-    if (b.FInternetRecordID == -1)
-        writeText("newrecordkey", b.FNewRecordKey);
     WriteStringList(demographic, "jobs", "job", *JobsReadOnly());
     WriteStringList(demographic, "treatments", "treatment", *TreatmentsReadOnly());
     WriteStringList(demographic, "devsets", "devset", *DevSetsReadOnly());
@@ -204,7 +201,8 @@ void TDemographic::ReadFromXML(const pugi::xml_node &demographic, IProcessUserMe
     };
     readIdentity("internetrecordid", &TDemographic::setInternetRecordID);
     readIdentity("internetpatientid", &TDemographic::setInternetPatientID);
-    // The server keeps the key in the record's text; the record it holds is no longer new.
+    // A save to the server and a backup carry the key (a record file never does); the server keeps it in
+    // the record's text, and the record it holds is no longer new.
     if (FBase->FInternetRecordID == -1)
         readText("newrecordkey", &TDemographic::setNewRecordKey);
     ReadStringLists(demographic, sink);

@@ -365,6 +365,9 @@ public:
     bool SaveToXMLNoOverwriteCheck();
     // Appends one "serialspirometryrecord" element to the parent.
     void AddNodes(pugi::xml_node parent) const;
+    // The same with the key of a new record ("newrecordkey", for a record without a server id): what the
+    // record's saves to the server and its own backup hold, and nothing else.
+    void AddNodesWithNewRecordKey(pugi::xml_node parent) const;
 
     // The older format, written to Filename (which must end in ".tdf" or ".td1") and its day file,
     // each to the file of that name in any letter case when one exists. Everything that would stop

@@ -1,5 +1,7 @@
 #include "recordserver/passwordchecks.h"
 
+#include "foundation/clientidentities.h"
+
 #include <QCryptographicHash>
 #include <QTimer>
 
@@ -283,7 +285,8 @@ bool TPasswordChecks::Known(const QString &account, const QUuid &client) const
 // known clients, the account whose last log-on is the oldest.
 void TPasswordChecks::Remember(const QString &account, const QUuid &client)
 {
-    if (client.isNull())
+    // A run's throw-away identity is never a computer of the account: kept, it would push one out.
+    if (client.isNull() || IsThrowAwayClientIdentity(client))
         return;
     const QByteArray key = AccountKey(account);
     auto known = FKnown.find(key);

@@ -1,5 +1,6 @@
 #include "recordserver/recordservice.h"
 
+#include "foundation/clientidentities.h"
 #include "protocol/jarnencryption.h"
 #include "protocol/roexceptions.h"
 #include "protocol/telvologonpassphrase.h"
@@ -631,17 +632,19 @@ TRecordServerService::TOutcome TRecordServerService::FinishLogon(const TROMessag
         return TOutcome::Refused(WrongLogon);
     }
     FPasswordChecks.Succeeded(logon.Email, peer, request.ClientID);
-    // Kept beside the answer: a log-on does not wait for it, and one that fails is kept at the next.
-    FStores.Run(
-        TStorePool::TAccess::Write,
-        [userId = logon.User->Id, client = request.ClientID](TRecordStore &store) {
-            try {
-                store.RememberClient(userId, client, TPasswordChecks::MaxKnownPerAccount,
-                                     TPasswordChecks::MaxKnownAccounts);
-            } catch (const ERecordStoreError &) {
-            }
-        },
-        [] {});
+    // Kept beside the answer: a log-on does not wait for it, and one that fails is kept at the next. A run's
+    // throw-away identity is no computer of the account, and would push one out of the few kept.
+    if (!IsThrowAwayClientIdentity(request.ClientID))
+        FStores.Run(
+            TStorePool::TAccess::Write,
+            [userId = logon.User->Id, client = request.ClientID](TRecordStore &store) {
+                try {
+                    store.RememberClient(userId, client, TPasswordChecks::MaxKnownPerAccount,
+                                         TPasswordChecks::MaxKnownAccounts);
+                } catch (const ERecordStoreError &) {
+                }
+            },
+            [] {});
 
     ttelvologininfo info;
     info.sessionid = FSessions.Open(request.ClientID, logon.User->Id);

@@ -31,12 +31,13 @@ pugi::xml_node DemographicOf(const pugi::xml_node &root)
                       QStringLiteral("demographic"));
 }
 
-// The whole record document, as a record file holds it, and the saves the backup knows of.
+// The whole record document, as a record file holds it with a new record's key, and the saves the backup
+// knows of.
 QByteArray RecordDocumentBytes(const TSpirometryRecordSaveable &record, const TLocalBackupSaves &saves = {})
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("serialspirometryrecords");
-    record.AddNodes(root);
+    record.AddNodesWithNewRecordKey(root);
     RemoveEmptyElements(root);
     if (saves.Base > 0)
         WriteServerSave(root, saves.Base);

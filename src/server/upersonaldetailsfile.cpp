@@ -471,15 +471,31 @@ void SavePersonalDetailsDocument(QIODevice &stream, pugi::xml_document &document
         throw EInOutError(QStringLiteral("Cannot write the patient details. %1").arg(stream.errorString()));
 }
 
-bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &fileName,
-                             IProcessUserMessage &sink, const QString &failureText,
-                             const QString &failureCaption)
+namespace {
+
+// The entry of the details' server patient, when the document has one.
+bool ReadPatientEntry(pugi::xml_document &document, TInternetPersonalDetails &patient)
 {
+    try {
+        patient.readPatientFromXMLRoot(document.document_element());
+        return true;
+    } catch (const EPersonalDetails &) {
+        return false;
+    }
+}
+
+} // namespace
+
+TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &details, int32_t enteredFor,
+                                                   const QString &fileName, IProcessUserMessage &sink,
+                                                   const QString &failureText, const QString &failureCaption)
+{
+    using enum TPersonalDetailsMerge;
     MakeDefaultFolder(fileName);
     TPersonalDetailsFileLock lock(fileName);
     QSaveFile replacement(fileName);
     if (!StartSave(lock, replacement, sink, failureText, failureCaption))
-        return false;
+        return Failed;
     const bool existed = QFileInfo::exists(fileName);
     std::unique_ptr<pugi::xml_document> document;
     if (existed) {
@@ -487,27 +503,52 @@ bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &f
         if (!old.open(QIODevice::ReadOnly)) {
             Report(sink, failureCaption,
                    failureText + QStringLiteral(". Message returned: ") + old.errorString(), HelpOpening);
-            return false;
+            return Failed;
         }
         // A refused or unreadable file is reported there and left as it was; so is one whose list of
         // records cannot be read, which the merge would leave as unreadable as it found it.
         document = LoadPersonalDetailsDocument(old, fileName, sink);
         if (!document || !ReadPersonalDetailsRecordList(*document, sink))
-            return false;
+            return Failed;
     } else {
         document = NewPersonalDetailsDocument();
     }
     try {
+        // Only a save of the patient's own record may change the identity the patient's entry holds. A new
+        // patient is the one the server answers: an entry of that id naming someone else was left by another
+        // server or account, and refusing it would leave the record unsaveable.
+        TInternetPersonalDetails stored;
+        stored.InternetPatientId = details.InternetPatientId;
+        if (enteredFor >= 0 && details.InternetPatientId != enteredFor &&
+            ReadPatientEntry(*document, stored) && details.namesAnotherPatientThan(stored)) {
+            Report(sink, failureCaption,
+                   failureText +
+                       QStringLiteral(". The Telvo Server named its patient %1, which on this computer is "
+                                      "another patient (%2): that patient's details have not been replaced "
+                                      "with those of %3.")
+                           .arg(details.InternetPatientId)
+                           .arg(stored.DescribePatient(), details.DescribePatient()),
+                   HelpSaving);
+            return AnotherPatientsEntry;
+        }
         details.writeToXMLRoot(document->document_element());
         SavePersonalDetailsDocument(replacement, *document);
         CommitSaveFile(replacement);
     } catch (const std::exception &e) {
         Report(sink, CouldNotSaveCaption, SaveFailureText(e), HelpSaving);
-        return false;
+        return Failed;
     }
     if (!existed)
         TellNewFile(sink, fileName);
-    return true;
+    return Stored;
+}
+
+bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &fileName,
+                             IProcessUserMessage &sink, const QString &failureText,
+                             const QString &failureCaption)
+{
+    return MergeAnsweredPersonalDetails(details, details.InternetPatientId, fileName, sink, failureText,
+                                        failureCaption) == TPersonalDetailsMerge::Stored;
 }
 
 bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly &record, const QString &fileName,

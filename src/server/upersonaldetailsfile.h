@@ -86,6 +86,22 @@ void SavePersonalDetailsDocument(QIODevice &stream, pugi::xml_document &document
 bool SavePersonalDetailsFile(TInternetPersonalDetails &details, const QString &fileName,
                              IProcessUserMessage &sink, const QString &failureText,
                              const QString &failureCaption);
+// How a merge of details that the server answered went.
+enum class TPersonalDetailsMerge
+{
+    Stored,
+    // Told, and the file left as it was: the patient entry the answer names holds another patient.
+    AnotherPatientsEntry,
+    // Told, and the file left as it was.
+    Failed,
+};
+// The same for details whose identity was entered for the server patient enteredFor (-1: a new patient)
+// and that now carry the server's answer. Where the server named another patient than an existing one they
+// were entered for, and that patient's entry names another patient than the details do, nothing is
+// written: one patient's entry never takes another's identity. A new patient is the one the server names.
+TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &details, int32_t enteredFor,
+                                                   const QString &fileName, IProcessUserMessage &sink,
+                                                   const QString &failureText, const QString &failureCaption);
 // The same with the details taken from the record.
 bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly &record, const QString &fileName,
                                IProcessUserMessage &sink, const QString &failureText,

@@ -154,6 +154,18 @@ QString TextOrPlaceholder(const QString &text, const QString &placeholder)
     return text.isEmpty() ? placeholder : text;
 }
 
+bool NamesNobody(const TInternetPersonalDetails &details)
+{
+    return details.PatientId.trimmed().isEmpty() && details.FirstName.trimmed().isEmpty() &&
+           details.MiddleNames.trimmed().isEmpty() && details.FamilyName.trimmed().isEmpty() &&
+           DateOrPlaceholder(details.DOB, QString()).isEmpty();
+}
+
+bool SameText(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 void AppendEntriesAsRead(pugi::xml_node list, const QList<QByteArray> &entries)
 {
     for (const QByteArray &entry : entries)
@@ -232,6 +244,15 @@ QString TInternetPersonalDetails::DescribeRecord() const
 {
     return DescribePatient() + QStringLiteral(", ") + DateToDMY(StartDate) + QStringLiteral(", ") +
            DateToDMY(EndDate);
+}
+
+bool TInternetPersonalDetails::namesAnotherPatientThan(const TInternetPersonalDetails &other) const
+{
+    if (NamesNobody(*this) || NamesNobody(other))
+        return false;
+    return !SameText(PatientId, other.PatientId) || !SameText(FirstName, other.FirstName) ||
+           !SameText(MiddleNames, other.MiddleNames) || !SameText(FamilyName, other.FamilyName) ||
+           DateOrPlaceholder(DOB, QString()) != DateOrPlaceholder(other.DOB, QString());
 }
 
 void TInternetPersonalDetails::Anonymise()

@@ -84,6 +84,9 @@ public:
     // Same server ids, workplace (letter case included), first and last day and record height.
     bool sameRecordInfoExceptReadOnly(const TInternetPersonalDetails &other) const;
     bool sameRecordInfo(const TInternetPersonalDetails &other) const;
+    // Whether the two name other people: their patient ids, names or dates of birth differ, letter case
+    // aside. Details without any of these name nobody, and so nobody else.
+    bool namesAnotherPatientThan(const TInternetPersonalDetails &other) const;
     // Same patient id, server patient id, names, date of birth, race, sex, audit workplace and height.
     bool samePatientInfoExceptReadOnly(const TInternetPersonalDetails &other) const;
     bool samePatientInfo(const TInternetPersonalDetails &other) const;

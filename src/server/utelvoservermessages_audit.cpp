@@ -212,14 +212,15 @@ bool TCallSavePatientAnonymousDetails::retrieveRequest(IROAsyncInterface &proxy)
 
 bool TCallSavePatientAnonymousDetails::processRequest(IProcessUserMessage &UserMessageProcessor)
 {
+    const int32_t enteredFor = FPersonalDetails.InternetPatientId;
     FPersonalDetails.InternetPatientId = FReturnedInternetPatientId;
     FAnonymousDetails.Editable()->setDatabasePatientID(FReturnedInternetPatientId);
-    return SavePersonalDetailsFile(
-        FPersonalDetails, FPersonalDetailsFile, UserMessageProcessor,
-        QStringLiteral(
-            "The anonymous details have been successfully saved to the Telvo Server, but the patient "
-            "details could not be saved"),
-        QStringLiteral("Cannot save audit / clinical details"));
+    return MergeAnsweredPersonalDetails(
+               FPersonalDetails, enteredFor, FPersonalDetailsFile, UserMessageProcessor,
+               QStringLiteral(
+                   "The anonymous details have been successfully saved to the Telvo Server, but the patient "
+                   "details could not be saved"),
+               QStringLiteral("Cannot save audit / clinical details")) == TPersonalDetailsMerge::Stored;
 }
 
 // TCallGetAuditDetails

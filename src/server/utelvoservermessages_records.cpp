@@ -55,7 +55,7 @@ QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record, TDateTi
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("serialspirometryrecords");
-    record.Saveable()->AddNodes(root);
+    record.Saveable()->AddNodesWithNewRecordKey(root);
     TSpirometryRecordReadOnly::RemoveIdentifiableNodes(document);
     RemoveEmptyElements(root);
     const pugi::xml_node demographic =
@@ -219,6 +219,21 @@ bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
 bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
 {
     TSpirometryRecord &record = *FSpirometryRecord.Editable();
+    // The identity in the record is that of the patient it was sent as, which a server may not have kept
+    // (a new record's key naming the patient of its first save): it goes to the answer's patient only when
+    // no other patient's identity is there. Until then the record stays as it was, changed.
+    TInternetPersonalDetails answered;
+    answered.readFromSpirometryRecord(*FSpirometryRecord.Locked());
+    answered.InternetRecordId = FReturnedInternetRecordId;
+    answered.InternetPatientId = FReturnedInternetPatientId;
+    const TPersonalDetailsMerge merged = MergeAnsweredPersonalDetails(
+        answered, FSpirometryRecord.InternetPatientID(), FPersonalDetailsFile, UserMessageProcessor,
+        QStringLiteral(
+            "The anonymous parts of the record have been saved to the Telvo Server successfully but "
+            "the patient details could not be saved"),
+        QStringLiteral("Cannot save record"));
+    if (merged == TPersonalDetailsMerge::AnotherPatientsEntry)
+        return false;
     // The backup of a record that was new goes by its key, which the record no longer needs.
     const QString newRecordBackup = FSpirometryRecord.InternetRecordID() < 0
                                         ? LocalBackupFileNameOf(*FSpirometryRecord.Locked())
@@ -235,12 +250,7 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
     NoteServerSave(FReturnedInternetRecordId, FServerSave);
     // The saves tried before are behind this one.
     record.setServerSave(FServerSave);
-    if (!SaveRecordPersonalDetails(
-            record, FPersonalDetailsFile, UserMessageProcessor,
-            QStringLiteral(
-                "The anonymous parts of the record have been saved to the Telvo Server successfully but "
-                "the patient details could not be saved"),
-            QStringLiteral("Cannot save record")))
+    if (merged != TPersonalDetailsMerge::Stored)
         return false;
     record.setModified(false);
     // What it held is on the server now: uploaded later, it would replace this save.

@@ -136,6 +136,48 @@ TEST_F(TXFTest, DeletedCommentsAreNotWritten)
     EXPECT_EQ(read->Locked()->AllOpinions()->Count(), 0);
 }
 
+// A new record that went to the server without an answer keeps the key its saves go with: its file, a copy
+// of it and the records read from either are other records, which a save would otherwise send as that
+// record and so replace it on the server. The key leaves only with the record's saves and its backup, and
+// copying another record's values into it (a dialog's edited copy) keeps it. Before, the file held the key
+// and read it back, and a copy took it.
+TEST_F(TXFTest, ANewRecordsKeyStaysWithTheOpenRecord)
+{
+    const QString key = QStringLiteral("6f1c2a4e-93b0-4d55-8f1e-2b7c0a9d4e31");
+    auto record = TRecordBuilder().File(Path("keyed.txf")).Days(2).Build();
+    record->Editable()->Demographic()->setNewRecordKey(key);
+
+    record->Saveable()->SaveToXMLNoOverwriteCheck();
+    QFile written(Path("keyed.txf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains(key.toLatin1()));
+    EXPECT_EQ(Read("keyed.txf")->Locked()->Demographic()->NewRecordKey(), QString());
+    // A file that an earlier program wrote with the key opens without it all the same.
+    WriteFile("earlier.txf", Document("<version>1</version><demographic><newrecordkey>" + key.toLatin1() +
+                                      "</newrecordkey></demographic>"));
+    EXPECT_EQ(Read("earlier.txf")->Locked()->Demographic()->NewRecordKey(), QString());
+
+    TSpirometryRecordContainer copy;
+    copy.Editable()->Copy(*record->Locked(), false);
+    EXPECT_EQ(copy.Locked()->Demographic()->NewRecordKey(), QString());
+    copy.Editable()->Demographic()->setFirstName(QStringLiteral("Edited"));
+    record->Editable()->Copy(*copy.Locked(), false);
+    EXPECT_EQ(record->Locked()->Demographic()->FirstName(), QStringLiteral("Edited"));
+    EXPECT_EQ(record->Locked()->Demographic()->NewRecordKey(), key);
+
+    const auto keyOf = [](const TSpirometryRecordContainer &sent) {
+        pugi::xml_document document;
+        sent.Saveable()->AddNodesWithNewRecordKey(document.append_child("serialspirometryrecords"));
+        auto read = std::make_unique<TSpirometryRecordContainer>();
+        TRecordingSink sink;
+        read->Editable()->ReadFromTXF(document, sink, false);
+        return read->Locked()->Demographic()->NewRecordKey();
+    };
+    EXPECT_EQ(keyOf(*record), key);
+    record->Editable()->Demographic()->setInternetRecordID(7);
+    EXPECT_EQ(keyOf(*record), QString()) << "a record of the server is not new";
+}
+
 TEST_F(TXFTest, ReadingAFileTellsTheClientsOneBatch)
 {
     TRecordBuilder().File(Path("r.txf")).Days(2).Build()->Saveable()->SaveToXMLNoOverwriteCheck();

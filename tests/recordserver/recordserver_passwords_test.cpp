@@ -2,6 +2,8 @@
 // address, one after another, never locked, and as costly for an address without an account.
 
 #include "recordserver/passwordchecks.h"
+
+#include "foundation/clientidentities.h"
 #include "recordserver/standinclient.h"
 
 #include <QCoreApplication>
@@ -306,6 +308,28 @@ TEST_F(TStandInPasswordsBehindProxy, ComputersBehindATrustedProxyTakeTheirOwnLog
         // The guess was still under way.
         EXPECT_EQ(guesses->Count(WrongLogOnText), 0);
     }
+}
+
+// A second run of the program, while the first holds the computer's identity, logs on with a throw-away
+// identity of its own: the server does not remember it as a computer of the account, in memory or in its
+// database. Before, eight such runs pushed the clinic's own computers off the eight it keeps, and out of
+// their turn of log-ons.
+TEST_F(TStandInPasswords, AThrowAwayIdentityIsNotRememberedAsAComputer)
+{
+    const QString account = QStringLiteral("secondrun@example.org");
+    const QUuid computer = LoggedOn(account)->Message->ClientID();
+    for (int run = 0; run < TPasswordChecks::MaxKnownPerAccount; ++run) {
+        TStandInClient second(Server);
+        second.Message->setClientID(MakeThrowAwayClientIdentity());
+        ASSERT_TRUE(second.LogOn(account, QStringLiteral("secret")));
+    }
+    // The store keeps the computers in the order of the log-ons, each beside its answer: a save after them
+    // is stored after them.
+    TStandInClient owner(Server);
+    owner.Message->setClientID(computer);
+    ASSERT_TRUE(owner.LogOn(account, QStringLiteral("secret")));
+    ASSERT_TRUE(owner.Save(SampleTxf())) << owner.Says->text.toStdString();
+    EXPECT_EQ(Server.Rows(QStringLiteral("knownclients")), 1);
 }
 
 // Thirty-two clinicians behind one address (a clinic's NAT, a reverse proxy) log on at once, each to an
@@ -656,6 +680,24 @@ TEST(TPasswordChecksTest, TheFailuresKeptAreBounded)
     EXPECT_EQ(checks.Kept(), TPasswordChecks::MaxKept);
     EXPECT_EQ(checks.Wait(account(0), address, client), 0ms);
     EXPECT_GT(checks.Wait(account(count - 1), address, client), 0ms);
+}
+
+// A throw-away identity is never known, and pushes no known computer out.
+TEST(TPasswordChecksTest, AThrowAwayIdentityIsNeverAKnownComputer)
+{
+    TPasswordChecks checks;
+    const QHostAddress address(QStringLiteral("192.0.2.1"));
+    const QString account = QStringLiteral("ann@example.org");
+    const QUuid computer = QUuid::createUuid();
+    checks.Succeeded(account, address, computer);
+    for (int run = 0; run < TPasswordChecks::MaxKnownPerAccount; ++run) {
+        const QUuid throwAway = MakeThrowAwayClientIdentity();
+        ASSERT_TRUE(IsThrowAwayClientIdentity(throwAway));
+        checks.Succeeded(account, address, throwAway);
+        EXPECT_FALSE(checks.Known(account, throwAway));
+    }
+    EXPECT_TRUE(checks.Known(account, computer));
+    EXPECT_FALSE(IsThrowAwayClientIdentity(computer));
 }
 
 // The known computers are the latest of each account, of the accounts logged on to latest.

@@ -60,7 +60,7 @@ inline QByteArray AnonymousTxf(const TSpirometryRecordContainer &record)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("serialspirometryrecords");
-    record.Saveable()->AddNodes(root);
+    record.Saveable()->AddNodesWithNewRecordKey(root);
     TSpirometryRecordReadOnly::RemoveIdentifiableNodes(document);
     RemoveEmptyElements(root);
     if (pugi::xml_node workplace =

@@ -613,3 +613,64 @@ TEST_F(PersonalDetailsFile, ARecordsIdentitiesAreStoredFromItsHeader)
     EXPECT_EQ(failing.Captions, QStringList(CannotOpen));
     EXPECT_TRUE(failing.Messages.value(0).startsWith(CannotOpen + QStringLiteral(". Message returned: ")));
 }
+
+// Details that a server's answer put under one of its patients take that patient's entry only when they were
+// entered for that patient (a rename) or a new one, when they name the same person (letter case aside), or
+// when the entry names nobody yet; otherwise (a new record's key naming the patient of its first save while
+// the record was moved to another) the entry keeps its identity, the caller is told, and the file stays as it
+// was. Before, the entry took the other identity: one patient twice, the other gone from this computer.
+TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
+{
+    struct Case
+    {
+        const char *Name;
+        int EnteredFor;
+        QString FamilyName;
+        TPersonalDetailsMerge Merge;
+        QString Stored;
+    };
+    const QList<Case> cases = {
+        {"moved to another patient", 1, QStringLiteral("Lee"), TPersonalDetailsMerge::AnotherPatientsEntry,
+         QStringLiteral("Ray")},
+        {"the same person", 1, QStringLiteral("RAY"), TPersonalDetailsMerge::Stored, QStringLiteral("RAY")},
+        // The server's new patient: the entry was left by another server or account.
+        {"a new patient", -1, QStringLiteral("Lee"), TPersonalDetailsMerge::Stored, QStringLiteral("Lee")},
+        {"renamed by its own record", 2, QStringLiteral("Rae"), TPersonalDetailsMerge::Stored,
+         QStringLiteral("Rae")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(File());
+        TRecordingSink made;
+        ASSERT_TRUE(Save(Patient(2, 3, QStringLiteral("Ray")), made));
+        const QByteArray before = Read(File());
+        TRecordingSink sink;
+        TInternetPersonalDetails answered = Patient(2, 8, c.FamilyName);
+        EXPECT_EQ(MergeAnsweredPersonalDetails(answered, c.EnteredFor, File(), sink,
+                                               QStringLiteral("Not saved"),
+                                               QStringLiteral("Cannot save record")),
+                  c.Merge);
+        EXPECT_EQ(StoredFamilyName(2), c.Stored);
+        if (c.Merge == TPersonalDetailsMerge::Stored) {
+            EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(Read(File()), before);
+        ASSERT_EQ(sink.Captions, QStringList{QStringLiteral("Cannot save record")});
+        EXPECT_EQ(
+            sink.Messages[0],
+            QStringLiteral("Not saved. The Telvo Server named its patient 2, which on this computer is "
+                           "another patient (Ray, Anna, H2, 02/03/1970): that patient's details have not "
+                           "been replaced with those of Lee, Anna, H2, 02/03/1970."));
+    }
+    // An entry that names nobody yet takes the identity.
+    QFile::remove(File());
+    TRecordingSink sink;
+    TInternetPersonalDetails nobody;
+    nobody.InternetPatientId = 2;
+    ASSERT_TRUE(Save(nobody, sink));
+    TInternetPersonalDetails answered = Patient(2, 8, QStringLiteral("Lee"));
+    EXPECT_EQ(MergeAnsweredPersonalDetails(answered, 1, File(), sink, QString(), QString()),
+              TPersonalDetailsMerge::Stored);
+    EXPECT_EQ(StoredFamilyName(2), QStringLiteral("Lee"));
+}

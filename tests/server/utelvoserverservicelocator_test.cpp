@@ -12,8 +12,14 @@
 #include "server/utelvoserverservicelocator.h"
 #include "support/settingsfolder.h"
 
+#include "foundation/clientidentities.h"
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -203,9 +209,49 @@ TEST_F(TKeptClientIdentity, ASecondProgramRunAtOnceCarriesAnIdentityOfItsOwn)
         const QUuid own = second.ClientIdentity(address);
         EXPECT_FALSE(own.isNull());
         EXPECT_NE(own, kept);
+        // Told apart by a server, which need not remember it as a computer of the user.
+        EXPECT_TRUE(IsThrowAwayClientIdentity(own));
+        EXPECT_FALSE(IsThrowAwayClientIdentity(kept));
         EXPECT_EQ(second.ClientIdentity(address), own);
         EXPECT_EQ(first.ClientIdentity(address), kept);
     }
+    TProgramOptions next(store);
+    EXPECT_EQ(next.ClientIdentity(address), kept);
+}
+
+// Qt tells a lock left by an ended run by its process only on the computer that made it: a run on another
+// computer sharing the folder leaves one that goes stale with its age. A young one is respected (its run
+// keeps it young); once older than the stale time the next run takes it and the kept identity. Before, a
+// lock of another computer was never stale, and that computer ran with a throw-away identity every time.
+TEST_F(TKeptClientIdentity, ALockLeftByARunOnAnotherComputerGoesStale)
+{
+    const QString address = QStringLiteral("https://records.example/cgi-bin/telvoserver.exe/BIN");
+    TProgramInformation store;
+    QUuid kept;
+    {
+        TProgramOptions first(store);
+        kept = first.ClientIdentity(address);
+    }
+    const QDir running(DataFolder() + QStringLiteral("/Telvo/Running"));
+    const QString lock = running.filePath(
+        QStringLiteral("client-%1.lock")
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(address.toLower().toUtf8(), QCryptographicHash::Sha1).toHex())));
+    // What a run of another computer leaves: its process, its program and its computer.
+    const auto leaveLock = [&lock](int minutesOld) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("4242\ntelvo\nanother-computer\n");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60LL * minutesOld),
+                                     QFileDevice::FileModificationTime));
+    };
+    leaveLock(5);
+    {
+        TProgramOptions young(store);
+        EXPECT_TRUE(IsThrowAwayClientIdentity(young.ClientIdentity(address)));
+    }
+    leaveLock(TProgramOptions::ClientLockStaleAfterMinutes + 5);
     TProgramOptions next(store);
     EXPECT_EQ(next.ClientIdentity(address), kept);
 }

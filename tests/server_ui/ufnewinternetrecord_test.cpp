@@ -12,6 +12,8 @@
 #include "server/utelvoservermessages_search.h"
 #include "shell/ui/ufragents.h"
 #include "shell/ui/ufrjobs.h"
+#include "shell/ui/uheaderdataentry.h"
+#include "shell/usaveroad.h"
 #include "support_gui/lookfolder.h"
 #include "support_ui/windowtesting.h"
 
@@ -201,6 +203,39 @@ namespace {
 
 // Bob Kerr, K1, whose latest record on the server has two jobs (Baker exposed, Packer not), two
 // treatments, two agents and an exposure; he has no open record.
+// A new record whose first save's answer was lost keeps its key through "Patient Demographics", which edits
+// a copy of the record and copies it back (the key stays the record's own, never the copy's): changed there
+// and saved again, it goes as the same new record, which the server stores once.
+TEST_F(NewInternetRecordTest, ANewRecordWhoseAnswerWasLostStaysItselfThroughTheHeaderDialog)
+{
+    auto record = NewRecord(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("H1"));
+    record->Editable()->Demographic()->setInternetPatientID(PatientId);
+    const int records = Server.Rows(QStringLiteral("records"));
+    ASSERT_EQ(Server.Command(SaveOperation + QStringLiteral(" drop")).left(2), QStringLiteral("ok"));
+    {
+        const TAnswerEveryMessage failure;
+        EXPECT_FALSE(SaveRecord(*record, false));
+    }
+    const QString key = record->Locked()->Demographic()->NewRecordKey();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_EQ(Server.Rows(QStringLiteral("records")), records + 1);
+
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfHeaderDataEntry *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->edtMiddleNames->setText(QStringLiteral("Jane"));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(EditHeaderData(*record, QStringLiteral("tester")), QDialog::Accepted);
+    EXPECT_EQ(record->Locked()->Demographic()->MiddleNames(), QStringLiteral("Jane"));
+    EXPECT_EQ(record->Locked()->Demographic()->NewRecordKey(), key);
+
+    const TAnswerEveryMessage messages;
+    EXPECT_TRUE(SaveRecord(*record, false)) << messages.Shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(record->InternetRecordID(), 0);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), records + 1);
+}
+
 class LatestRecordTest : public NewInternetRecordTest
 {
 protected:

@@ -17,6 +17,35 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+// A new record whose first save went out without an answer may be on the server under the patient it went
+// as, where a server that knows its key keeps it: sent again as itself, it learns where it is, and then
+// moves as any saved record does. False, after telling the user, when it could not learn that.
+bool SettleFirstSave(TSpirometryRecordContainer &record)
+{
+    if (record.InternetRecordID() >= 0 || record.Locked()->Demographic()->NewRecordKey().isEmpty())
+        return true;
+    // Whatever it holds may not be on the server: it goes as changed.
+    record.Editable()->setModified(true);
+    SaveRecord(record, false);
+    if (record.InternetRecordID() >= 0)
+        return true;
+    TProcessMessageInPopup popup;
+    popup.processUserMessage(
+        QStringLiteral("Record not moved to another patient"),
+        QStringLiteral(
+            "This new record was sent to the Telvo Server without an answer, so the server may "
+            "already hold it under the patient it was sent as. Telvo first sends it again as it is, "
+            "to learn where it is kept, and could not: the record has not been moved and keeps its "
+            "patient. Save it when the Telvo Server can be reached, then choose Save to Different "
+            "Patient again."),
+        QString());
+    return false;
+}
+
+} // namespace
+
 TfSaveAsDifferentInternetPatient::TfSaveAsDifferentInternetPatient(QWidget *parent)
     : TJarnForm(parent), pcPatients(new QTabWidget), pfrpatients(new QWidget),
       frPatients(new TfrInternetPatientList),
@@ -111,6 +140,10 @@ void TfSaveAsDifferentInternetPatient::actnOkExecute()
 {
     if (!FSerialSpirometryRecord || !frPatients->anyPatientSelected())
         return;
+    if (!SettleFirstSave(*FSerialSpirometryRecord)) {
+        reject();
+        return;
+    }
     TInternetPersonalDetails &details = frPatients->selectedPatientDetails();
     FInternetPatientId = details.InternetPatientId;
     details.writePatientToSpirometryRecord(*FSerialSpirometryRecord->Editable());

@@ -1,7 +1,9 @@
 #pragma once
 // "Save to different patient": moves a record to another server patient of the patient-details file.
 // The user picks the patient and confirms; OK writes that patient's identity and server patient id into
-// the record, which the caller then saves. Picking the record's own patient offers nothing to confirm.
+// the record, which the caller then saves. Picking the record's own patient offers nothing to confirm. A new
+// record whose first save is unsettled (sent, no answer) is saved as itself before it takes another patient,
+// and keeps its patient when that save fails.
 
 #include "foundation/ui/ujarnform.h"
 
