@@ -155,7 +155,7 @@ private:
     {
         ++FOpen;
         FFromAddress[peer].append(socket);
-        FSeen.insert(socket, TSeen{peer, FClock.elapsed(), FClock.elapsed(), {}});
+        FSeen.insert(socket, TSeen{peer, FClock.elapsed(), FClock.elapsed(), FCounted++, {}});
         const auto active = [this, socket] {
             if (const auto seen = FSeen.find(socket); seen != FSeen.end())
                 seen->LastActive = FClock.elapsed();
@@ -252,14 +252,14 @@ private:
     QTcpSocket *LongestWithoutRequest() const
     {
         QTcpSocket *longest = nullptr;
-        std::pair<bool, qint64> longestRank;
+        std::tuple<bool, qint64, quint64> longestRank;
         for (auto seen = FSeen.constBegin(); seen != FSeen.constEnd(); ++seen) {
             QTcpSocket *socket = seen.key();
             if (Owed(socket))
                 continue;
             const qint64 since =
                 seen->Connection ? seen->Connection->MsSinceWholeRequest() : FClock.elapsed() - seen->Began;
-            const std::pair<bool, qint64> rank(HasSession(socket), -since);
+            const std::tuple<bool, qint64, quint64> rank(HasSession(socket), -since, seen->Order);
             if (!longest || rank < longestRank) {
                 longest = socket;
                 longestRank = rank;
@@ -327,12 +327,15 @@ private:
         // When its client last sent a byte or the server last wrote one to it, by FClock; when it began.
         qint64 LastActive = 0;
         qint64 Began = 0;
+        // Its place in the order the connections came: of two alike to the millisecond, the older goes first.
+        quint64 Order = 0;
         // Once its TLS handshake, if any, is done.
         QPointer<THttpConnection> Connection;
     };
     QHash<QHostAddress, QList<QTcpSocket *>> FFromAddress;
     QHash<QTcpSocket *, TSeen> FSeen;
     QElapsedTimer FClock;
+    quint64 FCounted = 0;
     bool FPaused = false;
     QSocketNotifier *FNewcomers = nullptr;
     static constexpr int RoomCheck = 1000;
