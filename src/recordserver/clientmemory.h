@@ -47,8 +47,27 @@ public:
     }
     // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
     void Change(const QHostAddress &address, const TAccount &account, qint64 bytes);
+
+    // The bytes of the requests being read outside the large bodies (heads, small bodies, what was read ahead
+    // of them), counted apart: a large body never waits for them, so that one holder's head cannot keep
+    // another's body waiting while its own body waits; they take what the budget and the address's share
+    // have left.
+    qint64 Looked() const { return FLooked; }
+    bool MayLook(const QHostAddress &address, qint64 bytes) const
+    {
+        return FHeld + FLooked + bytes <= FBudget &&
+               HeldFor(address) + FLookedBy.value(address) + bytes <= Share();
+    }
+    void ChangeLooked(const QHostAddress &address, qint64 bytes);
     // Calls retry (once, on the event loop) after bytes are given back, while the context lives.
     void Wait(QObject *context, std::function<void()> retry);
+
+    // A holder whose bytes may be given back by ending it (a connection whose request, long and unfinished,
+    // holds more than a small one), the older the sooner; end is called once, and must give its bytes back.
+    void Offer(const QObject *holder, qint64 since, std::function<void()> end);
+    void Withdraw(const QObject *holder);
+    // Ends the holder offered longest ago but the one asking; false when there is none.
+    bool EndOldest(const QObject *asking);
 
 private:
     // Whether a holder may take the bytes within a share of which it holds its own and others hold the rest.
@@ -60,12 +79,20 @@ private:
         QPointer<QObject> Context;
         std::function<void()> Retry;
     };
+    struct TOffer
+    {
+        qint64 Since = 0;
+        std::function<void()> End;
+    };
 
     const qint64 FBudget;
     qint64 FHeld = 0;
+    qint64 FLooked = 0;
+    QHash<QHostAddress, qint64> FLookedBy;
     QHash<QHostAddress, qint64> FByAddress;
     QHash<int32_t, qint64> FByAccount;
     std::vector<TWaiter> FWaiting;
+    QHash<const QObject *, TOffer> FOffered;
     bool FWakeDue = false;
     QObject FContext;
 };

@@ -62,8 +62,12 @@ private:
         std::optional<THttpReplyOut> Refusal;
         // The bytes received on the connection up to the end of this request.
         qint64 End = 0;
-        // What its body holds of the memory budget.
+        // What its body holds of the memory budget, large or small.
         qint64 Reserved = 0;
+        qint64 Looked = 0;
+        // The connection closes after its answer.
+        bool Closes = false;
+        bool Http10 = false;
     };
 
     void Received();
@@ -73,6 +77,18 @@ private:
     void ReadLater();
     // The bytes outside a large body, looked at in place; false when nothing more may be read now.
     bool ReadLooked();
+    // What the connection holds outside the large bodies' rooms: the head and small body being read, what it
+    // read ahead of them, and the small bodies waiting or with the front.
+    qint64 Holding() const;
+    // Whether that many more bytes of the requests being read may be held now.
+    bool MayLook(qint64 bytes) const;
+    // Offers the budget the connection's end while the request being read, unfinished, holds more than a
+    // small one outside a large body's room.
+    void OfferLongRequest();
+    // Tells a client that waits for it before it sends its body to send it, in its turn.
+    void Continue();
+    // The fields of an answer that keeps the connection.
+    QByteArray Keeping() const;
     // The rest of a large body, straight into its own room, once the budget holds it whole.
     bool ReadBody();
     void RequestEnded();
@@ -89,7 +105,7 @@ private:
     // than it may.
     bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
     // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
-    bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
+    bool MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length);
     // Tells the budget what the connection holds now.
     void Charge();
     // Counts what the connection holds against the account from now on.
@@ -99,6 +115,8 @@ private:
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
     // few megabytes more.
     void QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft = 0);
+    // Reads nothing more but to drop it: at most the rest of a refused body and a few megabytes more.
+    void StopReading(qint64 bodyLeft);
     // The refusal of the request that the framing refused.
     THttpReplyOut FramingRefusal() const;
     void Next();
@@ -125,10 +143,13 @@ private:
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};
-    // Room for the bytes looked at outside the large bodies, while they are read.
+    // Room for the bytes looked at outside the large bodies, while they are read, and how many of those
+    // looked at last wait in the socket.
     QByteArray FLooked;
-    // The request being read: its head, and its body.
-    QByteArray FHead;
+    qint64 FAhead = 0;
+    // When the request being read began, in milliseconds of the steady clock.
+    qint64 FRequestBegan = 0;
+    // The body of the request being read.
     QByteArray FBody;
     qint64 FBodyReserved = 0;
     // The front's answer to the large body that it refused before it came.
@@ -140,9 +161,17 @@ private:
     // The end of the request with the front, and what its body holds of the budget.
     qint64 FBusyEnd = 0;
     qint64 FBusyReserved = 0;
+    qint64 FBusyLooked = 0;
+    // Its answer ends the connection; it came in HTTP/1.0.
+    bool FBusyCloses = false;
+    bool FBusyHttp10 = false;
     // What the bodies read, waiting or with the front hold of the budget, and what the connection told it.
     qint64 FReserved = 0;
     qint64 FCharged = 0;
+    // What the small bodies waiting or with the front hold, and what the connection told the budget of the
+    // bytes it holds outside the large bodies.
+    qint64 FLookedQueued = 0;
+    qint64 FLookedCharged = 0;
     // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
     TClientMemory::TAccount FAccount;
     std::deque<TPending> FQueue;

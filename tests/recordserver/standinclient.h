@@ -28,6 +28,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -235,6 +236,20 @@ public:
     QTcpSocket Socket;
     bool Connected = false;
 };
+
+// Until the server's processor time stands still: it has done what it does without the client.
+inline void WaitUntilQuiet(const TRecordServerProcess &server)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double last = server.CpuSeconds();
+    for (int still = 0; still < 3 && timer.elapsed() < EventDeadlineMs;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double now = server.CpuSeconds();
+        still = now - last < 0.02 ? still + 1 : 0;
+        last = now;
+    }
+}
 
 // Starts a server for each test with the arguments given, and expects a clean end.
 class TStandInTest : public ::testing::Test
