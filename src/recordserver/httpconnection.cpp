@@ -204,13 +204,18 @@ void THttpConnection::Read()
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
     }
-    OfferLongRequest();
+    OfferLongHead();
 }
 
-void THttpConnection::OfferLongRequest()
+bool THttpConnection::LongHead() const
 {
-    const qint64 request = FFraming.HeldBytes() + (FBodyReserved == 0 ? FBody.capacity() : 0);
-    if (!FFraming.InRequest() || FBodyReserved > 0 || request <= FreeRoomBytes) {
+    // A logged-on user's request is never ended for another's.
+    return !FAccount && FFraming.InRequest() && !FFraming.InBody() && FFraming.HeldBytes() > FreeRoomBytes;
+}
+
+void THttpConnection::OfferLongHead()
+{
+    if (!LongHead()) {
         FMemory.Withdraw(this);
         return;
     }
@@ -246,9 +251,10 @@ bool THttpConnection::ReadLooked()
     if (!MayLook(wanted)) {
         wanted = std::min(wanted, FreeRoomBytes - Holding());
         if (wanted <= 0 && FAhead == 0) {
-            // A request is not kept waiting by those that have taken longest and have not ended: their
-            // connections end.
-            FMemory.EndOldest(this);
+            // A request is not kept waiting by strangers' long heads: those that have taken longest end. A
+            // long head waits, its deadline running.
+            if (!LongHead())
+                FMemory.EndOldest(this);
             WaitForMemory();
             return false;
         }
@@ -448,6 +454,7 @@ void THttpConnection::StopReading(qint64 bodyLeft)
     FDropAllowed = FDropRest + LingerBytes;
     FAhead = 0;
     FLooked = QByteArray();
+    FBody = QByteArray();
     FMemory.Withdraw(this);
 }
 

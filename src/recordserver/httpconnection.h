@@ -82,9 +82,10 @@ private:
     qint64 Holding() const;
     // Whether that many more bytes of the requests being read may be held now.
     bool MayLook(qint64 bytes) const;
-    // Offers the budget the connection's end while the request being read, unfinished, holds more than a
-    // small one outside a large body's room.
-    void OfferLongRequest();
+    // The head being read holds more than a small request's, and the connection has no logged-on user: its
+    // end is offered to the budget while it lasts.
+    bool LongHead() const;
+    void OfferLongHead();
     // Tells a client that waits for it before it sends its body to send it, in its turn.
     void Continue();
     // The fields of an answer that keeps the connection.
