@@ -4,8 +4,9 @@
 // answers written and not yet taken by the system. One client address, one account (the user of the
 // session its connection's message carries), and the whole server hold at most their share; a connection that
 // would hold more stops reading its socket, and its client's sending waits in the network, until bytes are
-// given back. What else a connection holds is bounded by the connection itself: its socket's read buffer, a
-// head, the first bytes of a body and a few small requests waiting.
+// given back. What else a connection holds of its requests (heads, small bodies, the first bytes of a large
+// one, what it read ahead) is counted apart, in what the rest leaves of the budget: a little of it always,
+// beyond that waiting as a body does, and strangers' long heads that have taken longest make way.
 
 #include <QHash>
 #include <QHostAddress>

@@ -7,7 +7,8 @@
 // than the memory budget allows (clientmemory.h), at its address and for the account of its latest message
 // or large body: beyond that the client's bytes wait in the network. A large body is looked at from its
 // first bytes, in its turn: the front may answer it at once, and what follows is then read and dropped, as
-// is what follows any refused request, until the client has the answer and closes.
+// is what follows any refused request and a request that ends the connection, until the client has the
+// answer and closes. A client that waits for "100 Continue" is told to send its body in its turn.
 
 #include "recordserver/clientmemory.h"
 #include "recordserver/recordserverfront.h"
