@@ -251,9 +251,9 @@ bool THttpConnection::ReadLooked()
     if (!MayLook(wanted)) {
         wanted = std::min(wanted, FreeRoomBytes - Holding());
         if (wanted <= 0 && FAhead == 0) {
-            // A request is not kept waiting by strangers' long heads: those that have taken longest end. A
-            // long head waits, its deadline running.
-            if (!LongHead())
+            // A request whose head is read is not kept waiting by strangers' long heads: those that have
+            // taken longest end. A head waits, its deadline running.
+            if (FFraming.InBody())
                 FMemory.EndOldest(this);
             WaitForMemory();
             return false;
