@@ -26,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +112,7 @@ public:
     const QString &Error() const { return FError; }
     QString Address() const { return FProcess.SOAPAddress(); }
     double CpuSeconds() const { return FProcess.CpuSeconds(); }
+    double EventLoopCpuSeconds() const { return FProcess.EventLoopCpuSeconds(); }
     qint64 PeakMemoryBytes() const { return FProcess.PeakMemoryBytes(); }
 
 private:
@@ -373,6 +380,95 @@ void SearchOverLongRecords(benchmark::State &state)
     state.counters["p50_ms"] = Percentile(times, 0.50);
 }
 
+// A stranger that sends heads of 64 KiB one after another on a connection of its own, each read and answered
+// ("GET /"), until told to stop: its heads are of 13000 one-byte fields, or of one long field.
+class THeadSender
+{
+public:
+    THeadSender(const QString &address, bool manyFields)
+    {
+        const QUrl url(address);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<quint16>(url.port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        QByteArray head = "GET / HTTP/1.1\r\nHost: x\r\n";
+        head +=
+            manyFields ? QByteArray("a:b\r\n").repeated(13000) : "X-Long: " + QByteArray(64990, 'b') + "\r\n";
+        FHead = head + "\r\n";
+        FThread = std::thread([this, to] {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(socket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+                return;
+            std::vector<char> buffer(1 << 16);
+            while (!FStop) {
+                if (::send(socket, FHead.constData(), static_cast<size_t>(FHead.size()), MSG_NOSIGNAL) !=
+                    FHead.size())
+                    break;
+                // Each answer is a page whose end is its "</html>".
+                QByteArray answer;
+                for (ssize_t got = 1; got > 0 && !answer.contains("</html>");) {
+                    got = ::recv(socket, buffer.data(), buffer.size(), 0);
+                    answer.append(buffer.data(), std::max<ssize_t>(got, 0));
+                }
+                if (!answer.contains("</html>"))
+                    break;
+                ++Answered;
+            }
+            ::close(socket);
+        });
+    }
+    ~THeadSender()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    THeadSender(const THeadSender &) = delete;
+    THeadSender &operator=(const THeadSender &) = delete;
+
+    std::atomic<int> Answered{0};
+
+private:
+    QByteArray FHead;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// One clinician's saves of a 56-day record (62 KB) beside strangers who send heads of 64 KiB without end,
+// each of 13000 one-byte fields or of one long field: the save's round trip, and what a head costs the
+// server's event loop, which every client waits on. The arguments: how many strangers, and 1 for heads of
+// many fields.
+void SaveBesideStrangersHeads(benchmark::State &state)
+{
+    TLoadServer server(false);
+    if (!server.Error().isEmpty())
+        return state.SkipWithError(server.Error().toStdString().c_str());
+    TLoadClient client(server.Address());
+    client.LogOn(QStringLiteral("clinician@example.org"));
+    std::vector<std::unique_ptr<THeadSender>> strangers;
+    for (int i = 0; i < state.range(0); ++i)
+        strangers.push_back(std::make_unique<THeadSender>(server.Address(), state.range(1) != 0));
+    const double loop = server.EventLoopCpuSeconds();
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        client.Save(ShortRecord());
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    const double loopSeconds = server.EventLoopCpuSeconds() - loop;
+    int heads = 0;
+    for (const auto &stranger : strangers)
+        heads += stranger->Answered;
+    strangers.clear();
+    state.counters["p50_ms"] = Percentile(times, 0.50);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+    state.counters["max_ms"] = Percentile(times, 1.0);
+    state.counters["heads"] = heads;
+    state.counters["loop_ms_per_head"] = heads > 0 ? loopSeconds * 1e3 / heads : NAN;
+}
+
 // The SOAP request that saves the record, as the program sends it.
 QByteArray SaveRequestBytes(const QByteArray &txf)
 {
@@ -404,6 +500,14 @@ BENCHMARK(Save56Days)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(SearchOverLongRecords)
     ->Args({0, 500})
     ->Args({1, 500})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveBesideStrangersHeads)
+    ->ArgNames({"strangers", "many_fields"})
+    ->Args({0, 1})
+    ->Args({16, 1})
+    ->Args({16, 0})
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLongSave)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1424,10 +1424,13 @@ QByteArray MarkNULReferences(QByteArray &bytes)
 
 QByteArray FirstNonCharacterReference(const QByteArray &bytes)
 {
-    // Most messages and records hold no reference at all: their megabytes are passed over at once.
-    if (!bytes.contains("&#"))
-        return QByteArray();
     const char *end = bytes.constData() + bytes.size();
+    // Most messages and records hold no reference at all: their megabytes are passed over at once, '&' by '&'.
+    const char *first = NextAmpersand(bytes.constData(), end);
+    while (first != end && (first + 1 == end || first[1] != '#'))
+        first = NextAmpersand(first + 1, end);
+    if (first == end)
+        return QByteArray();
     const char *after = nullptr;
     char32_t code = 0;
     char quote = 0;

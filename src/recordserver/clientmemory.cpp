@@ -72,6 +72,19 @@ void TClientMemory::Change(const QHostAddress &address, const TAccount &account,
         Wake();
 }
 
+void TClientMemory::ChangeLooked(const QHostAddress &address, qint64 bytes)
+{
+    if (bytes == 0)
+        return;
+    FLooked += bytes;
+    qint64 &looked = FLookedBy[address];
+    looked += bytes;
+    if (looked == 0)
+        FLookedBy.remove(address);
+    if (bytes < 0)
+        Wake();
+}
+
 void TClientMemory::Wait(QObject *context, std::function<void()> retry)
 {
     FWaiting.push_back({context, context != nullptr, std::move(retry)});
@@ -143,4 +156,28 @@ void TMemoryCharge::MoveTo(const QHostAddress &address, const TClientMemory::TAc
     FAddress = address;
     FAccount = account;
     FMemory.Change(FAddress, FAccount, FBytes, this, beyond);
+}
+
+void TClientMemory::Offer(const QObject *holder, qint64 since, std::function<void()> end)
+{
+    FOffered.insert(holder, TOffer{since, std::move(end)});
+}
+
+void TClientMemory::Withdraw(const QObject *holder)
+{
+    FOffered.remove(holder);
+}
+
+bool TClientMemory::EndOldest(const QObject *asking)
+{
+    auto oldest = FOffered.cend();
+    for (auto offer = FOffered.cbegin(); offer != FOffered.cend(); ++offer)
+        if (offer.key() != asking && (oldest == FOffered.cend() || offer->Since < oldest->Since))
+            oldest = offer;
+    if (oldest == FOffered.cend())
+        return false;
+    const std::function<void()> end = oldest->End;
+    FOffered.erase(oldest);
+    end();
+    return true;
 }

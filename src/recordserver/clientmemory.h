@@ -6,9 +6,10 @@
 // it waits, until its answer is written or it is dropped; a connection's own charge holds its answers not
 // yet taken. One client address, one account (the user of the session its connection's message carries), and
 // the whole server hold at most their share; a connection that would hold more stops reading its socket, and
-// its client's sending waits in the network, until bytes are given back. What else a connection holds is
-// bounded by the connection itself: its socket's read buffer, a head, the first bytes of a body and a few
-// small requests waiting.
+// its client's sending waits in the network, until bytes are given back. What else a connection holds of its
+// requests (heads, small bodies, the first bytes of a large one, what it read ahead) is counted apart, in
+// what the rest leaves of the budget: a little of it always, beyond that waiting as a body does, and
+// strangers' long heads that have taken longest make way.
 
 #include <QHash>
 #include <QHostAddress>
@@ -61,6 +62,17 @@ public:
     // The holder's bytes taken beyond the budget, given, are the one request let past it.
     void Change(const QHostAddress &address, const TAccount &account, qint64 bytes,
                 const void *holder = nullptr, bool beyond = false);
+    // The bytes of the requests being read outside the large bodies (heads, small bodies, what was read ahead
+    // of them), counted apart: a large body never waits for them, so that one holder's head cannot keep
+    // another's body waiting while its own body waits; they take what the budget and the address's share
+    // have left.
+    qint64 Looked() const { return FLooked; }
+    bool MayLook(const QHostAddress &address, qint64 bytes) const
+    {
+        return FHeld - FBeyond.Bytes + FLooked + bytes <= FBudget &&
+               HeldFor(address) + FLookedBy.value(address) + bytes <= Share();
+    }
+    void ChangeLooked(const QHostAddress &address, qint64 bytes);
     // Calls retry (once, on the event loop) after bytes are given back, while the context lives (always
     // without one).
     void Wait(QObject *context, std::function<void()> retry);
@@ -70,6 +82,13 @@ public:
     QThread *thread() const { return FContext.thread(); }
     // Calls the change on the budget's own thread.
     void ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes, const void *holder);
+
+    // A holder whose bytes may be given back by ending it (a connection whose request, long and unfinished,
+    // holds more than a small one), the older the sooner; end is called once, and must give its bytes back.
+    void Offer(const QObject *holder, qint64 since, std::function<void()> end);
+    void Withdraw(const QObject *holder);
+    // Ends the holder offered longest ago but the one asking; false when there is none.
+    bool EndOldest(const QObject *asking);
 
 private:
     // Whether a holder may take the bytes within a share of which it holds its own, the one request past the
@@ -91,13 +110,21 @@ private:
         TAccount Account;
         qint64 Bytes = 0;
     };
+    struct TOffer
+    {
+        qint64 Since = 0;
+        std::function<void()> End;
+    };
 
     const qint64 FBudget;
     qint64 FHeld = 0;
+    qint64 FLooked = 0;
+    QHash<QHostAddress, qint64> FLookedBy;
     QHash<QHostAddress, qint64> FByAddress;
     QHash<int32_t, qint64> FByAccount;
     TBeyond FBeyond;
     std::vector<TWaiter> FWaiting;
+    QHash<const QObject *, TOffer> FOffered;
     bool FWakeDue = false;
     QObject FContext;
 };

@@ -18,8 +18,12 @@ constexpr qint64 LookedAtBytes = 64 * 1024;
 // What of a large body the front looks at before the rest comes: one byte more than a message's header may
 // take, so that one that does not end within it is told as such.
 constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
-// What the socket takes from the system ahead of the reading: the rest waits in the network.
+// What a TLS socket takes from the system ahead of the reading: the rest waits in the network. A plain one
+// takes nothing ahead: a body is read from the system straight into its own room.
 constexpr qint64 SocketReadBytes = 64 * 1024;
+// What a connection may hold of a request being read without asking the budget: a small request's head
+// and body, so that a client is read however many strangers hold the budget.
+constexpr qint64 FreeRoomBytes = 4 * 1024;
 // Requests read and waiting behind the one carried out.
 constexpr std::size_t MostWaitingRequests = 2;
 // Requests read in one pass of the event loop: the other clients' turn comes between a pipelining client's
@@ -45,6 +49,8 @@ QByteArray ReasonPhrase(int status)
         return "Method Not Allowed";
     case 413:
         return "Payload Too Large";
+    case 505:
+        return "HTTP Version Not Supported";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -61,8 +67,9 @@ THttpReplyOut StatusAlone(int status)
     return reply;
 }
 
-// The answer's head: its status, type, address, length and, when it ends the connection, that.
-QByteArray AnswerHead(const THttpReplyOut &reply, bool closes)
+// The answer's head: its status, type, address, length and, when it ends the connection, that; otherwise the
+// lines that say how long the connection stays.
+QByteArray AnswerHead(const THttpReplyOut &reply, bool closes, const QByteArray &keeping)
 {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + ReasonPhrase(reply.Status) + "\r\n";
@@ -75,58 +82,27 @@ QByteArray AnswerHead(const THttpReplyOut &reply, bool closes)
     if (!reply.Vary.isEmpty())
         head += "Vary: " + reply.Vary + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
-    if (closes)
-        head += "Connection: close\r\n";
+    head += closes ? QByteArray("Connection: close\r\n") : keeping;
     return head + "\r\n";
 }
 
-// The value of a header field in a head, empty without it.
-QByteArray Field(const QList<QByteArray> &lines, const char *name)
-{
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0 && lines[i].left(colon).compare(name, Qt::CaseInsensitive) == 0)
-            return lines[i].mid(colon + 1).trimmed();
-    }
-    return QByteArray();
-}
-
-// The values of every line of a header field in a head, in order.
-QList<QByteArray> Fields(const QList<QByteArray> &lines, const char *name)
-{
-    QList<QByteArray> values;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0 && lines[i].left(colon).compare(name, Qt::CaseInsensitive) == 0)
-            values << lines[i].mid(colon + 1).trimmed();
-    }
-    return values;
-}
-
-// The request of a head (the empty lines before it left out) with its body, or the first bytes of it; from
-// a trusted proxy, its client's.
-THttpRequestIn RequestOf(const QByteArray &head, const QByteArray &body, const QHostAddress &peer,
+// The request of a head with its body, or the first bytes of it; from a trusted proxy, its client's.
+THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const QHostAddress &peer,
                          const TTrustedProxies &proxies)
 {
     THttpRequestIn request;
-    qsizetype start = 0;
-    while (start < head.size() && (head[start] == '\r' || head[start] == '\n'))
-        ++start;
-    const QList<QByteArray> lines = head.mid(start).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    const QByteArray method = requestLine.value(0);
-    request.Method = method == "POST" || method == "GET" ? method : QByteArray("OTHER");
-    request.Path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
-    request.ContentType = Field(lines, "Content-Type");
-    request.SOAPAction = Field(lines, "SOAPAction");
-    request.AcceptEncoding = Field(lines, "Accept-Encoding");
+    request.Method = head.Method == "POST" || head.Method == "GET" ? head.Method : QByteArray("OTHER");
+    request.Path = QUrl(QString::fromLatin1(head.Target)).path();
+    request.ContentType = head.ContentType;
+    request.SOAPAction = head.SOAPAction;
+    request.AcceptEncoding = head.AcceptEncoding;
     request.Body = body;
-    request.Peer = proxies.ClientOf(peer, Fields(lines, "X-Forwarded-For"), Fields(lines, "Forwarded"));
+    request.Peer = proxies.ClientOf(peer, head.XForwardedFor, head.Forwarded);
     return request;
 }
 
 // The request as read whole, which tells its connection whose it is once its message is read.
-THttpRequestIn WholeRequestOf(const QByteArray &head, const QByteArray &body, QTcpSocket *socket,
+THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, QTcpSocket *socket,
                               const QHostAddress &peer, const TTrustedProxies &proxies)
 {
     THttpRequestIn request = RequestOf(head, body, peer, proxies);
@@ -167,7 +143,7 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
     if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
     FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
-                          [this](const QByteArray &head, const QByteArray &bodyStart, qint64 length) {
+                          [this](const TRequestHead &head, const QByteArray &bodyStart, qint64 length) {
                               return MayCome(head, bodyStart, length);
                           });
     FIdle.start(FLimits.Idle);
@@ -180,6 +156,8 @@ THttpConnection::~THttpConnection()
 {
     // The request with the front keeps its charge until the front drops it.
     *FGone = true;
+    FMemory.Withdraw(this);
+    FMemory.ChangeLooked(FPeer, -FLookedCharged);
 }
 
 void THttpConnection::Received()
@@ -200,21 +178,24 @@ void THttpConnection::Read()
     FReading = true;
     FTurnRequests = 0;
     const qint64 begun = FFraming.Begun();
-    while (!FClosing && FSocket->bytesAvailable() > 0 && FQueue.size() < MostWaitingRequests &&
-           FTurnRequests < MostRequestsPerTurn &&
+    while (!FClosing && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
+           FQueue.size() < MostWaitingRequests && FTurnRequests < MostRequestsPerTurn &&
            (FFraming.BodyAhead() > LookedAtBytes ? ReadBody() : ReadLooked()))
         ;
     // An idle connection keeps no room.
-    FLooked = QByteArray();
+    if (FAhead == 0)
+        FLooked = QByteArray();
     FReading = false;
     if (FClosing) {
         Drop();
         return;
     }
     if (FSocket->bytesAvailable() == 0) {
-        // The socket takes more from the system once a read finds its buffer empty.
+        // A buffered socket takes more from the system once a read finds its buffer empty; an unbuffered one
+        // whenever it is read.
         char none = 0;
-        FSocket->read(&none, 1);
+        if (!(FSocket->openMode() & QIODevice::Unbuffered))
+            FSocket->read(&none, 1);
     } else if (FTurnRequests >= MostRequestsPerTurn) {
         ReadLater();
     }
@@ -222,15 +203,39 @@ void THttpConnection::Read()
         FSocket->abort();
         return;
     }
+    Charge();
+    Continue();
     if (!FFraming.InRequest()) {
         FDeadline.stop();
         FDeadlinePaused = false;
     } else if (FFraming.Begun() != begun) {
         FDeadlinePaused = false;
         FDeadline.start(FLimits.Request);
+        FRequestBegan = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
     }
     if (FBodyWaits)
         PauseDeadline();
+    OfferLongHead();
+}
+
+bool THttpConnection::LongHead() const
+{
+    // A logged-on user's request is never ended for another's.
+    return !FAccount && FFraming.InRequest() && !FFraming.InBody() && FFraming.HeldBytes() > FreeRoomBytes;
+}
+
+void THttpConnection::OfferLongHead()
+{
+    if (!LongHead()) {
+        FMemory.Withdraw(this);
+        return;
+    }
+    FMemory.Offer(this, FRequestBegan, [socket = QPointer<QTcpSocket>(FSocket)] {
+        if (socket)
+            socket->abort();
+    });
 }
 
 void THttpConnection::ReadLater()
@@ -252,9 +257,26 @@ void THttpConnection::ReadLater()
 
 bool THttpConnection::ReadLooked()
 {
-    const qint64 looked = std::min(FSocket->bytesAvailable(), LookedAtBytes);
+    // What was left from the last look comes first.
+    qint64 wanted = std::min(FSocket->bytesAvailable(), LookedAtBytes - FAhead);
+    // Beyond a small request, what is read is held against the budget; what it does not hold waits in the
+    // network, and the request's deadline runs.
+    if (!MayLook(wanted)) {
+        wanted = std::min(wanted, FreeRoomBytes - Holding());
+        if (wanted <= 0 && FAhead == 0) {
+            // A request whose head is read is not kept waiting by strangers' long heads: those that have
+            // taken longest end. A head waits, its deadline running.
+            if (FFraming.InBody())
+                FMemory.EndOldest(this);
+            WaitForMemory();
+            return false;
+        }
+    }
+    wanted = std::max<qint64>(wanted, 0);
+    FLooked.resize(FAhead + wanted);
+    const qint64 got = wanted > 0 ? std::max<qint64>(FSocket->read(FLooked.data() + FAhead, wanted), 0) : 0;
+    const qint64 looked = FAhead + got;
     FLooked.resize(looked);
-    FSocket->peek(FLooked.data(), looked);
     qsizetype at = 0;
     while (at < looked && !FClosing && FQueue.size() < MostWaitingRequests &&
            FTurnRequests < MostRequestsPerTurn && FFraming.BodyAhead() <= LookedAtBytes) {
@@ -270,18 +292,49 @@ bool THttpConnection::ReadLooked()
         const bool body = FFraming.InBody();
         const qint64 ended = FFraming.Ended();
         const qsizetype taken = FFraming.TakeToBoundary(bytes);
-        (body ? FBody : FHead).append(bytes.first(taken));
+        if (body)
+            FBody.append(bytes.first(taken));
         at += taken;
         FReceived += taken;
         if (FFraming.Refusal() != 0)
             QueueRefusal(FramingRefusal(), FFraming.BodyLeft());
-        else if (FFraming.Lost())
-            QueueRefusal(StatusAlone(400));
         else if (FFraming.Ended() != ended)
             RequestEnded();
     }
-    FSocket->skip(at);
-    return at > 0;
+    // What was read and not taken waits in the room for the next look; after a refusal it is dropped.
+    FAhead = FClosing ? 0 : looked - at;
+    FLooked.remove(0, at);
+    return at > 0 || got > 0;
+}
+
+bool THttpConnection::MayLook(qint64 bytes) const
+{
+    if (Holding() + bytes <= FreeRoomBytes || FMemory.MayLook(FPeer, bytes))
+        return true;
+    // A logged-on user's small requests are bounded by the account's share alone: strangers' unfinished heads
+    // that fill the budget keep no user of the server waiting.
+    return FAccount && FMemory.HeldFor(FAccount) + bytes <= FMemory.Share();
+}
+
+qint64 THttpConnection::Holding() const
+{
+    return FFraming.HeldBytes() + (FBodyCharge ? 0 : FBody.capacity()) + FAhead + FLookedQueued;
+}
+
+void THttpConnection::Continue()
+{
+    if (FClosing || !FFraming.AwaitsContinue() || Ahead())
+        return;
+    FFraming.Continued();
+    FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    FSocket->flush();
+}
+
+QByteArray THttpConnection::Keeping() const
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FLimits.Idle).count();
+    return (FBusyHttp10 ? QByteArray("Connection: keep-alive\r\n") : QByteArray()) +
+           "Keep-Alive: timeout=" + QByteArray::number(static_cast<qint64>(seconds)) + "\r\n";
 }
 
 bool THttpConnection::ReadBody()
@@ -299,30 +352,49 @@ bool THttpConnection::ReadBody()
         ResumeDeadline();
         FBody.reserve(whole);
     }
+    const qint64 ended = FFraming.Ended();
+    // The body's bytes read with the look before come first; the rest comes from the system straight into
+    // the body's room.
+    const qint64 ahead = std::min(FAhead, FFraming.BodyAhead());
+    if (ahead > 0) {
+        FBody.append(FLooked.first(ahead));
+        FLooked.remove(0, ahead);
+        FAhead -= ahead;
+        FFraming.TakeBody(ahead);
+    }
     const qint64 count = std::min(FSocket->bytesAvailable(), FFraming.BodyAhead());
     const qsizetype size = FBody.size();
     FBody.resize(size + count);
     const qint64 got = std::max<qint64>(FSocket->read(FBody.data() + size, count), 0);
     FBody.resize(size + got);
-    const qint64 ended = FFraming.Ended();
     FFraming.TakeBody(got);
-    FReceived += got;
+    FReceived += ahead + got;
     if (FFraming.Ended() != ended)
         RequestEnded();
-    return got > 0;
+    return ahead + got > 0;
 }
 
 void THttpConnection::RequestEnded()
 {
     ++FTurnRequests;
-    TPending pending{WholeRequestOf(FHead, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
+    const TRequestHead &head = FFraming.Head();
+    TPending pending{WholeRequestOf(head, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
                      FReceived, nullptr};
     FSinceWholeRequest.restart();
     ChargeTo(pending.Request.Peer, FAccount);
+    // A small body is held until its request is answered, as a large one is.
+    if (!FBodyCharge) {
+        pending.Looked = FBody.capacity();
+        FLookedQueued += pending.Looked;
+    }
     pending.Charge = FBodyCharge ? std::move(FBodyCharge) : NewCharge();
-    FHead.clear();
+    pending.Closes = !head.KeepAlive;
+    pending.Http10 = head.Http10;
     FBody = QByteArray();
     FBodyCharge.reset();
+    // Nothing the client sends after a request that ends the connection is carried out.
+    if (pending.Closes)
+        StopReading(0);
     Queue(std::move(pending));
 }
 
@@ -338,7 +410,7 @@ bool THttpConnection::HeldBack() const
     return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FClient, FAccount));
 }
 
-bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length)
+bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length)
 {
     THttpRequestIn start = RequestOf(head, bodyStart, FPeer, FLimits.TrustedProxies);
     QUuid client;
@@ -354,6 +426,9 @@ bool THttpConnection::MayCome(const QByteArray &head, const QByteArray &bodyStar
 void THttpConnection::Charge()
 {
     FOwn.Hold(Unsent());
+    const qint64 looked = Holding();
+    FMemory.ChangeLooked(FPeer, looked - FLookedCharged);
+    FLookedCharged = looked;
 }
 
 void THttpConnection::ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account)
@@ -426,11 +501,20 @@ void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
 {
     if (FClosing)
         return;
+    StopReading(bodyLeft);
+    Queue(TPending{THttpRequestIn(), reply});
+}
+
+void THttpConnection::StopReading(qint64 bodyLeft)
+{
     FClosing = true;
     FDeadline.stop();
     FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
     FDropAllowed = FDropRest + LingerBytes;
-    Queue(TPending{THttpRequestIn(), reply});
+    FAhead = 0;
+    FLooked = QByteArray();
+    FBody = QByteArray();
+    FMemory.Withdraw(this);
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -464,6 +548,9 @@ void THttpConnection::Next()
         FBusyEnd = pending.End;
         FBusyCharge = pending.Charge;
         pending.Request.Charge = std::move(pending.Charge);
+        FBusyLooked = pending.Looked;
+        FBusyCloses = pending.Closes;
+        FBusyHttp10 = pending.Http10;
         // Asked on any thread: a request whose client has gone is dropped before it is read or stored.
         pending.Request.Awaited = [gone = FGone] { return !*gone; };
         FFront.Handle(pending.Request,
@@ -473,7 +560,7 @@ void THttpConnection::Next()
                       });
     }
     FInNext = false;
-    if (!FClosing && FQueue.size() < MostWaitingRequests && FSocket->bytesAvailable() > 0)
+    if (!FClosing && FQueue.size() < MostWaitingRequests && (FAhead > 0 || FSocket->bytesAvailable() > 0))
         ReadLater();
 }
 
@@ -495,6 +582,8 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     if (FBusyCharge)
         FBusyCharge->Hold(0);
     FBusyCharge.reset();
+    FLookedQueued -= FBusyLooked;
+    FBusyLooked = 0;
     ChargeTo(FClient, FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
@@ -502,11 +591,14 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
             // closes before the answer's headers are whole, and the drop would go unseen.
             FClosing = true;
             FQueue.clear();
-            FSocket->write(AnswerHead(reply, false) + reply.Body.left(reply.Body.size() / 2));
+            FSocket->write(AnswerHead(reply, false, Keeping()) + reply.Body.left(reply.Body.size() / 2));
             FSocket->flush();
             FSocket->disconnectFromHost();
+        } else if (FBusyCloses) {
+            Close(reply);
+            return;
         } else {
-            FSocket->write(AnswerHead(reply, false));
+            FSocket->write(AnswerHead(reply, false, Keeping()));
             FSocket->write(reply.Body);
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
@@ -519,6 +611,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     }
     Charge();
     Next();
+    Continue();
     // The idle time counts from the last answer: the silence before it was the server's own.
     if (taken)
         FIdle.start();
@@ -566,7 +659,7 @@ void THttpConnection::Drop()
 
 void THttpConnection::Close(const THttpReplyOut &refusal)
 {
-    FSocket->write(AnswerHead(refusal, true) + refusal.Body);
+    FSocket->write(AnswerHead(refusal, true, QByteArray()) + refusal.Body);
     FSocket->flush();
     Charge();
     FLingering = true;

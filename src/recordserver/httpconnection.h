@@ -7,7 +7,8 @@
 // than the memory budget allows (clientmemory.h), at its address and for the account of its latest message
 // or large body: beyond that the client's bytes wait in the network. A large body is looked at from its
 // first bytes, in its turn: the front may answer it at once, and what follows is then read and dropped, as
-// is what follows any refused request, until the client has the answer and closes.
+// is what follows any refused request and a request that ends the connection, until the client has the
+// answer and closes. A client that waits for "100 Continue" is told to send its body in its turn.
 
 #include "recordserver/clientmemory.h"
 #include "recordserver/recordserverfront.h"
@@ -77,6 +78,11 @@ private:
         qint64 End = 0;
         // What it holds of the memory budget: its body, and its answer while that is made.
         std::shared_ptr<TMemoryCharge> Charge{};
+        // What its small body holds of the budget, counted with the bytes looked at.
+        qint64 Looked = 0;
+        // The connection closes after its answer.
+        bool Closes = false;
+        bool Http10 = false;
     };
 
     void Received();
@@ -86,6 +92,19 @@ private:
     void ReadLater();
     // The bytes outside a large body, looked at in place; false when nothing more may be read now.
     bool ReadLooked();
+    // What the connection holds outside the large bodies' rooms: the head and small body being read, what it
+    // read ahead of them, and the small bodies waiting or with the front.
+    qint64 Holding() const;
+    // Whether that many more bytes of the requests being read may be held now.
+    bool MayLook(qint64 bytes) const;
+    // The head being read holds more than a small request's, and the connection has no logged-on user: its
+    // end is offered to the budget while it lasts.
+    bool LongHead() const;
+    void OfferLongHead();
+    // Tells a client that waits for it before it sends its body to send it, in its turn.
+    void Continue();
+    // The fields of an answer that keeps the connection.
+    QByteArray Keeping() const;
     // The rest of a large body, straight into its own room, once the budget holds it whole.
     bool ReadBody();
     void RequestEnded();
@@ -100,8 +119,9 @@ private:
     // than it may.
     bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
     // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
-    bool MayCome(const QByteArray &head, const QByteArray &bodyStart, qint64 length);
-    // Tells the budget what the connection's answers not yet taken hold now.
+    bool MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length);
+    // Tells the budget what the connection's answers not yet taken, and what it holds outside the large
+    // bodies, hold now.
     void Charge();
     // Counts what the connection holds against the client address and the account from now on.
     void ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account);
@@ -117,6 +137,8 @@ private:
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
     // few megabytes more.
     void QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft = 0);
+    // Reads nothing more but to drop it: at most the rest of a refused body and a few megabytes more.
+    void StopReading(qint64 bodyLeft);
     // The refusal of the request that the framing refused.
     THttpReplyOut FramingRefusal() const;
     void Next();
@@ -145,10 +167,13 @@ private:
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};
-    // Room for the bytes looked at outside the large bodies, while they are read.
+    // Room for the bytes looked at outside the large bodies, while they are read, and how many of those
+    // looked at last wait in the socket.
     QByteArray FLooked;
-    // The request being read: its head, and its body.
-    QByteArray FHead;
+    qint64 FAhead = 0;
+    // When the request being read began, in milliseconds of the steady clock.
+    qint64 FRequestBegan = 0;
+    // The body of the request being read.
     QByteArray FBody;
     std::shared_ptr<TMemoryCharge> FBodyCharge;
     // The front's answer to the large body that it refused before it came.
@@ -160,6 +185,14 @@ private:
     // The end of the request with the front, and its charge, which goes with the request.
     qint64 FBusyEnd = 0;
     std::shared_ptr<TMemoryCharge> FBusyCharge;
+    qint64 FBusyLooked = 0;
+    // Its answer ends the connection; it came in HTTP/1.0.
+    bool FBusyCloses = false;
+    bool FBusyHttp10 = false;
+    // What the small bodies waiting or with the front hold, and what the connection told the budget of the
+    // bytes it holds outside the large bodies.
+    qint64 FLookedQueued = 0;
+    qint64 FLookedCharged = 0;
     // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
     TClientMemory::TAccount FAccount;
     // The answers written and not yet taken by the system.

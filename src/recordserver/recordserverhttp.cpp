@@ -136,7 +136,10 @@ protected:
         if (!FTls) {
             auto *socket = new QTcpSocket(this);
             Count(socket, peer);
-            if (socket->setSocketDescriptor(handle))
+            // Unbuffered: what the connection reads comes from the system straight into its own room, and
+            // what it does not read yet waits in the network.
+            if (socket->setSocketDescriptor(handle, QAbstractSocket::ConnectedState,
+                                            QIODevice::ReadWrite | QIODevice::Unbuffered))
                 Serve(socket);
             else
                 delete socket;

@@ -1,81 +1,133 @@
 #include "recordserver/requestframing.h"
 
-#include <QList>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
 
-#include <algorithm>
-#include <optional>
+#include <charconv>
+#include <cstring>
+
+namespace http = boost::beast::http;
+using boost::beast::error_code;
+using boost::beast::string_view;
 
 namespace {
 
-// Far above any head a client sends.
-constexpr qsizetype MaxHeadBytes = 64 * 1024;
-
-// Where the blank line that ends a head ends in the bytes that came next (an index into them), the
-// head so far before them; -1 when it has not come. Lines may end in CR LF or LF alone, as RFC 9112
-// section 2.2 lets a server read them.
-qsizetype HeadEnd(const QByteArray &head, QByteArrayView bytes)
+QByteArray Bytes(string_view text)
 {
-    const auto at = [&](qsizetype i) { return i < 0 ? head[head.size() + i] : bytes[i]; };
-    for (qsizetype i = -std::min<qsizetype>(head.size(), 2); i < bytes.size(); ++i) {
-        if (at(i) != '\n')
-            continue;
-        qsizetype next = i + 1;
-        if (next < bytes.size() && at(next) == '\r')
-            ++next;
-        if (next < bytes.size() && at(next) == '\n')
-            return next + 1;
-    }
-    return -1;
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// What BodyLength answers for a head whose body comes in chunks, and for one whose length is not plain.
-constexpr qint64 ChunkedBody = -1;
-constexpr qint64 UnclearBody = -2;
-
-// Only digits, as RFC 9112 has a Content-Length: no sign, no blank within, no list, no hexadecimal.
-std::optional<qint64> PlainLength(const QByteArray &value)
+// Whether the request line names a version of HTTP in its form ("HTTP/" and a digit, a dot and a digit):
+// one the parser refuses is then one this server does not speak, not a line it cannot read.
+bool NamesAnotherVersion(QByteArrayView line)
 {
-    if (value.isEmpty() ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() < 9)
+        return false;
+    const QByteArrayView version = line.last(9);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const bool spoken = version[6] == '1' && (version[8] == '0' || version[8] == '1');
+    return version.startsWith(" HTTP/") && digit(version[6]) && version[7] == '.' && digit(version[8]) &&
+           !spoken;
 }
 
-// The Content-Length of a head (0 without one), ChunkedBody, or UnclearBody where readers could disagree on
-// where the body ends: a length that is not one plain number, two different lengths, a length beside a
-// Transfer-Encoding, or a blank in a field's name (before its colon, or a folded line).
-qint64 BodyLength(const QByteArray &head)
+// Whether a line of the head continues the field before it (obsolete line folding, RFC 9112 section 5.2):
+// readers that unfold it and readers that do not would read different fields.
+bool HoldsFoldedLine(QByteArrayView head)
 {
-    std::optional<qint64> length;
-    bool chunked = false;
-    const QList<QByteArray> lines = head.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArray name = lines[i].left(colon);
-        if (name.isEmpty() || name.contains(' ') || name.contains('\t'))
-            return UnclearBody;
-        const QByteArray lowerName = name.toLower();
-        if (lowerName == "transfer-encoding") {
-            chunked = true;
-            continue;
-        }
-        if (lowerName != "content-length")
-            continue;
-        const std::optional<qint64> number = PlainLength(lines[i].mid(colon + 1).trimmed());
-        if (!number || (length && *length != *number))
-            return UnclearBody;
-        length = number;
+    const char *p = head.data();
+    const char *end = p + head.size();
+    while (const void *found = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+        p = static_cast<const char *>(found) + 1;
+        if (p < end && (*p == ' ' || *p == '\t'))
+            return true;
     }
-    if (chunked)
-        return length ? UnclearBody : ChunkedBody;
-    return length.value_or(0);
+    return false;
 }
 
 } // namespace
+
+// Reads one request's head into the fields the server needs; the body is left to the framing.
+class TRequestFraming::TParser : public http::basic_parser<true>
+{
+public:
+    TParser(TRequestHead &head, qint64 maxBodyBytes) : FHead(head)
+    {
+        header_limit(static_cast<std::uint32_t>(MaxHeadBytes));
+        body_limit(static_cast<std::uint64_t>(maxBodyBytes));
+        // Stops at the end of the head: the body is not the parser's.
+        eager(false);
+    }
+
+    // A Transfer-Encoding was given: the body comes in chunks, or its end cannot be told.
+    bool TransferEncoded = false;
+
+private:
+    void on_request_impl(http::verb, string_view method, string_view target, int version,
+                         error_code &) override
+    {
+        FHead.Method = Bytes(method);
+        FHead.Target = Bytes(target);
+        FHead.Http10 = version == 10;
+    }
+
+    void on_response_impl(int, string_view, int, error_code &) override {}
+
+    void on_field_impl(http::field field, string_view name, string_view value, error_code &error) override
+    {
+        if (boost::beast::iequals(name, "X-Forwarded-For"))
+            FHead.XForwardedFor << Bytes(value);
+        else if (boost::beast::iequals(name, "Forwarded"))
+            FHead.Forwarded << Bytes(value);
+        switch (field) {
+        case http::field::content_type:
+            FHead.ContentType = Bytes(value);
+            break;
+        case http::field::soapaction:
+            FHead.SOAPAction = Bytes(value);
+            break;
+        case http::field::accept_encoding:
+            FHead.AcceptEncoding +=
+                (FHead.AcceptEncoding.isEmpty() ? QByteArray() : QByteArray(", ")) + Bytes(value);
+            break;
+        case http::field::content_length: {
+            // One plain number that a signed 64-bit length holds: a list of the same number, which the parser
+            // takes, is a length that a reader in front of this server may read otherwise.
+            qint64 length = 0;
+            const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), length);
+            if (failed != std::errc() || end != value.data() + value.size())
+                error = http::error::bad_content_length;
+            break;
+        }
+        case http::field::transfer_encoding:
+            TransferEncoded = true;
+            break;
+        case http::field::expect:
+            // An HTTP/1.0 client's expectation is not one (RFC 9110 section 10.1.1).
+            FHead.ExpectsContinue = !FHead.Http10 && boost::beast::iequals(value, "100-continue");
+            break;
+        default:
+            break;
+        }
+    }
+
+    void on_header_impl(error_code &) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t> &, error_code &) override {}
+    std::size_t on_body_impl(string_view body, error_code &) override { return body.size(); }
+    void on_chunk_header_impl(std::uint64_t, string_view, error_code &) override {}
+    std::size_t on_chunk_body_impl(std::uint64_t, string_view body, error_code &) override
+    {
+        return body.size();
+    }
+    void on_finish_impl(error_code &) override {}
+
+    TRequestHead &FHead;
+};
+
+TRequestFraming::TRequestFraming(qint64 maxBodyBytes) : FMaxBodyBytes(maxBodyBytes) {}
+
+TRequestFraming::~TRequestFraming() = default;
 
 void TRequestFraming::setBodyCheck(qint64 checkedAbove, qsizetype startBytes, TBodyCheck check)
 {
@@ -100,19 +152,15 @@ qsizetype TRequestFraming::Follow(QByteArrayView bytes, bool toBoundary)
     qsizetype at = 0;
     while (at < bytes.size()) {
         switch (FState) {
-        case TState::Lost:
-            return bytes.size();
         case TState::Refused:
-            return -1;
+        case TState::Finished:
+            return toBoundary && at > 0 ? at : -1;
         case TState::Between:
-            // Empty lines between requests are skipped, as RFC 9112 section 2.2 lets a server do.
-            if (bytes[at] == '\r' || bytes[at] == '\n') {
-                ++at;
-                break;
-            }
             ++FBegun;
             FState = TState::Head;
-            FHead.clear();
+            FHead = TRequestHead();
+            FParser = std::make_unique<TParser>(FHead, FMaxBodyBytes);
+            FParsed = 0;
             break;
         case TState::Head:
             at += TakeHead(bytes.sliced(at));
@@ -122,11 +170,13 @@ qsizetype TRequestFraming::Follow(QByteArrayView bytes, bool toBoundary)
                 return at;
             break;
         case TState::BodyStart:
+            FBodyBegun = true;
             at += TakeBodyStart(bytes.sliced(at));
             if (FState == TState::Refused)
                 return toBoundary ? at : -1;
             break;
         case TState::Body: {
+            FBodyBegun = true;
             const qint64 taken = std::min<qint64>(FBodyLeft, bytes.size() - at);
             at += taken;
             FBodyLeft -= taken;
@@ -145,6 +195,7 @@ void TRequestFraming::TakeBody(qint64 count)
 {
     if (count <= 0 || FState != TState::Body)
         return;
+    FBodyBegun = true;
     FBodyLeft -= std::min(count, FBodyLeft);
     if (FBodyLeft == 0)
         EndRequest();
@@ -152,43 +203,76 @@ void TRequestFraming::TakeBody(qint64 count)
 
 qsizetype TRequestFraming::TakeHead(QByteArrayView bytes)
 {
-    // Only the head is kept, not the start of the body that came with it.
-    const QByteArrayView more =
-        bytes.first(std::min<qsizetype>(bytes.size(), MaxHeadBytes + 1 - FHead.size()));
-    const qsizetype end = HeadEnd(FHead, more);
-    if (end < 0) {
-        FHead.append(more);
-        if (FHead.size() > MaxHeadBytes)
-            FState = TState::Lost;
+    const qsizetype before = FHeadBytes.size();
+    FHeadBytes.append(bytes.first(std::min<qsizetype>(bytes.size(), MaxHeadBytes - before)));
+    const qsizetype end = ParseHead();
+    if (end < 0)
+        return bytes.size();
+    if (end == 0) {
+        if (FHeadBytes.size() == MaxHeadBytes)
+            Refuse(400);
         return bytes.size();
     }
-    FHead.append(more.first(end));
-    ReadHead();
-    return end;
+    // Only the head is taken, not the start of the body nor the next request that came with it.
+    FHeadBytes.clear();
+    HeadRead();
+    return end - before;
 }
 
-void TRequestFraming::ReadHead()
+qsizetype TRequestFraming::ParseHead()
 {
-    const qint64 length = BodyLength(FHead);
-    if (length == ChunkedBody) {
-        FState = TState::Lost;
-    } else if (length == UnclearBody || length > FMaxBodyBytes) {
-        FRefusal = length == UnclearBody ? 400 : 413;
-        FBodyLeft = std::max<qint64>(length, 0);
-        FState = TState::Refused;
-    } else if (FCheck && length > FCheckedAbove) {
-        FBodyLeft = length;
-        FBodyLength = length;
-        // Its room is kept from one body to the next.
-        FBodyStart.truncate(0);
-        FBodyStart.reserve(FStartBytes);
+    // Empty lines before a request line are passed over (RFC 9112 section 2.2).
+    if (!FParser->got_some())
+        while (FParsed < FHeadBytes.size() && (FHeadBytes[FParsed] == '\r' || FHeadBytes[FParsed] == '\n'))
+            ++FParsed;
+    if (FParsed == FHeadBytes.size())
+        return 0;
+    const qsizetype lineStart = FParsed;
+    error_code error;
+    FParsed += static_cast<qsizetype>(
+        FParser->put(boost::asio::const_buffer(FHeadBytes.constData() + FParsed,
+                                               static_cast<std::size_t>(FHeadBytes.size() - FParsed)),
+                     error));
+    if (error == http::error::need_more)
+        return 0;
+    // The version is read on the request line alone, which then starts where this parse started.
+    if (error == http::error::bad_version) {
+        const qsizetype lineEnd = FHeadBytes.indexOf('\n', lineStart);
+        Refuse(NamesAnotherVersion(
+                   QByteArrayView(FHeadBytes)
+                       .sliced(lineStart, (lineEnd < 0 ? FHeadBytes.size() : lineEnd) - lineStart))
+                   ? 505
+                   : 400);
+        return -1;
+    }
+    if (error == http::error::body_limit) {
+        Refuse(413, FMaxBodyBytes);
+        return -1;
+    }
+    // A body in chunks, a length and a transfer coding together, or a folded line: readers could disagree
+    // on where the body ends.
+    if (error || FParser->TransferEncoded || HoldsFoldedLine(QByteArrayView(FHeadBytes).first(FParsed))) {
+        Refuse(400);
+        return -1;
+    }
+    return FParsed;
+}
+
+void TRequestFraming::HeadRead()
+{
+    const qint64 length = static_cast<qint64>(FParser->content_length().value_or(0));
+    FHead.KeepAlive = FParser->keep_alive();
+    FHead.BodyLength = length;
+    FParser.reset();
+    FBodyLeft = length;
+    FBodyLength = length;
+    FBodyBegun = false;
+    if (FCheck && length > FCheckedAbove) {
+        FBodyStart.reserve(std::min<qint64>(FStartBytes, length));
         FState = TState::BodyStart;
         return;
-    } else {
-        FBodyLeft = length;
-        BodyFollows();
     }
-    FHead.clear();
+    BodyFollows();
 }
 
 qsizetype TRequestFraming::TakeBodyStart(QByteArrayView bytes)
@@ -199,14 +283,12 @@ qsizetype TRequestFraming::TakeBodyStart(QByteArrayView bytes)
     if (FBodyStart.size() < FStartBytes && FBodyLeft > 0)
         return taken;
     const bool allowed = FCheck(FHead, FBodyStart, FBodyLength);
-    FHead.clear();
-    FBodyStart.truncate(0);
-    if (allowed) {
+    // An idle connection keeps no room.
+    FBodyStart = QByteArray();
+    if (allowed)
         BodyFollows();
-    } else {
-        FRefusal = 413;
-        FState = TState::Refused;
-    }
+    else
+        Refuse(413, FBodyLeft);
     return taken;
 }
 
@@ -221,5 +303,14 @@ void TRequestFraming::BodyFollows()
 void TRequestFraming::EndRequest()
 {
     ++FEnded;
-    FState = TState::Between;
+    FState = FHead.KeepAlive ? TState::Between : TState::Finished;
+}
+
+void TRequestFraming::Refuse(int status, qint64 bodyLeft)
+{
+    FRefusal = status;
+    FBodyLeft = bodyLeft;
+    FState = TState::Refused;
+    FParser.reset();
+    FHeadBytes.clear();
 }

@@ -1,37 +1,68 @@
 #pragma once
-// Where each HTTP request on a connection begins and ends, followed as the bytes arrive, before the HTTP
-// parser has a whole request: so that a request's deadline runs from its first byte, a body above the cap
-// is refused before it is sent, a large body may be refused from its first bytes before the rest comes, and
-// a head whose body's end readers could tell apart (RFC 9112) is refused before the parser could take its
-// body for a request of its own. Only heads and Content-Length are read; a body in chunks, or a head too long
-// to be read, leaves the rest of the connection to the parser alone.
+// Where each HTTP request on a connection begins and ends, followed as the bytes arrive: so that a request's
+// deadline runs from its first byte, a body above the cap is refused before it is sent, a large body may be
+// refused from its first bytes before the rest comes, and a head that HTTP/1.1 (RFC 9112) does not allow is
+// refused before anything after it could pass for a request of its own. Heads are read by Boost.Beast's
+// HTTP/1.1 parser, each once, into the fields the server needs; a body is followed by its length alone.
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+
+// What the server reads of a request's head.
+struct TRequestHead
+{
+    QByteArray Method;
+    QByteArray Target;
+    QByteArray ContentType;
+    QByteArray SOAPAction;
+    // The Accept-Encoding fields' values, joined as one list.
+    QByteArray AcceptEncoding;
+    // Each line of these fields, in order: who the client is, as a reverse proxy in front says.
+    QList<QByteArray> XForwardedFor;
+    QList<QByteArray> Forwarded;
+    // HTTP/1.0 rather than 1.1.
+    bool Http10 = false;
+    // The connection stays open after the request: HTTP/1.1 without "Connection: close", or HTTP/1.0 with
+    // "Connection: keep-alive".
+    bool KeepAlive = true;
+    // The client waits for "100 Continue" before it sends the body.
+    bool ExpectsContinue = false;
+    qint64 BodyLength = 0;
+};
 
 class TRequestFraming
 {
 public:
-    explicit TRequestFraming(qint64 maxBodyBytes) : FMaxBodyBytes(maxBodyBytes) {}
+    explicit TRequestFraming(qint64 maxBodyBytes);
+    ~TRequestFraming();
+    TRequestFraming(const TRequestFraming &) = delete;
+    TRequestFraming &operator=(const TRequestFraming &) = delete;
+
+    // The most a head may take, with the empty lines before its request line.
+    static constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
     // Whether the body of a request may come, decided from its head, its first bytes and its length: false
     // refuses it.
     using TBodyCheck =
-        std::function<bool(const QByteArray &head, const QByteArray &bodyStart, qint64 length)>;
+        std::function<bool(const TRequestHead &head, const QByteArray &bodyStart, qint64 length)>;
     // A body of more than checkedAbove bytes is checked once its first startBytes (or all of it) have come.
     void setBodyCheck(qint64 checkedAbove, qsizetype startBytes, TBodyCheck check);
 
     // Follows the bytes that came next. False when a head is refused (Refusal says why); nothing after
-    // that head is followed.
+    // that head, nor after a request that ends the connection, is followed.
     bool Take(QByteArrayView bytes);
     // Follows the bytes that came next up to the end of a head or of a request, whichever comes first: how
     // many of them it took. A refused head ends there too (Refusal says why).
     qsizetype TakeToBoundary(QByteArrayView bytes);
     // The bytes to come are a body's: those of the start that waits for the check, or the rest.
     bool InBody() const { return FState == TState::BodyStart || FState == TState::Body; }
+    // The head of the request under way, once it is whole, and of the request that ended last after that.
+    const TRequestHead &Head() const { return FHead; }
     // The bytes of the refused head's body that the client may still send, when its length was told.
     qint64 BodyLeft() const { return FBodyLeft; }
     // How many of the bytes to come belong to the body of the request under way, surely: those need not be
@@ -44,11 +75,16 @@ public:
     {
         return FState == TState::BodyStart ? std::min<qint64>(FStartBytes - FBodyStart.size(), FBodyLeft) : 0;
     }
-    // The status that refuses the head: 413 for a body above the cap or one the check refuses; 400 for a
-    // Content-Length that is not one plain decimal number, two different ones, one beside a
-    // Transfer-Encoding, or a blank in a field's name. 0 while none is refused.
+    // The client waits for "100 Continue": its head is whole, and no byte of its body has come.
+    bool AwaitsContinue() const { return InBody() && FHead.ExpectsContinue && !FBodyBegun; }
+    // "100 Continue" has been sent.
+    void Continued() { FHead.ExpectsContinue = false; }
+    // The status that refuses the head: 413 for a body above the cap or one the check refuses; 505 for an
+    // HTTP version other than 1.0 and 1.1; 400 for any other head HTTP/1.1 does not allow, one whose body's
+    // end readers could tell apart, a body in chunks, and a head above MaxHeadBytes. 0 while none is refused.
     int Refusal() const { return FRefusal; }
-    // The requests whose first byte has come, and those that are whole.
+    // The requests whose first byte has come, and those that are whole. Empty lines before a request line
+    // belong to its request.
     qint64 Begun() const { return FBegun; }
     qint64 Ended() const { return FEnded; }
     // A request has begun and is not whole yet.
@@ -56,8 +92,10 @@ public:
     {
         return FState == TState::Head || FState == TState::BodyStart || FState == TState::Body;
     }
-    // The ends of requests can no longer be told.
-    bool Lost() const { return FState == TState::Lost; }
+    // The last request that ended closes the connection: nothing after it is followed.
+    bool Finished() const { return FState == TState::Finished; }
+    // What the framing holds of the client's bytes: the head under way, and a body's first bytes.
+    qint64 HeldBytes() const { return FHeadBytes.capacity() + FBodyStart.capacity(); }
 
 private:
     enum class TState
@@ -67,30 +105,38 @@ private:
         // The first bytes of a body to check.
         BodyStart,
         Body,
-        Lost,
-        Refused
+        Refused,
+        Finished
     };
+    class TParser;
 
     // Take, stopping at the first boundary when toBoundary: how many of the bytes it took, -1 once refused.
     qsizetype Follow(QByteArrayView bytes, bool toBoundary);
     qsizetype TakeHead(QByteArrayView bytes);
-    // Reads the whole head: the length of its body, or that it cannot be told.
-    void ReadHead();
+    // Reads the head so far: its length when it is whole, 0 while it is not, -1 when it is refused.
+    qsizetype ParseHead();
+    // The head is whole: its body follows, or it is refused.
+    void HeadRead();
     qsizetype TakeBodyStart(QByteArrayView bytes);
     // The rest of a body, or the end of the request.
     void BodyFollows();
     void EndRequest();
+    void Refuse(int status, qint64 bodyLeft = 0);
 
     qint64 FMaxBodyBytes;
     qint64 FCheckedAbove = 0;
     qsizetype FStartBytes = 0;
     TBodyCheck FCheck;
     TState FState = TState::Between;
-    // The head of the request under way, kept while its body waits for the check.
-    QByteArray FHead;
+    std::unique_ptr<TParser> FParser;
+    // The bytes of the head under way, and how far the parser has taken them.
+    QByteArray FHeadBytes;
+    qsizetype FParsed = 0;
+    TRequestHead FHead;
     QByteArray FBodyStart;
     qint64 FBodyLength = 0;
     qint64 FBodyLeft = 0;
+    bool FBodyBegun = false;
     qint64 FBegun = 0;
     qint64 FEnded = 0;
     int FRefusal = 0;

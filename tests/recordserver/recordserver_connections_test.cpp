@@ -478,6 +478,22 @@ TEST_F(TStandInRequestDeadline, ARequestNotWholeInTimeIsClosed)
     EXPECT_TRUE(client.Login->responding().contains(QStringLiteral("Telvo stand-in record server")));
 }
 
+// Empty lines before a request line belong to its request: a client that sends nothing but them, each within
+// the idle time, is closed at the request's deadline. It was held as long as it kept sending them.
+TEST_F(TStandInRequestDeadline, EmptyLinesCountAgainstTheRequestsTime)
+{
+    TRawConnection lines(Server);
+    ASSERT_TRUE(lines.Connected);
+    QElapsedTimer timer;
+    timer.start();
+    while (!lines.ClosedByServer() && timer.elapsed() < 20000) {
+        lines.Send("\r\n");
+        lines.ReadUntilClosed(700);
+    }
+    EXPECT_TRUE(lines.ClosedByServer());
+    EXPECT_GE(timer.elapsed(), 2800);
+}
+
 // A client that goes on sending after its request was refused is read and dropped until the request's time
 // has passed, no longer.
 TEST_F(TStandInRequestDeadline, ARefusedRequestsRestIsDroppedUntilItsTimeHasPassed)
@@ -861,11 +877,13 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
 {
     const QByteArray pipelined =
         "\r\nPOST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
-        "POST /b HTTP/1.1\nContent-Length: 0\n\n"
-        "POST /c HTTP/1.1\nContent-Length: 3\n\r\n\r\n\nGET /d HTTP/1.1\r\nHost: x\r\n\r\n";
+        "POST /b HTTP/1.1\r\nContent-Length: 0\r\n\r\n"
+        "POST /c HTTP/1.1\r\nContent-Length: 3\r\n\r\n\r\n\r\n\nGET /d HTTP/1.1\r\nHost: x\r\n\r\n";
     const QByteArray unclear = "POST /a HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello";
     const QByteArray tooLarge = "POST /a HTTP/1.1\r\nContent-Length: 1001\r\n\r\n";
     const QByteArray endless = "POST /a HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
+    // Lines that end in LF alone, which this server does not read as line ends.
+    const QByteArray bareLineFeeds = "POST /b HTTP/1.1\nContent-Length: 0\n\n";
     for (qsizetype cut = 0; cut <= pipelined.size(); ++cut) {
         TRequestFraming framing(1000);
         EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).first(cut)));
@@ -898,11 +916,22 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
             EXPECT_EQ(framing.Refusal(), refusal) << cut;
             EXPECT_EQ(framing.Ended(), 0) << cut;
         }
+    // Never read as a request: refused at once when it comes whole, otherwise as soon as the parser sees the
+    // line's end, at the latest once it is too long.
+    for (qsizetype cut = 0; cut <= bareLineFeeds.size(); ++cut) {
+        TRequestFraming framing(1000);
+        framing.Take(QByteArrayView(bareLineFeeds).first(cut));
+        framing.Take(QByteArrayView(bareLineFeeds).sliced(cut));
+        EXPECT_EQ(framing.Ended(), 0) << cut;
+        if (cut == 0) {
+            EXPECT_EQ(framing.Refusal(), 400);
+        }
+    }
     for (const qsizetype cut : {qsizetype(0), qsizetype(100), endless.size() - 3}) {
         TRequestFraming framing(1000);
-        EXPECT_TRUE(framing.Take(QByteArrayView(endless).first(cut)));
-        EXPECT_TRUE(framing.Take(QByteArrayView(endless).sliced(cut)));
-        EXPECT_TRUE(framing.Lost()) << cut;
+        const bool taken = framing.Take(QByteArrayView(endless).first(cut));
+        EXPECT_FALSE(taken && framing.Take(QByteArrayView(endless).sliced(cut))) << cut;
+        EXPECT_EQ(framing.Refusal(), 400) << cut;
     }
 }
 
@@ -918,18 +947,16 @@ TEST(RequestFraming, ALargeBodyIsCheckedFromItsFirstBytes)
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
         QList<QByteArray> checked;
         TRequestFraming framing(1000);
-        framing.setBodyCheck(20, 25, [&](const QByteArray &head, const QByteArray &start, qint64 length) {
-            checked << head + '|' + start + '|' + QByteArray::number(length);
-            return head.startsWith("POST /yes");
+        framing.setBodyCheck(20, 25, [&](const TRequestHead &head, const QByteArray &start, qint64 length) {
+            checked << head.Method + ' ' + head.Target + '|' + start + '|' + QByteArray::number(length);
+            return head.Target == "/yes";
         });
         const bool taken = framing.Take(QByteArrayView(bytes).first(cut));
         EXPECT_FALSE(taken && framing.Take(QByteArrayView(bytes).sliced(cut))) << cut;
         EXPECT_EQ(framing.Refusal(), 413) << cut;
         EXPECT_EQ(framing.Ended(), 2) << cut;
         ASSERT_EQ(checked.size(), 2) << cut;
-        EXPECT_EQ(checked[0],
-                  "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n|" + QByteArray(25, 'a') + "|40");
-        EXPECT_EQ(checked[1],
-                  "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n|" + QByteArray(25, 'n') + "|30");
+        EXPECT_EQ(checked[0], "POST /yes|" + QByteArray(25, 'a') + "|40");
+        EXPECT_EQ(checked[1], "POST /no|" + QByteArray(25, 'n') + "|30");
     }
 }

@@ -443,3 +443,25 @@ TEST_F(TStandInIdleMemory, ConnectionsWhoseClientsTakeNothingCloseThoughTheirReq
         QThread::msleep(20);
     EXPECT_TRUE(WaitForSockets(Server, sockets)) << Server.OpenSockets() - sockets << " still open";
 }
+
+// Strangers' unfinished heads of nearly 64 KiB each, on many connections from many addresses: what the server
+// holds of them is within its budget, the rest waits in the network, and a logged-on user is served
+// meanwhile: strangers' heads that have taken longest make way for it. Each connection held its head twice
+// besides what it had read ahead, outside the budget: 300 held about 52 MiB.
+TEST_F(TStandInClientMemory, UnfinishedHeadsHoldNoMoreThanTheBudget)
+{
+    constexpr int Connections = 300;
+    const auto clinician = LoggedOn(QStringLiteral("heads@example.org"));
+    const qint64 memory = Server.MemoryBytes();
+    const QByteArray head = "POST /SOAP HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(65000, 'x');
+    std::vector<std::unique_ptr<TPushingConnection>> strangers;
+    for (int i = 0; i < Connections; ++i) {
+        strangers.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(10 + i % 10)));
+        ASSERT_TRUE(strangers.back()->Connected);
+        ASSERT_TRUE(strangers.back()->Send(head, 300));
+    }
+    WaitUntilQuiet(Server);
+    // The budget, and the connections' own objects (more in a sanitized build).
+    EXPECT_LT(Server.MemoryBytes() - memory, 32 * MiB) << "bytes";
+    EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+}

@@ -34,6 +34,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
