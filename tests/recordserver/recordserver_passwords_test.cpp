@@ -103,10 +103,16 @@ public:
         return Wait(sent);
     }
 
-    // Until that many whole answers have come; false when the time is up first.
+    // Until that many whole answers have come; false when no answer comes for the time of an event. Each
+    // answer starts the time again: a busy machine checks a burst of passwords slowly, but steadily.
     bool WaitForAnswers(int count)
     {
-        return Wait([this, count] { return FAnswered >= count; });
+        int answered = -1;
+        while (FAnswered < count && FAnswered != answered) {
+            answered = FAnswered;
+            Wait([this, count, answered] { return FAnswered >= count || FAnswered != answered; });
+        }
+        return FAnswered >= count;
     }
 
     // The answers that hold the text.
