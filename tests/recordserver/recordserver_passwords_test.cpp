@@ -237,8 +237,12 @@ TEST_F(TStandInPasswords, AKnownComputerLogsOnWhileAStrangerBehindItsAddressGues
     for (const bool restarted : {false, true}) {
         SCOPED_TRACE(restarted ? "restarted" : "running");
         const QString account = QStringLiteral("behindnat%1@example.org").arg(restarted);
-        const QUuid computer = LoggedOn(account)->Message->ClientID();
+        const auto known = LoggedOn(account);
+        const QUuid computer = known->Message->ClientID();
         if (restarted) {
+            // The one writer stores the computer beside the log-on's answer, before a save sent after it:
+            // once the save is answered the computer is in the database, which a stop does not wait for.
+            ASSERT_TRUE(known->Save(SampleTxf())) << known->Says->text.toStdString();
             EXPECT_EQ(Server.Stop(), 0) << Server.ErrorOutput().toStdString();
             ASSERT_TRUE(Server.Start(Arguments())) << Server.Error().toStdString();
         }
