@@ -4,6 +4,8 @@
 
 #include "foundation/ui/integeredit.h"
 #include "saveroadtesting.h"
+#include "server/ui/ufopeninternetprogress.h"
+#include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/ufsaveall.h"
 #include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
@@ -81,6 +83,24 @@ protected:
             RunTelvoCall(nullptr, sink, std::make_shared<TCallOpenSpirometryRecord>(details, *record)))
             << sink.Messages.join(QLatin1Char('|')).toStdString();
         return record;
+    }
+    // The server's copy of the record, opened on the other computer.
+    TSpirometryRecordContainer &OpenElsewhere(int recordId, const TSpirometryRecordContainer &like)
+    {
+        auto owned = FromServer(recordId, like);
+        TSpirometryRecordContainer &record = *owned;
+        Other.AddToDst(std::move(owned));
+        return record;
+    }
+    // Deletes the readings of the week's last day.
+    static void DropTheLastDay(TSpirometryRecordContainer &record)
+    {
+        TSpirometryRecord &editable = *record.Editable();
+        const TUpdateBracket updates(editable);
+        TSpirometryList &items = *editable.Timeline();
+        for (int i = items.Count() - 1; i >= 0; --i)
+            if (record.Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
+                items.Delete(i);
     }
     // Shows the record in the main window's data sheet, the current record.
     TfMDE *Show(TSpirometryRecordContainer *record)
@@ -430,6 +450,41 @@ TEST_F(MainWindowSavesTest, AWindowsOwnLostSavesAreNeverTakenForSomeoneElses)
     }
 }
 
+// Another computer, with a patient-details file of its own, drops the record's last day and saves. This
+// computer's Open list reads only its own file: once this computer has opened the record from the server,
+// the list shows the record's new last day.
+TEST_F(MainWindowSavesTest, TheOpenListFollowsAnotherComputersSaveOnceTheRecordIsOpened)
+{
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    const QString here = DetailsFile();
+    const QString elsewhereFile = ConfigFolder() + QStringLiteral("/elsewhere.tpd");
+    ASSERT_TRUE(QFile::copy(here, elsewhereFile));
+    Options->setInternetPersonalDetailsFilename(elsewhereFile);
+    TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+    DropTheLastDay(elsewhere);
+    ASSERT_TRUE(SaveRecord(elsewhere, false));
+    Options->setInternetPersonalDetailsFilename(here);
+
+    const auto listedLastDay = [] {
+        TfrInternetRecordList list;
+        list.listRecords(*list.lv, [](const TInternetPersonalDetails &) { return true; });
+        return list.lv->topLevelItemCount() == 1 ? list.lv->topLevelItem(0)->text(4) : QString();
+    };
+    ASSERT_EQ(listedLastDay(), DateToDMY(At(6, 0))) << "this computer has not heard of the save yet";
+    TInternetPersonalDetailsList chosen;
+    auto entry = std::make_unique<TInternetPersonalDetails>();
+    entry->InternetRecordId = id;
+    TRecordingSink sink;
+    ASSERT_TRUE(LoadPersonalDetails(*entry, here, sink));
+    chosen.Add(std::move(entry));
+    ASSERT_EQ(OpenInternetRecordsWithProgress(Controller, chosen, {}), 1);
+    EXPECT_EQ(listedLastDay(), DateToDMY(At(5, 0)));
+    const auto entries = LoadPersonalDetailsList(here, sink);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->getByIndex(0)->FamilyName, QStringLiteral("Lee")) << "the identity stays";
+}
+
 // Another computer drops the record's last day and saves; this window, which still holds that day, is saved
 // as a new record. The open list then tells the two apart: each entry has its own record's days as the
 // server holds them.
@@ -442,19 +497,10 @@ TEST_F(MainWindowSavesTest, AfterASaveAsANewRecordEachEntryKeepsItsOwnRecordsDay
     TSpirometryRecordContainer *record = owned.get();
     Controller.AddToDst(std::move(owned));
     Controller.NotifyClientsOpenRecordsChanged();
-    auto elsewhereOwned = FromServer(id, *first);
-    TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
-    Other.AddToDst(std::move(elsewhereOwned));
-    {
-        TSpirometryRecord &editable = *elsewhere->Editable();
-        const TUpdateBracket updates(editable);
-        TSpirometryList &items = *editable.Timeline();
-        for (int i = items.Count() - 1; i >= 0; --i)
-            if (elsewhere->Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
-                items.Delete(i);
-    }
-    ASSERT_TRUE(SaveRecord(*elsewhere, false));
-    ASSERT_EQ(elsewhere->Locked()->Timeline()->EndDate(), At(5, 0));
+    TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+    DropTheLastDay(elsewhere);
+    ASSERT_TRUE(SaveRecord(elsewhere, false));
+    ASSERT_EQ(elsewhere.Locked()->Timeline()->EndDate(), At(5, 0));
 
     record->Editable()->AddReading({391}, At(4, 11), {ortPEF});
     Boxes.Answers = {QMessageBox::Apply};
