@@ -7,6 +7,7 @@
 #include "foundation/uiusermessageprocessor.h"
 #include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "record/tdfexceptions.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -613,6 +614,63 @@ bool ChangePersonalDetailsFile(const QString &fileName, IProcessUserMessage &sin
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Gives the document's entries of these records the days given; answers whether any entry changed. An
+// entry that cannot be read is left as it is.
+bool SetRecordDays(pugi::xml_document &document, const QList<TServerRecordDays> &days)
+{
+    bool changed = false;
+    for (pugi::xml_node record : document.document_element().child("records").children("record")) {
+        TInternetPersonalDetails entry;
+        try {
+            entry.readFromXML(pugi::xml_node(), record);
+        } catch (const std::exception &) {
+            continue;
+        }
+        for (const TServerRecordDays &server : days) {
+            if (server.InternetRecordId != entry.InternetRecordId ||
+                (server.StartDate == entry.StartDate && server.EndDate == entry.EndDate))
+                continue;
+            entry.StartDate = server.StartDate;
+            entry.EndDate = server.EndDate;
+            entry.writeToXML(pugi::xml_node(), record);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QList<TServerRecordDays> &days,
+                                     IProcessUserMessage &sink)
+{
+    if (days.isEmpty() || !QFile::exists(fileName))
+        return true;
+    // A look without the lock first: the file is written only when the server moved some record's days. What
+    // cannot be read here is told by the roads that read the file.
+    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+    const std::unique_ptr<pugi::xml_document> current = OpenPersonalDetailsFile(fileName, quiet);
+    if (!current || !SetRecordDays(*current, days))
+        return true;
+    return ChangePersonalDetailsFile(fileName, sink, QStringLiteral("Cannot open patient details file: "),
+                                     QStringLiteral("Could not save the patient details"),
+                                     [&days](pugi::xml_document &document) {
+                                         SetRecordDays(document, days);
+                                         return true;
+                                     });
+}
+
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const TSpirometryRecordReadOnly &record,
+                                     IProcessUserMessage &sink)
+{
+    TInternetPersonalDetails read;
+    read.readFromSpirometryRecord(record);
+    return UpdatePersonalDetailsRecordDays(fileName, {{read.InternetRecordId, read.StartDate, read.EndDate}},
+                                           sink);
 }
 
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

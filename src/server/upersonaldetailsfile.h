@@ -10,10 +10,13 @@
 // old one that replaces it only once it is complete: a crash or a full disk leaves the old file as it
 // was. The file is the user's alone (mode 0600).
 
+#include "foundation/sysutils.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -120,6 +123,22 @@ bool SavePersonalDetailsListToFile(TInternetPersonalDetailsList &list, const QSt
 bool ChangePersonalDetailsFile(const QString &fileName, IProcessUserMessage &sink, const QString &failureText,
                                const QString &failureCaption,
                                const std::function<bool(pugi::xml_document &document)> &change);
+// A record's first and last day as the server holds them now.
+struct TServerRecordDays
+{
+    int32_t InternetRecordId = -1;
+    TDateTime StartDate = 0;
+    TDateTime EndDate = 0;
+};
+// Gives the file's entries of these records the server's days, and nothing else of them, so that the lists
+// of this computer follow saves made elsewhere. A missing or unreadable file, or one whose entries already
+// hold these days, is left alone and unwritten. False, after telling the sink, when the file could not be
+// written.
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QList<TServerRecordDays> &days,
+                                     IProcessUserMessage &sink);
+// The same with the days of a record just read from the server.
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const TSpirometryRecordReadOnly &record,
+                                     IProcessUserMessage &sink);
 // Writes the document as it is, its digests untouched, as the whole new content of the file (a restored
 // backup). A file that cannot be made is reported as the failure text followed by the system's message.
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

@@ -4,6 +4,8 @@
 
 #include "foundation/ui/integeredit.h"
 #include "saveroadtesting.h"
+#include "server/ui/ufopeninternetprogress.h"
+#include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/ufsaveall.h"
 #include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
@@ -82,6 +84,33 @@ protected:
             << sink.Messages.join(QLatin1Char('|')).toStdString();
         return record;
     }
+    // The server's copy of the record, opened on this computer.
+    TSpirometryRecordContainer &OpenHere(int recordId, const TSpirometryRecordContainer &like)
+    {
+        auto owned = FromServer(recordId, like);
+        TSpirometryRecordContainer &record = *owned;
+        Controller.AddToDst(std::move(owned));
+        Controller.NotifyClientsOpenRecordsChanged();
+        return record;
+    }
+    // The server's copy of the record, opened on the other computer.
+    TSpirometryRecordContainer &OpenElsewhere(int recordId, const TSpirometryRecordContainer &like)
+    {
+        auto owned = FromServer(recordId, like);
+        TSpirometryRecordContainer &record = *owned;
+        Other.AddToDst(std::move(owned));
+        return record;
+    }
+    // Deletes the readings of the week's last day.
+    static void DropTheLastDay(TSpirometryRecordContainer &record)
+    {
+        TSpirometryRecord &editable = *record.Editable();
+        const TUpdateBracket updates(editable);
+        TSpirometryList &items = *editable.Timeline();
+        for (int i = items.Count() - 1; i >= 0; --i)
+            if (record.Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
+                items.Delete(i);
+    }
     // Shows the record in the main window's data sheet, the current record.
     TfMDE *Show(TSpirometryRecordContainer *record)
     {
@@ -156,6 +185,19 @@ QStringList AtEleven(const TSpirometryRecordContainer &record)
             readings << days.value(static_cast<int>(item.DateTime() - At(0, 0)) % 7) + QLatin1Char(' ') +
                             QString::number(timeline.getReadingReadOnly(i)->getValue(ortPEF));
     }
+    return readings;
+}
+
+// Every reading of the record, as "dd/mm/yyyy hh:nn PEF".
+QStringList Readings(const TSpirometryRecordContainer &record)
+{
+    QStringList readings;
+    const TSpirometryListReadOnly &timeline = *record.Locked()->Timeline();
+    for (int i = 0; i < timeline.Count(); ++i)
+        if (timeline.getSpirometryReadOnly(i)->IsReading())
+            readings << FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn "),
+                                       timeline.getSpirometryReadOnly(i)->DateTime()) +
+                            QString::number(timeline.getReadingReadOnly(i)->getValue(ortPEF));
     return readings;
 }
 
@@ -266,10 +308,7 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
         NewWindow();
         const auto first = WeekOnServer(++patient);
         const int id = first->InternetRecordID();
-        auto owned = FromServer(id, *first);
-        TSpirometryRecordContainer *record = owned.get();
-        Controller.AddToDst(std::move(owned));
-        Controller.NotifyClientsOpenRecordsChanged();
+        TSpirometryRecordContainer *record = &OpenHere(id, *first);
         auto elsewhereOwned = FromServer(id, *first);
         TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
         Other.AddToDst(std::move(elsewhereOwned));
@@ -345,6 +384,80 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
     }
 }
 
+// Two computers have the record open. The other deletes a day, or moves the record's start, and saves; this
+// window still shows the old days, takes a reading and is saved. It is asked about the later save, and each
+// answer keeps what it says: this window's readings on the server, or the server's copy in the window. The
+// patient-details file's entry then has the days of what the server holds.
+TEST_F(MainWindowSavesTest, AnotherComputersDeletedOrMovedDaysAreAskedAboutAndEachAnswerKeepsWhatItSays)
+{
+    struct Case
+    {
+        const char *name;
+        bool move;
+        QMessageBox::StandardButton answer;
+    };
+    const Case cases[] = {
+        {"a day deleted, save anyway", false, QMessageBox::Save},
+        {"a day deleted, keep the server's copy", false, QMessageBox::Discard},
+        {"the start moved, save anyway", true, QMessageBox::Save},
+        {"the start moved, keep the server's copy", true, QMessageBox::Discard},
+    };
+    int patient = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        const auto first = WeekOnServer(++patient);
+        const int id = first->InternetRecordID();
+        TSpirometryRecordContainer *record = &OpenHere(id, *first);
+        // The other computer has a patient-details file of its own.
+        const QString elsewhereFile = ConfigFolder() + QStringLiteral("/elsewhere.tpd");
+        QFile::remove(elsewhereFile);
+        ASSERT_TRUE(QFile::copy(DetailsFile(), elsewhereFile));
+        Options->setInternetPersonalDetailsFilename(elsewhereFile);
+        TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+        {
+            TSpirometryRecord &editable = *elsewhere.Editable();
+            const TUpdateBracket updates(editable);
+            if (c.move)
+                editable.Timeline()->MoveStartDate(At(10, 0));
+            else
+                editable.Timeline()->DeleteDay(At(2, 0));
+        }
+        ASSERT_TRUE(SaveRecord(elsewhere, false));
+        Options->setInternetPersonalDetailsFilename(DetailsFile());
+        const QStringList theirs = Readings(elsewhere);
+
+        TfMDE *sheet = Show(record);
+        ASSERT_TRUE(sheet);
+        Type(*sheet, 4, 11, "391");
+        const QStringList mine = Readings(*record);
+        ASSERT_NE(mine, theirs);
+        Boxes.Asked.clear();
+        Boxes.Answers = {c.answer};
+        Save(TSaveBy::CtrlS);
+
+        ASSERT_TRUE(std::any_of(Boxes.Asked.begin(), Boxes.Asked.end(), [](const TMessageBoxRequest &box) {
+            return box.Caption == QStringLiteral("A later save is on the Telvo Server");
+        }));
+        const QStringList kept = c.answer == QMessageBox::Save ? mine : theirs;
+        EXPECT_EQ(Readings(*record), kept);
+        const auto server = FromServer(id, *first);
+        EXPECT_EQ(Readings(*server), kept);
+        EXPECT_FALSE(record->Locked()->Modified());
+        TRecordingSink sink;
+        const auto entries = LoadPersonalDetailsList(DetailsFile(), sink);
+        ASSERT_TRUE(entries);
+        const int index = entries->indexOfInternetRecordId(id);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(DateToDMY(entries->getByIndex(index)->StartDate), DateToDMY(server->Locked()->FirstDay()));
+        EXPECT_EQ(DateToDMY(entries->getByIndex(index)->EndDate),
+                  DateToDMY(server->Locked()->Timeline()->EndDate()));
+        Window.reset();
+        Controller.CloseAllNoCloseQuery();
+        Other.CloseAllNoCloseQuery();
+    }
+}
+
 // Two computers have the record open. The second saves Wed 11 am = 407; the first types Fri 11 am = 391
 // and saves while the server cannot answer a read of the record. Nothing of the second's save is replaced:
 // the server refuses the first's save, which is based on an older save, and the first is told that nothing
@@ -354,10 +467,7 @@ TEST_F(MainWindowSavesTest, ASaveBasedOnAnOlderSaveNeverReplacesALaterOneUnasked
     NewWindow();
     const auto first = WeekOnServer(1);
     const int id = first->InternetRecordID();
-    auto owned = FromServer(id, *first);
-    TSpirometryRecordContainer *record = owned.get();
-    Controller.AddToDst(std::move(owned));
-    Controller.NotifyClientsOpenRecordsChanged();
+    TSpirometryRecordContainer *record = &OpenHere(id, *first);
     auto elsewhere = FromServer(id, *first);
     elsewhere->Editable()->AddReading({407}, At(2, 11), {ortPEF});
     ASSERT_TRUE(SaveRecord(*elsewhere, false));
@@ -389,10 +499,7 @@ TEST_F(MainWindowSavesTest, AWindowsOwnLostSavesAreNeverTakenForSomeoneElses)
         NewWindow();
         const auto first = WeekOnServer(upload ? 2 : 1);
         const int id = first->InternetRecordID();
-        auto owned = FromServer(id, *first);
-        TSpirometryRecordContainer *record = owned.get();
-        Controller.AddToDst(std::move(owned));
-        Controller.NotifyClientsOpenRecordsChanged();
+        TSpirometryRecordContainer *record = &OpenHere(id, *first);
         Show(record);
         Boxes.Asked.clear();
 
@@ -430,6 +537,41 @@ TEST_F(MainWindowSavesTest, AWindowsOwnLostSavesAreNeverTakenForSomeoneElses)
     }
 }
 
+// Another computer, with a patient-details file of its own, drops the record's last day and saves. This
+// computer's Open list reads only its own file: once this computer has opened the record from the server,
+// the list shows the record's new last day.
+TEST_F(MainWindowSavesTest, TheOpenListFollowsAnotherComputersSaveOnceTheRecordIsOpened)
+{
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    const QString here = DetailsFile();
+    const QString elsewhereFile = ConfigFolder() + QStringLiteral("/elsewhere.tpd");
+    ASSERT_TRUE(QFile::copy(here, elsewhereFile));
+    Options->setInternetPersonalDetailsFilename(elsewhereFile);
+    TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+    DropTheLastDay(elsewhere);
+    ASSERT_TRUE(SaveRecord(elsewhere, false));
+    Options->setInternetPersonalDetailsFilename(here);
+
+    const auto listedLastDay = [] {
+        TfrInternetRecordList list;
+        list.listRecords(*list.lv, [](const TInternetPersonalDetails &) { return true; });
+        return list.lv->topLevelItemCount() == 1 ? list.lv->topLevelItem(0)->text(4) : QString();
+    };
+    ASSERT_EQ(listedLastDay(), DateToDMY(At(6, 0))) << "this computer has not heard of the save yet";
+    TInternetPersonalDetailsList chosen;
+    auto entry = std::make_unique<TInternetPersonalDetails>();
+    entry->InternetRecordId = id;
+    TRecordingSink sink;
+    ASSERT_TRUE(LoadPersonalDetails(*entry, here, sink));
+    chosen.Add(std::move(entry));
+    ASSERT_EQ(OpenInternetRecordsWithProgress(Controller, chosen, {}), 1);
+    EXPECT_EQ(listedLastDay(), DateToDMY(At(5, 0)));
+    const auto entries = LoadPersonalDetailsList(here, sink);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->getByIndex(0)->FamilyName, QStringLiteral("Lee")) << "the identity stays";
+}
+
 // Another computer drops the record's last day and saves; this window, which still holds that day, is saved
 // as a new record. The open list then tells the two apart: each entry has its own record's days as the
 // server holds them.
@@ -438,23 +580,11 @@ TEST_F(MainWindowSavesTest, AfterASaveAsANewRecordEachEntryKeepsItsOwnRecordsDay
     NewWindow();
     const auto first = WeekOnServer(1);
     const int id = first->InternetRecordID();
-    auto owned = FromServer(id, *first);
-    TSpirometryRecordContainer *record = owned.get();
-    Controller.AddToDst(std::move(owned));
-    Controller.NotifyClientsOpenRecordsChanged();
-    auto elsewhereOwned = FromServer(id, *first);
-    TSpirometryRecordContainer *elsewhere = elsewhereOwned.get();
-    Other.AddToDst(std::move(elsewhereOwned));
-    {
-        TSpirometryRecord &editable = *elsewhere->Editable();
-        const TUpdateBracket updates(editable);
-        TSpirometryList &items = *editable.Timeline();
-        for (int i = items.Count() - 1; i >= 0; --i)
-            if (elsewhere->Locked()->Timeline()->getSpirometryReadOnly(i)->DateTime() >= At(6, 0))
-                items.Delete(i);
-    }
-    ASSERT_TRUE(SaveRecord(*elsewhere, false));
-    ASSERT_EQ(elsewhere->Locked()->Timeline()->EndDate(), At(5, 0));
+    TSpirometryRecordContainer *record = &OpenHere(id, *first);
+    TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+    DropTheLastDay(elsewhere);
+    ASSERT_TRUE(SaveRecord(elsewhere, false));
+    ASSERT_EQ(elsewhere.Locked()->Timeline()->EndDate(), At(5, 0));
 
     record->Editable()->AddReading({391}, At(4, 11), {ortPEF});
     Boxes.Answers = {QMessageBox::Apply};

@@ -15,6 +15,7 @@
 #include "support_ui/windowtesting.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
@@ -62,8 +63,11 @@ protected:
         TSettingsFolderTest::SetUp();
         Store = std::make_unique<TProgramInformation>();
         Options = std::make_unique<TProgramOptions>(*Store);
-        Options->setInternetPersonalDetailsFilename(
-            QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"));
+        // A copy: the server's answers bring their days into the file.
+        const QString file = ConfigFolder() + QStringLiteral("/openpatients.tpd");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TELVO_TEST_DATA "/server_ui/openpatients.tpd"), file));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        Options->setInternetPersonalDetailsFilename(file);
         ProgramOptionsPoint.Plug(Options.get());
     }
     void TearDown() override
@@ -342,4 +346,28 @@ TEST_F(TInternetListsTest, ServerAnswerRowsAreNamedFromTheFile)
     EXPECT_FALSE(unknown.icon(0).isNull());
     EXPECT_EQ(frame.getPersonalDetails(1)->InternetRecordId, 4711);
     EXPECT_EQ(frame.getPersonalDetails(1)->InternetPatientId, -1);
+}
+
+// The Open list reads only the file: after the server's answer it shows the record's days as the server
+// holds them, and the record's patient as before.
+TEST_F(TInternetListsTest, TheServersAnswerBringsItsDaysToTheOpenList)
+{
+    ttelvoopenfiles answer;
+    ttelvoopenfile &file = *answer.Add();
+    file.recordid = 1322;
+    file.startdate = EncodeDate(2025, 2, 3);
+    file.enddate = EncodeDate(2025, 3, 2);
+    TfrInternetRecordList frame;
+    TListRecordsInFrame receiver(frame, *frame.lv);
+    TRecordingSink sink;
+    receiver.TransferRecords(answer, sink);
+    EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('|')).toStdString();
+
+    TfrInternetRecordList open;
+    open.listRecords(
+        *open.lv, [](const TInternetPersonalDetails &details) { return details.InternetRecordId == 1322; });
+    ASSERT_EQ(open.lv->topLevelItemCount(), 1);
+    EXPECT_EQ(open.lv->topLevelItem(0)->text(2), QStringLiteral("Smithers"));
+    EXPECT_EQ(open.lv->topLevelItem(0)->text(3), QStringLiteral("03/02/2025"));
+    EXPECT_EQ(open.lv->topLevelItem(0)->text(4), QStringLiteral("02/03/2025"));
 }

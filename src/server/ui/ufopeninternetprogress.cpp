@@ -145,6 +145,13 @@ void Tfopeninternetprogress::OpenRecord(TInternetPersonalDetails &entry)
     TTelvoLoadingOptions options = FLoadingOptions;
     if (entry.InternetPatientId < 0)
         options.insert(loReadOnly);
+    // The lists of this computer show the days the record has now, whoever saved it last.
+    if (opened) {
+        const TProgramOptions *programOptions = RegisteredProgramOptions();
+        UpdatePersonalDetailsRecordDays(programOptions ? programOptions->InternetPersonalDetailsFilename()
+                                                       : QString(),
+                                        *record->Locked(), store);
+    }
     const QString description = opened ? record->Description() : entry.DescribeRecord();
     const bool admitted = opened && Admit(record, options, store);
     AddResultMessages(admitted, description, store);

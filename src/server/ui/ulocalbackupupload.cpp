@@ -5,9 +5,11 @@
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uiusermessageprocessor.h"
+#include "foundation/uoptions.h"
 #include "foundation/uusermessagestoreinmemory.h"
 #include "record/uobjects_record.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_records.h"
 #include "shell/ucontroller.h"
@@ -153,6 +155,9 @@ bool ReopenServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &s
         if (!RunTelvoCall(form, sink, std::make_shared<TCallOpenSpirometryRecord>(details, serverCopy)))
             return false;
     }
+    if (const TProgramOptions *options = RegisteredProgramOptions())
+        UpdatePersonalDetailsRecordDays(options->InternetPersonalDetailsFilename(), *serverCopy.Locked(),
+                                        sink);
     TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
     const bool readOnly = record.Locked()->IsReadOnly();
     const bool addToMRU = record.Locked()->AddToMRU();

@@ -22,14 +22,16 @@ void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
     placeholder.InternetPatientId = -1;
     placeholder.ReadOnlyRecord = true;
     const TProgramOptions *options = RegisteredProgramOptions();
-    const auto known = LoadPersonalDetailsList(
-        options ? options->InternetPersonalDetailsFilename() : QString(), UserMessageProcessor);
+    const QString fileName = options ? options->InternetPersonalDetailsFilename() : QString();
+    const auto known = LoadPersonalDetailsList(fileName, UserMessageProcessor);
     if (!known)
         return;
+    QList<TServerRecordDays> serverDays;
     for (int i = 0; i < records.Count(); ++i) {
         if (!records.Items(i))
             continue;
         const ttelvoopenfile &record = *records.Items(i);
+        serverDays.append({record.recordid, record.startdate, record.enddate});
         const int index = known->indexOfInternetRecordId(record.recordid);
         if (index >= 0) {
             // Named from this computer's file, with the days the server holds now: another computer's
@@ -46,4 +48,6 @@ void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
         placeholder.EndDate = record.enddate;
         frrecords.AddRecord(lvrecords, placeholder);
     }
+    // The Open list, which reads only the file, then shows the same days.
+    UpdatePersonalDetailsRecordDays(fileName, serverDays, UserMessageProcessor);
 }
