@@ -32,7 +32,6 @@ constexpr int MostRequestsPerTurn = 32;
 // What is dropped after a refused request beyond the rest of its body, and for how long.
 constexpr qint64 LingerBytes = 16 * 1024 * 1024;
 constexpr std::chrono::milliseconds LingerTime{5000};
-constexpr qint64 DroppedPerTurn = 256 * 1024;
 
 QByteArray ReasonPhrase(int status)
 {
@@ -116,9 +115,10 @@ THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, 
 } // namespace
 
 THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
-                                 const TConnectionLimits &limits, TClientMemory &memory)
+                                 const TConnectionLimits &limits, TClientMemory &memory,
+                                 TDropTurns &dropTurns)
     : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
-      FPeer(socket->peerAddress()), FClient(FPeer), FOwn(memory, FPeer, FAccount)
+      FDropTurns(dropTurns), FPeer(socket->peerAddress()), FClient(FPeer), FOwn(memory, FPeer, FAccount)
 {
     FSinceWholeRequest.start();
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
@@ -515,6 +515,10 @@ void THttpConnection::StopReading(qint64 bodyLeft)
     FLooked = QByteArray();
     FBody = QByteArray();
     FMemory.Withdraw(this);
+    // What is dropped is dropped in the system, uncopied: the socket takes a byte ahead, no more, and then
+    // stops looking until it is read in the connection's turn. Through TLS it must be read whole.
+    if (!qobject_cast<QSslSocket *>(FSocket))
+        FSocket->setReadBufferSize(1);
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -630,21 +634,23 @@ void THttpConnection::Sent()
 
 void THttpConnection::Drop()
 {
-    static char scratch[64 * 1024];
-    // Read until a read finds nothing: the socket then takes more from the system.
-    for (qint64 got = 0; (got = FSocket->read(scratch, sizeof scratch)) > 0;)
+    static char scratch[TDropTurns::TurnBytes];
+    const qint64 turn = FDropTurns.Take();
+    qint64 left = turn;
+    // What the socket holds comes first; a read that finds it empty lets it take more from the system.
+    for (qint64 got = 0; left > 0 && (got = FSocket->read(scratch, left)) > 0; left -= got)
         FDropped += got;
     // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
-    // it must be read. A little in each pass of the event loop, for the other clients' turn.
-    if (!qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
+    // it must be read.
+    if (left > 0 && !qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
         const int descriptor = static_cast<int>(FSocket->socketDescriptor());
-        ssize_t dropped = 0;
-        for (qint64 turn = 0;
-             turn < DroppedPerTurn && FDropped <= FDropAllowed &&
-             (dropped = ::recv(descriptor, scratch, sizeof scratch, MSG_TRUNC | MSG_DONTWAIT)) > 0;
-             turn += dropped)
+        for (ssize_t dropped = 0; left > 0 && FDropped <= FDropAllowed &&
+                                  (dropped = ::recv(descriptor, scratch, static_cast<std::size_t>(left),
+                                                    MSG_TRUNC | MSG_DONTWAIT)) > 0;
+             left -= dropped)
             FDropped += dropped;
     }
+    FDropTurns.GiveBack(left);
     if (FDropped > FDropAllowed) {
         FSocket->abort();
         return;
@@ -654,6 +660,14 @@ void THttpConnection::Drop()
         FLingerShortened = true;
         FDeadline.start(std::min<std::chrono::milliseconds>(
             LingerTime, std::chrono::milliseconds(std::max(FDeadline.remainingTime(), 0))));
+    }
+    // A whole turn was dropped, or none could be: more may wait, behind the other connections' turns.
+    if (left == 0 && !FDropWaits) {
+        FDropWaits = true;
+        FDropTurns.Wait(this, [this] {
+            FDropWaits = false;
+            Drop();
+        });
     }
 }
 

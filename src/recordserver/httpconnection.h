@@ -11,6 +11,7 @@
 // answer and closes. A client that waits for "100 Continue" is told to send its body in its turn.
 
 #include "recordserver/clientmemory.h"
+#include "recordserver/dropturns.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
 #include "recordserver/trustedproxies.h"
@@ -59,7 +60,7 @@ class THttpConnection : public QObject
 public:
     // Becomes the socket's child, and ends it when the client goes.
     THttpConnection(QTcpSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits,
-                    TClientMemory &memory);
+                    TClientMemory &memory, TDropTurns &dropTurns);
     ~THttpConnection() override;
 
     // The server owes the client an answer: a request is with the front, or waits for memory that others
@@ -144,8 +145,8 @@ private:
     void Next();
     void Answer(const THttpReplyOut &reply);
     void Sent();
-    // Reads what came through a fixed scratch room and forgets it; ends the connection past what may be
-    // dropped.
+    // Reads what came through a fixed scratch room and forgets it, a turn at a time, taking turns with the
+    // other connections that drop; ends the connection past what may be dropped.
     void Drop();
     // Answers the refusal, ends the connection's sending once it is sent, and reads and drops what comes
     // until the client closes, the time of a request has passed, or what may be dropped has come: the client
@@ -161,6 +162,7 @@ private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     TClientMemory &FMemory;
+    TDropTurns &FDropTurns;
     const QHostAddress FPeer;
     // The client address of the latest request read: the peer's, or behind a trusted proxy the one it names.
     QHostAddress FClient;
@@ -218,6 +220,8 @@ private:
     qint64 FDropped = 0;
     qint64 FDropRest = 0;
     qint64 FDropAllowed = 0;
+    // It waits for its next turn to drop.
+    bool FDropWaits = false;
     // The refusal is written: the sending ends once it is sent, and what comes is dropped.
     bool FLingering = false;
     bool FLingerShortened = false;

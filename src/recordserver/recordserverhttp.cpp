@@ -110,9 +110,10 @@ class TConnectionServer : public QTcpServer
 {
 public:
     TConnectionServer(TRecordServerFront &front, const TConnectionLimits &limits, TClientMemory &memory,
-                      const std::optional<QSslConfiguration> &tls, qsizetype allowed, QObject *parent)
-        : QTcpServer(parent), FFront(front), FLimits(limits), FMemory(memory), FTls(tls), FAllowed(allowed),
-          FPerAddress(ConnectionsPerAddress(limits.PerAddress, allowed))
+                      TDropTurns &dropTurns, const std::optional<QSslConfiguration> &tls, qsizetype allowed,
+                      QObject *parent)
+        : QTcpServer(parent), FFront(front), FLimits(limits), FMemory(memory), FDropTurns(dropTurns),
+          FTls(tls), FAllowed(allowed), FPerAddress(ConnectionsPerAddress(limits.PerAddress, allowed))
     {
         FClock.start();
     }
@@ -273,7 +274,7 @@ private:
 
     void Serve(QTcpSocket *socket)
     {
-        auto *connection = new THttpConnection(socket, FFront, FLimits, FMemory);
+        auto *connection = new THttpConnection(socket, FFront, FLimits, FMemory, FDropTurns);
         if (const auto seen = FSeen.find(socket); seen != FSeen.end())
             seen->Connection = connection;
     }
@@ -319,6 +320,7 @@ private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     TClientMemory &FMemory;
+    TDropTurns &FDropTurns;
     std::optional<QSslConfiguration> FTls;
     const qsizetype FAllowed;
     const qsizetype FPerAddress;
@@ -452,8 +454,8 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server =
-        new TConnectionServer(FFront, FLimits, FMemory, FTls, ConnectionsAllowed(FStoreDescriptors), this);
+    auto *server = new TConnectionServer(FFront, FLimits, FMemory, FDropTurns, FTls,
+                                         ConnectionsAllowed(FStoreDescriptors), this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;

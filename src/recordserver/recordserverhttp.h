@@ -52,6 +52,8 @@ private:
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     TClientMemory &FMemory;
+    // Shared by the connections of every listening, which it outlives.
+    TDropTurns FDropTurns;
     qsizetype FStoreDescriptors;
     std::optional<QSslConfiguration> FTls;
     QTcpServer *FTcpServer = nullptr;

@@ -5,6 +5,13 @@
 
 #include "recordserver/standinclient.h"
 
+#include <algorithm>
+#include <atomic>
+
+#include <netinet/in.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 // As a server on a site runs: without the request log, whose copy of each body would cost as much as
 // what is measured; and without the sanitizer's quarantine, whose state would move the peak memory.
 class TStandInStrangers : public TStandInTest
@@ -183,4 +190,101 @@ TEST_F(TStandInStrangers, AnElementOfCountlessAttributesIsRefusedBeforeItIsBuilt
     ExpectCostOfJunk(bomb, junk);
 
     EXPECT_EQ(client->Login->responding(), QStringLiteral("Telvo stand-in record server 1.0"));
+}
+
+namespace {
+
+// Strangers, each on a connection of its own, sending bodies above the cap as fast as loopback takes them:
+// each refused at its head, so that all that follows is dropped; a connection that the server closes is
+// opened again.
+class TRefusedFloods
+{
+public:
+    TRefusedFloods(const TRecordServerProcess &server, int strangers)
+    {
+        const QUrl address(server.BinaryAddress());
+        for (int s = 0; s < strangers; ++s)
+            FThreads.emplace_back([this, port = address.port()] { Flood(static_cast<quint16>(port)); });
+    }
+    ~TRefusedFloods()
+    {
+        FStop = true;
+        for (std::thread &thread : FThreads)
+            thread.join();
+    }
+
+    qint64 Sent() const { return FSent; }
+
+private:
+    void Flood(quint16 port)
+    {
+        const QByteArray head = "POST /bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                QByteArray::number(qint64{64} * 1024 * 1024 + 1) + "\r\n\r\n";
+        const QByteArray junk(256 * 1024, 'x');
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        while (!FStop) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+            // A send that the full network holds up looks at the stop now and then.
+            const timeval wait{0, 100 * 1000};
+            ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            bool open =
+                ::connect(descriptor, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
+                ::send(descriptor, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+            while (open && !FStop) {
+                const ssize_t sent = ::send(descriptor, junk.constData(), junk.size(), MSG_NOSIGNAL);
+                if (sent > 0)
+                    FSent += sent;
+                open = sent > 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            }
+            ::close(descriptor);
+        }
+    }
+
+    std::atomic<bool> FStop = false;
+    std::atomic<qint64> FSent = 0;
+    std::vector<std::thread> FThreads;
+};
+
+} // namespace
+
+// Dropping strangers' refused bodies takes turns with everyone else's requests: beside twenty floods a
+// small request waits for a short pass of the event loop, and a clinician's saves go through. When each
+// draining connection dropped what had come in every pass (6 MiB a pass together), a small request's answer
+// took ten times as long as without the floods, and the saves waited likewise.
+TEST_F(TStandInStrangers, RefusedFloodsKeepNoRequestWaiting)
+{
+    auto clinician = LoggedOn(QStringLiteral("flooded@example.org"));
+    const QByteArray txf = PaddedTxf(60 * 1024);
+    TRawConnection raw(Server);
+    // The median time of a small request answered on the event loop.
+    const auto smallRequest = [&raw] {
+        std::vector<qint64> nanoseconds;
+        QElapsedTimer timer;
+        for (int n = 0; n < 101; ++n) {
+            timer.start();
+            raw.Send("GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            const QByteArray answer = raw.ReadUntil(
+                [](const QByteArray &got) { return got.endsWith("Not found\n"); }, EventDeadlineMs);
+            EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
+            nanoseconds.push_back(timer.nsecsElapsed());
+        }
+        std::nth_element(nanoseconds.begin(), nanoseconds.begin() + 50, nanoseconds.end());
+        return nanoseconds[50];
+    };
+    const qint64 alone = smallRequest();
+    TRefusedFloods floods(Server, 20);
+    QElapsedTimer timer;
+    timer.start();
+    // The floods are under way once the server has dropped far more than the sockets hold.
+    while (floods.Sent() < (256 << 20) && timer.elapsed() < EventDeadlineMs)
+        QThread::msleep(10);
+    ASSERT_GE(floods.Sent(), 256 << 20);
+    const qint64 beside = smallRequest();
+    // Here about 0.3 ms alone, 0.6 ms beside the floods; 3.4 ms before the drops took turns.
+    EXPECT_LT(beside, 4 * alone + 500'000) << "nanoseconds; alone " << alone;
+    for (int save = 0; save < 5; ++save)
+        ASSERT_TRUE(clinician->Save(txf));
 }
