@@ -1,5 +1,5 @@
-// The load benchmark talks to a stand-in record server over loopback: its clients' event loops and the
-// server process need an application object.
+// Benchmarks that talk to a stand-in record server over loopback need an application object for their
+// event loops and sockets.
 
 #include <QCoreApplication>
 
