@@ -337,14 +337,9 @@ void Mix(benchmark::State &state)
     }
 }
 
-// One user's save of a 56-day record, a round trip.
-void Save56Days(benchmark::State &state)
+// One user's saves of a 56-day record, each a round trip timed by hand: their times in milliseconds.
+std::vector<double> TimedSaves(benchmark::State &state, TLoadClient &client)
 {
-    TLoadServer server(state.range(0) != 0);
-    if (!server.Error().isEmpty())
-        return state.SkipWithError(server.Error().toStdString().c_str());
-    TLoadClient client(server.Address());
-    client.LogOn(QStringLiteral("one@example.org"));
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -353,6 +348,18 @@ void Save56Days(benchmark::State &state)
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         state.SetIterationTime(times.back() / 1e3);
     }
+    return times;
+}
+
+// One user's save of a 56-day record, a round trip.
+void Save56Days(benchmark::State &state)
+{
+    TLoadServer server(state.range(0) != 0);
+    if (!server.Error().isEmpty())
+        return state.SkipWithError(server.Error().toStdString().c_str());
+    TLoadClient client(server.Address());
+    client.LogOn(QStringLiteral("one@example.org"));
+    const std::vector<double> times = TimedSaves(state, client);
     state.counters["bytes"] = static_cast<double>(ShortRecord().size());
     state.counters["p50_ms"] = Percentile(times, 0.50);
 }
@@ -449,14 +456,7 @@ void SaveBesideStrangersHeads(benchmark::State &state)
     for (int i = 0; i < state.range(0); ++i)
         strangers.push_back(std::make_unique<THeadSender>(server.Address(), state.range(1) != 0));
     const double loop = server.EventLoopCpuSeconds();
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        client.Save(ShortRecord());
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(times.back() / 1e3);
-    }
+    const std::vector<double> times = TimedSaves(state, client);
     const double loopSeconds = server.EventLoopCpuSeconds() - loop;
     int heads = 0;
     for (const auto &stranger : strangers)
