@@ -2,9 +2,9 @@
 
 #include "protocol/romessage.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <algorithm>
@@ -101,11 +101,11 @@ THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const
 }
 
 // The request as read whole, which tells its connection whose it is once its message is read.
-THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, QTcpSocket *socket,
+THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, QAbstractSocket *socket,
                               const QHostAddress &peer, const TTrustedProxies &proxies)
 {
     THttpRequestIn request = RequestOf(head, body, peer, proxies);
-    request.Identified = [connection = QPointer<QTcpSocket>(socket)](const QUuid &client) {
+    request.Identified = [connection = QPointer<QAbstractSocket>(socket)](const QUuid &client) {
         if (connection)
             connection->setProperty(ClientProperty, client);
     };
@@ -114,7 +114,7 @@ THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, 
 
 } // namespace
 
-THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
+THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits, TClientMemory &memory,
                                  TDropTurns &dropTurns)
     : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
@@ -135,11 +135,11 @@ THttpConnection::THttpConnection(QTcpSocket *socket, TRecordServerFront &front,
         else
             FSocket->abort();
     });
-    connect(&FDeadline, &QTimer::timeout, FSocket, &QTcpSocket::abort);
-    connect(FSocket, &QTcpSocket::readyRead, this, &THttpConnection::Received);
-    connect(FSocket, &QTcpSocket::bytesWritten, this, &THttpConnection::Sent);
-    connect(FSocket, &QTcpSocket::disconnected, this, [gone = FGone] { *gone = true; });
-    connect(FSocket, &QTcpSocket::disconnected, FSocket, &QObject::deleteLater);
+    connect(&FDeadline, &QTimer::timeout, FSocket, &QAbstractSocket::abort);
+    connect(FSocket, &QAbstractSocket::readyRead, this, &THttpConnection::Received);
+    connect(FSocket, &QAbstractSocket::bytesWritten, this, &THttpConnection::Sent);
+    connect(FSocket, &QAbstractSocket::disconnected, this, [gone = FGone] { *gone = true; });
+    connect(FSocket, &QAbstractSocket::disconnected, FSocket, &QObject::deleteLater);
     if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
     FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
@@ -162,7 +162,7 @@ THttpConnection::~THttpConnection()
 
 void THttpConnection::Received()
 {
-    if (FSocket->bytesAvailable() <= 0)
+    if (FSocket->bytesAvailable() <= 0 && !ReadOnNotice())
         return;
     FIdle.start();
     if (FClosing)
@@ -178,7 +178,8 @@ void THttpConnection::Read()
     FReading = true;
     FTurnRequests = 0;
     const qint64 begun = FFraming.Begun();
-    while (!FClosing && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
+    // A connection past its limit is ended as soon as it is, not once it has sent all it has.
+    while (!FClosing && !OverLimit() && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
            FQueue.size() < MostWaitingRequests && FTurnRequests < MostRequestsPerTurn &&
            (FFraming.BodyAhead() > LookedAtBytes ? ReadBody() : ReadLooked()))
         ;
@@ -220,6 +221,33 @@ void THttpConnection::Read()
     OfferLongHead();
 }
 
+bool THttpConnection::ReadOnNotice()
+{
+    if (!(FSocket->openMode() & QIODevice::Unbuffered))
+        return false;
+    char byte = 0;
+    if (ReadSocket(&byte, 1) != 1)
+        return false;
+    if (FClosing) {
+        ++FDropped;
+    } else {
+        FLooked.append(byte);
+        ++FAhead;
+    }
+    return true;
+}
+
+qint64 THttpConnection::ReadSocket(char *into, qint64 count)
+{
+    const qint64 got = FSocket->read(into, count);
+    // A client that has gone is told by a failed read, and an unbuffered socket then says nothing more.
+    if (got < 0 && FSocket->state() == QAbstractSocket::UnconnectedState && !*FGone) {
+        *FGone = true;
+        FSocket->deleteLater();
+    }
+    return std::max<qint64>(got, 0);
+}
+
 bool THttpConnection::LongHead() const
 {
     // A logged-on user's request is never ended for another's.
@@ -232,7 +260,7 @@ void THttpConnection::OfferLongHead()
         FMemory.Withdraw(this);
         return;
     }
-    FMemory.Offer(this, FRequestBegan, [socket = QPointer<QTcpSocket>(FSocket)] {
+    FMemory.Offer(this, FRequestBegan, [socket = QPointer<QAbstractSocket>(FSocket)] {
         if (socket)
             socket->abort();
     });
@@ -274,7 +302,7 @@ bool THttpConnection::ReadLooked()
     }
     wanted = std::max<qint64>(wanted, 0);
     FLooked.resize(FAhead + wanted);
-    const qint64 got = wanted > 0 ? std::max<qint64>(FSocket->read(FLooked.data() + FAhead, wanted), 0) : 0;
+    const qint64 got = wanted > 0 ? ReadSocket(FLooked.data() + FAhead, wanted) : 0;
     const qint64 looked = FAhead + got;
     FLooked.resize(looked);
     qsizetype at = 0;
@@ -365,7 +393,7 @@ bool THttpConnection::ReadBody()
     const qint64 count = std::min(FSocket->bytesAvailable(), FFraming.BodyAhead());
     const qsizetype size = FBody.size();
     FBody.resize(size + count);
-    const qint64 got = std::max<qint64>(FSocket->read(FBody.data() + size, count), 0);
+    const qint64 got = ReadSocket(FBody.data() + size, count);
     FBody.resize(size + got);
     FFraming.TakeBody(got);
     FReceived += ahead + got;
@@ -637,12 +665,9 @@ void THttpConnection::Drop()
     static char scratch[TDropTurns::TurnBytes];
     const qint64 turn = FDropTurns.Take();
     qint64 left = turn;
-    // What the socket holds comes first; a read that finds it empty lets it take more from the system.
-    for (qint64 got = 0; left > 0 && (got = FSocket->read(scratch, left)) > 0; left -= got)
-        FDropped += got;
     // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
     // it must be read.
-    if (left > 0 && !qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
+    if (!qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
         const int descriptor = static_cast<int>(FSocket->socketDescriptor());
         for (ssize_t dropped = 0; left > 0 && FDropped <= FDropAllowed &&
                                   (dropped = ::recv(descriptor, scratch, static_cast<std::size_t>(left),
@@ -650,6 +675,9 @@ void THttpConnection::Drop()
              left -= dropped)
             FDropped += dropped;
     }
+    // A read that finds nothing lets the socket look for more, and tells whether the client has gone.
+    for (qint64 got = 0; left > 0 && (got = ReadSocket(scratch, left)) > 0; left -= got)
+        FDropped += got;
     FDropTurns.GiveBack(left);
     if (FDropped > FDropAllowed) {
         FSocket->abort();

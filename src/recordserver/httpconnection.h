@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-class QTcpSocket;
+class QAbstractSocket;
 
 struct TConnectionLimits
 {
@@ -52,6 +52,10 @@ constexpr char ClientProperty[] = "telvoClient";
 constexpr qint64 MaxRequestBodyBytes = 64 * 1024 * 1024;
 // The next pipelined request is taken only while less than this of the answers before it waits to be sent.
 constexpr qint64 MaxUnsentAnswerBytes = 16 * 1024 * 1024;
+// What one open connection holds without asking the budget: its own objects and the room for a small
+// request; over TLS also its session's state and what its socket reads ahead, up to 64 KiB twice.
+constexpr qint64 PlainConnectionBytes = 16 * 1024;
+constexpr qint64 TlsConnectionBytes = 256 * 1024;
 
 class THttpConnection : public QObject
 {
@@ -59,7 +63,7 @@ class THttpConnection : public QObject
 
 public:
     // Becomes the socket's child, and ends it when the client goes.
-    THttpConnection(QTcpSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits,
+    THttpConnection(QAbstractSocket *socket, TRecordServerFront &front, const TConnectionLimits &limits,
                     TClientMemory &memory, TDropTurns &dropTurns);
     ~THttpConnection() override;
 
@@ -87,6 +91,10 @@ private:
     };
 
     void Received();
+    // An unbuffered socket tells that its client has closed only to a read, and looks for more only after
+    // one: a notice with nothing to read is answered by reading a byte.
+    bool ReadOnNotice();
+    qint64 ReadSocket(char *into, qint64 count);
     // Reads what may be read now: requests as far as a few ahead of the one carried out, within the budget.
     void Read();
     // Read again on the event loop: the requests before have moved on, or memory was given back.
@@ -158,7 +166,7 @@ private:
     // the largest body with its head, or pipelined requests as large together.
     static constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
 
-    QTcpSocket *FSocket;
+    QAbstractSocket *FSocket;
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
     TClientMemory &FMemory;

@@ -11,7 +11,6 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
 
@@ -126,7 +125,7 @@ protected:
         if (const auto open = FFromAddress.constFind(peer); open != FFromAddress.constEnd() &&
                                                             open->size() >= FPerAddress &&
                                                             !FLimits.TrustedProxies.Trusts(peer)) {
-            QTcpSocket *leaving = LeastNeeded(*open);
+            QAbstractSocket *leaving = LeastNeeded(*open);
             if (!leaving) {
                 ::close(static_cast<int>(handle));
                 return;
@@ -135,10 +134,11 @@ protected:
             leaving->abort();
         }
         if (!FTls) {
-            auto *socket = new QTcpSocket(this);
-            Count(socket, peer);
             // Unbuffered: what the connection reads comes from the system straight into its own room, and
-            // what it does not read yet waits in the network.
+            // what it does not read yet waits in the network. A QTcpSocket given a descriptor reads ahead
+            // into its own buffer whatever its open mode says; a plain QAbstractSocket does not.
+            auto *socket = new QAbstractSocket(QAbstractSocket::TcpSocket, this);
+            Count(socket, peer);
             if (socket->setSocketDescriptor(handle, QAbstractSocket::ConnectedState,
                                             QIODevice::ReadWrite | QIODevice::Unbuffered))
                 Serve(socket);
@@ -155,7 +155,7 @@ protected:
     }
 
 private:
-    void Count(QTcpSocket *socket, const QHostAddress &peer)
+    void Count(QAbstractSocket *socket, const QHostAddress &peer)
     {
         ++FOpen;
         FFromAddress[peer].append(socket);
@@ -196,7 +196,7 @@ private:
     void MakeRoom()
     {
         WatchForNewcomers(false);
-        QTcpSocket *leaving = LongestWithoutRequest();
+        QAbstractSocket *leaving = LongestWithoutRequest();
         if (!leaving) {
             QTimer::singleShot(RoomCheck, this, [this] { WatchForNewcomers(FPaused); });
             return;
@@ -206,7 +206,7 @@ private:
     }
 
     // Counts the connection no longer, once: when it is closed for a newcomer, and when it goes.
-    void Forget(QTcpSocket *socket)
+    void Forget(QAbstractSocket *socket)
     {
         const auto seen = FSeen.constFind(socket);
         if (seen == FSeen.constEnd())
@@ -225,13 +225,13 @@ private:
         }
     }
 
-    bool Owed(QTcpSocket *socket) const
+    bool Owed(QAbstractSocket *socket) const
     {
         const THttpConnection *connection = FSeen.value(socket).Connection;
         return connection && connection->Owes();
     }
 
-    bool HasSession(QTcpSocket *socket) const
+    bool HasSession(QAbstractSocket *socket) const
     {
         const QUuid client = socket->property(ClientProperty).toUuid();
         return !client.isNull() && FFront.HasSession(client);
@@ -240,25 +240,26 @@ private:
     // The connection to close for a newcomer from its address: of those that the server owes nothing, the
     // least recently active of those whose client has no logged-on session, and of all only when every one
     // has; none when the server owes each an answer.
-    QTcpSocket *LeastNeeded(const QList<QTcpSocket *> &open) const
+    QAbstractSocket *LeastNeeded(const QList<QAbstractSocket *> &open) const
     {
-        const auto rank = [this](QTcpSocket *socket) {
+        const auto rank = [this](QAbstractSocket *socket) {
             return std::tuple(Owed(socket), HasSession(socket), FSeen.value(socket).LastActive);
         };
-        QTcpSocket *least = *std::min_element(
-            open.begin(), open.end(), [&](QTcpSocket *a, QTcpSocket *b) { return rank(a) < rank(b); });
+        QAbstractSocket *least =
+            *std::min_element(open.begin(), open.end(),
+                              [&](QAbstractSocket *a, QAbstractSocket *b) { return rank(a) < rank(b); });
         return Owed(least) ? nullptr : least;
     }
 
     // The connection to close for a newcomer when every place is taken: of those that the server owes
     // nothing, the one that has gone longest without a whole request (since it began, for one without any),
     // one whose client has a logged-on session last; none when the server owes each an answer.
-    QTcpSocket *LongestWithoutRequest() const
+    QAbstractSocket *LongestWithoutRequest() const
     {
-        QTcpSocket *longest = nullptr;
+        QAbstractSocket *longest = nullptr;
         std::tuple<bool, qint64, quint64> longestRank;
         for (auto seen = FSeen.constBegin(); seen != FSeen.constEnd(); ++seen) {
-            QTcpSocket *socket = seen.key();
+            QAbstractSocket *socket = seen.key();
             if (Owed(socket))
                 continue;
             const qint64 since =
@@ -272,7 +273,7 @@ private:
         return longest;
     }
 
-    void Serve(QTcpSocket *socket)
+    void Serve(QAbstractSocket *socket)
     {
         auto *connection = new THttpConnection(socket, FFront, FLimits, FMemory, FDropTurns);
         if (const auto seen = FSeen.find(socket); seen != FSeen.end())
@@ -337,8 +338,8 @@ private:
         // Once its TLS handshake, if any, is done.
         QPointer<THttpConnection> Connection;
     };
-    QHash<QHostAddress, QList<QTcpSocket *>> FFromAddress;
-    QHash<QTcpSocket *, TSeen> FSeen;
+    QHash<QHostAddress, QList<QAbstractSocket *>> FFromAddress;
+    QHash<QAbstractSocket *, TSeen> FSeen;
     QElapsedTimer FClock;
     quint64 FCounted = 0;
     bool FPaused = false;
@@ -394,6 +395,12 @@ qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors)
 {
     const qsizetype kept = OwnDescriptors + storeDescriptors;
     return std::max(descriptorLimit, 2 * kept) - kept;
+}
+
+qsizetype ConnectionsWithin(qint64 budget, bool tls)
+{
+    constexpr qsizetype Fewest = 16;
+    return std::max<qsizetype>(budget / (tls ? TlsConnectionBytes : PlainConnectionBytes), Fewest);
 }
 
 qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionBound)
@@ -454,8 +461,9 @@ bool TRecordServerHttp::UseTls(const QString &certificateFile, const QString &ke
 
 quint16 TRecordServerHttp::Listen(const QHostAddress &address, quint16 port, QString &error)
 {
-    auto *server = new TConnectionServer(FFront, FLimits, FMemory, FDropTurns, FTls,
-                                         ConnectionsAllowed(FStoreDescriptors), this);
+    const qsizetype allowed = std::min(ConnectionsAllowed(FStoreDescriptors),
+                                       ConnectionsWithin(FMemory.Budget(), FTls.has_value()));
+    auto *server = new TConnectionServer(FFront, FLimits, FMemory, FDropTurns, FTls, allowed, this);
     if (!server->listen(address, port)) {
         error = server->errorString();
         delete server;
@@ -472,7 +480,7 @@ void TRecordServerHttp::Refuse()
     if (!FTcpServer)
         return;
     static_cast<TConnectionServer *>(FTcpServer)->Stop();
-    for (QTcpSocket *socket : FTcpServer->findChildren<QTcpSocket *>())
+    for (QAbstractSocket *socket : FTcpServer->findChildren<QAbstractSocket *>())
         socket->abort();
 }
 

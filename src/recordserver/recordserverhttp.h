@@ -22,6 +22,9 @@ constexpr qsizetype OwnDescriptors = 32;
 // How many connections may be open at once under the open-files limit: the descriptors but those kept for
 // the process and for its store's connections (TStorePool::Descriptors).
 qsizetype ConnectionBound(qsizetype descriptorLimit, qsizetype storeDescriptors);
+// How many connections may be open at once within the memory budget: what they hold without asking it, all
+// together, is no more than the budget.
+qsizetype ConnectionsWithin(qint64 budget, bool tls);
 // How many connections one client address may have open at once: what the limits allow, at most half of
 // the connection bound, so that other addresses always find a place.
 qsizetype ConnectionsPerAddress(qsizetype perAddressLimit, qsizetype connectionBound);
@@ -30,8 +33,9 @@ class TRecordServerHttp : public QObject
 {
 public:
     // Each connection within the limits: see THttpConnection. New connections wait in the listen queue
-    // while ConnectionBound are open; one from a client address that has its limit's share open already
-    // takes the place of that address's least recently active one, one with a logged-on session last.
+    // while ConnectionBound, or ConnectionsWithin the budget, are open; one from a client address that has
+    // its limit's share open already takes the place of that address's least recently active one, one with a
+    // logged-on session last.
     TRecordServerHttp(TRecordServerFront &front, const TConnectionLimits &limits, qsizetype storeDescriptors,
                       TClientMemory &memory, QObject *parent = nullptr);
     // The connections go first: they give their memory back to the budget.

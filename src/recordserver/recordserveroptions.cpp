@@ -128,7 +128,8 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
                    "Megabytes of memory held for the clients at once: the large bodies being read and the "
                    "answers not yet sent; a quarter of it for one client address and a quarter for one "
                    "account (default: an eighth of the machine's memory, from 256 to 2048). Beyond it the "
-                   "server reads no more from those clients until memory is given back."),
+                   "server reads no more from those clients until memory is given back. It also bounds the "
+                   "connections open at once: 16 KiB each, 256 KiB over HTTPS."),
                QStringLiteral("megabytes"));
     const QCommandLineOption databaseWait =
         Option(QStringLiteral("database-wait"),

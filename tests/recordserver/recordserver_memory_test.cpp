@@ -3,6 +3,7 @@
 // their address, or of their account; beyond it the server reads no more and the client's sending waits in
 // the network. The memory is the server's own, read from /proc while a raw client sends.
 
+#include "recordserver/recordserverhttp.h"
 #include "recordserver/standinclient.h"
 
 #include <QElapsedTimer>
@@ -444,24 +445,58 @@ TEST_F(TStandInIdleMemory, ConnectionsWhoseClientsTakeNothingCloseThoughTheirReq
     EXPECT_TRUE(WaitForSockets(Server, sockets)) << Server.OpenSockets() - sockets << " still open";
 }
 
+// A budget of 2 MiB: room for 128 plain connections.
+class TStandInSmallBudget : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--client-memory"),
+                QStringLiteral("2")};
+    }
+};
+
+// What every connection holds without asking the budget, its objects and the room for a small request, is
+// within the budget all together: strangers' connections with small unfinished heads beyond that many take
+// each other's places, and a logged-on user is served. Before, only the descriptors bounded them.
+TEST_F(TStandInSmallBudget, TheConnectionsOpenAtOnceAreBoundedByTheBudget)
+{
+    constexpr int Connections = 200;
+    const int bound = static_cast<int>(ConnectionsWithin(2 * MiB, false));
+    ASSERT_LT(bound, Connections);
+    const auto clinician = LoggedOn(QStringLiteral("bound@example.org"));
+    const int sockets = Server.OpenSockets();
+    const QByteArray head = "POST /SOAP HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(3000, 'x');
+    std::vector<std::unique_ptr<TPushingConnection>> strangers;
+    for (int i = 0; i < Connections; ++i) {
+        strangers.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(10 + i % 10)));
+        ASSERT_TRUE(strangers.back()->Connected);
+        strangers.back()->Send(head, 100);
+    }
+    WaitUntilQuiet(Server);
+    EXPECT_LE(Server.OpenSockets() - sockets, bound);
+    EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+}
+
 // Strangers' unfinished heads of nearly 64 KiB each, on many connections from many addresses: what the server
 // holds of them is within its budget, the rest waits in the network, and a logged-on user is served
 // meanwhile: strangers' heads that have taken longest make way for it. Each connection held its head twice
-// besides what it had read ahead, outside the budget: 300 held about 52 MiB.
+// besides what it had read ahead, outside the budget: 300 held about 52 MiB; then each socket still read
+// 64 KiB ahead of the connection, whatever its budget: 600 held about 60 MiB.
 TEST_F(TStandInClientMemory, UnfinishedHeadsHoldNoMoreThanTheBudget)
 {
-    constexpr int Connections = 300;
+    constexpr int Connections = 600;
     const auto clinician = LoggedOn(QStringLiteral("heads@example.org"));
     const qint64 memory = Server.MemoryBytes();
     const QByteArray head = "POST /SOAP HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(65000, 'x');
     std::vector<std::unique_ptr<TPushingConnection>> strangers;
     for (int i = 0; i < Connections; ++i) {
-        strangers.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(10 + i % 10)));
+        strangers.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(10 + i % 20)));
         ASSERT_TRUE(strangers.back()->Connected);
         ASSERT_TRUE(strangers.back()->Send(head, 300));
     }
     WaitUntilQuiet(Server);
     // The budget, and the connections' own objects (more in a sanitized build).
-    EXPECT_LT(Server.MemoryBytes() - memory, 32 * MiB) << "bytes";
+    EXPECT_LT(Server.MemoryBytes() - memory, 40 * MiB) << "bytes";
     EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
 }
