@@ -307,6 +307,40 @@ TEST_F(TStandInConnections, ALargeSaveBehindItsLogOnIsJudgedInItsTurn)
     EXPECT_FALSE(bodies[1].contains("Fault")) << bodies[1].toStdString();
 }
 
+// A request sent right behind a large save, in the same go, is read whole after it: the save's body, read
+// from the system straight into its room, takes none of the bytes that follow it.
+TEST_F(TStandInConnections, ARequestRightBehindALargeSaveIsAnsweredAfterIt)
+{
+    const QUuid client = QUuid::createUuid();
+    QByteArray txf = SampleTxf();
+    txf.replace("</serialspirometryrecord>",
+                "<pad>" + QByteArray(2 << 20, 'A') + "</pad></serialspirometryrecord>");
+    TROMessageContent save = RORequest(client, QStringLiteral("servicetelvo"),
+                                       QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
+    save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+    const TROMessageContent search =
+        RORequest(client, QStringLiteral("servicetelvo"), QStringLiteral("searchbycurrentuser"));
+
+    TRawConnection connection(Server);
+    ASSERT_TRUE(connection.Connected);
+    connection.Send(SOAPRequest(LogOnRequest(client, QStringLiteral("right.behind@example.org"))));
+    ASSERT_EQ(AnswerBodies(connection.ReadUntil(
+                               [](const QByteArray &received) { return !AnswerBodies(received).isEmpty(); },
+                               EventDeadlineMs))
+                  .size(),
+              1);
+    connection.Send(SOAPRequest(save) + SOAPRequest(search));
+    const QList<QByteArray> bodies = AnswerBodies(connection.ReadUntil(
+        [](const QByteArray &received) { return AnswerBodies(received).size() >= 2; }, EventDeadlineMs));
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_TRUE(bodies[0].contains("SaveSerialSpirometryRecordUnEncryptedResponse"))
+        << bodies[0].left(2000).toStdString();
+    EXPECT_TRUE(bodies[1].contains("searchbycurrentuserResponse")) << bodies[1].left(2000).toStdString();
+    EXPECT_TRUE(bodies[1].contains("<recordid>")) << bodies[1].left(2000).toStdString();
+    for (const QByteArray &body : bodies)
+        EXPECT_FALSE(body.contains("Fault")) << body.left(2000).toStdString();
+}
+
 // The idle time counts from the last answer, not from the request's last byte: a client that takes a second
 // over its next request is answered, though its first was answered a moment before two seconds of silence
 // from it had passed.
