@@ -124,7 +124,6 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
     // acknowledges the pieces before it, which it may delay by tens of milliseconds.
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    FSocket->setReadBufferSize(SocketReadBytes);
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);
@@ -140,8 +139,10 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
     connect(FSocket, &QAbstractSocket::bytesWritten, this, &THttpConnection::Sent);
     connect(FSocket, &QAbstractSocket::disconnected, this, [gone = FGone] { *gone = true; });
     connect(FSocket, &QAbstractSocket::disconnected, FSocket, &QObject::deleteLater);
-    if (auto *secure = qobject_cast<QSslSocket *>(FSocket))
+    if (auto *secure = qobject_cast<QSslSocket *>(FSocket)) {
+        secure->setReadBufferSize(SocketReadBytes);
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
+    }
     FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
                           [this](const TRequestHead &head, const QByteArray &bodyStart, qint64 length) {
                               return MayCome(head, bodyStart, length);
@@ -195,7 +196,7 @@ void THttpConnection::Read()
         // A buffered socket takes more from the system once a read finds its buffer empty; an unbuffered one
         // whenever it is read.
         char none = 0;
-        if (!(FSocket->openMode() & QIODevice::Unbuffered))
+        if (!Unbuffered())
             FSocket->read(&none, 1);
     } else if (FTurnRequests >= MostRequestsPerTurn) {
         ReadLater();
@@ -221,9 +222,14 @@ void THttpConnection::Read()
     OfferLongHead();
 }
 
+bool THttpConnection::Unbuffered() const
+{
+    return FSocket->openMode() & QIODevice::Unbuffered;
+}
+
 bool THttpConnection::ReadOnNotice()
 {
-    if (!(FSocket->openMode() & QIODevice::Unbuffered))
+    if (!Unbuffered())
         return false;
     char byte = 0;
     if (ReadSocket(&byte, 1) != 1)
@@ -543,10 +549,6 @@ void THttpConnection::StopReading(qint64 bodyLeft)
     FLooked = QByteArray();
     FBody = QByteArray();
     FMemory.Withdraw(this);
-    // What is dropped is dropped in the system, uncopied: the socket takes a byte ahead, no more, and then
-    // stops looking until it is read in the connection's turn. Through TLS it must be read whole.
-    if (!qobject_cast<QSslSocket *>(FSocket))
-        FSocket->setReadBufferSize(1);
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -667,7 +669,7 @@ void THttpConnection::Drop()
     qint64 left = turn;
     // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
     // it must be read.
-    if (!qobject_cast<QSslSocket *>(FSocket) && FSocket->socketDescriptor() >= 0) {
+    if (Unbuffered() && FSocket->socketDescriptor() >= 0) {
         const int descriptor = static_cast<int>(FSocket->socketDescriptor());
         for (ssize_t dropped = 0; left > 0 && FDropped <= FDropAllowed &&
                                   (dropped = ::recv(descriptor, scratch, static_cast<std::size_t>(left),

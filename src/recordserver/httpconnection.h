@@ -94,6 +94,8 @@ private:
     // An unbuffered socket tells that its client has closed only to a read, and looks for more only after
     // one: a notice with nothing to read is answered by reading a byte.
     bool ReadOnNotice();
+    // A plain connection's socket reads nothing ahead; a TLS one reads through its own buffer.
+    bool Unbuffered() const;
     qint64 ReadSocket(char *into, qint64 count);
     // Reads what may be read now: requests as far as a few ahead of the one carried out, within the budget.
     void Read();
