@@ -585,7 +585,7 @@ void TRecordStore::CreateTables()
             throw ERecordStoreError(
                 QStringLiteral("The %1 holds tables of layout version %2, which a later record server made; "
                                "this one knows versions up to %3 and would write into tables it does not "
-                               "know. Start the later record server, or one of its release, on it.")
+                               "know. Run the later record server on it.")
                     .arg(FDescription)
                     .arg(version)
                     .arg(SchemaVersion));
