@@ -2,6 +2,7 @@
 // The errors of the remoting layer that carries requests to the record server and answers back.
 
 #include "foundation/sysutils.h"
+#include "protocol/rovalue.h"
 
 TELVO_DECLARE_EXCEPTION(EROException, Exception)
 
@@ -25,17 +26,22 @@ TELVO_DECLARE_EXCEPTION(EROServerUnreachable, EROTransportError)
 // The server did not answer in time: silent past the time-out, or the exchange past its deadline.
 TELVO_DECLARE_EXCEPTION(EROTimedOut, EROTransportError)
 
-// Any other error that the server raised; its message is the server's, its class name travels beside it.
+// Any other error that the server raised; its message is the server's, its class name travels beside it,
+// and so do the values that some faults carry.
 class EROServerException : public EROException
 {
 public:
-    EROServerException(const QString &errorClass, const QString &message);
+    EROServerException(const QString &errorClass, const QString &message, TROValue details = TROValue());
     const QString &ErrorClass() const { return FErrorClass; }
+    // The fault's named values; none for most faults.
+    const TROValue &Details() const { return FDetails; }
 
 private:
     QString FErrorClass;
+    TROValue FDetails;
 };
 
 // Raises the error that a fault names: EROSessionNotFound, enotauthenticated, or EROServerException for
 // any other class.
-[[noreturn]] void RaiseServerFault(const QString &errorClass, const QString &message);
+[[noreturn]] void RaiseServerFault(const QString &errorClass, const QString &message,
+                                   const TROValue &details = TROValue());

@@ -30,7 +30,8 @@ struct TROMessageContent
     // The operation requested, or answered.
     QString Operation;
     // The in-parameters of a request, or the result and out-parameters of an answer, in the order of
-    // the operation's table; the values are named, and readers find them by name.
+    // the operation's table; the values are named, and readers find them by name. A fault may carry
+    // named values too, which say more of the error (its detail).
     TROValue Parameters;
     // A fault: the class of the error the server raised and its message.
     QString FaultClass;

@@ -263,7 +263,9 @@ QByteArray TROBinMessage::Encode(const TROMessageContent &content) const
     if (content.Kind == TROMessageKind::mkFault) {
         writer.String(content.FaultClass);
         writer.String(content.FaultMessage);
-        return bytes;
+        // A fault's values follow only when it has any: a fault without is written as it always was.
+        if (content.Parameters.Items().empty())
+            return bytes;
     }
     writer.Count(content.Parameters.Items().size());
     for (const TROValue &parameter : content.Parameters.Items())
@@ -301,14 +303,18 @@ TROMessageContent TROBinMessage::Decode(const QByteArray &bytes, TROMessageKind 
 {
     TBinReader reader(bytes);
     TROMessageContent content = ReadHeader(reader, expected);
-    if (content.Kind == TROMessageKind::mkFault) {
+    const bool fault = content.Kind == TROMessageKind::mkFault;
+    if (fault) {
         content.FaultClass = reader.String();
         content.FaultMessage = reader.String();
-    } else {
-        content.Parameters = TROValue::Struct(content.Operation, QString());
+    }
+    if (!fault || !reader.AtEnd()) {
+        content.Parameters =
+            TROValue::Struct(fault ? QStringLiteral("detail") : content.Operation, QString());
         for (qsizetype i = reader.Count(); i > 0; --i) {
             const QString name = reader.String();
-            CheckParameter(content, name);
+            if (!fault)
+                CheckParameter(content, name);
             content.Parameters.Add(reader.Payload(name, 1));
         }
     }

@@ -394,6 +394,16 @@ void ReadFault(pugi::xml_node fault, TROMessageContent &content)
     content.FaultMessage = ElementText(ChildByLocalName(fault, QStringLiteral("faultstring")));
     const pugi::xml_node detail = ChildByLocalName(fault, QStringLiteral("detail"));
     content.FaultClass = ElementText(ChildByLocalName(detail, QStringLiteral("errorclass"))).trimmed();
+    // The detail's other elements are the fault's values; a fault without any has none, as it was written.
+    TROValue values = TROValue::Struct(QStringLiteral("detail"), QString());
+    qsizetype count = 1;
+    for (pugi::xml_node child : detail.children()) {
+        const QString name = LocalName(child);
+        if (child.type() == pugi::node_element && name != QLatin1String("errorclass"))
+            values.Add(ReadElement(child, name, 1, count));
+    }
+    if (!values.Items().empty())
+        content.Parameters = std::move(values);
 }
 
 } // namespace
@@ -426,6 +436,8 @@ QByteArray TROSOAPMessage::Encode(const TROMessageContent &content) const
         writer.TextElement("faultstring", content.FaultMessage);
         writer.Open("detail");
         writer.TextElement("errorclass", content.FaultClass, " xmlns=\"telvo\"");
+        for (const TROValue &value : content.Parameters.Items())
+            WriteValue(writer, value);
         writer.Close();
         writer.Close();
     } else {

@@ -122,7 +122,7 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
         throw EROTransportError(StatusText(answer));
     }
     if (content.Kind == TROMessageKind::mkFault)
-        RaiseServerFault(content.FaultClass, content.FaultMessage);
+        RaiseServerFault(content.FaultClass, content.FaultMessage, content.Parameters);
     if (!success)
         throw EROTransportError(StatusText(answer));
     if (content.Operation != operation)

@@ -309,6 +309,20 @@ bool TSpirometryRecordReadOnly::checkForPersonalDetails() const
 
 TSpirometryRecord::TSpirometryRecord(TSpirometryRecordBase *base) : TSpirometryRecordReadOnly(base) {}
 
+void TSpirometryRecord::setServerSave(TDateTime value, const QList<TDateTime> &tried)
+{
+    FBase->FServerSave = value;
+    FBase->FTriedServerSaves = tried.mid(std::max<qsizetype>(0, tried.size() - MaxTriedServerSaves));
+}
+
+void TSpirometryRecord::addTriedServerSave(TDateTime value)
+{
+    QList<TDateTime> &tried = FBase->FTriedServerSaves;
+    tried.append(value);
+    if (tried.size() > MaxTriedServerSaves)
+        tried.remove(0, tried.size() - MaxTriedServerSaves);
+}
+
 void TSpirometryRecord::setLocalBackup(TLocalBackupState value)
 {
     if (FBase->FLocalBackup == value)

@@ -151,6 +151,10 @@ public:
     QStringList FReturnStrings;
 };
 
+// The most saves tried since the record's start that it keeps: each may have reached the server, and all
+// travel with every later save and in its local backup.
+constexpr qsizetype MaxTriedServerSaves = 16;
+
 class TSpirometryRecordReadOnly : public TJarnAccessListObject
 {
 public:
@@ -256,13 +260,14 @@ public:
     void setCheckOverwrite(bool value) { FBase->FCheckOverwrite = value; }
     void setModified(bool value) { FBase->FModified = value; }
     void setIsReadOnly(bool value) { FBase->FReadOnly = value; }
-    // A new start forgets the saves tried since the old one, unless they are given.
-    void setServerSave(TDateTime value, const QList<TDateTime> &tried = {})
-    {
-        FBase->FServerSave = value;
-        FBase->FTriedServerSaves = tried;
-    }
-    void addTriedServerSave(TDateTime value) { FBase->FTriedServerSaves.append(value); }
+    // A new start forgets the saves tried since the old one, unless they are given (the latest
+    // MaxTriedServerSaves of them).
+    void setServerSave(TDateTime value, const QList<TDateTime> &tried = {});
+    // Keeps the latest MaxTriedServerSaves: a save the server holds that has dropped out is asked about as
+    // someone else's.
+    void addTriedServerSave(TDateTime value);
+    // A save the server is known not to hold.
+    void removeTriedServerSave(TDateTime value) { FBase->FTriedServerSaves.removeAll(value); }
     // Told as cDemographic, so that the windows can say where the record's last changes are; the record
     // stays as modified as it was.
     void setLocalBackup(TLocalBackupState value);

@@ -3,7 +3,7 @@
 // facts that the searches need (read with the record model), and the identifiers it is stored under.
 
 #include "record/uobjects_record.h"
-#include "recordserver/recordstore.h"
+#include "recordserver/savecomparison.h"
 
 #include <QByteArray>
 #include <QString>

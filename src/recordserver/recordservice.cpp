@@ -8,6 +8,7 @@
 #include "recordserver/receivedrecord.h"
 #include "recordserver/recordsessions.h"
 #include "recordserver/recordstore.h"
+#include "recordserver/savecomparison.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -149,7 +150,8 @@ struct TRecordServerService::TOutcome
     QString Url;
     // The text of an operation whose Result is text.
     QString ResultText;
-    // The other values of the answer, by name; those left out take their empty values.
+    // The other values of the answer, by name; those left out take their empty values. A fault carries
+    // them as its own values.
     std::vector<TROValue> Values;
     // A fault in place of an answer, when a class is set.
     QString FaultClass;
@@ -213,8 +215,15 @@ TROMessageContent AnswerOf(const TROMessageContent &request, const TROOperationI
 {
     if (outcome.FaultClass == QLatin1String("EROSessionNotFound"))
         return TRecordServerService::SessionNotFound(request);
-    if (!outcome.FaultClass.isEmpty())
-        return ROFault(request, outcome.FaultClass, outcome.FaultMessage);
+    if (!outcome.FaultClass.isEmpty()) {
+        TROMessageContent fault = ROFault(request, outcome.FaultClass, outcome.FaultMessage);
+        if (!outcome.Values.empty()) {
+            fault.Parameters = TROValue::Struct(QStringLiteral("detail"), QString());
+            for (const TROValue &value : outcome.Values)
+                fault.Parameters.Add(value);
+        }
+        return fault;
+    }
     return BuildAnswer(request, operation, outcome);
 }
 
@@ -750,24 +759,35 @@ TRecordServerService::TOutcome TRecordServerService::StoreRecord(TRecordStore &s
     row.Id = recordId;
     row.Saved = Now();
     row.NewRecordKey = received.NewRecordKey();
+    const TSentSave sent{row.SavedToServer, received.Base(), recordId == -1 && !row.NewRecordKey.isEmpty(),
+                         patientId};
+    THeldSave held;
     // The stored text names the ids, which the database chooses for a new record and patient.
-    const TSaveOutcome stored = store.SaveRecord(
+    const TSaveOutcome outcome = store.SaveRecord(
         row,
         [&save, &received](int32_t newRecordId, int32_t newPatientId) {
             return save.Form.Usable() ? save.Form.With(newRecordId, newPatientId)
                                       : received.StoredText(newRecordId, newPatientId);
         },
-        received.Base());
-    if (stored == TSaveOutcome::LaterSave)
-        return TOutcome::Fault(LaterSaveErrorClass, LaterSaveMessage(row.SavedToServer));
-    if (stored == TSaveOutcome::OtherPatient)
+        [&sent, &held](const TRecordRow &found, const THeldSave &holds) {
+            held = holds;
+            return CompareSave(sent, found.PatientId, holds);
+        });
+    if (outcome == TSaveOutcome::OtherPatient)
         return TOutcome::Refused(NewRecordOfOtherPatient);
-    recordId = row.Id;
-    patientId = row.PatientId;
-
-    TOutcome outcome = TOutcome::Answer(TROValue::Integer(QStringLiteral("replacedrecordid"), recordId));
-    outcome.Values.push_back(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), patientId));
-    return outcome;
+    TOutcome answer = outcome == TSaveOutcome::LaterSave
+                          ? TOutcome::Fault(LaterSaveErrorClass, LaterSaveMessage(held.SavedToServer))
+                          : TOutcome::Answer(TROValue::Integer(QStringLiteral("replacedrecordid"), row.Id));
+    if (outcome == TSaveOutcome::LaterSave) {
+        // A new record sent with its key learns which record that is, and asks its user about the save it
+        // holds as for any record.
+        answer.Values.push_back(TROValue::Integer(QStringLiteral("internetrecordid"), row.Id));
+        answer.Values.push_back(TROValue::Integer(QStringLiteral("internetpatientid"), row.PatientId));
+    } else {
+        answer.Values.push_back(
+            TROValue::Integer(QStringLiteral("replacedinternetpatientid"), row.PatientId));
+    }
+    return answer;
 }
 
 TRecordServerService::TOutcome TRecordServerService::Search(TRecordStore &store, int32_t userId,

@@ -75,6 +75,11 @@ private:
 
 namespace {
 
+TELVO_DECLARE_EXCEPTION(ENewRecordKeyTaken, ERecordStoreError)
+
+// The unique index that holds each user's new records' keys once.
+const char NewRecordKeyIndex[] = "recordsbynewrecordkey";
+
 // PostgreSQL's numbers for the types the store's statements read and write (its catalogue's pg_type.h).
 constexpr Oid ByteaType = 17;
 constexpr Oid CharType = 18;
@@ -164,6 +169,14 @@ private:
 };
 
 using TPostgreSQLResult = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+
+// A unique key's violation on the new records' keys: another save of the same new record was stored first.
+bool IsNewRecordKeyTaken(const PGresult *result)
+{
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char *constraint = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
+    return state && constraint && qstrcmp(state, "23505") == 0 && qstrcmp(constraint, NewRecordKeyIndex) == 0;
+}
 
 bool Succeeded(const PGresult *result)
 {
@@ -276,9 +289,13 @@ const char *const RecordsDefinition =
     "patientid INTEGER NOT NULL REFERENCES patients (id), startdate DOUBLE PRECISION NOT NULL, "
     "enddate DOUBLE PRECISION NOT NULL, positivegs INTEGER NOT NULL, negativegs INTEGER NOT NULL, "
     "restdays INTEGER NOT NULL, agents TEXT NOT NULL, saved DOUBLE PRECISION NOT NULL, newrecordkey TEXT, "
-    "savedtoserver TEXT, savedbykey INTEGER, txf %2 NOT NULL";
+    "savedtoserver TEXT, savedbykey INTEGER, savedtoserverat DOUBLE PRECISION, txf %2 NOT NULL";
 // Columns an earlier server's records lack; NULL in its rows, whose saves are then read from their texts.
-const char *const SaveColumns[] = {"savedtoserver TEXT", "savedbykey INTEGER"};
+// savedtoserverat is the row's "saved" when savedtoserver and savedbykey were written: a server that does
+// not write them (an earlier one, sharing the database) changes "saved" and leaves them behind, and the
+// row's text then says which save it holds.
+const char *const SaveColumns[] = {"savedtoserver TEXT", "savedbykey INTEGER",
+                                   "savedtoserverat DOUBLE PRECISION"};
 
 // Every search and list goes by its owner: without these each read every row.
 const char *const Indexes[] = {
@@ -293,7 +310,7 @@ const char *const Indexes[] = {
 // The tables' layout on PostgreSQL, kept in the table schemaversion: a server that finds it there changes
 // nothing, and so locks none of the tables that other servers on the database are using. A change of the
 // layout makes what it needs when it is missing, and raises the number.
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 // The advisory lock that the set-ups of the tables take in turn ("Telvo" in ASCII).
 constexpr qint64 SchemaLock = 0x54656C766F;
 
@@ -370,24 +387,26 @@ QVariantList RecordValues(const TRecordRow &row)
             JoinAgents(row.Agents),
             row.Saved,
             NotNull(row.SavedToServer),
-            row.NewRecordKey.isEmpty() ? 0 : 1};
+            row.NewRecordKey.isEmpty() ? 0 : 1,
+            row.Saved};
 }
 
 const QStringList RecordValueColumns = {
-    QStringLiteral("userid"),     QStringLiteral("patientid"),     QStringLiteral("txf"),
-    QStringLiteral("startdate"),  QStringLiteral("enddate"),       QStringLiteral("positivegs"),
-    QStringLiteral("negativegs"), QStringLiteral("restdays"),      QStringLiteral("agents"),
-    QStringLiteral("saved"),      QStringLiteral("savedtoserver"), QStringLiteral("savedbykey")};
+    QStringLiteral("userid"),         QStringLiteral("patientid"),     QStringLiteral("txf"),
+    QStringLiteral("startdate"),      QStringLiteral("enddate"),       QStringLiteral("positivegs"),
+    QStringLiteral("negativegs"),     QStringLiteral("restdays"),      QStringLiteral("agents"),
+    QStringLiteral("saved"),          QStringLiteral("savedtoserver"), QStringLiteral("savedbykey"),
+    QStringLiteral("savedtoserverat")};
 
 // The save a record's text holds, and whether it was made with the key of a new record: for the rows of an
 // earlier server, which kept them in the text alone.
-std::pair<QString, bool> SaveOfStoredText(const QByteArray &txf)
+THeldSave SaveOfStoredText(const QByteArray &txf)
 {
     pugi::xml_document document;
     try {
         XMLDocumentFromBytes(document, txf);
     } catch (const std::exception &) {
-        return {QString(), false};
+        return {};
     }
     const pugi::xml_node demographic =
         NodeByName(NodeByName(document.document_element(), QStringLiteral("serialspirometryrecord")),
@@ -560,8 +579,21 @@ void TRecordStore::CreateTables()
     // A database made by an earlier server changes in one transaction: all of it, or none.
     TTransaction transaction(*this);
     const QSet<QString> present = FPostgreSQL ? LockPostgreSQLSchema() : QSet<QString>();
-    if (FPostgreSQL && PostgreSQLSchemaVersion(present) >= SchemaVersion)
-        return transaction.Commit();
+    if (FPostgreSQL) {
+        const int version = PostgreSQLSchemaVersion(present);
+        if (version > SchemaVersion)
+            throw ERecordStoreError(
+                QStringLiteral("The %1 holds tables of layout version %2, which a later record server made; "
+                               "this one knows versions up to %3 and would write into tables it does not "
+                               "know. Run the later record server on it.")
+                    .arg(FDescription)
+                    .arg(version)
+                    .arg(SchemaVersion));
+        // A version that says current over tables that are not all there (dropped, or a partial restore)
+        // makes what is missing.
+        if (version == SchemaVersion && MissingFromSchema(present).isEmpty())
+            return transaction.Commit();
+    }
     // On PostgreSQL a statement that finds its table or index there still says so in a notice, and an index's
     // locks its table against writes: only what is missing is made. SQLite's writer holds the file already.
     const auto make = [&](const QString &statement) {
@@ -572,9 +604,10 @@ void TRecordStore::CreateTables()
         make(QString::fromLatin1(definition).arg(id, bytes));
     make(QString::fromLatin1(KnownClientsDefinition));
     make(QStringLiteral("CREATE TABLE IF NOT EXISTS records (%1)").arg(records));
-    if (FPostgreSQL)
-        AddMissingRecordColumns();
-    else
+    // A table made now has every column already.
+    if (FPostgreSQL && present.contains(QStringLiteral("records")))
+        AddMissingRecordColumns(present);
+    else if (!FPostgreSQL)
         BringSQLiteRecordsToLayout(records);
     for (const char *index : Indexes)
         make(QString::fromLatin1(index));
@@ -593,13 +626,36 @@ QSet<QString> TRecordStore::LockPostgreSQLSchema()
     // Two servers starting at once would each make what is missing, and the later fail on the catalogue's
     // unique keys: one sets the tables up at a time, and the other then finds them made.
     Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock)).Finish();
-    // Where the tables are made: the first schema of the search path.
-    TStoreRows rows = Run(QStringLiteral("SELECT relname::text FROM pg_class WHERE relnamespace = "
-                                         "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"));
+    // Where the tables are made, the first schema of the search path: its tables and indexes by name, and
+    // the records' columns as "records.column", in one look.
+    TStoreRows rows = Run(QStringLiteral(
+        "WITH here AS (SELECT oid, relname FROM pg_class WHERE relnamespace = "
+        "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())) "
+        "SELECT relname::text FROM here UNION ALL SELECT 'records.' || attname::text FROM pg_attribute "
+        "WHERE attrelid = (SELECT oid FROM here WHERE relname = 'records') AND attnum > 0 AND NOT "
+        "attisdropped"));
     QSet<QString> present;
     while (rows.Next())
         present.insert(rows.Value(0).toString());
     return present;
+}
+
+QStringList TRecordStore::MissingFromSchema(const QSet<QString> &present)
+{
+    QStringList missing;
+    QStringList promised{QStringLiteral("schemaversion"),
+                         CreatedName(QString::fromLatin1(KnownClientsDefinition))};
+    for (const char *table : Tables)
+        promised << QString::fromLatin1(table);
+    for (const char *index : Indexes)
+        promised << CreatedName(QString::fromLatin1(index));
+    promised << QStringLiteral("records.newrecordkey");
+    for (const char *column : SaveColumns)
+        promised << QStringLiteral("records.") + QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
+    for (const QString &name : promised)
+        if (!present.contains(name))
+            missing << name;
+    return missing;
 }
 
 int TRecordStore::PostgreSQLSchemaVersion(const QSet<QString> &present)
@@ -610,23 +666,16 @@ int TRecordStore::PostgreSQLSchemaVersion(const QSet<QString> &present)
     return rows.Next() ? rows.Value(0).toInt() : 0;
 }
 
-void TRecordStore::AddMissingRecordColumns()
+void TRecordStore::AddMissingRecordColumns(const QSet<QString> &present)
 {
     // Looked up first: adding a column asks for the table alone, which waits behind every transaction that
     // has read it, and holds up every read behind it.
     QStringList columns{QStringLiteral("newrecordkey TEXT")};
     for (const char *column : SaveColumns)
         columns += QLatin1String(column);
-    for (const QString &column : columns) {
-        TStoreRows found =
-            Run(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = 'records'::regclass "
-                               "AND attname = ? AND NOT attisdropped"),
-                {column.section(QLatin1Char(' '), 0, 0)});
-        const bool present = found.Next();
-        found.Finish();
-        if (!present)
+    for (const QString &column : columns)
+        if (!present.contains(QStringLiteral("records.") + column.section(QLatin1Char(' '), 0, 0)))
             Run(QStringLiteral("ALTER TABLE records ADD COLUMN %1").arg(column));
-    }
 }
 
 void TRecordStore::CompressRecordText()
@@ -660,17 +709,21 @@ void TRecordStore::BringSQLiteRecordsToLayout(const QString &records)
     while (columns.Next())
         names << columns.Value(1).toString().toLower();
     columns.Finish();
-    const bool hasKey = names.contains(QLatin1String("newrecordkey"));
-    const bool hasSaves = names.contains(QLatin1String("savedtoserver"));
-    if (names.value(names.size() - 1) == QLatin1String("txf") && hasKey && hasSaves)
-        return;
-    // Made by an earlier server, with the text in the middle, without the new records' keys or without
-    // their saves: copied into the new layout once. The ids go on where the old table's left off.
+    QStringList later{QStringLiteral("newrecordkey")};
+    for (const char *column : SaveColumns)
+        later << QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
     QString kept = RecordColumns + QStringLiteral(", txf");
-    if (hasKey)
-        kept += QStringLiteral(", newrecordkey");
-    if (hasSaves)
-        kept += QStringLiteral(", savedtoserver, savedbykey");
+    bool complete = names.value(names.size() - 1) == QLatin1String("txf");
+    for (const QString &column : later) {
+        if (names.contains(column))
+            kept += QStringLiteral(", ") + column;
+        else
+            complete = false;
+    }
+    if (complete)
+        return;
+    // Made by an earlier server, with the text in the middle, or without the columns added since: copied
+    // into the new layout once. The ids go on where the old table's left off.
     Run(QStringLiteral("CREATE TABLE records_new (%1)").arg(records));
     Run(QStringLiteral("INSERT INTO records_new (%1) SELECT %1 FROM records ORDER BY id").arg(kept));
     TStoreRows sequence = Run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"));
@@ -762,6 +815,8 @@ TStoreRows TRecordStore::RunOnPostgreSQL(const QString &sql, const QVariantList 
     if (PQstatus(connection) != CONNECTION_OK)
         throw Unreachable(QString::fromUtf8(PQerrorMessage(connection)));
     const auto index = static_cast<size_t>(failed - results.begin());
+    if (failed != results.end() && IsNewRecordKeyTaken(failed->get()))
+        throw ENewRecordKeyTaken(QStringLiteral("Another save stored this new record meanwhile"));
     throw ERecordStoreError(
         QStringLiteral("The database failed \"%1\": %2")
             .arg(index < statements.size() ? statements[index].Sql : sql,
@@ -1098,37 +1153,42 @@ void TRecordStore::UpdateRecord(const TRecordRow &row)
     Run(UpdateRecordStatement(), values);
 }
 
-bool TRecordStore::FindNewRecord(TRecordRow &row)
+std::optional<THeldSave> TRecordStore::FindNewRecord(TRecordRow &row)
 {
     // Locked on PostgreSQL: another save of the record waits until this one is done, and then reads what
     // it stored.
     TStoreRows found =
-        Run(QStringLiteral(
-                "SELECT id, patientid, savedbykey FROM records WHERE userid = ? AND newrecordkey = ?%1")
+        Run(QStringLiteral("SELECT id, patientid, savedtoserver, savedbykey, saved, "
+                           "savedtoserverat FROM records WHERE userid = ? AND newrecordkey = ?%1")
                 .arg(FPostgreSQL ? QStringLiteral(" FOR UPDATE") : QString()),
             {row.UserId, row.NewRecordKey});
     if (!found.Next())
-        return false;
+        return std::nullopt;
     row.Id = ToId(found.Value(0));
     row.PatientId = ToId(found.Value(1));
-    const QVariant byKey = found.Value(2);
-    found.Finish();
-    return byKey.isNull() ? HeldSave(row.Id).second : byKey.toInt() != 0;
+    return HeldSaveOfColumns(found, 2, row.Id);
 }
 
-std::pair<QString, bool> TRecordStore::HeldSave(int32_t recordId)
+THeldSave TRecordStore::HeldSave(int32_t recordId)
 {
-    TStoreRows held = Run(QStringLiteral("SELECT savedtoserver, savedbykey FROM records WHERE id = ?%1")
-                              .arg(FPostgreSQL ? QStringLiteral(" FOR UPDATE") : QString()),
-                          {recordId});
+    TStoreRows held = Run(
+        QStringLiteral("SELECT savedtoserver, savedbykey, saved, savedtoserverat FROM records WHERE id = ?%1")
+            .arg(FPostgreSQL ? QStringLiteral(" FOR UPDATE") : QString()),
+        {recordId});
     if (!held.Next())
-        return {QString(), false};
-    const QVariant saved = held.Value(0);
-    const QVariant byKey = held.Value(1);
-    held.Finish();
-    if (!saved.isNull() && !byKey.isNull())
+        return {};
+    return HeldSaveOfColumns(held, 0, recordId);
+}
+
+THeldSave TRecordStore::HeldSaveOfColumns(const TStoreRows &row, int column, int32_t recordId)
+{
+    const QVariant saved = row.Value(column);
+    const QVariant byKey = row.Value(column + 1);
+    const QVariant written = row.Value(column + 3);
+    // Written with the row's last save, unless a server that does not keep them saved it since.
+    if (!saved.isNull() && !byKey.isNull() && !written.isNull() &&
+        written.toDouble() == row.Value(column + 2).toDouble())
         return {saved.toString(), byKey.toInt() != 0};
-    // Stored by an earlier server: its text says.
     TStoreRows text = Run(QStringLiteral("SELECT txf FROM records WHERE id = ?"), {recordId});
     const QByteArray txf = text.Next() ? text.Value(0).toByteArray() : QByteArray();
     text.Finish();
@@ -1137,25 +1197,36 @@ std::pair<QString, bool> TRecordStore::HeldSave(int32_t recordId)
 
 TSaveOutcome TRecordStore::SaveRecord(TRecordRow &row,
                                       const std::function<QByteArray(int32_t, int32_t)> &text,
-                                      const std::optional<TSaveBase> &base)
+                                      const TSaveDecision &decide)
+{
+    // Two saves of one new record that overlap on PostgreSQL each find no record under its key; the later
+    // one's insert fails on the unique key once the other has committed. Tried again, it finds the record
+    // the other stored, and is decided on as a save of it.
+    const TRecordRow sent = row;
+    try {
+        return SaveRecordOnce(row, text, decide);
+    } catch (const ENewRecordKeyTaken &) {
+        row = sent;
+    }
+    return SaveRecordOnce(row, text, decide);
+}
+
+TSaveOutcome TRecordStore::SaveRecordOnce(TRecordRow &row,
+                                          const std::function<QByteArray(int32_t, int32_t)> &text,
+                                          const TSaveDecision &decide)
 {
     TTransaction transaction(*this);
-    // Looked up and compared in the transaction that stores: on SQLite no other save writes meanwhile, and
-    // on PostgreSQL the row is locked and the unique key fails the later of two new records that overlap.
-    if (row.Id == -1 && !row.NewRecordKey.isEmpty()) {
-        const int32_t patientId = row.PatientId;
-        const bool byKey = FindNewRecord(row);
-        if (row.Id != -1 && patientId != -1 && patientId != row.PatientId)
-            return TSaveOutcome::OtherPatient;
-        // Sent again after the record was saved under its ids: this earlier state would replace a later one.
-        if (row.Id != -1 && !byKey)
-            return TSaveOutcome::SavedUnderIdsSince;
-    } else if (row.Id != -1 && base) {
-        const QString held = HeldSave(row.Id).first;
-        if (!base->Holds(held)) {
-            row.SavedToServer = held;
-            return TSaveOutcome::LaterSave;
-        }
+    // Looked up and decided in the transaction that stores: on SQLite no other save writes meanwhile, and
+    // on PostgreSQL the row is locked.
+    std::optional<THeldSave> held;
+    if (row.Id != -1)
+        held = HeldSave(row.Id);
+    else if (!row.NewRecordKey.isEmpty())
+        held = FindNewRecord(row);
+    if (held) {
+        const TSaveOutcome outcome = decide(row, *held);
+        if (outcome != TSaveOutcome::Stored)
+            return outcome;
     }
     StoreRow(row, text);
     transaction.Commit();

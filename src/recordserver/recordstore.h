@@ -70,40 +70,38 @@ struct TRecordRow
     QStringList Agents;
     TDateTime Saved = 0;
     // The key the program gave a new record (empty: none): the same new record sent again, its first
-    // answer lost, replaces the record its first save stored. Written when the record is added; not read
-    // into rows.
+    // answer lost, is the record its first save stored. Written when the record is added; not read into
+    // rows.
     QString NewRecordKey;
     // The sender's time of the save the row holds ("savedtoserver" in the record's XML form; empty: the
     // record carries none). Written with the row; not read into rows.
     QString SavedToServer;
 };
 
-// The saves a client says a save of a record on the server is based on: the one its copy was read from or
-// last saved as, and its own earlier attempts since, whose answers it did not get. The texts are save times
-// in the record's XML form; an empty base: a copy that carries no save time.
-struct TSaveBase
+// The save a record on the server holds, as a save of the record is compared with it.
+struct THeldSave
 {
-    QString Base;
-    QStringList Own;
-    bool Holds(const QString &savedToServer) const
-    {
-        return savedToServer == Base || Own.contains(savedToServer);
-    }
+    // TRecordRow::SavedToServer's form; empty: the record holds no save time.
+    QString SavedToServer;
+    // Made by a save of the record as a new record, with its key.
+    bool ByKey = false;
 };
 
 // What became of a save.
 enum class TSaveOutcome
 {
     Stored,
-    // A new record sent again with its key after the record was saved under its ids: nothing stored, the
-    // row's ids filled in.
-    SavedUnderIdsSince,
-    // Nothing stored: the record holds another save than the one the save is based on; the row's
-    // SavedToServer is set to the save held.
+    // Nothing stored: the record holds this very save already (its time is the save's own).
+    AlreadyHeld,
+    // Nothing stored: the record holds another save than the ones the save is based on.
     LaterSave,
     // Nothing stored: a new record sent again with its key names another patient than its first save.
     OtherPatient
 };
+
+// Decides whether a save replaces the record it is for, in the transaction that would store it: given the
+// row with the record's ids, and the save that record holds.
+using TSaveDecision = std::function<TSaveOutcome(const TRecordRow &row, const THeldSave &held)>;
 
 struct TBackupRow
 {
@@ -179,14 +177,14 @@ public:
     // Stores the row under its id, or under a new one when its id is -1; answers the id.
     int32_t AddRecord(const TRecordRow &row);
     // Stores a received record in a transaction of its own: under a new patient of the row's user when its
-    // patient id is -1, as a new record when its id is -1, else in place of the record with its id, when
-    // the record holds a save that the base holds (without a base, whatever it holds). A new record whose
-    // key the user's records hold already takes that record's ids, and replaces it while the record holds
-    // a save made with the key. The text is made once the ids are known, and written once. Fills in the
-    // row's ids and text.
+    // patient id is -1, as a new record when its id is -1, else in place of the record with its id. A new
+    // record whose key the user's records hold already takes that record's ids. Where the save would
+    // replace a record, the decision given is asked first, with the record locked against other saves, and
+    // nothing is stored unless it answers Stored. The text is made once the ids are known, and written
+    // once. Fills in the row's ids, and its text when stored.
     TSaveOutcome SaveRecord(TRecordRow &row,
                             const std::function<QByteArray(int32_t recordId, int32_t patientId)> &text,
-                            const std::optional<TSaveBase> &base = std::nullopt);
+                            const TSaveDecision &decide);
     // Replaces every column of the record with the row's id.
     void UpdateRecord(const TRecordRow &row);
     std::optional<TRecordRow> Record(int32_t recordId);
@@ -237,18 +235,24 @@ private:
     // Makes what is missing and brings a database of an earlier server to this layout.
     void CreateTables();
     // PostgreSQL: waits until no other server sets the tables up, for the transaction under way; answers
-    // the names of the tables and indexes there.
+    // the names of the tables and indexes there, and the records' columns as "records.column".
     QSet<QString> LockPostgreSQLSchema();
+    // Of what this layout's version promises, what the names found lack.
+    static QStringList MissingFromSchema(const QSet<QString> &present);
     // 0 for a database whose layout no version names.
     int PostgreSQLSchemaVersion(const QSet<QString> &present);
-    void AddMissingRecordColumns();
+    void AddMissingRecordColumns(const QSet<QString> &present);
     void BringSQLiteRecordsToLayout(const QString &records);
-    // A new record's ids when the user's records hold its key already; answers whether the record holds
-    // a save made with the key.
-    bool FindNewRecord(TRecordRow &row);
-    // The save the record holds, as TRecordRow::SavedToServer, and whether it was made with the record's
-    // key as a new record; locked against other writers until the transaction ends.
-    std::pair<QString, bool> HeldSave(int32_t recordId);
+    TSaveOutcome SaveRecordOnce(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text,
+                                const TSaveDecision &decide);
+    // A new record's ids when the user's records hold its key already, and the save that record holds;
+    // locked against other writers until the transaction ends.
+    std::optional<THeldSave> FindNewRecord(TRecordRow &row);
+    // The save the record holds; locked likewise.
+    THeldSave HeldSave(int32_t recordId);
+    // The save of the record with the id, from its row's columns (savedtoserver, savedbykey, saved and
+    // savedtoserverat, in this order from the column given); from its text where the columns do not say.
+    THeldSave HeldSaveOfColumns(const TStoreRows &row, int column, int32_t recordId);
     // The row's patient, when new, and the row, in the transaction under way.
     void StoreRow(TRecordRow &row, const std::function<QByteArray(int32_t, int32_t)> &text);
     void CompressRecordText();

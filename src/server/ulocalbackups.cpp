@@ -293,7 +293,15 @@ void AddTriedSaveToBackup(const QString &fileName, TDateTime tried)
 {
     pugi::xml_document document;
     XMLDocumentFromBytes(document, DecryptedBackup(fileName));
-    WriteDateTime(DemographicOf(document.document_element()), TriedSaveElement, tried);
+    pugi::xml_node demographic = DemographicOf(document.document_element());
+    WriteDateTime(demographic, TriedSaveElement, tried);
+    // The latest are kept, as the record keeps them.
+    QList<pugi::xml_node> kept;
+    for (pugi::xml_node node = demographic.first_child(); node; node = node.next_sibling())
+        if (NodeNameIs(node, TriedSaveElement))
+            kept << node;
+    for (qsizetype i = 0; i + MaxTriedServerSaves < kept.size(); ++i)
+        demographic.remove_child(kept[i]);
     WriteBackupFile(fileName, XMLDocumentToBytes(document, false));
 }
 

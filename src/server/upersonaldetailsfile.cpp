@@ -618,9 +618,10 @@ bool ChangePersonalDetailsFile(const QString &fileName, IProcessUserMessage &sin
 
 namespace {
 
-// Gives the document's entries of these records the days given; answers whether any entry changed. An
-// entry that cannot be read is left as it is.
-bool SetRecordDays(pugi::xml_document &document, const QList<TServerRecordDays> &days)
+// Gives the document's entries of these records of the server and account the days given; answers whether
+// any entry changed. An entry that cannot be read is left as it is.
+bool SetRecordDays(pugi::xml_document &document, const QString &serverAccount,
+                   const QList<TServerRecordDays> &days)
 {
     bool changed = false;
     for (pugi::xml_node record : document.document_element().child("records").children("record")) {
@@ -630,6 +631,8 @@ bool SetRecordDays(pugi::xml_document &document, const QList<TServerRecordDays> 
         } catch (const std::exception &) {
             continue;
         }
+        if (!entry.ServerAccount.isEmpty() && entry.ServerAccount != serverAccount)
+            continue;
         for (const TServerRecordDays &server : days) {
             if (server.InternetRecordId != entry.InternetRecordId ||
                 (server.StartDate == entry.StartDate && server.EndDate == entry.EndDate))
@@ -645,8 +648,8 @@ bool SetRecordDays(pugi::xml_document &document, const QList<TServerRecordDays> 
 
 } // namespace
 
-bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QList<TServerRecordDays> &days,
-                                     IProcessUserMessage &sink)
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &serverAccount,
+                                     const QList<TServerRecordDays> &days, IProcessUserMessage &sink)
 {
     if (days.isEmpty() || !QFile::exists(fileName))
         return true;
@@ -654,23 +657,23 @@ bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QList<TServe
     // cannot be read here is told by the roads that read the file.
     TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
     const std::unique_ptr<pugi::xml_document> current = OpenPersonalDetailsFile(fileName, quiet);
-    if (!current || !SetRecordDays(*current, days))
+    if (!current || !SetRecordDays(*current, serverAccount, days))
         return true;
     return ChangePersonalDetailsFile(fileName, sink, QStringLiteral("Cannot open patient details file: "),
                                      QStringLiteral("Could not save the patient details"),
-                                     [&days](pugi::xml_document &document) {
-                                         SetRecordDays(document, days);
+                                     [&](pugi::xml_document &document) {
+                                         SetRecordDays(document, serverAccount, days);
                                          return true;
                                      });
 }
 
-bool UpdatePersonalDetailsRecordDays(const QString &fileName, const TSpirometryRecordReadOnly &record,
-                                     IProcessUserMessage &sink)
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &serverAccount,
+                                     const TSpirometryRecordReadOnly &record, IProcessUserMessage &sink)
 {
     TInternetPersonalDetails read;
     read.readFromSpirometryRecord(record);
-    return UpdatePersonalDetailsRecordDays(fileName, {{read.InternetRecordId, read.StartDate, read.EndDate}},
-                                           sink);
+    return UpdatePersonalDetailsRecordDays(fileName, serverAccount,
+                                           {{read.InternetRecordId, read.StartDate, read.EndDate}}, sink);
 }
 
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

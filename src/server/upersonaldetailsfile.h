@@ -130,15 +130,16 @@ struct TServerRecordDays
     TDateTime StartDate = 0;
     TDateTime EndDate = 0;
 };
-// Gives the file's entries of these records the server's days, and nothing else of them, so that the lists
-// of this computer follow saves made elsewhere. A missing or unreadable file, or one whose entries already
-// hold these days, is left alone and unwritten. False, after telling the sink, when the file could not be
-// written.
-bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QList<TServerRecordDays> &days,
-                                     IProcessUserMessage &sink);
+// Gives the file's entries of these records of the server and account given (TInternetPersonalDetails::
+// ServerAccount) the server's days, and nothing else of them, so that the lists of this computer follow
+// saves made elsewhere; another server's or account's record of the same id keeps its own. A missing or
+// unreadable file, or one whose entries already hold these days, is left alone and unwritten. False, after
+// telling the sink, when the file could not be written.
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &serverAccount,
+                                     const QList<TServerRecordDays> &days, IProcessUserMessage &sink);
 // The same with the days of a record just read from the server.
-bool UpdatePersonalDetailsRecordDays(const QString &fileName, const TSpirometryRecordReadOnly &record,
-                                     IProcessUserMessage &sink);
+bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &serverAccount,
+                                     const TSpirometryRecordReadOnly &record, IProcessUserMessage &sink);
 // Writes the document as it is, its digests untouched, as the whole new content of the file (a restored
 // backup). A file that cannot be made is reported as the failure text followed by the system's message.
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

@@ -337,6 +337,7 @@ void TInternetPersonalDetails::readRecord(const pugi::xml_node &record)
     StartDate = DateOr(record, "startdate");
     EndDate = DateOr(record, "enddate");
     ReadOnlyRecord = FlagOr(record, "readonlyrecord", FReadOnlyRecordNodePresent);
+    ServerAccount = TextOr(record, "serveraccount");
     FRecordHashCheck = true;
 }
 
@@ -421,6 +422,9 @@ void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
 {
     if (RecordHeight <= 0)
         RecordHeight = StoredHeight(record);
+    // Details that do not say whose record it is keep what the entry says.
+    if (ServerAccount.isEmpty())
+        ServerAccount = TextOr(record, "serveraccount");
     record.remove_children();
     WriteInteger(record, "internetpatientid", InternetPatientId);
     WriteString(record, "workplace", workplace);
@@ -430,6 +434,9 @@ void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
     WriteDateTime(record, "enddate", EndDate);
     WriteBool(record, "readonlyrecord", ReadOnlyRecord);
     WriteString(record, "hash", EntryDigest(record, InternetRecordId));
+    // After the digest, which an earlier program writes and checks without it.
+    if (!ServerAccount.isEmpty())
+        WriteString(record, "serveraccount", ServerAccount);
     FRecordNodeAvailable = true;
 }
 
@@ -559,6 +566,7 @@ void TInternetPersonalDetails::copyRecordDetails(const TInternetPersonalDetails 
     StartDate = other.StartDate;
     EndDate = other.EndDate;
     ReadOnlyRecord = other.ReadOnlyRecord;
+    ServerAccount = other.ServerAccount;
     FReadOnlyRecordNodePresent = other.FReadOnlyRecordNodePresent;
     RecordHeight = other.RecordHeight;
     FRecordHashCheck = other.FRecordHashCheck;

@@ -119,6 +119,9 @@ public:
     TDateTime EndDate = 0;
     // Only carried from the file back into it.
     TDateTime SaveDateTime = 0;
+    // The record server and account whose record the entry names (ServerAccountOf); empty in an entry
+    // written before they were noted, which any server's answers may change. Kept out of the entry's digest.
+    QString ServerAccount;
     bool ReadOnlyRecord = false;
     bool ReadOnlyPatient = false;
 

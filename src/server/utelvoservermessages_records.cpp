@@ -3,6 +3,8 @@
 #include "foundation/brackets.h"
 #include "foundation/fileio.h"
 #include "foundation/helppages.h"
+#include "foundation/uusermessagestoreinmemory.h"
+#include "protocol/rochannel.h"
 #include "protocol/roexceptions.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
@@ -10,6 +12,7 @@
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_telvo.h"
+#include "server/utelvoserverservicelocator.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -69,8 +72,11 @@ QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record, TDateTi
     if (serverSave > 0)
         WriteServerSave(root, serverSave);
     // A record on the server says which save it is based on: the server compares it with the save it
-    // holds.
-    if (serverSave > 0 && record.InternetRecordID() >= 0)
+    // holds. A new record sent with its key names its own earlier attempts, any of which its key may have
+    // stored; at its first there are none, and nothing else of the key can be on the server.
+    const bool keyed = !record.Locked()->Demographic()->NewRecordKey().isEmpty();
+    if (serverSave > 0 &&
+        (record.InternetRecordID() >= 0 || (keyed && !record.Locked()->TriedServerSaves().isEmpty())))
         WriteSaveBase(demographic, *record.Locked());
     return XMLDocumentToBytes(document, false);
 }
@@ -83,6 +89,14 @@ void WriteSaveBase(pugi::xml_node demographic, const TSpirometryRecordReadOnly &
         WriteDateTime(base, "savedtoserver", record.ServerSave());
     for (const TDateTime tried : record.TriedServerSaves())
         WriteDateTime(base, "triedsavetoserver", tried);
+}
+
+QString CurrentServerAccount()
+{
+    const ttelvologininfo *info = LoginInfo();
+    const auto *channel =
+        dynamic_cast<const TROHTTPChannel *>(TTelvoServerServiceLocator::MessageChannel().get());
+    return info && channel ? info->userid + QLatin1Char('@') + channel->TargetURL() : QString();
 }
 
 bool ServerComparesSaves()
@@ -196,57 +210,102 @@ bool TCallSaveSpirometryRecord::invokeRequest(IProcessUserMessage &UserMessagePr
     Binary text = AnonymousRecordText(FSpirometryRecord, FServerSave);
     // Once it is on its way the server may hold it, whatever becomes of its answer.
     FSpirometryRecord.EditableIgnoringReadOnly()->addTriedServerSave(FServerSave);
+    FMayBeStored = true;
     TelvoService(proxy).Invoke_SaveSerialSpirometryRecordUnEncrypted(text);
     return true;
 }
 
 bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
 {
+    // What the server said it did not store, or what never reached it, is no attempt it may hold.
+    const auto notStored = [this] {
+        FMayBeStored = false;
+        FSpirometryRecord.EditableIgnoringReadOnly()->removeTriedServerSave(FServerSave);
+    };
     try {
-        return TelvoService(proxy).Retrieve_SaveSerialSpirometryRecordUnEncrypted(
+        const bool saved = TelvoService(proxy).Retrieve_SaveSerialSpirometryRecordUnEncrypted(
             FUserMessage, FReturnedInternetRecordId, FReturnedInternetPatientId);
+        if (!saved)
+            notStored();
+        return saved;
     } catch (const EROServerException &e) {
         if (e.ErrorClass() != LaterServerSaveFault)
             throw;
-        // Nothing was stored: said in the server's words to a caller that does not ask the user.
+        notStored();
+        // Nothing was stored: said in the server's words to a caller that does not ask the user. A new
+        // record sent with its key learns which record the key made.
         FRefusedForLaterSave = true;
+        const TROValue *recordId = e.Details().Find(QStringLiteral("internetrecordid"));
+        const TROValue *patientId = e.Details().Find(QStringLiteral("internetpatientid"));
+        FReturnedInternetRecordId = recordId ? recordId->AsInteger() : -1;
+        FReturnedInternetPatientId = patientId ? patientId->AsInteger() : -1;
         FUserMessage = std::make_unique<ttelvosays>();
         FUserMessage->text = e.Message();
         return false;
+    } catch (const EROServerUnreachable &) {
+        notStored();
+        throw;
+    } catch (const EROSessionNotFound &) {
+        notStored();
+        throw;
     }
 }
 
-bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
+TPersonalDetailsMerge TCallSaveSpirometryRecord::TakeServerIds(int32_t recordId, int32_t patientId,
+                                                               TIdsOf save,
+                                                               IProcessUserMessage &UserMessageProcessor)
 {
-    TSpirometryRecord &record = *FSpirometryRecord.Editable();
     // The identity in the record is that of the patient it was sent as, which a server may not have kept
     // (a new record's key naming the patient of its first save): it goes to the answer's patient only when
     // no other patient's identity is there. Until then the record stays as it was, changed.
     TInternetPersonalDetails answered;
     answered.readFromSpirometryRecord(*FSpirometryRecord.Locked());
-    answered.InternetRecordId = FReturnedInternetRecordId;
-    answered.InternetPatientId = FReturnedInternetPatientId;
+    answered.InternetRecordId = recordId;
+    answered.InternetPatientId = patientId;
+    answered.ServerAccount = CurrentServerAccount();
+    // The days of a record that was not stored are the server's, which this file may know.
+    if (save == TIdsOf::LaterSave) {
+        TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+        const std::unique_ptr<TInternetPersonalDetailsList> known =
+            QFile::exists(FPersonalDetailsFile) ? LoadPersonalDetailsList(FPersonalDetailsFile, quiet)
+                                                : nullptr;
+        if (const int index = known ? known->indexOfInternetRecordId(recordId) : -1; index >= 0) {
+            answered.StartDate = known->getByIndex(index)->StartDate;
+            answered.EndDate = known->getByIndex(index)->EndDate;
+        }
+    }
     const TPersonalDetailsMerge merged = MergeAnsweredPersonalDetails(
         answered, FSpirometryRecord.InternetPatientID(), FPersonalDetailsFile, UserMessageProcessor,
-        QStringLiteral(
-            "The anonymous parts of the record have been saved to the Telvo Server successfully but "
-            "the patient details could not be saved"),
+        save == TIdsOf::StoredSave
+            ? QStringLiteral("The anonymous parts of the record have been saved to the Telvo Server "
+                             "successfully but the patient details could not be saved")
+            : QStringLiteral("The Telvo Server holds a later save of this new record, and its patient "
+                             "details could not be saved"),
         QStringLiteral("Cannot save record"));
     if (merged == TPersonalDetailsMerge::AnotherPatientsEntry)
-        return false;
+        return merged;
+    // The record's clients hear of the new identifiers once.
+    TSpirometryRecord &record = *FSpirometryRecord.Editable();
+    const TUpdateBracket<TSpirometryRecord> updates(record);
+    TDemographic &header = *record.Demographic();
+    header.setInternetRecordID(recordId);
+    header.setInternetPatientID(patientId);
+    header.setInInternetDatabase(true);
+    header.setNewRecordKey(QString());
+    return merged;
+}
+
+bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
     // The backup of a record that was new goes by its key, which the record no longer needs.
     const QString newRecordBackup = FSpirometryRecord.InternetRecordID() < 0
                                         ? LocalBackupFileNameOf(*FSpirometryRecord.Locked())
                                         : QString();
-    {
-        // The record's clients hear of the new identifiers once.
-        const TUpdateBracket<TSpirometryRecord> updates(record);
-        TDemographic &header = *record.Demographic();
-        header.setInternetRecordID(FReturnedInternetRecordId);
-        header.setInternetPatientID(FReturnedInternetPatientId);
-        header.setInInternetDatabase(true);
-        header.setNewRecordKey(QString());
-    }
+    const TPersonalDetailsMerge merged = TakeServerIds(FReturnedInternetRecordId, FReturnedInternetPatientId,
+                                                       TIdsOf::StoredSave, UserMessageProcessor);
+    if (merged == TPersonalDetailsMerge::AnotherPatientsEntry)
+        return false;
+    TSpirometryRecord &record = *FSpirometryRecord.Editable();
     NoteServerSave(FReturnedInternetRecordId, FServerSave);
     // The saves tried before are behind this one.
     record.setServerSave(FServerSave);
@@ -260,6 +319,17 @@ bool TCallSaveSpirometryRecord::processRequest(IProcessUserMessage &UserMessageP
         UserMessageProcessor.processUserMessage(BackupKeptCaption, BackupKeptMessage,
                                                 HelpPageUrl(LocalBackupHelpPage));
     return true;
+}
+
+void TCallSaveSpirometryRecord::processFailedRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    if (!FRefusedForLaterSave || FSpirometryRecord.InternetRecordID() >= 0)
+        return;
+    // Asked about like any record's later save once it knows its ids; without them, a failed save.
+    FRefusedForLaterSave =
+        FReturnedInternetRecordId >= 0 && FReturnedInternetPatientId >= 0 &&
+        TakeServerIds(FReturnedInternetRecordId, FReturnedInternetPatientId, TIdsOf::LaterSave,
+                      UserMessageProcessor) != TPersonalDetailsMerge::AnotherPatientsEntry;
 }
 
 // TCallReadServerSave
@@ -291,10 +361,17 @@ void TCallReadServerSave::freeRequestVariables()
 
 void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUserMessage &UserMessageProcessor)
 {
+    const QString keyedBackup = FSpirometryRecord.InternetRecordID() < 0
+                                    ? LocalBackupFileNameOf(*FSpirometryRecord.Locked())
+                                    : QString();
+    TCallSaveSpirometryRecord::processFailedRequest(UserMessageProcessor);
     // The server stored nothing and holds another's save: the caller asks the user, the record stays as it
-    // is.
-    if (RefusedForLaterSave())
+    // is. A new record that took its ids takes the backup it wrote along, under them.
+    if (RefusedForLaterSave()) {
+        if (!keyedBackup.isEmpty())
+            MoveBackupToIds(keyedBackup);
         return;
+    }
     // A new record that was not sent has no key: nothing of it can be on the server.
     const bool isNew = FSpirometryRecord.InternetRecordID() < 0;
     if (isNew && LocalBackupFileNameOf(*FSpirometryRecord.Locked()).isEmpty())
@@ -313,4 +390,16 @@ void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUser
     FSpirometryRecord.Editable()->setModified(!(backedUp && stored));
     if (backedUp)
         FSpirometryRecord.Editable()->setLocalBackup(TLocalBackupState::HoldsThisRecord);
+}
+
+void TCallSaveSpirometryRecordWithLocalBackup::MoveBackupToIds(const QString &keyedBackup)
+{
+    if (FSpirometryRecord.InternetRecordID() < 0 ||
+        FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsThisRecord ||
+        !QFile::exists(keyedBackup) || QFile::exists(LocalBackupFileNameOf(*FSpirometryRecord.Locked())))
+        return;
+    // The record holds what the backup held and what was typed since.
+    QString message;
+    if (SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message))
+        DeleteFileForced(keyedBackup);
 }

@@ -13,6 +13,7 @@
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
 #include "protocol/telvo_intf.h"
+#include "server/upersonaldetailsfile.h"
 #include "server/utelvoservercallasync.h"
 
 #include <QString>
@@ -92,6 +93,8 @@ public:
     bool invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsyncInterface &proxy) override;
     bool retrieveRequest(IROAsyncInterface &proxy) override;
     bool processRequest(IProcessUserMessage &UserMessageProcessor) override;
+    // A new record refused for a later save takes the ids the server names, as its next save needs them.
+    void processFailedRequest(IProcessUserMessage &UserMessageProcessor) override;
     QString failureUrlSendRequest() override { return HelpPageUrl(4457); }
     QString failureUrlReceiveRequest() override { return HelpPageUrl(4459); }
     QString failureCaption() override { return QStringLiteral("Failed to save record"); }
@@ -103,15 +106,33 @@ public:
     TDateTime ServerSave() const { return FServerSave; }
     // The server refused the save, storing nothing, because it holds another save of the record than the
     // one the record started from (the fault LaterServerSaveFault); the save failed with the server's words.
+    // The record then has its ids: a new record sent with its key has taken those the server named.
     bool RefusedForLaterSave() const { return FRefusedForLaterSave; }
+    // Whether the server may hold the save: it went out, and no answer said that nothing was stored.
+    bool MayBeStored() const { return FMayBeStored; }
 
 protected:
+    // The record takes the ids the server gave or named: stored in the patient-details file with the
+    // record's identity, and then in the record, whose key as a new record goes. Where the file has the
+    // record already, a record that was not stored keeps the days the file says. Answers how the file's
+    // entry went; the record keeps its own ids unless it was stored.
+    enum class TIdsOf
+    {
+        StoredSave,
+        LaterSave
+    };
+    TPersonalDetailsMerge TakeServerIds(int32_t recordId, int32_t patientId, TIdsOf save,
+                                        IProcessUserMessage &UserMessageProcessor);
+
     TSpirometryRecordContainer &FSpirometryRecord;
     QString FPersonalDetailsFile;
     int32_t FReturnedInternetPatientId = -1;
     int32_t FReturnedInternetRecordId = -1;
     TDateTime FServerSave = 0;
     bool FRefusedForLaterSave = false;
+    // Whether the save may be on the server: false once the server said it stored nothing, or nothing of it
+    // reached the server.
+    bool FMayBeStored = false;
 };
 
 // Reads when the server's copy of a record was saved (the save time it holds; 0 for a copy saved by an
@@ -153,6 +174,10 @@ class TCallSaveSpirometryRecordWithLocalBackup : public TCallSaveSpirometryRecor
 public:
     using TCallSaveSpirometryRecord::TCallSaveSpirometryRecord;
     void processFailedRequest(IProcessUserMessage &UserMessageProcessor) override;
+
+private:
+    // After a new record took its ids: the backup this record wrote by its key, written again under them.
+    void MoveBackupToIds(const QString &keyedBackup);
 };
 
 // The record as the server may hold it: its XML with the workplace as its digest, without the
@@ -162,6 +187,9 @@ QByteArray AnonymousRecordText(const TSpirometryRecordContainer &record, TDateTi
 // Writes, under the record's demographic element, what a save of a record on the server is based on: the
 // save the record started from and the saves of it tried since ("savebase").
 void WriteSaveBase(pugi::xml_node demographic, const TSpirometryRecordReadOnly &record);
+// The record server and account of the log-on, as the patient-details file's entries note them: the user's
+// id on the server and the server's address; empty while the user is not logged on.
+QString CurrentServerAccount();
 // Whether the server the user is logged on to refuses a save based on another save than the one it holds
 // (its log-on names the role "comparessaves"); one that does not is asked before each save.
 bool ServerComparesSaves();

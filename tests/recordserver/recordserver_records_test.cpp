@@ -722,26 +722,73 @@ TEST_F(TStandInRecords, ASaveBasedOnAnotherSaveThanTheRecordHoldsIsRefusedAndSto
     EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
 }
 
-// A new record is answered as record 4; its next save, under its ids, is answered; then the first save comes
-// again with its key (a relay sending it twice): answered with the ids, and the later save stays. A keyed
-// new record that names another patient than its first save is refused.
-TEST_F(TStandInRecords, ANewRecordSentAgainAfterASaveUnderItsIdsStoresNothing)
+namespace {
+
+// The ids that the fault ELaterServerSave of a save names, or (-1, -1) and the failure when it raised none.
+std::pair<int32_t, int32_t> LaterSaveIds(TStandInClient &client, const QByteArray &txf)
+{
+    try {
+        const bool saved = client.Save(txf);
+        ADD_FAILURE() << "answered " << saved << " where ELaterServerSave belongs";
+    } catch (const EROServerException &e) {
+        EXPECT_EQ(e.ErrorClass(), QStringLiteral("ELaterServerSave")) << e.Message().toStdString();
+        const TROValue *record = e.Details().Find(QStringLiteral("internetrecordid"));
+        const TROValue *patient = e.Details().Find(QStringLiteral("internetpatientid"));
+        if (record && patient)
+            return {record->AsInteger(), patient->AsInteger()};
+        ADD_FAILURE() << "the fault names no ids";
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+// A new record sent with its key at 09:00 lost its answer. Sent again at once (a relay sending it twice), the
+// server holds what it sent: answered with its ids, storing nothing. Its next save of 09:02 names 09:00 among
+// its own attempts and replaces it. Then another session saves the record under its ids (09:05): from now on
+// the key's saves are later saves like any other, refused with ELaterServerSave, which names the ids, and
+// nothing is stored: the window's save of 09:07, the relay's copy of 09:02, and an older program's save that
+// says nothing of its attempts. The ids save of 09:05 sent twice is answered as stored.
+TEST_F(TStandInRecords, ANewRecordSentAgainWithItsKeyIsStoredOnlyOverItsOwnSaves)
 {
     const QString key = QStringLiteral("3e8d1b7a-0c52-4f96-a2e4-5b9c7d1f0a63");
+    const auto keyed = [&key](int weeks) {
+        return SampleTxf(weeks, -1, -1, [&key](TDemographic &header) { header.setNewRecordKey(key); });
+    };
     auto client = LoggedOn(QStringLiteral("late@example.org"));
-    const QByteArray firstSave =
-        SampleTxf(1, -1, -1, [&key](TDemographic &header) { header.setNewRecordKey(key); });
-    ASSERT_TRUE(client->Save(firstSave));
+    const QByteArray first = SavedAt(keyed(1), "2026-12-16T09:00:00.000", nullptr);
+    ASSERT_TRUE(client->Save(first)) << client->Says->text.toStdString();
     const int32_t id = client->RecordId;
     const int32_t patient = client->PatientId;
-    ASSERT_TRUE(client->Save(SampleTxf(2, id, patient)));
-    ASSERT_TRUE(client->Save(firstSave));
-    EXPECT_EQ(client->RecordId, id);
-    EXPECT_EQ(client->PatientId, patient);
-    Binary txf;
-    std::unique_ptr<ttelvosays> says;
-    ASSERT_TRUE(client->Telvo->getspirometryrecord(id, txf, says));
-    EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(2)->EndDate()) << "the later save stays";
+    const auto stored = [&] {
+        Binary txf;
+        std::unique_ptr<ttelvosays> says;
+        EXPECT_TRUE(client->Telvo->getspirometryrecord(id, txf, says));
+        return ReadTxf(txf)->EndDate();
+    };
+    client->RecordId = client->PatientId = -1;
+    ASSERT_TRUE(client->Save(first)) << client->Says->text.toStdString();
+    EXPECT_EQ(std::pair(client->RecordId, client->PatientId), std::pair(id, patient));
+    const QByteArray again =
+        SavedAt(keyed(2), "2026-12-16T09:02:00.000", nullptr, {"2026-12-16T09:00:00.000"});
+    ASSERT_TRUE(client->Save(again)) << client->Says->text.toStdString();
+    EXPECT_EQ(std::pair(client->RecordId, client->PatientId), std::pair(id, patient));
+    EXPECT_EQ(stored(), SampleRecord(2)->EndDate());
+
+    auto other = LoggedOn(QStringLiteral("late@example.org"));
+    const QByteArray theirs =
+        SavedAt(SampleTxf(4, id, patient), "2026-12-16T09:05:00.000", "2026-12-16T09:02:00.000");
+    ASSERT_TRUE(other->Save(theirs)) << other->Says->text.toStdString();
+    for (const QByteArray &later : {SavedAt(keyed(3), "2026-12-16T09:07:00.000", nullptr,
+                                            {"2026-12-16T09:00:00.000", "2026-12-16T09:02:00.000"}),
+                                    again, keyed(3)})
+        EXPECT_EQ(LaterSaveIds(*client, later), std::pair(id, patient));
+    EXPECT_EQ(stored(), SampleRecord(4)->EndDate()) << "the later save stays";
+    other->RecordId = -1;
+    ASSERT_TRUE(other->Save(theirs)) << other->Says->text.toStdString();
+    EXPECT_EQ(other->RecordId, id);
+    EXPECT_EQ(stored(), SampleRecord(4)->EndDate());
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
 
     ASSERT_TRUE(client->Save(SampleTxf(1))) << client->Says->text.toStdString();
     const int32_t otherPatient = client->PatientId;
@@ -756,6 +803,8 @@ TEST_F(TStandInRecords, ANewRecordSentAgainAfterASaveUnderItsIdsStoresNothing)
     EXPECT_EQ(client->Says->text,
               QStringLiteral(
                   "This new record was first saved under another patient: it is not saved under this one."));
+    Binary txf;
+    std::unique_ptr<ttelvosays> says;
     ASSERT_TRUE(client->Telvo->getspirometryrecord(keyedId, txf, says));
     EXPECT_EQ(ReadTxf(txf)->EndDate(), SampleRecord(1)->EndDate());
     EXPECT_EQ(ReadTxf(txf)->InternetPatientID(), patient);

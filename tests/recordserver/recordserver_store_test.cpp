@@ -4,6 +4,7 @@
 // smoke set's cluster.
 
 #include "recordserver/recordstore.h"
+#include "recordserver/savecomparison.h"
 #include "support/eventdeadline.h"
 #include "support/scopedenvironment.h"
 
@@ -148,8 +149,23 @@ void ExpectOldRecords(TRecordStore &store)
     EXPECT_EQ(store.RecordsOfUser(2).first().Id, 5);
 }
 
-// A new record saved again with its key replaces the record its first save stored, under the same ids and
-// patient; the key is the user's own, and records without one are new at each save.
+// Saves the row as the stand-in does: compared, as the save its row describes (its time, the base given),
+// with the save the record holds. Fills in the row's ids; answers what became of it.
+TSaveOutcome SaveSent(TRecordStore &store, TRecordRow &row,
+                      const std::function<QByteArray(int32_t, int32_t)> &text,
+                      const std::optional<TSaveBase> &base = std::nullopt, THeldSave *held = nullptr)
+{
+    const TSentSave sent{row.SavedToServer, base, row.Id == -1 && !row.NewRecordKey.isEmpty(), row.PatientId};
+    return store.SaveRecord(row, text, [&](const TRecordRow &found, const THeldSave &holds) {
+        if (held)
+            *held = holds;
+        return CompareSave(sent, found.PatientId, holds);
+    });
+}
+
+// A new record saved again with its key (by a program that says nothing of its saves) replaces the record
+// its first save stored, under the same ids and patient; the key is the user's own, and records without one
+// are new at each save.
 void ExpectNewRecordStoredOnce(TRecordStore &store, int32_t userId, int32_t otherUserId)
 {
     const auto save = [&store](int32_t user, int restDays, const QString &key) {
@@ -157,7 +173,7 @@ void ExpectNewRecordStoredOnce(TRecordStore &store, int32_t userId, int32_t othe
         row.UserId = user;
         row.RestDays = restDays;
         row.NewRecordKey = key;
-        store.SaveRecord(row, [](int32_t recordId, int32_t patientId) {
+        SaveSent(store, row, [](int32_t recordId, int32_t patientId) {
             return QStringLiteral("record %1 of patient %2").arg(recordId).arg(patientId).toUtf8();
         });
         return row;
@@ -338,18 +354,18 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     TRecordRow saved = row;
     saved.Id = -1;
     saved.PatientId = -1;
-    EXPECT_THROW(store.SaveRecord(saved, [](int32_t, int32_t) { return QByteArray(); }), ERecordStoreError);
+    EXPECT_THROW(SaveSent(store, saved, [](int32_t, int32_t) { return QByteArray(); }), ERecordStoreError);
     EXPECT_FALSE(store.PatientOwner(saved.PatientId));
     EXPECT_FALSE(store.Record(saved.Id));
     saved.Id = -1;
     saved.PatientId = -1;
     EXPECT_THROW(
-        store.SaveRecord(saved, [](int32_t, int32_t) -> QByteArray { throw ERecordStoreError(QString()); }),
+        SaveSent(store, saved, [](int32_t, int32_t) -> QByteArray { throw ERecordStoreError(QString()); }),
         ERecordStoreError);
     EXPECT_EQ(store.RecordsOfUser(userId).size(), 1);
     saved.Id = -1;
     saved.PatientId = -1;
-    store.SaveRecord(saved, textOf);
+    SaveSent(store, saved, textOf);
     EXPECT_NE(saved.PatientId, patientId);
     EXPECT_EQ(store.PatientOwner(saved.PatientId), userId);
     EXPECT_EQ(store.Record(saved.Id)->Txf, textOf(saved.Id, saved.PatientId));
@@ -357,7 +373,7 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     const int32_t savedId = saved.Id;
     saved.Txf.clear();
     saved.RestDays = 3;
-    store.SaveRecord(saved, textOf);
+    SaveSent(store, saved, textOf);
     EXPECT_EQ(saved.Id, savedId);
     const std::optional<TRecordRow> replaced = store.Record(savedId);
     ASSERT_TRUE(replaced);
@@ -378,98 +394,135 @@ QByteArray SavedText(const QString &saved, const QString &key = QString())
         .toUtf8();
 }
 
-// Saves a record with the save time given, based on what is given, and answers what became of it with the
-// row as the save left it.
-std::pair<TSaveOutcome, TRecordRow> SaveAs(TRecordStore &store, TRecordRow row, const QString &saved,
-                                           const std::optional<TSaveBase> &base = std::nullopt)
+// What became of a save: its outcome, the row as the save left it, and the save the record held.
+struct TSaved
+{
+    TSaveOutcome Outcome;
+    TRecordRow Row;
+    THeldSave Held;
+};
+
+// Saves a record with the save time given, based on what is given.
+TSaved SaveAs(TRecordStore &store, TRecordRow row, const QString &saved,
+              const std::optional<TSaveBase> &base = std::nullopt)
 {
     row.SavedToServer = saved;
     const QString key = row.NewRecordKey;
-    const TSaveOutcome outcome = store.SaveRecord(
-        row, [&](int32_t, int32_t) { return SavedText(saved, key); }, base);
-    return {outcome, row};
+    THeldSave held;
+    const TSaveOutcome outcome = SaveSent(
+        store, row, [&](int32_t, int32_t) { return SavedText(saved, key); }, base, &held);
+    return {outcome, row, held};
 }
 
 // Two computers save one record: each save says which save it is based on, and the store compares that,
 // with the saver's own earlier attempts, to the save the record holds, in the transaction that stores.
 // A save based on another is refused, and told the save held; a save that says nothing is stored as
-// before. A new record sent again with its key after it was saved under its ids stores nothing, and one
-// that names another patient than its first save is refused.
+// before, and one the record holds already stores nothing. A new record sent again with its key after it
+// was saved under its ids stores nothing, and one that names another patient than its first save is
+// refused.
 void ExpectSavesComparedWithTheirBase(TRecordStore &store, int32_t userId)
 {
     const auto held = [&store](int32_t id) { return QString::fromUtf8(store.Record(id)->Txf); };
     TRecordRow fresh;
     fresh.UserId = userId;
-    const auto [added, record] = SaveAs(store, fresh, QStringLiteral("T0"));
+    const auto [added, record, none] = SaveAs(store, fresh, QStringLiteral("T0"));
     ASSERT_EQ(added, TSaveOutcome::Stored);
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).first,
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).Outcome,
               TSaveOutcome::Stored);
-    const auto [later, refused] =
-        SaveAs(store, record, QStringLiteral("T2"), TSaveBase{QStringLiteral("T0"), {}});
-    EXPECT_EQ(later, TSaveOutcome::LaterSave);
-    EXPECT_EQ(refused.SavedToServer, QStringLiteral("T1"));
+    const TSaved later = SaveAs(store, record, QStringLiteral("T2"), TSaveBase{QStringLiteral("T0"), {}});
+    EXPECT_EQ(later.Outcome, TSaveOutcome::LaterSave);
+    EXPECT_EQ(later.Held.SavedToServer, QStringLiteral("T1"));
     EXPECT_EQ(held(record.Id), QString::fromUtf8(SavedText(QStringLiteral("T1"))));
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).Outcome,
+              TSaveOutcome::AlreadyHeld)
+        << "the same save sent twice";
     // Its own attempt, whose answer it lost, is no one else's save.
     EXPECT_EQ(SaveAs(store, record, QStringLiteral("T3"),
                      TSaveBase{QStringLiteral("T0"), {QStringLiteral("T2"), QStringLiteral("T1")}})
-                  .first,
+                  .Outcome,
               TSaveOutcome::Stored);
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T4")).first, TSaveOutcome::Stored);
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral(""), TSaveBase{QStringLiteral("T4"), {}}).first,
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T4")).Outcome, TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral(""), TSaveBase{QStringLiteral("T4"), {}}).Outcome,
               TSaveOutcome::Stored);
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T5"), TSaveBase{QString(), {}}).first,
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T5"), TSaveBase{QString(), {}}).Outcome,
               TSaveOutcome::Stored)
         << "a copy without a save time is based on one without";
     EXPECT_EQ(held(record.Id), QString::fromUtf8(SavedText(QStringLiteral("T5"))));
 
     TRecordRow keyed = fresh;
     keyed.NewRecordKey = QStringLiteral("5d0f6c1e-2b47-4c8a-9e13-7a6b2f40d9c8");
-    const auto [first, firstRow] = SaveAs(store, keyed, QStringLiteral("K0"));
-    ASSERT_EQ(first, TSaveOutcome::Stored);
-    const auto [again, againRow] = SaveAs(store, keyed, QStringLiteral("K1"));
-    EXPECT_EQ(again, TSaveOutcome::Stored);
-    EXPECT_EQ(againRow.Id, firstRow.Id);
-    TRecordRow underIds = firstRow;
+    const TSaved first = SaveAs(store, keyed, QStringLiteral("K0"), TSaveBase{});
+    ASSERT_EQ(first.Outcome, TSaveOutcome::Stored);
+    const TSaved again =
+        SaveAs(store, keyed, QStringLiteral("K1"), TSaveBase{QString(), {QStringLiteral("K0")}});
+    EXPECT_EQ(again.Outcome, TSaveOutcome::Stored);
+    EXPECT_EQ(again.Row.Id, first.Row.Id);
+    TRecordRow underIds = first.Row;
     underIds.NewRecordKey.clear();
-    EXPECT_EQ(SaveAs(store, underIds, QStringLiteral("K2"), TSaveBase{QStringLiteral("K1"), {}}).first,
+    EXPECT_EQ(SaveAs(store, underIds, QStringLiteral("K2"), TSaveBase{QStringLiteral("K1"), {}}).Outcome,
               TSaveOutcome::Stored);
-    const auto [late, lateRow] = SaveAs(store, keyed, QStringLiteral("K0"));
-    EXPECT_EQ(late, TSaveOutcome::SavedUnderIdsSince);
-    EXPECT_EQ(lateRow.Id, firstRow.Id);
-    EXPECT_EQ(lateRow.PatientId, firstRow.PatientId);
-    EXPECT_EQ(held(firstRow.Id), QString::fromUtf8(SavedText(QStringLiteral("K2"))));
+    // Once saved under its ids, the key's saves are later ones, whatever they say of themselves.
+    for (const TSaved &late :
+         {SaveAs(store, keyed, QStringLiteral("K3"),
+                 TSaveBase{QString(), {QStringLiteral("K0"), QStringLiteral("K1")}}),
+          SaveAs(store, keyed, QStringLiteral("K1"), TSaveBase{QString(), {QStringLiteral("K0")}}),
+          SaveAs(store, keyed, QStringLiteral("K0"))}) {
+        EXPECT_EQ(late.Outcome, TSaveOutcome::LaterSave);
+        EXPECT_EQ(late.Held.SavedToServer, QStringLiteral("K2"));
+        EXPECT_EQ(late.Row.Id, first.Row.Id);
+        EXPECT_EQ(late.Row.PatientId, first.Row.PatientId);
+    }
+    EXPECT_EQ(SaveAs(store, keyed, QStringLiteral("K2"), TSaveBase{}).Outcome, TSaveOutcome::AlreadyHeld);
+    EXPECT_EQ(held(first.Row.Id), QString::fromUtf8(SavedText(QStringLiteral("K2"))));
 
     TRecordRow ofPatient = keyed;
     ofPatient.NewRecordKey = QStringLiteral("9a7e3d21-64c0-4b5f-8e2a-1c9d0b6f3e47");
     ofPatient.PatientId = record.PatientId;
-    const auto [patientsRecord, patientsRow] = SaveAs(store, ofPatient, QStringLiteral("P0"));
-    ASSERT_EQ(patientsRecord, TSaveOutcome::Stored);
-    ofPatient.PatientId = firstRow.PatientId;
-    EXPECT_EQ(SaveAs(store, ofPatient, QStringLiteral("P1")).first, TSaveOutcome::OtherPatient);
-    EXPECT_EQ(held(patientsRow.Id),
+    const TSaved patients = SaveAs(store, ofPatient, QStringLiteral("P0"));
+    ASSERT_EQ(patients.Outcome, TSaveOutcome::Stored);
+    ofPatient.PatientId = first.Row.PatientId;
+    EXPECT_EQ(SaveAs(store, ofPatient, QStringLiteral("P1")).Outcome, TSaveOutcome::OtherPatient);
+    EXPECT_EQ(held(patients.Row.Id),
               QString::fromUtf8(SavedText(QStringLiteral("P0"), ofPatient.NewRecordKey)));
-    EXPECT_EQ(store.Record(patientsRow.Id)->PatientId, record.PatientId);
+    EXPECT_EQ(store.Record(patients.Row.Id)->PatientId, record.PatientId);
 }
 
 // Records that an earlier server stored have no save beside their text: the text says which save it holds,
-// and whether a new record's key made it.
-void ExpectRecordsOfAnEarlierServerComparedByTheirText(TRecordStore &store, int32_t userId,
-                                                       const std::function<void(const QString &)> &run)
+// and whether a new record's key made it. So does the text of a record that an earlier server, sharing the
+// database, saved since: it left the columns of the save before, which are not trusted. textOf writes a text
+// into SQL.
+void ExpectRecordsOfAnEarlierServerComparedByTheirText(
+    TRecordStore &store, int32_t userId, const std::function<void(const QString &)> &run,
+    const std::function<QString(const QByteArray &)> &textOf)
 {
     TRecordRow fresh;
     fresh.UserId = userId;
-    const TRecordRow record = SaveAs(store, fresh, QStringLiteral("T0")).second;
+    const TRecordRow record = SaveAs(store, fresh, QStringLiteral("T0")).Row;
     TRecordRow keyed = fresh;
     keyed.NewRecordKey = QStringLiteral("0c4b8e2f-7d19-4a63-b5e0-3f2a9c1d8e76");
-    const TRecordRow keyedRecord = SaveAs(store, keyed, QStringLiteral("K0")).second;
+    const TRecordRow keyedRecord = SaveAs(store, keyed, QStringLiteral("K0")).Row;
     run(QStringLiteral("UPDATE records SET savedtoserver = NULL, savedbykey = NULL"));
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("TX"), {}}).first,
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("TX"), {}}).Outcome,
               TSaveOutcome::LaterSave);
-    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).first,
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T1"), TSaveBase{QStringLiteral("T0"), {}}).Outcome,
               TSaveOutcome::Stored);
-    EXPECT_EQ(SaveAs(store, keyed, QStringLiteral("K1")).second.Id, keyedRecord.Id);
+    EXPECT_EQ(SaveAs(store, keyed, QStringLiteral("K1")).Row.Id, keyedRecord.Id);
     EXPECT_EQ(QString::fromUtf8(store.Record(keyedRecord.Id)->Txf),
               QString::fromUtf8(SavedText(QStringLiteral("K1"), keyed.NewRecordKey)));
+
+    // An earlier server saves T8 over T1 and writes its own time, nothing else: a save based on T1 is
+    // refused, told T8, and one based on T8 is stored.
+    run(QStringLiteral("UPDATE records SET txf = %1, saved = saved + 1 WHERE id = %2")
+            .arg(textOf(SavedText(QStringLiteral("T8"))))
+            .arg(record.Id));
+    const TSaved stale = SaveAs(store, record, QStringLiteral("T9"), TSaveBase{QStringLiteral("T1"), {}});
+    EXPECT_EQ(stale.Outcome, TSaveOutcome::LaterSave);
+    EXPECT_EQ(stale.Held.SavedToServer, QStringLiteral("T8"));
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T9"), TSaveBase{QStringLiteral("T8"), {}}).Outcome,
+              TSaveOutcome::Stored);
+    EXPECT_EQ(SaveAs(store, record, QStringLiteral("T10"), TSaveBase{QStringLiteral("T9"), {}}).Outcome,
+              TSaveOutcome::Stored)
+        << "the columns written with the save are trusted again";
 }
 
 } // namespace
@@ -577,10 +630,13 @@ TEST(TRecordStoreSaves, TheSQLiteStoreComparesASaveWithItsBaseAsItStores)
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(file);
         ASSERT_TRUE(database.open());
-        ExpectRecordsOfAnEarlierServerComparedByTheirText(*store, userId, [&database](const QString &sql) {
-            QSqlQuery query(database);
-            EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        });
+        ExpectRecordsOfAnEarlierServerComparedByTheirText(
+            *store, userId,
+            [&database](const QString &sql) {
+                QSqlQuery query(database);
+                EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+            },
+            [](const QByteArray &text) { return QStringLiteral("CAST(X'%1' AS BLOB)").arg(text.toHex()); });
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -595,8 +651,9 @@ TEST(PostgreSQLSmoke, ThePostgreSQLStoreComparesASaveWithItsBaseAsItStores)
     const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
     const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
     ExpectSavesComparedWithTheirBase(*store, userId);
-    ExpectRecordsOfAnEarlierServerComparedByTheirText(*store, userId,
-                                                      [](const QString &sql) { PostgreSQLValue(sql); });
+    ExpectRecordsOfAnEarlierServerComparedByTheirText(
+        *store, userId, [](const QString &sql) { PostgreSQLValue(sql); },
+        [](const QByteArray &text) { return QStringLiteral("'\\x%1'::bytea").arg(text.toHex()); });
 }
 
 TEST(PostgreSQLSmoke, WhatThePostgreSQLStoreWritesComesBackAsItWas)
@@ -869,4 +926,99 @@ TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt
     EXPECT_LT(timer.elapsed(), Wait.count() / 2);
     finish();
     EXPECT_LT(longest, Wait.count() + 1500);
+}
+
+// Two saves of one new record that overlap, each through a server of its own: the other's transaction has
+// stored the record under its key but not yet committed when this one looks the key up, so this one finds
+// nothing and its insert waits on the unique key. Once the other commits, it is decided on as a save of the
+// record the other stored: the same save is answered as held, under the other's ids, and another is a later
+// save. It failed before with the unique key's violation, shown to the user.
+TEST(PostgreSQLSmoke, TwoSavesOfOneNewRecordThatOverlapAreDecidedOnAsOne)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    PostgreSQLValue(QStringLiteral("CREATE SCHEMA overlappingkeys"));
+    const TSearchPath path(QStringLiteral("overlappingkeys"));
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+    const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
+    const int32_t patientId = store->AddPatient(userId);
+    const QString key = QStringLiteral("7c2e9b41-0d3a-4f86-b1e5-9a4c6d2f8e03");
+    for (const auto &[saved, expected] : {std::pair(QStringLiteral("S0"), TSaveOutcome::AlreadyHeld),
+                                          std::pair(QStringLiteral("S1"), TSaveOutcome::LaterSave)}) {
+        SCOPED_TRACE(saved.toStdString());
+        const int32_t otherId = saved == QLatin1String("S0") ? 900 : 901;
+        const QString otherKey = key + saved;
+        TPostgreSQLSession other;
+        other.Value(QStringLiteral("BEGIN"));
+        other.Value(
+            QStringLiteral("INSERT INTO records (id, userid, patientid, startdate, enddate, positivegs, "
+                           "negativegs, restdays, agents, saved, newrecordkey, savedtoserver, savedbykey, "
+                           "savedtoserverat, txf) VALUES (%1, %2, %3, 0, 0, 0, 0, 0, '', 1, '%4', 'S0', "
+                           "1, 1, '\\x00')")
+                .arg(otherId)
+                .arg(userId)
+                .arg(patientId)
+                .arg(otherKey));
+        TRecordRow row;
+        row.UserId = userId;
+        row.NewRecordKey = otherKey;
+        row.SavedToServer = saved;
+        auto outcome = std::async(std::launch::async, [&] {
+            const std::unique_ptr<TRecordStore> beside = store->Connect();
+            return SaveSent(
+                *beside, row, [](int32_t, int32_t) { return QByteArray("text"); }, TSaveBase{});
+        });
+        EXPECT_TRUE(other.WaitForWaitingLocks(1));
+        other.Value(QStringLiteral("COMMIT"));
+        EXPECT_EQ(outcome.get(), expected);
+        EXPECT_EQ(row.Id, otherId);
+        EXPECT_EQ(row.PatientId, patientId);
+        EXPECT_EQ(store->Record(otherId)->Txf, QByteArray(1, '\0'));
+    }
+    EXPECT_EQ(store->RecordsOfUser(userId).size(), 2);
+}
+
+// A database whose layout a later server made is refused, naming both versions, and nothing is written into
+// it. One that says it is current but lacks a table, an index or a column (a partial restore, a table
+// dropped by hand) gets what is missing. Before, the first started without a word and the second made
+// nothing, each request then failing.
+TEST(PostgreSQLSmoke, ALaterLayoutIsRefusedAndWhatACurrentOneLacksIsMade)
+{
+    if (qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
+                        "(ctest -L postgresql).";
+    PostgreSQLValue(QStringLiteral("CREATE SCHEMA layoutversions"));
+    const TSearchPath path(QStringLiteral("layoutversions"));
+    TRecordStore::OpenPostgreSQL();
+    const QVariant current = PostgreSQLValue(QStringLiteral("SELECT version FROM schemaversion"));
+    PostgreSQLValue(QStringLiteral("UPDATE schemaversion SET version = 99"));
+    try {
+        TRecordStore::OpenPostgreSQL();
+        ADD_FAILURE() << "a later layout was opened";
+    } catch (const ERecordStoreError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("layout version 99")) &&
+                    e.Message().contains(QStringLiteral("up to %1").arg(current.toInt())))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(PostgreSQLValue(QStringLiteral("SELECT version FROM schemaversion")).toInt(), 99);
+
+    PostgreSQLValue(QStringLiteral("UPDATE schemaversion SET version = %1").arg(current.toInt()));
+    for (const char *statement : {"DROP INDEX recordsbynewrecordkey", "DROP TABLE backups",
+                                  "ALTER TABLE records DROP COLUMN savedtoserverat"})
+        PostgreSQLValue(QLatin1String(statement));
+    const std::unique_ptr<TRecordStore> store = TRecordStore::OpenPostgreSQL();
+    const QString here = QStringLiteral("schemaname = 'layoutversions'");
+    EXPECT_EQ(PostgreSQLValue(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE %1 AND "
+                                             "indexname = 'recordsbynewrecordkey'")
+                                  .arg(here))
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        PostgreSQLValue(
+            QStringLiteral("SELECT count(*) FROM pg_tables WHERE %1 AND tablename = 'backups'").arg(here))
+            .toInt(),
+        1);
+    const int32_t userId = store->AddUser(QStringLiteral("a@example.org"), {"x", 1, "y"});
+    ExpectSavesComparedWithTheirBase(*store, userId);
 }

@@ -1,6 +1,7 @@
 #include "server/upersonaldetailsfile.h"
 
 #include "foundation/busycursor.h"
+#include "foundation/dates.h"
 #include "foundation/helppages.h"
 #include "foundation/mainformservices.h"
 #include "foundation/uoptions.h"
@@ -673,4 +674,40 @@ TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
     EXPECT_EQ(MergeAnsweredPersonalDetails(answered, 1, File(), sink, QString(), QString()),
               TPersonalDetailsMerge::Stored);
     EXPECT_EQ(StoredFamilyName(2), QStringLiteral("Lee"));
+}
+
+// The file is one for all servers and accounts, and each entry says whose record it is. A server's days
+// reach only its own entries, and those that say nothing (written before entries said it); another server's
+// or account's record of the same id keeps its days, and the tag survives a rewrite of the entry by details
+// that do not carry it. Before, every entry of the id took the days.
+TEST_F(PersonalDetailsFile, AServersDaysReachOnlyItsOwnRecordsEntries)
+{
+    const QString serverB = QStringLiteral("3@https://b.example.org/bin");
+    TRecordingSink sink;
+    for (const auto &[recordId, account] : {std::pair(7, QStringLiteral("3@https://a.example.org/bin")),
+                                            std::pair(8, QString()), std::pair(9, serverB)}) {
+        TInternetPersonalDetails details = Patient(recordId, recordId, QStringLiteral("Lee"));
+        details.ServerAccount = account;
+        ASSERT_TRUE(Save(details, sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
+    }
+    const TDateTime moved = EncodeDate(2024, 5, 6);
+    ASSERT_TRUE(UpdatePersonalDetailsRecordDays(
+        File(), serverB, {{7, moved, moved}, {8, moved, moved}, {9, moved, moved}}, sink));
+    const auto entries = LoadPersonalDetailsList(File(), sink);
+    ASSERT_TRUE(entries);
+    QStringList days;
+    for (int i = 0; i < entries->Count(); ++i)
+        days << QStringLiteral("%1 %2 %3")
+                    .arg(entries->getByIndex(i)->InternetRecordId)
+                    .arg(DateToDMY(entries->getByIndex(i)->EndDate), entries->getByIndex(i)->ServerAccount);
+    EXPECT_EQ(days,
+              (QStringList{QStringLiteral("7 01/04/2024 3@https://a.example.org/bin"),
+                           QStringLiteral("8 06/05/2024 "), QStringLiteral("9 06/05/2024 ") + serverB}));
+
+    TInternetPersonalDetails untold = Patient(9, 9, QStringLiteral("Lee"));
+    ASSERT_TRUE(Save(untold, sink));
+    TInternetPersonalDetails read;
+    read.InternetRecordId = 9;
+    ASSERT_TRUE(LoadPersonalDetails(read, File(), sink));
+    EXPECT_EQ(read.ServerAccount, serverB);
 }

@@ -11,6 +11,7 @@
 #include "support/recordbuilder.h"
 
 #include <QDir>
+#include <QTcpServer>
 
 #include <pugixml.hpp>
 
@@ -715,4 +716,50 @@ TEST_F(TRecordCallsTest, ASaveRefusedForALaterSaveWritesNoBackup)
         << refusal.Messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
     EXPECT_TRUE(record->Locked()->Modified());
+}
+
+// A save stays among the record's tried saves only while the server may hold it: one refused by the server,
+// one refused for a later save and one that reached nobody are dropped, one whose answer was lost is kept;
+// and the record keeps the latest of them only. Before, every attempt was kept, without end.
+TEST_F(TRecordCallsTest, ARecordKeepsOnlyTheTriedSavesTheServerMayHold)
+{
+    auto record = PatientRecord();
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*record, PersonalDetailsFile()), sink));
+    const auto attempt = [&](const QString &command) {
+        if (!command.isEmpty()) {
+            EXPECT_TRUE(Server.Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted ") + command)
+                            .startsWith(QLatin1String("ok")));
+        }
+        record->Editable()->setModified(true);
+        const auto call = std::make_shared<TCallSaveSpirometryRecord>(*record, PersonalDetailsFile());
+        EXPECT_FALSE(Run(call, sink));
+        return call->ServerSave();
+    };
+    const QList<TDateTime> &tried = record->Locked()->TriedServerSaves();
+    attempt(QStringLiteral("resultfalse \"Not today\""));
+    EXPECT_TRUE(tried.isEmpty());
+    const TDateTime lost = attempt(QStringLiteral("drop"));
+    EXPECT_EQ(tried, QList<TDateTime>{lost});
+
+    auto elsewhere = std::make_unique<TSpirometryRecordContainer>();
+    OpenServerCopy(record->InternetRecordID(), *elsewhere);
+    elsewhere->Editable()->setModified(true);
+    ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*elsewhere, PersonalDetailsFile()), sink));
+    attempt(QString());
+    EXPECT_EQ(tried, QList<TDateTime>{lost}) << "refused for a later save";
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString address = Channel->TargetURL();
+    Channel->setTargetURL(QStringLiteral("http://127.0.0.1:%1/SOAP").arg(closed.serverPort()));
+    closed.close();
+    attempt(QString());
+    Channel->setTargetURL(address);
+    EXPECT_EQ(tried, QList<TDateTime>{lost}) << "reached nobody";
+
+    QList<TDateTime> latest;
+    for (int i = 0; i < MaxTriedServerSaves + 4; ++i)
+        latest << attempt(QStringLiteral("drop"));
+    EXPECT_EQ(tried, latest.mid(4));
 }

@@ -399,7 +399,7 @@ protected:
             Opened.push_back(std::move(record));
             return true;
         };
-        hooks.OpenCopies = [](int32_t) { return QList<TSpirometryRecordContainer *>(); };
+        hooks.OpenRecords = [] { return QList<TSpirometryRecordContainer *>(); };
         RegisterBackupRecordHooks(hooks);
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "server/ui/uinternetdatabaselogin.h"
 #include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
+#include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "support/scriptedshellquestions.h"
 #include "support_ui/windowtesting.h"
@@ -551,4 +552,176 @@ TEST_F(ServerSaveRoadTest, AtLogOnTheBackupOfANewRecordWhoseAnswerWasLostIsTheSa
     for (const QString &value : SaveRoadIdentity)
         EXPECT_TRUE(details.contains(value.toUtf8())) << value.toStdString();
     EXPECT_TRUE(details.contains("internetrecordid=\""));
+}
+
+namespace {
+
+// The record entry of the patient-details file: there is one in these tests.
+TInternetPersonalDetails OnlyRecordEntry(const QString &detailsFile)
+{
+    TRecordingSink quiet;
+    const std::unique_ptr<TInternetPersonalDetailsList> entries = LoadPersonalDetailsList(detailsFile, quiet);
+    EXPECT_TRUE(entries && entries->Count() == 1);
+    TInternetPersonalDetails entry;
+    if (entries && entries->Count() > 0)
+        entry.Copy(*entries->getByIndex(0));
+    return entry;
+}
+
+// The server's copy of the record, opened as another run of the program opens it.
+std::unique_ptr<TSpirometryRecordContainer> ServerCopy(const QString &detailsFile)
+{
+    TInternetPersonalDetails entry = OnlyRecordEntry(detailsFile);
+    auto copy = std::make_unique<TSpirometryRecordContainer>();
+    TRecordingSink quiet;
+    EXPECT_TRUE(RunTelvoCall(nullptr, quiet, std::make_shared<TCallOpenSpirometryRecord>(entry, *copy)))
+        << quiet.Messages.join(QLatin1Char('|')).toStdString();
+    return copy;
+}
+
+} // namespace
+
+// A new record's first save is stored and its answer lost (its backup by its key kept). Another run of the
+// program, where this window is not open, uploads the backup, opens the record and saves a reading of its
+// own. This window's next save, still with its key, is asked about as any later save: it takes the record's
+// ids, and "Decide Later" sends nothing more, leaves its values and its changes, and leaves the days of the
+// patient-details entry as the server holds them. "Save Anyway" then stores them. Before, the save was
+// answered "saved" while the server kept the other run's save, and the values typed here were gone.
+TEST_F(ServerSaveRoadTest, ANewRecordSavedMeanwhileUnderItsIdsIsAskedAboutAsAnyLaterSave)
+{
+    TScriptedMessageBoxes boxes;
+    auto record = NeverOnServer();
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    FinishWizardWithANewPatient();
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1) << failure.Messages.join(QLatin1Char('|')).toStdString();
+
+    TRecordingSink quiet;
+    ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
+              TBackupUploadResult::Uploaded);
+    std::unique_ptr<TSpirometryRecordContainer> other = ServerCopy(DetailsFile());
+    other->Editable()->AddReading({777}, At(2, 14, 30), {ortPEF});
+    ASSERT_TRUE(
+        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
+    const QStringList theirs = Items(*other);
+    const TInternetPersonalDetails entry = OnlyRecordEntry(DetailsFile());
+
+    record->Editable()->AddReading({555}, At(6, 9, 30), {ortPEF});
+    const QStringList typed = Items(*record);
+    boxes.Answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(SaveRecord(*record, false));
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Caption, QStringLiteral("A later save is on the Telvo Server"));
+    EXPECT_EQ(record->InternetRecordID(), entry.InternetRecordId);
+    EXPECT_EQ(record->InternetPatientID(), entry.InternetPatientId);
+    EXPECT_EQ(record->Locked()->Demographic()->NewRecordKey(), QString());
+    EXPECT_TRUE(record->Locked()->Modified());
+    EXPECT_EQ(Items(*record), typed);
+    EXPECT_EQ(Items(*ServerCopy(DetailsFile())), theirs);
+    const TInternetPersonalDetails asked = OnlyRecordEntry(DetailsFile());
+    EXPECT_EQ(asked.EndDate, entry.EndDate) << "the days the server holds";
+    EXPECT_EQ(asked.FamilyName, SaveRoadIdentity[1]);
+    EXPECT_FALSE(asked.ServerAccount.isEmpty());
+    EXPECT_EQ(asked.ServerAccount, CurrentServerAccount()) << "the entry says whose record it is";
+
+    boxes.Answers = {QMessageBox::Save};
+    EXPECT_TRUE(SaveRecord(*record, false));
+    EXPECT_EQ(boxes.Asked.size(), 2);
+    EXPECT_FALSE(record->Locked()->Modified());
+    EXPECT_EQ(Items(*ServerCopy(DetailsFile())), typed);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+    EXPECT_TRUE(ListLocalRecordBackups().isEmpty());
+}
+
+// The same, with the window's own save lost too: its changes wait in its backup by its key when the program
+// ends. At the next log-on the backup's upload asks whether the server's later save stays: "Decide Later"
+// keeps the backup and says so; at the log-on after, "Save the Backup Anyway" stores it. Before, the upload
+// said "1 local backups saved" and deleted the backup, and the server kept the other run's save.
+TEST_F(ServerSaveRoadTest, TheBackupOfANewRecordSavedMeanwhileUnderItsIdsIsAskedAboutAtLogOn)
+{
+    TScriptedMessageBoxes boxes;
+    auto record = NeverOnServer();
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    FinishWizardWithANewPatient();
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1);
+    TRecordingSink quiet;
+    ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
+              TBackupUploadResult::Uploaded);
+    std::unique_ptr<TSpirometryRecordContainer> other = ServerCopy(DetailsFile());
+    other->Editable()->AddReading({900}, At(2, 14, 30), {ortPEF});
+    ASSERT_TRUE(
+        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
+    const QStringList theirs = Items(*other);
+
+    record->Editable()->AddReading({800}, At(6, 9, 30), {ortPEF});
+    const QStringList typed = Items(*record);
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    EXPECT_FALSE(SaveRecord(*record, false));
+    EXPECT_TRUE(boxes.Asked.isEmpty());
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1);
+    const QString backup = ListLocalRecordBackups().first();
+    record.reset();
+
+    Options->UserEmail = QStringLiteral("clinic@telvo.invalid");
+    TTelvoServerLogOnRoad road(*Options);
+    const auto logOn = [&](QMessageBox::StandardButton choice) {
+        WhenModalForm<Tfinternetdatabaselogin>([](Tfinternetdatabaselogin *dialog) {
+            QTest::keyClicks(dialog->edtpassword, QStringLiteral("Clinic 1"));
+            QTest::keyClick(dialog->edtpassword, Qt::Key_Return);
+        });
+        WhenModalForm<Tfsavelocalbackups>(
+            [](Tfsavelocalbackups *form) { QTest::keyClick(form, Qt::Key_Return); },
+            [](Tfsavelocalbackups *form) { return form->Finished(); });
+        boxes.Asked.clear();
+        boxes.Answers = {QMessageBox::Yes, choice, QMessageBox::Ok};
+        road.LogOn();
+    };
+    logOn(QMessageBox::Cancel);
+    ASSERT_EQ(boxes.Asked.size(), 3);
+    EXPECT_EQ(boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
+    EXPECT_EQ(boxes.Asked[2].Text, QStringLiteral("0 local backups saved to the Telvo server out of 1"));
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(Items(*ServerCopy(DetailsFile())), theirs);
+
+    logOn(QMessageBox::Save);
+    ASSERT_EQ(boxes.Asked.size(), 3);
+    EXPECT_EQ(boxes.Asked[2].Text, QStringLiteral("1 local backups saved to the Telvo server out of 1"));
+    EXPECT_TRUE(ListLocalRecordBackups().isEmpty());
+    EXPECT_EQ(Items(*ServerCopy(DetailsFile())), typed);
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
+}
+
+// A new record whose first answer was lost stays open while its backup, by its key, is uploaded in the same
+// run (at a log-on): the window takes the record's ids and starts from the save its backup made, so that its
+// next change is saved without a question. Before, it stayed a new record whose backup was gone.
+TEST_F(ServerSaveRoadTest, AnOpenNewRecordTakesItsIdsWhenItsBackupIsSentByItsKey)
+{
+    const TBackupHooks hooks{Controller};
+    TScriptedMessageBoxes boxes;
+    auto owned = NeverOnServer();
+    TSpirometryRecordContainer *record = owned.get();
+    Controller.AddToDst(std::move(owned));
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    FinishWizardWithANewPatient();
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1);
+
+    TRecordingSink quiet;
+    ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
+              TBackupUploadResult::Uploaded);
+    const TInternetPersonalDetails entry = OnlyRecordEntry(DetailsFile());
+    EXPECT_EQ(record->InternetRecordID(), entry.InternetRecordId);
+    EXPECT_EQ(record->InternetPatientID(), entry.InternetPatientId);
+    EXPECT_EQ(record->Locked()->Demographic()->NewRecordKey(), QString());
+    EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
+
+    record->Editable()->AddReading({432}, At(2, 10, 30), {ortPEF});
+    EXPECT_TRUE(SaveRecord(*record, false));
+    EXPECT_TRUE(boxes.Asked.isEmpty());
+    EXPECT_EQ(Items(*ServerCopy(DetailsFile())), Items(*record));
+    EXPECT_EQ(Server.Rows(QStringLiteral("records")), 1);
 }

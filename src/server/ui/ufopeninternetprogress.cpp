@@ -150,7 +150,7 @@ void Tfopeninternetprogress::OpenRecord(TInternetPersonalDetails &entry)
         const TProgramOptions *programOptions = RegisteredProgramOptions();
         UpdatePersonalDetailsRecordDays(programOptions ? programOptions->InternetPersonalDetailsFilename()
                                                        : QString(),
-                                        *record->Locked(), store);
+                                        CurrentServerAccount(), *record->Locked(), store);
     }
     const QString description = opened ? record->Description() : entry.DescribeRecord();
     const bool admitted = opened && Admit(record, options, store);

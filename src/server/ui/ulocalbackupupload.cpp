@@ -1,5 +1,6 @@
 #include "server/ui/ulocalbackupupload.h"
 
+#include "foundation/brackets.h"
 #include "foundation/busycursor.h"
 #include "foundation/fileio.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
@@ -36,7 +37,33 @@ TBackupRecordHooks &Hooks()
 
 QList<TSpirometryRecordContainer *> OpenCopiesOf(int32_t recordId)
 {
-    return Hooks().OpenCopies ? Hooks().OpenCopies(recordId) : QList<TSpirometryRecordContainer *>();
+    QList<TSpirometryRecordContainer *> copies;
+    if (Hooks().OpenRecords)
+        for (TSpirometryRecordContainer *record : Hooks().OpenRecords())
+            if (record->InternetRecordID() == recordId)
+                copies << record;
+    return copies;
+}
+
+// A new record's backup went with its key, and the server named the record the key made: the open records
+// still new with that key are that record, and take its ids (its patient's details went into the file
+// with the backup's).
+void TellNewCopiesTheirIds(const QString &newRecordKey, const TSpirometryRecordContainer &sent)
+{
+    if (newRecordKey.isEmpty() || sent.InternetRecordID() < 0 || !Hooks().OpenRecords)
+        return;
+    for (TSpirometryRecordContainer *record : Hooks().OpenRecords()) {
+        if (record->InternetRecordID() >= 0 ||
+            record->Locked()->Demographic()->NewRecordKey() != newRecordKey)
+            continue;
+        TSpirometryRecord &editable = *record->EditableIgnoringReadOnly();
+        const TUpdateBracket<TSpirometryRecord> updates(editable);
+        TDemographic &header = *editable.Demographic();
+        header.setInternetRecordID(sent.InternetRecordID());
+        header.setInternetPatientID(sent.InternetPatientID());
+        header.setInInternetDatabase(true);
+        header.setNewRecordKey(QString());
+    }
 }
 
 // The backup was sent as the server's save of that time: open copies of the record no longer say that
@@ -156,8 +183,8 @@ bool ReopenServerCopy(TSpirometryRecordContainer &record, IProcessUserMessage &s
             return false;
     }
     if (const TProgramOptions *options = RegisteredProgramOptions())
-        UpdatePersonalDetailsRecordDays(options->InternetPersonalDetailsFilename(), *serverCopy.Locked(),
-                                        sink);
+        UpdatePersonalDetailsRecordDays(options->InternetPersonalDetailsFilename(), CurrentServerAccount(),
+                                        *serverCopy.Locked(), sink);
     TSpirometryRecord &editable = *record.EditableIgnoringReadOnly();
     const bool readOnly = record.Locked()->IsReadOnly();
     const bool addToMRU = record.Locked()->AddToMRU();
@@ -393,12 +420,9 @@ TBackupRecordHooks BackupRecordHooksOf(TFileController &controller)
         controller.UpdateFiles();
         return true;
     };
-    hooks.OpenCopies = [&controller](int32_t recordId) {
-        QList<TSpirometryRecordContainer *> copies;
-        for (TSpirometryRecordContainer *record : controller.AllRecords())
-            if (record->InternetRecordID() == recordId)
-                copies << record;
-        return copies;
+    hooks.OpenRecords = [&controller] {
+        const std::vector<TSpirometryRecordContainer *> &records = controller.AllRecords();
+        return QList<TSpirometryRecordContainer *>(records.begin(), records.end());
     };
     return hooks;
 }
@@ -424,6 +448,8 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
                                            form);
         }
     }
+    // A new record's backup goes by its key, until the server names the record it made.
+    const QString newRecordKey = onServer ? QString() : record->Locked()->Demographic()->NewRecordKey();
     for (;;) {
         const auto call = std::make_shared<TCallSaveSpirometryRecord>(*record, personalDetailsFile);
         TProcessUserMessagesStoreInMemory messages(QStringLiteral("Results of saving"));
@@ -432,12 +458,13 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
             const TBusyCursor busy;
             saved = RunTelvoCall(form, messages, call);
         }
+        TellNewCopiesTheirIds(newRecordKey, *record);
         if (saved || !call->RefusedForLaterSave()) {
             PassOn(messages, sink);
             if (saved)
                 break;
             // Its answer lost, the server may hold this save: the backup knows it as its own.
-            if (onServer && QFile::exists(fileName))
+            if (call->MayBeStored() && QFile::exists(fileName))
                 NoteTriedSave(fileName, call->ServerSave());
             return TBackupUploadResult::Kept;
         }

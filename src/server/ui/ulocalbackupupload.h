@@ -64,8 +64,8 @@ struct TBackupRecordHooks
     // Opens a record read from a backup as a record of its own (no server id, same patient, changed);
     // false when it was not opened.
     std::function<bool(std::unique_ptr<TSpirometryRecordContainer>)> OpenAsOwnRecord;
-    // The open records of the server record id, which the upload tells that its backup is gone.
-    std::function<QList<TSpirometryRecordContainer *>(int32_t internetRecordId)> OpenCopies;
+    // The open records, which the upload tells that a backup of theirs is gone.
+    std::function<QList<TSpirometryRecordContainer *>()> OpenRecords;
 };
 void RegisterBackupRecordHooks(TBackupRecordHooks hooks);
 // The hooks of the open records: a record goes into use as the open road's records do, its refusal shown

@@ -4,6 +4,7 @@
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_records.h"
 
 TListRecordsInFrame::TListRecordsInFrame(TfrInternetRecordList &frrecords, QTreeWidget &lvrecords)
     : frrecords(frrecords), lvrecords(lvrecords)
@@ -26,18 +27,28 @@ void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
     const auto known = LoadPersonalDetailsList(fileName, UserMessageProcessor);
     if (!known)
         return;
+    // An entry of another server or account that has a record of the same id names someone else.
+    const QString account = CurrentServerAccount();
+    const auto entryOf = [&known, &account](int32_t recordId) -> const TInternetPersonalDetails * {
+        for (int i = 0; i < known->Count(); ++i) {
+            const TInternetPersonalDetails *entry = known->getByIndex(i);
+            if (entry->InternetRecordId == recordId &&
+                (entry->ServerAccount.isEmpty() || entry->ServerAccount == account))
+                return entry;
+        }
+        return nullptr;
+    };
     QList<TServerRecordDays> serverDays;
     for (int i = 0; i < records.Count(); ++i) {
         if (!records.Items(i))
             continue;
         const ttelvoopenfile &record = *records.Items(i);
         serverDays.append({record.recordid, record.startdate, record.enddate});
-        const int index = known->indexOfInternetRecordId(record.recordid);
-        if (index >= 0) {
+        if (const TInternetPersonalDetails *entry = entryOf(record.recordid)) {
             // Named from this computer's file, with the days the server holds now: another computer's
             // save may have moved them since this computer last saved the record.
             TInternetPersonalDetails row;
-            row.Copy(*known->getByIndex(index));
+            row.Copy(*entry);
             row.StartDate = record.startdate;
             row.EndDate = record.enddate;
             frrecords.AddRecord(lvrecords, row);
@@ -49,5 +60,5 @@ void TListRecordsInFrame::TransferRecords(const ttelvoopenfiles &records,
         frrecords.AddRecord(lvrecords, placeholder);
     }
     // The Open list, which reads only the file, then shows the same days.
-    UpdatePersonalDetailsRecordDays(fileName, serverDays, UserMessageProcessor);
+    UpdatePersonalDetailsRecordDays(fileName, account, serverDays, UserMessageProcessor);
 }
