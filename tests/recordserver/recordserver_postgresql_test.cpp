@@ -225,7 +225,9 @@ void Signal(const QList<pid_t> &processes, int signal)
         ::kill(process, signal);
 }
 
-// A server whose database may be silent for two seconds within an exchange.
+// A server whose database may be silent for two seconds within an exchange. Its connections as it starts
+// have a time-out of their own, which a busy machine may need: the two seconds are for the database that
+// falls silent later.
 class PostgreSQLSmokeSilence : public ::testing::Test
 {
 protected:
@@ -234,6 +236,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("PGPORT") || qEnvironmentVariableIsEmpty("PGVERSION"))
             GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
                             "(ctest -L postgresql).";
+        Server.setEnvironmentValue(QStringLiteral("PGCONNECT_TIMEOUT"),
+                                   QString::number(2 * EventDeadlineMs / 1000));
         ASSERT_TRUE(Server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon"),
                                   QStringLiteral("--database-wait"), QStringLiteral("2")}))
             << Server.Error().toStdString();

@@ -802,6 +802,10 @@ TEST(PostgreSQLSmoke, AServerStartingOnACurrentLayoutLocksNoTable)
     reader.Value(QStringLiteral("BEGIN"));
     reader.Value(QStringLiteral("SELECT count(*) FROM records"));
     TStandardErrorCapture errors;
+    // Connected within a time-out of its own, which a busy machine may need: the two seconds are for the
+    // statements, which must not wait for the reader.
+    const TScopedEnvironmentVariable connectTimeout("PGCONNECT_TIMEOUT",
+                                                    QByteArray::number(2 * EventDeadlineMs / 1000));
     EXPECT_NO_THROW(TRecordStore::OpenPostgreSQL(std::chrono::milliseconds(2000)));
     EXPECT_EQ(errors.Release(), QByteArray());
     reader.Value(QStringLiteral("COMMIT"));
