@@ -1021,7 +1021,9 @@ qint64 TRecordStore::StoredBytes(TStoredValue value, int32_t id, int32_t userId)
         sql = "SELECT length(mangledfile) FROM backups WHERE id = ? AND userid = ?";
         break;
     case TStoredValue::PatientDetails:
-        sql = "SELECT length(details) FROM patients WHERE id = ? AND userid = ?";
+        // NULL, so 0, for a patient without details, whose answer reads no record.
+        sql = "SELECT length(details) + COALESCE((SELECT max(length(txf)) FROM records WHERE patientid = "
+              "patients.id), 0) FROM patients WHERE id = ? AND userid = ?";
         break;
     }
     TStoreRows query = Run(QString::fromLatin1(sql), {id, userId});

@@ -123,6 +123,8 @@ enum class TStoredValue
     // The largest of a patient's records.
     PatientsRecord,
     Backup,
+    // A patient's details, and the largest of its records, whose jobs and agents the answer gathers reading
+    // one record at a time; none for a patient without details.
     PatientDetails
 };
 
@@ -195,8 +197,8 @@ public:
     QList<TRecordRow> RecordsOfUser(int32_t userId);
     QList<TRecordRow> RecordsOfPatient(int32_t patientId, bool withText);
 
-    // The bytes of the user's stored value with that id (a patient's for PatientsRecord), read without
-    // reading the value; 0 when the user has none.
+    // The bytes of the user's stored value with that id (a patient's for PatientsRecord and
+    // PatientDetails), read without reading the value; 0 when the user has none.
     qint64 StoredBytes(TStoredValue value, int32_t id, int32_t userId);
     int32_t AddBackup(const TBackupRow &row);
     std::optional<TBackupRow> Backup(int32_t backupId);

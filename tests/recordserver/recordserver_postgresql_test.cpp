@@ -28,6 +28,11 @@ TEST(PostgreSQLSmoke, LogOnSaveSearchOpenBackupsAndARefusal)
 
     TStandInClient seeded(server, true);
     ASSERT_TRUE(seeded.LogOn(QStringLiteral("scripttests@telvo.invalid"), QStringLiteral("TelvoScripts1")));
+    // A patient's details, with the jobs of its records gathered one record at a time.
+    Binary details;
+    std::unique_ptr<ttelvosays> detailsSays;
+    ASSERT_TRUE(seeded.Telvo->getPatientData(318, details, detailsSays));
+    EXPECT_TRUE(details->contains("<recordjobs>")) << details->constData();
     EXPECT_FALSE(seeded.LogOn(QStringLiteral("scripttests@telvo.invalid"), QStringLiteral("wrong")));
     TStandInClient client(server);
     ASSERT_TRUE(client.LogOn(QStringLiteral("pg@example.org"), QStringLiteral("secret")));

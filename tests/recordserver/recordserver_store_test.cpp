@@ -287,6 +287,13 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     expectRow(store.RecordsOfUser(userId).value(0), false);
     expectRow(store.RecordsOfPatient(patientId, true).value(0), true);
     EXPECT_EQ(store.RecordOwner(row.Id), userId);
+    // What answering the patient's details reads at once: the details and its largest record, and nothing
+    // for a patient without details.
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId), 5000 + 200 * 1024);
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId + 1000), 0);
+    store.SetPatientDetails(patientId, QByteArray());
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId), 0);
+    store.SetPatientDetails(patientId, Text(5000, 5));
 
     row.Txf = Text(10, 7);
     row.StartDate = -1e-300;
