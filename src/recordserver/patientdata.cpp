@@ -99,7 +99,7 @@ TPatientDataCheck PatientDataToStore(const QByteArray &patientData, int32_t pati
 }
 
 QByteArray PatientDataAnswer(int32_t patientId, const std::optional<QByteArray> &stored,
-                             const QList<QByteArray> &recordTexts)
+                             const std::function<std::optional<QByteArray>()> &nextRecordText)
 {
     pugi::xml_document answer;
     pugi::xml_node patient = NewPatientElement(answer);
@@ -113,8 +113,8 @@ QByteArray PatientDataAnswer(int32_t patientId, const std::optional<QByteArray> 
     TAnonymousPatientDetails &editable = *details.Editable();
     editable.ReadFromXML(FirstPatient(document));
     ClearRecordLists(editable);
-    for (const QByteArray &txf : recordTexts)
-        AddJobsAndAgentsOfRecord(txf, editable);
+    while (std::optional<QByteArray> txf = nextRecordText())
+        AddJobsAndAgentsOfRecord(std::move(*txf), editable);
     details.Locked()->AddNodes(patient);
     return XMLDocumentToBytes(answer, false);
 }

@@ -7,10 +7,10 @@
 // the server holds; record workplaces never come back, as the server holds only their digests.
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct TPatientDataCheck
@@ -26,10 +26,11 @@ struct TPatientDataCheck
 // the patient's id and leaves the record lists out. A document nested too deeply raises EROReadError.
 TPatientDataCheck PatientDataToStore(const QByteArray &patientData, int32_t patientId);
 
-// The answer for a patient: its stored details completed by the jobs and agents of its records; a
-// patient without details answers a document whose one patient holds only "databasepatientid".
+// The answer for a patient: its stored details completed by the jobs and agents of its records, whose
+// texts nextRecordText gives one at a time (nothing after the last), each let go before the next; a patient
+// without details answers a document whose one patient holds only "databasepatientid", and reads none.
 QByteArray PatientDataAnswer(int32_t patientId, const std::optional<QByteArray> &stored,
-                             const QList<QByteArray> &recordTexts);
+                             const std::function<std::optional<QByteArray>()> &nextRecordText);
 
 // The figures of the "Record Details" category, over the distinct ids a client sent.
 struct TAuditFigures

@@ -326,14 +326,20 @@ QByteArray TStoredTextForm::With(int32_t recordId, int32_t patientId) const
     return text;
 }
 
-void AddJobsAndAgentsOfRecord(const QByteArray &txf, TAnonymousPatientDetails &details)
+void AddJobsAndAgentsOfRecord(QByteArray txf, TAnonymousPatientDetails &details)
 {
+    // Parsed in the text's own bytes, and its demographic alone read: the readings, most of a record, are
+    // neither copied nor made into objects.
     pugi::xml_document document;
-    XMLDocumentFromBytes(document, txf);
-    TSpirometryRecordContainer record;
+    XMLDocumentInBytes(document, txf);
+    const pugi::xml_node demographic = NodeByName(
+        NodeByName(document.document_element(), QLatin1String(RecordName)), QLatin1String(DemographicName));
+    if (!demographic)
+        return;
+    TDemographicContainer read;
     TProcessMessageSupress notices;
-    record.Editable()->ReadFromTXF(document, notices, true);
-    const TDemographicReadOnly &header = *record.Locked()->Demographic();
+    read.Editable()->ReadFromXML(demographic, notices);
+    const TDemographicReadOnly &header = *read.Locked();
 
     const TJarnStringListReadOnly &jobs = *header.JobsReadOnly();
     TJarnStringList &recordJobs = *details.RecordJobs();

@@ -90,5 +90,5 @@ const QStringList &IdentifyingDemographicElements();
 bool IsWorkplaceDigest(const QString &workplace);
 
 // Appends the jobs (with their exposed flags) and agents of a stored record that the details' record
-// lists lack, by name, letter case ignored.
-void AddJobsAndAgentsOfRecord(const QByteArray &txf, TAnonymousPatientDetails &details);
+// lists lack, by name, letter case ignored. The text is parsed in place.
+void AddJobsAndAgentsOfRecord(QByteArray txf, TAnonymousPatientDetails &details);

@@ -894,12 +894,23 @@ TRecordServerService::TOutcome TRecordServerService::GetPatientData(TRecordStore
     const int32_t patientId = IntegerParameter(parameters, "internetpatientid");
     if (!OwnsPatient(store, userId, patientId))
         return TOutcome::Refused(NotOnServerPatient);
-    QList<QByteArray> records;
-    for (const TRecordRow &row : store.RecordsOfPatient(patientId, true))
-        records << row.Txf;
-    return TOutcome::Answer(
-        TROValue::Binary(QStringLiteral("patientdata"),
-                         PatientDataAnswer(patientId, store.PatientDetails(patientId), records)));
+    const std::optional<QByteArray> details = store.PatientDetails(patientId);
+    // The records' texts one at a time, as the answer's charge counts them; none for a patient without
+    // details, whose answer names none of its records.
+    const QList<TRecordRow> records =
+        details ? store.RecordsOfPatient(patientId, false) : QList<TRecordRow>();
+    qsizetype next = 0;
+    const auto nextRecordText = [&]() -> std::optional<QByteArray> {
+        while (next < records.size()) {
+            std::optional<TRecordRow> row = store.Record(records[next++].Id);
+            // One saved under another patient since it was listed is that patient's.
+            if (row && row->PatientId == patientId)
+                return std::move(row->Txf);
+        }
+        return std::nullopt;
+    };
+    return TOutcome::Answer(TROValue::Binary(QStringLiteral("patientdata"),
+                                             PatientDataAnswer(patientId, details, nextRecordText)));
 }
 
 TRecordServerService::TOutcome TRecordServerService::SetPatientData(TRecordStore &store, int32_t userId,

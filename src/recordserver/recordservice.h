@@ -57,8 +57,9 @@ public:
                 const std::shared_ptr<TPreparedSave> &prepared = nullptr);
 
     // Looks up on a reading connection the size of the stored record, backup or patient's details that the
-    // request's answer would carry, without reading it, and tells done on the event loop (0 when there is
-    // none). False, and done is never called, for a request whose answer carries none.
+    // request's answer would carry (for a patient's details, with the largest of the records read beside
+    // them), without reading it, and tells done on the event loop (0 when there is none). False, and done
+    // is never called, for a request whose answer carries none.
     bool StoredAnswerBytes(const TROMessageContent &request, std::function<void(qint64 bytes)> done);
 
     // The answer that the request's header alone decides, before its values are read: an operation the

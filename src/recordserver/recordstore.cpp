@@ -847,11 +847,12 @@ void TRecordStore::KeepConnected()
     // A transaction whose statements went on the connection goes on there or fails: never half of it on a
     // connection opened anew.
     const bool transactionSent = FInTransaction && !FBeginWaiting;
-    // While another connection connects again the database was found away: this one would only wait for it.
-    if (!transactionSent && *FReconnecting)
-        throw Unreachable(QStringLiteral("the server is connecting to it again"));
+    // A connection whose own link holds goes on, whatever the others' links: one backend ended (by an
+    // administrator, an idle time-out, a pooler) holds up nobody else.
     if (transactionSent ? FPostgreSQLConnection != nullptr : !ConnectionEnded(FPostgreSQLConnection))
         return;
+    // Its link ended: while another connection connects again, this one would only wait for the same
+    // database, and gives up at once.
     const auto now = std::chrono::steady_clock::now();
     bool alone = false;
     if (transactionSent || now < FReconnectAt || !FReconnecting->compare_exchange_strong(alone, true))
@@ -1075,7 +1076,9 @@ qint64 TRecordStore::StoredBytes(TStoredValue value, int32_t id, int32_t userId)
         sql = "SELECT length(mangledfile) FROM backups WHERE id = ? AND userid = ?";
         break;
     case TStoredValue::PatientDetails:
-        sql = "SELECT length(details) FROM patients WHERE id = ? AND userid = ?";
+        // NULL, so 0, for a patient without details, whose answer reads no record.
+        sql = "SELECT length(details) + COALESCE((SELECT max(length(txf)) FROM records WHERE patientid = "
+              "patients.id), 0) FROM patients WHERE id = ? AND userid = ?";
         break;
     }
     TStoreRows query = Run(QString::fromLatin1(sql), {id, userId});

@@ -14,9 +14,10 @@
 // records' text is stored compressed. A connection prepares each statement it runs once, and a
 // transaction's BEGIN travels with its first statement. A PostgreSQL connection that the database ended (a
 // restart, say) is opened again before its next statement, its statements prepared anew, unless a
-// transaction under way sent statements on it (that transaction fails); while the database cannot be
-// reached, every statement raises at once, the attempts to connect spaced by a short back-off, each given
-// up within the wait, and one connection of a server at a time: the others raise at once meanwhile.
+// transaction under way sent statements on it (that transaction fails); while it cannot be opened again,
+// its statements raise at once, the attempts to connect spaced by a short back-off, each given up within
+// the wait, and one connection of a server at a time: the others whose links have ended raise at once
+// meanwhile, and those whose links hold go on.
 
 #include "foundation/sysutils.h"
 #include "recordserver/accountpasswords.h"
@@ -120,6 +121,8 @@ enum class TStoredValue
     // The largest of a patient's records.
     PatientsRecord,
     Backup,
+    // A patient's details, and the largest of its records, whose jobs and agents the answer gathers reading
+    // one record at a time; none for a patient without details.
     PatientDetails
 };
 
@@ -192,8 +195,8 @@ public:
     QList<TRecordRow> RecordsOfUser(int32_t userId);
     QList<TRecordRow> RecordsOfPatient(int32_t patientId, bool withText);
 
-    // The bytes of the user's stored value with that id (a patient's for PatientsRecord), read without
-    // reading the value; 0 when the user has none.
+    // The bytes of the user's stored value with that id (a patient's for PatientsRecord and
+    // PatientDetails), read without reading the value; 0 when the user has none.
     qint64 StoredBytes(TStoredValue value, int32_t id, int32_t userId);
     int32_t AddBackup(const TBackupRow &row);
     std::optional<TBackupRow> Backup(int32_t backupId);
@@ -260,7 +263,8 @@ private:
     TStoreRows Run(const QString &sql, const QVariantList &values = {});
     TStoreRows RunOnPostgreSQL(const QString &sql, const QVariantList &values);
     // PostgreSQL, before a statement: opens the connection again when the database has ended it and no
-    // statement of a transaction under way went on it; raises while the database cannot be reached.
+    // statement of a transaction under way went on it; raises when it cannot, and while another connection
+    // of the server is being opened again. A connection whose link holds is left as it is.
     void KeepConnected();
     // PostgreSQL, when the database fell silent within an exchange or ended the connection: drops it, to be
     // opened again later, and answers the error to raise.
@@ -292,7 +296,8 @@ private:
     QString FUnreachable;
     std::chrono::steady_clock::time_point FReconnectAt;
     std::chrono::milliseconds FReconnectDelay{0};
-    // PostgreSQL: one of the server's connections is connecting again, which the others do not wait for.
+    // PostgreSQL: one of the server's connections is connecting again, which the others whose links have
+    // ended do not wait for.
     std::shared_ptr<std::atomic<bool>> FReconnecting;
     // The statements this connection has prepared, by their SQL.
     QHash<QString, QByteArray> FPrepared;

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -312,6 +313,71 @@ TEST_F(TStandInStoredAnswerMemory, AnswersNotTakenHoldTheAccountsShareBeforeThey
     EXPECT_TRUE(answer.contains("getspirometryrecordResponse")) << answer.left(300).toStdString();
     EXPECT_GT(answer.size(), 8 * MiB);
 }
+
+// A budget of 4 MiB whose one account has a patient of three records of 2 MiB each, with audit details or
+// without.
+class TStandInPatientDataMemory : public TStandInClientMemory, public ::testing::WithParamInterface<bool>
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--client-memory"), QStringLiteral("4"),
+                QStringLiteral("--seed"), FSeed.path()};
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SeedLargePatient(FSeed.path(), 2 * MiB, 3, GetParam()));
+        TStandInClientMemory::SetUp();
+        Owner = LoggedOn(QStringLiteral("large@example.org"));
+    }
+
+    QTemporaryDir FSeed;
+    std::unique_ptr<TStandInClient> Owner;
+};
+
+// The account asks for the patient's details on eight connections from eight addresses at once, taking
+// each answer: a patient without details reads none of its records, and one with details reads them
+// one at a time, charged beforehand as the largest of them beside the details, so that the account holds
+// about one record. Before, each request read all the patient's records at once and was charged nothing:
+// with eight store connections reading, the server held 63 MiB more without details, 87 MiB with them.
+TEST_P(TStandInPatientDataMemory, AskingForAPatientsDetailsHoldsOneOfItsRecordsAtMost)
+{
+    constexpr int Connections = 8;
+    // Once before: what the first answer loads of the server's code and caches, it keeps.
+    Binary data;
+    std::unique_ptr<ttelvosays> says;
+    ASSERT_TRUE(Owner->Telvo->getPatientData(6, data, says));
+    const qint64 memory = Server.MemoryBytes();
+    const QByteArray request = LargePatientDataRequest(Owner->Message->ClientID());
+    std::atomic<int> answered = 0;
+    std::atomic<int> asking = Connections;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Connections; ++i)
+        clients.emplace_back([&, i] {
+            TPushingConnection client(Server, OtherComputer(50 + i));
+            const QByteArray answer =
+                client.Connected && client.Send(request, EventDeadlineMs)
+                    ? client.Read([](const QByteArray &got) { return got.endsWith("</soap:Envelope>\n"); })
+                    : QByteArray();
+            if (answer.contains("getPatientDataResponse") && !answer.contains("Fault"))
+                ++answered;
+            --asking;
+        });
+    qint64 most = 0;
+    while (asking > 0) {
+        most = std::max(most, Server.MemoryBytes() - memory);
+        QThread::msleep(10);
+    }
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(answered, Connections);
+    EXPECT_LT(most, 16 * MiB) << "bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDetails, TStandInPatientDataMemory, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "WithDetails" : "WithoutDetails";
+                         });
 
 // A record of 10 MiB, and requests that must be whole within three seconds.
 class TStandInWaitingBodies : public TStandInStoredAnswerMemory

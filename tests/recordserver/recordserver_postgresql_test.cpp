@@ -28,6 +28,11 @@ TEST(PostgreSQLSmoke, LogOnSaveSearchOpenBackupsAndARefusal)
 
     TStandInClient seeded(server, true);
     ASSERT_TRUE(seeded.LogOn(QStringLiteral("scripttests@telvo.invalid"), QStringLiteral("TelvoScripts1")));
+    // A patient's details, with the jobs of its records gathered one record at a time.
+    Binary details;
+    std::unique_ptr<ttelvosays> detailsSays;
+    ASSERT_TRUE(seeded.Telvo->getPatientData(318, details, detailsSays));
+    EXPECT_TRUE(details->contains("<recordjobs>")) << details->constData();
     EXPECT_FALSE(seeded.LogOn(QStringLiteral("scripttests@telvo.invalid"), QStringLiteral("wrong")));
     TStandInClient client(server);
     ASSERT_TRUE(client.LogOn(QStringLiteral("pg@example.org"), QStringLiteral("secret")));
@@ -225,7 +230,9 @@ void Signal(const QList<pid_t> &processes, int signal)
         ::kill(process, signal);
 }
 
-// A server whose database may be silent for two seconds within an exchange.
+// A server whose database may be silent for two seconds within an exchange. Its connections as it starts
+// have a time-out of their own, which a busy machine may need: the two seconds are for the database that
+// falls silent later.
 class PostgreSQLSmokeSilence : public ::testing::Test
 {
 protected:
@@ -234,6 +241,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("PGPORT") || qEnvironmentVariableIsEmpty("PGVERSION"))
             GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
                             "(ctest -L postgresql).";
+        Server.setEnvironmentValue(QStringLiteral("PGCONNECT_TIMEOUT"),
+                                   QString::number(2 * EventDeadlineMs / 1000));
         ASSERT_TRUE(Server.Start({QStringLiteral("--postgresql"), QStringLiteral("--register-on-logon"),
                                   QStringLiteral("--database-wait"), QStringLiteral("2")}))
             << Server.Error().toStdString();

@@ -303,6 +303,13 @@ void ExpectValuesComeBackAsWritten(TRecordStore &store)
     expectRow(store.RecordsOfUser(userId).value(0), false);
     expectRow(store.RecordsOfPatient(patientId, true).value(0), true);
     EXPECT_EQ(store.RecordOwner(row.Id), userId);
+    // What answering the patient's details reads at once: the details and its largest record, and nothing
+    // for a patient without details.
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId), 5000 + 200 * 1024);
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId + 1000), 0);
+    store.SetPatientDetails(patientId, QByteArray());
+    EXPECT_EQ(store.StoredBytes(TStoredValue::PatientDetails, patientId, userId), 0);
+    store.SetPatientDetails(patientId, Text(5000, 5));
 
     row.Txf = Text(10, 7);
     row.StartDate = -1e-300;
@@ -859,6 +866,10 @@ TEST(PostgreSQLSmoke, AServerStartingOnACurrentLayoutLocksNoTable)
     reader.Value(QStringLiteral("BEGIN"));
     reader.Value(QStringLiteral("SELECT count(*) FROM records"));
     TStandardErrorCapture errors;
+    // Connected within a time-out of its own, which a busy machine may need: the two seconds are for the
+    // statements, which must not wait for the reader.
+    const TScopedEnvironmentVariable connectTimeout("PGCONNECT_TIMEOUT",
+                                                    QByteArray::number(2 * EventDeadlineMs / 1000));
     EXPECT_NO_THROW(TRecordStore::OpenPostgreSQL(std::chrono::milliseconds(2000)));
     EXPECT_EQ(errors.Release(), QByteArray());
     reader.Value(QStringLiteral("COMMIT"));
@@ -866,20 +877,27 @@ TEST(PostgreSQLSmoke, AServerStartingOnACurrentLayoutLocksNoTable)
 
 // The database's host takes a connection and never answers (its processes stopped, say) while one of the
 // server's connections connects to it again: the attempt is given up within the wait, not after libpq's own
-// time-out in whole seconds (ten before), and meanwhile the server's other connections answer at once
-// instead of waiting for the database each in turn.
-TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt)
+// time-out in whole seconds (ten before). Meanwhile another connection whose link the database ended too
+// answers at once instead of waiting for the database in turn, and one whose link holds goes on as ever.
+// Before, every other connection failed while one connected again: one backend ended by an administrator,
+// an idle time-out or a pooler refused every user.
+TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndHoldsUpNoLinkThatHolds)
 {
     if (qEnvironmentVariableIsEmpty("PGPORT"))
         GTEST_SKIP() << "No PostgreSQL cluster: run it through tests/recordserver/postgresql-smoke "
                         "(ctest -L postgresql).";
     constexpr std::chrono::milliseconds Wait{2000};
+    // The links are first made with a time-out of their own, which a busy machine may need: the wait
+    // under test is that of connecting again.
+    const TScopedEnvironmentVariable connectTimeout("PGCONNECT_TIMEOUT",
+                                                    QByteArray::number(2 * EventDeadlineMs / 1000));
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     std::promise<TRecordStore *> opened;
     std::promise<void> go;
     std::atomic<bool> stop = false;
     std::atomic<qint64> longest = 0;
+    std::atomic<int> attempts = 0;
     const TScopedEnvironmentVariable first("PGAPPNAME", "connectingagain");
     // The connection that connects again, on a thread of its own, asking while it is told to.
     std::thread connecting([&] {
@@ -898,6 +916,7 @@ TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt
             } catch (const ERecordStoreError &) {
             }
             longest = std::max<qint64>(longest, timer.elapsed());
+            ++attempts;
         }
     });
     bool released = false;
@@ -911,19 +930,33 @@ TEST(PostgreSQLSmoke, ConnectingAgainTakesNoLongerThanTheWaitAndNobodyWaitsForIt
     const auto end = qScopeGuard(finish);
     TRecordStore *const store = opened.get_future().get();
     ASSERT_NE(store, nullptr);
+    std::unique_ptr<TRecordStore> ended;
+    {
+        const TScopedEnvironmentVariable name("PGAPPNAME", "endedbeside");
+        ended = store->Connect();
+    }
     const TScopedEnvironmentVariable second("PGAPPNAME", "connectedbeside");
     const std::unique_ptr<TRecordStore> beside = store->Connect();
-    TPostgreSQLSession().Value(QStringLiteral(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'connectingagain'"));
+    {
+        TPostgreSQLSession session;
+        const QString links = QStringLiteral(
+            "FROM pg_stat_activity WHERE application_name IN ('connectingagain', 'endedbeside')");
+        session.Value(QStringLiteral("SELECT pg_terminate_backend(pid) ") + links);
+        QElapsedTimer timer;
+        timer.start();
+        while (session.Value(QStringLiteral("SELECT count(*) ") + links).toInt() > 0 &&
+               timer.elapsed() < EventDeadlineMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const TScopedEnvironmentVariable host("PGHOST", "127.0.0.1");
     const TScopedEnvironmentVariable port("PGPORT", QByteArray::number(silent.serverPort()));
     released = true;
     go.set_value();
     ASSERT_TRUE(silent.waitForNewConnection(EventDeadlineMs));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_THROW(beside->FindUser(QStringLiteral("nobody@example.org")), ERecordStoreError);
-    EXPECT_LT(timer.elapsed(), Wait.count() / 2);
+    const int connectingSince = attempts;
+    EXPECT_THROW(ended->FindUser(QStringLiteral("nobody@example.org")), ERecordStoreError);
+    EXPECT_NO_THROW(beside->FindUser(QStringLiteral("nobody@example.org")));
+    EXPECT_EQ(attempts, connectingSince) << "answered only once the attempt to connect again was given up";
     finish();
     EXPECT_LT(longest, Wait.count() + 1500);
 }

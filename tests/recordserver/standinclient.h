@@ -116,18 +116,36 @@ inline QByteArray SOAPRequest(const TROMessageContent &request, const QByteArray
 }
 
 // Seeds the folder (for --seed) with the account large@example.org, password "secret", whose patient 6 has
-// the record 7 padded to about that many bytes: stored before the server starts, as saving a record that
-// large through the client takes longer than the client waits on a busy machine.
-inline bool SeedLargeRecord(const QString &folder, qint64 bytes)
+// the records 7, 8, … each padded to about that many bytes, and audit details when asked: stored before the
+// server starts, as saving a record that large through the client takes longer than the client waits on a
+// busy machine.
+inline bool SeedLargePatient(const QString &folder, qint64 bytes, int records, bool details)
 {
     const QByteArray txf = PaddedTxf(bytes);
     QFile record(QDir(folder).filePath(QStringLiteral("large.txf")));
+    if (!record.open(QIODevice::WriteOnly) || record.write(txf) != txf.size())
+        return false;
+    QFile detailsFile(QDir(folder).filePath(QStringLiteral("details.xml")));
+    if (details && (!detailsFile.open(QIODevice::WriteOnly) ||
+                    detailsFile.write("<anonymousdetails><version>3</version><patients><patient><smoking>"
+                                      "Ex-Smoker</smoking></patient></patients></anonymousdetails>") <= 0))
+        return false;
+    QByteArrayList rows;
+    for (int i = 0; i < records; ++i)
+        rows << R"({"id": )" + QByteArray::number(7 + i) +
+                    R"(, "user": 5, "patient": 6, "file": "large.txf"})";
     QFile seed(QDir(folder).filePath(QStringLiteral("seed.json")));
-    return record.open(QIODevice::WriteOnly) && record.write(txf) == txf.size() &&
-           seed.open(QIODevice::WriteOnly) &&
+    return seed.open(QIODevice::WriteOnly) &&
            seed.write(R"({"users": [{"id": 5, "email": "large@example.org", "password": "secret"}],
-                          "patients": [{"id": 6, "user": 5}],
-                          "records": [{"id": 7, "user": 5, "patient": 6, "file": "large.txf"}]})") > 0;
+                          "patients": [{"id": 6, "user": 5)" +
+                      QByteArray(details ? R"(, "details": "details.xml")" : "") + R"(}], "records": [)" +
+                      rows.join(", ") + "]}") > 0;
+}
+
+// The same with the one record 7.
+inline bool SeedLargeRecord(const QString &folder, qint64 bytes)
+{
+    return SeedLargePatient(folder, bytes, 1, false);
 }
 
 // The HTTP request that opens the seeded large record.
@@ -136,6 +154,15 @@ inline QByteArray LargeRecordOpening(const QUuid &client)
     TROMessageContent request =
         RORequest(client, QStringLiteral("servicetelvo"), QStringLiteral("getspirometryrecord"));
     request.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), 7));
+    return SOAPRequest(request);
+}
+
+// The HTTP request that asks for the seeded large patient's audit details.
+inline QByteArray LargePatientDataRequest(const QUuid &client)
+{
+    TROMessageContent request =
+        RORequest(client, QStringLiteral("servicetelvo"), QStringLiteral("getPatientData"));
+    request.Parameters.Add(TROValue::Integer(QStringLiteral("internetpatientid"), 6));
     return SOAPRequest(request);
 }
 
