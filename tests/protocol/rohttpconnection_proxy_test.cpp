@@ -220,3 +220,34 @@ TEST_F(TProxiedCalls, OnlyTheSettingsChooseAProxy)
     EXPECT_TRUE(Proxy.RequestHeads[0].startsWith("POST " + address.toLatin1() + " HTTP/1.1\r\n"))
         << Proxy.RequestHeads[0].toStdString();
 }
+
+// Interim answers (1xx) to a tunnel request are passed over in a loop, and their heads count toward the
+// bound on a head: a proxy that sends thousands of them in one write is refused once they pass it, the
+// client holding no more than the bound.
+TEST_F(TProxiedCalls, InterimAnswersToATunnelRequestAreBoundedWithItsHead)
+{
+    Environment(QByteArray(), ProxyUrl());
+    const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const QString refused =
+        QStringLiteral("The proxy server %1 did not open a connection to localhost:443: it "
+                       "gave HTTP status 403 (Forbidden).")
+            .arg(ProxyName());
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        QString Raised;
+    } rows[] = {
+        {"a few, then a refusal", interim.repeated(3) + TScriptedHttpServer::HttpAnswer(403, "Forbidden", {}),
+         refused},
+        {"thirty thousand, then the tunnel",
+         interim.repeated(30000) + "HTTP/1.1 200 Connection established\r\n\r\n",
+         QStringLiteral("The proxy server %1 gave an answer too long for a proxy.").arg(ProxyName())},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        Proxy.Action = TAction::Answer;
+        Proxy.Response = row.Answer;
+        EXPECT_EQ(Call(SecureAddress), ProxyRefusal + row.Raised);
+    }
+}

@@ -503,6 +503,17 @@ TEST(ClientConnection, AStatusWithoutBodyEndsAtItsHead)
     }
 }
 
+// Interim answers come one after another in a loop, their heads counted toward the head's bound: thirty
+// thousand of them in one write are refused once they pass it.
+TEST(ClientConnection, InterimAnswersCountTowardTheHeadsBound)
+{
+    TClient client;
+    EXPECT_EQ(client.Responding(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(30000) +
+                                client.KeptAnswer(QStringLiteral("responding"))),
+              QStringLiteral("EROTransportError: Communication with the Telvo Server failed: The answer's "
+                             "headers are too long."));
+}
+
 // Connection is a list of options: any "close" in any Connection field ends the connection; an HTTP/1.0
 // server keeps it only when it says "keep-alive".
 TEST(ClientConnection, AnyCloseEndsTheConnection)
