@@ -175,11 +175,21 @@ void TROHttpConnection::Connect()
         if (body > 0 && FEvents.Sent)
             FEvents.Sent(body, FBodySize);
     });
-    connect(FSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError code) {
-        if (code == QAbstractSocket::RemoteHostClosedError)
-            return Closed();
-        Fail(FSocket->errorString(), code);
-    });
+    connect(
+        FSocket, &QAbstractSocket::errorOccurred, this, [this, proxied](QAbstractSocket::SocketError code) {
+            if (code == QAbstractSocket::RemoteHostClosedError)
+                return Closed();
+            // Until the proxy takes the connection, it is the proxy that cannot be reached, not the server.
+            if (proxied && FSocket->state() != QAbstractSocket::ConnectedState && !FTunnelling && !FConnected)
+                return Fail(QStringLiteral("The proxy server %1 set in %2 could not be reached (%3).")
+                                .arg(ProxyName(FProxy.Proxy), FProxy.Variable, FSocket->errorString()),
+                            code == QAbstractSocket::HostNotFoundError
+                                ? QAbstractSocket::ProxyNotFoundError
+                                : QAbstractSocket::ProxyConnectionRefusedError);
+            if (FTunnelling)
+                return FailTunnel(FSocket->errorString(), code);
+            Fail(FSocket->errorString(), code);
+        });
     connect(FSocket, &QAbstractSocket::disconnected, this, &TROHttpConnection::Closed);
     if (proxied)
         FSocket->connectToHost(FProxy.Proxy.host(), FProxy.Proxy.port());
@@ -257,6 +267,19 @@ void TROHttpConnection::FailProxyLogOn()
             : QStringLiteral("The proxy server %1 did not accept the user name and password given in %2 "
                              "(HTTP status 407). Check them, or ask your IT department.");
     Fail(text.arg(proxy, FProxy.Variable), QAbstractSocket::ProxyAuthenticationRequiredError);
+}
+
+void TROHttpConnection::FailTunnel(const QString &error, QAbstractSocket::SocketError code)
+{
+    const QString proxy =
+        QStringLiteral("The proxy server %1 set in %2").arg(ProxyName(FProxy.Proxy), FProxy.Variable);
+    const QString server = QString::fromLatin1(Authority(FServer, true));
+    Fail(code == QAbstractSocket::RemoteHostClosedError
+             ? QStringLiteral("%1 closed the connection before it answered the request for a tunnel to %2.")
+                   .arg(proxy, server)
+             : QStringLiteral("%1 failed before it answered the request for a tunnel to %2: %3.")
+                   .arg(proxy, server, error),
+         code);
 }
 
 void TROHttpConnection::Write()
@@ -394,6 +417,8 @@ void TROHttpConnection::Closed()
     // request meets a reset (RFC 9112 9.3): an answer that arrived whole is still the answer.
     if (FBusy)
         ReadWhatArrived();
+    if (FBusy && FTunnelling)
+        return FailTunnel(QString(), QAbstractSocket::RemoteHostClosedError);
     if (FBusy && FAnswer->Close() == TAnswerFraming::TOutcome::Whole)
         return Finish();
     if (FBusy)

@@ -85,6 +85,8 @@ private:
     void ReadTunnelAnswer();
     // The proxy's answer to a request (407): it wants a user name and password, or refused those given.
     void FailProxyLogOn();
+    // The proxy failed before it answered the tunnel request, or could not be reached at all.
+    void FailTunnel(const QString &error, QAbstractSocket::SocketError code);
     void Write();
     void Read();
     // Reads what arrived before a close or a reset, from the system too: the socket is about to lose it.

@@ -88,6 +88,8 @@ void CheckPair(const std::shared_ptr<IROMessage> &message,
 
 void RaiseTransportError(const TROHttpAnswer &answer)
 {
+    if (answer.ProxyUnreachable)
+        throw EROProxyUnreachable(answer.TransportError);
     if (answer.Unreachable)
         throw EROServerUnreachable(answer.TransportError);
     if (answer.TimedOut)

@@ -251,3 +251,70 @@ TEST_F(TProxiedCalls, InterimAnswersToATunnelRequestAreBoundedWithItsHead)
         EXPECT_EQ(Call(SecureAddress), ProxyRefusal + row.Raised);
     }
 }
+
+// A proxy that cannot be reached (nothing listens at it, or its host does not resolve) is named with the
+// variable that set it, never with its user and password, as is one that closes before it answers a tunnel
+// request. Nothing reached the server: a save is not one that may have been stored.
+TEST_F(TProxiedCalls, AProxyThatFailsIsNamed)
+{
+    const int nobody = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    const QString unreachable =
+        QStringLiteral("EROProxyUnreachable: Communication with the Telvo Server failed: The "
+                       "proxy server %1 set in %2 could not be reached (");
+    const QString closed = ProxyRefusal + QStringLiteral("The proxy server %1 set in https_proxy closed the "
+                                                         "connection before it answered the request for a "
+                                                         "tunnel to localhost:443.")
+                                              .arg(ProxyName());
+    const struct
+    {
+        const char *Name;
+        QByteArray HttpProxy;
+        QByteArray HttpsProxy;
+        TAction Action;
+        QString Address;
+        QString Outcome;
+    } rows[] = {
+        {"nothing listening",
+         "http://ward:S3cret@127.0.0.1:" + QByteArray::number(nobody),
+         {},
+         TAction::Answer,
+         PlainAddress,
+         unreachable.arg(QStringLiteral("127.0.0.1:%1").arg(nobody), QStringLiteral("http_proxy")) +
+             QStringLiteral("Connection refused).")},
+        {"a host that does not resolve",
+         {},
+         "http://ward:S3cret@proxy.invalid:3128",
+         TAction::Answer,
+         SecureAddress,
+         unreachable.arg(QStringLiteral("proxy.invalid:3128"), QStringLiteral("https_proxy")) + "..."},
+        {"a close before the tunnel's answer",
+         {},
+         ProxyUrl("ward:S3cret@"),
+         TAction::Hangup,
+         SecureAddress,
+         closed},
+        {"a reset before the tunnel's answer",
+         {},
+         ProxyUrl("ward:S3cret@"),
+         TAction::Reset,
+         SecureAddress,
+         closed},
+    };
+    for (const auto &row : rows)
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(row.Name) + (save ? ", a save" : ", a read"));
+            Environment(row.HttpProxy, row.HttpsProxy);
+            Proxy.Action = row.Action;
+            const QString outcome = Call(row.Address, save);
+            if (row.Outcome.endsWith(QLatin1String("...")))
+                EXPECT_TRUE(outcome.startsWith(row.Outcome.chopped(3))) << outcome.toStdString();
+            else
+                EXPECT_EQ(outcome, row.Outcome);
+            EXPECT_FALSE(outcome.contains(QLatin1String("S3cret")) ||
+                         outcome.contains(QLatin1String("ward")));
+        }
+}
