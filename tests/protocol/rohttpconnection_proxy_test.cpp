@@ -119,6 +119,13 @@ TEST_F(TProxiedCalls, APlainAddressGoesToTheProxyWithItsWholeAddress)
     EXPECT_TRUE(Proxy.RequestHeads[2].startsWith("POST http://localhost:9/telvo/SOAP HTTP/1.1\r\n"));
     EXPECT_FALSE(Proxy.RequestHeads[2].contains("Proxy-Authorization"))
         << Proxy.RequestHeads[2].toStdString();
+
+    // Nor with an empty user and a password.
+    Environment(ProxyUrl(":S3cret@"), QByteArray());
+    EXPECT_EQ(Call(PlainAddress), QStringLiteral("read: answer-1"));
+    ASSERT_EQ(Proxy.RequestHeads.size(), 4);
+    EXPECT_FALSE(Proxy.RequestHeads[3].contains("Proxy-Authorization"))
+        << Proxy.RequestHeads[3].toStdString();
 }
 
 // An https address with https_proxy alone asks that proxy for a tunnel to the server, with the proxy's user
