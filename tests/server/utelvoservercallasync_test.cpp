@@ -196,7 +196,11 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
                     "Server may or may not have stored it.", "receive-link"}}, "failed free"},
         {"server error", {"error EDatabaseError \"The database is down\""}, none,
          {{failure, unexpected + "The database is down", "receive-link"}}, "failed free"},
-        {"answer cut short", {"malformed truncated"}, none, {{failure, unexpected + "...", "receive-link"}},
+        // The log-on changes data, and the server may have carried it out: a failed exchange, no error of
+        // the program.
+        {"answer cut short", {"malformed truncated"}, none,
+         {{failure, "The Telvo Server answered with HTTP status 200 (OK), but its answer could not be read: ...",
+           "receive-link"}},
          "failed free"},
         {"dropped connection", {"drop"}, none,
          {{failure, "Communication with the Telvo Server failed: ...", "receive-link"}},
