@@ -153,7 +153,7 @@ private:
         switch (field) {
         case http::field::content_length:
             LengthGiven = true;
-            if (!IsPlainLength(text))
+            if (!IsPlainContentLength(text))
                 Refuse(QStringLiteral("its length is not one plain decimal number"), error);
             break;
         case http::field::transfer_encoding:

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-bool IsPlainLength(QByteArrayView value)
+bool IsPlainContentLength(QByteArrayView value)
 {
     qint64 length = 0;
     const char *end = value.data() + value.size();

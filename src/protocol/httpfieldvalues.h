@@ -7,4 +7,4 @@
 // Whether a Content-Length value is one plain decimal number that a signed 64-bit length holds (RFC 9112
 // section 8.6): no sign, no blank, no list. The parser also takes a list of the same number, which a reader
 // on the way may take otherwise.
-bool IsPlainLength(QByteArrayView value);
+bool IsPlainContentLength(QByteArrayView value);

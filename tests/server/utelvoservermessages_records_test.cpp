@@ -583,6 +583,22 @@ TEST_F(TRecordCallsTest, ARecordNestedTooDeeplyFailsWithoutACrash)
     EXPECT_EQ(opened.InternetRecordID(), -1);
 }
 
+namespace {
+
+// The answer of a save that the server stored as record 41 of patient 7.
+QByteArray SavedAsRecord41(const TROSOAPMessage &format)
+{
+    TROMessageContent answer = ROAnswer(RORequest(format.ClientID(), QStringLiteral("servicetelvo"),
+                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
+    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
+    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
+    return format.Encode(answer);
+}
+
+} // namespace
+
 // A server that reads a save whole and closes its kept connection without a word may have stored it: the
 // save is not sent again. It fails saying so, the failed-save road keeps the backup, and the backup knows
 // the save it stands for, so that the server's copy of that save is not taken for a later one. After two
@@ -599,13 +615,7 @@ TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupK
     channel->setTargetURL(server.Url(QStringLiteral("/telvo/SOAP")));
     auto format = std::make_shared<TROSOAPMessage>();
 
-    TROMessageContent answer = ROAnswer(RORequest(format->ClientID(), QStringLiteral("servicetelvo"),
-                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
-    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
-    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
-    const QByteArray body = format->Encode(answer);
+    const QByteArray body = SavedAsRecord41(*format);
     const QByteArray saved =
         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     // Any save after the one the server drops is answered.
@@ -726,13 +736,7 @@ TEST_F(TRecordCallsTest, ASaveRefusedForALaterSaveWritesNoBackup)
 TEST(SaveAnsweredUnreadably, IsASaveThatMayHaveBeenStored)
 {
     auto format = std::make_shared<TROSOAPMessage>();
-    TROMessageContent answer = ROAnswer(RORequest(format->ClientID(), QStringLiteral("servicetelvo"),
-                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
-    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
-    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
-    const QByteArray body = format->Encode(answer);
+    const QByteArray body = SavedAsRecord41(*format);
     const QByteArray empty = GzipCompress(QByteArray(), 6);
     const struct
     {
