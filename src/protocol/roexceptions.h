@@ -23,6 +23,10 @@ TELVO_DECLARE_EXCEPTION(EROTransportError, EROException)
 // The server could not be reached at all (nobody listening, no such host): nothing was delivered.
 TELVO_DECLARE_EXCEPTION(EROServerUnreachable, EROTransportError)
 
+// The proxy that the environment names for the server could not be reached: nothing was delivered, and the
+// message names the proxy and the variable that set it.
+TELVO_DECLARE_EXCEPTION(EROProxyUnreachable, EROServerUnreachable)
+
 // The server did not answer in time: silent past the time-out, or the exchange past its deadline.
 TELVO_DECLARE_EXCEPTION(EROTimedOut, EROTransportError)
 
