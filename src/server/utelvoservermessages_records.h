@@ -104,6 +104,9 @@ public:
     // The server refused the save, storing nothing, because it holds another save of the record than the
     // one the record started from (the fault LaterServerSaveFault); the save failed with the server's words.
     bool RefusedForLaterSave() const { return FRefusedForLaterSave; }
+    // The server, or a proxy in front of it, refused the save as too large: saved again, it is refused
+    // again until that limit is raised.
+    bool RefusedAsTooLarge() const { return FRefusedAsTooLarge; }
 
 protected:
     TSpirometryRecordContainer &FSpirometryRecord;
@@ -112,6 +115,7 @@ protected:
     int32_t FReturnedInternetRecordId = -1;
     TDateTime FServerSave = 0;
     bool FRefusedForLaterSave = false;
+    bool FRefusedAsTooLarge = false;
 };
 
 // Reads when the server's copy of a record was saved (the save time it holds; 0 for a copy saved by an

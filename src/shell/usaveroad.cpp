@@ -12,14 +12,32 @@
 #include "shell/ucontroller.h"
 #include "shell/usavelocalrecord.h"
 
+#include <map>
+
 namespace {
 
 const QString CannotSaveRecord = QStringLiteral("Cannot Save Record");
+// Whatever stopped the save: a server out of reach, or one that refuses a save this large until its limit
+// is raised.
 const QString OnlyInBackupsAdvice = QStringLiteral(
-    "Save again when the Telvo Server can be reached (Save stays available), or log on to the Telvo Server "
-    "later, which offers the backups for saving.");
+    "Save again once what stopped the save, which its message named, has been put right (Save stays "
+    "available), or log on to the Telvo Server later, which offers the backups for saving.");
 
 TLocalSaveRoad LocalRoad;
+
+// The records whose changes the user was told at a closing stay in their backups, each with the last save
+// it had tried then: a later failed save writes another backup, which closing asks about again.
+std::map<const TSpirometryRecordContainer *, TDateTime> &LeftInBackups()
+{
+    static std::map<const TSpirometryRecordContainer *, TDateTime> records;
+    return records;
+}
+
+TDateTime LastTriedSave(const TSpirometryRecordContainer &record)
+{
+    const QList<TDateTime> &tried = record.Locked()->TriedServerSaves();
+    return tried.isEmpty() ? 0 : tried.constLast();
+}
 
 void ReportUnexpected(IProcessUserMessage &sink, const QString &message)
 {
@@ -159,6 +177,33 @@ void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record)
     const TSpirometryRecordReadOnly &view = *record.Locked();
     if (!view.Modified() && !view.IsReadOnly() && view.LocalBackup() == TLocalBackupState::HoldsThisRecord)
         record.Editable()->setModified(true);
+}
+
+bool BackupNotToldAtClosing(const TSpirometryRecordContainer &record)
+{
+    const TSpirometryRecordReadOnly &view = *record.Locked();
+    if (view.LocalBackup() != TLocalBackupState::HoldsThisRecord || view.IsReadOnly())
+        return false;
+    const auto told = LeftInBackups().find(&record);
+    return told == LeftInBackups().end() || told->second != LastTriedSave(record);
+}
+
+bool AnyBackupNotToldAtClosing(const TFileController &controller)
+{
+    for (const TSpirometryRecordContainer *record : controller.AllRecords())
+        if (BackupNotToldAtClosing(*record))
+            return true;
+    return false;
+}
+
+void NoteLeftInBackupAtClosing(const TSpirometryRecordContainer &record)
+{
+    LeftInBackups()[&record] = LastTriedSave(record);
+}
+
+void ForgetLeftInBackup(const TSpirometryRecordContainer &record)
+{
+    LeftInBackups().erase(&record);
 }
 
 QString RecordChangesOnlyInBackupNotice(const QString &record)
