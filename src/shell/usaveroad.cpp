@@ -12,6 +12,7 @@
 #include "shell/ucontroller.h"
 #include "shell/usavelocalrecord.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -31,6 +32,13 @@ std::map<const TSpirometryRecordContainer *, TDateTime> &LeftInBackups()
 {
     static std::map<const TSpirometryRecordContainer *, TDateTime> records;
     return records;
+}
+
+bool AnyOpenRecord(const TFileController &controller, bool (*test)(const TSpirometryRecordContainer &))
+{
+    const std::vector<TSpirometryRecordContainer *> &records = controller.AllRecords();
+    return std::any_of(records.begin(), records.end(),
+                       [test](const TSpirometryRecordContainer *record) { return test(*record); });
 }
 
 TDateTime LastTriedSave(const TSpirometryRecordContainer &record)
@@ -151,10 +159,7 @@ bool IsSavableChanged(const TSpirometryRecordContainer &record)
 
 bool AnySavableChanged(const TFileController &controller)
 {
-    for (const TSpirometryRecordContainer *record : controller.AllRecords())
-        if (IsSavableChanged(*record))
-            return true;
-    return false;
+    return AnyOpenRecord(controller, IsSavableChanged);
 }
 
 bool MaySave(const TSpirometryRecordContainer &record)
@@ -166,10 +171,7 @@ bool MaySave(const TSpirometryRecordContainer &record)
 
 bool AnyMaySave(const TFileController &controller)
 {
-    for (const TSpirometryRecordContainer *record : controller.AllRecords())
-        if (MaySave(*record))
-            return true;
-    return false;
+    return AnyOpenRecord(controller, MaySave);
 }
 
 void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record)
@@ -190,10 +192,7 @@ bool BackupNotToldAtClosing(const TSpirometryRecordContainer &record)
 
 bool AnyBackupNotToldAtClosing(const TFileController &controller)
 {
-    for (const TSpirometryRecordContainer *record : controller.AllRecords())
-        if (BackupNotToldAtClosing(*record))
-            return true;
-    return false;
+    return AnyOpenRecord(controller, BackupNotToldAtClosing);
 }
 
 void NoteLeftInBackupAtClosing(const TSpirometryRecordContainer &record)
