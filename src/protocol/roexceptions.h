@@ -30,6 +30,10 @@ TELVO_DECLARE_EXCEPTION(EROProxyUnreachable, EROServerUnreachable)
 // The server did not answer in time: silent past the time-out, or the exchange past its deadline.
 TELVO_DECLARE_EXCEPTION(EROTimedOut, EROTransportError)
 
+// The server, or a proxy in front of it, refused the request as too large (HTTP 413): sent again, it is
+// refused again until that limit is raised.
+TELVO_DECLARE_EXCEPTION(ERORequestTooLarge, EROTransportError)
+
 // Any other error that the server raised; its message is the server's, its class name travels beside it,
 // and so do the values that some faults carry.
 class EROServerException : public EROException

@@ -118,6 +118,8 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
     // no sign of an interception.
     if (const QString proxyText = ProxyStatusText(answer); !proxyText.isEmpty()) {
         RaiseFaultOf(message, answer.Body);
+        if (answer.Status == 413)
+            throw ERORequestTooLarge(proxyText);
         throw EROTransportError(proxyText);
     }
     if (message.OnReadFromStream())

@@ -564,7 +564,7 @@ TEST(ClientConnection, AnAnswerThatCameBeforeAResetIsRead)
         client.Server.Response =
             "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         EXPECT_TRUE(client.Call(Save).startsWith(QStringLiteral(
-            "EROTransportError: The Telvo Server, or a proxy in front of it, refused the request "
+            "ERORequestTooLarge: The Telvo Server, or a proxy in front of it, refused the request "
             "as too large (HTTP 413): it was ")));
     }
 }
@@ -737,7 +737,7 @@ TEST(ClientConnection, AProxysRefusalIsToldByItsStatusNotAsAnInterception)
     const QString refused = large.Call(Save);
     ASSERT_EQ(large.Server.RequestBodies.size(), 1);
     EXPECT_EQ(refused,
-              QStringLiteral("EROTransportError: The Telvo Server, or a proxy in front of it, refused the "
+              QStringLiteral("ERORequestTooLarge: The Telvo Server, or a proxy in front of it, refused the "
                              "request as too large (HTTP 413): it was %1 MB. Please tell whoever runs "
                              "the Telvo Server that its limit on the size of a request must allow records "
                              "this large.")

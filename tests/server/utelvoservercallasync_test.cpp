@@ -110,7 +110,7 @@ public:
     void processUserMessage(const QString &caption, const QString &text, const QString &url) override
     {
         TRecordingSink::processUserMessage(caption, text, url);
-        if (RaiseOnSuccess && caption == QLatin1String("Log in successfull"))
+        if (RaiseOnSuccess && caption == QLatin1String("Log in successful"))
             throw Exception(QStringLiteral("sink broke"));
     }
     bool RaiseOnSuccess = false;
@@ -222,10 +222,10 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
          "failed free", {"failed broke"}},
         {"answer read and processed, silently", {}, none, {}, "free ok"},
         {"answer read and processed, with the server's message", {}, none,
-         {{"Log in successfull", newAccount.arg("new@example.org"), ""}}, "free ok told", {},
+         {{"Log in successful", newAccount.arg("new@example.org"), ""}}, "free ok told", {},
          "new@example.org"},
         {"sink raises on the success message", {}, raiseSink,
-         {{"Log in successfull", newAccount.arg(other), ""}}, "free ok told", {"sink broke"}, other},
+         {{"Log in successful", newAccount.arg(other), ""}}, "free ok told", {"sink broke"}, other},
     };
     // clang-format on
     for (const Row &row : rows) {

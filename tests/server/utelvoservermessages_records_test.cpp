@@ -20,18 +20,23 @@ namespace {
 
 const QString SaveFailure = QStringLiteral("Failed to save record");
 // The message after a failed save: where the backup is kept, and how it is saved.
-QString BackupWrittenMessage(int recordId)
+// What the backup message tells the user to do after the save failed for a server out of reach, or for
+// one that refused it as too large.
+const QString SaveWhenReachable = QStringLiteral("Save the record again when the Telvo Server can be reached "
+                                                 "(Save stays available), or log on to the Telvo "
+                                                 "Server, which offers the backup for saving.");
+const QString SaveWhenLimitRaised = QStringLiteral(
+    "The record cannot be saved, nor its backup uploaded, until whoever runs the Telvo Server has raised its "
+    "limit on the size of a request: then save the record again (Save stays available), or log on to the "
+    "Telvo Server, which offers the backup for saving.");
+QString BackupWrittenMessage(int recordId, const QString &saveAgain = SaveWhenReachable)
 {
-    return QStringLiteral("A backup of the record has been kept on this computer, in \"%1\". Save the record "
-                          "again when the "
-                          "Telvo Server can be reached (Save stays available), or log on to the Telvo "
-                          "Server, which offers "
-                          "the backup for saving. If anyone else opens this record in the meantime they will "
-                          "not see your "
-                          "changes; if they save it, Telvo asks you before your backup replaces their save. "
-                          "Please tell any "
-                          "colleagues who work on this record.")
-        .arg(LocalRecordBackupFileName(recordId));
+    return QStringLiteral(
+               "A backup of the record has been kept on this computer, in \"%1\". %2 If anyone else "
+               "opens this record in the meantime they will not see your changes; if they save it, "
+               "Telvo asks you before your backup replaces their save. Please tell any colleagues "
+               "who work on this record.")
+        .arg(LocalRecordBackupFileName(recordId), saveAgain);
 }
 const QString AcmeWorkplaceDigest = QStringLiteral("2FEDC1EA960F132EF77CF31CDF4E3649");
 // Every identifying value of the patient, as the tests look for them in what was sent.
@@ -235,6 +240,8 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
     {
         const char *command;
         QString firstMessage; // a text ending in "..." is matched by its beginning
+        // A save refused as too large is refused again until the limit is raised, wherever it is sent from.
+        QString saveAgain = SaveWhenReachable;
     };
     const Row rows[] = {
         {"drop", QStringLiteral("Communication with the Telvo Server failed: ...")},
@@ -243,8 +250,10 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
         {"html 200", InterceptedMessage + QStringLiteral("...")},
         // A proxy's refusals, each with its page: the save may or may not have been stored behind a gateway
         // that passed it on.
-        {"html 413", QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too "
-                                    "large (HTTP 413): it was ...")},
+        {"html 413",
+         QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too large "
+                        "(HTTP 413): it was ..."),
+         SaveWhenLimitRaised},
         {"html 502",
          QStringLiteral("A proxy in front of the Telvo Server could not reach the record server ...")},
         {"html 504",
@@ -267,7 +276,7 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
                 << sink.Messages[0].toStdString();
         else
             EXPECT_EQ(sink.Messages[0], row.firstMessage);
-        EXPECT_EQ(sink.Messages[1], BackupWrittenMessage(record->InternetRecordID()));
+        EXPECT_EQ(sink.Messages[1], BackupWrittenMessage(record->InternetRecordID(), row.saveAgain));
         EXPECT_EQ(sink.Urls[1], HelpPageUrl(4678));
         EXPECT_FALSE(record->Locked()->Modified());
 
