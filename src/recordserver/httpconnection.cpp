@@ -85,12 +85,20 @@ QByteArray AnswerHead(const THttpReplyOut &reply, bool closes, const QByteArray 
     return head + "\r\n";
 }
 
+// What follows the answer's head: its body, none in the answer to HEAD.
+QByteArray SentBody(const THttpReplyOut &reply)
+{
+    return reply.HeadOnly ? QByteArray() : reply.Body;
+}
+
 // The request of a head with its body, or the first bytes of it; from a trusted proxy, its client's.
 THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const QHostAddress &peer,
                          const TTrustedProxies &proxies)
 {
     THttpRequestIn request;
-    request.Method = head.Method == "POST" || head.Method == "GET" ? head.Method : QByteArray("OTHER");
+    request.Method = head.Method == "POST" || head.Method == "GET" || head.Method == "HEAD"
+                         ? head.Method
+                         : QByteArray("OTHER");
     request.Path = QUrl(QString::fromLatin1(head.Target)).path();
     request.ContentType = head.ContentType;
     request.SOAPAction = head.SOAPAction;
@@ -633,7 +641,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
             return;
         } else {
             FSocket->write(AnswerHead(reply, false, Keeping()));
-            FSocket->write(reply.Body);
+            FSocket->write(SentBody(reply));
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
             FSocket->flush();
@@ -703,7 +711,7 @@ void THttpConnection::Drop()
 
 void THttpConnection::Close(const THttpReplyOut &refusal)
 {
-    FSocket->write(AnswerHead(refusal, true, QByteArray()) + refusal.Body);
+    FSocket->write(AnswerHead(refusal, true, QByteArray()) + SentBody(refusal));
     FSocket->flush();
     Charge();
     FLingering = true;

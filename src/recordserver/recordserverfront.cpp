@@ -295,10 +295,11 @@ void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &d
     TExchange exchange;
     if (request.Method == "POST")
         exchange.Reply = Reply(404, "text/plain; charset=utf-8", "Not found\n");
-    else if (request.Method == "GET")
+    else if (request.Method == "GET" || request.Method == "HEAD")
         exchange.Reply = Page(request);
     else
         exchange.Reply = Reply(405, "text/plain; charset=utf-8", "Method not allowed\n");
+    exchange.Reply.HeadOnly = request.Method == "HEAD";
     Log(request, exchange);
     done(exchange.Reply);
 }

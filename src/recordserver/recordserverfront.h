@@ -59,6 +59,9 @@ struct THttpReplyOut
     QByteArray ContentEncoding;
     QByteArray Vary;
     QByteArray Body;
+    // The answer to HEAD (RFC 9110 section 9.3.2): its head is GET's, its length that of GET's body, and the
+    // body is not sent.
+    bool HeadOnly = false;
 };
 
 // How many bytes of large messages are read on the worker threads at once (a save's record read with its

@@ -254,7 +254,7 @@ TEST_F(TStandInClientMemory, PipelinedRequestsAreReadNoFurtherThanTheirAnswersAr
     TPushingConnection client(Server, OtherComputer(2));
     ASSERT_TRUE(client.Connected);
     const qint64 memory = Server.MemoryBytes();
-    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(2000000);
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n").repeated(2000000);
     ASSERT_TRUE(client.Send(requests));
     EXPECT_LT(client.Sent, requests.size());
     EXPECT_LT(Server.MemoryBytes() - memory, 16 * MiB) << "bytes";
@@ -430,7 +430,7 @@ protected:
 TEST_F(TStandInIdleMemory, ConnectionsWhoseClientsTakeNothingCloseThoughTheirRequestsWaitForMemory)
 {
     const int sockets = Server.OpenSockets();
-    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(16000);
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n").repeated(16000);
     std::vector<std::unique_ptr<TPushingConnection>> connections;
     for (int i = 0; i < 2; ++i) {
         connections.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(30 + i)));
