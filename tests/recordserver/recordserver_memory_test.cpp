@@ -6,6 +6,7 @@
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/standinclient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -499,4 +502,29 @@ TEST_F(TStandInClientMemory, UnfinishedHeadsHoldNoMoreThanTheBudget)
     // The budget, and the connections' own objects (more in a sanitized build).
     EXPECT_LT(Server.MemoryBytes() - memory, 40 * MiB) << "bytes";
     EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+}
+
+// A charge given back on a worker thread is told the budget later, on the budget's own thread: a charge made
+// meanwhile where the first was in memory is another request, not the one the budget let past itself. It was
+// taken for that one, and the budget let another holder take its bytes once more.
+TEST(TClientMemoryCharges, AChargeMadeWhereAnotherWasIsAnotherRequest)
+{
+    constexpr qint64 Budget = 16 * MiB;
+    TClientMemory memory(Budget);
+    const QHostAddress address(QStringLiteral("198.51.100.7"));
+    std::optional<TMemoryCharge> charge;
+    charge.emplace(memory, address, TClientMemory::TAccount(1));
+    // The one request past the budget: it came while the server held nothing.
+    ASSERT_TRUE(charge->HoldMore(Budget + MiB));
+    std::thread([&charge] { charge.reset(); }).join();
+    charge.emplace(memory, address, TClientMemory::TAccount(1));
+    ASSERT_TRUE(charge->HoldMore(MiB));
+    QElapsedTimer timer;
+    timer.start();
+    while (memory.Held() != MiB && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(memory.Held(), MiB);
+    TMemoryCharge other(memory, QHostAddress(QStringLiteral("198.51.100.8")), TClientMemory::TAccount(2));
+    EXPECT_FALSE(other.HoldMore(Budget));
+    EXPECT_TRUE(other.HoldMore(Budget - MiB));
 }
