@@ -135,6 +135,9 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);
+    FBodyWaiting.setSingleShot(true);
+    FBodyWaiting.setInterval(FLimits.Idle);
+    connect(&FBodyWaiting, &QTimer::timeout, this, &THttpConnection::RefuseWaitingBody);
     // Never closed for silence while it waits for its answer.
     connect(&FIdle, &QTimer::timeout, this, [this] {
         if (Owes())
@@ -225,7 +228,7 @@ void THttpConnection::Read()
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
     }
-    if (FBodyWaits)
+    if (FBodyWaiting.isActive())
         PauseDeadline();
     OfferLongHead();
 }
@@ -385,12 +388,13 @@ bool THttpConnection::ReadBody()
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
         std::shared_ptr<TMemoryCharge> charge = NewCharge();
         if (!charge->HoldMore(whole)) {
-            FBodyWaits = true;
+            if (!FBodyWaiting.isActive())
+                FBodyWaiting.start();
             WaitForMemory();
             return false;
         }
         FBodyCharge = std::move(charge);
-        FBodyWaits = false;
+        FBodyWaiting.stop();
         ResumeDeadline();
         FBody.reserve(whole);
     }
@@ -534,6 +538,14 @@ void THttpConnection::WaitForMemory()
     });
 }
 
+void THttpConnection::RefuseWaitingBody()
+{
+    if (FClosing)
+        return;
+    QueueRefusal(FFront.AnswerWithoutRoom(RequestOf(FFraming.Head(), FBody, FPeer, FLimits.TrustedProxies)),
+                 FFraming.BodyAhead());
+}
+
 THttpReplyOut THttpConnection::FramingRefusal() const
 {
     return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
@@ -551,6 +563,7 @@ void THttpConnection::StopReading(qint64 bodyLeft)
 {
     FClosing = true;
     FDeadline.stop();
+    FBodyWaiting.stop();
     FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
     FDropAllowed = FDropRest + LingerBytes;
     FAhead = 0;

@@ -37,6 +37,12 @@ struct TRecordServerFront::TExchange
 namespace {
 
 const QByteArray HtmlType = "text/html; charset=utf-8";
+const QString NoRoomFault = QStringLiteral("EServerBusy");
+// Why a large body was not read: it waited for memory as long as a client's sending may stand still.
+const QString NoRoomText = QStringLiteral(
+    "The record server has no room for this request at the moment: it holds as much as it may "
+    "of the requests of this account, of this computer's address or of all its clients. Please "
+    "try again shortly.");
 // A larger message is read, and a larger answer written, on a worker thread, a save of a record among them:
 // the event loop stays free for the other clients' requests.
 constexpr qsizetype ReadOnLoopBytes = 16 * 1024;
@@ -351,6 +357,27 @@ std::optional<THttpReplyOut> TRecordServerFront::AnswerBeforeBody(const THttpReq
     AnsweredFromHeader(start, exchange, header, unreadable, length,
                        [reply](const THttpReplyOut &answer) { *reply = answer; });
     return *reply;
+}
+
+THttpReplyOut TRecordServerFront::AnswerWithoutRoom(const THttpRequestIn &start)
+{
+    const bool binary = PathEndsWith(start.Path, "/bin");
+    const std::shared_ptr<TExchange> exchange = Exchange(start, binary);
+    exchange->Reply = Reply(503, "text/plain; charset=utf-8", NoRoomText.toUtf8() + '\n');
+    TROMessageContent header;
+    if (Read(start, *exchange->Codec, binary, false, header).isEmpty()) {
+        exchange->Service = header.Service;
+        exchange->Operation = header.Operation;
+        exchange->Client = header.ClientID;
+        try {
+            exchange->Reply = Reply(503, exchange->Codec->ContentType(),
+                                    exchange->Codec->Encode(ROFault(header, NoRoomFault, NoRoomText)));
+        } catch (const Exception &) {
+            // The plain text, then.
+        }
+    }
+    Log(start, *exchange);
+    return exchange->Reply;
 }
 
 bool TRecordServerFront::AnsweredFromHeader(const THttpRequestIn &request,

@@ -99,6 +99,10 @@ public:
     // no body that large. Nothing when the body is to be read. Tells the start the client identity that its
     // header carries.
     std::optional<THttpReplyOut> AnswerBeforeBody(const THttpRequestIn &start, qint64 length);
+    // The answer to a request whose large body has waited for memory as long as it may, given its first bytes
+    // in its place: status 503, with the fault EServerBusy in its message's format when its header can be
+    // read.
+    THttpReplyOut AnswerWithoutRoom(const THttpRequestIn &start);
 
     // A request with its reply and what the log says of it.
     struct TExchange;

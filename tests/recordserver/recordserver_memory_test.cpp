@@ -350,6 +350,58 @@ TEST_F(TStandInWaitingBodies, ARequestsTimeDoesNotRunWhileItsBodyWaitsForMemory)
     FinishSaves(saving, save);
 }
 
+// Idle connections close after two seconds, and a budget of 16 MiB leaves 4 MiB for one account.
+class TStandInIdleWaitingBodies : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInClientMemory::Arguments() << QStringLiteral("--idle-timeout") << QStringLiteral("2");
+    }
+};
+
+// An account's save that waits for memory while the account's own save, sent slowly, holds its share waits
+// no longer than the idle time: it is answered 503 with the fault EServerBusy, its rest dropped, and its
+// connection closes; the slow save is saved once it has come. Before, it waited as long as the other held
+// the share, owed an answer and so never closed, however long that was.
+TEST_F(TStandInIdleWaitingBodies, ABodyWaitsForMemoryNoLongerThanTheIdleTime)
+{
+    const auto owner = LoggedOn(QStringLiteral("parked@example.org"));
+    const QByteArray slowSave = SaveRequest(owner->Message->ClientID(), 4 * MiB);
+    std::vector<std::unique_ptr<TPushingConnection>> slow;
+    slow.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(50)));
+    ASSERT_TRUE(slow.back()->Connected);
+    constexpr qint64 Trickled = 200;
+    ASSERT_TRUE(slow.back()->Send(slowSave.first(slowSave.size() - Trickled), 300));
+    // A byte at a time, each within the idle time.
+    std::atomic<bool> trickling = true;
+    std::thread trickle([&] {
+        for (qint64 at = slowSave.size() - Trickled; trickling && at < slowSave.size() - 1; ++at) {
+            slow.back()->Send(slowSave.sliced(at, 1));
+            QThread::msleep(250);
+        }
+    });
+    const qint64 memory = Server.MemoryBytes();
+    TPushingConnection waiting(Server, OtherComputer(51));
+    ASSERT_TRUE(waiting.Connected);
+    const QByteArray save = SaveRequest(owner->Message->ClientID(), 2 * MiB);
+    waiting.Send(save, 300);
+    QElapsedTimer timer;
+    timer.start();
+    // The server ends its sending after the answer.
+    const QByteArray answer = waiting.Read([](const QByteArray &) { return false; });
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 503 ")) << answer.left(300).toStdString();
+    EXPECT_TRUE(answer.contains("EServerBusy")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("Connection: close\r\n")) << answer.toStdString();
+    // The rest is dropped, not kept.
+    waiting.Send(save.sliced(waiting.Sent), 1000);
+    EXPECT_LT(Server.MemoryBytes() - memory, 8 * MiB) << "bytes";
+    trickling = false;
+    trickle.join();
+    FinishSaves(slow, slowSave);
+}
+
 // Here the server waits for a database that another program holds for two minutes.
 class TStandInSlowStoreMemory : public TStandInClientMemory
 {
