@@ -105,6 +105,7 @@ THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const
     request.AcceptEncoding = head.AcceptEncoding;
     request.Body = body;
     request.Peer = proxies.ClientOf(peer, head.XForwardedFor, head.Forwarded);
+    request.ThroughProxy = proxies.Trusts(peer);
     return request;
 }
 

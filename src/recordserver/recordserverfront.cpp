@@ -533,8 +533,9 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
     if (exchange->SwitchIs(TSwitchKind::Malformed))
         Spoil(answer, exchange->TestSwitch->Malformed, exchange->Binary);
     // Coded on the thread that writes it: a large answer's coding stays off the event loop too.
-    const auto write = [acceptsGzip = AcceptsGzip(request.AcceptEncoding)](TExchange &into,
-                                                                           const TROMessageContent &content) {
+    const auto write = [acceptsGzip = AcceptsGzip(request.AcceptEncoding),
+                        directPeer = request.ThroughProxy ? QHostAddress() : request.Peer](
+                           TExchange &into, const TROMessageContent &content) {
         try {
             into.Reply = Reply(content.Kind == TROMessageKind::mkFault ? 500 : 200, into.Codec->ContentType(),
                                into.Codec->Encode(content));
@@ -544,7 +545,7 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
         // An answer cut short is cut before it is coded: the client reads a whole coding of a cut message.
         if (into.SwitchIs(TSwitchKind::Malformed) && into.TestSwitch->Malformed == TMalformedKind::Truncated)
             into.Reply.Body.truncate(into.Reply.Body.size() / 2);
-        CodeForClient(into.Reply, acceptsGzip);
+        CodeForClient(into.Reply, acceptsGzip, directPeer);
     };
     qsizetype left = ReadOnLoopBytes - answer.FaultMessage.size();
     if (!WrittenBeyond(answer.Parameters, left)) {

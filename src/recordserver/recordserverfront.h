@@ -34,8 +34,10 @@ struct THttpRequestIn
     // The codings the client takes its answer in.
     QByteArray AcceptEncoding;
     QByteArray Body;
-    // Where the request came from.
+    // Where the request came from: its connection's peer, or the computer a trusted proxy names.
     QHostAddress Peer;
+    // It came from a trusted proxy, which passes its answer on.
+    bool ThroughProxy = false;
     // Whether its client still waits for the answer, asked on any thread; empty: it does.
     std::function<bool()> Awaited;
     // What it holds of the clients' memory budget, given back when the last copy of the request goes (the
