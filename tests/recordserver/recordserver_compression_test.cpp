@@ -61,6 +61,15 @@ std::optional<TWireAnswer> PostAccepting(const TRecordServerProcess &server, con
     return TWireAnswer{received.left(headEnd + 2), received.mid(headEnd + 4, length)};
 }
 
+// The opening of the record the client saved last.
+TROMessageContent OpeningOfSaved(const TStandInClient &client)
+{
+    TROMessageContent opening = RORequest(client.Message->ClientID(), QStringLiteral("servicetelvo"),
+                                          QStringLiteral("getspirometryrecord"));
+    opening.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), client.RecordId));
+    return opening;
+}
+
 QByteArray Decoded(const QByteArray &coded)
 {
     TGzipInflater inflater;
@@ -86,9 +95,7 @@ TEST_F(TStandInCompression, ALargeAnswerIsCodedForAClientThatTakesGzip)
 {
     const auto client = LoggedOn(QStringLiteral("gzip@example.org"));
     ASSERT_TRUE(client->Save(SampleTxf(8)));
-    TROMessageContent opening = RORequest(client->Message->ClientID(), QStringLiteral("servicetelvo"),
-                                          QStringLiteral("getspirometryrecord"));
-    opening.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), client->RecordId));
+    const TROMessageContent opening = OpeningOfSaved(*client);
     const std::optional<TWireAnswer> plain = PostAccepting(Server, opening, QByteArray());
     ASSERT_TRUE(plain);
     ASSERT_TRUE(plain->Head.startsWith("HTTP/1.1 200 ")) << plain->Head.toStdString();
@@ -144,9 +151,7 @@ TEST_F(TStandInCompression, AnAnswerToThisMachineGoesUncoded)
 {
     const auto client = LoggedOn(QStringLiteral("here@example.org"));
     ASSERT_TRUE(client->Save(SampleTxf(8)));
-    TROMessageContent opening = RORequest(client->Message->ClientID(), QStringLiteral("servicetelvo"),
-                                          QStringLiteral("getspirometryrecord"));
-    opening.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), client->RecordId));
+    const TROMessageContent opening = OpeningOfSaved(*client);
     const struct
     {
         const char *Name;
