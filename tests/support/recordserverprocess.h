@@ -53,6 +53,9 @@ public:
     double CpuSeconds() const;
     // The same of its main thread alone, which runs its event loop: what every client waits on.
     double EventLoopCpuSeconds() const;
+    // The same of its threads whose names begin with the text: "store" for the store's connections, "store
+    // writer" for SQLite's one writer.
+    double ThreadsCpuSeconds(const QString &name) const;
     // The most memory the running server has held so far (its peak resident set), in bytes.
     qint64 PeakMemoryBytes() const;
     // The memory it holds now (its resident set), in bytes.
