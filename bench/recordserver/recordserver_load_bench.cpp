@@ -113,6 +113,7 @@ public:
     QString Address() const { return FProcess.SOAPAddress(); }
     double CpuSeconds() const { return FProcess.CpuSeconds(); }
     double EventLoopCpuSeconds() const { return FProcess.EventLoopCpuSeconds(); }
+    double ThreadsCpuSeconds(const QString &name) const { return FProcess.ThreadsCpuSeconds(name); }
     qint64 PeakMemoryBytes() const { return FProcess.PeakMemoryBytes(); }
 
 private:
@@ -214,6 +215,10 @@ struct TMixFigures
     double Seconds = 0;
     // The server's processor time over the measured part, and its peak memory at its end.
     double ServerCpuSeconds = 0;
+    // Of which its event loop's, its store's connections' and SQLite's one writer's.
+    double LoopCpuSeconds = 0;
+    double StoreCpuSeconds = 0;
+    double WriterCpuSeconds = 0;
     qint64 ServerPeakBytes = 0;
     std::vector<double> All;
     std::vector<double> ShortSaves;
@@ -291,11 +296,17 @@ TMixFigures RunMix(const TLoadServer &server, int users)
     figures.LogOnSeconds = static_cast<double>(logOns.nsecsElapsed()) / 1e9;
     QElapsedTimer wall;
     const double cpu = server.CpuSeconds();
+    const double loop = server.EventLoopCpuSeconds();
+    const double store = server.ThreadsCpuSeconds(QStringLiteral("store"));
+    const double writer = server.ThreadsCpuSeconds(QStringLiteral("store writer"));
     wall.start();
     start.count_down();
     measured.wait();
     figures.Seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     figures.ServerCpuSeconds = server.CpuSeconds() - cpu;
+    figures.LoopCpuSeconds = server.EventLoopCpuSeconds() - loop;
+    figures.StoreCpuSeconds = server.ThreadsCpuSeconds(QStringLiteral("store")) - store;
+    figures.WriterCpuSeconds = server.ThreadsCpuSeconds(QStringLiteral("store writer")) - writer;
     figures.ServerPeakBytes = server.PeakMemoryBytes();
     for (std::thread &thread : threads)
         thread.join();
@@ -331,8 +342,14 @@ void Mix(benchmark::State &state)
         state.counters["save1999_p50_ms"] = Percentile(figures.LongSaves, 0.50);
         state.counters["save1999_p90_ms"] = Percentile(figures.LongSaves, 0.90);
         // What the server spends, whatever else the machine runs meanwhile.
-        state.counters["server_cpu_ms_per_op"] =
-            figures.ServerCpuSeconds * 1e3 / static_cast<double>(figures.All.size());
+        const auto perOperation = [&](double seconds) {
+            return seconds * 1e3 / static_cast<double>(figures.All.size());
+        };
+        state.counters["server_cpu_ms_per_op"] = perOperation(figures.ServerCpuSeconds);
+        state.counters["loop_cpu_ms_per_op"] = perOperation(figures.LoopCpuSeconds);
+        state.counters["store_cpu_ms_per_op"] = perOperation(figures.StoreCpuSeconds);
+        if (!postgresql)
+            state.counters["writer_cpu_ms_per_op"] = perOperation(figures.WriterCpuSeconds);
         state.counters["server_peak_mb"] = static_cast<double>(figures.ServerPeakBytes) / (1 << 20);
     }
 }
@@ -469,13 +486,197 @@ void SaveBesideStrangersHeads(benchmark::State &state)
     state.counters["loop_ms_per_head"] = heads > 0 ? loopSeconds * 1e3 / heads : NAN;
 }
 
-// The SOAP request that saves the record, as the program sends it.
-QByteArray SaveRequestBytes(const QByteArray &txf)
+// The SOAP request that saves the record, as the program sends it, from the client.
+QByteArray SaveRequestBytes(const QByteArray &txf, const QUuid &client = QUuid::createUuid())
 {
-    TROMessageContent request = RORequest(QUuid::createUuid(), QStringLiteral("servicetelvo"),
+    TROMessageContent request = RORequest(client, QStringLiteral("servicetelvo"),
                                           QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"));
     request.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
     return TROSOAPMessage().Encode(request);
+}
+
+// The message with its HTTP head, as the program posts it to the SOAP address.
+QByteArray SOAPPost(const QByteArray &body)
+{
+    return "POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Another user's computer that saves one large record over and over, on a thread and a loopback address of
+// its own (127.0.0.N: each its own share of the memory budget, as twenty computers of a site have), until
+// told to stop; logged on, or a stranger whose saves are refused from their header and who connects again
+// for each. The record is a 56-day one padded to about the body's bytes.
+class TLargeSaver
+{
+public:
+    TLargeSaver(const QString &address, int number, qint64 bodyBytes, bool logsOn)
+    {
+        const QUrl url(address);
+        FTo.sin_family = AF_INET;
+        FTo.sin_port = htons(static_cast<quint16>(url.port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &FTo.sin_addr);
+        FFrom.sin_family = AF_INET;
+        FFrom.sin_addr.s_addr = htonl(0x7f000000u + 2 + static_cast<uint32_t>(number));
+        const QUuid client = QUuid::createUuid();
+        QByteArray txf = ShortRecord();
+        txf.replace("</serialspirometryrecord>",
+                    "<pad>" + QByteArray(bodyBytes * 3 / 4, 'A') + "</pad></serialspirometryrecord>");
+        FSave = SOAPPost(SaveRequestBytes(txf, client));
+        if (logsOn) {
+            TROMessageContent logOn =
+                RORequest(client, QStringLiteral("servicelogin"), QStringLiteral("login"));
+            logOn.Parameters
+                .Add(TROValue::AnsiString(QStringLiteral("email"),
+                                          QStringLiteral("saver%1@example.org").arg(number)))
+                .Add(TROValue::Binary(QStringLiteral("password"),
+                                      EncryptedLogonPassword(QStringLiteral("secret"))))
+                .Add(TROValue::Integer(QStringLiteral("telvoversion"), 2));
+            FLogOn = SOAPPost(TROSOAPMessage().Encode(logOn));
+        }
+    }
+    ~TLargeSaver() { Stop(); }
+    TLargeSaver(const TLargeSaver &) = delete;
+    TLargeSaver &operator=(const TLargeSaver &) = delete;
+
+    // Logs on (a stranger does not); false when the log-on was refused.
+    bool LogOn()
+    {
+        if (FLogOn.isEmpty())
+            return true;
+        FSocket = Connect();
+        return FSocket >= 0 && Exchange(FLogOn).contains("<Result>true</Result>");
+    }
+    void Start()
+    {
+        FThread = std::thread([this] {
+            while (!FStop) {
+                if (FSocket < 0 && (FSocket = Connect()) < 0)
+                    return;
+                const QByteArray answer = Exchange(FSave);
+                if (answer.isEmpty() || FLogOn.isEmpty()) {
+                    ::close(FSocket);
+                    FSocket = -1;
+                }
+                if (!answer.isEmpty())
+                    ++Answered;
+            }
+        });
+    }
+    void Stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        if (FSocket >= 0)
+            ::close(FSocket);
+        FSocket = -1;
+    }
+
+    std::atomic<int> Answered{0};
+
+private:
+    int Connect() const
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(socket, reinterpret_cast<const sockaddr *>(&FFrom), sizeof FFrom) != 0 ||
+            ::connect(socket, reinterpret_cast<const sockaddr *>(&FTo), sizeof FTo) != 0) {
+            ::close(socket);
+            return -1;
+        }
+        return socket;
+    }
+    // Sends the request and reads its answer (empty when the connection ended first).
+    QByteArray Exchange(const QByteArray &request) const
+    {
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t done = ::send(FSocket, request.constData() + sent,
+                                        static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+            if (done <= 0)
+                break;
+            sent += done;
+        }
+        QByteArray answer;
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+            if (headEnd >= 0) {
+                const qsizetype at = answer.indexOf("Content-Length: ");
+                const qsizetype length =
+                    at >= 0 ? answer.mid(at + 16, answer.indexOf("\r\n", at) - at - 16).toLongLong() : 0;
+                if (answer.size() >= headEnd + 4 + length)
+                    return answer;
+            }
+            const ssize_t got = ::recv(FSocket, buffer.data(), buffer.size(), 0);
+            if (got <= 0)
+                return QByteArray();
+            answer.append(buffer.data(), got);
+        }
+    }
+
+    sockaddr_in FTo{};
+    sockaddr_in FFrom{};
+    QByteArray FLogOn;
+    QByteArray FSave;
+    int FSocket = -1;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// A clinician's 56-day saves and searches, one every 0.1 s, beside other users' large saves of 1.2 to 60 MiB
+// sent over and over at once: each round trip of the clinician's, and how many large saves were answered
+// meanwhile. The arguments: 0 SQLite or 1 PostgreSQL; how many large savers; 1 when they are logged on, 0
+// for strangers whose saves are refused.
+void BesideLargeSaves(benchmark::State &state)
+{
+    const bool postgresql = state.range(0) != 0;
+    const int count = static_cast<int>(state.range(1));
+    TLoadServer server(postgresql);
+    if (!server.Error().isEmpty())
+        return state.SkipWithError(server.Error().toStdString().c_str());
+    TLoadClient clinician(server.Address());
+    if (!clinician.LogOn(QStringLiteral("clinician@example.org")))
+        return state.SkipWithError("The clinician's log-on was refused");
+    std::vector<std::unique_ptr<TLargeSaver>> savers;
+    for (int i = 0; i < count; ++i) {
+        constexpr qint64 Least = 1229 * 1024;
+        constexpr qint64 Most = 60 * 1024 * 1024;
+        const qint64 bytes = count == 1 ? Most : Least + (Most - Least) * i / (count - 1);
+        savers.push_back(std::make_unique<TLargeSaver>(server.Address(), i, bytes, state.range(2) != 0));
+        if (!savers.back()->LogOn())
+            return state.SkipWithError("A large saver's log-on was refused");
+    }
+    for (const auto &saver : savers)
+        saver->Start();
+    std::vector<double> saves, searches;
+    const double cpu = server.CpuSeconds();
+    bool search = false;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        search = !search;
+        if (search)
+            clinician.Search();
+        else
+            clinician.Save(ShortRecord());
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        (search ? searches : saves).push_back(ms);
+        state.SetIterationTime(ms / 1e3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double cpuSeconds = server.CpuSeconds() - cpu;
+    int answered = 0;
+    for (const auto &saver : savers) {
+        saver->Stop();
+        answered += saver->Answered;
+    }
+    state.counters["save56_p50_ms"] = Percentile(saves, 0.50);
+    state.counters["save56_p95_ms"] = Percentile(saves, 0.95);
+    state.counters["search_p50_ms"] = Percentile(searches, 0.50);
+    state.counters["search_p95_ms"] = Percentile(searches, 0.95);
+    state.counters["max_ms"] = std::max(Percentile(saves, 1.0), Percentile(searches, 1.0));
+    state.counters["large_answered"] = answered;
+    state.counters["server_cpu_s"] = cpuSeconds;
 }
 
 // The server's work on a 1999-day save before it reaches the store, on each of the threads at once: the
@@ -508,6 +709,17 @@ BENCHMARK(SaveBesideStrangersHeads)
     ->Args({16, 1})
     ->Args({16, 0})
     ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BesideLargeSaves)
+    ->ArgNames({"postgresql", "savers", "logged_on"})
+    ->Args({0, 0, 1})
+    ->Args({0, 20, 1})
+    ->Args({0, 20, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 20, 1})
+    ->Args({1, 20, 0})
+    ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLongSave)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -419,9 +419,9 @@ void TRecordServerFront::Decode(const THttpRequestIn &request, const std::shared
         const QString unreadable = Read(request, *exchange->Codec, exchange->Binary, true, content);
         return Decoded(request, exchange, content, unreadable, done);
     }
-    TShare &share = !FSessions.Live(header.ClientID) ? FSessionless
-                    : size <= MaxSmallCallBytes      ? FSmall
-                                                     : FLarge;
+    TShare &share = !FSessions.Live(header.ClientID)     ? FSessionless
+                    : size <= TStorePool::LargeWorkBytes ? FSmall
+                                                         : FLarge;
     if (!share.Waiting.empty() || (share.BytesBeingRead > 0 && share.BytesBeingRead + size > share.Budget))
         return share.Waiting.push_back({request, exchange, done});
     ReadOnWorker(share, request, exchange, done);

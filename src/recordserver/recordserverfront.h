@@ -157,7 +157,8 @@ private:
     TRecordServerSessions &FSessions;
     TTestSwitches *FSwitches;
     TRequestLog *FLog;
-    // Calls larger than a small one; small calls, from clients with a session; and all from clients without.
+    // From clients with a session, messages that carry large work for the store (TStorePool::LargeWorkBytes),
+    // and the others: small calls, and saves of records up to about two years; and all from clients without.
     TShare FLarge;
     TShare FSmall;
     TShare FSessionless;

@@ -140,6 +140,16 @@ int DayNumber(TDateTime dt)
     return static_cast<int>(std::floor(dt));
 }
 
+// The store's lane of a request's work: the large one when it carries a record, a backup or a patient's
+// details too large for the small lane.
+TStorePool::TLane LaneOf(const TROValue &parameters)
+{
+    for (const TROValue &value : parameters.Items())
+        if (value.Type() == TROValueType::Binary && value.AsBinary().size() > TStorePool::LargeWorkBytes)
+            return TStorePool::TLane::Large;
+    return TStorePool::TLane::Small;
+}
+
 } // namespace
 
 struct TRecordServerService::TOutcome
@@ -430,7 +440,8 @@ void TRecordServerService::OnStore(TStorePool::TAccess access, const TROMessageC
         [answer, done] {
             if (*answer)
                 done(**answer);
-        });
+        },
+        LaneOf(request.Parameters));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace {
 
 // What a write adds to the log besides the texts it stores: its rows and their indexes' pages.
@@ -13,6 +15,9 @@ constexpr qint64 RowBytes = 16 * 1024;
 // SQLite by default copies its log into the database on the commit that takes it past 4 MB: a little
 // earlier here, where the bytes are guessed.
 constexpr qint64 CheckpointBytes = 2 * 1024 * 1024;
+// Small jobs that may pass waiting large work, one after another: a large save waits for a few
+// milliseconds of them at most, however many small ones come.
+constexpr int MostSmallPassing = 8;
 
 } // namespace
 
@@ -74,23 +79,36 @@ void TStorePool::Stop()
 }
 
 void TStorePool::Run(TAccess access, std::function<void(TRecordStore &store)> work,
-                     std::function<void()> done)
+                     std::function<void()> done, TLane lane)
 {
     std::unique_lock lock(FMutex);
-    Hand(TJob{access, std::move(work), std::move(done)}, lock);
+    Hand(TJob{access, lane, std::move(work), std::move(done)}, lock);
+}
+
+bool TStorePool::LargeMayRun(TAccess access) const
+{
+    int taking = 0;
+    int large = 0;
+    for (const std::unique_ptr<TConnection> &connection : FConnections)
+        if (connection->Takes(access)) {
+            ++taking;
+            large += connection->Large ? 1 : 0;
+        }
+    return large < std::max(1, taking / 2);
 }
 
 void TStorePool::Hand(TJob job, std::unique_lock<std::mutex> &lock)
 {
     const auto idle = std::find_if(FIdle.rbegin(), FIdle.rend(), [&](const TConnection *connection) {
-        return job.Access == TAccess::Write ? connection->Writes : connection->Reads;
+        return connection->Takes(job.Access);
     });
-    if (idle == FIdle.rend()) {
+    if (idle == FIdle.rend() || (job.Lane == TLane::Large && !LargeMayRun(job.Access))) {
         FJobs.push_back(std::move(job));
         return lock.unlock();
     }
     TConnection &connection = **idle;
     FIdle.erase(std::next(idle).base());
+    connection.Large = job.Lane == TLane::Large;
     connection.Given = std::move(job);
     lock.unlock();
     connection.Wake.notify_one();
@@ -112,17 +130,28 @@ void TStorePool::Wrote(qint64 bytes, std::unique_lock<std::mutex> &lock)
         const std::lock_guard done(FMutex);
         FCheckpointing = false;
     };
-    Hand(TJob{TAccess::Read, checkpoint, nullptr}, lock);
+    Hand(TJob{TAccess::Read, TLane::Small, checkpoint, nullptr}, lock);
     lock.lock();
 }
 
-bool TStorePool::TakeJob(const TConnection &self, TJob &job)
+bool TStorePool::TakeJob(TConnection &self, TJob &job)
 {
-    const auto mine = std::find_if(FJobs.begin(), FJobs.end(), [&](const TJob &waiting) {
-        return waiting.Access == TAccess::Write ? self.Writes : self.Reads;
-    });
+    const auto first = [&](TLane lane) {
+        return std::find_if(FJobs.begin(), FJobs.end(), [&](const TJob &waiting) {
+            return waiting.Lane == lane && self.Takes(waiting.Access);
+        });
+    };
+    const auto small = first(TLane::Small);
+    auto large = first(TLane::Large);
+    if (large != FJobs.end() && !LargeMayRun(large->Access))
+        large = FJobs.end();
+    const bool largeTurn = large != FJobs.end() && (small == FJobs.end() || FSmallPassed >= MostSmallPassing);
+    const auto mine = largeTurn ? large : small;
     if (mine == FJobs.end())
         return false;
+    if (large != FJobs.end())
+        FSmallPassed = largeTurn ? 0 : FSmallPassed + 1;
+    self.Large = largeTurn;
     job = std::move(*mine);
     FJobs.erase(mine);
     return true;
@@ -130,6 +159,10 @@ bool TStorePool::TakeJob(const TConnection &self, TJob &job)
 
 void TStorePool::Serve(const TRecordStore &store, TConnection &self)
 {
+    // Named for the profilers: SQLite's one writer apart from its readers.
+    pthread_setname_np(pthread_self(), !self.Reads    ? "store writer"
+                                       : !self.Writes ? "store reader"
+                                                      : "store");
     std::unique_ptr<TRecordStore> connection;
     {
         QString error;
@@ -170,6 +203,7 @@ void TStorePool::Serve(const TRecordStore &store, TConnection &self)
             QMetaObject::invokeMethod(&FContext, std::move(job.Done), Qt::QueuedConnection);
         const qint64 written = connection->TakeBytesWritten();
         lock.lock();
+        self.Large = false;
         if (FCheckpoints && self.Writes && !FStopping)
             Wrote(written, lock);
     }

@@ -7,6 +7,12 @@
 // to the others, which read beside it. The writer's commits never copy the log into the database, which
 // held up the writes behind them: a reader does, once the writes have added a few megabytes to the log.
 // PostgreSQL's connections take any work.
+//
+// Work for a large body (a record, a backup or a patient's details above LargeWorkBytes) goes in a lane of
+// its own, so that the small work of other clients never waits behind a queue of large saves: large work
+// holds at most half of the connections that could take it, or the one that could (SQLite's writer), and a
+// connection takes small work before large work that waits, letting large work go first once a few small
+// jobs have passed it.
 
 #include <QObject>
 #include <QString>
@@ -30,6 +36,14 @@ public:
         Read,
         Write
     };
+    enum class TLane
+    {
+        Small,
+        Large
+    };
+    // Work for a request whose body carries a value above this goes in the large lane: a record of about
+    // two years, a 1999-day record's save among them.
+    static constexpr qsizetype LargeWorkBytes = 1024 * 1024;
 
     // Opens the pool's connections to the store's database; raises ERecordStoreError when one cannot be
     // opened.
@@ -45,12 +59,14 @@ public:
     static int Descriptors(bool postgresql);
 
     // The work must not raise.
-    void Run(TAccess access, std::function<void(TRecordStore &store)> work, std::function<void()> done);
+    void Run(TAccess access, std::function<void(TRecordStore &store)> work, std::function<void()> done,
+             TLane lane = TLane::Small);
 
 private:
     struct TJob
     {
         TAccess Access = TAccess::Read;
+        TLane Lane = TLane::Small;
         std::function<void(TRecordStore &store)> Work;
         std::function<void()> Done;
     };
@@ -58,6 +74,9 @@ private:
     {
         bool Reads = false;
         bool Writes = false;
+        bool Takes(TAccess access) const { return access == TAccess::Write ? Writes : Reads; }
+        // It runs large work now.
+        bool Large = false;
         // Work handed to it while it waited.
         std::optional<TJob> Given;
         std::condition_variable Wake;
@@ -66,8 +85,11 @@ private:
     // Opens a connection on the calling thread, tells the pool whether it could, then serves until the pool
     // stops.
     void Serve(const TRecordStore &store, TConnection &self);
-    // The first waiting work that the connection takes.
-    bool TakeJob(const TConnection &self, TJob &job);
+    // The waiting work that the connection takes next: small work first, unless large work waits that
+    // enough small work has passed.
+    bool TakeJob(TConnection &self, TJob &job);
+    // Whether more large work of that access may run now, within its half of the connections.
+    bool LargeMayRun(TAccess access) const;
     // Hands the job to a waiting connection that takes it, or queues it; the lock is held and let go.
     void Hand(TJob job, std::unique_lock<std::mutex> &lock);
     // After a write on the SQLite writer: a checkpoint is handed to a reader when the log has grown enough.
@@ -87,6 +109,8 @@ private:
     bool FCheckpointing = false;
     // The work that found no connection waiting, in the order it came.
     std::deque<TJob> FJobs;
+    // Small jobs taken while large work waited for a connection that took them.
+    int FSmallPassed = 0;
     std::vector<std::unique_ptr<TConnection>> FConnections;
     // The waiting connections, the one that last worked last: new work goes to it, whose database session
     // is still warm, and wakes that one thread alone.

@@ -39,7 +39,8 @@ THttpRequestIn SOAPRequest(const QByteArray &body)
 // What a front stands on: a service on a new database, with one user logged on.
 struct TFrontParts
 {
-    TFrontParts()
+    explicit TFrontParts(std::chrono::milliseconds busyWait = TRecordStore::DefaultBusyWait)
+        : Store(TRecordStore::OpenSQLite(Folder.filePath(QStringLiteral("records.sqlite")), busyWait))
     {
         // Its password is never checked.
         const TPasswordHash password{"salt", 1, "hash"};
@@ -47,8 +48,7 @@ struct TFrontParts
     }
 
     QTemporaryDir Folder;
-    std::unique_ptr<TRecordStore> Store =
-        TRecordStore::OpenSQLite(Folder.filePath(QStringLiteral("records.sqlite")));
+    std::unique_ptr<TRecordStore> Store;
     TRecordServerSessions Sessions{std::chrono::seconds(60)};
     TRecordServerService Service{*Store, Sessions, false};
     const QUuid User = QUuid::createUuid();
@@ -184,6 +184,54 @@ TEST(TRecordServerFrontTest, ASmallCallWaitsBehindNoLargeOneNorAStrangersOne)
     for (const auto &reply : replies)
         EXPECT_TRUE(reply->Body.contains("has no parameter \"junk\"")) << reply->Body.left(500).toStdString();
     EXPECT_EQ(front.BytesBeingRead(), 0);
+}
+
+// A logged-on client's small save is read and stored ahead of the large saves that came before it: while
+// another program holds the database, four large saves and then a 56-day one are read and handed to the
+// store, and once the database is free the small one is stored next, behind at most the large one that the
+// store's writer had begun. (All of them in the order they came, before the large ones had a lane of their
+// own.)
+TEST(TRecordServerFrontTest, ASmallSaveIsReadAndStoredAheadOfLargeOnes)
+{
+    // The store waits for the database as long as the test holds it, however slow the machine.
+    TFrontParts parts(std::chrono::minutes(10));
+    TRecordServerFront front(parts.Service, parts.Sessions, nullptr, nullptr, 5 << 20);
+    const auto saveOf = [&](const QByteArray &txf) {
+        TROMessageContent save = RORequest(parts.User, QStringLiteral("servicetelvo"), QLatin1String(Save));
+        save.Parameters.Add(TROValue::Binary(QStringLiteral("txf"), txf));
+        return TROSOAPMessage().Encode(save);
+    };
+    QList<QByteArray> bodies;
+    for (int large = 0; large < 4; ++large)
+        bodies << saveOf(PaddedTxf(3 << 20));
+    bodies << saveOf(SampleTxf(8));
+    const qsizetype small = bodies.size() - 1;
+    TDatabaseBreaker breaker(parts.Folder.filePath(QStringLiteral("records.sqlite")));
+    ASSERT_TRUE(breaker.Opened);
+    ASSERT_EQ(breaker.Run(QStringLiteral("BEGIN IMMEDIATE")), QString());
+
+    QList<std::optional<THttpReplyOut>> replies(bodies.size());
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < bodies.size(); ++i)
+        front.Handle(SOAPRequest(bodies[i]), [&replies, &order, i](const THttpReplyOut &reply) {
+            replies[i] = reply;
+            order << i;
+        });
+    // Each read save is handed to the store as its reading ends.
+    QElapsedTimer deadline;
+    deadline.start();
+    while ((front.BytesBeingRead() > 0 || front.MessagesWaiting() > 0) &&
+           deadline.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_EQ(front.BytesBeingRead(), 0);
+    EXPECT_TRUE(order.isEmpty()) << "a save was answered while the database was held";
+    ASSERT_EQ(breaker.Run(QStringLiteral("COMMIT")), QString());
+
+    ASSERT_TRUE(AllAnswered(replies));
+    for (const auto &reply : replies)
+        EXPECT_TRUE(reply->Body.contains("<Result>true</Result>")) << reply->Body.left(500).toStdString();
+    EXPECT_LE(order.indexOf(small), 1)
+        << "the large saves answered before the small one: " << order.indexOf(small);
 }
 
 // A call that carries no record, backup or patient's details is refused with 413 from its header when its

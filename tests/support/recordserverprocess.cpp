@@ -257,6 +257,18 @@ double TRecordServerProcess::EventLoopCpuSeconds() const
     return StatCpuSeconds(QStringLiteral("/proc/%1/task/%1/stat").arg(FProcess.processId()));
 }
 
+double TRecordServerProcess::ThreadsCpuSeconds(const QString &name) const
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(FProcess.processId());
+    double seconds = 0;
+    for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + thread + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).startsWith(name))
+            seconds += StatCpuSeconds(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+    }
+    return seconds;
+}
+
 qint64 TRecordServerProcess::PeakMemoryBytes() const
 {
     return StatusBytes(FProcess.processId(), "VmHWM:");

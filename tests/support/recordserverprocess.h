@@ -53,6 +53,9 @@ public:
     double CpuSeconds() const;
     // The same of its main thread alone, which runs its event loop: what every client waits on.
     double EventLoopCpuSeconds() const;
+    // The same of its threads whose names begin with the text: "store" for the store's connections, "store
+    // writer" for SQLite's one writer.
+    double ThreadsCpuSeconds(const QString &name) const;
     // The page faults the running server has met so far that needed no reading from the disk: one for each
     // page of fresh memory it first touches.
     qint64 MinorPageFaults() const;
