@@ -1,9 +1,12 @@
 // Opening a record of 1999 days (2.2 MB of XML) from the stand-in record server through a relay that lets
 // 10 Mbit/s through each way, as a clinic's link to its server often is, with the program's open call: the
-// bytes that cross the link toward the client in each opening, and its time. With the answer in gzip as the
-// client asks for it, and as it went before the client asked (the relay takes the request's Accept-Encoding
-// out). Then the same on loopback without a limit, and the coding and decoding of that answer alone: what the
-// coding costs where the link is fast.
+// bytes that cross the link toward the client in each opening, its time, and the server's processor time and
+// fresh pages for it. The relay stands for the link to a computer elsewhere: the stand-in trusts it as a
+// proxy, and it names that computer (X-Forwarded-For). With the answer in gzip as the client asks for it, and
+// as it went before the client asked (the relay takes the request's Accept-Encoding out). Then the same
+// through a link of 1 Gbit/s; and on loopback without a limit, the relay naming no other computer, so that
+// the client is the server's own machine and its answers go uncoded. And the coding and decoding of that
+// answer alone: what the coding costs where the link is fast.
 
 #include "protocol/gzipcoding.h"
 #include "protocol/rochannel.h"
@@ -29,9 +32,12 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr qint64 TenMbitPerSecond = 10 * 1000 * 1000 / 8;
+constexpr qint64 OneGbitPerSecond = 1000 * 1000 * 1000 / 8;
 
 // A relay on 127.0.0.1 to the server's port that lets a number of bytes a second through each way, and
 // counts them.
@@ -39,8 +45,9 @@ class TThrottledRelay : public QObject
 {
 public:
     // No limit at 0. Without gzip the request's Accept-Encoding is taken out, as a client that does not ask.
-    TThrottledRelay(quint16 serverPort, qint64 bytesPerSecond, bool gzip)
-        : FServerPort(serverPort), FRate(bytesPerSecond), FGzip(gzip)
+    // With a client given, each request names it (X-Forwarded-For), as a proxy in front of the server does.
+    TThrottledRelay(quint16 serverPort, qint64 bytesPerSecond, bool gzip, const QByteArray &client)
+        : FServerPort(serverPort), FRate(bytesPerSecond), FGzip(gzip), FClient(client)
     {
         FListener.listen(QHostAddress::LocalHost, 0);
         connect(&FListener, &QTcpServer::newConnection, this, [this] {
@@ -83,6 +90,8 @@ private:
             QByteArray bytes = client->readAll();
             if (!FGzip)
                 bytes.replace("Accept-Encoding: gzip\r\n", "");
+            if (!FClient.isEmpty())
+                bytes.replace("\r\nHost: ", "\r\nX-Forwarded-For: " + FClient + "\r\nHost: ");
             up->Waiting += bytes;
             Pass();
         });
@@ -120,6 +129,7 @@ private:
     const quint16 FServerPort;
     const qint64 FRate;
     const bool FGzip;
+    const QByteArray FClient;
     QElapsedTimer FClock;
     QTimer FTick;
     qint64 FLast = 0;
@@ -147,7 +157,10 @@ void OpenOf1999Days(benchmark::State &state)
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     TRecordServerProcess server;
     server.setLogRequests(false);
-    if (!server.Start({QStringLiteral("--register-on-logon")})) {
+    QStringList arguments = {QStringLiteral("--register-on-logon")};
+    if (rate > 0)
+        arguments << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
+    if (!server.Start(arguments)) {
         state.SkipWithError(server.Error().toStdString().c_str());
         return;
     }
@@ -171,25 +184,42 @@ void OpenOf1999Days(benchmark::State &state)
         return;
     }
 
-    TThrottledRelay relay(static_cast<quint16>(QUrl(server.SOAPAddress()).port()), rate, gzip);
+    TThrottledRelay relay(static_cast<quint16>(QUrl(server.SOAPAddress()).port()), rate, gzip,
+                          rate > 0 ? QByteArray("192.0.2.10") : QByteArray());
     auto slow = std::make_shared<TROHTTPChannel>();
     slow->setTargetURL(relay.Url(QStringLiteral("/SOAP")));
     TInternetPersonalDetails entry;
     entry.InternetRecordId = recordId;
-    qint64 openings = 0;
-    for (auto _ : state) {
+    const auto open = [&] {
         TSpirometryRecordContainer opened;
-        if (!Run(format, slow, std::make_shared<TCallOpenSpirometryRecord>(entry, opened),
-                 std::make_shared<TServiceTelvoProxy>()) ||
-            opened.Locked()->Timeline()->ReadingsOnlyCount() !=
-                record->Locked()->Timeline()->ReadingsOnlyCount()) {
+        return Run(format, slow, std::make_shared<TCallOpenSpirometryRecord>(entry, opened),
+                   std::make_shared<TServiceTelvoProxy>()) &&
+               opened.Locked()->Timeline()->ReadingsOnlyCount() ==
+                   record->Locked()->Timeline()->ReadingsOnlyCount();
+    };
+    // The first opening is not counted: what the server makes once (its threads' first memory, a coder) is
+    // not what each opening costs.
+    if (!open()) {
+        state.SkipWithError("the record was not opened whole");
+        return;
+    }
+    const qint64 firstBytes = relay.BytesToClient;
+    qint64 openings = 0;
+    const double cpu = server.CpuSeconds();
+    const qint64 faults = server.MinorPageFaults();
+    for (auto _ : state) {
+        if (!open()) {
             state.SkipWithError("the record was not opened whole");
             break;
         }
         ++openings;
     }
+    const double per = static_cast<double>(std::max<qint64>(openings, 1));
     state.counters["bytes_to_client"] =
-        benchmark::Counter(static_cast<double>(relay.BytesToClient) / std::max<qint64>(openings, 1));
+        benchmark::Counter(static_cast<double>(relay.BytesToClient - firstBytes) / per);
+    state.counters["server_cpu_ms"] = benchmark::Counter((server.CpuSeconds() - cpu) * 1000 / per);
+    state.counters["server_page_faults"] =
+        benchmark::Counter(static_cast<double>(server.MinorPageFaults() - faults) / per);
     ClearLoginInfo();
     server.Stop();
 }
@@ -197,9 +227,19 @@ BENCHMARK(OpenOf1999Days)
     ->ArgNames({"gzip", "link_bytes_per_s"})
     ->Args({0, TenMbitPerSecond})
     ->Args({1, TenMbitPerSecond})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// On loopback, and through a link of a clinic's own network (where what the coding costs the server shows
+// beside what it saves), an opening takes a few tens of milliseconds: more of them, for the processor time
+// counted in the system's ticks of 10 ms.
+BENCHMARK(OpenOf1999Days)
+    ->ArgNames({"gzip", "link_bytes_per_s"})
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Iterations(5)
+    ->Args({0, OneGbitPerSecond})
+    ->Args({1, OneGbitPerSecond})
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -215,17 +255,37 @@ QByteArray AnswerOf1999Days()
     return TROSOAPMessage().Encode(answer);
 }
 
-// Argument: zlib's level.
+// The page faults of the calling thread so far that needed no reading from the disk: one for each page of
+// fresh memory it first touches.
+qint64 ThreadPageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Arguments: zlib's level; 1 to code with a coder kept from one answer to the next, as the stand-in does, 0
+// with one made for each answer.
 void CodingOf1999DaysAnswer(benchmark::State &state)
 {
     const QByteArray answer = AnswerOf1999Days();
+    const int level = static_cast<int>(state.range(0));
+    TGzipDeflater kept(level);
     qsizetype coded = 0;
+    const qint64 faults = ThreadPageFaults();
     for (auto _ : state)
-        coded = GzipCompress(answer, static_cast<int>(state.range(0))).size();
+        coded = (state.range(1) != 0 ? kept.Code(answer) : GzipCompress(answer, level)).size();
     state.counters["bytes"] = static_cast<double>(answer.size());
     state.counters["coded_bytes"] = static_cast<double>(coded);
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(ThreadPageFaults() - faults),
+                                                       benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(CodingOf1999DaysAnswer)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodingOf1999DaysAnswer)
+    ->ArgNames({"level", "kept_coder"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({6, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void DecodingOf1999DaysAnswer(benchmark::State &state)
 {

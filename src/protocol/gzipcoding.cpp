@@ -15,19 +15,49 @@ constexpr qint64 InflateStepBytes = 256 * 1024;
 
 QByteArray GzipCompress(QByteArrayView bytes, int level)
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, GzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return TGzipDeflater(level).Code(bytes);
+}
+
+struct TGzipDeflater::TStream
+{
+    z_stream Z{};
+    bool Ready = false;
+};
+
+TGzipDeflater::TGzipDeflater(int level) : FStream(std::make_unique<TStream>())
+{
+    FStream->Ready =
+        deflateInit2(&FStream->Z, level, Z_DEFLATED, GzipWindowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+TGzipDeflater::~TGzipDeflater()
+{
+    if (FStream->Ready)
+        deflateEnd(&FStream->Z);
+}
+
+QByteArray TGzipDeflater::Code(QByteArrayView bytes)
+{
+    if (!FStream->Ready || deflateReset(&FStream->Z) != Z_OK)
         return QByteArray();
-    QByteArray coded(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))),
-                     Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef *>(coded.data());
-    stream.avail_out = static_cast<uInt>(coded.size());
-    const int result = deflate(&stream, Z_FINISH);
-    coded.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END ? coded : QByteArray();
+    z_stream &z = FStream->Z;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        // What zlib has coded stays where it is: the room grows behind it.
+        if (z.total_out == static_cast<uLong>(FRoom.size()))
+            FRoom.resize(std::max(KeptRoomBytes, 2 * FRoom.size()));
+        z.next_out = reinterpret_cast<Bytef *>(FRoom.data() + z.total_out);
+        z.avail_out = static_cast<uInt>(FRoom.size() - static_cast<qsizetype>(z.total_out));
+        result = deflate(&z, Z_FINISH);
+    }
+    const QByteArray coded = result == Z_STREAM_END
+                                 ? QByteArray(FRoom.constData(), static_cast<qsizetype>(z.total_out))
+                                 : QByteArray();
+    if (FRoom.size() > KeptRoomBytes)
+        FRoom = QByteArray();
+    return coded;
 }
 
 struct TGzipInflater::TStream

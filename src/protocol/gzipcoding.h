@@ -11,6 +11,29 @@
 // The bytes in the gzip format, one member, at zlib's level (1 fastest, 9 smallest).
 QByteArray GzipCompress(QByteArrayView bytes, int level);
 
+// Codes one piece of bytes after another in the gzip format, each one member, at one of zlib's levels: its
+// zlib state and its room for the coded bytes are made once and used again, so that a coding touches no fresh
+// memory but the coded bytes' own, which it copies there once. The room grows as a coding needs it; one grown
+// past KeptRoomBytes goes after the coding that needed it.
+class TGzipDeflater
+{
+public:
+    static constexpr qsizetype KeptRoomBytes = 512 * 1024;
+
+    explicit TGzipDeflater(int level);
+    ~TGzipDeflater();
+    TGzipDeflater(const TGzipDeflater &) = delete;
+    TGzipDeflater &operator=(const TGzipDeflater &) = delete;
+
+    // The bytes in gzip; empty when zlib fails.
+    QByteArray Code(QByteArrayView bytes);
+
+private:
+    struct TStream;
+    std::unique_ptr<TStream> FStream;
+    QByteArray FRoom;
+};
+
 class TGzipInflater
 {
 public:

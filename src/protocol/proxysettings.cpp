@@ -62,6 +62,14 @@ int PortNumber(const QString &text)
     return ok && port > 0 && port < 65536 ? port : 0;
 }
 
+// A host name in its ACE form ("xn--bcher-kva.de"), as DNS has it: Qt shows some hosts in Unicode and others
+// in ACE, and a user may write either, so the two forms are one name. Unchanged when it is no name.
+QString AceForm(const QString &name)
+{
+    const QByteArray ace = QUrl::toAce(name);
+    return ace.isEmpty() ? name : QString::fromLatin1(ace).toLower();
+}
+
 TNoProxyEntry Entry(const QString &written)
 {
     const QString entry = written.toLower();
@@ -109,6 +117,8 @@ bool TProxySettings::Bypasses(const QUrl &address) const
     if (host.endsWith(QLatin1Char('.')))
         host.chop(1);
     const QHostAddress ip(host);
+    if (ip.isNull())
+        host = AceForm(host);
     const int port = PortOf(address);
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     for (const QString &written : FNoProxy.Value.split(separators, Qt::SkipEmptyParts)) {
@@ -135,6 +145,7 @@ bool TProxySettings::Bypasses(const QUrl &address) const
             entry.Host.remove(0, 1);
         if (entry.Host.endsWith(QLatin1Char('.')))
             entry.Host.chop(1);
+        entry.Host = AceForm(entry.Host);
         if (!entry.Host.isEmpty() && (host == entry.Host || host.endsWith(QLatin1Char('.') + entry.Host)))
             return true;
     }

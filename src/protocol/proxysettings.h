@@ -9,7 +9,8 @@
 //
 // no_proxy is a list separated by commas or blanks: "*" (every host), host names, which cover their
 // subdomains too (a leading "." or "*." changes nothing), IP addresses, which match only themselves, IP
-// ranges as address/bits, and any of these with ":port", which then covers only that port.
+// ranges as address/bits, and any of these with ":port", which then covers only that port. Names are
+// compared in their ACE form, so that one written in Unicode and its "xn--" form are one name.
 
 #include <QString>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "protocol/rochannel.h"
 
 #include "protocol/gzipcoding.h"
-#include "protocol/roexceptions.h"
 #include "protocol/proxysettings.h"
+#include "protocol/roexceptions.h"
 #include "protocol/rohttpconnection.h"
 
 #include <QEventLoop>
@@ -194,6 +194,8 @@ void TROHTTPChannel::Start(QObject &connections, const TROHttpRequest &request,
         } else {
             answer.TransportError = QStringLiteral("Communication with the Telvo Server failed: ") + error;
             answer.Unreachable = IsUnreachable(code);
+            answer.ProxyUnreachable = code == QAbstractSocket::ProxyConnectionRefusedError ||
+                                      code == QAbstractSocket::ProxyNotFoundError;
         }
         // A proxy that asks for a log-on has passed nothing on.
         if (!answer.TransportError.isEmpty() && !request.ChangesNothing && requestStarted &&

@@ -44,6 +44,8 @@ struct TROHttpAnswer
     QByteArray Body;
     // The failure happened before the request reached any server: the server cannot be reached.
     bool Unreachable = false;
+    // Of those, the proxy on the way to the server could not be reached.
+    bool ProxyUnreachable = false;
     // The server did not answer in time: it fell silent, or the whole exchange took too long.
     bool TimedOut = false;
     // Of the request an HTTP answer answers: the size of its body, and whether it may change data.

@@ -23,8 +23,16 @@ TELVO_DECLARE_EXCEPTION(EROTransportError, EROException)
 // The server could not be reached at all (nobody listening, no such host): nothing was delivered.
 TELVO_DECLARE_EXCEPTION(EROServerUnreachable, EROTransportError)
 
+// The proxy that the environment names for the server could not be reached: nothing was delivered, and the
+// message names the proxy and the variable that set it.
+TELVO_DECLARE_EXCEPTION(EROProxyUnreachable, EROServerUnreachable)
+
 // The server did not answer in time: silent past the time-out, or the exchange past its deadline.
 TELVO_DECLARE_EXCEPTION(EROTimedOut, EROTransportError)
+
+// The server, or a proxy in front of it, refused the request as too large (HTTP 413): sent again, it is
+// refused again until that limit is raised.
+TELVO_DECLARE_EXCEPTION(ERORequestTooLarge, EROTransportError)
 
 // Any other error that the server raised; its message is the server's, its class name travels beside it,
 // and so do the values that some faults carry.

@@ -6,43 +6,29 @@
 // It carries one exchange at a time and tells the caller of each step; the caller owns the time-outs and
 // the answer's size limit, and ends an exchange early with Abort. TLS errors are never ignored.
 //
-// An answer is read only when its framing leaves no doubt where it ends (RFC 9112): one plain length, or
-// chunks each followed by exactly CR LF and with well-formed extensions; lines of the head and the trailer
-// end at CR LF alone; 1xx, 204 and 304 answers end at their head. Each framing line is bounded, so that a
-// server cannot make the client hold more than these bounds while it waits for a line's end; any doubt fails
-// the exchange and ends the connection. The caller decodes the body's content coding, of which only gzip,
-// the one it asks for, is taken.
+// Its answers, and a proxy's answer to a tunnel request, are read as answerframing.h has it: any doubt where
+// one ends fails the exchange and ends the connection. The caller decodes the body's content coding, of
+// which only gzip, the one it asks for, is taken.
 //
 // Through a proxy (proxysettings.h), a plain address's requests go to the proxy in the absolute form
 // ("POST http://host:port/path"), an https address's through a tunnel that the connection asks the proxy for
 // (CONNECT) before its TLS handshake with the server; both carry the proxy's user and password as basic
 // Proxy-Authorization. Otherwise the connection goes directly, whatever proxy Qt would choose by default.
 
+#include "protocol/answerframing.h"
 #include "protocol/proxysettings.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
-
-// The status line and the headers of an answer that the caller needs.
-struct TROHttpHead
-{
-    int Status = 0;
-    QString Reason;
-    QString Location;
-    // -1 while unknown.
-    qint64 Length = -1;
-    // The body comes in gzip's content coding, the only one the client asks for.
-    bool Gzip = false;
-};
 
 class TROHttpConnection : public QObject
 {
@@ -99,6 +85,8 @@ private:
     void ReadTunnelAnswer();
     // The proxy's answer to a request (407): it wants a user name and password, or refused those given.
     void FailProxyLogOn();
+    // The proxy failed before it answered the tunnel request, or could not be reached at all.
+    void FailTunnel(const QString &error, QAbstractSocket::SocketError code);
     void Write();
     void Read();
     // Reads what arrived before a close or a reset, from the system too: the socket is about to lose it.
@@ -106,23 +94,10 @@ private:
     void CloseDuplicate();
     // Reads the bytes of the answer as far as they go.
     void Take(const QByteArray &bytes);
-    bool ReadHead();
-    // Reads the head's fields into head; false when they leave the body's end in doubt (the exchange has
-    // then failed).
-    bool TakeHead(const QList<QByteArray> &lines, int minorVersion, TROHttpHead &head, bool &chunked);
-    // Takes a Content-Encoding field into head; false when the coding is not one the client reads (the
-    // exchange has then failed).
-    bool TakeContentCoding(const QByteArray &value, TROHttpHead &head);
-    bool ReadBody();
-    bool ReadChunkSize();
-    bool ReadChunkEnd();
-    bool ReadTrailer();
-    // Where the next end (of a line, or of a head) lies in the buffer, or -1; bytes already searched are
-    // not searched again.
-    qsizetype LineEnd(QByteArrayView end = "\r\n");
-    void Consume(qsizetype bytes);
-    // Fails the exchange: its answer's framing leaves a doubt.
-    void Unreadable(const QString &why);
+    // The framing's events, passed on to the caller's while the exchange lasts.
+    TAnswerFraming::TEvents AnswerEvents();
+    // Ends the exchange as the framing's outcome has it, when it has ended.
+    void Followed(TAnswerFraming::TOutcome outcome);
     void Finish();
     void Fail(const QString &error, QAbstractSocket::SocketError code);
     void Closed();
@@ -139,7 +114,8 @@ private:
     bool FConnected = false;
     // The proxy's answer to the tunnel request, while it is awaited.
     bool FTunnelling = false;
-    QByteArray FTunnelAnswer;
+    std::unique_ptr<TAnswerFraming> FTunnelAnswer;
+    TROHttpHead FTunnelHead;
     bool FKeepAlive = true;
     bool FBroken = false;
     bool FAnswerStarted = false;
@@ -150,23 +126,6 @@ private:
     // A second descriptor of a plain connection's socket, or -1.
     int FDuplicate = -1;
 
-    // Reading the answer.
-    enum class TPart
-    {
-        Head,
-        Body,
-        ChunkSize,
-        ChunkData,
-        ChunkEnd,
-        Trailer,
-        UntilClose
-    };
-    TPart FPart = TPart::Head;
-    QByteArray FBuffer;
-    // How far LineEnd searched the buffer.
-    qsizetype FSearched = 0;
-    // Bytes of the heads (an interim one included) and of the trailer so far.
-    qsizetype FHeadBytes = 0;
-    qsizetype FTrailerBytes = 0;
-    qint64 FRemaining = 0;
+    // The answer under way.
+    std::unique_ptr<TAnswerFraming> FAnswer;
 };

@@ -86,8 +86,21 @@ void CheckPair(const std::shared_ptr<IROMessage> &message,
             QStringLiteral("No message format or channel has been configured for the Telvo Server"));
 }
 
+// A success that cannot be read: for a call that changes data it is an exchange that failed after the server
+// took the request, which it may well have carried out, and never an error of the program.
+[[noreturn]] void RaiseUnreadableSuccess(const TROHttpAnswer &answer, const QString &why)
+{
+    if (!answer.RequestChangesData)
+        throw EROReadError(why);
+    throw EROTransportError(why +
+                            (why.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+                            RequestMayHaveBeenStored());
+}
+
 void RaiseTransportError(const TROHttpAnswer &answer)
 {
+    if (answer.ProxyUnreachable)
+        throw EROProxyUnreachable(answer.TransportError);
     if (answer.Unreachable)
         throw EROServerUnreachable(answer.TransportError);
     if (answer.TimedOut)
@@ -105,6 +118,8 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
     // no sign of an interception.
     if (const QString proxyText = ProxyStatusText(answer); !proxyText.isEmpty()) {
         RaiseFaultOf(message, answer.Body);
+        if (answer.Status == 413)
+            throw ERORequestTooLarge(proxyText);
         throw EROTransportError(proxyText);
     }
     if (message.OnReadFromStream())
@@ -112,22 +127,28 @@ TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, co
     const bool success = answer.Status >= 200 && answer.Status < 300;
     // A 204 ends at its head: whatever the server did, it did not say what.
     if (success && answer.Body.isEmpty())
-        throw EROReadError(StatusText(answer).chopped(1) + QStringLiteral(", which holds no answer."));
+        RaiseUnreadableSuccess(answer,
+                               StatusText(answer).chopped(1) + QStringLiteral(", which holds no answer."));
     TROMessageContent content;
     try {
         content = message.Decode(answer.Body, TROMessageKind::mkAnswer);
-    } catch (const EROReadError &) {
-        if (success)
+    } catch (const EROReadError &e) {
+        if (!success)
+            throw EROTransportError(StatusText(answer));
+        if (!answer.RequestChangesData)
             throw;
-        throw EROTransportError(StatusText(answer));
+        RaiseUnreadableSuccess(answer, StatusText(answer).chopped(1) +
+                                           QStringLiteral(", but its answer could not be read: ") +
+                                           e.Message());
     }
     if (content.Kind == TROMessageKind::mkFault)
         RaiseServerFault(content.FaultClass, content.FaultMessage, content.Parameters);
     if (!success)
         throw EROTransportError(StatusText(answer));
     if (content.Operation != operation)
-        throw EROReadError(QStringLiteral("The answer is one of \"%1\" where one of \"%2\" belongs")
-                               .arg(content.Operation, operation));
+        RaiseUnreadableSuccess(answer,
+                               QStringLiteral("The answer is one of \"%1\" where one of \"%2\" belongs")
+                                   .arg(content.Operation, operation));
     return std::move(content.Parameters);
 }
 

@@ -94,5 +94,6 @@ private:
 // Reads an HTTP answer to the request for operation with the message format: a proxy's own refusal (413,
 // 502, 503, 504) raises EROTransportError in words for the user, unless the body is a fault; otherwise the
 // guard on its bytes first, then the message; a fault raises its error, and an HTTP status without a
-// message raises EROTransportError.
+// message raises EROTransportError. A 2xx without an answer to the operation raises EROReadError, or for a
+// request that changes data EROTransportError, saying that the server may or may not have carried it out.
 TROValue ROReadAnswer(const IROMessage &message, const TROHttpAnswer &answer, const QString &operation);

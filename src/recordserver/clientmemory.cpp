@@ -4,8 +4,20 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 #include <unistd.h>
+
+namespace {
+
+// A charge may be made on any thread.
+TClientMemory::THolder NewIdentity()
+{
+    static std::atomic<TClientMemory::THolder> last{0};
+    return ++last;
+}
+
+} // namespace
 
 TClientMemory::TClientMemory(qint64 budget) : FBudget(budget) {}
 
@@ -30,7 +42,7 @@ qint64 TClientMemory::DefaultBudget()
 bool TClientMemory::MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
                             qint64 ownBytes) const
 {
-    const bool beyond = FBeyond.Holder != nullptr;
+    const bool beyond = FBeyond.Holder != 0;
     const qint64 beyondAtAddress = beyond && FBeyond.Address == address ? FBeyond.Bytes : 0;
     const qint64 beyondOfAccount = beyond && account && FBeyond.Account == account ? FBeyond.Bytes : 0;
     if (!WithinShare(HeldFor(address), beyondAtAddress, bytes, ownBytes) ||
@@ -45,16 +57,16 @@ bool TClientMemory::WithinShare(qint64 held, qint64 beyond, qint64 bytes, qint64
     return others <= 0 || held - beyond + bytes <= Share();
 }
 
-void TClientMemory::Change(const QHostAddress &address, const TAccount &account, qint64 bytes,
-                           const void *holder, bool beyond)
+void TClientMemory::Change(const QHostAddress &address, const TAccount &account, qint64 bytes, THolder holder,
+                           bool beyond)
 {
     if (bytes == 0)
         return;
-    if (holder && FBeyond.Holder == holder) {
+    if (holder != 0 && FBeyond.Holder == holder) {
         FBeyond.Bytes += bytes;
         if (FBeyond.Bytes <= 0)
             FBeyond = TBeyond();
-    } else if (beyond && holder && !FBeyond.Holder && bytes > 0) {
+    } else if (beyond && holder != 0 && FBeyond.Holder == 0 && bytes > 0) {
         FBeyond = TBeyond{holder, address, account, bytes};
     }
     FHeld += bytes;
@@ -91,7 +103,7 @@ void TClientMemory::Wait(QObject *context, std::function<void()> retry)
 }
 
 void TClientMemory::ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes,
-                                const void *holder)
+                                THolder holder)
 {
     QMetaObject::invokeMethod(
         &FContext, [this, address, account, bytes, holder] { Change(address, account, bytes, holder); },
@@ -116,7 +128,8 @@ void TClientMemory::Wake()
 
 TMemoryCharge::TMemoryCharge(TClientMemory &memory, const QHostAddress &address,
                              const TClientMemory::TAccount &account, TBesides besides)
-    : FMemory(memory), FAddress(address), FAccount(account), FBesides(std::move(besides))
+    : FMemory(memory), FIdentity(NewIdentity()), FAddress(address), FAccount(account),
+      FBesides(std::move(besides))
 {
 }
 
@@ -126,14 +139,14 @@ TMemoryCharge::~TMemoryCharge()
         return;
     // The last copy of a request may go on a worker thread.
     if (QThread::currentThread() == FMemory.thread())
-        FMemory.Change(FAddress, FAccount, -FBytes, this);
+        FMemory.Change(FAddress, FAccount, -FBytes, FIdentity);
     else
-        FMemory.ChangeLater(FAddress, FAccount, -FBytes, this);
+        FMemory.ChangeLater(FAddress, FAccount, -FBytes, FIdentity);
 }
 
 void TMemoryCharge::Hold(qint64 bytes)
 {
-    FMemory.Change(FAddress, FAccount, bytes - FBytes, this);
+    FMemory.Change(FAddress, FAccount, bytes - FBytes, FIdentity);
     FBytes = bytes;
 }
 
@@ -142,7 +155,7 @@ bool TMemoryCharge::HoldMore(qint64 bytes)
     const qint64 own = FBytes + (FBesides ? FBesides(*this) : 0);
     if (!FMemory.MayTake(FAddress, FAccount, bytes, own))
         return false;
-    FMemory.Change(FAddress, FAccount, bytes, this, FMemory.Beyond(bytes));
+    FMemory.Change(FAddress, FAccount, bytes, FIdentity, FMemory.Beyond(bytes));
     FBytes += bytes;
     return true;
 }
@@ -151,11 +164,11 @@ void TMemoryCharge::MoveTo(const QHostAddress &address, const TClientMemory::TAc
 {
     if (address == FAddress && account == FAccount)
         return;
-    const bool beyond = FMemory.HoldsBeyond(this);
-    FMemory.Change(FAddress, FAccount, -FBytes, this);
+    const bool beyond = FMemory.HoldsBeyond(FIdentity);
+    FMemory.Change(FAddress, FAccount, -FBytes, FIdentity);
     FAddress = address;
     FAccount = account;
-    FMemory.Change(FAddress, FAccount, FBytes, this, beyond);
+    FMemory.Change(FAddress, FAccount, FBytes, FIdentity, beyond);
 }
 
 void TClientMemory::Offer(const QObject *holder, qint64 since, std::function<void()> end)

@@ -27,6 +27,9 @@ class TClientMemory
 public:
     // The user whose session a holder's bytes are for; nothing for a client without one.
     using TAccount = std::optional<int32_t>;
+    // Who holds bytes: a charge's identity, never that of another charge made before it (as its place in
+    // memory may be); 0 for no one in particular.
+    using THolder = quint64;
 
     // An address's share, and an account's, is a quarter of the budget; a holder that holds nothing at its
     // address and account, or in the whole server, may still take more than the share, so that the largest
@@ -60,8 +63,8 @@ public:
     }
     // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
     // The holder's bytes taken beyond the budget, given, are the one request let past it.
-    void Change(const QHostAddress &address, const TAccount &account, qint64 bytes,
-                const void *holder = nullptr, bool beyond = false);
+    void Change(const QHostAddress &address, const TAccount &account, qint64 bytes, THolder holder = 0,
+                bool beyond = false);
     // The bytes of the requests being read outside the large bodies (heads, small bodies, what was read ahead
     // of them), counted apart: a large body never waits for them, so that one holder's head cannot keep
     // another's body waiting while its own body waits; they take what the budget and the address's share
@@ -77,11 +80,11 @@ public:
     // without one).
     void Wait(QObject *context, std::function<void()> retry);
     // Whether the holder's bytes are the one request let past the budget.
-    bool HoldsBeyond(const void *holder) const { return holder && FBeyond.Holder == holder; }
+    bool HoldsBeyond(THolder holder) const { return holder != 0 && FBeyond.Holder == holder; }
     // The thread the budget is kept on: the event loop's.
     QThread *thread() const { return FContext.thread(); }
     // Calls the change on the budget's own thread.
-    void ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes, const void *holder);
+    void ChangeLater(const QHostAddress &address, const TAccount &account, qint64 bytes, THolder holder);
 
     // A holder whose bytes may be given back by ending it (a connection whose request, long and unfinished,
     // holds more than a small one), the older the sooner; end is called once, and must give its bytes back.
@@ -105,7 +108,7 @@ private:
     // The one request taken past the budget while it held nothing else.
     struct TBeyond
     {
-        const void *Holder = nullptr;
+        THolder Holder = 0;
         QHostAddress Address;
         TAccount Account;
         qint64 Bytes = 0;
@@ -158,6 +161,9 @@ public:
 
 private:
     TClientMemory &FMemory;
+    // Told the budget with each change: the budget is told of a charge given back on another thread later,
+    // when a new charge may be where this one was.
+    const TClientMemory::THolder FIdentity;
     QHostAddress FAddress;
     TClientMemory::TAccount FAccount;
     TBesides FBesides;

@@ -85,18 +85,27 @@ QByteArray AnswerHead(const THttpReplyOut &reply, bool closes, const QByteArray 
     return head + "\r\n";
 }
 
+// What follows the answer's head: its body, none in the answer to HEAD.
+QByteArray SentBody(const THttpReplyOut &reply)
+{
+    return reply.HeadOnly ? QByteArray() : reply.Body;
+}
+
 // The request of a head with its body, or the first bytes of it; from a trusted proxy, its client's.
 THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const QHostAddress &peer,
                          const TTrustedProxies &proxies)
 {
     THttpRequestIn request;
-    request.Method = head.Method == "POST" || head.Method == "GET" ? head.Method : QByteArray("OTHER");
+    request.Method = head.Method == "POST" || head.Method == "GET" || head.Method == "HEAD"
+                         ? head.Method
+                         : QByteArray("OTHER");
     request.Path = QUrl(QString::fromLatin1(head.Target)).path();
     request.ContentType = head.ContentType;
     request.SOAPAction = head.SOAPAction;
     request.AcceptEncoding = head.AcceptEncoding;
     request.Body = body;
     request.Peer = proxies.ClientOf(peer, head.XForwardedFor, head.Forwarded);
+    request.ThroughProxy = proxies.Trusts(peer);
     return request;
 }
 
@@ -127,6 +136,9 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);
+    FBodyWaiting.setSingleShot(true);
+    FBodyWaiting.setInterval(FLimits.Idle);
+    connect(&FBodyWaiting, &QTimer::timeout, this, &THttpConnection::RefuseWaitingBody);
     // Never closed for silence while it waits for its answer.
     connect(&FIdle, &QTimer::timeout, this, [this] {
         if (Owes())
@@ -217,7 +229,7 @@ void THttpConnection::Read()
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
     }
-    if (FBodyWaits)
+    if (FBodyWaiting.isActive())
         PauseDeadline();
     OfferLongHead();
 }
@@ -377,12 +389,13 @@ bool THttpConnection::ReadBody()
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
         std::shared_ptr<TMemoryCharge> charge = NewCharge();
         if (!charge->HoldMore(whole)) {
-            FBodyWaits = true;
+            if (!FBodyWaiting.isActive())
+                FBodyWaiting.start();
             WaitForMemory();
             return false;
         }
         FBodyCharge = std::move(charge);
-        FBodyWaits = false;
+        FBodyWaiting.stop();
         ResumeDeadline();
         FBody.reserve(whole);
     }
@@ -526,6 +539,14 @@ void THttpConnection::WaitForMemory()
     });
 }
 
+void THttpConnection::RefuseWaitingBody()
+{
+    if (FClosing)
+        return;
+    QueueRefusal(FFront.AnswerWithoutRoom(RequestOf(FFraming.Head(), FBody, FPeer, FLimits.TrustedProxies)),
+                 FFraming.BodyAhead());
+}
+
 THttpReplyOut THttpConnection::FramingRefusal() const
 {
     return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
@@ -543,6 +564,7 @@ void THttpConnection::StopReading(qint64 bodyLeft)
 {
     FClosing = true;
     FDeadline.stop();
+    FBodyWaiting.stop();
     FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
     FDropAllowed = FDropRest + LingerBytes;
     FAhead = 0;
@@ -633,7 +655,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
             return;
         } else {
             FSocket->write(AnswerHead(reply, false, Keeping()));
-            FSocket->write(reply.Body);
+            FSocket->write(SentBody(reply));
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
             FSocket->flush();
@@ -703,7 +725,7 @@ void THttpConnection::Drop()
 
 void THttpConnection::Close(const THttpReplyOut &refusal)
 {
-    FSocket->write(AnswerHead(refusal, true, QByteArray()) + refusal.Body);
+    FSocket->write(AnswerHead(refusal, true, QByteArray()) + SentBody(refusal));
     FSocket->flush();
     Charge();
     FLingering = true;

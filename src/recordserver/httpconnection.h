@@ -5,7 +5,8 @@
 // answers before it. It watches what the client sends (idle time, the deadline of each request, the size of
 // what is not answered yet) and reads no further than a few requests ahead of the one carried out, and
 // than the memory budget allows (clientmemory.h), at its address and for the account of its latest message
-// or large body: beyond that the client's bytes wait in the network. A large body is looked at from its
+// or large body: beyond that the client's bytes wait in the network, those of a large body at most the idle
+// time, after which it is refused as the server's memory allows no more. A large body is looked at from its
 // first bytes, in its turn: the front may answer it at once, and what follows is then read and dropped, as
 // is what follows any refused request and a request that ends the connection, until the client has the
 // answer and closes. A client that waits for "100 Continue" is told to send its body in its turn.
@@ -69,7 +70,7 @@ public:
 
     // The server owes the client an answer: a request is with the front, or waits for memory that others
     // hold, or is next and not held back by answers the client has not taken.
-    bool Owes() const { return FBusy || FBodyWaits || (!FQueue.empty() && !HeldBack()); }
+    bool Owes() const { return FBusy || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack()); }
     // How long ago the client's latest whole request ended, or the connection began.
     qint64 MsSinceWholeRequest() const { return FSinceWholeRequest.elapsed(); }
 
@@ -141,6 +142,8 @@ private:
     // What the connection and its requests hold of the budget, but the charge given.
     qint64 Holds(const TMemoryCharge *besides) const;
     void WaitForMemory();
+    // Answers the request whose body has waited for memory as long as it may, and drops its rest.
+    void RefuseWaitingBody();
     // The request's time does not run while the server keeps its body waiting for memory.
     void PauseDeadline();
     void ResumeDeadline();
@@ -220,8 +223,9 @@ private:
     bool FReadDue = false;
     int FTurnRequests = 0;
     bool FWaitingForMemory = false;
-    // A large body waits for memory: the server's wait, not the client's.
-    bool FBodyWaits = false;
+    // A large body waits for memory: the server's wait, not the client's, and at most the idle time, as long
+    // as a client's sending may stand still.
+    QTimer FBodyWaiting;
     bool FDeadlinePaused = false;
     int FDeadlineLeft = 0;
     // Nothing more is read but to be dropped: the connection is closing.

@@ -175,11 +175,13 @@ int Serve(QCoreApplication &application, const TRecordServerOptions &options, TR
     if (!options.RequestLogFile.isEmpty())
         log = std::make_unique<TRequestLog>(options.RequestLogFile);
     TRecordServerFront front(service, sessions, options.TestControl ? &switches : nullptr, log.get());
+    TTrustedProxies proxies = options.TrustedProxies;
+    proxies.setNotice(Err);
     TRecordServerHttp http(front,
                            TConnectionLimits{std::chrono::seconds(options.IdleTimeout),
                                              std::chrono::seconds(options.RequestTimeout),
                                              std::chrono::seconds(options.HandshakeTimeout),
-                                             options.ConnectionsPerAddress, options.TrustedProxies},
+                                             options.ConnectionsPerAddress, proxies},
                            TStorePool::Descriptors(store.IsPostgreSQL()), memory);
     QString error;
     if (!options.TlsCertificateFile.isEmpty() &&

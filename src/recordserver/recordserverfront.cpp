@@ -37,6 +37,12 @@ struct TRecordServerFront::TExchange
 namespace {
 
 const QByteArray HtmlType = "text/html; charset=utf-8";
+const QString NoRoomFault = QStringLiteral("EServerBusy");
+// Why a large body was not read: it waited for memory as long as a client's sending may stand still.
+const QString NoRoomText = QStringLiteral(
+    "The record server has no room for this request at the moment: it holds as much as it may "
+    "of the requests of this account, of this computer's address or of all its clients. Please "
+    "try again shortly.");
 // A larger message is read, and a larger answer written, on a worker thread, a save of a record among them:
 // the event loop stays free for the other clients' requests.
 constexpr qsizetype ReadOnLoopBytes = 16 * 1024;
@@ -295,10 +301,11 @@ void TRecordServerFront::Handle(const THttpRequestIn &request, const TReplied &d
     TExchange exchange;
     if (request.Method == "POST")
         exchange.Reply = Reply(404, "text/plain; charset=utf-8", "Not found\n");
-    else if (request.Method == "GET")
+    else if (request.Method == "GET" || request.Method == "HEAD")
         exchange.Reply = Page(request);
     else
         exchange.Reply = Reply(405, "text/plain; charset=utf-8", "Method not allowed\n");
+    exchange.Reply.HeadOnly = request.Method == "HEAD";
     Log(request, exchange);
     done(exchange.Reply);
 }
@@ -350,6 +357,27 @@ std::optional<THttpReplyOut> TRecordServerFront::AnswerBeforeBody(const THttpReq
     AnsweredFromHeader(start, exchange, header, unreadable, length,
                        [reply](const THttpReplyOut &answer) { *reply = answer; });
     return *reply;
+}
+
+THttpReplyOut TRecordServerFront::AnswerWithoutRoom(const THttpRequestIn &start)
+{
+    const bool binary = PathEndsWith(start.Path, "/bin");
+    const std::shared_ptr<TExchange> exchange = Exchange(start, binary);
+    exchange->Reply = Reply(503, "text/plain; charset=utf-8", NoRoomText.toUtf8() + '\n');
+    TROMessageContent header;
+    if (Read(start, *exchange->Codec, binary, false, header).isEmpty()) {
+        exchange->Service = header.Service;
+        exchange->Operation = header.Operation;
+        exchange->Client = header.ClientID;
+        try {
+            exchange->Reply = Reply(503, exchange->Codec->ContentType(),
+                                    exchange->Codec->Encode(ROFault(header, NoRoomFault, NoRoomText)));
+        } catch (const Exception &) {
+            // The plain text, then.
+        }
+    }
+    Log(start, *exchange);
+    return exchange->Reply;
 }
 
 bool TRecordServerFront::AnsweredFromHeader(const THttpRequestIn &request,
@@ -505,8 +533,9 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
     if (exchange->SwitchIs(TSwitchKind::Malformed))
         Spoil(answer, exchange->TestSwitch->Malformed, exchange->Binary);
     // Coded on the thread that writes it: a large answer's coding stays off the event loop too.
-    const auto write = [acceptsGzip = AcceptsGzip(request.AcceptEncoding)](TExchange &into,
-                                                                           const TROMessageContent &content) {
+    const auto write = [acceptsGzip = AcceptsGzip(request.AcceptEncoding),
+                        directPeer = request.ThroughProxy ? QHostAddress() : request.Peer](
+                           TExchange &into, const TROMessageContent &content) {
         try {
             into.Reply = Reply(content.Kind == TROMessageKind::mkFault ? 500 : 200, into.Codec->ContentType(),
                                into.Codec->Encode(content));
@@ -516,7 +545,7 @@ void TRecordServerFront::Answered(const THttpRequestIn &request, const std::shar
         // An answer cut short is cut before it is coded: the client reads a whole coding of a cut message.
         if (into.SwitchIs(TSwitchKind::Malformed) && into.TestSwitch->Malformed == TMalformedKind::Truncated)
             into.Reply.Body.truncate(into.Reply.Body.size() / 2);
-        CodeForClient(into.Reply, acceptsGzip);
+        CodeForClient(into.Reply, acceptsGzip, directPeer);
     };
     qsizetype left = ReadOnLoopBytes - answer.FaultMessage.size();
     if (!WrittenBeyond(answer.Parameters, left)) {

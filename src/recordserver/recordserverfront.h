@@ -34,8 +34,10 @@ struct THttpRequestIn
     // The codings the client takes its answer in.
     QByteArray AcceptEncoding;
     QByteArray Body;
-    // Where the request came from.
+    // Where the request came from: its connection's peer, or the computer a trusted proxy names.
     QHostAddress Peer;
+    // It came from a trusted proxy, which passes its answer on.
+    bool ThroughProxy = false;
     // Whether its client still waits for the answer, asked on any thread; empty: it does.
     std::function<bool()> Awaited;
     // What it holds of the clients' memory budget, given back when the last copy of the request goes (the
@@ -59,6 +61,9 @@ struct THttpReplyOut
     QByteArray ContentEncoding;
     QByteArray Vary;
     QByteArray Body;
+    // The answer to HEAD (RFC 9110 section 9.3.2): its head is GET's, its length that of GET's body, and the
+    // body is not sent.
+    bool HeadOnly = false;
 };
 
 // How many bytes of large messages are read on the worker threads at once (a save's record read with its
@@ -96,6 +101,10 @@ public:
     // no body that large. Nothing when the body is to be read. Tells the start the client identity that its
     // header carries.
     std::optional<THttpReplyOut> AnswerBeforeBody(const THttpRequestIn &start, qint64 length);
+    // The answer to a request whose large body has waited for memory as long as it may, given its first bytes
+    // in its place: status 503, with the fault EServerBusy in its message's format when its header can be
+    // read.
+    THttpReplyOut AnswerWithoutRoom(const THttpRequestIn &start);
 
     // A request with its reply and what the log says of it.
     struct TExchange;

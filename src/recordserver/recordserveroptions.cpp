@@ -54,8 +54,10 @@ TRecordServerCommandLine ParseRecordServerOptions(const QStringList &arguments, 
             "no record, backup or patient's details is "
             "answered 413 from its header when its body is above 64 KiB. "
             "A request whose Content-Length is not one plain decimal number, with a blank before "
-            "a header's colon, a folded line or a control byte in its head, or with a Transfer-Encoding, is "
-            "answered 400, one of another HTTP version than 1.0 or 1.1 505, and its connection closed; so is "
+            "a header's colon, a folded line or a control byte in its head, with a Transfer-Encoding, or "
+            "without one Host (HTTP/1.1) or with two, is answered 400, one of another HTTP version than 1.0 "
+            "or "
+            "1.1 505, and its connection closed; so is "
             "a connection after a request that asks for it. HTTPS offers TLS 1.3, and TLS 1.2 only with "
             "ECDHE and AES-GCM or "
             "ChaCha20-Poly1305; an older client is answered with the alert protocol_version.")

@@ -3,6 +3,7 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -46,6 +47,16 @@ bool HoldsFoldedLine(QByteArrayView head)
     return false;
 }
 
+// Whether a Host field's value is a host with or without a port (RFC 3986's uri-host, RFC 9112 section 3.2):
+// its characters are those of a name, an IPv4 address or a bracketed IPv6 one, and of a port.
+bool IsHostValue(string_view value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               (c != '\0' && std::strchr("-._~%!$&'()*+,;=:[]", c) != nullptr);
+    });
+}
+
 } // namespace
 
 // Reads one request's head into the fields the server needs; the body is left to the framing.
@@ -62,6 +73,9 @@ public:
 
     // A Transfer-Encoding was given: the body comes in chunks, or its end cannot be told.
     bool TransferEncoded = false;
+    // The Host lines, and whether one of them is not a host.
+    int Hosts = 0;
+    bool BadHost = false;
 
 private:
     void on_request_impl(http::verb, string_view method, string_view target, int version,
@@ -102,6 +116,10 @@ private:
         }
         case http::field::transfer_encoding:
             TransferEncoded = true;
+            break;
+        case http::field::host:
+            ++Hosts;
+            BadHost = BadHost || !IsHostValue(value);
             break;
         case http::field::expect:
             // An HTTP/1.0 client's expectation is not one (RFC 9110 section 10.1.1).
@@ -252,6 +270,12 @@ qsizetype TRequestFraming::ParseHead()
     // A body in chunks, a length and a transfer coding together, or a folded line: readers could disagree
     // on where the body ends.
     if (error || FParser->TransferEncoded || HoldsFoldedLine(QByteArrayView(FHeadBytes).first(FParsed))) {
+        Refuse(400);
+        return -1;
+    }
+    // A request names its host once, an HTTP/1.1 one always (RFC 9112 section 3.2): readers in front of this
+    // server could take one without, with two or with one that is no host for another site's.
+    if ((!FHead.Http10 && FParser->Hosts == 0) || FParser->Hosts > 1 || FParser->BadHost) {
         Refuse(400);
         return -1;
     }

@@ -81,7 +81,8 @@ public:
     void Continued() { FHead.ExpectsContinue = false; }
     // The status that refuses the head: 413 for a body above the cap or one the check refuses; 505 for an
     // HTTP version other than 1.0 and 1.1; 400 for any other head HTTP/1.1 does not allow, one whose body's
-    // end readers could tell apart, a body in chunks, and a head above MaxHeadBytes. 0 while none is refused.
+    // end readers could tell apart, a body in chunks, a Host missing from an HTTP/1.1 head, given twice or
+    // not a host, and a head above MaxHeadBytes. 0 while none is refused.
     int Refusal() const { return FRefusal; }
     // The requests whose first byte has come, and those that are whole. Empty lines before a request line
     // belong to its request.

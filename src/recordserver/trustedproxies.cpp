@@ -203,17 +203,49 @@ bool TTrustedProxies::Trusts(const QHostAddress &address) const
 QHostAddress TTrustedProxies::ClientOf(const QHostAddress &peer, const QList<QByteArray> &forwardedFor,
                                        const QList<QByteArray> &forwarded) const
 {
-    if (!Trusts(peer) || forwardedFor.isEmpty() == forwarded.isEmpty())
+    if (!Trusts(peer) || (forwardedFor.isEmpty() && forwarded.isEmpty()))
         return peer;
-    const QByteArray joined = (forwardedFor.isEmpty() ? forwarded : forwardedFor).join(',');
-    const std::optional<QList<QHostAddress>> addresses =
-        forwardedFor.isEmpty() ? ForwardedAddresses(joined) : ForwardedForAddresses(joined);
+    const std::optional<QHostAddress> byForwardedFor =
+        forwardedFor.isEmpty() ? std::nullopt : NamedClient(ForwardedForAddresses(forwardedFor.join(',')));
+    const std::optional<QHostAddress> byForwarded =
+        forwarded.isEmpty() ? std::nullopt : NamedClient(ForwardedAddresses(forwarded.join(',')));
+    if (forwarded.isEmpty())
+        return byForwardedFor.value_or(peer);
+    if (forwardedFor.isEmpty())
+        return byForwarded.value_or(peer);
+    if (byForwardedFor && byForwarded && *byForwardedFor == *byForwarded)
+        return *byForwardedFor;
+    TellDisagreement(peer);
+    return peer;
+}
+
+std::optional<QHostAddress>
+TTrustedProxies::NamedClient(const std::optional<QList<QHostAddress>> &addresses) const
+{
     if (!addresses || addresses->isEmpty())
-        return peer;
+        return std::nullopt;
     // Each proxy adds the address it was reached from on the right: the last one that no trusted proxy
     // added is the client's. When every one is a proxy's, the farthest is.
     for (qsizetype i = addresses->size() - 1; i > 0; --i)
         if (!Trusts(addresses->at(i)))
             return addresses->at(i);
     return addresses->first();
+}
+
+void TTrustedProxies::setNotice(std::function<void(const QString &text)> notice)
+{
+    FNotices->Notice = std::move(notice);
+}
+
+void TTrustedProxies::TellDisagreement(const QHostAddress &peer) const
+{
+    const QHostAddress proxy = Plain(peer);
+    if (!FNotices->Notice || FNotices->Told.contains(proxy) || FNotices->Told.size() >= MostToldProxies)
+        return;
+    FNotices->Told.insert(proxy);
+    FNotices->Notice(QStringLiteral("The trusted proxy %1 sends requests whose X-Forwarded-For and Forwarded "
+                                    "fields do not name the same client: each such request counts as the "
+                                    "proxy's own address, not its computer's. Have the proxy set one of the "
+                                    "fields, or both to the same client. (Said once for each proxy.)")
+                         .arg(proxy.toString()));
 }

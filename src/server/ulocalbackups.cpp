@@ -190,7 +190,7 @@ QString LocalBackupFileNameOf(const TSpirometryRecordReadOnly &record)
     return LocalNewRecordBackupFileName(header.NewRecordKey());
 }
 
-bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message)
+bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message, TSaveFailure failure)
 {
     try {
         WriteBackup(record);
@@ -202,25 +202,31 @@ bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &mes
         return false;
     }
     const QString fileName = QDir::toNativeSeparators(LocalBackupFileNameOf(record));
+    // A save refused as too large is refused again, whether the server is reached or not.
+    const QString saveAgain =
+        failure == TSaveFailure::TooLarge
+            ? QStringLiteral(
+                  "The record cannot be saved, nor its backup uploaded, until whoever runs the Telvo "
+                  "Server has raised its limit on the size of a request: then save the record again "
+                  "(Save stays available), or log on to the Telvo Server, which offers the backup for "
+                  "saving.")
+            : QStringLiteral(
+                  "Save the record again when the Telvo Server can be reached (Save stays "
+                  "available), or log on to the Telvo Server, which offers the backup for saving.");
     if (record.Demographic()->InternetRecordID() < 0) {
         message =
-            QStringLiteral(
-                "The new record stays open with everything typed into it, and a backup of it has been "
-                "kept on this computer, in \"%1\". Save the record again when the Telvo Server can be "
-                "reached (Save stays available), or log on to the Telvo Server, which offers the backup "
-                "for saving. Either way it goes as the same new record, which the Telvo Server keeps "
-                "once, even if it stored this save.")
-                .arg(fileName);
+            QStringLiteral("The new record stays open with everything typed into it, and a backup of it has "
+                           "been kept on this computer, in \"%1\". %2 Either way it goes as the same new "
+                           "record, which the Telvo Server keeps once, even if it stored this save.")
+                .arg(fileName, saveAgain);
         return true;
     }
     message =
-        QStringLiteral(
-            "A backup of the record has been kept on this computer, in \"%1\". Save the record again "
-            "when the Telvo Server can be reached (Save stays available), or log on to the Telvo Server, "
-            "which offers the backup for saving. If anyone else opens this record in the meantime they "
-            "will not see your changes; if they save it, Telvo asks you before your backup replaces "
-            "their save. Please tell any colleagues who work on this record.")
-            .arg(fileName);
+        QStringLiteral("A backup of the record has been kept on this computer, in \"%1\". %2 If anyone else "
+                       "opens this record in the meantime they will not see your changes; if they save it, "
+                       "Telvo asks you before your backup replaces their save. Please tell any colleagues "
+                       "who work on this record.")
+            .arg(fileName, saveAgain);
     return true;
 }
 

@@ -42,10 +42,19 @@ QString LocalNewRecordBackupFileName(const QString &newRecordKey);
 // A new key for a record that is not on the server yet.
 QString MakeNewRecordKey();
 
+// Why the save that a backup stands for failed, as far as saving again goes: the server could not be
+// reached or refused it this time, or it refused it as too large, which it does again until its limit is
+// raised.
+enum class TSaveFailure
+{
+    Other,
+    TooLarge
+};
 // Writes the backup of the record and answers whether it is on the disk; message receives the text to
-// show the user in either case. The backup keeps the saves of the record tried since its start (the
-// failed one it stands for among them). Never raises.
-bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message);
+// show the user in either case, which says when to save again. The backup keeps the saves of the record
+// tried since its start (the failed one it stands for among them). Never raises.
+bool SaveLocalRecordBackup(const TSpirometryRecordSaveable &record, QString &message,
+                           TSaveFailure failure = TSaveFailure::Other);
 // Whether the backup holds the same record, compared as both are written; a backup that cannot be read
 // holds something else.
 bool LocalBackupHolds(const QString &fileName, const TSpirometryRecordSaveable &record);

@@ -253,10 +253,9 @@ void TPatientChangeNotifier::EnforcePatientDetailsConsistencyInOpenInternetFiles
         if (record->InternetPatientID() != details.InternetPatientId || !record->InInternetDatabase() ||
             record->Locked()->IsReadOnly() || record->InternetRecordID() == changedRecordId)
             continue;
-        TInternetPersonalDetails held;
-        held.readFromSpirometryRecord(*record->Locked());
-        // A record that already agrees is left alone, so that it does not count as changed.
-        if (held.samePatientInfoExceptReadOnly(patient) && held.ReadOnlyPatient == patient.ReadOnlyPatient)
+        // A record that already agrees is left alone, so that it does not count as changed: a height of its
+        // own, or an audit workplace that no record holds, is no disagreement.
+        if (patient.patientHeldBy(*record->Locked()))
             continue;
         const TUpdateBracket updates(*record->Editable());
         patient.writePatientToSpirometryRecord(*record->Editable());

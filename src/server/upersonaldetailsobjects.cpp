@@ -494,6 +494,15 @@ void TInternetPersonalDetails::writePatientToSpirometryRecord(TSpirometryRecord 
     record.setIsReadOnly(record.IsReadOnly() || ReadOnlyPatient);
 }
 
+bool TInternetPersonalDetails::patientHeldBy(const TSpirometryRecordReadOnly &record) const
+{
+    const TDemographicReadOnly &header = *record.Demographic();
+    return header.InternetPatientID() == InternetPatientId && header.ID() == PatientId &&
+           header.FirstName() == FirstName && header.MiddleNames() == MiddleNames &&
+           header.FamilyName() == FamilyName && header.DOB() == DOB && header.Race() == RaceOfText(Race) &&
+           header.Sex() == SexOfText(Sex) && header.PatientDetailsReadOnlyPatient() == ReadOnlyPatient;
+}
+
 void TInternetPersonalDetails::writeRecordToSpirometryRecord(TSpirometryRecord &record)
 {
     TDemographic &header = *record.Demographic();

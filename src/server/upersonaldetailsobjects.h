@@ -77,6 +77,10 @@ public:
     // gives unknown; a read-only flag makes the record read-only, and a record that was stays so.
     virtual void writeToSpirometryRecord(TSpirometryRecord &record);
     virtual void writePatientToSpirometryRecord(TSpirometryRecord &record);
+    // Whether the record already holds the identity that writePatientToSpirometryRecord would write: the
+    // server patient, patient ID, names, date of birth, race, sex and read-only mark. The heights and the
+    // audit workplace, which that leaves alone, are not compared.
+    bool patientHeldBy(const TSpirometryRecordReadOnly &record) const;
     virtual void writeRecordToSpirometryRecord(TSpirometryRecord &record);
     // The audit details' workplace becomes the audit workplace.
     void writeToZozovaAudit(TAnonymousPatientDetails &details) const;

@@ -57,6 +57,15 @@ QString CannotCommunicateAdvice(const QString &serverAddress)
                .arg(host);
 }
 
+QString ProxyUnreachableText(const QString &transportWords)
+{
+    return transportWords +
+           QStringLiteral("\r\n\r\nTelvo reaches the Telvo Server through that proxy server, "
+                          "which may not be running, or not be reachable from this computer, "
+                          "or the setting may name it wrongly: please check the setting, or "
+                          "ask your IT department.");
+}
+
 namespace {
 
 constexpr int NoConnectionHelpPage = 4458;
@@ -248,6 +257,11 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
             failed = true;
             failureText = LastLogOnFailed() ? FailedLogonMessage : ForgottenLogonMessage;
             failureLink = HelpPageUrl(ForgottenLogonHelpPage);
+        } catch (const EROProxyUnreachable &e) {
+            // Nothing reached the server: the proxy on the way, which the words name, is what failed.
+            failed = true;
+            failureText = ProxyUnreachableText(e.Message());
+            failureLink = HelpPageUrl(NoConnectionHelpPage);
         } catch (const EROServerUnreachable &) {
             // Nothing reached the server: the user is pointed to the connection checker.
             failed = true;

@@ -204,6 +204,9 @@ QString TimedOutText(const QString &transportWords);
 // which may not be running, or for a server address on this computer reached directly, that the record
 // server there may not be running.
 QString CannotCommunicateAdvice(const QString &serverAddress);
+// The message that the proxy on the way to the server cannot be reached, around the transport's words that
+// name it and the variable that set it.
+QString ProxyUnreachableText(const QString &transportWords);
 
 // The log-on state: the answer of the last log-on, or nullptr when the user is not logged on.
 const ttelvologininfo *LoginInfo();

@@ -30,7 +30,7 @@ public:
     QString failureUrlSendRequest() override { return QString(); }
     QString failureUrlReceiveRequest() override { return QString(); }
     QString failureCaption() override { return QStringLiteral("Could not log in"); }
-    QString successCaption() override { return QStringLiteral("Log in successfull"); }
+    QString successCaption() override { return QStringLiteral("Log in successful"); }
 
 protected:
     QString FUserEmail;

@@ -207,6 +207,7 @@ bool TCallSaveSpirometryRecord::invokeRequest(IProcessUserMessage &UserMessagePr
         FSpirometryRecord.Editable()->Demographic()->setNewRecordKey(MakeNewRecordKey());
     FServerSave = NewServerSaveTime();
     FRefusedForLaterSave = false;
+    FRefusedAsTooLarge = false;
     Binary text = AnonymousRecordText(FSpirometryRecord, FServerSave);
     // Once it is on its way the server may hold it, whatever becomes of its answer.
     FSpirometryRecord.EditableIgnoringReadOnly()->addTriedServerSave(FServerSave);
@@ -228,6 +229,10 @@ bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
         if (!saved)
             notStored();
         return saved;
+    } catch (const ERORequestTooLarge &) {
+        notStored();
+        FRefusedAsTooLarge = true;
+        throw;
     } catch (const EROServerException &e) {
         if (e.ErrorClass() != LaterServerSaveFault)
             throw;
@@ -378,8 +383,10 @@ void TCallSaveSpirometryRecordWithLocalBackup::processFailedRequest(IProcessUser
         return;
     QString message = NoBackupOverOtherChangesMessage;
     // One backup per record: another's changes are never written over.
-    const bool backedUp = FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsOtherChanges &&
-                          SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message);
+    const bool backedUp =
+        FSpirometryRecord.Locked()->LocalBackup() != TLocalBackupState::HoldsOtherChanges &&
+        SaveLocalRecordBackup(*FSpirometryRecord.Saveable(), message,
+                              RefusedAsTooLarge() ? TSaveFailure::TooLarge : TSaveFailure::Other);
     UserMessageProcessor.processUserMessage(failureCaption(), message, HelpPageUrl(LocalBackupHelpPage));
     // A new record's details are stored under the identifiers that its next save brings; until then it
     // stays changed, so that closing it asks to save it again.

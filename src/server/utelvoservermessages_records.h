@@ -110,6 +110,9 @@ public:
     bool RefusedForLaterSave() const { return FRefusedForLaterSave; }
     // Whether the server may hold the save: it went out, and no answer said that nothing was stored.
     bool MayBeStored() const { return FMayBeStored; }
+    // The server, or a proxy in front of it, refused the save as too large: saved again, it is refused
+    // again until that limit is raised.
+    bool RefusedAsTooLarge() const { return FRefusedAsTooLarge; }
 
 protected:
     // The record takes the ids the server gave or named: stored in the patient-details file with the
@@ -133,6 +136,7 @@ protected:
     // Whether the save may be on the server: false once the server said it stored nothing, or nothing of it
     // reached the server.
     bool FMayBeStored = false;
+    bool FRefusedAsTooLarge = false;
 };
 
 // Reads when the server's copy of a record was saved (the save time it holds; 0 for a copy saved by an

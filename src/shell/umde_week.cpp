@@ -128,6 +128,12 @@ int TMDEWeek::ListLastDay() const
     return DataSheetCellOfDateTime(FList.at(FList.size() - 1)->DateTime()).Day;
 }
 
+bool TMDEWeek::ShowsDays(int first, int last) const
+{
+    const int shownFirst = WholeDay(FFirstDayDate);
+    return first < shownFirst + MDEDays && last >= shownFirst;
+}
+
 void TMDEWeek::GoToStart()
 {
     if (!FList.empty())

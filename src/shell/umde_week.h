@@ -135,6 +135,8 @@ public:
     // The days of the list's first and last items, a day earlier before 00:30; only for a list with items.
     int ListFirstDay() const;
     int ListLastDay() const;
+    // Whether the week shows any of the days from first to last.
+    bool ShowsDays(int first, int last) const;
 
     // "Go to start" and "Go to end" (nothing for an empty list), and the moves by days.
     void GoToStart();

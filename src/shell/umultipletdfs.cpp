@@ -291,7 +291,7 @@ bool TPatients::AddFromFilename(const QString &fileName, IProcessUserMessageNest
 bool TPatients::DeleteOneFromList(TOpenRecordList &list, int index)
 {
     TSpirometryRecordContainer &record = *list.Record(index);
-    if (record.Locked()->Modified() && !record.Locked()->IsReadOnly()) {
+    if ((record.Locked()->Modified() && !record.Locked()->IsReadOnly()) || BackupNotToldAtClosing(record)) {
         const QString name =
             record.Locked()->Filename().isEmpty() ? record.Description() : record.Locked()->Filename();
         const TDialogReturnType answer =
@@ -301,6 +301,7 @@ bool TPatients::DeleteOneFromList(TOpenRecordList &list, int index)
         if (answer == rtCancel)
             return false;
         if (answer == rtYes) {
+            MarkBackedUpChangesForSaving(record);
             {
                 TMainFormDisabled hourglass;
                 const std::unique_ptr<IProcessUserMessage> messages = ShellQuestions().NewPopupSink();
@@ -309,6 +310,7 @@ bool TPatients::DeleteOneFromList(TOpenRecordList &list, int index)
             if (record.Locked()->Modified())
                 return false;
             if (MaySave(record)) {
+                NoteLeftInBackupAtClosing(record);
                 ShellQuestions().ShowNotice(RecordChangesOnlyInBackupNotice(record.Description()));
                 return false;
             }
@@ -331,6 +333,7 @@ bool TPatients::DeleteOneFromListNoQueryClose(TOpenRecordList &list, int index)
 void TPatients::RemoveEntry(TOpenRecordList &list, int index)
 {
     std::unique_ptr<TSpirometryRecordContainer> record = list.Take(index);
+    ForgetLeftInBackup(*record);
     const TSpirometryRecordReadOnly &view = *record->Locked();
     if (FileClosed && !view.CheckOverwrite() && view.AddToMRU()) {
         if (!view.Filename().isEmpty())

@@ -12,14 +12,40 @@
 #include "shell/ucontroller.h"
 #include "shell/usavelocalrecord.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 const QString CannotSaveRecord = QStringLiteral("Cannot Save Record");
+// Whatever stopped the save: a server out of reach, or one that refuses a save this large until its limit
+// is raised.
 const QString OnlyInBackupsAdvice = QStringLiteral(
-    "Save again when the Telvo Server can be reached (Save stays available), or log on to the Telvo Server "
-    "later, which offers the backups for saving.");
+    "Save again once what stopped the save, which its message named, has been put right (Save stays "
+    "available), or log on to the Telvo Server later, which offers the backups for saving.");
 
 TLocalSaveRoad LocalRoad;
+
+// The records whose changes the user was told at a closing stay in their backups, each with the last save
+// it had tried then: a later failed save writes another backup, which closing asks about again.
+std::map<const TSpirometryRecordContainer *, TDateTime> &LeftInBackups()
+{
+    static std::map<const TSpirometryRecordContainer *, TDateTime> records;
+    return records;
+}
+
+bool AnyOpenRecord(const TFileController &controller, bool (*test)(const TSpirometryRecordContainer &))
+{
+    const std::vector<TSpirometryRecordContainer *> &records = controller.AllRecords();
+    return std::any_of(records.begin(), records.end(),
+                       [test](const TSpirometryRecordContainer *record) { return test(*record); });
+}
+
+TDateTime LastTriedSave(const TSpirometryRecordContainer &record)
+{
+    const QList<TDateTime> &tried = record.Locked()->TriedServerSaves();
+    return tried.isEmpty() ? 0 : tried.constLast();
+}
 
 void ReportUnexpected(IProcessUserMessage &sink, const QString &message)
 {
@@ -133,10 +159,7 @@ bool IsSavableChanged(const TSpirometryRecordContainer &record)
 
 bool AnySavableChanged(const TFileController &controller)
 {
-    for (const TSpirometryRecordContainer *record : controller.AllRecords())
-        if (IsSavableChanged(*record))
-            return true;
-    return false;
+    return AnyOpenRecord(controller, IsSavableChanged);
 }
 
 bool MaySave(const TSpirometryRecordContainer &record)
@@ -148,10 +171,7 @@ bool MaySave(const TSpirometryRecordContainer &record)
 
 bool AnyMaySave(const TFileController &controller)
 {
-    for (const TSpirometryRecordContainer *record : controller.AllRecords())
-        if (MaySave(*record))
-            return true;
-    return false;
+    return AnyOpenRecord(controller, MaySave);
 }
 
 void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record)
@@ -159,6 +179,30 @@ void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record)
     const TSpirometryRecordReadOnly &view = *record.Locked();
     if (!view.Modified() && !view.IsReadOnly() && view.LocalBackup() == TLocalBackupState::HoldsThisRecord)
         record.Editable()->setModified(true);
+}
+
+bool BackupNotToldAtClosing(const TSpirometryRecordContainer &record)
+{
+    const TSpirometryRecordReadOnly &view = *record.Locked();
+    if (view.LocalBackup() != TLocalBackupState::HoldsThisRecord || view.IsReadOnly())
+        return false;
+    const auto told = LeftInBackups().find(&record);
+    return told == LeftInBackups().end() || told->second != LastTriedSave(record);
+}
+
+bool AnyBackupNotToldAtClosing(const TFileController &controller)
+{
+    return AnyOpenRecord(controller, BackupNotToldAtClosing);
+}
+
+void NoteLeftInBackupAtClosing(const TSpirometryRecordContainer &record)
+{
+    LeftInBackups()[&record] = LastTriedSave(record);
+}
+
+void ForgetLeftInBackup(const TSpirometryRecordContainer &record)
+{
+    LeftInBackups().erase(&record);
 }
 
 QString RecordChangesOnlyInBackupNotice(const QString &record)

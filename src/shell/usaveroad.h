@@ -65,6 +65,15 @@ bool MaySave(const TSpirometryRecordContainer &record);
 bool AnyMaySave(const TFileController &controller);
 // A record whose last changes wait in its backup only is marked changed, so that a save sends them.
 void MarkBackedUpChangesForSaving(TSpirometryRecordContainer &record);
+// Closing asks to save a record whose last changes wait in its backup only, as it asks for a changed one,
+// until the user has been told at a closing that they stay there: closing again then leaves them in the
+// backup, until another save of the record fails.
+bool BackupNotToldAtClosing(const TSpirometryRecordContainer &record);
+bool AnyBackupNotToldAtClosing(const TFileController &controller);
+// The user was told at a closing that the record's changes stay in its backup.
+void NoteLeftInBackupAtClosing(const TSpirometryRecordContainer &record);
+// The record is closed.
+void ForgetLeftInBackup(const TSpirometryRecordContainer &record);
 // Why closing stopped after the save of its question left changes in local backups only: the record, or
 // every record and the program, stays open, and closing again leaves the changes there.
 QString RecordChangesOnlyInBackupNotice(const QString &record);

@@ -4,6 +4,8 @@
 
 #include "protocol/gzipcoding.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,25 @@ QByteArray Text(qsizetype size)
 }
 
 } // namespace
+
+// One coder, kept from one coding to the next as the stand-in keeps it, codes each piece whole and on its own,
+// also after a piece for which its room grew (random bytes code larger than they are) and one of nothing.
+TEST(GzipCoding, AKeptCoderCodesEachPieceOnItsOwn)
+{
+    QByteArray random(3 * TGzipDeflater::KeptRoomBytes, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    TGzipDeflater deflater(1);
+    for (const QByteArray &plain : {Text(300000), random, QByteArray(), Text(1000), random.left(5000)}) {
+        SCOPED_TRACE(plain.size());
+        const QByteArray coded = deflater.Code(plain);
+        TGzipInflater inflater;
+        QByteArray decoded;
+        ASSERT_EQ(inflater.Take(coded, decoded, plain.size()), TGzipInflater::TResult::Taken);
+        EXPECT_TRUE(inflater.Whole());
+        EXPECT_EQ(decoded, plain);
+        EXPECT_EQ(coded, GzipCompress(plain, 1));
+    }
+}
 
 TEST(GzipCoding, WhatIsCodedIsDecodedWhateverThePieces)
 {

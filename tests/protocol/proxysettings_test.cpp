@@ -103,8 +103,23 @@ TEST(ProxySettings, TheSmallSpellingWins)
     EXPECT_EQ(road("https://telvo.example/bin"), QStringLiteral("HTTPS_PROXY capital.example"));
 }
 
+// Where the choices differ from curl's on purpose: blanks around a value are trimmed, and all_proxy is not
+// read (HTTP_PROXY in capitals is, above).
+TEST(ProxySettings, BlanksAreTrimmedAndAllProxyIsNotRead)
+{
+    const TScopedProxyEnvironment proxies({}, " \thttp://proxy.example:3128 ", " telvo.example ");
+    TScopedEnvironmentVariable all("all_proxy", "http://all.example:3128");
+    TScopedEnvironmentVariable allCapital("ALL_PROXY", "http://all.example:3128");
+    const TProxySettings settings = TProxySettings::FromEnvironment();
+    EXPECT_EQ(settings.For(QUrl(QStringLiteral("https://records.example/bin"))).Proxy,
+              QUrl(QStringLiteral("http://proxy.example:3128")));
+    EXPECT_TRUE(settings.For(QUrl(QStringLiteral("https://telvo.example/bin"))).Proxy.isEmpty());
+    EXPECT_TRUE(settings.For(QUrl(QStringLiteral("http://records.example/bin"))).Proxy.isEmpty());
+}
+
 // no_proxy: "*", names with their subdomains (a leading "." or "*." the same), addresses only themselves,
-// ranges, ":port" for one port, separated by commas or blanks, in any letter case.
+// ranges, ":port" for one port, separated by commas or blanks, in any letter case. A name written in
+// Unicode and its ACE form (xn--) are one name on either side, whichever form Qt shows the address's host in.
 TEST(ProxySettings, NoProxyNamesTheHostsReachedDirectly)
 {
     const struct
@@ -143,6 +158,15 @@ TEST(ProxySettings, NoProxyNamesTheHostsReachedDirectly)
         {"fd00::/8", "https://[fd12::5]/bin", true},
         {"localhost", "https://127.0.0.1/bin", false},
         {"", "https://telvo.example/bin", false},
+        {"xn--bcher-kva.de", "http://bücher.de/bin", true},
+        {"xn--bcher-kva.de", "http://xn--bcher-kva.de/bin", true},
+        {"bücher.de", "http://bücher.de/bin", true},
+        {"bücher.de", "http://xn--bcher-kva.de/bin", true},
+        {"Bücher.DE", "http://records.xn--bcher-kva.de/bin", true},
+        {".xn--bcher-kva.de", "http://records.bücher.de/bin", true},
+        {"xn--bcher-kva.example", "http://bücher.example/bin", true},
+        {"bücher.example", "http://xn--bcher-kva.example/bin", true},
+        {"bücher.de", "http://bucher.de/bin", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.NoProxy) + " | " + row.Address);

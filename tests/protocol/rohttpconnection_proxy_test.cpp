@@ -119,6 +119,13 @@ TEST_F(TProxiedCalls, APlainAddressGoesToTheProxyWithItsWholeAddress)
     EXPECT_TRUE(Proxy.RequestHeads[2].startsWith("POST http://localhost:9/telvo/SOAP HTTP/1.1\r\n"));
     EXPECT_FALSE(Proxy.RequestHeads[2].contains("Proxy-Authorization"))
         << Proxy.RequestHeads[2].toStdString();
+
+    // Nor with an empty user and a password.
+    Environment(ProxyUrl(":S3cret@"), QByteArray());
+    EXPECT_EQ(Call(PlainAddress), QStringLiteral("read: answer-1"));
+    ASSERT_EQ(Proxy.RequestHeads.size(), 4);
+    EXPECT_FALSE(Proxy.RequestHeads[3].contains("Proxy-Authorization"))
+        << Proxy.RequestHeads[3].toStdString();
 }
 
 // An https address with https_proxy alone asks that proxy for a tunnel to the server, with the proxy's user
@@ -219,4 +226,102 @@ TEST_F(TProxiedCalls, OnlyTheSettingsChooseAProxy)
     ASSERT_EQ(Proxy.RequestHeads.size(), 1);
     EXPECT_TRUE(Proxy.RequestHeads[0].startsWith("POST " + address.toLatin1() + " HTTP/1.1\r\n"))
         << Proxy.RequestHeads[0].toStdString();
+}
+
+// Interim answers (1xx) to a tunnel request are passed over in a loop, and their heads count toward the
+// bound on a head: a proxy that sends thousands of them in one write is refused once they pass it, the
+// client holding no more than the bound.
+TEST_F(TProxiedCalls, InterimAnswersToATunnelRequestAreBoundedWithItsHead)
+{
+    Environment(QByteArray(), ProxyUrl());
+    const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const QString refused =
+        QStringLiteral("The proxy server %1 did not open a connection to localhost:443: it "
+                       "gave HTTP status 403 (Forbidden).")
+            .arg(ProxyName());
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+        QString Raised;
+    } rows[] = {
+        {"a few, then a refusal", interim.repeated(3) + TScriptedHttpServer::HttpAnswer(403, "Forbidden", {}),
+         refused},
+        {"thirty thousand, then the tunnel",
+         interim.repeated(30000) + "HTTP/1.1 200 Connection established\r\n\r\n",
+         QStringLiteral("The proxy server %1 gave an answer too long for a proxy.").arg(ProxyName())},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        Proxy.Action = TAction::Answer;
+        Proxy.Response = row.Answer;
+        EXPECT_EQ(Call(SecureAddress), ProxyRefusal + row.Raised);
+    }
+}
+
+// A proxy that cannot be reached (nothing listens at it, or its host does not resolve) is named with the
+// variable that set it, never with its user and password, as is one that closes before it answers a tunnel
+// request. Nothing reached the server: a save is not one that may have been stored.
+TEST_F(TProxiedCalls, AProxyThatFailsIsNamed)
+{
+    const int nobody = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    const QString unreachable =
+        QStringLiteral("EROProxyUnreachable: Communication with the Telvo Server failed: The "
+                       "proxy server %1 set in %2 could not be reached (");
+    const QString closed = ProxyRefusal + QStringLiteral("The proxy server %1 set in https_proxy closed the "
+                                                         "connection before it answered the request for a "
+                                                         "tunnel to localhost:443.")
+                                              .arg(ProxyName());
+    const struct
+    {
+        const char *Name;
+        QByteArray HttpProxy;
+        QByteArray HttpsProxy;
+        TAction Action;
+        QString Address;
+        QString Outcome;
+    } rows[] = {
+        {"nothing listening",
+         "http://ward:S3cret@127.0.0.1:" + QByteArray::number(nobody),
+         {},
+         TAction::Answer,
+         PlainAddress,
+         unreachable.arg(QStringLiteral("127.0.0.1:%1").arg(nobody), QStringLiteral("http_proxy")) +
+             QStringLiteral("Connection refused).")},
+        {"a host that does not resolve",
+         {},
+         "http://ward:S3cret@proxy.invalid:3128",
+         TAction::Answer,
+         SecureAddress,
+         unreachable.arg(QStringLiteral("proxy.invalid:3128"), QStringLiteral("https_proxy")) + "..."},
+        {"a close before the tunnel's answer",
+         {},
+         ProxyUrl("ward:S3cret@"),
+         TAction::Hangup,
+         SecureAddress,
+         closed},
+        {"a reset before the tunnel's answer",
+         {},
+         ProxyUrl("ward:S3cret@"),
+         TAction::Reset,
+         SecureAddress,
+         closed},
+    };
+    for (const auto &row : rows)
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(row.Name) + (save ? ", a save" : ", a read"));
+            Environment(row.HttpProxy, row.HttpsProxy);
+            Proxy.Action = row.Action;
+            const QString outcome = Call(row.Address, save);
+            if (row.Outcome.endsWith(QLatin1String("...")))
+                EXPECT_TRUE(outcome.startsWith(row.Outcome.chopped(3))) << outcome.toStdString();
+            else
+                EXPECT_EQ(outcome, row.Outcome);
+            EXPECT_FALSE(outcome.contains(QLatin1String("S3cret")) ||
+                         outcome.contains(QLatin1String("ward")));
+        }
 }

@@ -462,8 +462,10 @@ TEST(ClientConnection, AStatusWithoutBodyEndsAtItsHead)
     TClient client0;
     const QByteArray answer = client0.Answer(Save);
     const QByteArray kept = client0.KeptAnswer(Save);
-    const QString noBody = QStringLiteral(
-        "EROReadError: The Telvo Server answered with HTTP status 204 (No Content), which holds no answer.");
+    // A save that the server took whole and answered without a word may have been stored.
+    const QString noBody = QStringLiteral("EROTransportError: The Telvo Server answered with HTTP status 204 "
+                                          "(No Content), which holds no answer.") +
+                           MayHaveStored;
     const struct
     {
         const char *Name;
@@ -501,6 +503,22 @@ TEST(ClientConnection, AStatusWithoutBodyEndsAtItsHead)
         EXPECT_EQ(client.Call(Save), Read);
         EXPECT_EQ(client.Server.Connections, row.Kept ? 1 : 2);
     }
+    // A read answered so is a read that failed.
+    EXPECT_EQ(
+        TClient().Responding("HTTP/1.1 204 No Content\r\n\r\n"),
+        QStringLiteral("EROReadError: The Telvo Server answered with HTTP status 204 (No Content), which "
+                       "holds no answer."));
+}
+
+// Interim answers come one after another in a loop, their heads counted toward the head's bound: thirty
+// thousand of them in one write are refused once they pass it.
+TEST(ClientConnection, InterimAnswersCountTowardTheHeadsBound)
+{
+    TClient client;
+    EXPECT_EQ(client.Responding(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(30000) +
+                                client.KeptAnswer(QStringLiteral("responding"))),
+              QStringLiteral("EROTransportError: Communication with the Telvo Server failed: The answer's "
+                             "headers are too long."));
 }
 
 // Connection is a list of options: any "close" in any Connection field ends the connection; an HTTP/1.0
@@ -546,7 +564,7 @@ TEST(ClientConnection, AnAnswerThatCameBeforeAResetIsRead)
         client.Server.Response =
             "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         EXPECT_TRUE(client.Call(Save).startsWith(QStringLiteral(
-            "EROTransportError: The Telvo Server, or a proxy in front of it, refused the request "
+            "ERORequestTooLarge: The Telvo Server, or a proxy in front of it, refused the request "
             "as too large (HTTP 413): it was ")));
     }
 }
@@ -719,7 +737,7 @@ TEST(ClientConnection, AProxysRefusalIsToldByItsStatusNotAsAnInterception)
     const QString refused = large.Call(Save);
     ASSERT_EQ(large.Server.RequestBodies.size(), 1);
     EXPECT_EQ(refused,
-              QStringLiteral("EROTransportError: The Telvo Server, or a proxy in front of it, refused the "
+              QStringLiteral("ERORequestTooLarge: The Telvo Server, or a proxy in front of it, refused the "
                              "request as too large (HTTP 413): it was %1 MB. Please tell whoever runs "
                              "the Telvo Server that its limit on the size of a request must allow records "
                              "this large.")

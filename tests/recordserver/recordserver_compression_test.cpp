@@ -1,11 +1,15 @@
 // The stand-in's gzip coding of its answers, seen on the wire: a record's opening comes in gzip to a client
-// whose Accept-Encoding allows it (weights honoured, q=0 refuses), with Vary: Accept-Encoding, and decodes to
-// the very answer a client that does not ask gets; a small answer goes as it is.
+// elsewhere whose Accept-Encoding allows it (weights honoured, q=0 refuses), with Vary: Accept-Encoding, and
+// decodes to the very answer a client that does not ask gets; a small answer goes as it is, and so does any
+// answer to this machine, where no link is slow.
 
 #include "recordserver/standinclient.h"
 
 #include "protocol/gzipcoding.h"
 #include "protocol/romessage.h"
+#include "recordserver/answercompression.h"
+
+#include <QNetworkInterface>
 
 #include <optional>
 
@@ -17,20 +21,27 @@ struct TWireAnswer
     QByteArray Body;
 };
 
-// Posts the SOAP request on a connection of its own, with the Accept-Encoding given (none when empty), and
-// reads the answer's head and body by its length.
+// The head's line of a trusted proxy on this machine that passes the request of a computer elsewhere on.
+const QByteArray FromElsewhere = "X-Forwarded-For: 198.51.100.7\r\n";
+
+// Posts the SOAP request on a connection of its own from the address given (127.0.0.1 when null), with the
+// Accept-Encoding given (none when empty) and the lines given, and reads the answer's head and body by its
+// length.
 std::optional<TWireAnswer> PostAccepting(const TRecordServerProcess &server, const TROMessageContent &request,
-                                         const QByteArray &acceptEncoding)
+                                         const QByteArray &acceptEncoding,
+                                         const QByteArray &lines = FromElsewhere,
+                                         const QHostAddress &from = QHostAddress())
 {
     TROSOAPMessage format;
     const QByteArray body = format.Encode(request);
-    TRawConnection connection(server);
+    TRawConnection connection(server, from);
     if (!connection.Connected)
         return std::nullopt;
     connection.Send("POST /SOAP HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + format.ContentType() +
                     "\r\nSOAPAction: " + format.SOAPAction(request) +
                     (acceptEncoding.isEmpty() ? QByteArray() : "\r\nAccept-Encoding: " + acceptEncoding) +
-                    "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + lines + "\r\n" +
+                    body);
     qsizetype length = -1;
     qsizetype headEnd = -1;
     const QByteArray received = connection.ReadUntil(
@@ -50,6 +61,15 @@ std::optional<TWireAnswer> PostAccepting(const TRecordServerProcess &server, con
     return TWireAnswer{received.left(headEnd + 2), received.mid(headEnd + 4, length)};
 }
 
+// The opening of the record the client saved last.
+TROMessageContent OpeningOfSaved(const TStandInClient &client)
+{
+    TROMessageContent opening = RORequest(client.Message->ClientID(), QStringLiteral("servicetelvo"),
+                                          QStringLiteral("getspirometryrecord"));
+    opening.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), client.RecordId));
+    return opening;
+}
+
 QByteArray Decoded(const QByteArray &coded)
 {
     TGzipInflater inflater;
@@ -61,17 +81,21 @@ QByteArray Decoded(const QByteArray &coded)
 
 } // namespace
 
+// Behind a trusted proxy on this machine, which passes on other computers' requests.
 class TStandInCompression : public TStandInTest
 {
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInTest::Arguments() << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
+    }
 };
 
 TEST_F(TStandInCompression, ALargeAnswerIsCodedForAClientThatTakesGzip)
 {
     const auto client = LoggedOn(QStringLiteral("gzip@example.org"));
     ASSERT_TRUE(client->Save(SampleTxf(8)));
-    TROMessageContent opening = RORequest(client->Message->ClientID(), QStringLiteral("servicetelvo"),
-                                          QStringLiteral("getspirometryrecord"));
-    opening.Parameters.Add(TROValue::Integer(QStringLiteral("recordid"), client->RecordId));
+    const TROMessageContent opening = OpeningOfSaved(*client);
     const std::optional<TWireAnswer> plain = PostAccepting(Server, opening, QByteArray());
     ASSERT_TRUE(plain);
     ASSERT_TRUE(plain->Head.startsWith("HTTP/1.1 200 ")) << plain->Head.toStdString();
@@ -118,4 +142,37 @@ TEST_F(TStandInCompression, ALargeAnswerIsCodedForAClientThatTakesGzip)
     ASSERT_TRUE(small);
     EXPECT_FALSE(small->Head.toLower().contains("content-encoding")) << small->Head.toStdString();
     EXPECT_TRUE(small->Body.contains("Telvo stand-in record server"));
+}
+
+// An answer to a client on this machine goes uncoded, whatever it accepts: the coding costs the server its
+// time and saves nothing where no link is slow. A trusted proxy here passes the answer on to a computer
+// elsewhere, and is coded for. Each was coded alike.
+TEST_F(TStandInCompression, AnAnswerToThisMachineGoesUncoded)
+{
+    const auto client = LoggedOn(QStringLiteral("here@example.org"));
+    ASSERT_TRUE(client->Save(SampleTxf(8)));
+    const TROMessageContent opening = OpeningOfSaved(*client);
+    const struct
+    {
+        const char *Name;
+        QByteArray Lines;
+        QHostAddress From;
+        bool Coded;
+    } rows[] = {
+        {"from a loopback address", QByteArray(), OtherComputer(3), false},
+        {"from the trusted proxy, naming no computer", QByteArray(), QHostAddress(), true},
+        {"from the trusted proxy, for a computer elsewhere", FromElsewhere, QHostAddress(), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::optional<TWireAnswer> answer = PostAccepting(Server, opening, "gzip", row.Lines, row.From);
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(answer->Head.startsWith("HTTP/1.1 200 ")) << answer->Head.toStdString();
+        EXPECT_EQ(answer->Head.contains("\r\nContent-Encoding: gzip\r\n"), row.Coded)
+            << answer->Head.toStdString();
+        EXPECT_TRUE(answer->Head.contains("\r\nVary: Accept-Encoding\r\n")) << answer->Head.toStdString();
+    }
+    for (const QHostAddress &own : QNetworkInterface::allAddresses())
+        EXPECT_TRUE(IsThisMachine(own)) << own.toString().toStdString();
+    EXPECT_FALSE(IsThisMachine(QHostAddress(QStringLiteral("198.51.100.7"))));
 }

@@ -910,14 +910,16 @@ TEST_F(TStandInConnectionsPerAddress, AConnectionOwedAnAnswerIsNeverClosedForANe
 TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
 {
     const QByteArray pipelined =
-        "\r\nPOST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
-        "POST /b HTTP/1.1\r\nContent-Length: 0\r\n\r\n"
-        "POST /c HTTP/1.1\r\nContent-Length: 3\r\n\r\n\r\n\r\n\nGET /d HTTP/1.1\r\nHost: x\r\n\r\n";
-    const QByteArray unclear = "POST /a HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello";
-    const QByteArray tooLarge = "POST /a HTTP/1.1\r\nContent-Length: 1001\r\n\r\n";
-    const QByteArray endless = "POST /a HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
+        QByteArray("\r\nPOST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello") +
+        "POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" +
+        "POST /c HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\n\r\n\r\n\n" +
+        "GET /d HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray unclear =
+        "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello";
+    const QByteArray tooLarge = "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n";
+    const QByteArray endless = "POST /a HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
     // Lines that end in LF alone, which this server does not read as line ends.
-    const QByteArray bareLineFeeds = "POST /b HTTP/1.1\nContent-Length: 0\n\n";
+    const QByteArray bareLineFeeds = "POST /b HTTP/1.1\nHost: x\nContent-Length: 0\n\n";
     for (qsizetype cut = 0; cut <= pipelined.size(); ++cut) {
         TRequestFraming framing(1000);
         EXPECT_TRUE(framing.Take(QByteArrayView(pipelined).first(cut)));
@@ -974,9 +976,12 @@ TEST(RequestFraming, RequestsAreFollowedWhereverTheBytesAreCut)
 // the check lets through, and a small one, are followed as before.
 TEST(RequestFraming, ALargeBodyIsCheckedFromItsFirstBytes)
 {
-    const QByteArray allowed = "POST /yes HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'a');
-    const QByteArray small = "POST /small HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + QByteArray(10, 's');
-    const QByteArray refused = "POST /no HTTP/1.1\r\nContent-Length: 30\r\n\r\n" + QByteArray(30, 'n');
+    const QByteArray allowed =
+        "POST /yes HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'a');
+    const QByteArray small =
+        "POST /small HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n" + QByteArray(10, 's');
+    const QByteArray refused =
+        "POST /no HTTP/1.1\r\nHost: x\r\nContent-Length: 30\r\n\r\n" + QByteArray(30, 'n');
     const QByteArray bytes = allowed + small + refused;
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
         QList<QByteArray> checked;

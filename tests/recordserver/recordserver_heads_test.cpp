@@ -1,6 +1,7 @@
 // What the stand-in reads of a request's head, as HTTP/1.1 has it (RFC 9112): a head that its readers could
-// read otherwise is refused and nothing after it is carried out; a request that ends the connection ends it;
-// a client that waits for "100 Continue" is told to send; a head is at most 64 KiB.
+// read otherwise is refused and nothing after it is carried out, one that names its host other than once
+// too; a request that ends the connection ends it; a client that waits for "100 Continue" is told to send; a
+// head is at most 64 KiB; a HEAD request is answered without a body.
 
 #include "recordserver/standinclient.h"
 
@@ -108,6 +109,73 @@ TEST_F(TStandInHeads, ARequestLineWithoutAVersionItSpeaksIsRefused)
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
+// A request names its host once, an HTTP/1.1 request always (RFC 9112 section 3.2): one without, with two
+// Host lines or with one that is no host is refused, and the request behind it is not carried out. Each was
+// answered 200 as it came.
+TEST_F(TStandInHeads, ARequestNamesItsHostOnce)
+{
+    const struct
+    {
+        QByteArray Head;
+        const char *Status;
+    } rows[] = {
+        {"GET / HTTP/1.1\r\n", "400"},
+        {"GET http://x/ HTTP/1.1\r\n", "400"},
+        {"GET / HTTP/1.1\r\nHost: x\r\nHost: x\r\n", "400"},
+        {"GET / HTTP/1.1\r\nHost: x\r\nhost: y\r\n", "400"},
+        {"GET / HTTP/1.0\r\nHost: x\r\nHost: y\r\n", "400"},
+        {"GET / HTTP/1.1\r\nHost: x/y\r\n", "400"},
+        {"GET / HTTP/1.1\r\nHost: user@x\r\n", "400"},
+        {"GET / HTTP/1.1\r\nHost: a b\r\n", "400"},
+        {"GET / HTTP/1.0\r\n", "200"},
+        {"GET / HTTP/1.1\r\nHost: records.example.org\r\n", "200"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:8421\r\n", "200"},
+        {"GET / HTTP/1.1\r\nHost: [::1]:8421\r\n", "200"},
+        {"GET / HTTP/1.1\r\nHost:\r\n", "200"},
+    };
+    int answered = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Head.toStdString());
+        const bool refused = QByteArray(row.Status) == "400";
+        const QByteArray answer =
+            AnswerTo(Server, row.Head + (refused ? "\r\n" : "Connection: close\r\n\r\n") + Hidden);
+        EXPECT_TRUE(answer.startsWith(QByteArray("HTTP/1.1 ") + row.Status))
+            << answer.left(300).toStdString();
+        EXPECT_EQ(answer.count("HTTP/1.1 "), 1) << answer.toStdString();
+        answered += refused ? 0 : 1;
+    }
+    EXPECT_EQ(Server.Requests().size(), answered);
+}
+
+// A HEAD request is answered with the head a GET would get, its length that of GET's body, and no body
+// (RFC 9110 section 9.3.2): the answer to the next request on the connection follows right after it. It was
+// answered 405 with a body, which a client read as the start of its next answer.
+TEST_F(TStandInHeads, AHeadRequestIsAnsweredWithoutABody)
+{
+    const struct
+    {
+        QByteArray Path;
+        const char *Status;
+    } rows[] = {{"/", "200"}, {"/SOAP", "404"}, {"/bin", "404"}, {"/telvo_server_test_cgi.aspx", "200"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Path.toStdString());
+        const QByteArray get =
+            AnswerTo(Server, "GET " + row.Path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const qsizetype getHead = get.indexOf("\r\n\r\n") + 4;
+        ASSERT_GT(getHead, 4) << get.toStdString();
+        const QByteArray answers =
+            AnswerTo(Server, "HEAD " + row.Path + " HTTP/1.1\r\nHost: x\r\n\r\n" +
+                                 "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(answers.startsWith(QByteArray("HTTP/1.1 ") + row.Status)) << answers.toStdString();
+        const qsizetype head = answers.indexOf("\r\n\r\n") + 4;
+        EXPECT_TRUE(answers.sliced(head).startsWith("HTTP/1.1 200 ")) << answers.toStdString();
+        EXPECT_TRUE(answers.left(head).contains(
+            "\r\nContent-Length: " + QByteArray::number(get.size() - getHead) + "\r\n"))
+            << answers.toStdString();
+        EXPECT_EQ(answers.count("HTTP/1.1 "), 2) << answers.toStdString();
+    }
+}
+
 // A client that waits for "100 Continue" before it sends its body is told to send it once its head is read,
 // and then answered; one whose body is above the cap is refused at once instead. Nothing came until the
 // connection was closed for its silence.
@@ -144,7 +212,7 @@ TEST_F(TStandInHeads, AHeadIsAtMost64KiB)
         return start + QByteArray(size - start.size() - end.size(), 'x') + end;
     };
     ASSERT_EQ(head(65536).size(), 65536);
-    EXPECT_TRUE(AnswerTo(Server, head(65536) + "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")
+    EXPECT_TRUE(AnswerTo(Server, head(65536) + "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
                     .startsWith("HTTP/1.1 200"));
     const QByteArray refused = AnswerTo(Server, head(65537));
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 400")) << refused.left(300).toStdString();

@@ -6,6 +6,7 @@
 #include "recordserver/recordserverhttp.h"
 #include "recordserver/standinclient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -255,7 +257,7 @@ TEST_F(TStandInClientMemory, PipelinedRequestsAreReadNoFurtherThanTheirAnswersAr
     TPushingConnection client(Server, OtherComputer(2));
     ASSERT_TRUE(client.Connected);
     const qint64 memory = Server.MemoryBytes();
-    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(2000000);
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n").repeated(2000000);
     ASSERT_TRUE(client.Send(requests));
     EXPECT_LT(client.Sent, requests.size());
     EXPECT_LT(Server.MemoryBytes() - memory, 16 * MiB) << "bytes";
@@ -413,6 +415,58 @@ TEST_F(TStandInWaitingBodies, ARequestsTimeDoesNotRunWhileItsBodyWaitsForMemory)
     FinishSaves(saving, save);
 }
 
+// Idle connections close after two seconds, and a budget of 16 MiB leaves 4 MiB for one account.
+class TStandInIdleWaitingBodies : public TStandInClientMemory
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return TStandInClientMemory::Arguments() << QStringLiteral("--idle-timeout") << QStringLiteral("2");
+    }
+};
+
+// An account's save that waits for memory while the account's own save, sent slowly, holds its share waits
+// no longer than the idle time: it is answered 503 with the fault EServerBusy, its rest dropped, and its
+// connection closes; the slow save is saved once it has come. Before, it waited as long as the other held
+// the share, owed an answer and so never closed, however long that was.
+TEST_F(TStandInIdleWaitingBodies, ABodyWaitsForMemoryNoLongerThanTheIdleTime)
+{
+    const auto owner = LoggedOn(QStringLiteral("parked@example.org"));
+    const QByteArray slowSave = SaveRequest(owner->Message->ClientID(), 4 * MiB);
+    std::vector<std::unique_ptr<TPushingConnection>> slow;
+    slow.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(50)));
+    ASSERT_TRUE(slow.back()->Connected);
+    constexpr qint64 Trickled = 200;
+    ASSERT_TRUE(slow.back()->Send(slowSave.first(slowSave.size() - Trickled), 300));
+    // A byte at a time, each within the idle time.
+    std::atomic<bool> trickling = true;
+    std::thread trickle([&] {
+        for (qint64 at = slowSave.size() - Trickled; trickling && at < slowSave.size() - 1; ++at) {
+            slow.back()->Send(slowSave.sliced(at, 1));
+            QThread::msleep(250);
+        }
+    });
+    const qint64 memory = Server.MemoryBytes();
+    TPushingConnection waiting(Server, OtherComputer(51));
+    ASSERT_TRUE(waiting.Connected);
+    const QByteArray save = SaveRequest(owner->Message->ClientID(), 2 * MiB);
+    waiting.Send(save, 300);
+    QElapsedTimer timer;
+    timer.start();
+    // The server ends its sending after the answer.
+    const QByteArray answer = waiting.Read([](const QByteArray &) { return false; });
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 503 ")) << answer.left(300).toStdString();
+    EXPECT_TRUE(answer.contains("EServerBusy")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("Connection: close\r\n")) << answer.toStdString();
+    // The rest is dropped, not kept.
+    waiting.Send(save.sliced(waiting.Sent), 1000);
+    EXPECT_LT(Server.MemoryBytes() - memory, 8 * MiB) << "bytes";
+    trickling = false;
+    trickle.join();
+    FinishSaves(slow, slowSave);
+}
+
 // Here the server waits for a database that another program holds for two minutes.
 class TStandInSlowStoreMemory : public TStandInClientMemory
 {
@@ -496,7 +550,7 @@ protected:
 TEST_F(TStandInIdleMemory, ConnectionsWhoseClientsTakeNothingCloseThoughTheirRequestsWaitForMemory)
 {
     const int sockets = Server.OpenSockets();
-    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(16000);
+    const QByteArray requests = QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n").repeated(16000);
     std::vector<std::unique_ptr<TPushingConnection>> connections;
     for (int i = 0; i < 2; ++i) {
         connections.push_back(std::make_unique<TPushingConnection>(Server, OtherComputer(30 + i)));
@@ -565,4 +619,29 @@ TEST_F(TStandInClientMemory, UnfinishedHeadsHoldNoMoreThanTheBudget)
     // The budget, and the connections' own objects (more in a sanitized build).
     EXPECT_LT(Server.MemoryBytes() - memory, 40 * MiB) << "bytes";
     EXPECT_TRUE(clinician->Save(SampleTxf())) << clinician->Says->text.toStdString();
+}
+
+// A charge given back on a worker thread is told the budget later, on the budget's own thread: a charge made
+// meanwhile where the first was in memory is another request, not the one the budget let past itself. It was
+// taken for that one, and the budget let another holder take its bytes once more.
+TEST(TClientMemoryCharges, AChargeMadeWhereAnotherWasIsAnotherRequest)
+{
+    constexpr qint64 Budget = 16 * MiB;
+    TClientMemory memory(Budget);
+    const QHostAddress address(QStringLiteral("198.51.100.7"));
+    std::optional<TMemoryCharge> charge;
+    charge.emplace(memory, address, TClientMemory::TAccount(1));
+    // The one request past the budget: it came while the server held nothing.
+    ASSERT_TRUE(charge->HoldMore(Budget + MiB));
+    std::thread([&charge] { charge.reset(); }).join();
+    charge.emplace(memory, address, TClientMemory::TAccount(1));
+    ASSERT_TRUE(charge->HoldMore(MiB));
+    QElapsedTimer timer;
+    timer.start();
+    while (memory.Held() != MiB && timer.elapsed() < EventDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(memory.Held(), MiB);
+    TMemoryCharge other(memory, QHostAddress(QStringLiteral("198.51.100.8")), TClientMemory::TAccount(2));
+    EXPECT_FALSE(other.HoldMore(Budget));
+    EXPECT_TRUE(other.HoldMore(Budget - MiB));
 }

@@ -40,8 +40,13 @@ public:
         FProcess.waitForFinished();
     }
 
-    // Waits until it listens; false with the reason when it does not come up.
-    bool Start(const QTemporaryDir &folder, const QString &certificate, quint16 standInPort, QString &error)
+    // Lines of the site's configuration and what replaces them.
+    using TChanges = QList<std::pair<QString, QString>>;
+
+    // Waits until it listens, with the site's configuration changed as given; false with the reason when it
+    // does not come up.
+    bool Start(const QTemporaryDir &folder, const QString &certificate, quint16 standInPort,
+               const TChanges &changes, QString &error)
     {
         QFile site(QStringLiteral(TELVO_TEST_DATA "/../../docs/nginx-record-server.conf"));
         if (!site.open(QIODevice::ReadOnly)) {
@@ -50,14 +55,17 @@ public:
         }
         QString text = QString::fromUtf8(site.readAll());
         Port = FreePort();
-        const std::pair<QString, QString> replaced[] = {
-            {QStringLiteral("listen 443 ssl;"), QStringLiteral("listen 127.0.0.1:%1 ssl;").arg(Port)},
-            {QStringLiteral("/etc/ssl/certs/telvo-record-server.pem"), folder.filePath(certificate + ".pem")},
-            {QStringLiteral("/etc/ssl/private/telvo-record-server.key"),
-             folder.filePath(certificate + ".key")},
-            {QStringLiteral("server 127.0.0.1:8421;"),
-             QStringLiteral("server 127.0.0.1:%1;").arg(standInPort)},
-        };
+        const TChanges replaced =
+            TChanges{
+                {QStringLiteral("listen 443 ssl;"), QStringLiteral("listen 127.0.0.1:%1 ssl;").arg(Port)},
+                {QStringLiteral("/etc/ssl/certs/telvo-record-server.pem"),
+                 folder.filePath(certificate + ".pem")},
+                {QStringLiteral("/etc/ssl/private/telvo-record-server.key"),
+                 folder.filePath(certificate + ".key")},
+                {QStringLiteral("server 127.0.0.1:8421;"),
+                 QStringLiteral("server 127.0.0.1:%1;").arg(standInPort)},
+            } +
+            changes;
         for (const auto &[from, to] : replaced) {
             if (!text.contains(from)) {
                 error = QStringLiteral("The configuration no longer holds \"%1\"").arg(from);
@@ -179,7 +187,8 @@ protected:
             << Server.Error().toStdString();
         QString error;
         ASSERT_TRUE(Nginx.Start(Folder, QStringLiteral("nginx"),
-                                static_cast<quint16>(QUrl(Server.BinaryAddress()).port()), error))
+                                static_cast<quint16>(QUrl(Server.BinaryAddress()).port()), SiteChanges(),
+                                error))
             << error.toStdString();
     }
     void TearDown() override
@@ -189,10 +198,52 @@ protected:
         }
     }
 
+    // What the test changes of the configuration the README shows.
+    virtual TNginx::TChanges SiteChanges() const { return {}; }
+
     QTemporaryDir Folder;
     TRecordServerProcess Server;
     TNginx Nginx;
 };
+
+// An nginx that names each computer in both fields, X-Forwarded-For as it came with the computer's address
+// added, and Forwarded.
+class NginxSmokeBothFields : public NginxSmoke
+{
+protected:
+    TNginx::TChanges SiteChanges() const override
+    {
+        return {{QStringLiteral("proxy_set_header X-Forwarded-For $remote_addr;"),
+                 QStringLiteral("proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;")},
+                {QStringLiteral("proxy_set_header Forwarded \"\";"),
+                 QStringLiteral("proxy_set_header Forwarded \"for=$remote_addr\";")}};
+    }
+};
+
+// Two computers behind nginx take log-on turns of their own: a stranger's guesses at one computer keep the
+// account's owner at another neither out nor waiting.
+void ExpectOwnLogOnTurns(const TNginx &nginx)
+{
+    const QString account = QStringLiteral("turns@example.org");
+    const QHostAddress stranger = OtherComputer(0);
+    const QHostAddress owner = OtherComputer(1);
+    TLogOnsThroughNginx first(nginx, owner, 1, account, QStringLiteral("secret"));
+    ASSERT_TRUE(first.WaitForAnswers(1));
+    ASSERT_EQ(first.Count(LoggedOnText), 1);
+    // The stranger's next guess waits four seconds, ample for the owner's log-on meanwhile.
+    for (int i = 0; i < 5; ++i) {
+        TLogOnsThroughNginx guess(nginx, stranger, 1, account, QStringLiteral("wrong"));
+        ASSERT_TRUE(guess.WaitForAnswers(1));
+        EXPECT_EQ(guess.Count(WrongLogOnText), 1);
+    }
+    TLogOnsThroughNginx guesses(nginx, stranger, 2, account, QStringLiteral("wrong"));
+    ASSERT_TRUE(guesses.WaitForAnswers(1));
+    ASSERT_EQ(guesses.Count(TryAgainText), 1);
+    TLogOnsThroughNginx again(nginx, owner, 1, account, QStringLiteral("secret"));
+    ASSERT_TRUE(again.WaitForAnswers(1));
+    EXPECT_EQ(again.Count(LoggedOnText), 1);
+    EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
+}
 
 } // namespace
 
@@ -225,30 +276,39 @@ TEST_F(NginxSmoke, LogOnNewRecordsAndALongRecordSavedAndOpened)
     }
 }
 
-// Two computers behind nginx take log-on turns of their own: a stranger's guesses at one computer keep
-// the account's owner at another neither out nor waiting, as nginx names each computer to the stand-in.
+// Two computers behind nginx take log-on turns of their own, as nginx names each computer to the stand-in.
 TEST_F(NginxSmoke, TwoComputersBehindNginxTakeTheirOwnLogOnTurns)
 {
     const TTrustedCertificate trusted(Folder.filePath(QStringLiteral("nginx.pem")));
-    const QString account = QStringLiteral("turns@example.org");
-    const QHostAddress stranger = OtherComputer(0);
-    const QHostAddress owner = OtherComputer(1);
-    TLogOnsThroughNginx first(Nginx, owner, 1, account, QStringLiteral("secret"));
+    ExpectOwnLogOnTurns(Nginx);
+}
+
+// The same behind an nginx that names each computer in both fields. Before, a request with both counted as
+// the proxy's own, and the owner's log-on was refused while the stranger's guess was under way.
+TEST_F(NginxSmokeBothFields, TwoComputersBehindNginxTakeTheirOwnLogOnTurns)
+{
+    const TTrustedCertificate trusted(Folder.filePath(QStringLiteral("nginx.pem")));
+    ExpectOwnLogOnTurns(Nginx);
+}
+
+// Ten computers behind an nginx that names each in both fields log on to one account at once, each from its
+// own address: none is told that a log-on of the account from its address is under way. Before, all were the
+// proxy's address, and about half were told so.
+TEST_F(NginxSmokeBothFields, ComputersLoggingOnToOneAccountAtOnceAreEachTheirOwn)
+{
+    const TTrustedCertificate trusted(Folder.filePath(QStringLiteral("nginx.pem")));
+    const QString account = QStringLiteral("atonce@example.org");
+    TLogOnsThroughNginx first(Nginx, OtherComputer(20), 1, account, QStringLiteral("secret"));
     ASSERT_TRUE(first.WaitForAnswers(1));
     ASSERT_EQ(first.Count(LoggedOnText), 1);
-    // The stranger's next guess waits four seconds, ample for the owner's log-on meanwhile.
-    for (int i = 0; i < 5; ++i) {
-        TLogOnsThroughNginx guess(Nginx, stranger, 1, account, QStringLiteral("wrong"));
-        ASSERT_TRUE(guess.WaitForAnswers(1));
-        EXPECT_EQ(guess.Count(WrongLogOnText), 1);
+    std::vector<std::unique_ptr<TLogOnsThroughNginx>> computers;
+    for (int i = 0; i < 10; ++i)
+        computers.push_back(std::make_unique<TLogOnsThroughNginx>(Nginx, OtherComputer(i), 1, account,
+                                                                  QStringLiteral("secret")));
+    for (const auto &computer : computers) {
+        ASSERT_TRUE(computer->WaitForAnswers(1));
+        EXPECT_EQ(computer->Count(LoggedOnText), 1);
     }
-    TLogOnsThroughNginx guesses(Nginx, stranger, 2, account, QStringLiteral("wrong"));
-    ASSERT_TRUE(guesses.WaitForAnswers(1));
-    ASSERT_EQ(guesses.Count(TryAgainText), 1);
-    TLogOnsThroughNginx again(Nginx, owner, 1, account, QStringLiteral("secret"));
-    ASSERT_TRUE(again.WaitForAnswers(1));
-    EXPECT_EQ(again.Count(LoggedOnText), 1);
-    EXPECT_EQ(guesses.Count(WrongLogOnText), 0);
 }
 
 // The configuration the README shows a site is the one the smoke set runs, line for line.

@@ -3,6 +3,7 @@
 // trusted or read.
 
 #include "recordserver/recordserveroptions.h"
+#include "recordserver/standinclient.h"
 #include "recordserver/trustedproxies.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,19 @@ TEST(TTrustedProxiesTest, TheClientIsTheLastAddressNoTrustedProxyAdded)
         {"198.51.100.1", {"203.0.113.9"}, {}, "198.51.100.1"},
         {"198.51.100.1", {}, {"for=203.0.113.9"}, "198.51.100.1"},
         {"10.2.0.1", {"203.0.113.9"}, {}, "10.2.0.1"},
-        // Neither, both, or one that cannot be read strictly: the proxy's own.
+        // Both, naming the same client past the trusted proxies: a proxy that sets both, as nginx with
+        // $proxy_add_x_forwarded_for and "for=$remote_addr".
+        {proxy, {"198.51.100.7"}, {"for=198.51.100.7"}, "198.51.100.7"},
+        {proxy, {"203.0.113.9, 198.51.100.7"}, {"for=198.51.100.7"}, "198.51.100.7"},
+        {proxy, {"198.51.100.7, 10.1.2.3"}, {"for=198.51.100.7", "for=10.1.2.3"}, "198.51.100.7"},
+        {proxy, {"2001:db8::17"}, {"for=\"[2001:db8::17]:4711\""}, "2001:db8::17"},
+        {"198.51.100.1", {"203.0.113.9"}, {"for=203.0.113.9"}, "198.51.100.1"},
+        // Neither, both naming different clients, or one that cannot be read strictly: the proxy's own.
         {proxy, {}, {}, proxy},
         {proxy, {"198.51.100.7"}, {"for=203.0.113.9"}, proxy},
+        {proxy, {"198.51.100.7"}, {"for=198.51.100.7", "for=203.0.113.9"}, proxy},
+        {proxy, {"198.51.100.7"}, {"for=unknown"}, proxy},
+        {proxy, {"unknown"}, {"for=198.51.100.7"}, proxy},
         {proxy, {""}, {}, proxy},
         {proxy, {"198.51.100.7,"}, {}, proxy},
         {proxy, {"198.51.100.7,,10.1.2.3"}, {}, proxy},
@@ -90,6 +101,27 @@ TEST(TTrustedProxiesTest, TheClientIsTheLastAddressNoTrustedProxyAdded)
     }
 }
 
+// A proxy whose requests carry both fields naming different clients is told of once, in the words the
+// server's log gives; its copies (one for each connection) share what was told.
+TEST(TTrustedProxiesTest, AProxyWhoseTwoFieldsDisagreeIsToldOfOnce)
+{
+    TTrustedProxies proxies = Proxies({QStringLiteral("127.0.0.1"), QStringLiteral("10.1.0.0/16")});
+    QStringList told;
+    proxies.setNotice([&told](const QString &text) { told << text; });
+    const TTrustedProxies copy = proxies;
+    const auto peer = [](const char *address) { return QHostAddress(QString::fromLatin1(address)); };
+    for (int i = 0; i < 3; ++i) {
+        copy.ClientOf(peer("127.0.0.1"), {"198.51.100.7"}, {"for=203.0.113.9"});
+        proxies.ClientOf(peer("10.1.2.3"), {"198.51.100.7"}, {"for=unknown"});
+        proxies.ClientOf(peer("10.1.2.4"), {"198.51.100.7"}, {"for=198.51.100.7"});
+        proxies.ClientOf(peer("10.1.2.5"), {"198.51.100.7"}, {});
+        proxies.ClientOf(peer("198.51.100.1"), {"198.51.100.7"}, {"for=203.0.113.9"});
+    }
+    ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told[0].contains(QLatin1String("127.0.0.1"))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains(QLatin1String("10.1.2.3"))) << told[1].toStdString();
+}
+
 TEST(TTrustedProxiesTest, TheOptionTakesAddressesAndNetworksOnly)
 {
     for (const char *good : {"127.0.0.1", "10.0.0.0/8", "0.0.0.0/0", "::1", "2001:db8::/32", "::/0"}) {
@@ -114,4 +146,31 @@ TEST(TTrustedProxiesTest, TheOptionTakesAddressesAndNetworksOnly)
             << bad;
     }
     EXPECT_FALSE(TTrustedProxies().Trusts(QHostAddress(QStringLiteral("127.0.0.1"))));
+}
+
+class TStandInBehindAProxy : public TStandInTest
+{
+protected:
+    QStringList Arguments() const override
+    {
+        return {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")};
+    }
+};
+
+// The stand-in's log says once that a trusted proxy's requests carry both fields naming different clients,
+// and so count as the proxy's own: the site sees why its computers share one address. It said nothing.
+TEST_F(TStandInBehindAProxy, ItsLogSaysOnceWhenAProxysTwoFieldsDisagree)
+{
+    TRawConnection proxy(Server);
+    ASSERT_TRUE(proxy.Connected);
+    const QByteArray request =
+        "GET / HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.7\r\nForwarded: for=203.0.113.9\r\n\r\n";
+    proxy.Send(request + request + request);
+    const QByteArray answers = proxy.ReadUntil(
+        [](const QByteArray &received) { return received.count("HTTP/1.1 200 ") == 3; }, EventDeadlineMs);
+    ASSERT_EQ(answers.count("HTTP/1.1 200 "), 3) << answers.toStdString();
+    ASSERT_EQ(Server.Stop(), 0);
+    const QString log = Server.ErrorOutput();
+    EXPECT_EQ(log.count(QLatin1String("X-Forwarded-For")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("127.0.0.1 "))) << log.toStdString();
 }

@@ -45,8 +45,8 @@ protected:
             }
     }
 
-    // The server's SOAP address under the name localhost: the proxy resolves it, and the client checks the
-    // certificate under it, not under the proxy's address.
+    // The server's SOAP address under the name localhost: the proxy resolves it (through its own hosts file,
+    // to 127.0.0.1 alone), and the client checks the certificate under it, not under the proxy's address.
     static QString AddressOf(const TRecordServerProcess &server)
     {
         QUrl address(server.SOAPAddress());

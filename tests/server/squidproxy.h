@@ -4,7 +4,9 @@
 // foreground (-N), never the package's service. It listens on two ports: Port() as the stock configuration
 // has it (localhost may use it, CONNECT only to the SSL ports), and LogOnPort(), which in addition asks for a
 // basic log-on checked against one user (basic_ncsa_auth). The tunnel port given joins the SSL ports, as a
-// site adds its record server's port.
+// site adds its record server's port. Squid reads its own hosts file, in which localhost is 127.0.0.1
+// alone, where the test servers listen: a Debian machine's /etc/hosts names ::1 for it as well, which Squid
+// tries first, and where nothing listens it answers 503.
 
 #include "protocol/serverfixtures.h"
 
@@ -43,6 +45,10 @@ public:
         if (!passwords.open(QIODevice::WriteOnly) || passwords.write(passwordLine + '\n') < 0)
             return Failed(QStringLiteral("cannot write the password file"));
         passwords.close();
+        QFile hosts(FFolder.filePath(QStringLiteral("hosts")));
+        if (!hosts.open(QIODevice::WriteOnly) || hosts.write("127.0.0.1 localhost\n") < 0)
+            return Failed(QStringLiteral("cannot write the hosts file"));
+        hosts.close();
         // Run as root, Squid works as its own user, which must reach its files here.
         if (geteuid() == 0)
             QFile::setPermissions(FFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -111,7 +117,8 @@ private:
     }
 
     // The stock text with its port replaced, the tunnel port among the SSL ports, the log-on rule for the
-    // second port before the stock rules that allow localhost, and the files in the test's folder.
+    // second port before the stock rules that allow localhost, and the files in the test's folder, its hosts
+    // file among them.
     QString Configuration(QString text, int tunnelPort) const
     {
         const QString marker =
@@ -133,10 +140,11 @@ private:
                                              "\nhttp_access deny logonport !loggedon")
                                   .arg(FFolder.filePath(QStringLiteral("passwords"))));
         return text + QStringLiteral("\npid_filename %1\ncache_log %2\naccess_log stdio:%3\ncoredump_dir %4\n"
-                                     "shutdown_lifetime 0 seconds\n")
+                                     "hosts_file %5\nshutdown_lifetime 0 seconds\n")
                           .arg(FFolder.filePath(QStringLiteral("squid.pid")),
                                FFolder.filePath(QStringLiteral("cache.log")),
-                               FFolder.filePath(QStringLiteral("access.log")), FFolder.path());
+                               FFolder.filePath(QStringLiteral("access.log")), FFolder.path(),
+                               FFolder.filePath(QStringLiteral("hosts")));
     }
 
     // Runs it with its log on stderr too, and waits for it to accept on both ports, or to end.

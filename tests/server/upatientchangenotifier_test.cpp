@@ -221,10 +221,16 @@ TEST_F(TPatientChangeNotifierTest, AnEditOfOneRecordReachesThePatientsOtherRecor
     EXPECT_EQ(listener.Heard, QList<int>{11});
     EXPECT_EQ(Notifier.PersonalDetails().FamilyName, QStringLiteral("Lee-Smith"));
 
-    // An edit that leaves the patient's details as they were leaves the other records as they are.
+    // An edit that leaves the patient's identity as it was leaves the other records as they are: a record's
+    // own height, or the patient's audit workplace that no record holds, is no disagreement.
     other->Editable()->setModified(false);
     edited->Editable()->Demographic()->setWorkplace(QStringLiteral("Bakery"));
     EXPECT_FALSE(other->Locked()->Modified());
+    other->Editable()->Demographic()->setHeight(150);
+    other->Editable()->setModified(false);
+    edited->Editable()->Demographic()->setHeight(175);
+    EXPECT_FALSE(other->Locked()->Modified());
+    EXPECT_EQ(other->Locked()->Demographic()->Height(), 150);
     EXPECT_EQ(AuditLoads(), 0);
     Notifier.UnregisterClient(&listener.Receiver);
 }

@@ -11,6 +11,7 @@
 #include "support/recordserverprocess.h"
 #include "support/scopedenvironment.h"
 
+#include <QTcpServer>
 #include <QTimer>
 #include <QUuid>
 
@@ -109,7 +110,7 @@ public:
     void processUserMessage(const QString &caption, const QString &text, const QString &url) override
     {
         TRecordingSink::processUserMessage(caption, text, url);
-        if (RaiseOnSuccess && caption == QLatin1String("Log in successfull"))
+        if (RaiseOnSuccess && caption == QLatin1String("Log in successful"))
             throw Exception(QStringLiteral("sink broke"));
     }
     bool RaiseOnSuccess = false;
@@ -195,7 +196,11 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
                     "Server may or may not have stored it.", "receive-link"}}, "failed free"},
         {"server error", {"error EDatabaseError \"The database is down\""}, none,
          {{failure, unexpected + "The database is down", "receive-link"}}, "failed free"},
-        {"answer cut short", {"malformed truncated"}, none, {{failure, unexpected + "...", "receive-link"}},
+        // The log-on changes data, and the server may have carried it out: a failed exchange, no error of
+        // the program.
+        {"answer cut short", {"malformed truncated"}, none,
+         {{failure, "The Telvo Server answered with HTTP status 200 (OK), but its answer could not be read: ...",
+           "receive-link"}},
          "failed free"},
         {"dropped connection", {"drop"}, none,
          {{failure, "Communication with the Telvo Server failed: ...", "receive-link"}},
@@ -217,10 +222,10 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
          "failed free", {"failed broke"}},
         {"answer read and processed, silently", {}, none, {}, "free ok"},
         {"answer read and processed, with the server's message", {}, none,
-         {{"Log in successfull", newAccount.arg("new@example.org"), ""}}, "free ok told", {},
+         {{"Log in successful", newAccount.arg("new@example.org"), ""}}, "free ok told", {},
          "new@example.org"},
         {"sink raises on the success message", {}, raiseSink,
-         {{"Log in successfull", newAccount.arg(other), ""}}, "free ok told", {"sink broke"}, other},
+         {{"Log in successful", newAccount.arg(other), ""}}, "free ok told", {"sink broke"}, other},
     };
     // clang-format on
     for (const Row &row : rows) {
@@ -316,6 +321,36 @@ TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesTheProxy)
                   proxied.arg(QStringLiteral("10.0.0.9:8080"), QStringLiteral("http_proxy")));
     EXPECT_EQ(CannotCommunicateAdvice(QStringLiteral("https://records.hospital.example/bin")),
               CannotCommunicateWithServerMessage);
+}
+
+// A proxy that cannot be reached is what the user reads of, named with the variable that set it and never
+// with its user and password, in place of the advice about the internet, the server and firewalls; the
+// link is the one for a connection that cannot be made.
+TEST(TTelvoServerAsyncCall, AProxyThatCannotBeReachedIsNamed)
+{
+    const int nobody = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    const TScopedProxyEnvironment proxies("http://u:pw@127.0.0.1:" + QByteArray::number(nobody), {});
+    TRecordingWait wait;
+    TRecordingSink sink;
+    auto channel = std::make_shared<TROHTTPChannel>();
+    channel->setTargetURL(QStringLiteral("http://records.hospital.example/bin"));
+    TTelvoServerAsyncCall runner(sink, std::make_shared<TROSOAPMessage>(), channel,
+                                 std::make_shared<TProbeCall>(Email, Password),
+                                 std::make_shared<TServiceAuthenticationProxy>());
+    runner.callMessage(nullptr);
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_EQ(sink.Messages[0],
+              ProxyUnreachableText(
+                  QStringLiteral("Communication with the Telvo Server failed: The proxy server 127.0.0.1:%1 "
+                                 "set in http_proxy could not be reached (Connection refused).")
+                      .arg(nobody)));
+    EXPECT_TRUE(sink.Messages[0].contains(QLatin1String("please check the setting")));
+    EXPECT_FALSE(sink.Messages[0].startsWith(CannotCommunicateWithServerMessage));
+    EXPECT_EQ(sink.Urls, QStringList{HelpPageUrl(4458)});
 }
 
 TEST(TTelvoServerAsyncCall, NoChannelIsAnErrorWhileSending)

@@ -2,6 +2,7 @@
 
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
+#include "protocol/gzipcoding.h"
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 #include "server/ulocalbackups.h"
@@ -19,18 +20,23 @@ namespace {
 
 const QString SaveFailure = QStringLiteral("Failed to save record");
 // The message after a failed save: where the backup is kept, and how it is saved.
-QString BackupWrittenMessage(int recordId)
+// What the backup message tells the user to do after the save failed for a server out of reach, or for
+// one that refused it as too large.
+const QString SaveWhenReachable = QStringLiteral("Save the record again when the Telvo Server can be reached "
+                                                 "(Save stays available), or log on to the Telvo "
+                                                 "Server, which offers the backup for saving.");
+const QString SaveWhenLimitRaised = QStringLiteral(
+    "The record cannot be saved, nor its backup uploaded, until whoever runs the Telvo Server has raised its "
+    "limit on the size of a request: then save the record again (Save stays available), or log on to the "
+    "Telvo Server, which offers the backup for saving.");
+QString BackupWrittenMessage(int recordId, const QString &saveAgain = SaveWhenReachable)
 {
-    return QStringLiteral("A backup of the record has been kept on this computer, in \"%1\". Save the record "
-                          "again when the "
-                          "Telvo Server can be reached (Save stays available), or log on to the Telvo "
-                          "Server, which offers "
-                          "the backup for saving. If anyone else opens this record in the meantime they will "
-                          "not see your "
-                          "changes; if they save it, Telvo asks you before your backup replaces their save. "
-                          "Please tell any "
-                          "colleagues who work on this record.")
-        .arg(LocalRecordBackupFileName(recordId));
+    return QStringLiteral(
+               "A backup of the record has been kept on this computer, in \"%1\". %2 If anyone else "
+               "opens this record in the meantime they will not see your changes; if they save it, "
+               "Telvo asks you before your backup replaces their save. Please tell any colleagues "
+               "who work on this record.")
+        .arg(LocalRecordBackupFileName(recordId), saveAgain);
 }
 const QString AcmeWorkplaceDigest = QStringLiteral("2FEDC1EA960F132EF77CF31CDF4E3649");
 // Every identifying value of the patient, as the tests look for them in what was sent.
@@ -234,6 +240,8 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
     {
         const char *command;
         QString firstMessage; // a text ending in "..." is matched by its beginning
+        // A save refused as too large is refused again until the limit is raised, wherever it is sent from.
+        QString saveAgain = SaveWhenReachable;
     };
     const Row rows[] = {
         {"drop", QStringLiteral("Communication with the Telvo Server failed: ...")},
@@ -242,8 +250,10 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
         {"html 200", InterceptedMessage + QStringLiteral("...")},
         // A proxy's refusals, each with its page: the save may or may not have been stored behind a gateway
         // that passed it on.
-        {"html 413", QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too "
-                                    "large (HTTP 413): it was ...")},
+        {"html 413",
+         QStringLiteral("The Telvo Server, or a proxy in front of it, refused the request as too large "
+                        "(HTTP 413): it was ..."),
+         SaveWhenLimitRaised},
         {"html 502",
          QStringLiteral("A proxy in front of the Telvo Server could not reach the record server ...")},
         {"html 504",
@@ -266,7 +276,7 @@ TEST_F(TRecordCallsTest, AFailedSaveOfAServerRecordLeavesABackup)
                 << sink.Messages[0].toStdString();
         else
             EXPECT_EQ(sink.Messages[0], row.firstMessage);
-        EXPECT_EQ(sink.Messages[1], BackupWrittenMessage(record->InternetRecordID()));
+        EXPECT_EQ(sink.Messages[1], BackupWrittenMessage(record->InternetRecordID(), row.saveAgain));
         EXPECT_EQ(sink.Urls[1], HelpPageUrl(4678));
         EXPECT_FALSE(record->Locked()->Modified());
 
@@ -583,6 +593,22 @@ TEST_F(TRecordCallsTest, ARecordNestedTooDeeplyFailsWithoutACrash)
     EXPECT_EQ(opened.InternetRecordID(), -1);
 }
 
+namespace {
+
+// The answer of a save that the server stored as record 41 of patient 7.
+QByteArray SavedAsRecord41(const TROSOAPMessage &format)
+{
+    TROMessageContent answer = ROAnswer(RORequest(format.ClientID(), QStringLiteral("servicetelvo"),
+                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
+    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
+    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
+    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
+    return format.Encode(answer);
+}
+
+} // namespace
+
 // A server that reads a save whole and closes its kept connection without a word may have stored it: the
 // save is not sent again. It fails saying so, the failed-save road keeps the backup, and the backup knows
 // the save it stands for, so that the server's copy of that save is not taken for a later one. After two
@@ -599,13 +625,7 @@ TEST(SaveOverAKeptConnection, ASaveTheServerMayHaveStoredIsSentOnceAndItsBackupK
     channel->setTargetURL(server.Url(QStringLiteral("/telvo/SOAP")));
     auto format = std::make_shared<TROSOAPMessage>();
 
-    TROMessageContent answer = ROAnswer(RORequest(format->ClientID(), QStringLiteral("servicetelvo"),
-                                                  QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")));
-    answer.Parameters.Add(TROValue::Boolean(QStringLiteral("Result"), true));
-    answer.Parameters.Add(ttelvosays().ToValue(QStringLiteral("messageforuser")));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedrecordid"), 41));
-    answer.Parameters.Add(TROValue::Integer(QStringLiteral("replacedinternetpatientid"), 7));
-    const QByteArray body = format->Encode(answer);
+    const QByteArray body = SavedAsRecord41(*format);
     const QByteArray saved =
         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     // Any save after the one the server drops is answered.
@@ -762,4 +782,87 @@ TEST_F(TRecordCallsTest, ARecordKeepsOnlyTheTriedSavesTheServerMayHold)
     for (int i = 0; i < MaxTriedServerSaves + 4; ++i)
         latest << attempt(QStringLiteral("drop"));
     EXPECT_EQ(tried, latest.mid(4));
+}
+
+// A hostile server that reads a save whole and answers 2xx in a way that cannot be read: cut short, not a
+// message at all, or no body. The server may well have stored the save, so it fails as an exchange that
+// says so, never as an error of the program; the failed-save road keeps the record's backup, and the backup
+// knows the save it stands for, so that the server's copy of it is not taken for a later save. A read
+// answered so stays a failed read.
+TEST(SaveAnsweredUnreadably, IsASaveThatMayHaveBeenStored)
+{
+    auto format = std::make_shared<TROSOAPMessage>();
+    const QByteArray body = SavedAsRecord41(*format);
+    const QByteArray empty = GzipCompress(QByteArray(), 6);
+    const struct
+    {
+        const char *Name;
+        QByteArray Answer;
+    } rows[] = {
+        {"half an answer up to the close", "HTTP/1.1 200 OK\r\n\r\n" + body.left(body.size() / 2)},
+        {"an answer cut after its Result",
+         "HTTP/1.1 200 OK\r\n\r\n" + body.left(body.indexOf("</Result>") + 9)},
+        {"a length and no XML", "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nthis is not xml"},
+        {"204", "HTTP/1.1 204 No Content\r\n\r\n"},
+        {"an empty 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"},
+        {"a gzip member of an empty document",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(empty.size()) +
+             "\r\n\r\n" + empty},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QTemporaryDir folder;
+        TScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", QFile::encodeName(folder.path())};
+        const QString details = folder.path() + QStringLiteral("/telvopatientdetails.tpd");
+        TErrorKeepingWait wait;
+        TScriptedHttpServer server;
+        server.Script = {
+            {TScriptedHttpServer::TAction::Answer,
+             "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body},
+            {TScriptedHttpServer::TAction::Answer, row.Answer},
+            {TScriptedHttpServer::TAction::Answer, row.Answer}};
+        auto channel = std::make_shared<TROHTTPChannel>();
+        channel->setTargetURL(server.Url(QStringLiteral("/telvo/SOAP")));
+        auto record = PatientRecord();
+        const auto run = [&](std::shared_ptr<ITelvoServerProcessMessage> call, TRecordingSink &sink) {
+            TTelvoServerAsyncCall runner(sink, format, channel, std::move(call),
+                                         std::make_shared<TServiceTelvoProxy>());
+            runner.callMessage(nullptr);
+            return runner.WasCallSuccessfull();
+        };
+        TRecordingSink first;
+        ASSERT_TRUE(run(std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, details), first))
+            << first.Messages.join(QLatin1Char('|')).toStdString();
+        record->Editable()->AddComment(QStringLiteral("dr who"), QStringLiteral("Better on holiday"),
+                                       At(1, 9), At(1, 10), false);
+
+        TRecordingSink second;
+        EXPECT_FALSE(
+            run(std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, details), second));
+        ASSERT_EQ(server.RequestBodies.size(), 2);
+        ASSERT_EQ(second.Captions, (QStringList{SaveFailure, SaveFailure}));
+        EXPECT_TRUE(
+            second.Messages[0].startsWith(QStringLiteral("The Telvo Server answered with HTTP status 2")))
+            << second.Messages[0].toStdString();
+        EXPECT_TRUE(second.Messages[0].endsWith(
+            QStringLiteral(". The request had gone out: the Telvo Server may or may not have stored it.")))
+            << second.Messages[0].toStdString();
+        EXPECT_EQ(second.Urls[0], HelpPageUrl(4459));
+        EXPECT_EQ(second.Messages[1], BackupWrittenMessage(41));
+        EXPECT_FALSE(record->Locked()->Modified());
+        const TDateTime sentSave =
+            ServerSaveOfRecordText(TROSOAPMessage()
+                                       .Decode(server.RequestBodies[1], TROMessageKind::mkRequest)
+                                       .Parameters.Required(QStringLiteral("txf"))
+                                       .AsBinary());
+        ASSERT_GT(sentSave, 0);
+        EXPECT_FALSE(ReadLocalBackupSaves(LocalRecordBackupFileName(41)).ServerHoldsLaterSave(sentSave));
+
+        TRecordingSink read;
+        EXPECT_FALSE(run(std::make_shared<TCallReadServerSave>(41), read));
+        ASSERT_EQ(read.Messages.size(), 1);
+        EXPECT_TRUE(read.Messages[0].startsWith(QStringLiteral("Unexpected Error: ")))
+            << read.Messages[0].toStdString();
+        EXPECT_FALSE(read.Messages[0].contains(QStringLiteral("may or may not")));
+    }
 }

@@ -4,11 +4,15 @@
 
 #include "foundation/ui/integeredit.h"
 #include "saveroadtesting.h"
+#include "server/ui/ufopeninternet.h"
 #include "server/ui/ufopeninternetprogress.h"
+#include "server/ui/ufrinternetpatientlist.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/ufsaveall.h"
+#include "server/ui/ufsaveasdifferentinternetpatient.h"
 #include "server/ui/ulocalbackupupload.h"
 #include "server/ulocalbackups.h"
+#include "server/upatientchangenotifier.h"
 #include "server/upersonaldetailsfile.h"
 #include "server/upersonaldetailsobjects.h"
 #include "shell/sharedcalculations.h"
@@ -19,6 +23,8 @@
 #include "support/scriptedshellquestions.h"
 #include "support_ui/windowtesting.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -186,6 +192,17 @@ QStringList AtEleven(const TSpirometryRecordContainer &record)
                             QString::number(timeline.getReadingReadOnly(i)->getValue(ortPEF));
     }
     return readings;
+}
+
+// The cells of the data sheet's week that show a reading.
+int ShownReadings(const TfMDE &sheet)
+{
+    int shown = 0;
+    for (int column = 0; column < MDEDays; ++column)
+        for (int row = 0; row < MDEHours; ++row)
+            if (!sheet.Week().Cell(row, column).Text.isEmpty())
+                ++shown;
+    return shown;
 }
 
 // Every reading of the record, as "dd/mm/yyyy hh:nn PEF".
@@ -387,20 +404,25 @@ TEST_F(MainWindowSavesTest, ASaveAsksBeforeItReplacesAnotherComputersLaterSave)
 // Two computers have the record open. The other deletes a day, or moves the record's start, and saves; this
 // window still shows the old days, takes a reading and is saved. It is asked about the later save, and each
 // answer keeps what it says: this window's readings on the server, or the server's copy in the window. The
-// patient-details file's entry then has the days of what the server holds.
+// patient-details file's entry then has the days of what the server holds, and the data sheet shows the
+// record's days: a week of the old days that the server's copy no longer has would show nothing.
 TEST_F(MainWindowSavesTest, AnotherComputersDeletedOrMovedDaysAreAskedAboutAndEachAnswerKeepsWhatItSays)
 {
     struct Case
     {
         const char *name;
-        bool move;
+        // The day the other computer moves the record's start to; 0 deletes a day instead.
+        int moveTo;
         QMessageBox::StandardButton answer;
+        // The first day the sheet shows afterwards.
+        int shown;
     };
     const Case cases[] = {
-        {"a day deleted, save anyway", false, QMessageBox::Save},
-        {"a day deleted, keep the server's copy", false, QMessageBox::Discard},
-        {"the start moved, save anyway", true, QMessageBox::Save},
-        {"the start moved, keep the server's copy", true, QMessageBox::Discard},
+        {"a day deleted, save anyway", 0, QMessageBox::Save, 0},
+        {"a day deleted, keep the server's copy", 0, QMessageBox::Discard, 0},
+        {"the start moved later, save anyway", 10, QMessageBox::Save, 0},
+        {"the start moved later, keep the server's copy", 10, QMessageBox::Discard, 10},
+        {"the start moved earlier, keep the server's copy", -8, QMessageBox::Discard, -8},
     };
     int patient = 0;
     for (const Case &c : cases) {
@@ -418,8 +440,8 @@ TEST_F(MainWindowSavesTest, AnotherComputersDeletedOrMovedDaysAreAskedAboutAndEa
         {
             TSpirometryRecord &editable = *elsewhere.Editable();
             const TUpdateBracket updates(editable);
-            if (c.move)
-                editable.Timeline()->MoveStartDate(At(10, 0));
+            if (c.moveTo != 0)
+                editable.Timeline()->MoveStartDate(At(c.moveTo, 0));
             else
                 editable.Timeline()->DeleteDay(At(2, 0));
         }
@@ -452,6 +474,8 @@ TEST_F(MainWindowSavesTest, AnotherComputersDeletedOrMovedDaysAreAskedAboutAndEa
         EXPECT_EQ(DateToDMY(entries->getByIndex(index)->StartDate), DateToDMY(server->Locked()->FirstDay()));
         EXPECT_EQ(DateToDMY(entries->getByIndex(index)->EndDate),
                   DateToDMY(server->Locked()->Timeline()->EndDate()));
+        EXPECT_EQ(DateToDMY(sheet->FirstDayDate()), DateToDMY(At(c.shown, 0)));
+        EXPECT_GT(ShownReadings(*sheet), 0);
         Window.reset();
         Controller.CloseAllNoCloseQuery();
         Other.CloseAllNoCloseQuery();
@@ -604,4 +628,168 @@ TEST_F(MainWindowSavesTest, AfterASaveAsANewRecordEachEntryKeepsItsOwnRecordsDay
         << "the other computer's save";
     EXPECT_EQ(days(record->InternetRecordID()), DateToDMY(At(0, 0)) + QLatin1Char('-') + DateToDMY(At(6, 0)))
         << "this window's days";
+}
+
+// Another computer adds a reading to the record and saves; this window, over the same days, is saved as a new
+// record. The Open list then holds two records of one patient with the same days, and each row says which
+// record it is.
+TEST_F(MainWindowSavesTest, TheOpenListTellsApartTwoRecordsOfOnePatientOverTheSameDays)
+{
+    const auto first = WeekOnServer(1);
+    const int id = first->InternetRecordID();
+    TSpirometryRecordContainer *record = &OpenHere(id, *first);
+    TSpirometryRecordContainer &elsewhere = OpenElsewhere(id, *first);
+    elsewhere.Editable()->AddReading({407}, At(2, 11), {ortPEF});
+    ASSERT_TRUE(SaveRecord(elsewhere, false));
+    record->Editable()->AddReading({391}, At(4, 11), {ortPEF});
+    Boxes.Answers = {QMessageBox::Apply};
+    ASSERT_TRUE(SaveRecord(*record, false));
+    const int newId = record->InternetRecordID();
+    ASSERT_NE(newId, id);
+
+    auto dialog = TJarnForm::CreateForm<Tfopeninternet>();
+    dialog->show();
+    const QTreeWidget &list = *dialog->frRecordsSimple->lv;
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    const auto cells = [&list](int row) {
+        QStringList texts;
+        for (int column = 0; column < list.columnCount(); ++column)
+            texts << list.topLevelItem(row)->text(column);
+        return texts;
+    };
+    EXPECT_EQ(cells(0).mid(0, 5), cells(1).mid(0, 5)) << "one patient, the same days";
+    EXPECT_NE(cells(0), cells(1));
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(cells(row).contains(
+            QString::number(dialog->frRecordsSimple->getPersonalDetails(row)->InternetRecordId)))
+            << cells(row).join('|').toStdString();
+    dialog->close();
+}
+
+// With the server away, a changed record is moved to the patient of two other open records, saved and
+// untouched, whose heights differ from its own, and changed again. Exit answered Yes tries to save the moved
+// record alone: the other two stay unchanged, without backups, and once the server is back Save All sends
+// nothing of them.
+TEST_F(MainWindowSavesTest, MovingARecordToAnotherPatientLeavesThatPatientsUntouchedRecordsUnchanged)
+{
+    TPatientChangeNotifier notifier(Controller, *Options);
+    const TPlugIn<IPatientChangeNotifier> notifierPlugged(PatientChangeNotifierPoint, &notifier);
+    NewWindow();
+    const auto onServer = [this](const QString &first, const QString &id, float height, int patientId) {
+        TRecordBuilder builder;
+        builder.Patient(first, QStringLiteral("Lee"), id).Days(7);
+        builder.Demographic().setHeight(height);
+        builder.Demographic().setInternetPatientID(patientId);
+        return OnServer(builder);
+    };
+    const auto ann = onServer(QStringLiteral("Ann"), QStringLiteral("H1"), 160, -1);
+    const auto bob = onServer(QStringLiteral("Bob"), QStringLiteral("H2"), 180, -1);
+    const auto bobAgain =
+        onServer(QStringLiteral("Bob"), QStringLiteral("H2"), 181, bob->InternetPatientID());
+    TSpirometryRecordContainer *moved = &OpenHere(ann->InternetRecordID(), *ann);
+    QList<TSpirometryRecordContainer *> untouched = {&OpenHere(bob->InternetRecordID(), *bob),
+                                                     &OpenHere(bobAgain->InternetRecordID(), *bobAgain)};
+    // Each record window shown in turn makes its record current, and its patient the current one.
+    for (TSpirometryRecordContainer *record : {untouched[0], untouched[1], moved})
+        Show(record);
+    for (TSpirometryRecordContainer *record : untouched)
+        ASSERT_FALSE(record->Locked()->Modified());
+
+    ASSERT_EQ(Server.Command(QStringLiteral("refuse")), QStringLiteral("ok refuse"));
+    moved->Editable()->AddEvent(oeMedication, At(1, 9));
+    WhenModalForm<TfSaveAsDifferentInternetPatient>([&](TfSaveAsDifferentInternetPatient *dialog) {
+        ASSERT_TRUE(dialog->frPatients->matchPatientInList(bob->InternetPatientID()));
+        dialog->cbconfirm->setChecked(true);
+        dialog->OK->click();
+    });
+    SaveToDifferentInternetPatient(*moved);
+    Settle();
+    ASSERT_EQ(moved->InternetPatientID(), bob->InternetPatientID());
+    Show(untouched[0]);
+    Show(moved);
+    moved->Editable()->AddEvent(oeMedication, At(2, 9));
+    Questions.Notices.clear();
+    Boxes.Asked.clear();
+    Boxes.Answers = {QMessageBox::Yes, QMessageBox::Ok};
+    Save(TSaveBy::Exit);
+    ASSERT_EQ(Boxes.Asked.size(), 2);
+    EXPECT_EQ(Boxes.Asked[1].Text, QStringLiteral("0 records saved out of 1 modified records"));
+    for (TSpirometryRecordContainer *record : untouched) {
+        EXPECT_FALSE(record->Locked()->Modified());
+        EXPECT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::None);
+        EXPECT_FALSE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
+        EXPECT_EQ(record->PatientName(), QStringLiteral("Bob Lee"));
+    }
+
+    ASSERT_EQ(Server.Command(QStringLiteral("resume")), QStringLiteral("ok resume"));
+    const qsizetype before = Server.Requests().size();
+    Boxes.Answers = {QMessageBox::Ok};
+    Save(TSaveBy::SaveAll);
+    ASSERT_EQ(SavesSince(before).size(), 1) << "the moved record's alone";
+    EXPECT_FALSE(moved->Locked()->Modified());
+    EXPECT_EQ(moved->Locked()->LocalBackup(), TLocalBackupState::None);
+    Window.reset();
+}
+
+// A proxy in front of the server refuses the record's save as too large, and its changes wait in the
+// backup. Closing the program, or the record, asks as for a changed record; Yes meets the same refusal, and
+// the program (or the record) stays open and says that the changes are only in the backup. Closing again
+// leaves them there without a question.
+TEST_F(MainWindowSavesTest, ClosingAsksWhileTheChangesOfASaveRefusedAsTooLargeWaitInTheBackup)
+{
+    for (const bool exit : {true, false}) {
+        SCOPED_TRACE(exit ? "Exit" : "Close");
+        NewWindow();
+        auto owned = WeekOnServer(exit ? 1 : 2);
+        TSpirometryRecordContainer *record = owned.get();
+        Controller.AddToDst(std::move(owned));
+        Controller.NotifyClientsOpenRecordsChanged();
+        Show(record);
+        const QString backup = LocalRecordBackupFileName(record->InternetRecordID());
+        const QString description = record->Description();
+        record->Editable()->AddEvent(oeMedication, At(1, 9));
+        ASSERT_EQ(Server.Command(QStringLiteral("2 ") + SaveOperation + QStringLiteral(" html 413")).left(2),
+                  QStringLiteral("ok"));
+        Questions.Popups.Captions.clear();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(Questions.Popups.Captions, QStringList{"Failed to save record"});
+        ASSERT_EQ(record->Locked()->LocalBackup(), TLocalBackupState::HoldsThisRecord);
+        ASSERT_FALSE(record->Locked()->Modified());
+        Boxes.Asked.clear();
+        Questions.Notices.clear();
+        Questions.Asker.Asked.clear();
+
+        if (exit) {
+            Boxes.Answers = {QMessageBox::Yes, QMessageBox::Ok};
+            Save(TSaveBy::Exit);
+            ASSERT_EQ(Boxes.Asked.size(), 2);
+            EXPECT_EQ(Boxes.Asked[0].Caption, QStringLiteral("Save records before closing?"));
+            EXPECT_EQ(Boxes.Asked[1].Text, QStringLiteral("0 records saved out of 1 modified records"));
+            EXPECT_EQ(Questions.Notices, QStringList{ChangesOnlyInBackupsNotice()});
+        } else {
+            Questions.Asker.Answers = {rtYes};
+            Window->actnClose->trigger();
+            Settle();
+            EXPECT_EQ(Questions.Asker.Asked.size(), 1);
+            EXPECT_EQ(Questions.Notices, QStringList{RecordChangesOnlyInBackupNotice(description)});
+        }
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(Controller.TotalCount(), 1);
+
+        if (exit) {
+            Press(Qt::Key_F4, Qt::AltModifier);
+            EXPECT_FALSE(Window->isVisible()) << "exiting again closes";
+            EXPECT_EQ(Boxes.Asked.size(), 2);
+        } else {
+            Window->actnClose->trigger();
+            Settle();
+            EXPECT_EQ(Controller.TotalCount(), 0) << "closing again closes";
+            EXPECT_EQ(Questions.Asker.Asked.size(), 1);
+        }
+        EXPECT_TRUE(QFile::remove(backup)) << "the changes stay in the backup";
+        Controller.CloseAllNoCloseQuery();
+        Window.reset();
+        Questions.Popups.Captions.clear();
+        Questions.Popups.Messages.clear();
+    }
 }

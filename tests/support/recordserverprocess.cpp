@@ -205,16 +205,23 @@ void TRecordServerProcess::setQuarantineOff()
 
 namespace {
 
-// The user and system time of a process or thread from its stat file in /proc, in seconds.
-double StatCpuSeconds(const QString &path)
+// The fields of a process's or thread's stat file in /proc after the parenthesised command name, the 3rd
+// field first; empty when it cannot be read.
+QList<QByteArray> StatFields(const QString &path)
 {
     QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // The fields after the parenthesised command name; utime and stime are the 14th and 15th.
+        return {};
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    return fields.size() < 13 ? QList<QByteArray>() : fields;
+}
+
+// The user and system time of a process or thread from its stat file, in seconds: the 14th and 15th fields.
+double StatCpuSeconds(const QString &path)
+{
+    const QList<QByteArray> fields = StatFields(path);
+    if (fields.isEmpty())
         return 0;
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
@@ -237,6 +244,12 @@ qint64 StatusBytes(qint64 processId, const char *field)
 double TRecordServerProcess::CpuSeconds() const
 {
     return StatCpuSeconds(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+}
+
+qint64 TRecordServerProcess::MinorPageFaults() const
+{
+    // The 10th field.
+    return StatFields(QStringLiteral("/proc/%1/stat").arg(FProcess.processId())).value(7).toLongLong();
 }
 
 double TRecordServerProcess::EventLoopCpuSeconds() const

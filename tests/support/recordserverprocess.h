@@ -53,6 +53,9 @@ public:
     double CpuSeconds() const;
     // The same of its main thread alone, which runs its event loop: what every client waits on.
     double EventLoopCpuSeconds() const;
+    // The page faults the running server has met so far that needed no reading from the disk: one for each
+    // page of fresh memory it first touches.
+    qint64 MinorPageFaults() const;
     // The most memory the running server has held so far (its peak resident set), in bytes.
     qint64 PeakMemoryBytes() const;
     // The memory it holds now (its resident set), in bytes.

@@ -59,7 +59,7 @@ int CompareRows(const QTreeWidgetItem &a, const QTreeWidgetItem &b, int column)
         return Sign(
             QString::localeAwareCompare(a.text(column).toCaseFolded(), b.text(column).toCaseFolded()));
     default:
-        return Sign(a.data(column, SortDateRole).toDouble() - b.data(column, SortDateRole).toDouble());
+        return Sign(a.data(column, SortValueRole).toDouble() - b.data(column, SortValueRole).toDouble());
     }
 }
 
@@ -307,7 +307,7 @@ void TfrInternetList::FillPatientColumns(TInternetListItem &row, TDateTime date,
 void TfrInternetList::setDateCell(TInternetListItem &row, int column, TDateTime date)
 {
     row.setText(column, date == 0 || date == UnknownDate ? QString() : DateToDMY(date));
-    row.setData(column, SortDateRole, date);
+    row.setData(column, SortValueRole, date);
 }
 
 void TfrInternetList::ClearRows(QTreeWidget &list)

@@ -40,8 +40,8 @@ private:
     std::unique_ptr<TInternetPersonalDetails> FDetails;
 };
 
-// The date a date column sorts by, kept beside its text, which an owner may overwrite.
-constexpr int SortDateRole = Qt::UserRole + 1;
+// The value a date or number column sorts by, kept beside its text, which an owner may overwrite.
+constexpr int SortValueRole = Qt::UserRole + 1;
 
 // A list view of details rows that leaves typing to the frame's incremental search.
 class TInternetListView : public QTreeWidget

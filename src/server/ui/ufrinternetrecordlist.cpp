@@ -6,9 +6,11 @@
 #include "server/upersonaldetailsobjects.h"
 
 TfrInternetRecordList::TfrInternetRecordList(QWidget *parent)
-    : TfrInternetList({tr("Patient ID"), tr("First Name"), tr("Surname"), tr("Start Date"), tr("End Date")},
+    : TfrInternetList({tr("Patient ID"), tr("First Name"), tr("Surname"), tr("Start Date"), tr("End Date"),
+                       tr("Record No.")},
                       parent)
 {
+    lv->headerItem()->setTextAlignment(RecordNumberColumn, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool TfrInternetRecordList::listRecords(const TInternetDetailsFilter &filter)
@@ -45,6 +47,10 @@ void TfrInternetRecordList::FillRow(TInternetListItem &row) const
     const TInternetPersonalDetails &details = row.Details();
     FillPatientColumns(row, details.StartDate, details.ReadOnlyRecord);
     setDateCell(row, 4, details.EndDate);
+    // Two records of one patient may cover the same days: the server's number tells them apart.
+    row.setText(RecordNumberColumn, QString::number(details.InternetRecordId));
+    row.setData(RecordNumberColumn, SortValueRole, details.InternetRecordId);
+    row.setTextAlignment(RecordNumberColumn, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TfrInternetRecordList::NoMatch()

@@ -12,6 +12,9 @@ class TfrInternetRecordList : public TfrInternetList
     Q_OBJECT
 
 public:
+    // The server's number of the record: what tells apart two records of one patient over the same days.
+    static constexpr int RecordNumberColumn = 5;
+
     explicit TfrInternetRecordList(QWidget *parent = nullptr);
 
     // Refills the list with the records of the options' patient-details file that the filter accepts, in

@@ -610,7 +610,7 @@ bool TMainForm::QuerySaveAndCloseAll()
 {
     // Closing the main window asks no child window: a value being typed is taken first.
     CommitPendingEdits();
-    if (AnySavableChanged(FController)) {
+    if (AnySavableChanged(FController) || AnyBackupNotToldAtClosing(FController)) {
         TMessageBoxRequest question{SaveRecordsCaption, SaveRecordsQuestion,
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
         question.Icon = QMessageBox::Warning;
@@ -623,6 +623,9 @@ bool TMainForm::QuerySaveAndCloseAll()
                 return false;
             // A failed save left its changes in a local backup: they are not on the server yet.
             if (AnyMaySave(FController)) {
+                for (const TSpirometryRecordContainer *record : FController.AllRecords())
+                    if (MaySave(*record))
+                        NoteLeftInBackupAtClosing(*record);
                 ShellQuestions().ShowNotice(ChangesOnlyInBackupsNotice());
                 return false;
             }

@@ -122,6 +122,7 @@ void TfMDE::RequestShowMessage()
     }
     FWeek.setDisplayMode(mdedByDateTimeSolar);
     FSolarInterpretation = false;
+    FListDays.reset();
     TakeList();
     FWeek.setFirstDayDate(FWeek.Empty() ? EmptyRecordFirstDay() : FWeek.ListFirstDay());
     FEditing = tsNotSure;
@@ -171,8 +172,24 @@ void TfMDE::TakeList()
         FWeek.SetList(std::move(items), nullptr, nullptr, WindowReadingType());
     }
     FItemsValid = record && !record->Updating();
+    FollowRecordDays();
     // The cells' positions always refer to the list the week holds.
     FWeek.Fill();
+}
+
+void TfMDE::FollowRecordDays()
+{
+    // A list without items has no days: the next with items is compared with the last that had some.
+    if (FWeek.Empty())
+        return;
+    const std::optional<std::pair<int, int>> before = FListDays;
+    FListDays = {FWeek.ListFirstDay(), FWeek.ListLastDay()};
+    // A record that grew or shrank at its end keeps the week where the user is typing.
+    if (!before || before->first == FListDays->first)
+        return;
+    if (FWeek.ShowsDays(before->first, before->second) &&
+        !FWeek.ShowsDays(FListDays->first, FListDays->second))
+        FWeek.setFirstDayDate(FListDays->first);
 }
 
 void TfMDE::Recalculate()

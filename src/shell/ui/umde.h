@@ -23,6 +23,8 @@
 #include <QPrinter>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class IReadingBlowsReport;
 class QAction;
@@ -256,6 +258,10 @@ private:
     // cannot be read now (the record changed and has not been recalculated, or is inside a bracket).
     bool ItemsUsable() const;
     void TakeList();
+    // After a change that moved the record's first day, a week that showed the record's days before and
+    // shows none of them now (another save's copy of the record, read into the window, that starts
+    // elsewhere) goes to the record's first week, as on opening.
+    void FollowRecordDays();
     // Recalculates at once when the record changed since the week's items were taken.
     void RefreshItems();
     void RecordItemsChanging();
@@ -299,6 +305,8 @@ private:
     void PeekPanel(bool show);
 
     TMDEWeek FWeek;
+    // The first and last days of the last list with items the week took; none since binding.
+    std::optional<std::pair<int, int>> FListDays;
     bool FItemsValid = false;
     TRecordBridge *FItemsBridge = nullptr;
     std::vector<TMDEDaySpan> FOverlayDays;
