@@ -250,6 +250,11 @@ bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
     } catch (const EROServerUnreachable &) {
         notStored();
         throw;
+    } catch (const EROReadError &e) {
+        // An answer read as a message but without the save's values: the server took the save, and may
+        // well have stored it.
+        throw EROTransportError(QStringLiteral("The Telvo Server's answer could not be read: ") +
+                                e.Message() + QStringLiteral(" ") + RequestMayHaveBeenStored());
     } catch (const EROSessionNotFound &) {
         notStored();
         throw;

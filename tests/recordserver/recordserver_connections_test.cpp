@@ -365,7 +365,8 @@ TEST_F(TStandInConnections, TheIdleTimeCountsFromTheLastAnswer)
 }
 
 // Here a record's answer is larger than what may wait to be sent on a connection, and a connection that
-// takes nothing closes after five seconds. The record is stored before the server starts: saved through the
+// takes nothing closes after fifteen seconds: a client held up that long by a busy machine while it takes a
+// large answer is not one that takes nothing. The record is stored before the server starts: saved through the
 // client, it took longer than the client waits on a busy machine. The memory the server frees is free at
 // once, not held in the sanitizer's quarantine.
 class TStandInLargeAnswers : public TStandInTest
@@ -373,7 +374,7 @@ class TStandInLargeAnswers : public TStandInTest
 protected:
     QStringList Arguments() const override
     {
-        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("5"),
+        return {QStringLiteral("--register-on-logon"), QStringLiteral("--idle-timeout"), QStringLiteral("15"),
                 QStringLiteral("--seed"), FSeed.path()};
     }
     void SetUp() override

@@ -866,3 +866,28 @@ TEST(SaveAnsweredUnreadably, IsASaveThatMayHaveBeenStored)
         EXPECT_FALSE(read.Messages[0].contains(QStringLiteral("may or may not")));
     }
 }
+
+// A save answered with a message of its operation that lacks the save's values (its Result): the server took
+// the save, and may have stored it, so it fails as an exchange that says so, its backup kept, never as an
+// error of the program. Before, the user read "Unexpected Error: …".
+TEST_F(TRecordCallsTest, ASaveAnsweredWithoutItsValuesMayHaveBeenStored)
+{
+    auto record = PatientRecord();
+    TRecordingSink sink;
+    ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*record, PersonalDetailsFile()), sink));
+    record->Editable()->setModified(true);
+    ASSERT_TRUE(Server.Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted malformed noresult"))
+                    .startsWith(QLatin1String("ok")));
+    const auto call =
+        std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, PersonalDetailsFile());
+    TRecordingSink failed;
+    EXPECT_FALSE(Run(call, failed));
+    ASSERT_FALSE(failed.Messages.isEmpty());
+    EXPECT_TRUE(
+        failed.Messages[0].startsWith(QStringLiteral("The Telvo Server's answer could not be read: ")))
+        << failed.Messages[0].toStdString();
+    EXPECT_TRUE(failed.Messages[0].endsWith(RequestMayHaveBeenStored())) << failed.Messages[0].toStdString();
+    EXPECT_TRUE(call->MayBeStored());
+    EXPECT_TRUE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
+    EXPECT_FALSE(record->Locked()->Modified());
+}
