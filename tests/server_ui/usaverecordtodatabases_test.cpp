@@ -50,6 +50,8 @@ protected:
         record->Editable()->Demographic()->setInInternetDatabase(true);
         return Changed(std::move(record));
     }
+    void LoseTheAnswerOfTheFirstSave(TSpirometryRecordContainer &record);
+    QStringList UploadedAndSavedElsewhere(float reading);
     // Finishes the wizard of the next save with a new patient. The user's first record: the patient list
     // finds no patient-details file, and Finished offers to create it.
     void FinishWizardWithANewPatient()
@@ -581,6 +583,31 @@ std::unique_ptr<TSpirometryRecordContainer> ServerCopy(const QString &detailsFil
 
 } // namespace
 
+// The new record of a new patient, through the wizard: its first save is stored and its answer lost, and
+// its backup by its key is kept.
+void ServerSaveRoadTest::LoseTheAnswerOfTheFirstSave(TSpirometryRecordContainer &record)
+{
+    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
+    FinishWizardWithANewPatient();
+    TRecordingSink failure;
+    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(record, failure, true));
+    ASSERT_EQ(ListLocalRecordBackups().size(), 1) << failure.Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Another run of the program, where the record is not open, uploads its backup, opens the record and saves
+// a reading of its own; answers what the server then holds.
+QStringList ServerSaveRoadTest::UploadedAndSavedElsewhere(float reading)
+{
+    TRecordingSink quiet;
+    EXPECT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
+              TBackupUploadResult::Uploaded);
+    std::unique_ptr<TSpirometryRecordContainer> other = ServerCopy(DetailsFile());
+    other->Editable()->AddReading({reading}, At(2, 14, 30), {ortPEF});
+    EXPECT_TRUE(
+        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
+    return Items(*other);
+}
+
 // A new record's first save is stored and its answer lost (its backup by its key kept). Another run of the
 // program, where this window is not open, uploads the backup, opens the record and saves a reading of its
 // own. This window's next save, still with its key, is asked about as any later save: it takes the record's
@@ -591,20 +618,8 @@ TEST_F(ServerSaveRoadTest, ANewRecordSavedMeanwhileUnderItsIdsIsAskedAboutAsAnyL
 {
     TScriptedMessageBoxes boxes;
     auto record = NeverOnServer();
-    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
-    FinishWizardWithANewPatient();
-    TRecordingSink failure;
-    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
-    ASSERT_EQ(ListLocalRecordBackups().size(), 1) << failure.Messages.join(QLatin1Char('|')).toStdString();
-
-    TRecordingSink quiet;
-    ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
-              TBackupUploadResult::Uploaded);
-    std::unique_ptr<TSpirometryRecordContainer> other = ServerCopy(DetailsFile());
-    other->Editable()->AddReading({777}, At(2, 14, 30), {ortPEF});
-    ASSERT_TRUE(
-        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
-    const QStringList theirs = Items(*other);
+    ASSERT_NO_FATAL_FAILURE(LoseTheAnswerOfTheFirstSave(*record));
+    const QStringList theirs = UploadedAndSavedElsewhere(777);
     const TInternetPersonalDetails entry = OnlyRecordEntry(DetailsFile());
 
     record->Editable()->AddReading({555}, At(6, 9, 30), {ortPEF});
@@ -642,19 +657,8 @@ TEST_F(ServerSaveRoadTest, TheBackupOfANewRecordSavedMeanwhileUnderItsIdsIsAsked
 {
     TScriptedMessageBoxes boxes;
     auto record = NeverOnServer();
-    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
-    FinishWizardWithANewPatient();
-    TRecordingSink failure;
-    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
-    ASSERT_EQ(ListLocalRecordBackups().size(), 1);
-    TRecordingSink quiet;
-    ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
-              TBackupUploadResult::Uploaded);
-    std::unique_ptr<TSpirometryRecordContainer> other = ServerCopy(DetailsFile());
-    other->Editable()->AddReading({900}, At(2, 14, 30), {ortPEF});
-    ASSERT_TRUE(
-        RunTelvoCall(nullptr, quiet, std::make_shared<TCallSaveSpirometryRecord>(*other, DetailsFile())));
-    const QStringList theirs = Items(*other);
+    ASSERT_NO_FATAL_FAILURE(LoseTheAnswerOfTheFirstSave(*record));
+    const QStringList theirs = UploadedAndSavedElsewhere(900);
 
     record->Editable()->AddReading({800}, At(6, 9, 30), {ortPEF});
     const QStringList typed = Items(*record);
@@ -704,11 +708,7 @@ TEST_F(ServerSaveRoadTest, AnOpenNewRecordTakesItsIdsWhenItsBackupIsSentByItsKey
     auto owned = NeverOnServer();
     TSpirometryRecordContainer *record = owned.get();
     Controller.AddToDst(std::move(owned));
-    ASSERT_TRUE(Server.Command(SaveOperation + QStringLiteral(" drop")).startsWith(QLatin1String("ok")));
-    FinishWizardWithANewPatient();
-    TRecordingSink failure;
-    EXPECT_FALSE(SaveRoad().SaveRecordToDatabasesLocked(*record, failure, true));
-    ASSERT_EQ(ListLocalRecordBackups().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(LoseTheAnswerOfTheFirstSave(*record));
 
     TRecordingSink quiet;
     ASSERT_EQ(UploadLocalBackup(ListLocalRecordBackups().first(), DetailsFile(), quiet, nullptr),
