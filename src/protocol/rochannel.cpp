@@ -100,6 +100,12 @@ QString RequestMayHaveBeenStored()
     return QStringLiteral("The request had gone out: the Telvo Server may or may not have stored it.");
 }
 
+QString FailureAfterRequestWentOut(const QString &why)
+{
+    return why + (why.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           RequestMayHaveBeenStored();
+}
+
 TROHTTPChannel::TROHTTPChannel() : FUserAgent(QStringLiteral("RemObjects SDK")) {}
 
 TROHTTPChannel::~TROHTTPChannel() = default;

@@ -56,6 +56,8 @@ struct TROHttpAnswer
 // Said of a request that changes data and failed after some of it had gone out: the server may have read it
 // whole and carried it out before the failure.
 QString RequestMayHaveBeenStored();
+// The reason such a request failed, as a sentence of its own, followed by RequestMayHaveBeenStored().
+QString FailureAfterRequestWentOut(const QString &why);
 
 class IROTransportChannel
 {

@@ -92,9 +92,7 @@ void CheckPair(const std::shared_ptr<IROMessage> &message,
 {
     if (!answer.RequestChangesData)
         throw EROReadError(why);
-    throw EROTransportError(why +
-                            (why.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
-                            RequestMayHaveBeenStored());
+    throw EROTransportError(FailureAfterRequestWentOut(why));
 }
 
 void RaiseTransportError(const TROHttpAnswer &answer)

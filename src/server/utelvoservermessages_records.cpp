@@ -253,8 +253,8 @@ bool TCallSaveSpirometryRecord::retrieveRequest(IROAsyncInterface &proxy)
     } catch (const EROReadError &e) {
         // An answer read as a message but without the save's values: the server took the save, and may
         // well have stored it.
-        throw EROTransportError(QStringLiteral("The Telvo Server's answer could not be read: ") +
-                                e.Message() + QStringLiteral(" ") + RequestMayHaveBeenStored());
+        throw EROTransportError(FailureAfterRequestWentOut(
+            QStringLiteral("The Telvo Server's answer could not be read: ") + e.Message()));
     } catch (const EROSessionNotFound &) {
         notStored();
         throw;

@@ -867,27 +867,36 @@ TEST(SaveAnsweredUnreadably, IsASaveThatMayHaveBeenStored)
     }
 }
 
-// A save answered with a message of its operation that lacks the save's values (its Result): the server took
-// the save, and may have stored it, so it fails as an exchange that says so, its backup kept, never as an
-// error of the program. Before, the user read "Unexpected Error: …".
+// A save answered with a message of its operation that lacks the save's values (its Result), or holds one
+// that cannot be read: the server took the save, and may have stored it, so it fails as an exchange that says
+// so, its backup kept, never as an error of the program. Before, the user read "Unexpected Error: …". The
+// reason is a sentence of its own: it once ran on into the next one ("holds no value "Result" The request
+// had gone out").
 TEST_F(TRecordCallsTest, ASaveAnsweredWithoutItsValuesMayHaveBeenStored)
 {
     auto record = PatientRecord();
     TRecordingSink sink;
     ASSERT_TRUE(Run(std::make_shared<TCallSaveSpirometryRecord>(*record, PersonalDetailsFile()), sink));
-    record->Editable()->setModified(true);
-    ASSERT_TRUE(Server.Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted malformed noresult"))
-                    .startsWith(QLatin1String("ok")));
-    const auto call =
-        std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, PersonalDetailsFile());
-    TRecordingSink failed;
-    EXPECT_FALSE(Run(call, failed));
-    ASSERT_FALSE(failed.Messages.isEmpty());
-    EXPECT_TRUE(
-        failed.Messages[0].startsWith(QStringLiteral("The Telvo Server's answer could not be read: ")))
-        << failed.Messages[0].toStdString();
-    EXPECT_TRUE(failed.Messages[0].endsWith(RequestMayHaveBeenStored())) << failed.Messages[0].toStdString();
-    EXPECT_TRUE(call->MayBeStored());
-    EXPECT_TRUE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
-    EXPECT_FALSE(record->Locked()->Modified());
+    for (const char *kind : {"noresult", "base64"}) {
+        SCOPED_TRACE(kind);
+        record->Editable()->setModified(true);
+        ASSERT_TRUE(Server
+                        .Command(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted malformed ") +
+                                 QLatin1String(kind))
+                        .startsWith(QLatin1String("ok")));
+        const auto call =
+            std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(*record, PersonalDetailsFile());
+        TRecordingSink failed;
+        EXPECT_FALSE(Run(call, failed));
+        ASSERT_FALSE(failed.Messages.isEmpty());
+        EXPECT_TRUE(
+            failed.Messages[0].startsWith(QStringLiteral("The Telvo Server's answer could not be read: ")))
+            << failed.Messages[0].toStdString();
+        EXPECT_TRUE(failed.Messages[0].endsWith(QStringLiteral(". ") + RequestMayHaveBeenStored()))
+            << failed.Messages[0].toStdString();
+        EXPECT_FALSE(failed.Messages[0].contains(QStringLiteral(".. "))) << failed.Messages[0].toStdString();
+        EXPECT_TRUE(call->MayBeStored());
+        EXPECT_TRUE(QFile::exists(LocalRecordBackupFileName(record->InternetRecordID())));
+        EXPECT_FALSE(record->Locked()->Modified());
+    }
 }
