@@ -248,7 +248,10 @@ TEST_F(TOpenChosenRecordsTest, SavingAWaitingBackupOverALaterSaveAsksFirst)
     ASSERT_EQ(OpenInternetRecordsWithProgress(controller, Entries({1322}), {}), 1);
     ASSERT_GE(Boxes.Asked.size(), 2);
     EXPECT_EQ(Boxes.Asked[1].Caption, QStringLiteral("A later save is on the Telvo Server"));
-    EXPECT_TRUE(Boxes.Asked[1].Text.contains(saved.Description())) << Boxes.Asked[1].Text.toStdString();
+    // Named by its patient and number: its days here are not the server's copy's.
+    EXPECT_TRUE(Boxes.Asked[1].Text.contains(
+        QStringLiteral("%1 (record 1322)").arg(saved.Locked()->DescriptionNoDates())))
+        << Boxes.Asked[1].Text.toStdString();
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(Server.Requests(QStringLiteral("SaveSerialSpirometryRecordUnEncrypted")).size(), saves + 1)
         << "sent once, and refused by the server for its later save";

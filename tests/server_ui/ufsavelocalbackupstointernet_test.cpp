@@ -112,6 +112,15 @@ protected:
         TRecordingSink sink;
         return ReadLocalRecordBackup(backup, sink)->Description();
     }
+    // The record as the later-save question names it: by its patient and number, not by its days.
+    static QString NamedInQuestion(const QString &backup)
+    {
+        TRecordingSink sink;
+        const auto record = ReadLocalRecordBackup(backup, sink);
+        return QStringLiteral("%1 (record %2)")
+            .arg(record->Locked()->DescriptionNoDates())
+            .arg(record->InternetRecordID());
+    }
     static QString ReaderError(const QString &backup)
     {
         try {
@@ -473,6 +482,7 @@ TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
         const QString backup = BackupBehindALaterSave(base, later);
         ASSERT_FALSE(SameServerSave(base, later));
         const QString description = DescriptionOf(backup);
+        const QString named = NamedInQuestion(backup);
         const qsizetype before = Server.Requests().size();
         Boxes.Asked.clear();
         Boxes.Answers = {row.answer, QMessageBox::Ok};
@@ -481,7 +491,7 @@ TEST_F(LaterSaveTest, ABackupBehindALaterSaveIsSentOnlyWhenTheUserSaysSo)
         ASSERT_EQ(Boxes.Asked.size(), 2) << Boxes.Asked.value(0).Text.toStdString();
         const TMessageBoxRequest &question = Boxes.Asked[0];
         EXPECT_EQ(question.Caption, QStringLiteral("A later save is on the Telvo Server"));
-        for (const QString &part : {description, SaveTimeText(later), SaveTimeText(base), backup})
+        for (const QString &part : {named, SaveTimeText(later), SaveTimeText(base), backup})
             EXPECT_TRUE(question.Text.contains(part)) << part.toStdString() << "\n"
                                                       << question.Text.toStdString();
         EXPECT_EQ(question.Buttons,

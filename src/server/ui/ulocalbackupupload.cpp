@@ -78,6 +78,15 @@ void TellBackupSent(int32_t recordId, TDateTime saved)
     }
 }
 
+// The record as the later-save questions name it: by its patient and its number on the server, not by its
+// days, which are this computer's and which the server's later save may have changed.
+QString RecordOnServer(const TSpirometryRecordContainer &record)
+{
+    return QStringLiteral("%1 (record %2)")
+        .arg(record.Locked()->DescriptionNoDates())
+        .arg(record.InternetRecordID());
+}
+
 QString SaveTime(TDateTime value)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), value);
@@ -442,7 +451,7 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
             return TBackupUploadResult::Kept;
         if (saves.ServerHoldsLaterSave(*serverSave)) {
             const TLaterSaveChoice choice =
-                AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
+                AskAboutLaterServerSave(RecordOnServer(*record), *serverSave, saves.Base, fileName);
             if (choice != TLaterSaveChoice::UploadAnyway)
                 return SettleWithoutUpload(choice, fileName, std::move(record), *serverSave, nullptr, sink,
                                            form);
@@ -472,7 +481,7 @@ TBackupUploadResult UploadLocalBackup(const QString &fileName, const QString &pe
         if (!serverSave)
             return TBackupUploadResult::Kept;
         const TLaterSaveChoice choice =
-            AskAboutLaterServerSave(record->Description(), *serverSave, saves.Base, fileName);
+            AskAboutLaterServerSave(RecordOnServer(*record), *serverSave, saves.Base, fileName);
         if (choice != TLaterSaveChoice::UploadAnyway)
             return SettleWithoutUpload(choice, fileName, std::move(record), *serverSave, nullptr, sink, form);
         SaveOverServerSave(*record, *serverSave);
@@ -532,7 +541,7 @@ bool MaySaveBackupOver(TSpirometryRecordContainer &record, const QString &fileNa
     if (!serverSave || !saves.ServerHoldsLaterSave(*serverSave))
         return true;
     const TLaterSaveChoice choice =
-        AskAboutLaterServerSave(record.Locked()->Description(), *serverSave, saves.Base, fileName);
+        AskAboutLaterServerSave(RecordOnServer(record), *serverSave, saves.Base, fileName);
     if (choice == TLaterSaveChoice::UploadAnyway) {
         SaveOverServerSave(record, *serverSave);
         return true;
@@ -549,8 +558,7 @@ bool MaySaveWindowOver(TSpirometryRecordContainer &record, const std::optional<T
     const TLocalBackupSaves saves{record.Locked()->ServerSave(), record.Locked()->TriedServerSaves()};
     if (!serverSave || !saves.ServerHoldsLaterSave(*serverSave))
         return true;
-    const QString description = record.Locked()->Description();
-    switch (AskAboutLaterServerSaveOfWindow(description, *serverSave, saves.Base)) {
+    switch (AskAboutLaterServerSaveOfWindow(RecordOnServer(record), *serverSave, saves.Base)) {
     case TLaterSaveChoice::UploadAnyway:
         SaveOverServerSave(record, *serverSave);
         return true;
