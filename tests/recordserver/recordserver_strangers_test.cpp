@@ -5,8 +5,15 @@
 
 #include "recordserver/standinclient.h"
 
+#include "recordserver/dropturns.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/time.h>
@@ -250,31 +257,62 @@ private:
 
 } // namespace
 
-// Dropping strangers' refused bodies takes turns with everyone else's requests: beside twenty floods a
-// small request waits for a short pass of the event loop, and a clinician's saves go through. When each
-// draining connection dropped what had come in every pass (6 MiB a pass together), a small request's answer
-// took ten times as long as without the floods, and the saves waited likewise.
+// Dropping strangers' refused bodies takes turns: all draining connections together drop a small allowance
+// in one pass of the event loop, a turn each, and those left over wait for a later pass in the order they
+// came. When each draining connection dropped what had come in every pass (6 MiB a pass beside twenty
+// floods), a small request's answer took ten times as long as without them; bench/recordserver's
+// BesideLargeSaves measures that wait beside strangers' refused saves.
+TEST(TDropTurnsTest, ConnectionsShareOnePassAllowanceAndWaitInTurnForTheNext)
+{
+    TDropTurns turns;
+    qint64 taken = 0;
+    for (qint64 turn; (turn = turns.Take()) > 0; taken += turn)
+        EXPECT_LE(turn, TDropTurns::TurnBytes);
+    EXPECT_EQ(taken, TDropTurns::PassBytes);
+
+    // A connection that took a turn and dropped less gives the rest back to the others of this pass.
+    turns.GiveBack(1000);
+    EXPECT_EQ(turns.Take(), 1000);
+    EXPECT_EQ(turns.Take(), 0);
+
+    std::vector<int> called;
+    std::vector<std::unique_ptr<QObject>> droppers;
+    const int waiting = static_cast<int>(TDropTurns::PassBytes / TDropTurns::TurnBytes) + 2;
+    for (int n = 0; n < waiting; ++n) {
+        droppers.push_back(std::make_unique<QObject>());
+        // Each takes a whole turn, as a connection whose client still sends.
+        turns.Wait(droppers.back().get(), [&turns, &called, n] {
+            called.push_back(n);
+            turns.Take();
+        });
+    }
+    // A connection that closes meanwhile is not called.
+    droppers[1].reset();
+    EXPECT_TRUE(called.empty()) << "called within the pass that was spent";
+
+    QCoreApplication::sendPostedEvents(&turns, QEvent::MetaCall);
+    const int perPass = static_cast<int>(TDropTurns::PassBytes / TDropTurns::TurnBytes);
+    std::vector<int> firstPass;
+    for (int n = 0; static_cast<int>(firstPass.size()) < perPass; ++n)
+        if (n != 1)
+            firstPass.push_back(n);
+    EXPECT_EQ(called, firstPass);
+
+    // The rest in the next pass, in their order.
+    QCoreApplication::sendPostedEvents(&turns, QEvent::MetaCall);
+    std::vector<int> all = firstPass;
+    for (int n = firstPass.back() + 1; n < waiting; ++n)
+        all.push_back(n);
+    EXPECT_EQ(called, all);
+}
+
+// Beside twenty strangers' floods that the server drops, a small request is answered and a clinician's saves
+// go through.
 TEST_F(TStandInStrangers, RefusedFloodsKeepNoRequestWaiting)
 {
     auto clinician = LoggedOn(QStringLiteral("flooded@example.org"));
     const QByteArray txf = PaddedTxf(60 * 1024);
     TRawConnection raw(Server);
-    // The median time of a small request answered on the event loop.
-    const auto smallRequest = [&raw] {
-        std::vector<qint64> nanoseconds;
-        QElapsedTimer timer;
-        for (int n = 0; n < 101; ++n) {
-            timer.start();
-            raw.Send("GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-            const QByteArray answer = raw.ReadUntil(
-                [](const QByteArray &got) { return got.endsWith("Not found\n"); }, EventDeadlineMs);
-            EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
-            nanoseconds.push_back(timer.nsecsElapsed());
-        }
-        std::nth_element(nanoseconds.begin(), nanoseconds.begin() + 50, nanoseconds.end());
-        return nanoseconds[50];
-    };
-    const qint64 alone = smallRequest();
     TRefusedFloods floods(Server, 20);
     QElapsedTimer timer;
     timer.start();
@@ -282,9 +320,12 @@ TEST_F(TStandInStrangers, RefusedFloodsKeepNoRequestWaiting)
     while (floods.Sent() < (256 << 20) && timer.elapsed() < EventDeadlineMs)
         QThread::msleep(10);
     ASSERT_GE(floods.Sent(), 256 << 20);
-    const qint64 beside = smallRequest();
-    // Here about 0.3 ms alone, 0.6 ms beside the floods; 3.4 ms before the drops took turns.
-    EXPECT_LT(beside, 4 * alone + 500'000) << "nanoseconds; alone " << alone;
+    for (int n = 0; n < 20; ++n) {
+        raw.Send("GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const QByteArray answer =
+            raw.ReadUntil([](const QByteArray &got) { return got.endsWith("Not found\n"); }, EventDeadlineMs);
+        ASSERT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
+    }
     for (int save = 0; save < 5; ++save)
         ASSERT_TRUE(clinician->Save(txf));
 }
