@@ -30,11 +30,36 @@ const QString InterceptedMessage = QStringLiteral(
     "(internet explorer or similar) where it would be easier to read. Telvo doesn't show it in your web "
     "browser as a security measure in case it is malicious.\r\n\r\n");
 
-QString TimedOutText(const QString &transportWords)
+namespace {
+
+// A proxy as the user set it, without its user and password.
+QString ProxyName(const TProxyChoice &proxy)
 {
+    return proxy.Proxy.adjusted(QUrl::RemoveUserInfo).authority();
+}
+
+QString ServerAddressOf(const IROTransportChannel &channel)
+{
+    const auto *http = dynamic_cast<const TROHTTPChannel *>(&channel);
+    return http ? http->TargetURL() : QString();
+}
+
+} // namespace
+
+QString TimedOutText(const QString &transportWords, const QString &serverAddress)
+{
+    // Through a proxy, the silence may be the proxy's as well as the server's.
+    const TProxyChoice proxy = TProxySettings::FromEnvironment().For(QUrl(serverAddress));
+    const QString slow =
+        proxy.Proxy.isEmpty()
+            ? QStringLiteral("The server may be busy, or the connection slow")
+            : QStringLiteral("Telvo reaches the Telvo Server through the proxy server %1 (set in %2): the "
+                             "server or that proxy may be busy, or the connection slow")
+                  .arg(ProxyName(proxy), proxy.Variable);
     return QStringLiteral("The Telvo Server did not answer in time. ") + transportWords +
-           QStringLiteral("\r\n\r\nThe server may be busy, or the connection slow: please try again in a "
-                          "while, and open the \"Connection Checker\" if it keeps happening.");
+           QStringLiteral("\r\n\r\n") + slow +
+           QStringLiteral(": please try again in a while, and open the \"Connection Checker\" if it keeps "
+                          "happening.");
 }
 
 QString CannotCommunicateAdvice(const QString &serverAddress)
@@ -46,7 +71,7 @@ QString CannotCommunicateAdvice(const QString &serverAddress)
                QStringLiteral(
                    "\r\n\r\nTelvo reaches the Telvo Server through the proxy server %1 (set in %2), "
                    "which may not be running, or not be reachable from this computer.")
-                   .arg(proxy.Proxy.adjusted(QUrl::RemoveUserInfo).authority(), proxy.Variable);
+                   .arg(ProxyName(proxy), proxy.Variable);
     const QString host = QUrl(serverAddress).host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 &&
         !QHostAddress(host).isLoopback())
@@ -73,8 +98,7 @@ constexpr int ForgottenLogonHelpPage = 4460;
 
 QString CannotCommunicateText(const IROTransportChannel &channel)
 {
-    const auto *http = dynamic_cast<const TROHTTPChannel *>(&channel);
-    return CannotCommunicateAdvice(http ? http->TargetURL() : QString());
+    return CannotCommunicateAdvice(ServerAddressOf(channel));
 }
 
 TEventLoopServerWait EventLoopWait;
@@ -270,7 +294,7 @@ void TTelvoServerAsyncCall::answerReceived(IROAsyncInterface *arrived)
         } catch (const EROTimedOut &e) {
             // No error of the program: a server too slow or gone silent.
             failed = true;
-            failureText = TimedOutText(e.Message());
+            failureText = TimedOutText(e.Message(), ServerAddressOf(*FMessageChannel));
             failureLink = FMessageProcessor->failureUrlReceiveRequest();
         } catch (const ETelvoServerCallReturnsHTML &e) {
             failed = true;

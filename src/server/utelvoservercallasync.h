@@ -198,8 +198,9 @@ extern const QString ForgottenLogonMessage;
 // In place of the forgotten log-on when the user's last log-on failed.
 extern const QString FailedLogonMessage;
 extern const QString InterceptedMessage;
-// The message that the server did not answer in time, around the transport's words of it.
-QString TimedOutText(const QString &transportWords);
+// The message that the server did not answer in time, around the transport's words of it; it names the proxy
+// that the address is reached through, which may be what is slow.
+QString TimedOutText(const QString &transportWords, const QString &serverAddress);
 // The message that the server cannot be reached; it adds the proxy that the address is reached through,
 // which may not be running, or for a server address on this computer reached directly, that the record
 // server there may not be running.

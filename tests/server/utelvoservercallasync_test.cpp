@@ -212,7 +212,8 @@ TEST_F(TServerCallTable, EveryOutcomeRow)
         {"time-out", {"delay 20000"}, shortTimeout,
          {{failure,
            TimedOutText("The Telvo Server sent nothing for 0.5 seconds, so the request was given up. The "
-                        "request had gone out: the Telvo Server may or may not have stored it."),
+                        "request had gone out: the Telvo Server may or may not have stored it.",
+                        QString()),
            "receive-link"}}, "failed free", {}, "late@example.org"},
         {"server answers false", {"resultfalse \"Account locked\" https://help.example/locked"}, none,
          {{failure, "Account locked", "https://help.example/locked"}}, "failed free"},
@@ -304,8 +305,8 @@ TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesAServerOnThisComputer)
 }
 
 // Through a proxy, the advice names the proxy, which is what could not be reached, in place of the server on
-// this computer.
-TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesTheProxy)
+// this computer; a time-out names it as what may be slow beside the server.
+TEST(TTelvoServerAsyncCall, TheNoConnectionAndTimeOutAdviceNameTheProxy)
 {
     const TScopedProxyEnvironment proxies("http://ward:secret@10.0.0.9:8080", "http://[fd00::9]:3128",
                                           "records.hospital.example");
@@ -321,6 +322,19 @@ TEST(TTelvoServerAsyncCall, TheNoConnectionAdviceNamesTheProxy)
                   proxied.arg(QStringLiteral("10.0.0.9:8080"), QStringLiteral("http_proxy")));
     EXPECT_EQ(CannotCommunicateAdvice(QStringLiteral("https://records.hospital.example/bin")),
               CannotCommunicateWithServerMessage);
+
+    const QString words =
+        QStringLiteral("The Telvo Server sent nothing for 1 second, so the request was given up.");
+    const QString timedOut =
+        QStringLiteral("The Telvo Server did not answer in time. ") + words +
+        QStringLiteral("\r\n\r\n%1: please try again in a while, and open the \"Connection "
+                       "Checker\" if it keeps happening.");
+    EXPECT_EQ(TimedOutText(words, QStringLiteral("https://telvo.example.org/cgi-bin/telvoserver.exe/BIN")),
+              timedOut.arg(QStringLiteral("Telvo reaches the Telvo Server through the proxy server "
+                                          "[fd00::9]:3128 (set in https_proxy): the server or that proxy "
+                                          "may be busy, or the connection slow")));
+    EXPECT_EQ(TimedOutText(words, QStringLiteral("https://records.hospital.example/bin")),
+              timedOut.arg(QStringLiteral("The server may be busy, or the connection slow")));
 }
 
 // A proxy that cannot be reached is what the user reads of, named with the variable that set it and never

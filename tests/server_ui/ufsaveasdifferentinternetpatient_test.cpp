@@ -175,6 +175,9 @@ TEST_F(SaveToDifferentPatientTest, ANewRecordThatCannotLearnItsIdsIsNotMoved)
                                                         "record was sent to the Telvo Server without an "
                                                         "answer")))
         << messages.Shown.join(QLatin1Char('|')).toStdString();
+    // The server answered: the words do not send the user to wait until it can be reached.
+    EXPECT_TRUE(messages.Shown.last().contains(QLatin1String("that save did not succeed")));
+    EXPECT_FALSE(messages.Shown.last().contains(QLatin1String("can be reached")));
     EXPECT_EQ(record->InternetPatientID(), bob->InternetPatientID());
     EXPECT_EQ(record->PatientName(), QStringLiteral("Bob Lee"));
     EXPECT_LT(record->InternetRecordID(), 0);

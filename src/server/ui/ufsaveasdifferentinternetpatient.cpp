@@ -37,9 +37,9 @@ bool SettleFirstSave(TSpirometryRecordContainer &record)
         QStringLiteral(
             "This new record was sent to the Telvo Server without an answer, so the server may "
             "already hold it under the patient it was sent as. Telvo first sends it again as it is, "
-            "to learn where it is kept, and could not: the record has not been moved and keeps its "
-            "patient. Save it when the Telvo Server can be reached, then choose Save to Different "
-            "Patient again."),
+            "to learn where it is kept, and that save did not succeed (the message before this one "
+            "says why): the record has not been moved and keeps its patient. Once the record has "
+            "been saved, choose Save to Different Patient again."),
         QString());
     return false;
 }
