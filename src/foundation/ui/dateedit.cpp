@@ -187,7 +187,12 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
             }
             if (freeTyping || TypesWholeDate()) {
                 Type(event->text());
-            } else if (const char32_t c = FirstCharacter(event->text()); DigitValue(c) >= 0) {
+            } else if (const char32_t c = FirstCharacter(event->text()); DigitValue(c) >= 0 && OnWeekday()) {
+                // No digit sets the weekday's name (the first part of a long date, where the box starts):
+                // the digits begin a whole date, as the user writes it.
+                SelectAll();
+                Type(event->text());
+            } else if (DigitValue(c) >= 0) {
                 TypeDigit(DigitValue(c));
             } else if (IsPartSeparator(c)) {
                 NextPart();
@@ -339,6 +344,16 @@ std::pair<int, int> PartAround(const QString &text, int position)
 }
 
 } // namespace
+
+bool TDateEdit::OnWeekday() const
+{
+    // The spin box calls the weekday's part a day too; only the day's part is digits.
+    if (sectionAt(currentSectionIndex()) != DaySection)
+        return false;
+    const QString text = lineEdit()->text();
+    const auto [start, length] = PartAround(text, lineEdit()->cursorPosition());
+    return length > 0 && DigitValue(FirstCharacter(text.mid(start))) < 0;
+}
 
 void TDateEdit::TypeDigit(int digit)
 {

@@ -54,6 +54,10 @@ public:
     QString InvalidText() const { return FInvalidText; }
     // Drops typed text, invalid or not, showing the box's date again.
     void DropTypedText();
+    // Takes the typed text as the date, or gives the box back its date (or keeps it, marked invalid);
+    // nothing unless something was typed. Leaving the box does it; a button that acts without taking the
+    // focus (by its shortcut) does it first.
+    void Commit();
 
     // Wide enough for the widest date of the display format, not only for the first and the last date
     // (in the long format "Wednesday, 23 September" is wider than either).
@@ -80,6 +84,8 @@ private:
     void SelectAll();
     // Whether what is typed next replaces the whole text rather than a part of the date.
     bool TypesWholeDate() const;
+    // Whether the cursor stands in the weekday's name.
+    bool OnWeekday() const;
     // A digit typed into the part of the date under the cursor.
     void TypeDigit(int digit);
     // The part's digits, taken as the date as soon as they give one.
@@ -87,9 +93,6 @@ private:
     // Ends the typing of a part; false when its digits give no date.
     bool EndPart();
     void NextPart();
-    // Takes the typed text as the date, or gives the box back its date (or keeps it, marked invalid);
-    // nothing unless something was typed.
-    void Commit();
     void SetInvalid(bool invalid);
     // Does the work of the spin box that would show the date again, keeping invalid text shown.
     void KeepingInvalidText(const std::function<void()> &work);
