@@ -17,7 +17,8 @@ const QString DefaultExplanation = QStringLiteral("Please choose date:");
 
 TfChooseDate::TfChooseDate(QWidget *parent)
     : TJarnForm(parent), lblExplanation(new QLabel(DefaultExplanation)), dtpDate(new TDateEdit),
-      lblNotADate(new QLabel), btnOk(new QPushButton(QStringLiteral("&Ok"))), btnCancel(new QPushButton(QStringLiteral("&Cancel")))
+      lblNotADate(new QLabel), btnOk(new QPushButton(QStringLiteral("&Ok"))),
+      btnCancel(new QPushButton(QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Please select date ..."));
     lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
