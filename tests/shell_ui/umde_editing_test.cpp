@@ -890,7 +890,7 @@ TEST_F(DataSheetEditingTest, ATypedStartDateIsTakenOrTheChooserSaysWhyNot)
         {"20/3/2024", "enter", At(16, 0), ""},
         {"6.3.24", "tab click", At(2, 0), ""},
         {"8/3/2024", "shortcut", At(4, 0), ""},
-        {"31/2/2024", "click", 0, "\"31/2/2024\" is not a date. Type the date as day/month/year"},
+        {"31/2/2024", "click", 0, "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
         {"14/3/", "enter", 0, "\"14/3/\" is not a date."},
         {"7/3/2024x", "tab click", 0, "\"7/3/2024x\" is not a date."},
         {"1/1/1800", "shortcut", 0, "\"1/1/1800\" is before 1900."},

@@ -66,11 +66,10 @@ void TfChooseDate::FormCreate()
 void TfChooseDate::ShowNotADate()
 {
     const QString typed = dtpDate->InvalidText();
-    lblNotADate->setText(DateFromTypedText(typed).isValid()
-                             ? QStringLiteral("\"%1\" is before 1900. Type a date from 1900 on.").arg(typed)
-                             : QStringLiteral("\"%1\" is not a date. Type the date as day/month/year, for "
-                                              "example 14/3/2025.")
-                                   .arg(typed));
+    lblNotADate->setText(
+        DateFromTypedText(typed).isValid()
+            ? QStringLiteral("\"%1\" is before 1900.\nType a date from 1900 on.").arg(typed)
+            : QStringLiteral("\"%1\" is not a date.\nType it as 14/3/2025 (day/month/year).").arg(typed));
     lblNotADate->setVisible(dtpDate->HasInvalidText());
 }
 
