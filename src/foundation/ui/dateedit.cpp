@@ -195,7 +195,7 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
             } else if (DigitValue(c) >= 0) {
                 TypeDigit(DigitValue(c));
             } else if (IsPartSeparator(c)) {
-                NextPart();
+                NextPart(event->text());
             } else if (EndPart()) {
                 Type(event->text());
             }
@@ -446,12 +446,29 @@ bool TDateEdit::EndPart()
     return true;
 }
 
-void TDateEdit::NextPart()
+void TDateEdit::NextPart(const QString &separator)
 {
     const int part = FPart >= 0 ? FPart : currentSectionIndex();
+    // Digits that give their part no date ("17" in the month), or the last part's, with a separator after
+    // them begin a whole date, as the user writes it, rather than a part or the same part again.
+    if (FPart >= 0 && FTyped &&
+        (part == sectionCount() - 1 || !Takes(DateWithPart(FPartBase, sectionAt(part), FPartDigits, true)))) {
+        BeginWholeDate(FPartDigits + separator);
+        return;
+    }
     if (!EndPart())
         return;
     setCurrentSectionIndex(std::min(part + 1, sectionCount() - 1));
+}
+
+void TDateEdit::BeginWholeDate(const QString &text)
+{
+    const QDate before = FPartBase;
+    FPart = -1;
+    FPartDigits.clear();
+    FTyped = false;
+    setDate(before);
+    Show(text, int(text.size()));
 }
 
 bool TDateEdit::Takes(const QDate &typed) const

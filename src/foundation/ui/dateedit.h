@@ -92,7 +92,9 @@ private:
     void ApplyPart();
     // Ends the typing of a part; false when its digits give no date.
     bool EndPart();
-    void NextPart();
+    void NextPart(const QString &separator);
+    // Shows the text, the start of a whole date, in place of the part being typed and its date.
+    void BeginWholeDate(const QString &text);
     void SetInvalid(bool invalid);
     // Does the work of the spin box that would show the date again, keeping invalid text shown.
     void KeepingInvalidText(const std::function<void()> &work);
