@@ -3,7 +3,9 @@
 // (with "/", "." or "-" between the parts) whatever the locale, over "unknown" or over the whole text
 // (Ctrl+A or a triple click selects it); it is taken when the box is left, with Tab, Enter or a click
 // elsewhere. Digits typed with the cursor in a part of the shown date (in the short or the long format)
-// set that part, "/", "." or "-" go on to the next part, and Up and Down step it.
+// set that part, "/", "." or "-" go on to the next part, and Up and Down step it. Digits typed in the
+// weekday's name, or followed by "/" where they give their part no date or stand in the last part, begin a
+// whole date instead: the user is typing one from where the cursor happened to be.
 //
 // Every box takes the program's dates, FirstDateTaken() to LastDateTaken(). A box with a special value
 // text (for example "unknown") has a no-date state: the day before the first date, shown as that text,
