@@ -220,7 +220,10 @@ void ClickAt(TDateEdit &box, int character)
 
 // Digits typed with the cursor in a part of the date set that part, "/" goes on to the next, and Up and
 // Down step the part: in the short and in the long format. A click on the day of the long format and a
-// digit or Up did nothing: the box took no key beyond 20 characters.
+// digit or Up did nothing: the box took no key beyond 20 characters. No digit sets the weekday's name:
+// digits there begin a whole date (they went into the day, and each part after it one part late). So do
+// digits that give the part no date, or the last part's, with "/" after them: a whole date typed from the
+// year or the month ("17/03/2025" gave 16/12/2025).
 TEST_F(DateEditTest, DigitsAndUpGoIntoThePartUnderTheCursorInEitherFormat)
 {
     const struct
@@ -246,6 +249,12 @@ TEST_F(DateEditTest, DigitsAndUpGoIntoThePartUnderTheCursorInEitherFormat)
         {"dddd, d MMMM yyyy", "December", "v", QDate(2026, 11, 14)},
         {"dddd, d MMMM yyyy", "December", "2", QDate(2026, 2, 14)},
         {"dddd, d MMMM yyyy", "14", "31/1/1999", QDate(1999, 1, 31)},
+        {"dddd, d MMMM yyyy", "Monday", "3/4/1971", QDate(1971, 4, 3)},
+        {"dddd, d MMMM yyyy", "Monday", "17.03.2025", QDate(2025, 3, 17)},
+        {"dd/MM/yyyy", "2026", "17/03/2025", QDate(2025, 3, 17)},
+        {"dd/MM/yyyy", "12", "17/3/2025", QDate(2025, 3, 17)},
+        {"dddd, d MMMM yyyy", "2026", "3/4/1971", QDate(1971, 4, 3)},
+        {"dddd, d MMMM yyyy", "December", "17-3-25", QDate(2025, 3, 17)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Format) + " " + c.ClickOn + " " + c.Typed);
@@ -270,6 +279,24 @@ TEST_F(DateEditTest, DigitsAndUpGoIntoThePartUnderTheCursorInEitherFormat)
         QTest::keyClick(Box, Qt::Key_Tab);
         EXPECT_EQ(Box->date(), c.After);
         EXPECT_EQ(Box->text(), QLocale(QLocale::English, QLocale::UnitedKingdom).toString(c.After, c.Format));
+    }
+}
+
+// Tab into a box puts the cursor in its first part, the weekday's name in the long format: a date typed
+// there digit by digit is taken whole (in the long format it was taken as 3 February 2025, "25" dropped).
+TEST_F(DateEditTest, ADateTypedAfterTabIntoTheBoxIsTakenInEitherFormat)
+{
+    for (const char *format : {"dd/MM/yyyy", "dddd, d MMMM yyyy", "dddd, MMMM d, yyyy"}) {
+        SCOPED_TRACE(format);
+        Box->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Box->setDisplayFormat(QString::fromLatin1(format));
+        Box->setDate(QDate(2026, 12, 16));
+        Next->setFocus();
+        QTest::keyClick(Next, Qt::Key_Tab);
+        ASSERT_TRUE(Box->hasFocus());
+        QTest::keyClicks(Box, "17/03/2025");
+        QTest::keyClick(Box, Qt::Key_Tab);
+        EXPECT_EQ(Box->date(), QDate(2025, 3, 17));
     }
 }
 

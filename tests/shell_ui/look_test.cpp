@@ -1,6 +1,7 @@
 // Record files and pictures for people to look at: the records that a look at the program under Xvfb
 // opens, and the main window with records open. Nothing here is compared.
 
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "record/uobjects_workexposures.h"
 #include "shell/ui/ufchoosedate.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,12 @@ TEST_F(MainWindowTest, LookAtTheDataSheetsSelectionAndItsDialogs)
     date.show();
     QApplication::processEvents();
     date.grab().save(LookFolder() + QStringLiteral("choose-date-dialog.png"));
+    QApplication::setActiveWindow(&date);
+    date.dtpDate->setFocus();
+    QTest::keyClicks(date.dtpDate, "31/2/2024");
+    date.btnOk->click();
+    QApplication::processEvents();
+    date.grab().save(LookFolder() + QStringLiteral("choose-date-not-a-date.png"));
     TfEnterReadingComments comment;
     comment.setTitles("Enter comment for reading", "Comment", "Dr Who");
     comment.setComments("Blew while coughing");

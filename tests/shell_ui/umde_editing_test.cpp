@@ -13,6 +13,7 @@
 #include "shellwindowtesting.h"
 
 #include "foundation/brackets.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnmemo.h"
 #include "support/eventdeadline.h"
@@ -28,9 +29,11 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <pugixml.hpp>
 
 #include <gtest/gtest.h>
@@ -864,6 +867,86 @@ TEST_F(DataSheetEditingTest, TheStartDateMovesTheWholeRecordByDays)
     sheet->actnSetStartDate->trigger();
     Settle();
     EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), At(10, 6));
+}
+
+// A start date typed as the user types it, digit by digit into the box that shows the long date with the
+// cursor in its weekday's name, is the one taken: by OK, by Enter, after Tab, or by OK's shortcut (which
+// takes no focus from the box). Text that is no date keeps the chooser open, says why, and moves nothing.
+// The digits went into the weekday as a day, each part after it one part late, and OK silently took
+// another date or the one before.
+TEST_F(DataSheetEditingTest, ATypedStartDateIsTakenOrTheChooserSaysWhyNot)
+{
+    TfMDE *sheet = ShowSheet();
+    ASSERT_TRUE(sheet);
+    sheet->FocusCell(5, 0);
+    const struct
+    {
+        const char *Typed;
+        const char *Finish; // "click", "enter", "tab click" or "shortcut" (a click that takes no focus)
+        TDateTime First;    // the record's first day after; 0 when the chooser refuses
+        const char *Why;    // what the chooser says when it refuses
+    } cases[] = {
+        {"14/03/2024", "click", At(10, 0), ""},
+        {"20/3/2024", "enter", At(16, 0), ""},
+        {"6.3.24", "tab click", At(2, 0), ""},
+        {"8/3/2024", "shortcut", At(4, 0), ""},
+        {"31/2/2024", "click", 0, "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {"14/3/", "enter", 0, "\"14/3/\" is not a date."},
+        {"7/3/2024x", "tab click", 0, "\"7/3/2024x\" is not a date."},
+        {"1/1/1800", "shortcut", 0, "\"1/1/1800\" is before 1900."},
+    };
+    TDateTime first = At(0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        WhenModal([&c](QWidget *modal) {
+            auto *dialog = qobject_cast<TfChooseDate *>(modal);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_FALSE(dialog->lblNotADate->isVisible()) << "nothing said before anything is typed";
+            QWidget *box = QApplication::focusWidget();
+            ASSERT_EQ(box, dialog->dtpDate) << "typing goes to the date";
+            QTest::keyClicks(box, c.Typed);
+            const std::string finish = c.Finish;
+            if (finish == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            if (finish == "tab click")
+                QTest::keyClick(box, Qt::Key_Tab);
+            if (finish == "click" || finish == "tab click")
+                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+            if (finish == "shortcut")
+                dialog->btnOk->click();
+            if (c.First != 0)
+                return;
+            EXPECT_TRUE(dialog->isVisible()) << "the chooser stays open";
+            EXPECT_TRUE(dialog->lblNotADate->isVisible());
+            EXPECT_TRUE(dialog->lblNotADate->text().startsWith(QString::fromUtf8(c.Why)))
+                << dialog->lblNotADate->text().toStdString();
+            EXPECT_TRUE(dialog->dtpDate->hasFocus()) << "back to the date to correct it";
+            dialog->btnCancel->click();
+        });
+        sheet->actnSetStartDate->trigger();
+        Settle();
+        if (c.First != 0)
+            first = c.First;
+        EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(), first + EncodeTime(6, 0, 0, 0));
+    }
+
+    // Corrected in the chooser, the date is taken.
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfChooseDate *>(modal);
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->dtpDate, "30/2/2024");
+        QTest::keyClick(dialog->dtpDate, Qt::Key_Return);
+        ASSERT_TRUE(dialog->lblNotADate->isVisible());
+        QTest::keyClick(dialog->dtpDate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->dtpDate, "29/2/2024");
+        QTest::keyClick(dialog->dtpDate, Qt::Key_Return);
+        EXPECT_FALSE(dialog->lblNotADate->isVisible());
+    });
+    sheet->actnSetStartDate->trigger();
+    Settle();
+    EXPECT_EQ(Timeline().getSpirometryReadOnly(0)->DateTime(),
+              EncodeDate(2024, 2, 29) + EncodeTime(6, 0, 0, 0));
 }
 
 TEST_F(DataSheetEditingTest, ABlowsCommentKeepsItsStatusAndMayNotNameThePatient)

@@ -187,10 +187,15 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
             }
             if (freeTyping || TypesWholeDate()) {
                 Type(event->text());
-            } else if (const char32_t c = FirstCharacter(event->text()); DigitValue(c) >= 0) {
+            } else if (const char32_t c = FirstCharacter(event->text()); DigitValue(c) >= 0 && OnWeekday()) {
+                // No digit sets the weekday's name (the first part of a long date, where the box starts):
+                // the digits begin a whole date, as the user writes it.
+                SelectAll();
+                Type(event->text());
+            } else if (DigitValue(c) >= 0) {
                 TypeDigit(DigitValue(c));
             } else if (IsPartSeparator(c)) {
-                NextPart();
+                NextPart(event->text());
             } else if (EndPart()) {
                 Type(event->text());
             }
@@ -340,6 +345,16 @@ std::pair<int, int> PartAround(const QString &text, int position)
 
 } // namespace
 
+bool TDateEdit::OnWeekday() const
+{
+    // The spin box calls the weekday's part a day too; only the day's part is digits.
+    if (sectionAt(currentSectionIndex()) != DaySection)
+        return false;
+    const QString text = lineEdit()->text();
+    const auto [start, length] = PartAround(text, lineEdit()->cursorPosition());
+    return length > 0 && DigitValue(FirstCharacter(text.mid(start))) < 0;
+}
+
 void TDateEdit::TypeDigit(int digit)
 {
     if (FPart < 0) {
@@ -431,12 +446,29 @@ bool TDateEdit::EndPart()
     return true;
 }
 
-void TDateEdit::NextPart()
+void TDateEdit::NextPart(const QString &separator)
 {
     const int part = FPart >= 0 ? FPart : currentSectionIndex();
+    // Digits that give their part no date ("17" in the month), or the last part's, with a separator after
+    // them begin a whole date, as the user writes it, rather than a part or the same part again.
+    if (FPart >= 0 && FTyped &&
+        (part == sectionCount() - 1 || !Takes(DateWithPart(FPartBase, sectionAt(part), FPartDigits, true)))) {
+        BeginWholeDate(FPartDigits + separator);
+        return;
+    }
     if (!EndPart())
         return;
     setCurrentSectionIndex(std::min(part + 1, sectionCount() - 1));
+}
+
+void TDateEdit::BeginWholeDate(const QString &text)
+{
+    const QDate before = FPartBase;
+    FPart = -1;
+    FPartDigits.clear();
+    FTyped = false;
+    setDate(before);
+    Show(text, int(text.size()));
 }
 
 bool TDateEdit::Takes(const QDate &typed) const

@@ -3,7 +3,9 @@
 // (with "/", "." or "-" between the parts) whatever the locale, over "unknown" or over the whole text
 // (Ctrl+A or a triple click selects it); it is taken when the box is left, with Tab, Enter or a click
 // elsewhere. Digits typed with the cursor in a part of the shown date (in the short or the long format)
-// set that part, "/", "." or "-" go on to the next part, and Up and Down step it.
+// set that part, "/", "." or "-" go on to the next part, and Up and Down step it. Digits typed in the
+// weekday's name, or followed by "/" where they give their part no date or stand in the last part, begin a
+// whole date instead: the user is typing one from where the cursor happened to be.
 //
 // Every box takes the program's dates, FirstDateTaken() to LastDateTaken(). A box with a special value
 // text (for example "unknown") has a no-date state: the day before the first date, shown as that text,
@@ -54,6 +56,10 @@ public:
     QString InvalidText() const { return FInvalidText; }
     // Drops typed text, invalid or not, showing the box's date again.
     void DropTypedText();
+    // Takes the typed text as the date, or gives the box back its date (or keeps it, marked invalid);
+    // nothing unless something was typed. Leaving the box does it; a button that acts without taking the
+    // focus (by its shortcut) does it first.
+    void Commit();
 
     // Wide enough for the widest date of the display format, not only for the first and the last date
     // (in the long format "Wednesday, 23 September" is wider than either).
@@ -80,16 +86,17 @@ private:
     void SelectAll();
     // Whether what is typed next replaces the whole text rather than a part of the date.
     bool TypesWholeDate() const;
+    // Whether the cursor stands in the weekday's name.
+    bool OnWeekday() const;
     // A digit typed into the part of the date under the cursor.
     void TypeDigit(int digit);
     // The part's digits, taken as the date as soon as they give one.
     void ApplyPart();
     // Ends the typing of a part; false when its digits give no date.
     bool EndPart();
-    void NextPart();
-    // Takes the typed text as the date, or gives the box back its date (or keeps it, marked invalid);
-    // nothing unless something was typed.
-    void Commit();
+    void NextPart(const QString &separator);
+    // Shows the text, the start of a whole date, in place of the part being typed and its date.
+    void BeginWholeDate(const QString &text);
     void SetInvalid(bool invalid);
     // Does the work of the spin box that would show the date again, keeping invalid text shown.
     void KeepingInvalidText(const std::function<void()> &work);

@@ -3,7 +3,6 @@
 #include "foundation/sysutils.h"
 #include "foundation/ui/dateedit.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,25 +17,33 @@ const QString DefaultExplanation = QStringLiteral("Please choose date:");
 
 TfChooseDate::TfChooseDate(QWidget *parent)
     : TJarnForm(parent), lblExplanation(new QLabel(DefaultExplanation)), dtpDate(new TDateEdit),
-      btnOk(new QPushButton(QStringLiteral("&Ok"))), btnCancel(new QPushButton(QStringLiteral("&Cancel")))
+      lblNotADate(new QLabel), btnOk(new QPushButton(QStringLiteral("&Ok"))),
+      btnCancel(new QPushButton(QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Please select date ..."));
     lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
     dtpDate->setCalendarPopup(true);
+    dtpDate->setKeepsInvalidText(true);
+    lblNotADate->setObjectName(QStringLiteral("lblNotADate"));
+    lblNotADate->setStyleSheet(QStringLiteral("color: red"));
+    lblNotADate->setWordWrap(true);
+    lblNotADate->hide();
+    connect(dtpDate, &TDateEdit::InvalidTextChanged, this, &TfChooseDate::ShowNotADate);
 
     auto *general = new QWidget;
     auto *fields = new QVBoxLayout(general);
     fields->addWidget(lblExplanation);
     fields->addWidget(dtpDate);
+    fields->addWidget(lblNotADate);
     fields->addStretch();
     auto *pages = new QTabWidget;
     pages->addTab(general, QStringLiteral("General"));
 
     btnOk->setDefault(true);
     btnCancel->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, &TfChooseDate::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -51,6 +58,29 @@ TfChooseDate::TfChooseDate(QWidget *parent)
 void TfChooseDate::FormCreate()
 {
     lblExplanation->setText(DefaultExplanation);
+    dtpDate->DropTypedText();
+    // The date is what the dialog is for: typing goes to it.
+    dtpDate->setFocus();
+}
+
+void TfChooseDate::ShowNotADate()
+{
+    const QString typed = dtpDate->InvalidText();
+    lblNotADate->setText(
+        DateFromTypedText(typed).isValid()
+            ? QStringLiteral("\"%1\" is before 1900.\nType a date from 1900 on.").arg(typed)
+            : QStringLiteral("\"%1\" is not a date.\nType it as 14/3/2025 (day/month/year).").arg(typed));
+    lblNotADate->setVisible(dtpDate->HasInvalidText());
+}
+
+void TfChooseDate::btnOkClick()
+{
+    dtpDate->Commit();
+    if (dtpDate->HasInvalidText()) {
+        dtpDate->setFocus();
+        return;
+    }
+    accept();
 }
 
 TDateTime TfChooseDate::Date() const

@@ -4,9 +4,9 @@
 #include "foundation/sysutils.h"
 #include "foundation/ui/ujarnform.h"
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
+class TDateEdit;
 
 class TfChooseDate : public TJarnForm
 {
@@ -21,10 +21,17 @@ public:
     void SetExplanation(const QString &text);
 
     QLabel *lblExplanation;
-    QDateEdit *dtpDate;
+    TDateEdit *dtpDate;
+    // Says why typed text is taken for no date; hidden while the box holds a date.
+    QLabel *lblNotADate;
     QPushButton *btnOk;
     QPushButton *btnCancel;
 
 protected:
     void FormCreate() override;
+
+private:
+    void ShowNotADate();
+    // Finishes with the typed date; stays open while the box holds text that is no date.
+    void btnOkClick();
 };
