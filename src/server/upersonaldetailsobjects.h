@@ -123,8 +123,12 @@ public:
     TDateTime EndDate = 0;
     // Only carried from the file back into it.
     TDateTime SaveDateTime = 0;
-    // The record server and account whose record the entry names (ServerAccountOf); empty in an entry
-    // written before they were noted, which any server's answers may change. Kept out of the entry's digest.
+    // The record server and account whose patient and record the entries name (CurrentServerAccount);
+    // empty in an entry written before they were noted, which every account sees and any server's answers
+    // may change. Server ids are each server's and account's own: the entries are found by id among those
+    // of this account and the untagged ones (any entry when this is empty), a missing entry is added
+    // beside another account's of the same id, and an untagged one read or written gets this account.
+    // Kept out of the entry's digest.
     QString ServerAccount;
     bool ReadOnlyRecord = false;
     bool ReadOnlyPatient = false;
@@ -144,6 +148,9 @@ private:
     void writeRecord(pugi::xml_node record);
     void GiveHeightToRecordsWithout(const pugi::xml_node &records) const;
     void GiveHeightToRecordWithout(const pugi::xml_node &entry) const;
+    void ReadAccount(const pugi::xml_node &entry);
+    void WriteAccount(pugi::xml_node entry);
+    void AppendAccount(pugi::xml_node entry) const;
 
     // Writes whole lists through its own index of the entries.
     friend class TInternetPersonalDetailsList;
@@ -195,6 +202,9 @@ public:
     // The first index with that id, or -1.
     int indexOfInternetPatientId(int32_t id) const;
     int indexOfInternetRecordId(int32_t id) const;
+    // Leaves out the items of other accounts than the one given; the untagged ones stay. An empty account
+    // keeps every item.
+    void keepAccount(const QString &account);
     // Stable: items of one patient keep their order.
     void SortByPatientIdAscending();
 
@@ -214,13 +224,18 @@ QString PersonalDetailsDigest(const QString &text);
 // above 127 a "?") as 32 upper-case hexadecimal digits. An empty workplace has a digest too.
 QString WorkplaceDigest(const QString &text);
 // Removes from a patient-details document every patient entry of the server patient ids and every record
-// entry of the server record ids given; answers how many of the ids had entries.
+// entry of the server record ids given that the account sees (its own and the untagged ones; every one
+// when the account is empty); answers how many of the ids had entries.
 struct TRemovedEntries
 {
     int Patients = 0;
     int Records = 0;
 };
 TRemovedEntries RemovePersonalDetailsEntries(const pugi::xml_node &root, const QSet<int32_t> &patientIds,
-                                             const QSet<int32_t> &recordIds);
+                                             const QSet<int32_t> &recordIds, const QString &account);
+// Gives every entry of a document whose entries are all untagged the account, so that a file used with
+// one server and account before they were noted stays that account's; answers whether any changed. A
+// document with tagged entries is left alone: its untagged entries stay every account's.
+bool ClaimPersonalDetailsEntries(const pugi::xml_node &root, const QString &account);
 // Stores the digest of the whole document in the root's "hash", the root's last element.
 void StorePersonalDetailsDocumentDigest(pugi::xml_document &document);

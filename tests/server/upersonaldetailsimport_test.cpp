@@ -150,7 +150,8 @@ TEST_F(TImportMergeTest, RemovingEverythingLeavesVersionAndHash)
     TRemovedEntries removed;
     ASSERT_TRUE(
         ChangePersonalDetailsFile(FileName(), Sink, QString(), QString(), [&](pugi::xml_document &document) {
-            removed = RemovePersonalDetailsEntries(document.document_element(), {1, 2, 99}, {10, 11});
+            removed =
+                RemovePersonalDetailsEntries(document.document_element(), {1, 2, 99}, {10, 11}, QString());
             return true;
         }));
     EXPECT_EQ(removed.Patients, 2);
@@ -169,7 +170,7 @@ TEST_F(TImportMergeTest, AFailedRewriteLeavesTheFile)
 {
     const QByteArray before = ImportFileBytes(FileName());
     const auto removeAll = [](pugi::xml_document &document) {
-        RemovePersonalDetailsEntries(document.document_element(), {1, 2}, {10, 11});
+        RemovePersonalDetailsEntries(document.document_element(), {1, 2}, {10, 11}, QString());
         return true;
     };
     {
