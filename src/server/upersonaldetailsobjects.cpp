@@ -49,6 +49,13 @@ QString AccountOfEntry(const pugi::xml_node &entry)
     return ValueAsString(NodeByName(entry, QLatin1String(AccountName)));
 }
 
+// Whether the account sees the entry: its own and the untagged ones; without an account, every one.
+bool SeenBy(const pugi::xml_node &entry, const QString &account)
+{
+    const QString owner = AccountOfEntry(entry);
+    return account.isEmpty() || owner.isEmpty() || owner == account;
+}
+
 // Of entries of one id, in document order, the one the account sees: its own, else an untagged one. Without
 // an account (nobody logged on) any entry, an untagged one first.
 pugi::xml_node EntryOfAccount(const std::vector<pugi::xml_node> &entries, const QString &account)
@@ -425,7 +432,7 @@ void TInternetPersonalDetails::GiveHeightToRecordsWithout(const pugi::xml_node &
 void TInternetPersonalDetails::GiveHeightToRecordWithout(const pugi::xml_node &entry) const
 {
     // Records without a server patient belong to nobody in particular.
-    if (InternetPatientId < 0 || !NameIs(entry, RecordName))
+    if (InternetPatientId < 0 || !NameIs(entry, RecordName) || !SeenBy(entry, ServerAccount))
         return;
     // Only this patient's entries are read: another patient's damaged entry does not stop the save.
     const pugi::xml_node patientId = NodeByName(entry, QLatin1String(PatientIdAttribute));
@@ -878,12 +885,6 @@ void TInternetPersonalDetailsList::SortByPatientIdAscending()
 }
 
 namespace {
-
-bool SeenBy(const pugi::xml_node &entry, const QString &account)
-{
-    const QString owner = AccountOfEntry(entry);
-    return account.isEmpty() || owner.isEmpty() || owner == account;
-}
 
 // Removes the list's entries whose ids are given that the account sees; answers the number of ids found.
 int RemoveListEntries(const pugi::xml_node &list, const char *name, const char *attribute,

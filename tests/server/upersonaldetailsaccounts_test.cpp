@@ -96,16 +96,17 @@ protected:
         SaveNewPatient(3, 7, QStringLiteral("Baker"));
     }
 
-    // The family name of the record as opening it reads it, or what failed.
-    QString OpenedName(int recordId)
+    // The record's details as opening it reads them; the family name "(none)" when that fails.
+    TInternetPersonalDetails Opened(int recordId)
     {
         TRecordingSink sink;
         TInternetPersonalDetails read;
         read.InternetRecordId = recordId;
         if (!LoadPersonalDetails(read, File(), sink))
-            return QStringLiteral("(none)");
-        return read.FamilyName;
+            read.FamilyName = QStringLiteral("(none)");
+        return read;
     }
+    QString OpenedName(int recordId) { return Opened(recordId).FamilyName; }
     // "patient id: family name" of every patient of the list, and "record id: family name" of every record.
     QStringList Listed()
     {
@@ -187,20 +188,24 @@ TEST_F(PersonalDetailsAccounts, ListsNameOnlyTheAccountsOwnAndTheUntaggedEntries
     }
 }
 
-// A patient's later save by its own account changes only that account's entry.
-TEST_F(PersonalDetailsAccounts, ASaveChangesOnlyTheAccountsOwnEntry)
+// A patient's later save by its own account changes only that account's entries: the names, and the
+// height given to the patient's records that have none.
+TEST_F(PersonalDetailsAccounts, ASaveChangesOnlyTheAccountsOwnEntries)
 {
     MakeFileOfTwoAccounts();
     {
         const TLoggedOnAs b(QStringLiteral("3"), QStringLiteral("https://b.example.org/bin"));
         TRecordingSink sink;
-        TInternetPersonalDetails renamed = PatientOf(3, 7, QStringLiteral("Baker-Smith"));
+        TInternetPersonalDetails renamed = PatientOf(3, 9, QStringLiteral("Baker-Smith"));
+        renamed.RecordHeight = 1.7f;
         ASSERT_TRUE(SavePersonalDetailsFile(renamed, File(), sink, QStringLiteral("Failure text"),
                                             QStringLiteral("Failure caption")));
         EXPECT_EQ(OpenedName(7), QStringLiteral("Baker-Smith"));
+        EXPECT_EQ(Opened(7).RecordHeight, 1.7f);
     }
     const TLoggedOnAs a(QStringLiteral("3"), QStringLiteral("https://a.example.org/bin"));
     EXPECT_EQ(OpenedName(7), QStringLiteral("Ames"));
+    EXPECT_EQ(Opened(7).RecordHeight, 0.0f);
 }
 
 // A file of an earlier version is its one server's: the first log-on claims it, and another server's
