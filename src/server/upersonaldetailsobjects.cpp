@@ -56,21 +56,14 @@ bool SeenBy(const pugi::xml_node &entry, const QString &account)
     return account.isEmpty() || owner.isEmpty() || owner == account;
 }
 
-// Of entries of one id, in document order, the one the account sees: its own, else an untagged one. Without
-// an account (nobody logged on) any entry, an untagged one first.
+// Of entries of one id, in document order, the one the account sees (IndexOfAccountsEntry).
 pugi::xml_node EntryOfAccount(const std::vector<pugi::xml_node> &entries, const QString &account)
 {
-    pugi::xml_node untagged;
-    for (const pugi::xml_node &entry : entries) {
-        const QString owner = AccountOfEntry(entry);
-        if (owner == account)
-            return entry;
-        if (owner.isEmpty() && !untagged)
-            untagged = entry;
-    }
-    if (untagged || !account.isEmpty() || entries.empty())
-        return untagged;
-    return entries.front();
+    QStringList owners;
+    for (const pugi::xml_node &entry : entries)
+        owners << AccountOfEntry(entry);
+    const int index = IndexOfAccountsEntry(owners, account);
+    return index < 0 ? pugi::xml_node() : entries[size_t(index)];
 }
 
 // The entry of the list keyed by the identifier that the account sees; null when none.
@@ -236,6 +229,15 @@ QByteArray AsciiMD5(const QString &text)
 }
 
 } // namespace
+
+int IndexOfAccountsEntry(const QStringList &owners, const QString &account)
+{
+    const int own = int(owners.indexOf(account));
+    if (own >= 0)
+        return own;
+    const int untagged = int(owners.indexOf(QString()));
+    return untagged < 0 && account.isEmpty() && !owners.isEmpty() ? 0 : untagged;
+}
 
 QString PersonalDetailsDigest(const QString &text)
 {

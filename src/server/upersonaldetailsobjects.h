@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -217,6 +218,10 @@ private:
     QList<QByteArray> FPatientEntriesAsRead;
 };
 
+// Of the accounts of the entries of one server id, in file order, the index of the entry the account
+// sees: its own, else the first untagged one; without an account the first untagged one, else the first.
+// -1 when there is none.
+int IndexOfAccountsEntry(const QStringList &owners, const QString &account);
 // The digest of a text: MD5 of its ASCII bytes (every character above 127 a "?"), as 47 characters of
 // upper-case hexadecimal byte pairs joined by "-".
 QString PersonalDetailsDigest(const QString &text);
