@@ -786,11 +786,20 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
     Clear();
     ForgetEntriesAsRead();
     setFreeObjects(true);
-    // The patient entries of each id, read; a record is named by the one its own account sees.
-    QHash<int32_t, std::vector<pugi::xml_node>> patientEntries;
-    for (const pugi::xml_node &entry : patients.children())
-        if (NameIs(entry, PatientName))
-            patientEntries[IdOfEntry(entry, PatientIdAttribute)].push_back(entry);
+    // The patient entries of each id, each read once, with their accounts; a record is named by the one its
+    // own account sees.
+    TInternetPersonalDetailsList patientEntries;
+    QHash<int32_t, std::vector<const TInternetPersonalDetails *>> entriesOfPatient;
+    QHash<int32_t, QStringList> ownersOfPatient;
+    for (const pugi::xml_node &entry : patients.children()) {
+        if (!NameIs(entry, PatientName))
+            continue;
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->readFromXML(entry, pugi::xml_node());
+        entriesOfPatient[details->InternetPatientId].push_back(details.get());
+        ownersOfPatient[details->InternetPatientId] << details->ServerAccount;
+        patientEntries.Add(std::move(details));
+    }
     for (const pugi::xml_node &entry : records.children()) {
         if (!NameIs(entry, RecordName))
             continue;
@@ -800,14 +809,10 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
         details->readFromXML(pugi::xml_node(), entry);
         if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
             // Without a patient entry the names stay empty.
-            const auto found = patientEntries.constFind(details->InternetPatientId);
-            if (const pugi::xml_node patient = found == patientEntries.constEnd()
-                                                   ? pugi::xml_node()
-                                                   : EntryOfAccount(*found, details->ServerAccount)) {
-                TInternetPersonalDetails named;
-                named.readFromXML(patient, pugi::xml_node());
-                details->copyPatientDetails(named);
-            }
+            const int32_t patientId = details->InternetPatientId;
+            const int named = IndexOfAccountsEntry(ownersOfPatient.value(patientId), details->ServerAccount);
+            if (named >= 0)
+                details->copyPatientDetails(*entriesOfPatient[patientId][size_t(named)]);
         }
         Add(std::move(details));
     }
