@@ -6,7 +6,10 @@
 // The document: root "personaldetails" with "version" (2), "records" (one "record" per server record,
 // keyed by its attribute "internetrecordid"), "patients" (one "patient" per server patient, keyed by
 // "internetpatientid") and "hash". Every entry and the whole document carry an MD5 digest, written at
-// every save and never checked on reading (a name edited by hand reads as edited).
+// every save and never checked on reading (a name edited by hand reads as edited). An entry's
+// "serveraccount", after its digest, says whose server ids it holds
+// (TInternetPersonalDetails::ServerAccount): each server and account numbers its patients and records from
+// the start.
 
 #include "foundation/jarnlists_lighter.h"
 #include "foundation/sysutils.h"
