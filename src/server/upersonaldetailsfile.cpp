@@ -12,6 +12,7 @@
 #include "record/uobjects_record.h"
 #include "record/xmlvalues.h"
 #include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_records.h"
 #include "server/xmlencoding.h"
 
 #include <QBuffer>
@@ -268,6 +269,16 @@ ReadList(pugi::xml_document &document, IProcessUserMessage &sink, const QString 
     return list;
 }
 
+// Another server's or account's patient 3 is not this account's patient 3: lists name only this account's
+// patients and records and the untagged ones.
+std::unique_ptr<TInternetPersonalDetailsList>
+OfCurrentAccount(std::unique_ptr<TInternetPersonalDetailsList> list)
+{
+    if (list)
+        list->keepAccount(CurrentServerAccount());
+    return list;
+}
+
 template <class Read>
 std::unique_ptr<TInternetPersonalDetailsList> LoadList(const QString &fileName, IProcessUserMessage &sink,
                                                        Read read)
@@ -420,7 +431,9 @@ std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecordList(pugi
 std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsList(const QString &fileName,
                                                                       IProcessUserMessage &sink)
 {
-    return LoadList(fileName, sink, ReadPersonalDetailsRecordList);
+    return LoadList(fileName, sink, [](pugi::xml_document &document, IProcessUserMessage &sink) {
+        return OfCurrentAccount(ReadPersonalDetailsRecordList(document, sink));
+    });
 }
 
 std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatientList(pugi::xml_document &document,
@@ -435,12 +448,16 @@ std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatientList(pug
 std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatientList(const QString &fileName,
                                                                              IProcessUserMessage &sink)
 {
-    return LoadList(fileName, sink, ReadPersonalDetailsPatientList);
+    return LoadList(fileName, sink, [](pugi::xml_document &document, IProcessUserMessage &sink) {
+        return OfCurrentAccount(ReadPersonalDetailsPatientList(document, sink));
+    });
 }
 
 bool ReadPersonalDetails(pugi::xml_document &document, TInternetPersonalDetails &details,
                          IProcessUserMessage &sink)
 {
+    if (details.ServerAccount.isEmpty())
+        details.ServerAccount = CurrentServerAccount();
     try {
         details.readFromXMLRoot(document.document_element());
     } catch (const std::exception &e) {
@@ -492,6 +509,8 @@ TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &det
                                                    const QString &failureText, const QString &failureCaption)
 {
     using enum TPersonalDetailsMerge;
+    if (details.ServerAccount.isEmpty())
+        details.ServerAccount = CurrentServerAccount();
     MakeDefaultFolder(fileName);
     TPersonalDetailsFileLock lock(fileName);
     QSaveFile replacement(fileName);
@@ -520,6 +539,7 @@ TPersonalDetailsMerge MergeAnsweredPersonalDetails(TInternetPersonalDetails &det
         // server or account, and refusing it would leave the record unsaveable.
         TInternetPersonalDetails stored;
         stored.InternetPatientId = details.InternetPatientId;
+        stored.ServerAccount = details.ServerAccount;
         if (enteredFor >= 0 && details.InternetPatientId != enteredFor &&
             ReadPatientEntry(*document, stored) && details.namesAnotherPatientThan(stored)) {
             Report(sink, failureCaption,
@@ -674,6 +694,23 @@ bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &ser
     read.readFromSpirometryRecord(record);
     return UpdatePersonalDetailsRecordDays(fileName, serverAccount,
                                            {{read.InternetRecordId, read.StartDate, read.EndDate}}, sink);
+}
+
+bool ClaimPersonalDetailsFile(const QString &fileName, const QString &account, IProcessUserMessage &sink)
+{
+    if (account.isEmpty() || !QFile::exists(fileName))
+        return true;
+    // A look without the lock first: the file is written only the first time, and only when it has entries.
+    // What cannot be read here is told by the roads that read the file.
+    TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+    const std::unique_ptr<pugi::xml_document> current = OpenPersonalDetailsFile(fileName, quiet);
+    if (!current || !ClaimPersonalDetailsEntries(current->document_element(), account))
+        return true;
+    return ChangePersonalDetailsFile(fileName, sink, QStringLiteral("Cannot open patient details file: "),
+                                     CouldNotSaveCaption, [&](pugi::xml_document &document) {
+                                         ClaimPersonalDetailsEntries(document.document_element(), account);
+                                         return true;
+                                     });
 }
 
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

@@ -64,7 +64,9 @@ bool IsPersonalDetailsDocumentCorrupted(const pugi::xml_document &document, IPro
 // True, after telling the sink, when the document is corrupted or newer than this program.
 bool IsPersonalDetailsDocumentRefused(const pugi::xml_document &document, IProcessUserMessage &sink);
 
-// The records of the document, each named by its patient; nothing on failure.
+// The records of the document, each named by its patient of the record's account; nothing on failure. The
+// document forms read every entry; the file forms, which the lists shown use, only those of the current
+// account and the untagged ones.
 std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecordList(pugi::xml_document &document,
                                                                             IProcessUserMessage &sink);
 std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsList(const QString &fileName,
@@ -74,7 +76,8 @@ std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatientList(pug
                                                                              IProcessUserMessage &sink);
 std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatientList(const QString &fileName,
                                                                              IProcessUserMessage &sink);
-// Reads the record entry of the details' InternetRecordId and then its patient's entry.
+// Reads the record entry of the details' InternetRecordId and then its patient's entry, both of the
+// details' account (the current one when the details name none) or untagged.
 bool ReadPersonalDetails(pugi::xml_document &document, TInternetPersonalDetails &details,
                          IProcessUserMessage &sink);
 bool LoadPersonalDetails(TInternetPersonalDetails &details, const QString &fileName,
@@ -140,6 +143,10 @@ bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &ser
 // The same with the days of a record just read from the server.
 bool UpdatePersonalDetailsRecordDays(const QString &fileName, const QString &serverAccount,
                                      const TSpirometryRecordReadOnly &record, IProcessUserMessage &sink);
+// At a log-on: a file whose entries are all untagged becomes the account's (ClaimPersonalDetailsEntries). A
+// missing or unreadable file, or one with tagged entries, is left alone. False, after telling the sink, when
+// the file could not be written.
+bool ClaimPersonalDetailsFile(const QString &fileName, const QString &account, IProcessUserMessage &sink);
 // Writes the document as it is, its digests untouched, as the whole new content of the file (a restored
 // backup). A file that cannot be made is reported as the failure text followed by the system's message.
 bool WritePersonalDetailsDocumentToFile(const pugi::xml_document &document, const QString &fileName,

@@ -16,15 +16,31 @@ int32_t PatientIdOf(const TInternetPersonalDetails &details)
     return details.InternetPatientId;
 }
 
-// The first entry of each id.
-QHash<int32_t, const TInternetPersonalDetails *> IndexById(const TInternetPersonalDetailsList &list,
-                                                           TIdOf idOf)
+// The entries of each id, in list order.
+using TIndexById = QHash<int32_t, std::vector<const TInternetPersonalDetails *>>;
+
+TIndexById IndexById(const TInternetPersonalDetailsList &list, TIdOf idOf)
 {
-    QHash<int32_t, const TInternetPersonalDetails *> index;
+    TIndexById index;
     index.reserve(list.Count());
-    for (int i = list.Count() - 1; i >= 0; --i)
-        index[idOf(*list.getByIndex(i))] = list.getByIndex(i);
+    for (int i = 0; i < list.Count(); ++i)
+        index[idOf(*list.getByIndex(i))].push_back(list.getByIndex(i));
     return index;
+}
+
+// The user's entry of the imported one's id and account: another server's or account's entry of the id
+// names someone else.
+const TInternetPersonalDetails *Mine(const TIndexById &index, const TInternetPersonalDetails &imported,
+                                     TIdOf idOf)
+{
+    const auto found = index.constFind(idOf(imported));
+    if (found == index.constEnd())
+        return nullptr;
+    QStringList owners;
+    for (const TInternetPersonalDetails *entry : *found)
+        owners << entry->ServerAccount;
+    const int mine = IndexOfAccountsEntry(owners, imported.ServerAccount);
+    return mine < 0 ? nullptr : (*found)[size_t(mine)];
 }
 
 bool SameRecord(const TInternetPersonalDetails &a, const TInternetPersonalDetails &b)
@@ -41,11 +57,11 @@ std::vector<TPersonalDetailsConflict>
 FindConflicts(const TInternetPersonalDetailsList &toImport, const TInternetPersonalDetailsList &current,
               TIdOf idOf, bool (*same)(const TInternetPersonalDetails &, const TInternetPersonalDetails &))
 {
-    const QHash<int32_t, const TInternetPersonalDetails *> index = IndexById(current, idOf);
+    const TIndexById index = IndexById(current, idOf);
     std::vector<TPersonalDetailsConflict> conflicts;
     for (int i = 0; i < toImport.Count(); ++i) {
         const TInternetPersonalDetails &imported = *toImport.getByIndex(i);
-        const TInternetPersonalDetails *mine = index.value(idOf(imported), nullptr);
+        const TInternetPersonalDetails *mine = Mine(index, imported, idOf);
         if (mine && !same(imported, *mine))
             conflicts.push_back({&imported, mine});
     }
@@ -57,10 +73,10 @@ void TakeEntries(const TInternetPersonalDetailsList &toImport, const TInternetPe
                  bool (*same)(const TInternetPersonalDetails &, const TInternetPersonalDetails &),
                  bool TInternetPersonalDetails::*readOnly, TInternetPersonalDetailsList &taken)
 {
-    const QHash<int32_t, const TInternetPersonalDetails *> index = IndexById(current, idOf);
+    const TIndexById index = IndexById(current, idOf);
     for (int i = 0; i < toImport.Count(); ++i) {
         const TInternetPersonalDetails &imported = *toImport.getByIndex(i);
-        const TInternetPersonalDetails *mine = index.value(idOf(imported), nullptr);
+        const TInternetPersonalDetails *mine = Mine(index, imported, idOf);
         if (mine && (same(imported, *mine) || !ticked.contains(idOf(imported))))
             continue;
         auto copy = std::make_unique<TInternetPersonalDetails>();

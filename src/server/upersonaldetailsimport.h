@@ -1,7 +1,8 @@
 #pragma once
-// Merging another patient-details file into the user's own: the conflicts (entries of one server id whose
-// details differ) and the merge, which takes what the user lacks and, of the conflicts, those the user
-// ticked. Entries are found by their server ids through hashes, so a merge of large files stays linear.
+// Merging another patient-details file into the user's own: the conflicts (entries of one server id and
+// account whose details differ; see TInternetPersonalDetails::ServerAccount) and the merge, which takes what
+// the user lacks and, of the conflicts, those the user ticked. Entries are found by their server ids through
+// hashes, so a merge of large files stays linear.
 
 #include "server/upersonaldetailsobjects.h"
 

@@ -41,18 +41,47 @@ int32_t IdOfEntry(const pugi::xml_node &entry, const char *attribute)
     }
 }
 
-// The first entry of the list keyed by the identifier; null when none.
-pugi::xml_node FindEntry(const pugi::xml_node &list, const char *name, const char *attribute, int32_t id)
+const char AccountName[] = "serveraccount";
+
+// The record server and account an entry belongs to; empty for an entry written before they were noted.
+QString AccountOfEntry(const pugi::xml_node &entry)
 {
-    for (const pugi::xml_node &entry : list.children())
-        if (NameIs(entry, name) && IdOfEntry(entry, attribute) == id)
-            return entry;
-    return {};
+    return ValueAsString(NodeByName(entry, QLatin1String(AccountName)));
 }
 
-pugi::xml_node FindOrAddEntry(pugi::xml_node list, const char *name, const char *attribute, int32_t id)
+// Whether the account sees the entry: its own and the untagged ones; without an account, every one.
+bool SeenBy(const pugi::xml_node &entry, const QString &account)
 {
-    if (pugi::xml_node entry = FindEntry(list, name, attribute, id))
+    const QString owner = AccountOfEntry(entry);
+    return account.isEmpty() || owner.isEmpty() || owner == account;
+}
+
+// Of entries of one id, in document order, the one the account sees (IndexOfAccountsEntry).
+pugi::xml_node EntryOfAccount(const std::vector<pugi::xml_node> &entries, const QString &account)
+{
+    QStringList owners;
+    for (const pugi::xml_node &entry : entries)
+        owners << AccountOfEntry(entry);
+    const int index = IndexOfAccountsEntry(owners, account);
+    return index < 0 ? pugi::xml_node() : entries[size_t(index)];
+}
+
+// The entry of the list keyed by the identifier that the account sees; null when none.
+pugi::xml_node FindEntry(const pugi::xml_node &list, const char *name, const char *attribute, int32_t id,
+                         const QString &account)
+{
+    std::vector<pugi::xml_node> entries;
+    for (const pugi::xml_node &entry : list.children())
+        if (NameIs(entry, name) && IdOfEntry(entry, attribute) == id)
+            entries.push_back(entry);
+    return EntryOfAccount(entries, account);
+}
+
+// An entry of another account with the same id is someone else's: the account gets an entry of its own.
+pugi::xml_node FindOrAddEntry(pugi::xml_node list, const char *name, const char *attribute, int32_t id,
+                              const QString &account)
+{
+    if (pugi::xml_node entry = FindEntry(list, name, attribute, id, account))
         return entry;
     pugi::xml_node entry = list.append_child(name);
     entry.append_attribute(attribute).set_value(IntegerToXMLText(id).toUtf8().constData());
@@ -201,6 +230,15 @@ QByteArray AsciiMD5(const QString &text)
 
 } // namespace
 
+int IndexOfAccountsEntry(const QStringList &owners, const QString &account)
+{
+    const int own = int(owners.indexOf(account));
+    if (own >= 0)
+        return own;
+    const int untagged = int(owners.indexOf(QString()));
+    return untagged < 0 && account.isEmpty() && !owners.isEmpty() ? 0 : untagged;
+}
+
 QString PersonalDetailsDigest(const QString &text)
 {
     return BytesToHex(AsciiMD5(text));
@@ -279,9 +317,11 @@ void TInternetPersonalDetails::readPatientFromXMLRoot(const pugi::xml_node &root
 
 void TInternetPersonalDetails::readFromXMLRoot(const pugi::xml_node &patients, const pugi::xml_node &records)
 {
+    // Reading an untagged entry leaves the account as it was: the patient is looked up for the same one.
+    const QString account = ServerAccount;
     pugi::xml_node record;
     if (records) {
-        record = FindEntry(records, RecordName, RecordIdAttribute, InternetRecordId);
+        record = FindEntry(records, RecordName, RecordIdAttribute, InternetRecordId, account);
         if (!record)
             throw EPersonalDetails(QStringLiteral("This record does not exist in the patient details file."));
         const pugi::xml_node patientId = NodeByName(record, QLatin1String(PatientIdAttribute));
@@ -291,7 +331,7 @@ void TInternetPersonalDetails::readFromXMLRoot(const pugi::xml_node &patients, c
     }
     pugi::xml_node patient;
     if (patients) {
-        patient = FindEntry(patients, PatientName, PatientIdAttribute, InternetPatientId);
+        patient = FindEntry(patients, PatientName, PatientIdAttribute, InternetPatientId, account);
         if (!patient)
             throw EPersonalDetails(
                 QStringLiteral("This patient does not exist in the patient details file."));
@@ -321,6 +361,7 @@ void TInternetPersonalDetails::readPatient(const pugi::xml_node &patient)
     auditworkplace = TextOr(patient, "auditworkplace");
     PatientHeight = FloatOr(patient, "height");
     ReadOnlyPatient = FlagOr(patient, "readonlypatient", FReadOnlyPatientNodePresent);
+    ReadAccount(patient);
     // The digest is not compared: the flag says only that the entry was read.
     FPatientHashCheck = true;
 }
@@ -337,8 +378,28 @@ void TInternetPersonalDetails::readRecord(const pugi::xml_node &record)
     StartDate = DateOr(record, "startdate");
     EndDate = DateOr(record, "enddate");
     ReadOnlyRecord = FlagOr(record, "readonlyrecord", FReadOnlyRecordNodePresent);
-    ServerAccount = TextOr(record, "serveraccount");
+    ReadAccount(record);
     FRecordHashCheck = true;
+}
+
+void TInternetPersonalDetails::ReadAccount(const pugi::xml_node &entry)
+{
+    if (const QString owner = AccountOfEntry(entry); !owner.isEmpty())
+        ServerAccount = owner;
+}
+
+void TInternetPersonalDetails::WriteAccount(pugi::xml_node entry)
+{
+    // Details that do not say whose they are keep what the entry says.
+    if (ServerAccount.isEmpty())
+        ServerAccount = AccountOfEntry(entry);
+}
+
+void TInternetPersonalDetails::AppendAccount(pugi::xml_node entry) const
+{
+    // After the digest, which an earlier program writes and checks without it.
+    if (!ServerAccount.isEmpty())
+        WriteString(entry, AccountName, ServerAccount);
 }
 
 void TInternetPersonalDetails::writeToXMLRoot(const pugi::xml_node &root)
@@ -357,10 +418,10 @@ void TInternetPersonalDetails::writeToXMLRoot(const pugi::xml_node &patients, co
         GiveHeightToRecordsWithout(records);
     pugi::xml_node patient;
     if (patients && InternetPatientId >= 0)
-        patient = FindOrAddEntry(patients, PatientName, PatientIdAttribute, InternetPatientId);
+        patient = FindOrAddEntry(patients, PatientName, PatientIdAttribute, InternetPatientId, ServerAccount);
     pugi::xml_node record;
     if (records && InternetRecordId >= 0)
-        record = FindOrAddEntry(records, RecordName, RecordIdAttribute, InternetRecordId);
+        record = FindOrAddEntry(records, RecordName, RecordIdAttribute, InternetRecordId, ServerAccount);
     writeToXML(patient, record);
 }
 
@@ -373,7 +434,7 @@ void TInternetPersonalDetails::GiveHeightToRecordsWithout(const pugi::xml_node &
 void TInternetPersonalDetails::GiveHeightToRecordWithout(const pugi::xml_node &entry) const
 {
     // Records without a server patient belong to nobody in particular.
-    if (InternetPatientId < 0 || !NameIs(entry, RecordName))
+    if (InternetPatientId < 0 || !NameIs(entry, RecordName) || !SeenBy(entry, ServerAccount))
         return;
     // Only this patient's entries are read: another patient's damaged entry does not stop the save.
     const pugi::xml_node patientId = NodeByName(entry, QLatin1String(PatientIdAttribute));
@@ -403,6 +464,7 @@ void TInternetPersonalDetails::writePatient(pugi::xml_node patient)
     // The server never holds the height: details without one have not read it, and keep the stored one.
     if (PatientHeight <= 0)
         PatientHeight = StoredHeight(patient);
+    WriteAccount(patient);
     patient.remove_children();
     WriteString(patient, "patientid", PatientId);
     WriteString(patient, "firstname", FirstName);
@@ -415,6 +477,7 @@ void TInternetPersonalDetails::writePatient(pugi::xml_node patient)
     WriteFloat(patient, "height", PatientHeight);
     WriteBool(patient, "readonlypatient", ReadOnlyPatient);
     WriteString(patient, "hash", EntryDigest(patient, InternetPatientId));
+    AppendAccount(patient);
     FPatientNodeAvailable = true;
 }
 
@@ -422,9 +485,7 @@ void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
 {
     if (RecordHeight <= 0)
         RecordHeight = StoredHeight(record);
-    // Details that do not say whose record it is keep what the entry says.
-    if (ServerAccount.isEmpty())
-        ServerAccount = TextOr(record, "serveraccount");
+    WriteAccount(record);
     record.remove_children();
     WriteInteger(record, "internetpatientid", InternetPatientId);
     WriteString(record, "workplace", workplace);
@@ -434,9 +495,7 @@ void TInternetPersonalDetails::writeRecord(pugi::xml_node record)
     WriteDateTime(record, "enddate", EndDate);
     WriteBool(record, "readonlyrecord", ReadOnlyRecord);
     WriteString(record, "hash", EntryDigest(record, InternetRecordId));
-    // After the digest, which an earlier program writes and checks without it.
-    if (!ServerAccount.isEmpty())
-        WriteString(record, "serveraccount", ServerAccount);
+    AppendAccount(record);
     FRecordNodeAvailable = true;
 }
 
@@ -622,8 +681,8 @@ void TInternetPersonalDetailsList::makeReadOnly()
 
 namespace {
 
-// The entries of one list of a document by their ids (the first of each id), kept up to date as entries
-// are added, so that writing a whole list finds each entry at once rather than by a search.
+// The entries of one list of a document by their ids, kept up to date as entries are added, so that
+// writing a whole list finds each entry at once rather than by a search.
 class TEntriesById
 {
 public:
@@ -632,23 +691,21 @@ public:
     {
         if (!list)
             return;
-        std::vector<pugi::xml_node> entries;
         for (const pugi::xml_node &entry : list.children())
             if (NameIs(entry, name))
-                entries.push_back(entry);
-        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-            FEntries.insert(IdOfEntry(*entry, attribute), *entry);
+                FEntries[IdOfEntry(entry, attribute)].push_back(entry);
     }
-    // The entry of the id, added at the end when there is none; added tells which.
-    pugi::xml_node FindOrAdd(int32_t id, bool &added)
+    // The entry of the id that the account sees, added at the end when there is none; added tells which.
+    pugi::xml_node FindOrAdd(int32_t id, const QString &account, bool &added)
     {
-        const auto found = FEntries.constFind(id);
-        added = found == FEntries.constEnd();
+        std::vector<pugi::xml_node> &entries = FEntries[id];
+        const pugi::xml_node found = EntryOfAccount(entries, account);
+        added = !found;
         if (!added)
-            return *found;
+            return found;
         pugi::xml_node entry = FList.append_child(FName);
         entry.append_attribute(FAttribute).set_value(IntegerToXMLText(id).toUtf8().constData());
-        FEntries.insert(id, entry);
+        entries.push_back(entry);
         return entry;
     }
 
@@ -656,7 +713,7 @@ private:
     pugi::xml_node FList;
     const char *FName;
     const char *FAttribute;
-    QHash<int32_t, pugi::xml_node> FEntries;
+    QHash<int32_t, std::vector<pugi::xml_node>> FEntries;
 };
 
 // The server patient id a record entry names, or -1.
@@ -686,12 +743,13 @@ void TInternetPersonalDetailsList::writeToXML(const pugi::xml_node &patients, co
             for (const pugi::xml_node &entry : recordsOfPatient.value(item.InternetPatientId))
                 item.GiveHeightToRecordWithout(entry);
         bool added = false;
-        const pugi::xml_node patient = patients && item.InternetPatientId >= 0
-                                           ? patientEntries.FindOrAdd(item.InternetPatientId, added)
-                                           : pugi::xml_node();
+        const pugi::xml_node patient =
+            patients && item.InternetPatientId >= 0
+                ? patientEntries.FindOrAdd(item.InternetPatientId, item.ServerAccount, added)
+                : pugi::xml_node();
         pugi::xml_node record;
         if (records && item.InternetRecordId >= 0) {
-            record = recordEntries.FindOrAdd(item.InternetRecordId, added);
+            record = recordEntries.FindOrAdd(item.InternetRecordId, item.ServerAccount, added);
             if (added || PatientOfRecordEntry(record) != item.InternetPatientId)
                 recordsOfPatient[item.InternetPatientId].push_back(record);
         }
@@ -728,19 +786,20 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
     Clear();
     ForgetEntriesAsRead();
     setFreeObjects(true);
+    // The patient entries of each id, each read once, with their accounts; a record is named by the one its
+    // own account sees.
     TInternetPersonalDetailsList patientEntries;
+    QHash<int32_t, std::vector<const TInternetPersonalDetails *>> entriesOfPatient;
+    QHash<int32_t, QStringList> ownersOfPatient;
     for (const pugi::xml_node &entry : patients.children()) {
         if (!NameIs(entry, PatientName))
             continue;
         auto details = std::make_unique<TInternetPersonalDetails>();
         details->readFromXML(entry, pugi::xml_node());
-        if (details->PatientHashCheck())
-            patientEntries.Add(std::move(details));
+        entriesOfPatient[details->InternetPatientId].push_back(details.get());
+        ownersOfPatient[details->InternetPatientId] << details->ServerAccount;
+        patientEntries.Add(std::move(details));
     }
-    // The first entry of each patient, found at once for each record.
-    QHash<int32_t, const TInternetPersonalDetails *> firstOfPatient;
-    for (int i = patientEntries.Count() - 1; i >= 0; --i)
-        firstOfPatient.insert(patientEntries.getByIndex(i)->InternetPatientId, patientEntries.getByIndex(i));
     for (const pugi::xml_node &entry : records.children()) {
         if (!NameIs(entry, RecordName))
             continue;
@@ -749,9 +808,11 @@ void TInternetPersonalDetailsList::readRecordsFromXML(const pugi::xml_node &pati
         auto details = std::make_unique<TInternetPersonalDetails>();
         details->readFromXML(pugi::xml_node(), entry);
         if (details->RecordHashCheck() && details->RecordNodeAvailable() && details->InternetRecordId > 0) {
-            // The first entry of the patient names the record; without one the names stay empty.
-            if (const TInternetPersonalDetails *patient = firstOfPatient.value(details->InternetPatientId))
-                details->copyPatientDetails(*patient);
+            // Without a patient entry the names stay empty.
+            const int32_t patientId = details->InternetPatientId;
+            const int named = IndexOfAccountsEntry(ownersOfPatient.value(patientId), details->ServerAccount);
+            if (named >= 0)
+                details->copyPatientDetails(*entriesOfPatient[patientId][size_t(named)]);
         }
         Add(std::move(details));
     }
@@ -813,6 +874,15 @@ int TInternetPersonalDetailsList::indexOfInternetRecordId(int32_t id) const
     return -1;
 }
 
+void TInternetPersonalDetailsList::keepAccount(const QString &account)
+{
+    if (account.isEmpty())
+        return;
+    for (int i = Count() - 1; i >= 0; --i)
+        if (const QString &owner = getByIndex(i)->ServerAccount; !owner.isEmpty() && owner != account)
+            Delete(i);
+}
+
 void TInternetPersonalDetailsList::SortByPatientIdAscending()
 {
     std::stable_sort(FList.begin(), FList.end(), [](const TObject *a, const TObject *b) {
@@ -823,14 +893,14 @@ void TInternetPersonalDetailsList::SortByPatientIdAscending()
 
 namespace {
 
-// Removes the list's entries whose ids are given; answers the number of ids found.
+// Removes the list's entries whose ids are given that the account sees; answers the number of ids found.
 int RemoveListEntries(const pugi::xml_node &list, const char *name, const char *attribute,
-                      const QSet<int32_t> &ids)
+                      const QSet<int32_t> &ids, const QString &account)
 {
     QSet<int32_t> found;
     for (pugi::xml_node entry = list.first_child(); entry;) {
         const pugi::xml_node next = entry.next_sibling();
-        if (NameIs(entry, name) && ids.contains(IdOfEntry(entry, attribute))) {
+        if (NameIs(entry, name) && ids.contains(IdOfEntry(entry, attribute)) && SeenBy(entry, account)) {
             found.insert(IdOfEntry(entry, attribute));
             pugi::xml_node(list).remove_child(entry);
         }
@@ -842,12 +912,31 @@ int RemoveListEntries(const pugi::xml_node &list, const char *name, const char *
 } // namespace
 
 TRemovedEntries RemovePersonalDetailsEntries(const pugi::xml_node &root, const QSet<int32_t> &patientIds,
-                                             const QSet<int32_t> &recordIds)
+                                             const QSet<int32_t> &recordIds, const QString &account)
 {
     TRemovedEntries removed;
     removed.Patients = RemoveListEntries(NodeByName(root, QStringLiteral("patients")), PatientName,
-                                         PatientIdAttribute, patientIds);
+                                         PatientIdAttribute, patientIds, account);
     removed.Records = RemoveListEntries(NodeByName(root, QStringLiteral("records")), RecordName,
-                                        RecordIdAttribute, recordIds);
+                                        RecordIdAttribute, recordIds, account);
     return removed;
+}
+
+bool ClaimPersonalDetailsEntries(const pugi::xml_node &root, const QString &account)
+{
+    std::vector<pugi::xml_node> entries;
+    for (const pugi::xml_node &entry : NodeByName(root, QStringLiteral("patients")).children())
+        if (NameIs(entry, PatientName))
+            entries.push_back(entry);
+    for (const pugi::xml_node &entry : NodeByName(root, QStringLiteral("records")).children())
+        if (NameIs(entry, RecordName))
+            entries.push_back(entry);
+    if (account.isEmpty() || std::any_of(entries.cbegin(), entries.cend(), [](const pugi::xml_node &entry) {
+            return !AccountOfEntry(entry).isEmpty();
+        }))
+        return false;
+    // After the digest, as every save writes it: the entries' digests stay as they are.
+    for (const pugi::xml_node &entry : entries)
+        WriteString(entry, AccountName, account);
+    return !entries.empty();
 }

@@ -6,7 +6,10 @@
 // The document: root "personaldetails" with "version" (2), "records" (one "record" per server record,
 // keyed by its attribute "internetrecordid"), "patients" (one "patient" per server patient, keyed by
 // "internetpatientid") and "hash". Every entry and the whole document carry an MD5 digest, written at
-// every save and never checked on reading (a name edited by hand reads as edited).
+// every save and never checked on reading (a name edited by hand reads as edited). An entry's
+// "serveraccount", after its digest, says whose server ids it holds
+// (TInternetPersonalDetails::ServerAccount): each server and account numbers its patients and records from
+// the start.
 
 #include "foundation/jarnlists_lighter.h"
 #include "foundation/sysutils.h"
@@ -15,6 +18,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -123,8 +127,12 @@ public:
     TDateTime EndDate = 0;
     // Only carried from the file back into it.
     TDateTime SaveDateTime = 0;
-    // The record server and account whose record the entry names (ServerAccountOf); empty in an entry
-    // written before they were noted, which any server's answers may change. Kept out of the entry's digest.
+    // The record server and account whose patient and record the entries name (CurrentServerAccount);
+    // empty in an entry written before they were noted, which every account sees and any server's answers
+    // may change. Server ids are each server's and account's own: the entries are found by id among those
+    // of this account and the untagged ones (any entry when this is empty), a missing entry is added
+    // beside another account's of the same id, and an untagged one read or written gets this account.
+    // Kept out of the entry's digest.
     QString ServerAccount;
     bool ReadOnlyRecord = false;
     bool ReadOnlyPatient = false;
@@ -144,6 +152,9 @@ private:
     void writeRecord(pugi::xml_node record);
     void GiveHeightToRecordsWithout(const pugi::xml_node &records) const;
     void GiveHeightToRecordWithout(const pugi::xml_node &entry) const;
+    void ReadAccount(const pugi::xml_node &entry);
+    void WriteAccount(pugi::xml_node entry);
+    void AppendAccount(pugi::xml_node entry) const;
 
     // Writes whole lists through its own index of the entries.
     friend class TInternetPersonalDetailsList;
@@ -195,6 +206,9 @@ public:
     // The first index with that id, or -1.
     int indexOfInternetPatientId(int32_t id) const;
     int indexOfInternetRecordId(int32_t id) const;
+    // Leaves out the items of other accounts than the one given; the untagged ones stay. An empty account
+    // keeps every item.
+    void keepAccount(const QString &account);
     // Stable: items of one patient keep their order.
     void SortByPatientIdAscending();
 
@@ -207,6 +221,10 @@ private:
     QList<QByteArray> FPatientEntriesAsRead;
 };
 
+// Of the accounts of the entries of one server id, in file order, the index of the entry the account
+// sees: its own, else the first untagged one; without an account the first untagged one, else the first.
+// -1 when there is none.
+int IndexOfAccountsEntry(const QStringList &owners, const QString &account);
 // The digest of a text: MD5 of its ASCII bytes (every character above 127 a "?"), as 47 characters of
 // upper-case hexadecimal byte pairs joined by "-".
 QString PersonalDetailsDigest(const QString &text);
@@ -214,13 +232,18 @@ QString PersonalDetailsDigest(const QString &text);
 // above 127 a "?") as 32 upper-case hexadecimal digits. An empty workplace has a digest too.
 QString WorkplaceDigest(const QString &text);
 // Removes from a patient-details document every patient entry of the server patient ids and every record
-// entry of the server record ids given; answers how many of the ids had entries.
+// entry of the server record ids given that the account sees (its own and the untagged ones; every one
+// when the account is empty); answers how many of the ids had entries.
 struct TRemovedEntries
 {
     int Patients = 0;
     int Records = 0;
 };
 TRemovedEntries RemovePersonalDetailsEntries(const pugi::xml_node &root, const QSet<int32_t> &patientIds,
-                                             const QSet<int32_t> &recordIds);
+                                             const QSet<int32_t> &recordIds, const QString &account);
+// Gives every entry of a document whose entries are all untagged the account, so that a file used with
+// one server and account before they were noted stays that account's; answers whether any changed. A
+// document with tagged entries is left alone: its untagged entries stay every account's.
+bool ClaimPersonalDetailsEntries(const pugi::xml_node &root, const QString &account);
 // Stores the digest of the whole document in the root's "hash", the root's last element.
 void StorePersonalDetailsDocumentDigest(pugi::xml_document &document);

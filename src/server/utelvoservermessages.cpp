@@ -4,6 +4,8 @@
 #include "protocol/jarnencryption.h"
 #include "protocol/telvo_intf.h"
 #include "protocol/telvologonpassphrase.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/utelvoservermessages_records.h"
 
 #include <QBuffer>
 
@@ -56,6 +58,16 @@ bool TCallLogin::invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsy
     if (FOptions)
         FOptions->UserEmail = FUserEmail;
     return TCallLoginBase::invokeRequest(UserMessageProcessor, proxy);
+}
+
+bool TCallLogin::processRequest(IProcessUserMessage &UserMessageProcessor)
+{
+    // A file of an earlier version, whose entries do not say whose they are, becomes the account's at its
+    // first log-on, so that another server's or account's patients of the same ids never take its names.
+    if (FOptions && LoginInfo())
+        ClaimPersonalDetailsFile(FOptions->InternetPersonalDetailsFilename(), CurrentServerAccount(),
+                                 UserMessageProcessor);
+    return TCallLoginBase::processRequest(UserMessageProcessor);
 }
 
 bool TCallCheckServerOnline::invokeRequest(IProcessUserMessage &, IROAsyncInterface &proxy)

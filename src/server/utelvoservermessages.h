@@ -46,6 +46,9 @@ public:
     TCallLogin(const QString &email, const QString &password, int clientversion, TProgramOptions *options);
 
     bool invokeRequest(IProcessUserMessage &UserMessageProcessor, IROAsyncInterface &proxy) override;
+    // Claims a patient-details file whose entries are all untagged for the account
+    // (ClaimPersonalDetailsFile).
+    bool processRequest(IProcessUserMessage &UserMessageProcessor) override;
 
 private:
     TProgramOptions *FOptions;

@@ -144,13 +144,53 @@ TEST_F(TImportMergeTest, TheFileKeepsWhatWasNotTicked)
     EXPECT_GE(records->indexOfInternetRecordId(12), 0);
 }
 
+// The same ids of another server or account name other people: its entries are neither conflicts with the
+// user's own account's entries nor replacements of them, and are taken beside them. Before, they conflicted
+// with the user's patient and record and, ticked, replaced them.
+TEST_F(TImportMergeTest, AnotherAccountsEntriesOfTheSameIdsAreTakenBesideTheUsers)
+{
+    const QString here = QStringLiteral("8@https://a.example.org/bin");
+    const QString elsewhere = QStringLiteral("8@https://b.example.org/bin");
+    const auto tag = [](TInternetPersonalDetailsList &list, const QString &account) {
+        for (int i = 0; i < list.Count(); ++i)
+            list.getByIndex(i)->ServerAccount = account;
+    };
+    tag(CurrentPatients, here);
+    tag(CurrentRecords, here);
+    tag(ImportPatients, elsewhere);
+    tag(ImportRecords, elsewhere);
+    TInternetPersonalDetailsList whole;
+    whole.Add(CurrentRecords);
+    whole.Add(CurrentPatients);
+    ASSERT_TRUE(
+        SavePersonalDetailsListToFile(whole, FileName(), Sink, QString(), QString(), QString(), QString()));
+    EXPECT_TRUE(FindPatientConflicts(ImportPatients, CurrentPatients).empty());
+    EXPECT_TRUE(FindRecordConflicts(ImportRecords, CurrentRecords).empty());
+
+    TPersonalDetailsTaken taken;
+    ASSERT_TRUE(Import({1, 2, 3}, {10, 12}, taken)) << Sink.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(taken.Patients.Count(), 3);
+    EXPECT_EQ(taken.Records.Count(), 2);
+    const auto patients = LoadPersonalDetailsPatientList(FileName(), Sink);
+    ASSERT_TRUE(patients);
+    QStringList names;
+    for (int i = 0; i < patients->Count(); ++i)
+        names << QStringLiteral("%1 %2 %3")
+                     .arg(patients->getByIndex(i)->InternetPatientId)
+                     .arg(patients->getByIndex(i)->FamilyName, patients->getByIndex(i)->ServerAccount);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"1 Lee " + here, "1 Lee " + elsewhere, "2 Shaw " + here,
+                                  "2 Shaw-Lee " + elsewhere, "3 Ng " + elsewhere}));
+}
+
 // Removing every entry leaves "version" and "hash"; the file stays the user's alone.
 TEST_F(TImportMergeTest, RemovingEverythingLeavesVersionAndHash)
 {
     TRemovedEntries removed;
     ASSERT_TRUE(
         ChangePersonalDetailsFile(FileName(), Sink, QString(), QString(), [&](pugi::xml_document &document) {
-            removed = RemovePersonalDetailsEntries(document.document_element(), {1, 2, 99}, {10, 11});
+            removed =
+                RemovePersonalDetailsEntries(document.document_element(), {1, 2, 99}, {10, 11}, QString());
             return true;
         }));
     EXPECT_EQ(removed.Patients, 2);
@@ -169,7 +209,7 @@ TEST_F(TImportMergeTest, AFailedRewriteLeavesTheFile)
 {
     const QByteArray before = ImportFileBytes(FileName());
     const auto removeAll = [](pugi::xml_document &document) {
-        RemovePersonalDetailsEntries(document.document_element(), {1, 2}, {10, 11});
+        RemovePersonalDetailsEntries(document.document_element(), {1, 2}, {10, 11}, QString());
         return true;
     };
     {

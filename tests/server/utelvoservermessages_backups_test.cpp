@@ -62,12 +62,15 @@ public:
 class TBackupCallsTest : public TServerCallsTest
 {
 protected:
+    const QString Account = QStringLiteral("4@https://a.example.org/bin");
+
     void SetUp() override
     {
         TServerCallsTest::SetUp();
         TInternetPersonalDetails details;
         details.InternetPatientId = 4;
         details.FamilyName = QStringLiteral("Fitzwilliam");
+        details.ServerAccount = Account;
         TRecordingSink sink;
         ASSERT_TRUE(SavePersonalDetailsFile(details, PersonalDetailsFile(), sink, QString(), QString()));
         Document = OpenPersonalDetailsFile(PersonalDetailsFile(), sink);
@@ -134,6 +137,12 @@ TEST_F(TBackupCallsTest, RestoringNeedsTheSamePassPhrase)
               list->Ids[0]);
     EXPECT_EQ(XMLDocumentToBytes(right->Restored, false), XMLDocumentToBytes(*Document, false));
     EXPECT_TRUE(NodeByName(right->Restored.document_element(), QStringLiteral("version")));
+    // Whose patient the entry is comes back with it.
+    EXPECT_EQ(QString::fromUtf8(right->Restored.document_element()
+                                    .child("patients")
+                                    .child("patient")
+                                    .child_value("serveraccount")),
+              Account);
     EXPECT_EQ(right->personaldetails(), nullptr);
 
     for (const QString &wrong : {QStringLiteral("cafe \u20ac12"), QString()}) {

@@ -2,12 +2,17 @@
 
 #include "foundation/uoptions.h"
 #include "foundation/uregistry.h"
+#include "foundation/uusermessagestoreinmemory.h"
 #include "protocol/jarnencryption.h"
 #include "protocol/rochannel.h"
 #include "protocol/romessage.h"
 #include "protocol/serverfixtures.h"
 #include "protocol/telvo_intf.h"
 #include "protocol/telvologonpassphrase.h"
+#include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_records.h"
+#include "server/utelvoserverservicelocator.h"
 #include "support/recordingsink.h"
 #include "support/recordserverprocess.h"
 #include "support/settingsfolder.h"
@@ -50,6 +55,7 @@ protected:
     {
         ClearLoginInfo();
         SetOnLoginInfoChanged(nullptr);
+        TTelvoServerServiceLocator::LoadConfiguration(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(0, Server.Stop()) << Server.ErrorOutput().toStdString();
         TSettingsFolderTest::TearDown();
     }
@@ -152,6 +158,33 @@ TEST_F(TLogOnTest, ARefusedLogOnAndALostAnswerLogOff)
         Sink.Messages.constLast().startsWith(QStringLiteral("Communication with the Telvo Server failed: ")))
         << Sink.Messages.constLast().toStdString();
     EXPECT_EQ(Sink.Urls.constLast(), QString());
+}
+
+// A patient-details file of an earlier version, whose entries do not say whose they are, becomes the
+// account's at its first successful log-on; a refused log-on leaves it as it was.
+TEST_F(TLogOnTest, ALogOnClaimsAPatientDetailsFileWhoseEntriesAreAllUntagged)
+{
+    TTelvoServerServiceLocator::LoadConfiguration(Channel, Format, Channel, Format, Channel, Format);
+    TProgramInformation store;
+    TProgramOptions options(store);
+    options.setInternetPersonalDetailsFilename(ConfigFolder() + QStringLiteral("/telvopatientdetails.tpd"));
+    TInternetPersonalDetails untagged;
+    untagged.InternetPatientId = 3;
+    untagged.InternetRecordId = 7;
+    untagged.FamilyName = QStringLiteral("Ames");
+    ASSERT_TRUE(SavePersonalDetailsFile(untagged, options.InternetPersonalDetailsFilename(), Sink, QString(),
+                                        QString()));
+    const auto accountOfRecord7 = [&options] {
+        TProcessUserMessagesStoreInMemory quiet(QStringLiteral("Results of reading"));
+        const auto records = LoadPersonalDetailsList(options.InternetPersonalDetailsFilename(), quiet);
+        return records && records->Count() == 1 ? records->getByIndex(0)->ServerAccount : QStringLiteral("?");
+    };
+
+    EXPECT_FALSE(LogOn(AnnEmail, QStringLiteral("wrong"), &options));
+    EXPECT_EQ(accountOfRecord7(), QString());
+    ASSERT_TRUE(LogOn(AnnEmail, AnnPassword, &options));
+    EXPECT_FALSE(CurrentServerAccount().isEmpty());
+    EXPECT_EQ(accountOfRecord7(), CurrentServerAccount());
 }
 
 // The liveness check: the server's text is reported as "Telvo Server Online"; an empty text is a

@@ -4,6 +4,7 @@
 #include "server/ui/ufrinternetpatientlist.h"
 #include "server/ulocalbackups.h"
 #include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
 #include "shell/usaveroad.h"
 
 #include <QCheckBox>

@@ -8,6 +8,8 @@
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/upersonaldetailsdialogs.h"
 #include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
+#include "server/utelvoservermessages_records.h"
 #include "shell/ui/uffadinghint.h"
 
 #include <QAction>
@@ -171,6 +173,9 @@ void Tfdeleteinternetpatientsandrecords::FillLists()
             const auto patients = ReadPersonalDetailsPatientList(*document, popup);
             const auto records = patients ? ReadPersonalDetailsRecordList(*document, popup) : nullptr;
             if (records) {
+                // Only this account's entries and the untagged ones: another's may share the ids.
+                patients->keepAccount(CurrentServerAccount());
+                records->keepAccount(CurrentServerAccount());
                 PatientDetails.Add(*patients);
                 RecordDetails.Add(*records);
                 for (int i = 0; i < PatientDetails.Count(); ++i)
@@ -272,6 +277,7 @@ bool Tfdeleteinternetpatientsandrecords::RemoveTicked()
     // By the ids of the ticked rows, whatever order the lists are sorted in.
     const QSet<int32_t> patients = frPatients->CheckedIds(&TInternetPersonalDetails::InternetPatientId);
     const QSet<int32_t> records = frRecords->CheckedIds(&TInternetPersonalDetails::InternetRecordId);
+    const QString account = CurrentServerAccount();
     return ChangePersonalDetailsFile(
         FPersonalDetailsFile, popup,
         QStringLiteral(
@@ -279,7 +285,7 @@ bool Tfdeleteinternetpatientsandrecords::RemoveTicked()
             "message returned: "),
         QStringLiteral("Cannot delete"), [&](pugi::xml_document &document) {
             const TRemovedEntries removed =
-                RemovePersonalDetailsEntries(document.document_element(), patients, records);
+                RemovePersonalDetailsEntries(document.document_element(), patients, records, account);
             patientsdeleted = removed.Patients;
             recordsdeleted = removed.Records;
             return true;

@@ -9,7 +9,9 @@
 #include "graphs_reports/ui/graphwindowservices.h"
 #include "graphs_reports/ui/reportpagepanel.h"
 #include "server/upersonaldetailsfile.h"
+#include "server/upersonaldetailsobjects.h"
 #include "server/utelvoservermessages_audit.h"
+#include "server/utelvoservermessages_records.h"
 #include "server/utelvoserverservicelocator.h"
 
 #include <QDateEdit>
@@ -118,6 +120,10 @@ void TfZozovaReportUser::updateReport()
     FPatientDetails = ReadPersonalDetailsPatientList(*document, popup);
     FRecordDetails = ReadPersonalDetailsRecordList(*document, popup);
     document.reset();
+    // Another server's or account's patients share the ids of this one's.
+    for (TInternetPersonalDetailsList *list : {FPatientDetails.get(), FRecordDetails.get()})
+        if (list)
+            list->keepAccount(CurrentServerAccount());
 
     TZozovaUserReportData data;
     data.Valid = FPatientDetails && FRecordDetails;
