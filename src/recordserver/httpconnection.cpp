@@ -141,7 +141,7 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
     connect(&FBodyWaiting, &QTimer::timeout, this, &THttpConnection::RefuseWaitingBody);
     // Never closed for silence while it waits for its answer.
     connect(&FIdle, &QTimer::timeout, this, [this] {
-        if (Owes())
+        if (OwesAnswer())
             FIdle.start();
         else
             FSocket->abort();
@@ -170,7 +170,7 @@ THttpConnection::~THttpConnection()
     // The request with the front keeps its charge until the front drops it.
     *FGone = true;
     FMemory.Withdraw(this);
-    FMemory.ChangeLooked(FPeer, -FLookedCharged);
+    FMemory.ChangeReading(FPeer, -FLookedCharged);
 }
 
 void THttpConnection::Received()
@@ -308,7 +308,7 @@ bool THttpConnection::ReadLooked()
     // Beyond a small request, what is read is held against the budget; what it does not hold waits in the
     // network, and the request's deadline runs.
     if (!MayLook(wanted)) {
-        wanted = std::min(wanted, FreeRoomBytes - Holding());
+        wanted = std::min(wanted, FreeRoomBytes - ReadingHeld());
         if (wanted <= 0 && FAhead == 0) {
             // A request whose head is read is not kept waiting by strangers' long heads: those that have
             // taken longest end. A head waits, its deadline running.
@@ -355,14 +355,14 @@ bool THttpConnection::ReadLooked()
 
 bool THttpConnection::MayLook(qint64 bytes) const
 {
-    if (Holding() + bytes <= FreeRoomBytes || FMemory.MayLook(FPeer, bytes))
+    if (ReadingHeld() + bytes <= FreeRoomBytes || FMemory.MayRead(FPeer, bytes))
         return true;
     // A logged-on user's small requests are bounded by the account's share alone: strangers' unfinished heads
     // that fill the budget keep no user of the server waiting.
-    return FAccount && FMemory.HeldFor(FAccount) + bytes <= FMemory.Share();
+    return FAccount && FMemory.ChargedTo(FAccount) + bytes <= FMemory.Share();
 }
 
-qint64 THttpConnection::Holding() const
+qint64 THttpConnection::ReadingHeld() const
 {
     return FFraming.HeldBytes() + (FBodyCharge ? 0 : FBody.capacity()) + FAhead + FLookedQueued;
 }
@@ -388,7 +388,7 @@ bool THttpConnection::ReadBody()
     if (!FBodyCharge) {
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
         std::shared_ptr<TMemoryCharge> charge = NewCharge();
-        if (!charge->HoldMore(whole)) {
+        if (!charge->TryAdd(whole)) {
             if (!FBodyWaiting.isActive())
                 FBodyWaiting.start();
             WaitForMemory();
@@ -454,7 +454,7 @@ qint64 THttpConnection::Unsent() const
 bool THttpConnection::HeldBack() const
 {
     const qint64 unsent = Unsent();
-    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FClient, FAccount));
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.OverShare(FClient, FAccount));
 }
 
 bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length)
@@ -472,9 +472,9 @@ bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodySt
 
 void THttpConnection::Charge()
 {
-    FOwn.Hold(Unsent());
-    const qint64 looked = Holding();
-    FMemory.ChangeLooked(FPeer, looked - FLookedCharged);
+    FOwn.Set(Unsent());
+    const qint64 looked = ReadingHeld();
+    FMemory.ChangeReading(FPeer, looked - FLookedCharged);
     FLookedCharged = looked;
 }
 
@@ -492,11 +492,11 @@ std::shared_ptr<TMemoryCharge> THttpConnection::NewCharge()
     return std::make_shared<TMemoryCharge>(
         FMemory, FClient, FAccount,
         [connection = QPointer<THttpConnection>(this)](const TMemoryCharge &charge) {
-            return connection ? connection->Holds(&charge) : 0;
+            return connection ? connection->ChargedBesides(&charge) : 0;
         });
 }
 
-qint64 THttpConnection::Holds(const TMemoryCharge *besides) const
+qint64 THttpConnection::ChargedBesides(const TMemoryCharge *besides) const
 {
     qint64 held = FOwn.Bytes();
     const auto add = [&](const std::shared_ptr<TMemoryCharge> &charge) {
@@ -636,7 +636,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     const bool taken = Unsent() == 0;
     // The answer's bytes count from now on as written and not yet taken.
     if (FBusyCharge)
-        FBusyCharge->Hold(0);
+        FBusyCharge->Set(0);
     FBusyCharge.reset();
     FLookedQueued -= FBusyLooked;
     FBusyLooked = 0;

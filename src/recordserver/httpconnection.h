@@ -70,7 +70,7 @@ public:
 
     // The server owes the client an answer: a request is with the front, or waits for memory that others
     // hold, or is next and not held back by answers the client has not taken.
-    bool Owes() const { return FBusy || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack()); }
+    bool OwesAnswer() const { return FBusy || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack()); }
     // How long ago the client's latest whole request ended, or the connection began.
     qint64 MsSinceWholeRequest() const { return FSinceWholeRequest.elapsed(); }
 
@@ -106,7 +106,7 @@ private:
     bool ReadLooked();
     // What the connection holds outside the large bodies' rooms: the head and small body being read, what it
     // read ahead of them, and the small bodies waiting or with the front.
-    qint64 Holding() const;
+    qint64 ReadingHeld() const;
     // Whether that many more bytes of the requests being read may be held now.
     bool MayLook(qint64 bytes) const;
     // The head being read holds more than a small request's, and the connection has no logged-on user: its
@@ -140,7 +140,7 @@ private:
     // A charge for a request of the connection, whose others count as its own.
     std::shared_ptr<TMemoryCharge> NewCharge();
     // What the connection and its requests hold of the budget, but the charge given.
-    qint64 Holds(const TMemoryCharge *besides) const;
+    qint64 ChargedBesides(const TMemoryCharge *besides) const;
     void WaitForMemory();
     // Answers the request whose body has waited for memory as long as it may, and drops its rest.
     void RefuseWaitingBody();
