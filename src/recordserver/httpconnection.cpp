@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include <sys/socket.h>
-
 namespace {
 
 // What is looked at of the bytes outside a large body at once: heads, most often whole, and small bodies.
@@ -21,17 +19,11 @@ constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
 // What a TLS socket takes from the system ahead of the reading: the rest waits in the network. A plain one
 // takes nothing ahead: a body is read from the system straight into its own room.
 constexpr qint64 SocketReadBytes = 64 * 1024;
-// What a connection may hold of a request being read without asking the budget: a small request's head
-// and body, so that a client is read however many strangers hold the budget.
-constexpr qint64 FreeRoomBytes = 4 * 1024;
 // Requests read and waiting behind the one carried out.
 constexpr std::size_t MostWaitingRequests = 2;
 // Requests read in one pass of the event loop: the other clients' turn comes between a pipelining client's
 // small requests, however many it sends.
 constexpr int MostRequestsPerTurn = 32;
-// What is dropped after a refused request beyond the rest of its body, and for how long.
-constexpr qint64 LingerBytes = 16 * 1024 * 1024;
-constexpr std::chrono::milliseconds LingerTime{5000};
 
 QByteArray ReasonPhrase(int status)
 {
@@ -126,8 +118,12 @@ THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, 
 THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits, TClientMemory &memory,
                                  TDropTurns &dropTurns)
-    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
-      FDropTurns(dropTurns), FPeer(socket->peerAddress()), FClient(FPeer), FOwn(memory, FPeer, FAccount)
+    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FDropTurns(dropTurns),
+      FPeer(socket->peerAddress()),
+      FClosing(
+          socket, dropTurns, FDeadline, this,
+          [this](char *into, qint64 count) { return ReadSocket(into, count); }, [this] { return Unsent(); }),
+      FBudget(memory, FPeer, this, [this](const TMemoryCharge *besides) { return RequestCharges(besides); })
 {
     FSinceWholeRequest.start();
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
@@ -169,8 +165,6 @@ THttpConnection::~THttpConnection()
 {
     // The request with the front keeps its charge until the front drops it.
     *FGone = true;
-    FMemory.Withdraw(this);
-    FMemory.ChangeReading(FPeer, -FLookedCharged);
 }
 
 void THttpConnection::Received()
@@ -178,8 +172,8 @@ void THttpConnection::Received()
     if (FSocket->bytesAvailable() <= 0 && !ReadOnNotice())
         return;
     FIdle.start();
-    if (FClosing)
-        Drop();
+    if (FClosing.Begun())
+        FClosing.Drop();
     else
         Read();
 }
@@ -192,7 +186,7 @@ void THttpConnection::Read()
     FTurnRequests = 0;
     const qint64 begun = FFraming.Begun();
     // A connection past its limit is ended as soon as it is, not once it has sent all it has.
-    while (!FClosing && !OverLimit() && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
+    while (!FClosing.Begun() && !OverLimit() && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
            FQueue.size() < MostWaitingRequests && FTurnRequests < MostRequestsPerTurn &&
            (FFraming.BodyAhead() > LookedAtBytes ? ReadBody() : ReadLooked()))
         ;
@@ -200,8 +194,8 @@ void THttpConnection::Read()
     if (FAhead == 0)
         FLooked = QByteArray();
     FReading = false;
-    if (FClosing) {
-        Drop();
+    if (FClosing.Begun()) {
+        FClosing.Drop();
         return;
     }
     if (FSocket->bytesAvailable() == 0) {
@@ -246,8 +240,8 @@ bool THttpConnection::ReadOnNotice()
     char byte = 0;
     if (ReadSocket(&byte, 1) != 1)
         return false;
-    if (FClosing) {
-        ++FDropped;
+    if (FClosing.Begun()) {
+        FClosing.CountDropped(1);
     } else {
         FLooked.append(byte);
         ++FAhead;
@@ -269,16 +263,17 @@ qint64 THttpConnection::ReadSocket(char *into, qint64 count)
 bool THttpConnection::LongHead() const
 {
     // A logged-on user's request is never ended for another's.
-    return !FAccount && FFraming.InRequest() && !FFraming.InBody() && FFraming.HeldBytes() > FreeRoomBytes;
+    return !FBudget.Account() && FFraming.InRequest() && !FFraming.InBody() &&
+           FFraming.HeldBytes() > TConnectionBudget::FreeRoomBytes;
 }
 
 void THttpConnection::OfferLongHead()
 {
     if (!LongHead()) {
-        FMemory.Withdraw(this);
+        FBudget.Withdraw();
         return;
     }
-    FMemory.Offer(this, FRequestBegan, [socket = QPointer<QAbstractSocket>(FSocket)] {
+    FBudget.OfferEnd(FRequestBegan, [socket = QPointer<QAbstractSocket>(FSocket)] {
         if (socket)
             socket->abort();
     });
@@ -293,8 +288,8 @@ void THttpConnection::ReadLater()
         this,
         [this] {
             FReadDue = false;
-            if (FClosing)
-                Drop();
+            if (FClosing.Begun())
+                FClosing.Drop();
             else
                 Read();
         },
@@ -307,13 +302,13 @@ bool THttpConnection::ReadLooked()
     qint64 wanted = std::min(FSocket->bytesAvailable(), LookedAtBytes - FAhead);
     // Beyond a small request, what is read is held against the budget; what it does not hold waits in the
     // network, and the request's deadline runs.
-    if (!MayLook(wanted)) {
-        wanted = std::min(wanted, FreeRoomBytes - ReadingHeld());
+    if (!FBudget.MayRead(ReadingHeld(), wanted)) {
+        wanted = std::min(wanted, TConnectionBudget::FreeRoomBytes - ReadingHeld());
         if (wanted <= 0 && FAhead == 0) {
             // A request whose head is read is not kept waiting by strangers' long heads: those that have
             // taken longest end. A head waits, its deadline running.
             if (FFraming.InBody())
-                FMemory.EndOldest(this);
+                FBudget.Memory().EndOldest(this);
             WaitForMemory();
             return false;
         }
@@ -324,7 +319,7 @@ bool THttpConnection::ReadLooked()
     const qint64 looked = FAhead + got;
     FLooked.resize(looked);
     qsizetype at = 0;
-    while (at < looked && !FClosing && FQueue.size() < MostWaitingRequests &&
+    while (at < looked && !FClosing.Begun() && FQueue.size() < MostWaitingRequests &&
            FTurnRequests < MostRequestsPerTurn && FFraming.BodyAhead() <= LookedAtBytes) {
         QByteArrayView bytes = QByteArrayView(FLooked).sliced(at);
         // A body's first bytes are checked in the request's turn, once the requests before it are answered:
@@ -348,38 +343,29 @@ bool THttpConnection::ReadLooked()
             RequestEnded();
     }
     // What was read and not taken waits in the room for the next look; after a refusal it is dropped.
-    FAhead = FClosing ? 0 : looked - at;
+    FAhead = FClosing.Begun() ? 0 : looked - at;
     FLooked.remove(0, at);
     return at > 0 || got > 0;
 }
 
-bool THttpConnection::MayLook(qint64 bytes) const
-{
-    if (ReadingHeld() + bytes <= FreeRoomBytes || FMemory.MayRead(FPeer, bytes))
-        return true;
-    // A logged-on user's small requests are bounded by the account's share alone: strangers' unfinished heads
-    // that fill the budget keep no user of the server waiting.
-    return FAccount && FMemory.ChargedTo(FAccount) + bytes <= FMemory.Share();
-}
-
 qint64 THttpConnection::ReadingHeld() const
 {
-    return FFraming.HeldBytes() + (FBodyCharge ? 0 : FBody.capacity()) + FAhead + FLookedQueued;
+    return FFraming.HeldBytes() + (FBodyCharge ? 0 : FBody.capacity()) + FAhead + FBudget.QueuedBodies();
 }
 
 void THttpConnection::Continue()
 {
-    if (FClosing || !FFraming.AwaitsContinue() || Ahead())
+    if (FClosing.Begun() || !FFraming.AwaitsContinue() || Ahead())
         return;
     FFraming.Continued();
     FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     FSocket->flush();
 }
 
-QByteArray THttpConnection::Keeping() const
+QByteArray THttpConnection::Keeping(bool http10) const
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FLimits.Idle).count();
-    return (FBusyHttp10 ? QByteArray("Connection: keep-alive\r\n") : QByteArray()) +
+    return (http10 ? QByteArray("Connection: keep-alive\r\n") : QByteArray()) +
            "Keep-Alive: timeout=" + QByteArray::number(static_cast<qint64>(seconds)) + "\r\n";
 }
 
@@ -387,7 +373,7 @@ bool THttpConnection::ReadBody()
 {
     if (!FBodyCharge) {
         const qint64 whole = FBody.size() + FFraming.BodyAhead();
-        std::shared_ptr<TMemoryCharge> charge = NewCharge();
+        std::shared_ptr<TMemoryCharge> charge = FBudget.NewCharge();
         if (!charge->TryAdd(whole)) {
             if (!FBodyWaiting.isActive())
                 FBodyWaiting.start();
@@ -428,13 +414,13 @@ void THttpConnection::RequestEnded()
     TPending pending{WholeRequestOf(head, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
                      FReceived, nullptr};
     FSinceWholeRequest.restart();
-    ChargeTo(pending.Request.Peer, FAccount);
+    ChargeTo(pending.Request.Peer, FBudget.Account());
     // A small body is held until its request is answered, as a large one is.
     if (!FBodyCharge) {
         pending.Looked = FBody.capacity();
-        FLookedQueued += pending.Looked;
+        FBudget.ChangeQueuedBodies(pending.Looked);
     }
-    pending.Charge = FBodyCharge ? std::move(FBodyCharge) : NewCharge();
+    pending.Charge = FBodyCharge ? std::move(FBodyCharge) : FBudget.NewCharge();
     pending.Closes = !head.KeepAlive;
     pending.Http10 = head.Http10;
     FBody = QByteArray();
@@ -454,7 +440,7 @@ qint64 THttpConnection::Unsent() const
 bool THttpConnection::HeldBack() const
 {
     const qint64 unsent = Unsent();
-    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.OverShare(FClient, FAccount));
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FBudget.OverShare());
 }
 
 bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length)
@@ -472,39 +458,24 @@ bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodySt
 
 void THttpConnection::Charge()
 {
-    FOwn.Set(Unsent());
-    const qint64 looked = ReadingHeld();
-    FMemory.ChangeReading(FPeer, looked - FLookedCharged);
-    FLookedCharged = looked;
+    FBudget.Tell(Unsent(), ReadingHeld());
 }
 
 void THttpConnection::ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account)
 {
-    FClient = client;
-    FAccount = account;
-    FOwn.MoveTo(client, account);
-    if (FBodyCharge)
-        FBodyCharge->MoveTo(client, account);
+    FBudget.ChargeTo(client, account, FBodyCharge.get());
 }
 
-std::shared_ptr<TMemoryCharge> THttpConnection::NewCharge()
+qint64 THttpConnection::RequestCharges(const TMemoryCharge *besides) const
 {
-    return std::make_shared<TMemoryCharge>(
-        FMemory, FClient, FAccount,
-        [connection = QPointer<THttpConnection>(this)](const TMemoryCharge &charge) {
-            return connection ? connection->ChargedBesides(&charge) : 0;
-        });
-}
-
-qint64 THttpConnection::ChargedBesides(const TMemoryCharge *besides) const
-{
-    qint64 held = FOwn.Bytes();
+    qint64 held = 0;
     const auto add = [&](const std::shared_ptr<TMemoryCharge> &charge) {
         if (charge && charge.get() != besides)
             held += charge->Bytes();
     };
     add(FBodyCharge);
-    add(FBusyCharge);
+    if (FWithFront)
+        add(FWithFront->Charge);
     for (const TPending &pending : FQueue)
         add(pending.Charge);
     return held;
@@ -529,11 +500,7 @@ void THttpConnection::ResumeDeadline()
 
 void THttpConnection::WaitForMemory()
 {
-    if (FWaitingForMemory)
-        return;
-    FWaitingForMemory = true;
-    FMemory.Wait(this, [this] {
-        FWaitingForMemory = false;
+    FBudget.WaitForMemory([this] {
         Next();
         ReadLater();
     });
@@ -541,7 +508,7 @@ void THttpConnection::WaitForMemory()
 
 void THttpConnection::RefuseWaitingBody()
 {
-    if (FClosing)
+    if (FClosing.Begun())
         return;
     QueueRefusal(FFront.AnswerWithoutRoom(RequestOf(FFraming.Head(), FBody, FPeer, FLimits.TrustedProxies)),
                  FFraming.BodyAhead());
@@ -554,7 +521,7 @@ THttpReplyOut THttpConnection::FramingRefusal() const
 
 void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
 {
-    if (FClosing)
+    if (FClosing.Begun())
         return;
     StopReading(bodyLeft);
     Queue(TPending{THttpRequestIn(), reply});
@@ -562,15 +529,13 @@ void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
 
 void THttpConnection::StopReading(qint64 bodyLeft)
 {
-    FClosing = true;
+    FClosing.StopReading(std::min(bodyLeft, MaxRequestBodyBytes));
     FDeadline.stop();
     FBodyWaiting.stop();
-    FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
-    FDropAllowed = FDropRest + LingerBytes;
     FAhead = 0;
     FLooked = QByteArray();
     FBody = QByteArray();
-    FMemory.Withdraw(this);
+    FBudget.Withdraw();
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -585,7 +550,7 @@ void THttpConnection::Next()
     if (FInNext)
         return;
     FInNext = true;
-    while (!FBusy && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
+    while (!FWithFront && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
         if (FQueue.front().Refusal) {
             const THttpReplyOut refusal = *FQueue.front().Refusal;
             FQueue.clear();
@@ -600,23 +565,19 @@ void THttpConnection::Next()
         }
         TPending pending = std::move(FQueue.front());
         FQueue.pop_front();
-        FBusy = true;
-        FBusyEnd = pending.End;
-        FBusyCharge = pending.Charge;
-        pending.Request.Charge = std::move(pending.Charge);
-        FBusyLooked = pending.Looked;
-        FBusyCloses = pending.Closes;
-        FBusyHttp10 = pending.Http10;
+        THttpRequestIn request = std::move(pending.Request);
+        request.Charge = pending.Charge;
         // Asked on any thread: a request whose client has gone is dropped before it is read or stored.
-        pending.Request.Awaited = [gone = FGone] { return !*gone; };
-        FFront.Handle(pending.Request,
-                      [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
-                          if (connection)
-                              connection->Answer(reply);
-                      });
+        request.Awaited = [gone = FGone] { return !*gone; };
+        FWithFront = std::move(pending);
+        FFront.Handle(request, [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
+            if (connection)
+                connection->Answer(reply);
+        });
     }
     FInNext = false;
-    if (!FClosing && FQueue.size() < MostWaitingRequests && (FAhead > 0 || FSocket->bytesAvailable() > 0))
+    if (!FClosing.Begun() && FQueue.size() < MostWaitingRequests &&
+        (FAhead > 0 || FSocket->bytesAvailable() > 0))
         ReadLater();
 }
 
@@ -630,31 +591,32 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
         });
         return;
     }
-    FBusy = false;
-    FAnswered = FBusyEnd;
+    TPending answered = FWithFront ? std::move(*FWithFront) : TPending();
+    FWithFront.reset();
+    FAnswered = answered.End;
     // A client that has not taken the answers before has been silent since it last took a byte.
     const bool taken = Unsent() == 0;
     // The answer's bytes count from now on as written and not yet taken.
-    if (FBusyCharge)
-        FBusyCharge->Set(0);
-    FBusyCharge.reset();
-    FLookedQueued -= FBusyLooked;
-    FBusyLooked = 0;
-    ChargeTo(FClient, FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
+    if (answered.Charge)
+        answered.Charge->Set(0);
+    answered.Charge.reset();
+    FBudget.ChangeQueuedBodies(-answered.Looked);
+    ChargeTo(FBudget.Client(), FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
             // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection
             // closes before the answer's headers are whole, and the drop would go unseen.
-            FClosing = true;
+            FClosing.CutOff();
             FQueue.clear();
-            FSocket->write(AnswerHead(reply, false, Keeping()) + reply.Body.left(reply.Body.size() / 2));
+            FSocket->write(AnswerHead(reply, false, Keeping(answered.Http10)) +
+                           reply.Body.left(reply.Body.size() / 2));
             FSocket->flush();
             FSocket->disconnectFromHost();
-        } else if (FBusyCloses) {
+        } else if (answered.Closes) {
             Close(reply);
             return;
         } else {
-            FSocket->write(AnswerHead(reply, false, Keeping()));
+            FSocket->write(AnswerHead(reply, false, Keeping(answered.Http10)));
             FSocket->write(SentBody(reply));
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
@@ -678,49 +640,10 @@ void THttpConnection::Sent()
     // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
     FIdle.start();
     Charge();
-    if (FLingering)
-        ShutDownSending();
+    if (FClosing.Phase() == TConnectionClosing::TPhase::Lingering)
+        FClosing.Sent();
     else if (!FQueue.empty() && !HeldBack())
         Next();
-}
-
-void THttpConnection::Drop()
-{
-    static char scratch[TDropTurns::TurnBytes];
-    const qint64 turn = FDropTurns.Take();
-    qint64 left = turn;
-    // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
-    // it must be read.
-    if (Unbuffered() && FSocket->socketDescriptor() >= 0) {
-        const int descriptor = static_cast<int>(FSocket->socketDescriptor());
-        for (ssize_t dropped = 0; left > 0 && FDropped <= FDropAllowed &&
-                                  (dropped = ::recv(descriptor, scratch, static_cast<std::size_t>(left),
-                                                    MSG_TRUNC | MSG_DONTWAIT)) > 0;
-             left -= dropped)
-            FDropped += dropped;
-    }
-    // A read that finds nothing lets the socket look for more, and tells whether the client has gone.
-    for (qint64 got = 0; left > 0 && (got = ReadSocket(scratch, left)) > 0; left -= got)
-        FDropped += got;
-    FDropTurns.GiveBack(left);
-    if (FDropped > FDropAllowed) {
-        FSocket->abort();
-        return;
-    }
-    // Past the refused body, the client that still sends is given a few seconds more to close.
-    if (FLingering && !FLingerShortened && FDropped >= FDropRest) {
-        FLingerShortened = true;
-        FDeadline.start(std::min<std::chrono::milliseconds>(
-            LingerTime, std::chrono::milliseconds(std::max(FDeadline.remainingTime(), 0))));
-    }
-    // A whole turn was dropped, or none could be: more may wait, behind the other connections' turns.
-    if (left == 0 && !FDropWaits) {
-        FDropWaits = true;
-        FDropTurns.Wait(this, [this] {
-            FDropWaits = false;
-            Drop();
-        });
-    }
 }
 
 void THttpConnection::Close(const THttpReplyOut &refusal)
@@ -728,16 +651,5 @@ void THttpConnection::Close(const THttpReplyOut &refusal)
     FSocket->write(AnswerHead(refusal, true, QByteArray()) + SentBody(refusal));
     FSocket->flush();
     Charge();
-    FLingering = true;
-    FDeadline.start(FLimits.Request);
-    ShutDownSending();
-    Drop();
-}
-
-void THttpConnection::ShutDownSending()
-{
-    if (FSendingEnded || Unsent() > 0)
-        return;
-    FSendingEnded = true;
-    ::shutdown(static_cast<int>(FSocket->socketDescriptor()), SHUT_WR);
+    FClosing.Linger(FLimits.Request);
 }

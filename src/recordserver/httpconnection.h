@@ -13,6 +13,8 @@
 
 #include "recordserver/clientmemory.h"
 #include "recordserver/dropturns.h"
+#include "recordserver/httpconnection_budget.h"
+#include "recordserver/httpconnection_closing.h"
 #include "recordserver/recordserverfront.h"
 #include "recordserver/requestframing.h"
 #include "recordserver/trustedproxies.h"
@@ -70,7 +72,10 @@ public:
 
     // The server owes the client an answer: a request is with the front, or waits for memory that others
     // hold, or is next and not held back by answers the client has not taken.
-    bool OwesAnswer() const { return FBusy || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack()); }
+    bool OwesAnswer() const
+    {
+        return FWithFront || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack());
+    }
     // How long ago the client's latest whole request ended, or the connection began.
     qint64 MsSinceWholeRequest() const { return FSinceWholeRequest.elapsed(); }
 
@@ -107,21 +112,19 @@ private:
     // What the connection holds outside the large bodies' rooms: the head and small body being read, what it
     // read ahead of them, and the small bodies waiting or with the front.
     qint64 ReadingHeld() const;
-    // Whether that many more bytes of the requests being read may be held now.
-    bool MayLook(qint64 bytes) const;
     // The head being read holds more than a small request's, and the connection has no logged-on user: its
     // end is offered to the budget while it lasts.
     bool LongHead() const;
     void OfferLongHead();
     // Tells a client that waits for it before it sends its body to send it, in its turn.
     void Continue();
-    // The fields of an answer that keeps the connection.
-    QByteArray Keeping() const;
+    // The fields of an answer that keeps the connection, to a request in HTTP/1.0 or not.
+    QByteArray Keeping(bool http10) const;
     // The rest of a large body, straight into its own room, once the budget holds it whole.
     bool ReadBody();
     void RequestEnded();
     // Requests of the connection come before the one being read: its body is checked only in its turn.
-    bool Ahead() const { return FBusy || !FQueue.empty(); }
+    bool Ahead() const { return FWithFront || !FQueue.empty(); }
     // The bytes of the answers written that the system has not taken yet.
     qint64 Unsent() const;
     // The answers not taken are as many as a connection may have, or its address or the server holds more
@@ -137,10 +140,8 @@ private:
     void Charge();
     // Counts what the connection holds against the client address and the account from now on.
     void ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account);
-    // A charge for a request of the connection, whose others count as its own.
-    std::shared_ptr<TMemoryCharge> NewCharge();
-    // What the connection and its requests hold of the budget, but the charge given.
-    qint64 ChargedBesides(const TMemoryCharge *besides) const;
+    // What the connection's requests hold of the budget, but the charge given.
+    qint64 RequestCharges(const TMemoryCharge *besides) const;
     void WaitForMemory();
     // Answers the request whose body has waited for memory as long as it may, and drops its rest.
     void RefuseWaitingBody();
@@ -158,14 +159,8 @@ private:
     void Next();
     void Answer(const THttpReplyOut &reply);
     void Sent();
-    // Reads what came through a fixed scratch room and forgets it, a turn at a time, taking turns with the
-    // other connections that drop; ends the connection past what may be dropped.
-    void Drop();
-    // Answers the refusal, ends the connection's sending once it is sent, and reads and drops what comes
-    // until the client closes, the time of a request has passed, or what may be dropped has come: the client
-    // sees the answer, which a close with its bytes unread would reset away.
+    // Answers the refusal, and lingers until the client closes (httpconnection_closing.h).
     void Close(const THttpReplyOut &refusal);
-    void ShutDownSending();
 
     // What a connection may have received and not had answered, with its answers not yet sent: a request of
     // the largest body with its head, or pipelined requests as large together.
@@ -174,11 +169,8 @@ private:
     QAbstractSocket *FSocket;
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
-    TClientMemory &FMemory;
     TDropTurns &FDropTurns;
     const QHostAddress FPeer;
-    // The client address of the latest request read: the peer's, or behind a trusted proxy the one it names.
-    QHostAddress FClient;
     QTimer FIdle;
     QTimer FDeadline;
     TRequestFraming FFraming{MaxRequestBodyBytes};
@@ -197,47 +189,22 @@ private:
     // owed, whatever the connection carried before.
     qint64 FReceived = 0;
     qint64 FAnswered = 0;
-    // The end of the request with the front, and its charge, which goes with the request.
-    qint64 FBusyEnd = 0;
-    std::shared_ptr<TMemoryCharge> FBusyCharge;
-    qint64 FBusyLooked = 0;
-    // Its answer ends the connection; it came in HTTP/1.0.
-    bool FBusyCloses = false;
-    bool FBusyHttp10 = false;
-    // What the small bodies waiting or with the front hold, and what the connection told the budget of the
-    // bytes it holds outside the large bodies.
-    qint64 FLookedQueued = 0;
-    qint64 FLookedCharged = 0;
-    // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
-    TClientMemory::TAccount FAccount;
-    // The answers written and not yet taken by the system.
-    TMemoryCharge FOwn;
+    // The request with the front, its request itself handed over: its charge goes with it.
+    std::optional<TPending> FWithFront;
     // Set once the client has gone, for the requests still with the front, on any thread.
     const std::shared_ptr<std::atomic<bool>> FGone = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer FSinceWholeRequest;
     std::deque<TPending> FQueue;
-    // A request is with the front; Next is handing requests over; Read is reading.
-    bool FBusy = false;
+    // Next is handing requests over; Read is reading.
     bool FInNext = false;
     bool FReading = false;
     bool FReadDue = false;
     int FTurnRequests = 0;
-    bool FWaitingForMemory = false;
     // A large body waits for memory: the server's wait, not the client's, and at most the idle time, as long
     // as a client's sending may stand still.
     QTimer FBodyWaiting;
     bool FDeadlinePaused = false;
     int FDeadlineLeft = 0;
-    // Nothing more is read but to be dropped: the connection is closing.
-    bool FClosing = false;
-    // What has been dropped; the rest of the refused body, and all that may be dropped.
-    qint64 FDropped = 0;
-    qint64 FDropRest = 0;
-    qint64 FDropAllowed = 0;
-    // It waits for its next turn to drop.
-    bool FDropWaits = false;
-    // The refusal is written: the sending ends once it is sent, and what comes is dropped.
-    bool FLingering = false;
-    bool FLingerShortened = false;
-    bool FSendingEnded = false;
+    TConnectionClosing FClosing;
+    TConnectionBudget FBudget;
 };
