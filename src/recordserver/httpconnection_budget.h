@@ -58,6 +58,8 @@ public:
     // The budget may end the connection, the older the sooner, to give its bytes back; or no longer.
     void OfferEnd(qint64 since, std::function<void()> end);
     void Withdraw();
+    // Ends the connection offered longest ago but this one; false when there is none.
+    bool EndOldestOther() { return FMemory.EndOldest(FConnection); }
 
 private:
     // What the connection and its requests hold of the budget, but the charge given.
