@@ -45,10 +45,10 @@ bool TClientMemory::MayTake(const QHostAddress &address, const TAccount &account
     const bool beyond = FBeyond.Holder != 0;
     const qint64 beyondAtAddress = beyond && FBeyond.Address == address ? FBeyond.Bytes : 0;
     const qint64 beyondOfAccount = beyond && account && FBeyond.Account == account ? FBeyond.Bytes : 0;
-    if (!WithinShare(HeldFor(address), beyondAtAddress, bytes, ownBytes) ||
-        !WithinShare(HeldFor(account), beyondOfAccount, bytes, ownBytes))
+    if (!WithinShare(ChargedTo(address), beyondAtAddress, bytes, ownBytes) ||
+        !WithinShare(ChargedTo(account), beyondOfAccount, bytes, ownBytes))
         return false;
-    return FHeld - ownBytes <= 0 || FHeld - FBeyond.Bytes + bytes <= FBudget;
+    return FCharged - ownBytes <= 0 || FCharged - FBeyond.Bytes + bytes <= FBudget;
 }
 
 bool TClientMemory::WithinShare(qint64 held, qint64 beyond, qint64 bytes, qint64 ownBytes) const
@@ -69,7 +69,7 @@ void TClientMemory::Change(const QHostAddress &address, const TAccount &account,
     } else if (beyond && holder != 0 && FBeyond.Holder == 0 && bytes > 0) {
         FBeyond = TBeyond{holder, address, account, bytes};
     }
-    FHeld += bytes;
+    FCharged += bytes;
     qint64 &held = FByAddress[address];
     held += bytes;
     if (held == 0)
@@ -84,15 +84,15 @@ void TClientMemory::Change(const QHostAddress &address, const TAccount &account,
         Wake();
 }
 
-void TClientMemory::ChangeLooked(const QHostAddress &address, qint64 bytes)
+void TClientMemory::ChangeReading(const QHostAddress &address, qint64 bytes)
 {
     if (bytes == 0)
         return;
-    FLooked += bytes;
-    qint64 &looked = FLookedBy[address];
-    looked += bytes;
-    if (looked == 0)
-        FLookedBy.remove(address);
+    FReading += bytes;
+    qint64 &reading = FReadingAt[address];
+    reading += bytes;
+    if (reading == 0)
+        FReadingAt.remove(address);
     if (bytes < 0)
         Wake();
 }
@@ -144,18 +144,18 @@ TMemoryCharge::~TMemoryCharge()
         FMemory.ChangeLater(FAddress, FAccount, -FBytes, FIdentity);
 }
 
-void TMemoryCharge::Hold(qint64 bytes)
+void TMemoryCharge::Set(qint64 bytes)
 {
     FMemory.Change(FAddress, FAccount, bytes - FBytes, FIdentity);
     FBytes = bytes;
 }
 
-bool TMemoryCharge::HoldMore(qint64 bytes)
+bool TMemoryCharge::TryAdd(qint64 bytes)
 {
     const qint64 own = FBytes + (FBesides ? FBesides(*this) : 0);
     if (!FMemory.MayTake(FAddress, FAccount, bytes, own))
         return false;
-    FMemory.Change(FAddress, FAccount, bytes, FIdentity, FMemory.Beyond(bytes));
+    FMemory.Change(FAddress, FAccount, bytes, FIdentity, FMemory.PastBudget(bytes));
     FBytes += bytes;
     return true;
 }
@@ -164,7 +164,7 @@ void TMemoryCharge::MoveTo(const QHostAddress &address, const TClientMemory::TAc
 {
     if (address == FAddress && account == FAccount)
         return;
-    const bool beyond = FMemory.HoldsBeyond(FIdentity);
+    const bool beyond = FMemory.LetPastBudget(FIdentity);
     FMemory.Change(FAddress, FAccount, -FBytes, FIdentity);
     FAddress = address;
     FAccount = account;

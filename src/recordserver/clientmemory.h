@@ -46,20 +46,21 @@ public:
 
     qint64 Budget() const { return FBudget; }
     qint64 Share() const { return FBudget / 4; }
-    qint64 Held() const { return FHeld; }
-    qint64 HeldFor(const QHostAddress &address) const { return FByAddress.value(address); }
-    qint64 HeldFor(const TAccount &account) const { return account ? FByAccount.value(*account) : 0; }
+    // What the charges hold: in all, at a client address, for an account.
+    qint64 Charged() const { return FCharged; }
+    qint64 ChargedTo(const QHostAddress &address) const { return FByAddress.value(address); }
+    qint64 ChargedTo(const TAccount &account) const { return account ? FByAccount.value(*account) : 0; }
 
     // Whether a holder at the address, for the account, may take that many bytes more, besides the others it
     // holds itself for them.
     bool MayTake(const QHostAddress &address, const TAccount &account, qint64 bytes,
                  qint64 ownBytes = 0) const;
     // Whether taking that many bytes more, as MayTake allows, takes the server past its budget.
-    bool Beyond(qint64 bytes) const { return FHeld - FBeyond.Bytes + bytes > FBudget; }
+    bool PastBudget(qint64 bytes) const { return FCharged - FBeyond.Bytes + bytes > FBudget; }
     // The address, the account, or the whole server holds more than its share.
-    bool Over(const QHostAddress &address, const TAccount &account) const
+    bool OverShare(const QHostAddress &address, const TAccount &account) const
     {
-        return HeldFor(address) > Share() || HeldFor(account) > Share() || FHeld > FBudget;
+        return ChargedTo(address) > Share() || ChargedTo(account) > Share() || FCharged > FBudget;
     }
     // Takes (a positive count) or gives back (a negative one); giving back calls the waiting holders soon.
     // The holder's bytes taken beyond the budget, given, are the one request let past it.
@@ -69,18 +70,18 @@ public:
     // of them), counted apart: a large body never waits for them, so that one holder's head cannot keep
     // another's body waiting while its own body waits; they take what the budget and the address's share
     // have left.
-    qint64 Looked() const { return FLooked; }
-    bool MayLook(const QHostAddress &address, qint64 bytes) const
+    qint64 Reading() const { return FReading; }
+    bool MayRead(const QHostAddress &address, qint64 bytes) const
     {
-        return FHeld - FBeyond.Bytes + FLooked + bytes <= FBudget &&
-               HeldFor(address) + FLookedBy.value(address) + bytes <= Share();
+        return FCharged - FBeyond.Bytes + FReading + bytes <= FBudget &&
+               ChargedTo(address) + FReadingAt.value(address) + bytes <= Share();
     }
-    void ChangeLooked(const QHostAddress &address, qint64 bytes);
+    void ChangeReading(const QHostAddress &address, qint64 bytes);
     // Calls retry (once, on the event loop) after bytes are given back, while the context lives (always
     // without one).
     void Wait(QObject *context, std::function<void()> retry);
     // Whether the holder's bytes are the one request let past the budget.
-    bool HoldsBeyond(THolder holder) const { return holder != 0 && FBeyond.Holder == holder; }
+    bool LetPastBudget(THolder holder) const { return holder != 0 && FBeyond.Holder == holder; }
     // The thread the budget is kept on: the event loop's.
     QThread *thread() const { return FContext.thread(); }
     // Calls the change on the budget's own thread.
@@ -120,9 +121,9 @@ private:
     };
 
     const qint64 FBudget;
-    qint64 FHeld = 0;
-    qint64 FLooked = 0;
-    QHash<QHostAddress, qint64> FLookedBy;
+    qint64 FCharged = 0;
+    qint64 FReading = 0;
+    QHash<QHostAddress, qint64> FReadingAt;
     QHash<QHostAddress, qint64> FByAddress;
     QHash<int32_t, qint64> FByAccount;
     TBeyond FBeyond;
@@ -152,10 +153,10 @@ public:
 
     qint64 Bytes() const { return FBytes; }
     TClientMemory &Memory() const { return FMemory; }
-    // Holds that many bytes from now on, taken whether they fit or not; on the budget's thread.
-    void Hold(qint64 bytes);
+    // Holds exactly that many bytes from now on, taken whether they fit or not; on the budget's thread.
+    void Set(qint64 bytes);
     // Takes that many bytes more when they fit the shares, its holder's others counted as its own.
-    bool HoldMore(qint64 bytes);
+    bool TryAdd(qint64 bytes);
     // Counts what it holds against the client address and the account from now on.
     void MoveTo(const QHostAddress &address, const TClientMemory::TAccount &account);
 

@@ -1,37 +1,16 @@
 #include "recordserver/httpconnection.h"
 
-#include "protocol/romessage.h"
-
 #include <QAbstractSocket>
 #include <QPointer>
 #include <QSslSocket>
-#include <QUrl>
 
 #include <algorithm>
 
-#include <sys/socket.h>
-
 namespace {
 
-// What is looked at of the bytes outside a large body at once: heads, most often whole, and small bodies.
-constexpr qint64 LookedAtBytes = 64 * 1024;
-// What of a large body the front looks at before the rest comes: one byte more than a message's header may
-// take, so that one that does not end within it is told as such.
-constexpr qsizetype BodyStartBytes = ROMaxHeaderBytes + 1;
 // What a TLS socket takes from the system ahead of the reading: the rest waits in the network. A plain one
 // takes nothing ahead: a body is read from the system straight into its own room.
 constexpr qint64 SocketReadBytes = 64 * 1024;
-// What a connection may hold of a request being read without asking the budget: a small request's head
-// and body, so that a client is read however many strangers hold the budget.
-constexpr qint64 FreeRoomBytes = 4 * 1024;
-// Requests read and waiting behind the one carried out.
-constexpr std::size_t MostWaitingRequests = 2;
-// Requests read in one pass of the event loop: the other clients' turn comes between a pipelining client's
-// small requests, however many it sends.
-constexpr int MostRequestsPerTurn = 32;
-// What is dropped after a refused request beyond the rest of its body, and for how long.
-constexpr qint64 LingerBytes = 16 * 1024 * 1024;
-constexpr std::chrono::milliseconds LingerTime{5000};
 
 QByteArray ReasonPhrase(int status)
 {
@@ -59,13 +38,6 @@ QByteArray ReasonPhrase(int status)
     }
 }
 
-THttpReplyOut StatusAlone(int status)
-{
-    THttpReplyOut reply;
-    reply.Status = status;
-    return reply;
-}
-
 // The answer's head: its status, type, address, length and, when it ends the connection, that; otherwise the
 // lines that say how long the connection stays.
 QByteArray AnswerHead(const THttpReplyOut &reply, bool closes, const QByteArray &keeping)
@@ -91,57 +63,28 @@ QByteArray SentBody(const THttpReplyOut &reply)
     return reply.HeadOnly ? QByteArray() : reply.Body;
 }
 
-// The request of a head with its body, or the first bytes of it; from a trusted proxy, its client's.
-THttpRequestIn RequestOf(const TRequestHead &head, const QByteArray &body, const QHostAddress &peer,
-                         const TTrustedProxies &proxies)
-{
-    THttpRequestIn request;
-    request.Method = head.Method == "POST" || head.Method == "GET" || head.Method == "HEAD"
-                         ? head.Method
-                         : QByteArray("OTHER");
-    request.Path = QUrl(QString::fromLatin1(head.Target)).path();
-    request.ContentType = head.ContentType;
-    request.SOAPAction = head.SOAPAction;
-    request.AcceptEncoding = head.AcceptEncoding;
-    request.Body = body;
-    request.Peer = proxies.ClientOf(peer, head.XForwardedFor, head.Forwarded);
-    request.ThroughProxy = proxies.Trusts(peer);
-    return request;
-}
-
-// The request as read whole, which tells its connection whose it is once its message is read.
-THttpRequestIn WholeRequestOf(const TRequestHead &head, const QByteArray &body, QAbstractSocket *socket,
-                              const QHostAddress &peer, const TTrustedProxies &proxies)
-{
-    THttpRequestIn request = RequestOf(head, body, peer, proxies);
-    request.Identified = [connection = QPointer<QAbstractSocket>(socket)](const QUuid &client) {
-        if (connection)
-            connection->setProperty(ClientProperty, client);
-    };
-    return request;
-}
-
 } // namespace
 
 THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &front,
                                  const TConnectionLimits &limits, TClientMemory &memory,
                                  TDropTurns &dropTurns)
-    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FMemory(memory),
-      FDropTurns(dropTurns), FPeer(socket->peerAddress()), FClient(FPeer), FOwn(memory, FPeer, FAccount)
+    : QObject(socket), FSocket(socket), FFront(front), FLimits(limits), FPeer(socket->peerAddress()),
+      FClosing(
+          socket, dropTurns, FDeadline, this,
+          [this](char *into, qint64 count) { return FReading.ReadSocket(into, count); },
+          [this] { return Unsent(); }),
+      FBudget(memory, FPeer, this, [this](const TMemoryCharge *besides) { return RequestCharges(besides); }),
+      FReading(socket, front, FLimits, FBudget, FClosing, FDeadline, FGone, *this)
 {
-    FSinceWholeRequest.start();
     // Each answer goes out whole at once: the last piece of a large one is not held back until the client
     // acknowledges the pieces before it, which it may delay by tens of milliseconds.
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FIdle.setSingleShot(true);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(FLimits.Request);
-    FBodyWaiting.setSingleShot(true);
-    FBodyWaiting.setInterval(FLimits.Idle);
-    connect(&FBodyWaiting, &QTimer::timeout, this, &THttpConnection::RefuseWaitingBody);
     // Never closed for silence while it waits for its answer.
     connect(&FIdle, &QTimer::timeout, this, [this] {
-        if (Owes())
+        if (OwesAnswer())
             FIdle.start();
         else
             FSocket->abort();
@@ -155,294 +98,34 @@ THttpConnection::THttpConnection(QAbstractSocket *socket, TRecordServerFront &fr
         secure->setReadBufferSize(SocketReadBytes);
         connect(secure, &QSslSocket::encryptedBytesWritten, this, &THttpConnection::Sent);
     }
-    FFraming.setBodyCheck(MaxSmallCallBytes, BodyStartBytes,
-                          [this](const TRequestHead &head, const QByteArray &bodyStart, qint64 length) {
-                              return MayCome(head, bodyStart, length);
-                          });
     FIdle.start(FLimits.Idle);
     // Bytes may have come with the handshake.
     if (FSocket->bytesAvailable() > 0)
-        ReadLater();
+        FReading.ReadLater();
 }
 
 THttpConnection::~THttpConnection()
 {
     // The request with the front keeps its charge until the front drops it.
     *FGone = true;
-    FMemory.Withdraw(this);
-    FMemory.ChangeLooked(FPeer, -FLookedCharged);
 }
 
 void THttpConnection::Received()
 {
-    if (FSocket->bytesAvailable() <= 0 && !ReadOnNotice())
+    if (FSocket->bytesAvailable() <= 0 && !FReading.Notice())
         return;
     FIdle.start();
-    if (FClosing)
-        Drop();
+    if (FClosing.Begun())
+        FClosing.Drop();
     else
-        Read();
+        FReading.Read();
 }
 
-void THttpConnection::Read()
-{
-    if (FReading)
-        return;
-    FReading = true;
-    FTurnRequests = 0;
-    const qint64 begun = FFraming.Begun();
-    // A connection past its limit is ended as soon as it is, not once it has sent all it has.
-    while (!FClosing && !OverLimit() && (FAhead > 0 || FSocket->bytesAvailable() > 0) &&
-           FQueue.size() < MostWaitingRequests && FTurnRequests < MostRequestsPerTurn &&
-           (FFraming.BodyAhead() > LookedAtBytes ? ReadBody() : ReadLooked()))
-        ;
-    // An idle connection keeps no room.
-    if (FAhead == 0)
-        FLooked = QByteArray();
-    FReading = false;
-    if (FClosing) {
-        Drop();
-        return;
-    }
-    if (FSocket->bytesAvailable() == 0) {
-        // A buffered socket takes more from the system once a read finds its buffer empty; an unbuffered one
-        // whenever it is read.
-        char none = 0;
-        if (!Unbuffered())
-            FSocket->read(&none, 1);
-    } else if (FTurnRequests >= MostRequestsPerTurn) {
-        ReadLater();
-    }
-    if (OverLimit()) {
-        FSocket->abort();
-        return;
-    }
-    Charge();
-    Continue();
-    if (!FFraming.InRequest()) {
-        FDeadline.stop();
-        FDeadlinePaused = false;
-    } else if (FFraming.Begun() != begun) {
-        FDeadlinePaused = false;
-        FDeadline.start(FLimits.Request);
-        FRequestBegan = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    }
-    if (FBodyWaiting.isActive())
-        PauseDeadline();
-    OfferLongHead();
-}
-
-bool THttpConnection::Unbuffered() const
-{
-    return FSocket->openMode() & QIODevice::Unbuffered;
-}
-
-bool THttpConnection::ReadOnNotice()
-{
-    if (!Unbuffered())
-        return false;
-    char byte = 0;
-    if (ReadSocket(&byte, 1) != 1)
-        return false;
-    if (FClosing) {
-        ++FDropped;
-    } else {
-        FLooked.append(byte);
-        ++FAhead;
-    }
-    return true;
-}
-
-qint64 THttpConnection::ReadSocket(char *into, qint64 count)
-{
-    const qint64 got = FSocket->read(into, count);
-    // A client that has gone is told by a failed read, and an unbuffered socket then says nothing more.
-    if (got < 0 && FSocket->state() == QAbstractSocket::UnconnectedState && !*FGone) {
-        *FGone = true;
-        FSocket->deleteLater();
-    }
-    return std::max<qint64>(got, 0);
-}
-
-bool THttpConnection::LongHead() const
-{
-    // A logged-on user's request is never ended for another's.
-    return !FAccount && FFraming.InRequest() && !FFraming.InBody() && FFraming.HeldBytes() > FreeRoomBytes;
-}
-
-void THttpConnection::OfferLongHead()
-{
-    if (!LongHead()) {
-        FMemory.Withdraw(this);
-        return;
-    }
-    FMemory.Offer(this, FRequestBegan, [socket = QPointer<QAbstractSocket>(FSocket)] {
-        if (socket)
-            socket->abort();
-    });
-}
-
-void THttpConnection::ReadLater()
-{
-    if (FReadDue)
-        return;
-    FReadDue = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            FReadDue = false;
-            if (FClosing)
-                Drop();
-            else
-                Read();
-        },
-        Qt::QueuedConnection);
-}
-
-bool THttpConnection::ReadLooked()
-{
-    // What was left from the last look comes first.
-    qint64 wanted = std::min(FSocket->bytesAvailable(), LookedAtBytes - FAhead);
-    // Beyond a small request, what is read is held against the budget; what it does not hold waits in the
-    // network, and the request's deadline runs.
-    if (!MayLook(wanted)) {
-        wanted = std::min(wanted, FreeRoomBytes - Holding());
-        if (wanted <= 0 && FAhead == 0) {
-            // A request whose head is read is not kept waiting by strangers' long heads: those that have
-            // taken longest end. A head waits, its deadline running.
-            if (FFraming.InBody())
-                FMemory.EndOldest(this);
-            WaitForMemory();
-            return false;
-        }
-    }
-    wanted = std::max<qint64>(wanted, 0);
-    FLooked.resize(FAhead + wanted);
-    const qint64 got = wanted > 0 ? ReadSocket(FLooked.data() + FAhead, wanted) : 0;
-    const qint64 looked = FAhead + got;
-    FLooked.resize(looked);
-    qsizetype at = 0;
-    while (at < looked && !FClosing && FQueue.size() < MostWaitingRequests &&
-           FTurnRequests < MostRequestsPerTurn && FFraming.BodyAhead() <= LookedAtBytes) {
-        QByteArrayView bytes = QByteArrayView(FLooked).sliced(at);
-        // A body's first bytes are checked in the request's turn, once the requests before it are answered:
-        // the last byte the check waits for waits for them.
-        if (FFraming.StartAhead() > 0) {
-            const qint64 most = FFraming.StartAhead() - (Ahead() ? 1 : 0);
-            if (most == 0)
-                break;
-            bytes = bytes.first(std::min<qint64>(bytes.size(), most));
-        }
-        const bool body = FFraming.InBody();
-        const qint64 ended = FFraming.Ended();
-        const qsizetype taken = FFraming.TakeToBoundary(bytes);
-        if (body)
-            FBody.append(bytes.first(taken));
-        at += taken;
-        FReceived += taken;
-        if (FFraming.Refusal() != 0)
-            QueueRefusal(FramingRefusal(), FFraming.BodyLeft());
-        else if (FFraming.Ended() != ended)
-            RequestEnded();
-    }
-    // What was read and not taken waits in the room for the next look; after a refusal it is dropped.
-    FAhead = FClosing ? 0 : looked - at;
-    FLooked.remove(0, at);
-    return at > 0 || got > 0;
-}
-
-bool THttpConnection::MayLook(qint64 bytes) const
-{
-    if (Holding() + bytes <= FreeRoomBytes || FMemory.MayLook(FPeer, bytes))
-        return true;
-    // A logged-on user's small requests are bounded by the account's share alone: strangers' unfinished heads
-    // that fill the budget keep no user of the server waiting.
-    return FAccount && FMemory.HeldFor(FAccount) + bytes <= FMemory.Share();
-}
-
-qint64 THttpConnection::Holding() const
-{
-    return FFraming.HeldBytes() + (FBodyCharge ? 0 : FBody.capacity()) + FAhead + FLookedQueued;
-}
-
-void THttpConnection::Continue()
-{
-    if (FClosing || !FFraming.AwaitsContinue() || Ahead())
-        return;
-    FFraming.Continued();
-    FSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    FSocket->flush();
-}
-
-QByteArray THttpConnection::Keeping() const
+QByteArray THttpConnection::Keeping(bool http10) const
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FLimits.Idle).count();
-    return (FBusyHttp10 ? QByteArray("Connection: keep-alive\r\n") : QByteArray()) +
+    return (http10 ? QByteArray("Connection: keep-alive\r\n") : QByteArray()) +
            "Keep-Alive: timeout=" + QByteArray::number(static_cast<qint64>(seconds)) + "\r\n";
-}
-
-bool THttpConnection::ReadBody()
-{
-    if (!FBodyCharge) {
-        const qint64 whole = FBody.size() + FFraming.BodyAhead();
-        std::shared_ptr<TMemoryCharge> charge = NewCharge();
-        if (!charge->HoldMore(whole)) {
-            if (!FBodyWaiting.isActive())
-                FBodyWaiting.start();
-            WaitForMemory();
-            return false;
-        }
-        FBodyCharge = std::move(charge);
-        FBodyWaiting.stop();
-        ResumeDeadline();
-        FBody.reserve(whole);
-    }
-    const qint64 ended = FFraming.Ended();
-    // The body's bytes read with the look before come first; the rest comes from the system straight into
-    // the body's room.
-    const qint64 ahead = std::min(FAhead, FFraming.BodyAhead());
-    if (ahead > 0) {
-        FBody.append(FLooked.first(ahead));
-        FLooked.remove(0, ahead);
-        FAhead -= ahead;
-        FFraming.TakeBody(ahead);
-    }
-    const qint64 count = std::min(FSocket->bytesAvailable(), FFraming.BodyAhead());
-    const qsizetype size = FBody.size();
-    FBody.resize(size + count);
-    const qint64 got = ReadSocket(FBody.data() + size, count);
-    FBody.resize(size + got);
-    FFraming.TakeBody(got);
-    FReceived += ahead + got;
-    if (FFraming.Ended() != ended)
-        RequestEnded();
-    return ahead + got > 0;
-}
-
-void THttpConnection::RequestEnded()
-{
-    ++FTurnRequests;
-    const TRequestHead &head = FFraming.Head();
-    TPending pending{WholeRequestOf(head, FBody, FSocket, FPeer, FLimits.TrustedProxies), std::nullopt,
-                     FReceived, nullptr};
-    FSinceWholeRequest.restart();
-    ChargeTo(pending.Request.Peer, FAccount);
-    // A small body is held until its request is answered, as a large one is.
-    if (!FBodyCharge) {
-        pending.Looked = FBody.capacity();
-        FLookedQueued += pending.Looked;
-    }
-    pending.Charge = FBodyCharge ? std::move(FBodyCharge) : NewCharge();
-    pending.Closes = !head.KeepAlive;
-    pending.Http10 = head.Http10;
-    FBody = QByteArray();
-    FBodyCharge.reset();
-    // Nothing the client sends after a request that ends the connection is carried out.
-    if (pending.Closes)
-        StopReading(0);
-    Queue(std::move(pending));
 }
 
 qint64 THttpConnection::Unsent() const
@@ -454,107 +137,47 @@ qint64 THttpConnection::Unsent() const
 bool THttpConnection::HeldBack() const
 {
     const qint64 unsent = Unsent();
-    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FMemory.Over(FClient, FAccount));
-}
-
-bool THttpConnection::MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length)
-{
-    THttpRequestIn start = RequestOf(head, bodyStart, FPeer, FLimits.TrustedProxies);
-    QUuid client;
-    start.Identified = [&client](const QUuid &identity) { client = identity; };
-    FBodyRefusal = FFront.AnswerBeforeBody(start, length);
-    // One account's bodies on many connections, from many addresses, hold no more than its share.
-    ChargeTo(start.Peer, FFront.UserOf(client));
-    if (!client.isNull())
-        FSocket->setProperty(ClientProperty, client);
-    return !FBodyRefusal;
+    return unsent >= MaxUnsentAnswerBytes || (unsent > 0 && FBudget.OverShare());
 }
 
 void THttpConnection::Charge()
 {
-    FOwn.Hold(Unsent());
-    const qint64 looked = Holding();
-    FMemory.ChangeLooked(FPeer, looked - FLookedCharged);
-    FLookedCharged = looked;
+    FBudget.Tell(Unsent(), FReading.Held());
 }
 
-void THttpConnection::ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account)
+qint64 THttpConnection::RequestCharges(const TMemoryCharge *besides) const
 {
-    FClient = client;
-    FAccount = account;
-    FOwn.MoveTo(client, account);
-    if (FBodyCharge)
-        FBodyCharge->MoveTo(client, account);
-}
-
-std::shared_ptr<TMemoryCharge> THttpConnection::NewCharge()
-{
-    return std::make_shared<TMemoryCharge>(
-        FMemory, FClient, FAccount,
-        [connection = QPointer<THttpConnection>(this)](const TMemoryCharge &charge) {
-            return connection ? connection->Holds(&charge) : 0;
-        });
-}
-
-qint64 THttpConnection::Holds(const TMemoryCharge *besides) const
-{
-    qint64 held = FOwn.Bytes();
-    const auto add = [&](const std::shared_ptr<TMemoryCharge> &charge) {
-        if (charge && charge.get() != besides)
+    qint64 held = 0;
+    const auto add = [&](const TMemoryCharge *charge) {
+        if (charge && charge != besides)
             held += charge->Bytes();
     };
-    add(FBodyCharge);
-    add(FBusyCharge);
+    add(FReading.BodyCharge());
+    if (FWithFront)
+        add(FWithFront->Charge.get());
     for (const TPending &pending : FQueue)
-        add(pending.Charge);
+        add(pending.Charge.get());
     return held;
-}
-
-void THttpConnection::PauseDeadline()
-{
-    if (!FDeadline.isActive())
-        return;
-    FDeadlineLeft = std::max(FDeadline.remainingTime(), 0);
-    FDeadline.stop();
-    FDeadlinePaused = true;
-}
-
-void THttpConnection::ResumeDeadline()
-{
-    if (!FDeadlinePaused)
-        return;
-    FDeadlinePaused = false;
-    FDeadline.start(FDeadlineLeft);
 }
 
 void THttpConnection::WaitForMemory()
 {
-    if (FWaitingForMemory)
-        return;
-    FWaitingForMemory = true;
-    FMemory.Wait(this, [this] {
-        FWaitingForMemory = false;
+    FBudget.WaitForMemory([this] {
         Next();
-        ReadLater();
+        FReading.ReadLater();
     });
 }
 
-void THttpConnection::RefuseWaitingBody()
+void THttpConnection::Ended(TPending request)
 {
-    if (FClosing)
-        return;
-    QueueRefusal(FFront.AnswerWithoutRoom(RequestOf(FFraming.Head(), FBody, FPeer, FLimits.TrustedProxies)),
-                 FFraming.BodyAhead());
+    if (request.Closes)
+        StopReading(0);
+    Queue(std::move(request));
 }
 
-THttpReplyOut THttpConnection::FramingRefusal() const
+void THttpConnection::Refused(const THttpReplyOut &reply, qint64 bodyLeft)
 {
-    return FBodyRefusal ? *FBodyRefusal : StatusAlone(FFraming.Refusal());
-}
-
-void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
-{
-    if (FClosing)
+    if (FClosing.Begun())
         return;
     StopReading(bodyLeft);
     Queue(TPending{THttpRequestIn(), reply});
@@ -562,15 +185,8 @@ void THttpConnection::QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft)
 
 void THttpConnection::StopReading(qint64 bodyLeft)
 {
-    FClosing = true;
-    FDeadline.stop();
-    FBodyWaiting.stop();
-    FDropRest = std::min(bodyLeft, MaxRequestBodyBytes);
-    FDropAllowed = FDropRest + LingerBytes;
-    FAhead = 0;
-    FLooked = QByteArray();
-    FBody = QByteArray();
-    FMemory.Withdraw(this);
+    FClosing.StopReading(std::min(bodyLeft, MaxRequestBodyBytes));
+    FReading.Stop();
 }
 
 void THttpConnection::Queue(TPending pending)
@@ -585,7 +201,7 @@ void THttpConnection::Next()
     if (FInNext)
         return;
     FInNext = true;
-    while (!FBusy && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
+    while (!FWithFront && !FQueue.empty() && FSocket->state() == QAbstractSocket::ConnectedState) {
         if (FQueue.front().Refusal) {
             const THttpReplyOut refusal = *FQueue.front().Refusal;
             FQueue.clear();
@@ -600,24 +216,19 @@ void THttpConnection::Next()
         }
         TPending pending = std::move(FQueue.front());
         FQueue.pop_front();
-        FBusy = true;
-        FBusyEnd = pending.End;
-        FBusyCharge = pending.Charge;
-        pending.Request.Charge = std::move(pending.Charge);
-        FBusyLooked = pending.Looked;
-        FBusyCloses = pending.Closes;
-        FBusyHttp10 = pending.Http10;
+        THttpRequestIn request = std::move(pending.Request);
+        request.Charge = pending.Charge;
         // Asked on any thread: a request whose client has gone is dropped before it is read or stored.
-        pending.Request.Awaited = [gone = FGone] { return !*gone; };
-        FFront.Handle(pending.Request,
-                      [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
-                          if (connection)
-                              connection->Answer(reply);
-                      });
+        request.Awaited = [gone = FGone] { return !*gone; };
+        FWithFront = std::move(pending);
+        FFront.Handle(request, [connection = QPointer<THttpConnection>(this)](const THttpReplyOut &reply) {
+            if (connection)
+                connection->Answer(reply);
+        });
     }
     FInNext = false;
-    if (!FClosing && FQueue.size() < MostWaitingRequests && (FAhead > 0 || FSocket->bytesAvailable() > 0))
-        ReadLater();
+    if (!FClosing.Begun() && !QueueFull() && FReading.Waiting())
+        FReading.ReadLater();
 }
 
 void THttpConnection::Answer(const THttpReplyOut &reply)
@@ -630,31 +241,33 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
         });
         return;
     }
-    FBusy = false;
-    FAnswered = FBusyEnd;
+    TPending answered = FWithFront ? std::move(*FWithFront) : TPending();
+    FWithFront.reset();
+    FAnswered = answered.End;
     // A client that has not taken the answers before has been silent since it last took a byte.
     const bool taken = Unsent() == 0;
     // The answer's bytes count from now on as written and not yet taken.
-    if (FBusyCharge)
-        FBusyCharge->Hold(0);
-    FBusyCharge.reset();
-    FLookedQueued -= FBusyLooked;
-    FBusyLooked = 0;
-    ChargeTo(FClient, FFront.UserOf(FSocket->property(ClientProperty).toUuid()));
+    if (answered.Charge)
+        answered.Charge->Set(0);
+    answered.Charge.reset();
+    FBudget.ChangeQueuedBodies(-answered.Looked);
+    FBudget.ChargeTo(FBudget.Client(), FFront.UserOf(FSocket->property(ClientProperty).toUuid()),
+                     FReading.BodyCharge());
     if (FSocket->state() == QAbstractSocket::ConnectedState) {
         if (reply.Drop) {
             // Cut off in the answer's body: Qt's HTTP client sends a request again when the connection
             // closes before the answer's headers are whole, and the drop would go unseen.
-            FClosing = true;
+            FClosing.CutOff();
             FQueue.clear();
-            FSocket->write(AnswerHead(reply, false, Keeping()) + reply.Body.left(reply.Body.size() / 2));
+            FSocket->write(AnswerHead(reply, false, Keeping(answered.Http10)) +
+                           reply.Body.left(reply.Body.size() / 2));
             FSocket->flush();
             FSocket->disconnectFromHost();
-        } else if (FBusyCloses) {
+        } else if (answered.Closes) {
             Close(reply);
             return;
         } else {
-            FSocket->write(AnswerHead(reply, false, Keeping()));
+            FSocket->write(AnswerHead(reply, false, Keeping(answered.Http10)));
             FSocket->write(SentBody(reply));
             // The socket holds what it is given until the event loop comes back to it, tens of
             // milliseconds away when the loop is busy: the answer is handed to the system now.
@@ -667,7 +280,7 @@ void THttpConnection::Answer(const THttpReplyOut &reply)
     }
     Charge();
     Next();
-    Continue();
+    FReading.Continue();
     // The idle time counts from the last answer: the silence before it was the server's own.
     if (taken)
         FIdle.start();
@@ -678,49 +291,10 @@ void THttpConnection::Sent()
     // An answer taken by the client, however slowly, is not silence; one it takes nothing of is.
     FIdle.start();
     Charge();
-    if (FLingering)
-        ShutDownSending();
+    if (FClosing.Phase() == TConnectionClosing::TPhase::Lingering)
+        FClosing.Sent();
     else if (!FQueue.empty() && !HeldBack())
         Next();
-}
-
-void THttpConnection::Drop()
-{
-    static char scratch[TDropTurns::TurnBytes];
-    const qint64 turn = FDropTurns.Take();
-    qint64 left = turn;
-    // What waits in the system is dropped there, uncopied (the room is named but not written); through TLS
-    // it must be read.
-    if (Unbuffered() && FSocket->socketDescriptor() >= 0) {
-        const int descriptor = static_cast<int>(FSocket->socketDescriptor());
-        for (ssize_t dropped = 0; left > 0 && FDropped <= FDropAllowed &&
-                                  (dropped = ::recv(descriptor, scratch, static_cast<std::size_t>(left),
-                                                    MSG_TRUNC | MSG_DONTWAIT)) > 0;
-             left -= dropped)
-            FDropped += dropped;
-    }
-    // A read that finds nothing lets the socket look for more, and tells whether the client has gone.
-    for (qint64 got = 0; left > 0 && (got = ReadSocket(scratch, left)) > 0; left -= got)
-        FDropped += got;
-    FDropTurns.GiveBack(left);
-    if (FDropped > FDropAllowed) {
-        FSocket->abort();
-        return;
-    }
-    // Past the refused body, the client that still sends is given a few seconds more to close.
-    if (FLingering && !FLingerShortened && FDropped >= FDropRest) {
-        FLingerShortened = true;
-        FDeadline.start(std::min<std::chrono::milliseconds>(
-            LingerTime, std::chrono::milliseconds(std::max(FDeadline.remainingTime(), 0))));
-    }
-    // A whole turn was dropped, or none could be: more may wait, behind the other connections' turns.
-    if (left == 0 && !FDropWaits) {
-        FDropWaits = true;
-        FDropTurns.Wait(this, [this] {
-            FDropWaits = false;
-            Drop();
-        });
-    }
 }
 
 void THttpConnection::Close(const THttpReplyOut &refusal)
@@ -728,16 +302,5 @@ void THttpConnection::Close(const THttpReplyOut &refusal)
     FSocket->write(AnswerHead(refusal, true, QByteArray()) + SentBody(refusal));
     FSocket->flush();
     Charge();
-    FLingering = true;
-    FDeadline.start(FLimits.Request);
-    ShutDownSending();
-    Drop();
-}
-
-void THttpConnection::ShutDownSending()
-{
-    if (FSendingEnded || Unsent() > 0)
-        return;
-    FSendingEnded = true;
-    ::shutdown(static_cast<int>(FSocket->socketDescriptor()), SHUT_WR);
+    FClosing.Linger(FLimits.Request);
 }

@@ -10,14 +10,18 @@
 // first bytes, in its turn: the front may answer it at once, and what follows is then read and dropped, as
 // is what follows any refused request and a request that ends the connection, until the client has the
 // answer and closes. A client that waits for "100 Continue" is told to send its body in its turn.
+// The connection keeps the requests read in their order and hands them over; its reading of them
+// (httpconnection_reading.h), what it holds of the budget (httpconnection_budget.h) and its end
+// (httpconnection_closing.h) have classes of their own.
 
 #include "recordserver/clientmemory.h"
 #include "recordserver/dropturns.h"
+#include "recordserver/httpconnection_budget.h"
+#include "recordserver/httpconnection_closing.h"
+#include "recordserver/httpconnection_reading.h"
 #include "recordserver/recordserverfront.h"
-#include "recordserver/requestframing.h"
 #include "recordserver/trustedproxies.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -58,7 +62,7 @@ constexpr qint64 MaxUnsentAnswerBytes = 16 * 1024 * 1024;
 constexpr qint64 PlainConnectionBytes = 16 * 1024;
 constexpr qint64 TlsConnectionBytes = 256 * 1024;
 
-class THttpConnection : public QObject
+class THttpConnection : public QObject, private TRequestReading::TConnection
 {
     Q_OBJECT
 
@@ -70,58 +74,19 @@ public:
 
     // The server owes the client an answer: a request is with the front, or waits for memory that others
     // hold, or is next and not held back by answers the client has not taken.
-    bool Owes() const { return FBusy || FBodyWaiting.isActive() || (!FQueue.empty() && !HeldBack()); }
+    bool OwesAnswer() const { return FWithFront || FReading.BodyWaits() || (!FQueue.empty() && !HeldBack()); }
     // How long ago the client's latest whole request ended, or the connection began.
-    qint64 MsSinceWholeRequest() const { return FSinceWholeRequest.elapsed(); }
+    qint64 MsSinceWholeRequest() const { return FReading.MsSinceWholeRequest(); }
 
 private:
-    struct TPending
-    {
-        THttpRequestIn Request;
-        // Answered with this alone, and the connection closes.
-        std::optional<THttpReplyOut> Refusal;
-        // The bytes received on the connection up to the end of this request.
-        qint64 End = 0;
-        // What it holds of the memory budget: its body, and its answer while that is made.
-        std::shared_ptr<TMemoryCharge> Charge{};
-        // What its small body holds of the budget, counted with the bytes looked at.
-        qint64 Looked = 0;
-        // The connection closes after its answer.
-        bool Closes = false;
-        bool Http10 = false;
-    };
+    using TPending = TRequestReading::TRequest;
 
     void Received();
-    // An unbuffered socket tells that its client has closed only to a read, and looks for more only after
-    // one: a notice with nothing to read is answered by reading a byte.
-    bool ReadOnNotice();
-    // A plain connection's socket reads nothing ahead; a TLS one reads through its own buffer.
-    bool Unbuffered() const;
-    qint64 ReadSocket(char *into, qint64 count);
-    // Reads what may be read now: requests as far as a few ahead of the one carried out, within the budget.
-    void Read();
-    // Read again on the event loop: the requests before have moved on, or memory was given back.
-    void ReadLater();
-    // The bytes outside a large body, looked at in place; false when nothing more may be read now.
-    bool ReadLooked();
-    // What the connection holds outside the large bodies' rooms: the head and small body being read, what it
-    // read ahead of them, and the small bodies waiting or with the front.
-    qint64 Holding() const;
-    // Whether that many more bytes of the requests being read may be held now.
-    bool MayLook(qint64 bytes) const;
-    // The head being read holds more than a small request's, and the connection has no logged-on user: its
-    // end is offered to the budget while it lasts.
-    bool LongHead() const;
-    void OfferLongHead();
-    // Tells a client that waits for it before it sends its body to send it, in its turn.
-    void Continue();
-    // The fields of an answer that keeps the connection.
-    QByteArray Keeping() const;
-    // The rest of a large body, straight into its own room, once the budget holds it whole.
-    bool ReadBody();
-    void RequestEnded();
+    // The fields of an answer that keeps the connection, to a request in HTTP/1.0 or not.
+    QByteArray Keeping(bool http10) const;
     // Requests of the connection come before the one being read: its body is checked only in its turn.
-    bool Ahead() const { return FBusy || !FQueue.empty(); }
+    bool Ahead() const override { return FWithFront || !FQueue.empty(); }
+    bool QueueFull() const override { return FQueue.size() >= MostWaitingRequests; }
     // The bytes of the answers written that the system has not taken yet.
     qint64 Unsent() const;
     // The answers not taken are as many as a connection may have, or its address or the server holds more
@@ -129,115 +94,53 @@ private:
     bool HeldBack() const;
     // What the connection holds of the client's, received and not answered or answered and not sent, is more
     // than it may.
-    bool OverLimit() const { return FReceived - FAnswered + Unsent() > MaxUnansweredBytes; }
-    // Whether a large body may come, from its head and first bytes: the front's answer otherwise.
-    bool MayCome(const TRequestHead &head, const QByteArray &bodyStart, qint64 length);
+    bool OverLimit() const override
+    {
+        return FReading.Received() - FAnswered + Unsent() > MaxUnansweredBytes;
+    }
     // Tells the budget what the connection's answers not yet taken, and what it holds outside the large
     // bodies, hold now.
-    void Charge();
-    // Counts what the connection holds against the client address and the account from now on.
-    void ChargeTo(const QHostAddress &client, const TClientMemory::TAccount &account);
-    // A charge for a request of the connection, whose others count as its own.
-    std::shared_ptr<TMemoryCharge> NewCharge();
-    // What the connection and its requests hold of the budget, but the charge given.
-    qint64 Holds(const TMemoryCharge *besides) const;
-    void WaitForMemory();
-    // Answers the request whose body has waited for memory as long as it may, and drops its rest.
-    void RefuseWaitingBody();
-    // The request's time does not run while the server keeps its body waiting for memory.
-    void PauseDeadline();
-    void ResumeDeadline();
-    void Queue(TPending pending);
+    void Charge() override;
+    // What the connection's requests hold of the budget, but the charge given.
+    qint64 RequestCharges(const TMemoryCharge *besides) const;
+    void WaitForMemory() override;
+    // Nothing the client sends after a request that ends the connection is carried out.
+    void Ended(TPending request) override;
     // Queues the refusal, and drops whatever comes from now on, at most the rest of the refused body and a
     // few megabytes more.
-    void QueueRefusal(const THttpReplyOut &reply, qint64 bodyLeft = 0);
+    void Refused(const THttpReplyOut &reply, qint64 bodyLeft) override;
+    void Queue(TPending pending);
     // Reads nothing more but to drop it: at most the rest of a refused body and a few megabytes more.
     void StopReading(qint64 bodyLeft);
-    // The refusal of the request that the framing refused.
-    THttpReplyOut FramingRefusal() const;
     void Next();
     void Answer(const THttpReplyOut &reply);
     void Sent();
-    // Reads what came through a fixed scratch room and forgets it, a turn at a time, taking turns with the
-    // other connections that drop; ends the connection past what may be dropped.
-    void Drop();
-    // Answers the refusal, ends the connection's sending once it is sent, and reads and drops what comes
-    // until the client closes, the time of a request has passed, or what may be dropped has come: the client
-    // sees the answer, which a close with its bytes unread would reset away.
+    // Answers the refusal, and lingers until the client closes (httpconnection_closing.h).
     void Close(const THttpReplyOut &refusal);
-    void ShutDownSending();
 
     // What a connection may have received and not had answered, with its answers not yet sent: a request of
     // the largest body with its head, or pipelined requests as large together.
     static constexpr qint64 MaxUnansweredBytes = MaxRequestBodyBytes + 1024 * 1024;
+    // Requests read and waiting behind the one carried out.
+    static constexpr std::size_t MostWaitingRequests = 2;
 
     QAbstractSocket *FSocket;
     TRecordServerFront &FFront;
     TConnectionLimits FLimits;
-    TClientMemory &FMemory;
-    TDropTurns &FDropTurns;
     const QHostAddress FPeer;
-    // The client address of the latest request read: the peer's, or behind a trusted proxy the one it names.
-    QHostAddress FClient;
     QTimer FIdle;
     QTimer FDeadline;
-    TRequestFraming FFraming{MaxRequestBodyBytes};
-    // Room for the bytes looked at outside the large bodies, while they are read, and how many of those
-    // looked at last wait in the socket.
-    QByteArray FLooked;
-    qint64 FAhead = 0;
-    // When the request being read began, in milliseconds of the steady clock.
-    qint64 FRequestBegan = 0;
-    // The body of the request being read.
-    QByteArray FBody;
-    std::shared_ptr<TMemoryCharge> FBodyCharge;
-    // The front's answer to the large body that it refused before it came.
-    std::optional<THttpReplyOut> FBodyRefusal;
-    // Every byte read, and those up to the end of the last request answered: the difference is what is
-    // owed, whatever the connection carried before.
-    qint64 FReceived = 0;
+    // The bytes read up to the end of the last request answered: the rest of those read is what is owed,
+    // whatever the connection carried before.
     qint64 FAnswered = 0;
-    // The end of the request with the front, and its charge, which goes with the request.
-    qint64 FBusyEnd = 0;
-    std::shared_ptr<TMemoryCharge> FBusyCharge;
-    qint64 FBusyLooked = 0;
-    // Its answer ends the connection; it came in HTTP/1.0.
-    bool FBusyCloses = false;
-    bool FBusyHttp10 = false;
-    // What the small bodies waiting or with the front hold, and what the connection told the budget of the
-    // bytes it holds outside the large bodies.
-    qint64 FLookedQueued = 0;
-    qint64 FLookedCharged = 0;
-    // Whose bytes they are: the user of the session of the latest message, or of the large body being read.
-    TClientMemory::TAccount FAccount;
-    // The answers written and not yet taken by the system.
-    TMemoryCharge FOwn;
+    // The request with the front, its request itself handed over: its charge goes with it.
+    std::optional<TPending> FWithFront;
     // Set once the client has gone, for the requests still with the front, on any thread.
     const std::shared_ptr<std::atomic<bool>> FGone = std::make_shared<std::atomic<bool>>(false);
-    QElapsedTimer FSinceWholeRequest;
     std::deque<TPending> FQueue;
-    // A request is with the front; Next is handing requests over; Read is reading.
-    bool FBusy = false;
+    // Next is handing requests over.
     bool FInNext = false;
-    bool FReading = false;
-    bool FReadDue = false;
-    int FTurnRequests = 0;
-    bool FWaitingForMemory = false;
-    // A large body waits for memory: the server's wait, not the client's, and at most the idle time, as long
-    // as a client's sending may stand still.
-    QTimer FBodyWaiting;
-    bool FDeadlinePaused = false;
-    int FDeadlineLeft = 0;
-    // Nothing more is read but to be dropped: the connection is closing.
-    bool FClosing = false;
-    // What has been dropped; the rest of the refused body, and all that may be dropped.
-    qint64 FDropped = 0;
-    qint64 FDropRest = 0;
-    qint64 FDropAllowed = 0;
-    // It waits for its next turn to drop.
-    bool FDropWaits = false;
-    // The refusal is written: the sending ends once it is sent, and what comes is dropped.
-    bool FLingering = false;
-    bool FLingerShortened = false;
-    bool FSendingEnded = false;
+    TConnectionClosing FClosing;
+    TConnectionBudget FBudget;
+    TRequestReading FReading;
 };

@@ -521,7 +521,7 @@ void TRecordServerFront::WhenAnswerFits(const THttpRequestIn &request, qint64 by
 {
     if (Gone(request))
         return;
-    if (bytes == 0 || request.Charge->HoldMore(bytes))
+    if (bytes == 0 || request.Charge->TryAdd(bytes))
         return go();
     request.Charge->Memory().Wait(nullptr,
                                   [this, request, bytes, go] { WhenAnswerFits(request, bytes, go); });

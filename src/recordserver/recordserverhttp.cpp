@@ -228,7 +228,7 @@ private:
     bool Owed(QAbstractSocket *socket) const
     {
         const THttpConnection *connection = FSeen.value(socket).Connection;
-        return connection && connection->Owes();
+        return connection && connection->OwesAnswer();
     }
 
     bool HasSession(QAbstractSocket *socket) const

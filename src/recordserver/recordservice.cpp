@@ -354,21 +354,17 @@ void TRecordServerService::Handle(const TROMessageContent &request, const QHostA
 bool TRecordServerService::StoredAnswerBytes(const TROMessageContent &request,
                                              std::function<void(qint64 bytes)> done)
 {
-    static const std::map<QString, std::pair<TStoredValue, const char *>> stored = {
-        {QStringLiteral("getspirometryrecord"), {TStoredValue::Record, "recordid"}},
-        {QStringLiteral("getpatientslastspirometryrecord"),
-         {TStoredValue::PatientsRecord, "internetpatientid"}},
-        {QStringLiteral("restorePersonalDetailsFile"), {TStoredValue::Backup, "backupid"}},
-        {QStringLiteral("getPatientData"), {TStoredValue::PatientDetails, "internetpatientid"}},
-    };
     const TROOperationInfo *operation = FindTelvoOperation(request.Service, request.Operation);
-    const auto found = stored.find(request.Operation);
-    const std::optional<int32_t> user = FSessions.UserOf(request.ClientID);
-    if (!operation || operation->Service != QLatin1String("servicetelvo") || found == stored.end() || !user)
+    if (!operation || operation->Service != QLatin1String("servicetelvo"))
         return false;
+    const auto found = TelvoOperations().find(operation->Name);
+    const std::optional<int32_t> user = FSessions.UserOf(request.ClientID);
+    if (found == TelvoOperations().end() || !found->second.Stored || !user)
+        return false;
+    const TStoredAnswer stored = *found->second.Stored;
     int32_t id = -1;
     try {
-        id = IntegerParameter(request.Parameters, found->second.second);
+        id = IntegerParameter(request.Parameters, stored.IdParameter);
     } catch (const Exception &) {
         // The operation refuses it itself.
         return false;
@@ -376,7 +372,7 @@ bool TRecordServerService::StoredAnswerBytes(const TROMessageContent &request,
     auto bytes = std::make_shared<qint64>(0);
     FStores.Run(
         TStorePool::TAccess::Read,
-        [kind = found->second.first, id, userId = *user, bytes](TRecordStore &store) {
+        [kind = stored.Value, id, userId = *user, bytes](TRecordStore &store) {
             try {
                 *bytes = store.StoredBytes(kind, id, userId);
             } catch (const std::exception &) {
@@ -403,7 +399,7 @@ void TRecordServerService::Dispatch(const TROMessageContent &request, const TROO
                                              QStringLiteral("Operation not supported by this server"))));
     }
     const auto found = TelvoOperations().find(name);
-    if (found == TelvoOperations().end() || !found->second)
+    if (found == TelvoOperations().end() || !found->second.Answer)
         return done(AnswerOf(request, operation,
                              TOutcome::Fault(QStringLiteral("ENotSupported"),
                                              QStringLiteral("Operation not supported by this server"))));
@@ -413,7 +409,7 @@ void TRecordServerService::Dispatch(const TROMessageContent &request, const TROO
         return done(SessionNotFound(request));
     OnStore(
         operation.ChangesNothing ? TStorePool::TAccess::Read : TStorePool::TAccess::Write, request, operation,
-        [answer = found->second, userId = *user, request](TRecordStore &store) {
+        [answer = found->second.Answer, userId = *user, request](TRecordStore &store) {
             return answer(store, userId, request);
         },
         awaited, done);
@@ -459,30 +455,36 @@ TRecordServerService::TOutcome FromParameters(TRecordStore &store, int32_t userI
 
 const std::map<QString, TRecordServerService::TOperation> &TRecordServerService::TelvoOperations()
 {
-    const TOperation search = &TRecordServerService::Search;
+    const TAnswer search = &TRecordServerService::Search;
     static const std::map<QString, TOperation> operations = {
         // Answered through Save, off the event loop; listed here as operations the server has.
-        {QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), nullptr},
-        {QStringLiteral("saveserialspirometryrecord"), nullptr},
-        {QStringLiteral("searchbycurrentuser"), search},
-        {QStringLiteral("searchbyuser"), search},
-        {QStringLiteral("searchbynegativegoldstandard"), search},
-        {QStringLiteral("searchbypositivegoldstandard"), search},
-        {QStringLiteral("searchbyagent"), search},
-        {QStringLiteral("getspirometryrecord"), FromParameters<&TRecordServerService::GetRecord>},
+        {QStringLiteral("SaveSerialSpirometryRecordUnEncrypted"), {}},
+        {QStringLiteral("saveserialspirometryrecord"), {}},
+        {QStringLiteral("searchbycurrentuser"), {search}},
+        {QStringLiteral("searchbyuser"), {search}},
+        {QStringLiteral("searchbynegativegoldstandard"), {search}},
+        {QStringLiteral("searchbypositivegoldstandard"), {search}},
+        {QStringLiteral("searchbyagent"), {search}},
+        {QStringLiteral("getspirometryrecord"),
+         {FromParameters<&TRecordServerService::GetRecord>, TStoredAnswer{TStoredValue::Record, "recordid"}}},
         {QStringLiteral("getpatientslastspirometryrecord"),
-         FromParameters<&TRecordServerService::GetPatientsLastRecord>},
+         {FromParameters<&TRecordServerService::GetPatientsLastRecord>,
+          TStoredAnswer{TStoredValue::PatientsRecord, "internetpatientid"}}},
         {QStringLiteral("backupPersonalDetailsFile"),
-         FromParameters<&TRecordServerService::BackupPersonalDetails>},
+         {FromParameters<&TRecordServerService::BackupPersonalDetails>}},
         {QStringLiteral("restorePersonalDetailsFile"),
-         FromParameters<&TRecordServerService::RestorePersonalDetails>},
+         {FromParameters<&TRecordServerService::RestorePersonalDetails>,
+          TStoredAnswer{TStoredValue::Backup, "backupid"}}},
         {QStringLiteral("listPersonalDetailsFileBackupsForUser"),
-         [](TRecordStore &store, int32_t userId, const TROMessageContent &) {
+         {[](TRecordStore &store, int32_t userId, const TROMessageContent &) {
              return ListBackups(store, userId);
-         }},
-        {QStringLiteral("getPatientData"), FromParameters<&TRecordServerService::GetPatientData>},
-        {QStringLiteral("setPatientDataUnEncrypted"), FromParameters<&TRecordServerService::SetPatientData>},
-        {QStringLiteral("getAuditData"), FromParameters<&TRecordServerService::GetAuditData>},
+         }}},
+        {QStringLiteral("getPatientData"),
+         {FromParameters<&TRecordServerService::GetPatientData>,
+          TStoredAnswer{TStoredValue::PatientDetails, "internetpatientid"}}},
+        {QStringLiteral("setPatientDataUnEncrypted"),
+         {FromParameters<&TRecordServerService::SetPatientData>}},
+        {QStringLiteral("getAuditData"), {FromParameters<&TRecordServerService::GetAuditData>}},
     };
     return operations;
 }

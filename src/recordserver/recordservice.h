@@ -34,6 +34,7 @@ class QHostAddress;
 struct TPreparedSave;
 class TRecordStore;
 class TRecordServerSessions;
+enum class TStoredValue;
 
 // The version that "responding" names.
 extern const char RecordServerVersion[];
@@ -79,7 +80,20 @@ public:
 
 private:
     // What answers one "servicetelvo" operation for the logged-on user, on a store's thread.
-    using TOperation = TOutcome (*)(TRecordStore &store, int32_t userId, const TROMessageContent &request);
+    using TAnswer = TOutcome (*)(TRecordStore &store, int32_t userId, const TROMessageContent &request);
+    // The stored value that an operation's answer carries, and the parameter that names it: its size is known
+    // before the answer is made (StoredAnswerBytes).
+    struct TStoredAnswer
+    {
+        TStoredValue Value;
+        const char *IdParameter;
+    };
+    struct TOperation
+    {
+        // Nothing for the saves, which are answered through Save.
+        TAnswer Answer = nullptr;
+        std::optional<TStoredAnswer> Stored{};
+    };
     // The "servicetelvo" operations that the server answers; every other one answers "Operation not
     // supported by this server".
     static const std::map<QString, TOperation> &TelvoOperations();

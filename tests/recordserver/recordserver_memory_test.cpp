@@ -632,16 +632,16 @@ TEST(TClientMemoryCharges, AChargeMadeWhereAnotherWasIsAnotherRequest)
     std::optional<TMemoryCharge> charge;
     charge.emplace(memory, address, TClientMemory::TAccount(1));
     // The one request past the budget: it came while the server held nothing.
-    ASSERT_TRUE(charge->HoldMore(Budget + MiB));
+    ASSERT_TRUE(charge->TryAdd(Budget + MiB));
     std::thread([&charge] { charge.reset(); }).join();
     charge.emplace(memory, address, TClientMemory::TAccount(1));
-    ASSERT_TRUE(charge->HoldMore(MiB));
+    ASSERT_TRUE(charge->TryAdd(MiB));
     QElapsedTimer timer;
     timer.start();
-    while (memory.Held() != MiB && timer.elapsed() < EventDeadlineMs)
+    while (memory.Charged() != MiB && timer.elapsed() < EventDeadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(memory.Held(), MiB);
+    ASSERT_EQ(memory.Charged(), MiB);
     TMemoryCharge other(memory, QHostAddress(QStringLiteral("198.51.100.8")), TClientMemory::TAccount(2));
-    EXPECT_FALSE(other.HoldMore(Budget));
-    EXPECT_TRUE(other.HoldMore(Budget - MiB));
+    EXPECT_FALSE(other.TryAdd(Budget));
+    EXPECT_TRUE(other.TryAdd(Budget - MiB));
 }
