@@ -422,6 +422,8 @@ TEST_F(TStandInLargeAnswers, PipelinedAnswersWaitForTheClientToTakeThem)
     TPlainConnection silent(Server, 4096);
     ASSERT_TRUE(silent.Connected);
     ASSERT_TRUE(silent.SendAll(Opening().repeated(4)));
+    // Counted once the server has the connection and answers on it: before, the count could pass unawares.
+    ASSERT_TRUE(silent.WaitForBytes());
     EXPECT_TRUE(WaitForSockets(Server, sockets)) << "a connection waiting for its client stays open";
 }
 
