@@ -2,6 +2,7 @@
 
 #include "analysis/ucalcobjects.h"
 #include "analysis/ucalcobjects_outliers.h"
+#include "foundation/ui/dateedit.h"
 #include "graphs_reports/ui/dialogs/ucheckalloutliers.h"
 #include "graphs_reports/ui/dialogs/ueditcomments.h"
 #include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"

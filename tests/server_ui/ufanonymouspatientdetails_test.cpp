@@ -1,5 +1,6 @@
 // The audit data form and its chooser against the stand-in, loading through the shared notifier.
 
+#include "foundation/ui/dateedit.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufanonymouspatientdetails.h"
 #include "server/ui/ufrinternetpatientlist.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/telvoconstants.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
