@@ -291,6 +291,10 @@ bool Tfopeninternet::eventFilter(QObject *watched, QEvent *event)
         action = actnSearchByCompany;
     else if (watched == dtpFrom || watched == dtpTo)
         action = actnSearchByDate;
+    // The box sees Enter after this filter: what was typed is taken first, for the search to be enabled by
+    // it.
+    if (action == actnSearchByDate && !(watched == dtpFrom ? dtpFrom : dtpTo)->TakeTyped())
+        return true;
     UpdateActions();
     if (action->isEnabled())
         action->trigger();
@@ -328,7 +332,7 @@ void Tfopeninternet::actnSearchByCompanyExecute()
 
 void Tfopeninternet::actnSearchByDateExecute()
 {
-    // Enter in a box comes here before the box has taken what was typed.
+    // Go's shortcut leaves the focus, and what was typed, in a box.
     if (!dtpFrom->TakeTyped() || !dtpTo->TakeTyped())
         return;
     const TDateTime from = DateOf(*dtpFrom);
