@@ -787,6 +787,9 @@ TEST_F(WizardKeysTest, ATypedStartDateIsTakenOrTheWizardSaysWhyNot)
             EXPECT_TRUE(wizard.lblStartDateNotADate->text().startsWith(QString::fromUtf8(c.Why)))
                 << wizard.lblStartDateNotADate->text().toStdString();
             EXPECT_EQ(Focused(wizard), "dtpStartDate") << "back to the date to correct it";
+            wizard.grab().save(
+                LookFolder() +
+                QStringLiteral("wizard-start-date-not-a-date-%1.png").arg(QString::fromUtf8(c.Finish)));
             wizard.done(QDialog::Rejected);
         });
         EXPECT_EQ(result, c.Date != 0 ? QDialog::Accepted : QDialog::Rejected);
