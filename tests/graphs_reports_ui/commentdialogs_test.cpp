@@ -2,6 +2,7 @@
 
 #include "analysis/ucalcobjects.h"
 #include "analysis/ucalcobjects_outliers.h"
+#include "foundation/ui/dateedit.h"
 #include "graphs_reports/ui/dialogs/ucheckalloutliers.h"
 #include "graphs_reports/ui/dialogs/ueditcomments.h"
 #include "graphs_reports/ui/dialogs/ufentercommentsfordaterange.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -190,6 +193,65 @@ TEST_F(DialogsTest, SuggestionsFillThePickersAndTheDatesGoIntoTheText)
     dialog->hide();
     EXPECT_EQ(dialog->SuggestedDates()->Count(), 0);
     EXPECT_FALSE(dialog->DatesEntered());
+}
+
+// A date typed into either box of the range is taken by OK, by Enter in the box and by OK's shortcut, which
+// leaves the focus in the box; text that is no date keeps the dialog open, says why under its box and puts
+// the focus back in it.
+TEST_F(DialogsTest, ATypedDateIsTakenOrTheRangeDialogSaysWhyNot)
+{
+    const struct
+    {
+        bool From; // typed into the first date rather than the second
+        const char *Typed;
+        const char *Finish; // "click", "enter" or "shortcut" (a click that takes no focus)
+        TDateTime Date;     // the day the box gives after; 0 when the dialog refuses
+        const char *Why;    // what the dialog says when it refuses
+    } cases[] = {
+        {false, "14/03/2024", "click", EncodeDate(2024, 3, 14), ""},
+        {false, "20/3/2024", "enter", EncodeDate(2024, 3, 20), ""},
+        {true, "6.3.24", "shortcut", EncodeDate(2024, 3, 6), ""},
+        {false, "31/2/2024", "click", 0,
+         "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {true, "14/3/", "enter", 0, "\"14/3/\" is not a date."},
+        {false, "1/1/1800", "shortcut", 0, "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        const auto dialog = TJarnForm::CreateForm<TfEnterCommentsForDateRange>();
+        dialog->setUserName(QStringLiteral("Dr A"));
+        dialog->setComments(QStringLiteral("Off work"));
+        dialog->setDatesEntered(true);
+        dialog->setStartDT(EncodeDate(2024, 3, 1));
+        dialog->setEndDT(EncodeDate(2024, 3, 31));
+        TDateEdit *box = c.From ? dialog->dtpFromDate : dialog->dtpToDate;
+        QLabel *why = c.From ? dialog->lblFromNotADate : dialog->lblToNotADate;
+        WhenModal([&](QWidget *modal) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, c.Typed);
+            const std::string finish = c.Finish;
+            if (finish == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            if (finish == "click")
+                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+            if (finish == "shortcut")
+                dialog->btnOk->click();
+            if (c.Date != 0)
+                return;
+            EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+            EXPECT_TRUE(why->isVisible());
+            EXPECT_TRUE(why->text().startsWith(QString::fromUtf8(c.Why))) << why->text().toStdString();
+            EXPECT_TRUE(box->hasFocus()) << "back to the date to correct it";
+            dialog->btnCancel->click();
+        });
+        EXPECT_EQ(dialog->ShowModal(), c.Date != 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (c.Date != 0) {
+            EXPECT_EQ(std::floor(c.From ? dialog->StartDT() : dialog->EndDT()), c.Date);
+        }
+    }
 }
 
 TEST_F(DialogsTest, EditingACommentAddsANewOneAndMarksTheOldOneInOneUpdate)

@@ -1,5 +1,6 @@
 #include "integration/ui/ufneweprrecord.h"
 
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,71 @@ TEST_F(NewEPRRecordDialog, FromAnEntryToFinished)
     EXPECT_TRUE(record.Locked()->Demographic()->InEPRDatabase());
     EXPECT_EQ(record.Locked()->Demographic()->FirstName(), "Ann");
     EXPECT_EQ(record.Locked()->Demographic()->ID(), "H1");
+}
+
+// A start date typed on the patient's page is taken by Next and by Enter, and so by Finished; text that is
+// no date stays in the box, and Finished takes the wizard back to it, says why under the box and puts the
+// focus back in it.
+TEST_F(NewEPRRecordDialog, ATypedStartDateIsTakenOrTheWizardSaysWhyNot)
+{
+    const struct
+    {
+        const char *Typed;
+        const char *Finish; // "next" (a click) or "enter", then Finished
+        TDateTime Date;     // the start date taken; 0 when the wizard refuses
+        const char *Why;    // what the wizard says when it refuses
+    } cases[] = {
+        {"14/03/2024", "next", EncodeDate(2024, 3, 14), ""},
+        {"20/3/2024", "enter", EncodeDate(2024, 3, 20), ""},
+        {"31/2/2024", "next", 0, "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {"1/1/1800", "enter", 0, "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        TSpirometryRecordContainer record;
+        const TCachedForm<TfNewEPRRecord> dialog = TJarnForm::CreateForm<TfNewEPRRecord>();
+        WhenModal([&](QWidget *) {
+            TfNewEPRRecord &d = *dialog;
+            QApplication::setActiveWindow(&d);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ChooseEntry(d, QStringLiteral("H1"));
+            ASSERT_EQ(d.clbBigDealWarnings->count(), 1);
+            d.clbBigDealWarnings->item(0)->setCheckState(Qt::Checked);
+            while (d.wsNew->ActiveStep() < 2) {
+                SettleWizard();
+                d.bnext->click();
+            }
+            SettleWizard();
+            EXPECT_FALSE(d.lblStartDateNotADate->isVisible()) << "nothing said before anything is typed";
+            d.dtpStartDate->setFocus();
+            QTest::keyClick(d.dtpStartDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d.dtpStartDate, c.Typed);
+            if (std::string(c.Finish) == "enter")
+                QTest::keyClick(d.dtpStartDate, Qt::Key_Return);
+            else
+                QTest::mouseClick(d.bnext, Qt::LeftButton);
+            while (d.wsNew->ActiveStep() < 6) {
+                SettleWizard();
+                d.bnext->click();
+            }
+            SettleWizard();
+            d.OKBtn->click();
+            if (c.Date != 0)
+                return;
+            SettleWizard();
+            EXPECT_TRUE(d.isVisible()) << "the wizard stays open";
+            EXPECT_EQ(d.wsNew->ActiveStep(), 2) << "back on the page of the date";
+            EXPECT_TRUE(d.lblStartDateNotADate->isVisible());
+            EXPECT_TRUE(d.lblStartDateNotADate->text().startsWith(QString::fromUtf8(c.Why)))
+                << d.lblStartDateNotADate->text().toStdString();
+            EXPECT_TRUE(d.dtpStartDate->hasFocus()) << "back to the date to correct it";
+            d.done(QDialog::Rejected);
+        });
+        EXPECT_EQ(dialog->ShowModal(record), c.Date != 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (c.Date != 0) {
+            EXPECT_EQ(dialog->StartDate(), c.Date);
+        }
+    }
 }
 
 // "Save into EPR" refuses a record that is in the EPR already, before it shows.

@@ -1,5 +1,6 @@
 #include "integration/ui/ufopenepr.h"
 
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/ushowmessageandurl.h"
 #include "support/recordbuilder.h"
@@ -147,6 +148,62 @@ TEST_F(OpenEPRDialog, SearchPanelsSortAndOpen)
     EXPECT_EQ(Dialog->Filenames(),
               (QStringList{Epr.Root() + "7/tdf3.TXF", Epr.Root() + "7/tdf4.TXF", Epr.Root() + "7/tdf5.TXF"}));
     EXPECT_TRUE(Popups.Texts.isEmpty()) << Popups.Texts.join("; ").toStdString();
+}
+
+// A date typed into either box is taken by Enter in the box and by Go's shortcut, which leaves the focus in
+// the box; text that is no date searches nothing, says why under the box and puts the focus back in it.
+TEST_F(OpenEPRDialog, ATypedDateIsTakenOrTheSearchSaysWhyNot)
+{
+    const struct
+    {
+        bool To; // typed as the end rather than the start
+        const char *Typed;
+        const char *Finish; // "enter" or "shortcut" (Go's action, which takes no focus)
+        bool Refused;
+        QList<int> Found; // the records of 4 to 18 March 2024 that the search finds
+        const char *Why;  // what the dialog says when it refuses
+    } cases[] = {
+        {false, "1/3/2024", "enter", false, {1, 2, 3, 4, 5}, ""},
+        {true, "10.3.2024", "shortcut", false, {}, ""},
+        {false, "5/3/24", "enter", false, {}, ""},
+        {true,
+         "31/2/2024",
+         "enter",
+         true,
+         {},
+         "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {false, "1/1/1800", "shortcut", true, {}, "\"1/1/1800\" is before 1900."},
+    };
+    Show([&cases](TfOpenEPRRecord &d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        for (int i = 0; i < d.pcSearch->count(); ++i)
+            if (d.pcSearch->widget(i)->isAncestorOf(d.dtpFrom))
+                d.pcSearch->setCurrentIndex(i);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+            d.dtpFrom->setDate(QDate(1900, 1, 1));
+            d.dtpTo->setDate(QDate(2999, 12, 31));
+            d.lvPatients->clear();
+            TDateEdit *box = c.To ? d.dtpTo : d.dtpFrom;
+            QLabel *why = c.To ? d.lblToNotADate : d.lblFromNotADate;
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, c.Typed);
+            if (std::string(c.Finish) == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                d.actnSearchByDate->trigger();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(ListedIds(d), c.Found);
+            EXPECT_EQ(why->isVisible(), c.Refused);
+            if (!c.Refused)
+                continue;
+            EXPECT_TRUE(why->text().startsWith(QString::fromUtf8(c.Why))) << why->text().toStdString();
+            EXPECT_TRUE(box->hasFocus()) << "back to the date to correct it";
+            box->DropTypedText();
+        }
+    });
 }
 
 // The list searches write their tokens back one per line and merge by the list mode; a filter on an empty

@@ -1,5 +1,6 @@
 // The audit data form and its chooser against the stand-in, loading through the shared notifier.
 
+#include "foundation/ui/dateedit.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufanonymouspatientdetails.h"
 #include "server/ui/ufrinternetpatientlist.h"
@@ -142,6 +143,69 @@ TEST_F(TAuditFormTest, ANewPatientStartsClearAndGetsTheServersId)
     for (const char *identifying : {"Ruth", "Okafor", "RO-1", "Acme", "1971"})
         EXPECT_FALSE(details.contains(QLatin1String(identifying), Qt::CaseInsensitive)) << identifying;
     EXPECT_FALSE(QJsonDocument(sent[0]).toJson().contains("Okafor"));
+}
+
+// A date of birth or of first exposure typed into its box is taken by OK, by Enter in the box and by OK's
+// shortcut, which leaves the focus in the box; text that is no date keeps the form open, says why under the
+// box and puts the focus back in it.
+TEST_F(TAuditFormTest, ATypedDateIsTakenOrTheFormSaysWhyNot)
+{
+    const struct
+    {
+        bool Exposure; // typed as the first exposure rather than the date of birth
+        const char *Typed;
+        const char *Finish; // "click", "enter" or "shortcut" (a click that takes no focus)
+        QDate Date;         // the date saved; none when the form refuses
+        const char *Why;    // what the form says when it refuses
+    } cases[] = {
+        {false, "14/03/1971", "click", QDate(1971, 3, 14), ""},
+        {true, "20/3/2019", "enter", QDate(2019, 3, 20), ""},
+        {false, "6.3.71", "shortcut", QDate(1971, 3, 6), ""},
+        {true, "31/2/2019", "click", QDate(),
+         "\"31/2/2019\" is not a date.\nType it as 14/3/2025 (day/month/year), or leave it empty if it is "
+         "not "
+         "known."},
+        {false, "14/3/", "enter", QDate(), "\"14/3/\" is not a date."},
+        {true, "1/1/1800", "shortcut", QDate(), "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        const int result = WithForm(-1, [&c](Tfanonymouspatientdetails *form) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            form->edtFirstName->setText(QStringLiteral("Ruth"));
+            form->edtFamilyName->setText(QStringLiteral("Okafor"));
+            TDateEdit *box = c.Exposure ? form->dtpfirstexposure : form->dtpDOB;
+            QLabel *why = c.Exposure ? form->lblFirstExposureNotADate : form->lblDOBNotADate;
+            form->pcData->setCurrentIndex(c.Exposure ? 1 : 0);
+            EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, c.Typed);
+            const std::string finish = c.Finish;
+            if (finish == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            if (finish == "click")
+                QTest::mouseClick(form->bOk, Qt::LeftButton);
+            if (finish == "shortcut")
+                form->bOk->click();
+            if (c.Date.isValid())
+                return;
+            EXPECT_TRUE(form->isVisible()) << "the form stays open";
+            EXPECT_TRUE(why->isVisible());
+            EXPECT_TRUE(why->text().startsWith(QString::fromUtf8(c.Why))) << why->text().toStdString();
+            EXPECT_TRUE(box->hasFocus()) << "back to the date to correct it";
+            form->bCancel->click();
+        });
+        if (!c.Date.isValid()) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            continue;
+        }
+        ASSERT_EQ(result, QDialog::Accepted);
+        WithForm(Tfanonymouspatientdetails::LastInternetPatientId(), [&c](Tfanonymouspatientdetails *form) {
+            EXPECT_EQ((c.Exposure ? form->dtpfirstexposure : form->dtpDOB)->date(), c.Date);
+            form->bCancel->click();
+        });
+    }
 }
 
 TEST_F(TAuditFormTest, AFreeTextNamingThePatientIsRefusedWithNothingSent)

@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/telvoconstants.h"
+#include "foundation/ui/dateedit.h"
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/wizardstep.h"
@@ -740,6 +741,60 @@ TEST_F(WizardKeysTest, ADateOfBirthThatIsNoDateKeepsTheWizardOnItsPage)
             EXPECT_TRUE(dob == 0 || dob == UnknownDate) << dob;
         } else {
             EXPECT_EQ(dob, c.dob);
+        }
+    }
+}
+
+// A start date typed on the first page is taken by Next and by Enter; text that is no date keeps the wizard
+// on that page, says why under the box and puts the focus back in it.
+TEST_F(WizardKeysTest, ATypedStartDateIsTakenOrTheWizardSaysWhyNot)
+{
+    const struct
+    {
+        const char *Typed;
+        const char *Finish; // "next" (a click) or "enter"
+        TDateTime Date;     // the record's start date; 0 when the wizard refuses
+        const char *Why;    // what the wizard says when it refuses
+    } cases[] = {
+        {"14/03/2024", "next", EncodeDate(2024, 3, 14), ""},
+        {"20/3/2024", "enter", EncodeDate(2024, 3, 20), ""},
+        {"31/2/2024", "enter", 0, "\"31/2/2024\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {"1/1/1800", "next", 0, "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        auto record = EmptyRecord();
+        const TScriptedMessageBoxes noBoxes;
+        const int result = Run(*record, [&c](TfNewInternetRecord &wizard) {
+            ASSERT_EQ(Focused(wizard), "dtpStartDate");
+            EXPECT_FALSE(wizard.lblStartDateNotADate->isVisible()) << "nothing said before anything is typed";
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8(c.Typed));
+            if (std::string(c.Finish) == "enter") {
+                Key(Qt::Key_Return);
+            } else {
+                QTest::mouseClick(wizard.bnext, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            if (c.Date != 0) {
+                while (wizard.isVisible() && wizard.wsNew->ActiveStep() < 5)
+                    Key(Qt::Key_Return);
+                Key(Qt::Key_Return);
+                return;
+            }
+            EXPECT_EQ(wizard.wsNew->ActiveStep(), 0) << "the wizard stays on the page";
+            EXPECT_TRUE(wizard.lblStartDateNotADate->isVisible());
+            EXPECT_TRUE(wizard.lblStartDateNotADate->text().startsWith(QString::fromUtf8(c.Why)))
+                << wizard.lblStartDateNotADate->text().toStdString();
+            EXPECT_EQ(Focused(wizard), "dtpStartDate") << "back to the date to correct it";
+            wizard.grab().save(
+                LookFolder() +
+                QStringLiteral("wizard-start-date-not-a-date-%1.png").arg(QString::fromUtf8(c.Finish)));
+            wizard.done(QDialog::Rejected);
+        });
+        EXPECT_EQ(result, c.Date != 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (c.Date != 0) {
+            EXPECT_EQ(record->Locked()->Demographic()->ChosenStartDate(), c.Date);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "server/ui/ufopeninternet.h"
 
 #include "foundation/helppages.h"
+#include "foundation/ui/dateedit.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "support_gui/lookfolder.h"
@@ -8,6 +9,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -129,6 +131,60 @@ TEST_F(TOpenDialogTest, EachSearchFindsItsRecords)
         EXPECT_EQ(dialog->lvNew->topLevelItemCount(), 0);
     }
     EXPECT_EQ(dialog->mpidlist->toPlainText(), QStringLiteral("A1\nb2\nC3"));
+}
+
+// A date typed into either box is taken by Enter in the box and by Go's shortcut, which leaves the focus in
+// the box; text that is no date searches nothing, says why under the box and puts the focus back in it.
+TEST_F(TOpenDialogTest, ATypedDateIsTakenOrTheSearchSaysWhyNot)
+{
+    auto dialog = ShowAdvanced();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (int i = 0; i < dialog->pcSearch->count(); ++i)
+        if (dialog->pcSearch->widget(i)->isAncestorOf(dialog->dtpFrom))
+            dialog->pcSearch->setCurrentIndex(i);
+    const struct
+    {
+        bool To; // typed as the end rather than the start
+        const char *Typed;
+        const char *Finish; // "enter" or "shortcut" (Go's action, which takes no focus)
+        QList<int> Found;   // what the search finds; empty when the dialog refuses
+        const char *Why;    // what the dialog says when it refuses
+    } cases[] = {
+        {false, "1/2/2021", "enter", {1340}, ""},
+        {true, "28.2.2021", "shortcut", {1340}, ""},
+        {true,
+         "31/2/2021",
+         "enter",
+         {},
+         "\"31/2/2021\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {false, "1/1/1800", "shortcut", {}, "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        // The box typed into starts far from the month; the other gives its end of the month.
+        dialog->dtpFrom->setDate(c.To ? QDate(2021, 2, 1) : QDate(1900, 1, 1));
+        dialog->dtpTo->setDate(c.To ? QDate(2999, 12, 31) : QDate(2021, 2, 28));
+        dialog->frRecords->lv->clear();
+        TDateEdit *box = c.To ? dialog->dtpTo : dialog->dtpFrom;
+        QLabel *why = c.To ? dialog->lblToNotADate : dialog->lblFromNotADate;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.Typed);
+        if (std::string(c.Finish) == "enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            dialog->actnSearchByDate->trigger();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(RecordIds(*dialog->frRecords), c.Found);
+        if (!c.Found.isEmpty()) {
+            EXPECT_FALSE(why->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(why->isVisible());
+        EXPECT_TRUE(why->text().startsWith(QString::fromUtf8(c.Why))) << why->text().toStdString();
+        EXPECT_TRUE(box->hasFocus()) << "back to the date to correct it";
+        box->DropTypedText();
+    }
 }
 
 // The Go buttons wait for their inputs; the date search needs the end picker moved from 1 January 3000.

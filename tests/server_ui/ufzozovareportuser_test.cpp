@@ -2,13 +2,16 @@
 // request shows that no audit details are available.
 
 #include "document/jarnreportengine_pages.h"
+#include "foundation/ui/dateedit.h"
 #include "openrecordstesting.h"
 #include "server/ui/ufzozovareportuser.h"
 #include "support_gui/lookfolder.h"
 
 #include <QDateEdit>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -55,4 +58,58 @@ TEST_F(TZozovaReportUserWindowTest, SendsOnlyThePeriodsIdsAndShowsTheServersFigu
     window.UpdateButton()->click();
     EXPECT_EQ(FirstPageText(window), QStringLiteral("No audit details available at the moment."));
     EXPECT_EQ(Shown.size(), 1);
+}
+
+// A date typed into either box is taken by Update, by Enter in the box and by Update's shortcut, which leaves
+// the focus in the box; text that is no date updates nothing, says why under its box and puts the focus back
+// in it.
+TEST_F(TZozovaReportUserWindowTest, ATypedDateIsTakenOrTheWindowSaysWhyNot)
+{
+    const struct
+    {
+        bool End; // typed as the end rather than the start
+        const char *Typed;
+        const char *Finish; // "click", "enter" or "shortcut" (a click that takes no focus)
+        QDate Date;         // the date the report is for; none when the window refuses
+        const char *Why;    // what the window says when it refuses
+    } cases[] = {
+        {false, "14/03/2024", "click", QDate(2024, 3, 14), ""},
+        {true, "20/3/2025", "enter", QDate(2025, 3, 20), ""},
+        {false, "6.3.24", "shortcut", QDate(2024, 3, 6), ""},
+        {true, "31/2/2025", "click", QDate(),
+         "\"31/2/2025\" is not a date.\nType it as 14/3/2025 (day/month/year)."},
+        {false, "14/3/", "enter", QDate(), "\"14/3/\" is not a date."},
+        {true, "1/1/1800", "shortcut", QDate(), "\"1/1/1800\" is before 1900."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " " + c.Finish);
+        TfZozovaReportUser window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const qsizetype sentBefore = Server.Requests(QStringLiteral("getAuditData")).size();
+        TDateEdit *box = c.End ? window.EndDate() : window.StartDate();
+        QLabel *why = c.End ? window.EndDateNotADate() : window.StartDateNotADate();
+        EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.Typed);
+        const std::string finish = c.Finish;
+        if (finish == "enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        if (finish == "click")
+            QTest::mouseClick(window.UpdateButton(), Qt::LeftButton);
+        if (finish == "shortcut")
+            window.UpdateButton()->click();
+        const qsizetype sent = Server.Requests(QStringLiteral("getAuditData")).size() - sentBefore;
+        if (c.Date.isValid()) {
+            EXPECT_EQ(sent, 1);
+            EXPECT_EQ(c.End ? window.ReportData().EndDateExclusive : window.ReportData().StartDateInclusive,
+                      EncodeDate(c.Date.year(), c.Date.month(), c.Date.day()));
+            continue;
+        }
+        EXPECT_EQ(sent, 0) << "nothing is asked for the date given back";
+        EXPECT_TRUE(why->isVisible());
+        EXPECT_TRUE(why->text().startsWith(QString::fromUtf8(c.Why))) << why->text().toStdString();
+        EXPECT_TRUE(box->hasFocus()) << "back to the date to correct it";
+    }
 }

@@ -397,3 +397,38 @@ TEST_F(HeaderDataEntryTest, ADateOfBirthTypedOverUnknownIsTakenWithItsAge)
     EXPECT_TRUE(header.DOBEntered());
     EXPECT_EQ(QString::number(header.Age()), age);
 }
+
+// OK's shortcut, which leaves the focus in the date of birth's box, takes what was typed there first: a date
+// is stored, and text that is no date keeps the dialog open and says why.
+TEST_F(HeaderDataEntryTest, OKsShortcutTakesTheDateOfBirthTyped)
+{
+    const struct
+    {
+        const char *Typed;
+        TDateTime Dob; // 0 when the dialog refuses
+    } cases[] = {{"14/3/1971", EncodeDate(1971, 3, 14)}, {"31/2/1971", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        auto record = RoundedRecord();
+        const int result = Edit(*record, [&c](TfHeaderDataEntry &dialog) {
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.pcData->setCurrentIndex(0);
+            QDateEdit &box = *dialog.dtpDOB;
+            box.setFocus();
+            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&box, QString::fromUtf8(c.Typed));
+            dialog.OKBtn->click();
+            if (c.Dob != 0)
+                return;
+            EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+            EXPECT_TRUE(dialog.lblDOBNotADate->isVisible());
+            EXPECT_TRUE(box.hasFocus()) << "back to the date to correct it";
+            dialog.done(QDialog::Rejected);
+        });
+        EXPECT_EQ(result, c.Dob != 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (c.Dob != 0) {
+            EXPECT_EQ(record->Locked()->Demographic()->DOB(), c.Dob);
+        }
+    }
+}

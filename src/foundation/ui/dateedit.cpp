@@ -516,3 +516,12 @@ void TDateEdit::Commit()
     }
     SetInvalid(false);
 }
+
+bool TDateEdit::TakeTyped()
+{
+    Commit();
+    if (!FInvalid)
+        return true;
+    setFocus();
+    return false;
+}

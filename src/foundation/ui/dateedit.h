@@ -60,6 +60,9 @@ public:
     // nothing unless something was typed. Leaving the box does it; a button that acts without taking the
     // focus (by its shortcut) does it first.
     void Commit();
+    // Commit for a dialog's OK: false, with the focus back in the box, while the box holds text that is
+    // no date.
+    bool TakeTyped();
 
     // Wide enough for the widest date of the display format, not only for the first and the last date
     // (in the long format "Wednesday, 23 September" is wider than either).

@@ -6,6 +6,7 @@
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
 #include "foundation/ui/multilineitemdelegate.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/wizardstep.h"
 #include "foundation/uoptions.h"
 #include "integration/eprdialogstatements.h"
@@ -16,7 +17,6 @@
 #include "shell/ui/ufrjobs.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,6 +91,7 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget *parent)
     : TfHeaderDataEntry(parent), wsNew(new TWizardStep), tsChoosePatient(new QWidget),
       lvPatients(new QTreeWidget), tsWarnings(new QWidget), clbBigDealWarnings(new TJarnCheckListBox),
       clbWarnings(new QListWidget), dtpStartDate(new TDateEdit),
+      lblStartDateNotADate(new TNotADateLabel(dtpStartDate)),
       lblStartDate(new QLabel(QStringLiteral("Start Date"))),
       bprevious(new QPushButton(QStringLiteral("Previous"))), bnext(new QPushButton(QStringLiteral("Next"))),
       FData(std::make_unique<TNewRecordData>())
@@ -129,8 +130,11 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget *parent)
     dtpStartDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
     dtpStartDate->setCalendarPopup(true);
     // A row of the patient's form, so that its label lines up with the others.
-    if (auto *form = tsPatientInfo->findChild<QFormLayout *>())
+    lblStartDateNotADate->setObjectName(QStringLiteral("lblStartDateNotADate"));
+    if (auto *form = tsPatientInfo->findChild<QFormLayout *>()) {
         form->addRow(lblStartDate, dtpStartDate);
+        form->addRow(QString(), lblStartDateNotADate);
+    }
 
     pcData->insertTab(0, tsChoosePatient, QStringLiteral("Choose Patient"));
     pcData->insertTab(1, tsWarnings, QStringLiteral("Warnings"));
@@ -271,6 +275,7 @@ void TfNewEPRRecord::FillFromRecordData()
     edtMiddleNames->clear();
     edtFamilyName->setText(data.Surname1);
     PatientID->setText(data.PID);
+    dtpStartDate->DropTypedText();
     dtpStartDate->setDate(QDate::currentDate());
     if (data.DOB > 0)
         SetDateOfBirth(data.DOB);
@@ -334,9 +339,18 @@ void TfNewEPRRecord::ShowPatientInfoPage()
     wsNew->setActiveStep(nesPatientInfo);
 }
 
+bool TfNewEPRRecord::StartDateReadable()
+{
+    if (dtpStartDate->isHidden() || dtpStartDate->TakeTyped())
+        return true;
+    ShowPatientInfoPage();
+    dtpStartDate->setFocus();
+    return false;
+}
+
 void TfNewEPRRecord::actnSaveExecute()
 {
-    if (!DateOfBirthReadable())
+    if (!DateOfBirthReadable() || !StartDateReadable())
         return;
     // Without a chosen entry (EPR record ids start at 1) the record would be filed as the EPR's under no
     // file name and no record id.

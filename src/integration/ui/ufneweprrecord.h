@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QDateEdit;
+class TDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -39,7 +39,8 @@ public:
     QWidget *tsWarnings;
     TJarnCheckListBox *clbBigDealWarnings;
     QListWidget *clbWarnings;
-    QDateEdit *dtpStartDate;
+    TDateEdit *dtpStartDate;
+    QLabel *lblStartDateNotADate;
     QLabel *lblStartDate;
     QPushButton *bprevious;
     QPushButton *bnext;
@@ -64,6 +65,8 @@ private:
     void ChooseEntry();
     bool StepChanged();
     void ValidateFinish();
+    // Takes the typed start date; false, with the date shown, while it is no date.
+    bool StartDateReadable();
 };
 
 class TfSaveAsNewEPRRecord : public TfNewEPRRecord

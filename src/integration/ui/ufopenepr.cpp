@@ -5,6 +5,7 @@
 #include "foundation/ui/integeredit.h"
 #include "foundation/ui/jarnlistbox.h"
 #include "foundation/ui/multilinecombobox.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "integration/udmepr.h"
@@ -40,7 +41,7 @@ TDateTime PickedDate(const QDateEdit &picker)
     return EncodeDate(date.year(), date.month(), date.day());
 }
 
-QDateEdit *DatePicker(const QDate &date)
+TDateEdit *DatePicker(const QDate &date)
 {
     auto *picker = new TDateEdit;
     picker->setDate(date);
@@ -73,6 +74,7 @@ TfOpenEPRRecord::TfOpenEPRRecord(QWidget *parent)
     : TJarnForm(parent), pcSearch(new QTabWidget), edtPID(new QLineEdit), edtFirstName(new QLineEdit),
       edtFamilyName(new QLineEdit), edtTDF(new QLineEdit), mtdflist(new QPlainTextEdit),
       edtCompany(new QLineEdit), dtpFrom(DatePicker(QDate(1900, 1, 1))), dtpTo(DatePicker(QDate(3000, 1, 1))),
+      lblFromNotADate(new TNotADateLabel(dtpFrom)), lblToNotADate(new TNotADateLabel(dtpTo)),
       mpidlist(new QPlainTextEdit), cbDevSet(new QComboBox), cbPositiveGoldStandard(new TMultiLineComboBox),
       cbNegativeGoldStandard(new TMultiLineComboBox), clbReadingTypes(new TJarnCheckListBox),
       neNumReadings(NumberEdit()), pfilter(new QGroupBox),
@@ -277,9 +279,11 @@ void TfOpenEPRRecord::MakePages()
             single(mtdflist));
     AddPage(QStringLiteral("Company"), QStringLiteral("Search by Company Name"), actnSearchByCompany,
             single(edtCompany));
-    AddPage(
-        QStringLiteral("Date"), QStringLiteral("Search for records in date range"), actnSearchByDate,
-        form({{QStringLiteral("Start date after"), dtpFrom}, {QStringLiteral("End date before"), dtpTo}}));
+    AddPage(QStringLiteral("Date"), QStringLiteral("Search for records in date range"), actnSearchByDate,
+            form({{QStringLiteral("Start date after"), dtpFrom},
+                  {QString(), lblFromNotADate},
+                  {QStringLiteral("End date before"), dtpTo},
+                  {QString(), lblToNotADate}}));
     AddPage(QStringLiteral("PID List"), QStringLiteral("Search by List of Patient ID's"), actnpidlist,
             single(mpidlist));
     AddPage(QStringLiteral("Dev Set"), QStringLiteral("Search by Development Set"), actndevset,
@@ -541,6 +545,8 @@ void TfOpenEPRRecord::SearchByCompany()
 
 void TfOpenEPRRecord::SearchByDate()
 {
+    if (!dtpFrom->TakeTyped() || !dtpTo->TakeTyped())
+        return;
     RunQuerySearch(EPRSearchByDate(PickedDate(*dtpFrom), PickedDate(*dtpTo)), EPROrderByName());
 }
 

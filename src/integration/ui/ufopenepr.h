@@ -17,8 +17,8 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -26,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
+class TDateEdit;
 class TJarnCheckListBox;
 class TMultiLineComboBox;
 class TNumericEdit;
@@ -57,8 +58,11 @@ public:
     QLineEdit *edtTDF;
     QPlainTextEdit *mtdflist;
     QLineEdit *edtCompany;
-    QDateEdit *dtpFrom;
-    QDateEdit *dtpTo;
+    TDateEdit *dtpFrom;
+    TDateEdit *dtpTo;
+    // Say why the typed text of either date is taken for no date.
+    QLabel *lblFromNotADate;
+    QLabel *lblToNotADate;
     QPlainTextEdit *mpidlist;
     QComboBox *cbDevSet;
     TMultiLineComboBox *cbPositiveGoldStandard;

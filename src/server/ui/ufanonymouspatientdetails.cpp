@@ -6,6 +6,7 @@
 #include "foundation/sysutils.h"
 #include "foundation/telvoconstants.h"
 #include "foundation/ui/dateedit.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "server/ui/ufrinternetpatientlist.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -112,8 +112,8 @@ QLabel *AuditNote(const QString &text)
 Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     : TJarnForm(parent), pcData(new QTabWidget), edtFirstName(new QLineEdit), edtMiddleNames(new QLineEdit),
       edtFamilyName(new QLineEdit), PatientID(new TTypingLimitedEdit(14)), dtpDOB(new TDateEdit),
-      cbRace(AuditChoiceList(QStringLiteral("cbRace"))), neHeight(new QDoubleSpinBox),
-      cbSex(AuditChoiceList(QStringLiteral("cbSex"))),
+      lblDOBNotADate(new TNotADateLabel(dtpDOB)), cbRace(AuditChoiceList(QStringLiteral("cbRace"))),
+      neHeight(new QDoubleSpinBox), cbSex(AuditChoiceList(QStringLiteral("cbSex"))),
       cboamorelikelythannot(AuditChoiceList(QStringLiteral("cboamorelikelythannot"))),
       cbimprovingweekends(AuditChoiceList(QStringLiteral("cbimprovingweekends"))),
       cbimprovingholidays(AuditChoiceList(QStringLiteral("cbimprovingholidays"))),
@@ -121,6 +121,7 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
       cbatopy(AuditChoiceList(QStringLiteral("cbatopy"))),
       cbpreviousasthma(AuditChoiceList(QStringLiteral("cbpreviousasthma"))), edtpd20atwork(new QLineEdit),
       edtpd20awayfromwork(new QLineEdit), dtpfirstexposure(new TDateEdit),
+      lblFirstExposureNotADate(new TNotADateLabel(dtpfirstexposure)),
       cbregion(AuditChoiceList(QStringLiteral("cbregion"))),
       cboccupationalhistory(AuditChoiceList(QStringLiteral("cboccupationalhistory"))),
       cbfev1fvc(AuditChoiceList(QStringLiteral("cbfev1fvc"))),
@@ -147,7 +148,7 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     PatientID->setToolTip(QStringLiteral("The patient ID (maximum of 14 characters)"));
     edtpd20atwork->setObjectName(QStringLiteral("edtpd20atwork"));
     edtpd20awayfromwork->setObjectName(QStringLiteral("edtpd20awayfromwork"));
-    for (TDateEdit *picker : {static_cast<TDateEdit *>(dtpDOB), static_cast<TDateEdit *>(dtpfirstexposure)}) {
+    for (TDateEdit *picker : {dtpDOB, dtpfirstexposure}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         picker->SetUnknownText(QStringLiteral("unknown"));
@@ -156,6 +157,8 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     }
     dtpDOB->setObjectName(QStringLiteral("dtpDOB"));
     dtpfirstexposure->setObjectName(QStringLiteral("dtpfirstexposure"));
+    lblDOBNotADate->setObjectName(QStringLiteral("lblDOBNotADate"));
+    lblFirstExposureNotADate->setObjectName(QStringLiteral("lblFirstExposureNotADate"));
     neHeight->setObjectName(QStringLiteral("neHeight"));
     neHeight->setDecimals(2);
     neHeight->setRange(0, 3);
@@ -177,6 +180,7 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     patientForm->addRow(QStringLiteral("Family Name"), edtFamilyName);
     patientForm->addRow(QStringLiteral("Patient &ID"), PatientID);
     patientForm->addRow(QStringLiteral("Date of Birth"), dtpDOB);
+    patientForm->addRow(QString(), lblDOBNotADate);
     patientForm->addRow(QStringLiteral("Race"), cbRace);
     patientForm->addRow(QStringLiteral("Height (m)"), neHeight);
     patientForm->addRow(QStringLiteral("Sex"), cbSex);
@@ -200,6 +204,7 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails(QWidget *parent)
     clinicalForm->addRow(QStringLiteral("PD20 At Work"), edtpd20atwork);
     clinicalForm->addRow(QStringLiteral("PD20 Away From Work"), edtpd20awayfromwork);
     clinicalForm->addRow(QStringLiteral("Date of First Exposure to the Causative Agent"), dtpfirstexposure);
+    clinicalForm->addRow(QString(), lblFirstExposureNotADate);
     clinicalForm->addRow(QStringLiteral("Region"), cbregion);
     clinicalForm->addRow(
         AuditNote(QStringLiteral("Please select the region. This will link to regional surveillance "
@@ -316,8 +321,10 @@ void Tfanonymouspatientdetails::ClearControls()
     for (QLineEdit *edit : {edtFirstName, edtMiddleNames, edtFamilyName, edtpd20atwork, edtpd20awayfromwork})
         edit->clear();
     PatientID->setLoadedText(QString());
-    dtpDOB->setDate(AuditQDate(AuditNoDate));
-    dtpfirstexposure->setDate(AuditQDate(AuditNoDate));
+    for (TDateEdit *picker : {dtpDOB, dtpfirstexposure}) {
+        picker->DropTypedText();
+        picker->setDate(AuditQDate(AuditNoDate));
+    }
     neHeight->setValue(0);
     cbSex->setCurrentIndex(-1);
     cbRace->setCurrentIndex(-1);
@@ -481,9 +488,22 @@ void Tfanonymouspatientdetails::WriteBack()
     details.EndEdit();
 }
 
+bool Tfanonymouspatientdetails::DatesReadable()
+{
+    for (TDateEdit *picker : {dtpDOB, dtpfirstexposure})
+        if (!picker->TakeTyped()) {
+            for (int i = 0; i < pcData->count(); ++i)
+                if (pcData->widget(i)->isAncestorOf(picker))
+                    pcData->setCurrentIndex(i);
+            picker->setFocus();
+            return false;
+        }
+    return true;
+}
+
 void Tfanonymouspatientdetails::actnSaveExecute()
 {
-    if (FReadOnly)
+    if (FReadOnly || !DatesReadable())
         return;
     WriteBack();
     const QString fileName = AuditDetailsFile();

@@ -13,12 +13,12 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TDateEdit;
 class TTypingLimitedEdit;
 class TfrAgents;
 class TfrJobs;
@@ -41,7 +41,8 @@ public:
     QLineEdit *edtMiddleNames;
     QLineEdit *edtFamilyName;
     TTypingLimitedEdit *PatientID;
-    QDateEdit *dtpDOB;
+    TDateEdit *dtpDOB;
+    QLabel *lblDOBNotADate;
     QComboBox *cbRace;
     QDoubleSpinBox *neHeight;
     QComboBox *cbSex;
@@ -53,7 +54,8 @@ public:
     QComboBox *cbpreviousasthma;
     QLineEdit *edtpd20atwork;
     QLineEdit *edtpd20awayfromwork;
-    QDateEdit *dtpfirstexposure;
+    TDateEdit *dtpfirstexposure;
+    QLabel *lblFirstExposureNotADate;
     QComboBox *cbregion;
     QComboBox *cboccupationalhistory;
     QComboBox *cbfev1fvc;
@@ -91,6 +93,8 @@ private:
     void ShowDetails();
     void WriteBack();
     void UpdateFoundLabels();
+    // Takes the typed dates; false, with the first that is no date shown, while one is.
+    bool DatesReadable();
 
     TAnonymousPatientDetailsContainer FPatientDetails;
     TInternetPersonalDetails FPersonalDetails;

@@ -5,6 +5,7 @@
 #include "foundation/sysutils.h"
 #include "foundation/ui/dateedit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/ui/wizardstep.h"
 #include "foundation/uoptions.h"
@@ -20,7 +21,6 @@
 #include "shell/ui/ufrjobs.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,6 +103,7 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget *parent)
     : TfHeaderDataEntry(parent), wsNew(new TWizardStep),
       bprevious(new QPushButton(QStringLiteral("Previous"))), bnext(new QPushButton(QStringLiteral("Next"))),
       lblsd(new QLabel(QStringLiteral("Start Date"))), dtpStartDate(new TDateEdit),
+      lblStartDateNotADate(new TNotADateLabel(dtpStartDate)),
       rbnewpatient(
           new QRadioButton(QStringLiteral("This is the first record I have entered for this patient"))),
       rbexistingpatient(new QRadioButton(
@@ -176,6 +177,8 @@ QWidget *TfNewInternetRecord::MakeChoosePatientPage()
     panel->addWidget(frPatients);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(date);
+    lblStartDateNotADate->setObjectName(QStringLiteral("lblStartDateNotADate"));
+    layout->addWidget(lblStartDateNotADate);
     layout->addWidget(rbnewpatient);
     layout->addWidget(rbexistingpatient);
     layout->addWidget(pfrpatients, 1);
@@ -219,6 +222,7 @@ void TfNewInternetRecord::WizardShow()
     FData = nullptr;
     frPatients->listPatients([](const TInternetPersonalDetails &details) { return !details.ReadOnlyPatient; },
                              FOpenRecords);
+    dtpStartDate->DropTypedText();
     dtpStartDate->setDate(QDate::currentDate());
     FPrePatientChosenDetails = std::make_unique<TSpirometryRecordContainer>();
     FPrePatientChosenDetails->Editable()->Copy(*FOurPatient->Locked(), true);
@@ -259,7 +263,7 @@ bool TfNewInternetRecord::SomethingTyped()
 {
     if (!FOurPatient || !FOriginalPatient)
         return false;
-    if (static_cast<const TDateEdit &>(*dtpDOB).HasInvalidText() ||
+    if (static_cast<const TDateEdit &>(*dtpDOB).HasInvalidText() || dtpStartDate->HasInvalidText() ||
         (FShowStartDate && dtpStartDate->date() != FShownStartDate))
         return true;
     ControlsToRecord(FOurPatient.get());
@@ -331,6 +335,9 @@ bool TfNewInternetRecord::wsNewStepChanged()
         dtpDOB->setFocus();
         return false;
     }
+    // So is text in the start date's box, on the first page; the step handler is no place to change step.
+    if (last == StepChoosePatient && step > last && FShowStartDate && !dtpStartDate->TakeTyped())
+        return false;
     if (step == StepWarnings && last == StepChoosePatient && rbexistingpatient->isChecked() &&
         frPatients->anyPatientSelected() && !SelectedPatientApplied())
         ApplySelectedPatient();
@@ -523,9 +530,18 @@ void TfNewInternetRecord::ShowPatientInfoPage()
     wsNew->setActiveStep(StepPatientInfo);
 }
 
+bool TfNewInternetRecord::StartDateReadable()
+{
+    if (!FShowStartDate || dtpStartDate->TakeTyped())
+        return true;
+    wsNew->setActiveStep(StepChoosePatient);
+    dtpStartDate->setFocus();
+    return false;
+}
+
 void TfNewInternetRecord::actnSaveExecute()
 {
-    if (!DateOfBirthReadable())
+    if (!DateOfBirthReadable() || !StartDateReadable())
         return;
     for (int i = 0; i < clbBigDealWarnings->count(); ++i)
         if (clbBigDealWarnings->item(i)->checkState() != Qt::Checked) {

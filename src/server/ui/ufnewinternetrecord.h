@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class QDateEdit;
+class TDateEdit;
 class QListWidget;
 class QRadioButton;
 class TFileController;
@@ -54,7 +54,8 @@ public:
     QPushButton *bnext;
     QWidget *tsChoosePatient;
     QLabel *lblsd;
-    QDateEdit *dtpStartDate;
+    TDateEdit *dtpStartDate;
+    QLabel *lblStartDateNotADate;
     QRadioButton *rbnewpatient;
     QRadioButton *rbexistingpatient;
     QWidget *pfrpatients;
@@ -84,6 +85,8 @@ private:
     // Puts the dialog back as it was before any patient was applied.
     void rbnewpatientClick();
     bool wsNewStepChanged();
+    // Takes the typed start date; false, with the date shown, while it is no date.
+    bool StartDateReadable();
     // Whether the selected patient is the one applied: applied again, it would put back what the user
     // changed on the later pages since.
     bool SelectedPatientApplied() const;

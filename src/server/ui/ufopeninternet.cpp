@@ -3,6 +3,7 @@
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
 #include "foundation/ui/dateedit.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "server/ui/utelvoserverlistrecordsinframe.h"
@@ -67,9 +68,10 @@ QWidget *LabelledInputs(std::initializer_list<std::pair<QString, QWidget *>> inp
 Tfopeninternet::Tfopeninternet(QWidget *parent)
     : TJarnForm(parent), edtPID(new QLineEdit(this)), edtFirstName(new QLineEdit(this)),
       edtFamilyName(new QLineEdit(this)), edtCompany(new QLineEdit(this)), dtpFrom(new TDateEdit(this)),
-      dtpTo(new TDateEdit(this)), mpidlist(new QPlainTextEdit(this)), lvNew(new TInternetListView(this)),
-      bOpen(new QPushButton(tr("Open"), this)), btnCancel(new QPushButton(tr("Cancel"), this)),
-      bMode(new QPushButton(this))
+      dtpTo(new TDateEdit(this)), lblFromNotADate(new TNotADateLabel(dtpFrom, this)),
+      lblToNotADate(new TNotADateLabel(dtpTo, this)), mpidlist(new QPlainTextEdit(this)),
+      lvNew(new TInternetListView(this)), bOpen(new QPushButton(tr("Open"), this)),
+      btnCancel(new QPushButton(tr("Cancel"), this)), bMode(new QPushButton(this))
 {
     setWindowTitle(tr("Open file(s)"));
     lvNew->hide();
@@ -152,8 +154,11 @@ QWidget *Tfopeninternet::CreateAdvancedPanel()
 
     QWidget *names = LabelledInputs({{tr("First Name"), edtFirstName}, {tr("Family Name"), edtFamilyName}});
     QWidget *dates = LabelledInputs({{tr("Start date after"), dtpFrom}, {tr("End date before"), dtpTo}});
-    static_cast<QGridLayout *>(dates->layout())->setColumnStretch(2, 1);
-    for (QDateEdit *picker : {dtpFrom, dtpTo}) {
+    auto *dateGrid = static_cast<QGridLayout *>(dates->layout());
+    dateGrid->setColumnStretch(2, 1);
+    dateGrid->addWidget(lblFromNotADate, 2, 1, 1, 2);
+    dateGrid->addWidget(lblToNotADate, 3, 1, 1, 2);
+    for (TDateEdit *picker : {dtpFrom, dtpTo}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
@@ -286,6 +291,10 @@ bool Tfopeninternet::eventFilter(QObject *watched, QEvent *event)
         action = actnSearchByCompany;
     else if (watched == dtpFrom || watched == dtpTo)
         action = actnSearchByDate;
+    // The box sees Enter after this filter: what was typed is taken first, for the search to be enabled by
+    // it.
+    if (action == actnSearchByDate && !(watched == dtpFrom ? dtpFrom : dtpTo)->TakeTyped())
+        return true;
     UpdateActions();
     if (action->isEnabled())
         action->trigger();
@@ -323,6 +332,9 @@ void Tfopeninternet::actnSearchByCompanyExecute()
 
 void Tfopeninternet::actnSearchByDateExecute()
 {
+    // Go's shortcut leaves the focus, and what was typed, in a box.
+    if (!dtpFrom->TakeTyped() || !dtpTo->TakeTyped())
+        return;
     const TDateTime from = DateOf(*dtpFrom);
     const TDateTime to = DateOf(*dtpTo);
     SearchLocal([from, to](const TInternetPersonalDetails &details) {

@@ -12,12 +12,12 @@
 #include "server/ui/ufrinternetlist.h"
 #include "server/upersonaldetailsobjects.h"
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTabWidget;
+class TDateEdit;
 class TfrInternetRecordList;
 
 class Tfopeninternet : public TJarnForm
@@ -46,8 +46,11 @@ public:
     QLineEdit *edtFirstName;
     QLineEdit *edtFamilyName;
     QLineEdit *edtCompany;
-    QDateEdit *dtpFrom;
-    QDateEdit *dtpTo;
+    TDateEdit *dtpFrom;
+    TDateEdit *dtpTo;
+    // Say why the typed text of either date is taken for no date.
+    QLabel *lblFromNotADate;
+    QLabel *lblToNotADate;
     QPlainTextEdit *mpidlist;
     QRadioButton *rbNewList;
     QRadioButton *rbAddList;

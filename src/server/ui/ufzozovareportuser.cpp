@@ -4,6 +4,7 @@
 #include "foundation/helppages.h"
 #include "foundation/sysutils.h"
 #include "foundation/ui/dateedit.h"
+#include "foundation/ui/notadatelabel.h"
 #include "foundation/ui/uusermessageshowinpopupwindow.h"
 #include "foundation/uoptions.h"
 #include "graphs_reports/ui/graphwindowservices.h"
@@ -44,7 +45,8 @@ QString CentreReportDetailsFile()
 
 TfZozovaReportUser::TfZozovaReportUser(QWidget *parent)
     : TJarnMDIChild(parent), dtpStartDate(new TDateEdit), dtpenddate(new TDateEdit),
-      bupdate(new QPushButton(QStringLiteral("Update")))
+      lblStartDateNotADate(new TNotADateLabel(dtpStartDate)),
+      lblEndDateNotADate(new TNotADateLabel(dtpenddate)), bupdate(new QPushButton(QStringLiteral("Update")))
 {
     setObjectName(QStringLiteral("fZozovaReportUser"));
     setWindowTitle(QStringLiteral("Telvo Audit Report"));
@@ -62,7 +64,7 @@ TfZozovaReportUser::TfZozovaReportUser(QWidget *parent)
     const QDate today = QDate::currentDate();
     dtpStartDate->setDate(QDate(today.year() - 1, 1, 1));
     dtpenddate->setDate(QDate(today.year(), 1, 1));
-    for (QDateEdit *picker : {dtpStartDate, dtpenddate}) {
+    for (TDateEdit *picker : {dtpStartDate, dtpenddate}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         picker->installEventFilter(this);
@@ -75,8 +77,10 @@ TfZozovaReportUser::TfZozovaReportUser(QWidget *parent)
     };
     buttons->addWidget(caption(QStringLiteral("Start Date"), dtpStartDate));
     buttons->addWidget(dtpStartDate);
+    buttons->addWidget(lblStartDateNotADate);
     buttons->addWidget(caption(QStringLiteral("End Date"), dtpenddate));
     buttons->addWidget(dtpenddate);
+    buttons->addWidget(lblEndDateNotADate);
     buttons->addWidget(bupdate);
     buttons->addStretch();
     layout->addWidget(pButtons);
@@ -110,6 +114,9 @@ bool TfZozovaReportUser::eventFilter(QObject *watched, QEvent *event)
 
 void TfZozovaReportUser::updateReport()
 {
+    // Enter in a box comes here before the box has taken what was typed.
+    if (!dtpStartDate->TakeTyped() || !dtpenddate->TakeTyped())
+        return;
     const QString fileName = CentreReportDetailsFile();
     TProcessMessageInPopup popup;
     if (!PersonalDetailsFileExists(fileName, popup) || !CanOpenPersonalDetailsFile(fileName, popup))

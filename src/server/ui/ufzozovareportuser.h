@@ -12,9 +12,10 @@
 
 #include <memory>
 
-class QDateEdit;
+class QLabel;
 class QPushButton;
 class QScrollArea;
+class TDateEdit;
 class TPrintTarget;
 class TReportPagePanel;
 
@@ -34,8 +35,11 @@ public:
 
     const TZozovaUserScreenReport &Report() const { return *report; }
     const TZozovaUserReportData &ReportData() const { return FData; }
-    QDateEdit *StartDate() const { return dtpStartDate; }
-    QDateEdit *EndDate() const { return dtpenddate; }
+    TDateEdit *StartDate() const { return dtpStartDate; }
+    TDateEdit *EndDate() const { return dtpenddate; }
+    // Say why the typed text of either date is taken for no date.
+    QLabel *StartDateNotADate() const { return lblStartDateNotADate; }
+    QLabel *EndDateNotADate() const { return lblEndDateNotADate; }
     QPushButton *UpdateButton() const { return bupdate; }
     QScrollArea *ScrollBox() const { return sbGraph; }
 
@@ -47,8 +51,10 @@ protected:
 private:
     bool BuildPrinterReport();
 
-    QDateEdit *dtpStartDate;
-    QDateEdit *dtpenddate;
+    TDateEdit *dtpStartDate;
+    TDateEdit *dtpenddate;
+    QLabel *lblStartDateNotADate;
+    QLabel *lblEndDateNotADate;
     QPushButton *bupdate;
     QScrollArea *sbGraph;
     TReportPagePanel *pnlGraph;

@@ -2,6 +2,7 @@
 
 #include "foundation/sysutils.h"
 #include "foundation/ui/dateedit.h"
+#include "foundation/ui/notadatelabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ const QString DefaultExplanation = QStringLiteral("Please choose date:");
 
 TfChooseDate::TfChooseDate(QWidget *parent)
     : TJarnForm(parent), lblExplanation(new QLabel(DefaultExplanation)), dtpDate(new TDateEdit),
-      lblNotADate(new QLabel), btnOk(new QPushButton(QStringLiteral("&Ok"))),
+      lblNotADate(new TNotADateLabel(dtpDate)), btnOk(new QPushButton(QStringLiteral("&Ok"))),
       btnCancel(new QPushButton(QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Please select date ..."));
@@ -25,12 +26,7 @@ TfChooseDate::TfChooseDate(QWidget *parent)
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setKeepsInvalidText(true);
     lblNotADate->setObjectName(QStringLiteral("lblNotADate"));
-    lblNotADate->setStyleSheet(QStringLiteral("color: red"));
-    lblNotADate->setWordWrap(true);
-    lblNotADate->hide();
-    connect(dtpDate, &TDateEdit::InvalidTextChanged, this, &TfChooseDate::ShowNotADate);
 
     auto *general = new QWidget;
     auto *fields = new QVBoxLayout(general);
@@ -63,24 +59,10 @@ void TfChooseDate::FormCreate()
     dtpDate->setFocus();
 }
 
-void TfChooseDate::ShowNotADate()
-{
-    const QString typed = dtpDate->InvalidText();
-    lblNotADate->setText(
-        DateFromTypedText(typed).isValid()
-            ? QStringLiteral("\"%1\" is before 1900.\nType a date from 1900 on.").arg(typed)
-            : QStringLiteral("\"%1\" is not a date.\nType it as 14/3/2025 (day/month/year).").arg(typed));
-    lblNotADate->setVisible(dtpDate->HasInvalidText());
-}
-
 void TfChooseDate::btnOkClick()
 {
-    dtpDate->Commit();
-    if (dtpDate->HasInvalidText()) {
-        dtpDate->setFocus();
-        return;
-    }
-    accept();
+    if (dtpDate->TakeTyped())
+        accept();
 }
 
 TDateTime TfChooseDate::Date() const

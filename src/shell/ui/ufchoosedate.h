@@ -31,7 +31,6 @@ protected:
     void FormCreate() override;
 
 private:
-    void ShowNotADate();
     // Finishes with the typed date; stays open while the box holds text that is no date.
     void btnOkClick();
 };

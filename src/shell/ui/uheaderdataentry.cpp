@@ -578,7 +578,8 @@ void TfHeaderDataEntry::ShowDateOfBirthNotADate()
 
 bool TfHeaderDataEntry::DateOfBirthReadable()
 {
-    if (!static_cast<const TDateEdit &>(*dtpDOB).HasInvalidText())
+    // OK's shortcut leaves the focus, and what was typed, in the box.
+    if (static_cast<TDateEdit &>(*dtpDOB).TakeTyped())
         return true;
     ShowPatientInfoPage();
     dtpDOB->setFocus();

@@ -4,11 +4,11 @@
 #include "foundation/helppages.h"
 #include "foundation/ui/dateedit.h"
 #include "foundation/ui/jarnsysutils_messageboxes.h"
+#include "foundation/ui/notadatelabel.h"
 #include "graphs_reports/ui/dialogs/uentercomments.h"
 #include "graphs_reports/ui/dialogs/ufenteropinion.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,7 +60,8 @@ const QString TfEnterCommentsForDateRange::Separator = QStringLiteral("\r\r");
 
 TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget *parent)
     : TJarnForm(parent), edtName(new QLineEdit), dtpFromDate(new TDateEdit), dtpFromTime(new QTimeEdit),
-      dtpToDate(new TDateEdit), dtpToTime(new QTimeEdit), lbSuggestedDates(new QListWidget),
+      dtpToDate(new TDateEdit), dtpToTime(new QTimeEdit), lblFromNotADate(new TNotADateLabel(dtpFromDate)),
+      lblToNotADate(new TNotADateLabel(dtpToDate)), lbSuggestedDates(new QListWidget),
       mComments(new QPlainTextEdit),
       cbExclude(new QCheckBox(QStringLiteral("&Exclude the readings from this date range"))),
       btnOk(new QPushButton(QStringLiteral("&Ok"))), btnCancel(new QPushButton(QStringLiteral("&Cancel"))),
@@ -72,6 +73,8 @@ TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget *parent)
     dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
     dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
     dtpToTime->setObjectName(QStringLiteral("dtpToTime"));
+    lblFromNotADate->setObjectName(QStringLiteral("lblFromNotADate"));
+    lblToNotADate->setObjectName(QStringLiteral("lblToNotADate"));
     lbSuggestedDates->setObjectName(QStringLiteral("lbSuggestedDates"));
     mComments->setObjectName(QStringLiteral("mComments"));
     cbExclude->setObjectName(QStringLiteral("cbExclude"));
@@ -79,7 +82,7 @@ TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget *parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     sbAddDates->setObjectName(QStringLiteral("sbAddDates"));
 
-    for (QDateEdit *date : {dtpFromDate, dtpToDate}) {
+    for (TDateEdit *date : {dtpFromDate, dtpToDate}) {
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);
         connect(date, &QDateEdit::dateChanged, this, &TfEnterCommentsForDateRange::PickerChanged);
@@ -102,6 +105,8 @@ TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget *parent)
     pickers->addWidget(dtpToDate);
     pickers->addWidget(dtpToTime);
     fields->addLayout(pickers);
+    fields->addWidget(lblFromNotADate);
+    fields->addWidget(lblToNotADate);
     fields->addWidget(new QLabel(QStringLiteral("Suggested date ranges (click to select)")));
     fields->addWidget(lbSuggestedDates);
     fields->addWidget(new QLabel(QStringLiteral("Comments")));
@@ -156,6 +161,7 @@ TDateTime TfEnterCommentsForDateRange::StartDT() const
 
 void TfEnterCommentsForDateRange::setStartDT(TDateTime value)
 {
+    dtpFromDate->DropTypedText();
     dtpFromDate->setDate(ToQDate(value));
     dtpFromTime->setTime(ToQTime(value));
 }
@@ -167,6 +173,7 @@ TDateTime TfEnterCommentsForDateRange::EndDT() const
 
 void TfEnterCommentsForDateRange::setEndDT(TDateTime value)
 {
+    dtpToDate->DropTypedText();
     dtpToDate->setDate(ToQDate(value));
     dtpToTime->setTime(ToQTime(value));
 }
@@ -185,6 +192,9 @@ void TfEnterCommentsForDateRange::showEvent(QShowEvent *event)
 {
     TJarnForm::showEvent(event);
     lbSuggestedDates->clear();
+    // The cached form drops what was typed last time.
+    dtpFromDate->DropTypedText();
+    dtpToDate->DropTypedText();
     const TJarnDateRangeListReadOnly &suggestions = *FSuggestedDates.Locked();
     for (int i = 0; i < suggestions.Count(); ++i)
         lbSuggestedDates->addItem(suggestions.getDateRangeReadOnly(i)->Description());
@@ -239,6 +249,8 @@ void TfEnterCommentsForDateRange::PickerChanged()
 
 void TfEnterCommentsForDateRange::AddDatesClick()
 {
+    if (!DatesReadable())
+        return;
     FDatesEntered = true;
     mComments->textCursor().insertText(
         DateRangeToText(true, false, QStringLiteral("mmmm"), QStringLiteral("yyyy"), StartDT(), EndDT()));
@@ -282,9 +294,14 @@ int TfEnterCommentsForDateRange::ShowModal()
     return exec();
 }
 
+bool TfEnterCommentsForDateRange::DatesReadable()
+{
+    return dtpFromDate->TakeTyped() && dtpToDate->TakeTyped();
+}
+
 void TfEnterCommentsForDateRange::OkClick()
 {
-    if (ConfirmEntries())
+    if (DatesReadable() && ConfirmEntries())
         accept();
 }
 

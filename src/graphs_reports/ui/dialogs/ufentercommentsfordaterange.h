@@ -9,12 +9,13 @@
 #include "foundation/ui/ujarnform.h"
 
 class QCheckBox;
-class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
+class TDateEdit;
 class TSpirometryRecordContainer;
 
 class TfEnterCommentsForDateRange : public TJarnForm
@@ -46,10 +47,13 @@ public:
     int ShowModal();
 
     QLineEdit *edtName;
-    QDateEdit *dtpFromDate;
+    TDateEdit *dtpFromDate;
     QTimeEdit *dtpFromTime;
-    QDateEdit *dtpToDate;
+    TDateEdit *dtpToDate;
     QTimeEdit *dtpToTime;
+    // Say why the typed text of either date is taken for no date.
+    QLabel *lblFromNotADate;
+    QLabel *lblToNotADate;
     QListWidget *lbSuggestedDates;
     QPlainTextEdit *mComments;
     QCheckBox *cbExclude;
@@ -67,6 +71,8 @@ protected:
 
 private:
     void OkClick();
+    // Takes both typed dates; false, with the focus in the first that is no date.
+    bool DatesReadable();
     void SuggestionClicked();
     void PickerChanged();
     void AddDatesClick();
