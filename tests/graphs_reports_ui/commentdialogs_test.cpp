@@ -13,6 +13,7 @@
 #include "record/uobjects_timelineitems.h"
 #include "support/recordingclient.h"
 #include "support/recordingsink.h"
+#include "support_ui/typeddate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,16 +230,8 @@ TEST_F(DialogsTest, ATypedDateIsTakenOrTheRangeDialogSaysWhyNot)
         WhenModal([&](QWidget *modal) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
             EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, c.Typed);
-            const std::string finish = c.Finish;
-            if (finish == "enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            if (finish == "click")
-                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-            if (finish == "shortcut")
-                dialog->btnOk->click();
+            TypeDate(box, c.Typed);
+            FinishTypedDate(box, c.Finish, dialog->btnOk);
             if (c.Date != 0)
                 return;
             EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";

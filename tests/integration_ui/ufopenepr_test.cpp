@@ -6,6 +6,7 @@
 #include "support/recordbuilder.h"
 #include "support/recordroundtrip.h"
 #include "support_ui/eprstandintest.h"
+#include "support_ui/typeddate.h"
 #include "support_ui/windowtesting.h"
 
 #include <QCheckBox>
@@ -187,9 +188,7 @@ TEST_F(OpenEPRDialog, ATypedDateIsTakenOrTheSearchSaysWhyNot)
             d.lvPatients->clear();
             TDateEdit *box = c.To ? d.dtpTo : d.dtpFrom;
             QLabel *why = c.To ? d.lblToNotADate : d.lblFromNotADate;
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, c.Typed);
+            TypeDate(box, c.Typed);
             if (std::string(c.Finish) == "enter")
                 QTest::keyClick(box, Qt::Key_Return);
             else

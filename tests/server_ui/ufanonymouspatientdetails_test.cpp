@@ -16,6 +16,7 @@
 #include "shell/umultipletdfs.h"
 #include "support/eventdeadline.h"
 #include "support_gui/lookfolder.h"
+#include "support_ui/typeddate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,16 +179,8 @@ TEST_F(TAuditFormTest, ATypedDateIsTakenOrTheFormSaysWhyNot)
             QLabel *why = c.Exposure ? form->lblFirstExposureNotADate : form->lblDOBNotADate;
             form->pcData->setCurrentIndex(c.Exposure ? 1 : 0);
             EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, c.Typed);
-            const std::string finish = c.Finish;
-            if (finish == "enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            if (finish == "click")
-                QTest::mouseClick(form->bOk, Qt::LeftButton);
-            if (finish == "shortcut")
-                form->bOk->click();
+            TypeDate(box, c.Typed);
+            FinishTypedDate(box, c.Finish, form->bOk);
             if (c.Date.isValid())
                 return;
             EXPECT_TRUE(form->isVisible()) << "the form stays open";

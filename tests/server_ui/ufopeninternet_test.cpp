@@ -5,6 +5,7 @@
 #include "openrecordstesting.h"
 #include "server/ui/ufrinternetrecordlist.h"
 #include "support_gui/lookfolder.h"
+#include "support_ui/typeddate.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -167,9 +168,7 @@ TEST_F(TOpenDialogTest, ATypedDateIsTakenOrTheSearchSaysWhyNot)
         dialog->frRecords->lv->clear();
         TDateEdit *box = c.To ? dialog->dtpTo : dialog->dtpFrom;
         QLabel *why = c.To ? dialog->lblToNotADate : dialog->lblFromNotADate;
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, c.Typed);
+        TypeDate(box, c.Typed);
         if (std::string(c.Finish) == "enter")
             QTest::keyClick(box, Qt::Key_Return);
         else

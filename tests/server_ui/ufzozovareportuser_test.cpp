@@ -6,6 +6,7 @@
 #include "openrecordstesting.h"
 #include "server/ui/ufzozovareportuser.h"
 #include "support_gui/lookfolder.h"
+#include "support_ui/typeddate.h"
 
 #include <QDateEdit>
 #include <QJsonArray>
@@ -90,16 +91,8 @@ TEST_F(TZozovaReportUserWindowTest, ATypedDateIsTakenOrTheWindowSaysWhyNot)
         TDateEdit *box = c.End ? window.EndDate() : window.StartDate();
         QLabel *why = c.End ? window.EndDateNotADate() : window.StartDateNotADate();
         EXPECT_FALSE(why->isVisible()) << "nothing said before anything is typed";
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, c.Typed);
-        const std::string finish = c.Finish;
-        if (finish == "enter")
-            QTest::keyClick(box, Qt::Key_Return);
-        if (finish == "click")
-            QTest::mouseClick(window.UpdateButton(), Qt::LeftButton);
-        if (finish == "shortcut")
-            window.UpdateButton()->click();
+        TypeDate(box, c.Typed);
+        FinishTypedDate(box, c.Finish, window.UpdateButton());
         const qsizetype sent = Server.Requests(QStringLiteral("getAuditData")).size() - sentBefore;
         if (c.Date.isValid()) {
             EXPECT_EQ(sent, 1);

@@ -11,6 +11,7 @@
 #include "shell/ui/umde_meterimports.h"
 #include "shell/ui/urecordclipboard.h"
 #include "shellwindowtesting.h"
+#include "support_ui/typeddate.h"
 
 #include "foundation/brackets.h"
 #include "foundation/ui/dateedit.h"
@@ -906,15 +907,12 @@ TEST_F(DataSheetEditingTest, ATypedStartDateIsTakenOrTheChooserSaysWhyNot)
             QWidget *box = QApplication::focusWidget();
             ASSERT_EQ(box, dialog->dtpDate) << "typing goes to the date";
             QTest::keyClicks(box, c.Typed);
-            const std::string finish = c.Finish;
-            if (finish == "enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            if (finish == "tab click")
+            std::string finish = c.Finish;
+            if (finish == "tab click") {
                 QTest::keyClick(box, Qt::Key_Tab);
-            if (finish == "click" || finish == "tab click")
-                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-            if (finish == "shortcut")
-                dialog->btnOk->click();
+                finish = "click";
+            }
+            FinishTypedDate(box, finish, dialog->btnOk);
             if (c.First != 0)
                 return;
             EXPECT_TRUE(dialog->isVisible()) << "the chooser stays open";
