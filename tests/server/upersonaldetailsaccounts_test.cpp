@@ -3,6 +3,7 @@
 // entries of the account logged on and those written before entries said it.
 
 #include "foundation/dates.h"
+#include "personaldetailsentry.h"
 #include "protocol/rochannel.h"
 #include "protocol/romessage.h"
 #include "protocol/telvo_intf.h"
@@ -48,20 +49,6 @@ public:
     TLoggedOnAs &operator=(const TLoggedOnAs &) = delete;
 };
 
-TInternetPersonalDetails PatientOf(int patientId, int recordId, const QString &family)
-{
-    TInternetPersonalDetails d;
-    d.InternetPatientId = patientId;
-    d.InternetRecordId = recordId;
-    d.PatientId = QStringLiteral("H%1").arg(patientId);
-    d.FirstName = QStringLiteral("Anna");
-    d.FamilyName = family;
-    d.DOB = EncodeDate(1970, 3, 2);
-    d.StartDate = EncodeDate(2024, 3, 4);
-    d.EndDate = EncodeDate(2024, 4, 1);
-    return d;
-}
-
 class PersonalDetailsAccounts : public ::testing::Test
 {
 protected:
@@ -72,7 +59,7 @@ protected:
     void SaveNewPatient(int patientId, int recordId, const QString &family)
     {
         TRecordingSink sink;
-        TInternetPersonalDetails answered = PatientOf(patientId, recordId, family);
+        TInternetPersonalDetails answered = PatientEntry(patientId, recordId, family);
         ASSERT_EQ(MergeAnsweredPersonalDetails(answered, -1, File(), sink, QStringLiteral("Failure text"),
                                                QStringLiteral("Failure caption")),
                   TPersonalDetailsMerge::Stored)
@@ -196,7 +183,7 @@ TEST_F(PersonalDetailsAccounts, ASaveChangesOnlyTheAccountsOwnEntries)
     {
         const TLoggedOnAs b(QStringLiteral("3"), QStringLiteral("https://b.example.org/bin"));
         TRecordingSink sink;
-        TInternetPersonalDetails renamed = PatientOf(3, 9, QStringLiteral("Baker-Smith"));
+        TInternetPersonalDetails renamed = PatientEntry(3, 9, QStringLiteral("Baker-Smith"));
         renamed.RecordHeight = 1.7f;
         ASSERT_TRUE(SavePersonalDetailsFile(renamed, File(), sink, QStringLiteral("Failure text"),
                                             QStringLiteral("Failure caption")));

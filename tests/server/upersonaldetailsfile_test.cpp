@@ -6,6 +6,7 @@
 #include "foundation/mainformservices.h"
 #include "foundation/uoptions.h"
 #include "foundation/ushowmessageandurl.h"
+#include "personaldetailsentry.h"
 #include "protocol/servertesthelpers.h"
 #include "record/uobjects_record.h"
 #include "server/upersonaldetailsobjects.h"
@@ -75,20 +76,6 @@ public:
     void SetEnabled(bool) override {}
     QStringList Hints;
 };
-
-TInternetPersonalDetails Patient(int patientId, int recordId, const QString &family)
-{
-    TInternetPersonalDetails d;
-    d.InternetPatientId = patientId;
-    d.InternetRecordId = recordId;
-    d.PatientId = QStringLiteral("H%1").arg(patientId);
-    d.FirstName = QStringLiteral("Anna");
-    d.FamilyName = family;
-    d.DOB = EncodeDate(1970, 3, 2);
-    d.StartDate = EncodeDate(2024, 3, 4);
-    d.EndDate = EncodeDate(2024, 4, 1);
-    return d;
-}
 
 class PersonalDetailsFile : public ::testing::Test
 {
@@ -196,9 +183,9 @@ TEST_F(PersonalDetailsFile, TheDefaultFileIsMadeWithoutQuestions)
         [&](TRecordingSink &sink) { return PersonalDetailsFileExists(file, sink); },
         [&](TRecordingSink &sink) {
             return ConfirmCreatePersonalDetailsFile(file) &&
-                   Save(Patient(5, 9, QStringLiteral("Lee")), sink, file);
+                   Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink, file);
         },
-        [&](TRecordingSink &sink) { return Save(Patient(5, 9, QStringLiteral("Lee")), sink, file); },
+        [&](TRecordingSink &sink) { return Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink, file); },
     };
     for (const auto &road : roads) {
         QDir(File(QStringLiteral("New Documents"))).removeRecursively();
@@ -229,7 +216,7 @@ TEST_F(PersonalDetailsFile, AgreeingToCreateTheFileMakesItsFolder)
     answer.AnswerOK = true;
     EXPECT_TRUE(ConfirmCreatePersonalDetailsFile(inNewFolder));
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(5, 9, QStringLiteral("Lee")), sink, inNewFolder))
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink, inNewFolder))
         << sink.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFile::exists(inNewFolder));
 }
@@ -237,7 +224,7 @@ TEST_F(PersonalDetailsFile, AgreeingToCreateTheFileMakesItsFolder)
 TEST_F(PersonalDetailsFile, TheFirstSaveCreatesTheFileForItsUserAlone)
 {
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(5, 9, QStringLiteral("Müller")), sink));
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QStringLiteral("Müller")), sink));
     EXPECT_EQ(sink.Captions, QStringList(QStringLiteral("New patient details file created")));
     EXPECT_EQ(sink.Messages.value(0),
               QStringLiteral("Telvo has now created a new patient details file.\r\n\r\n") + File() +
@@ -250,7 +237,7 @@ TEST_F(PersonalDetailsFile, TheFirstSaveCreatesTheFileForItsUserAlone)
     EXPECT_TRUE(Read(File()).contains("M\xC3\xBCller"));
 
     TRecordingSink quiet;
-    ASSERT_TRUE(Save(Patient(6, 10, QStringLiteral("Ó Súilleabháin 李")), quiet));
+    ASSERT_TRUE(Save(PatientEntry(6, 10, QStringLiteral("Ó Súilleabháin 李")), quiet));
     EXPECT_TRUE(quiet.Messages.isEmpty());
     EXPECT_EQ(StoredFamilyName(5), QStringLiteral("Müller"));
     EXPECT_EQ(StoredFamilyName(6), QStringLiteral("Ó Súilleabháin 李"));
@@ -288,7 +275,7 @@ TEST_F(PersonalDetailsFile, RefusedFilesAreReportedOnceAndNeverWritten)
         SCOPED_TRACE(c.bytes);
         Write(File(), c.bytes);
         TRecordingSink sink;
-        EXPECT_FALSE(Save(Patient(5, 9, QStringLiteral("Lee")), sink));
+        EXPECT_FALSE(Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink));
         EXPECT_EQ(Read(File()), QByteArray(c.bytes));
         EXPECT_EQ(sink.Captions, QStringList(QString::fromUtf8(c.caption)));
         if (c.message)
@@ -314,7 +301,7 @@ TEST_F(PersonalDetailsFile, VersionsOneAndTwoAreRead)
                           "</patient></patients></personaldetails>");
         EXPECT_EQ(StoredFamilyName(5), QStringLiteral("Lee"));
         TRecordingSink sink;
-        EXPECT_TRUE(Save(Patient(6, 9, QStringLiteral("Kay")), sink));
+        EXPECT_TRUE(Save(PatientEntry(6, 9, QStringLiteral("Kay")), sink));
         EXPECT_TRUE(sink.Messages.isEmpty());
         EXPECT_EQ(StoredFamilyName(6), QStringLiteral("Kay"));
     }
@@ -323,10 +310,10 @@ TEST_F(PersonalDetailsFile, VersionsOneAndTwoAreRead)
 TEST_F(PersonalDetailsFile, AShrinkingMergeLeavesNoOldBytes)
 {
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(5, 9, QString(300, QLatin1Char('X'))), sink));
-    ASSERT_TRUE(Save(Patient(6, 10, QStringLiteral("Kay")), sink));
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QString(300, QLatin1Char('X'))), sink));
+    ASSERT_TRUE(Save(PatientEntry(6, 10, QStringLiteral("Kay")), sink));
     const qsizetype before = Read(File()).size();
-    ASSERT_TRUE(Save(Patient(5, 9, QStringLiteral("Lee")), sink));
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink));
     const QByteArray after = Read(File());
     EXPECT_LT(after.size(), before - 250);
     EXPECT_FALSE(after.contains("XXX"));
@@ -339,14 +326,14 @@ TEST_F(PersonalDetailsFile, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
 {
     TRecordingSink sink;
     for (int id = 1; id <= 4; ++id)
-        ASSERT_TRUE(Save(Patient(id, id + 10, QString(200, QLatin1Char('A' + id))), sink));
+        ASSERT_TRUE(Save(PatientEntry(id, id + 10, QString(200, QLatin1Char('A' + id))), sink));
     const QByteArray old = Read(File());
     ASSERT_GT(old.size(), 1024);
     {
         // Room for the lock file, not for the new document: the disk fills up mid-save.
         const TFileSizeLimit limit(512);
         TRecordingSink failing;
-        EXPECT_FALSE(Save(Patient(7, 17, QStringLiteral("Kay")), failing));
+        EXPECT_FALSE(Save(PatientEntry(7, 17, QStringLiteral("Kay")), failing));
         EXPECT_EQ(failing.Captions, QStringList(QStringLiteral("Could not save the patient details")));
         EXPECT_TRUE(failing.Messages.value(0).startsWith(QStringLiteral("Unexpected Error: ")));
         EXPECT_EQ(failing.Urls.value(0), HelpPageUrl(4687));
@@ -358,7 +345,7 @@ TEST_F(PersonalDetailsFile, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
     // A file whose place is taken by a folder is never renamed over.
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(QStringLiteral("taken.tpd/inside")));
     TRecordingSink taken;
-    EXPECT_FALSE(Save(Patient(7, 17, QStringLiteral("Kay")), taken, File(QStringLiteral("taken.tpd"))));
+    EXPECT_FALSE(Save(PatientEntry(7, 17, QStringLiteral("Kay")), taken, File(QStringLiteral("taken.tpd"))));
     EXPECT_EQ(taken.Messages.size(), 1);
     EXPECT_TRUE(QDir(File(QStringLiteral("taken.tpd/inside"))).exists());
 }
@@ -366,14 +353,14 @@ TEST_F(PersonalDetailsFile, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
 TEST_F(PersonalDetailsFile, AFileBeingSavedElsewhereIsNotTouched)
 {
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(5, 9, QStringLiteral("Lee")), sink));
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QStringLiteral("Lee")), sink));
     const QByteArray old = Read(File());
     QLockFile other(File() + QStringLiteral(".lock"));
     ASSERT_TRUE(other.tryLock(0));
     const int wait = PersonalDetailsLockWaitMs;
     PersonalDetailsLockWaitMs = 50;
     TRecordingSink refused;
-    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), refused));
+    EXPECT_FALSE(Save(PatientEntry(6, 10, QStringLiteral("Kay")), refused));
     PersonalDetailsLockWaitMs = wait;
     EXPECT_EQ(refused.Captions, QStringList(QStringLiteral("Failure caption")));
     EXPECT_EQ(refused.Messages,
@@ -387,7 +374,8 @@ TEST_F(PersonalDetailsFile, AFileBeingSavedElsewhereIsNotTouched)
 TEST_F(PersonalDetailsFile, ALockThatCannotBeMadeGivesTheSystemsReason)
 {
     TRecordingSink sink;
-    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, File(QStringLiteral("no/such/file.tpd"))));
+    EXPECT_FALSE(
+        Save(PatientEntry(6, 10, QStringLiteral("Kay")), sink, File(QStringLiteral("no/such/file.tpd"))));
     EXPECT_EQ(sink.Messages,
               QStringList(QStringLiteral("Failure text. Message returned: No such file or directory")));
 }
@@ -399,7 +387,8 @@ TEST_F(PersonalDetailsFile, DISABLED_OnAReadOnlyDisk)
     const QString folder = qEnvironmentVariable("TELVO_READ_ONLY_FOLDER");
     ASSERT_FALSE(folder.isEmpty());
     TRecordingSink sink;
-    EXPECT_FALSE(Save(Patient(6, 10, QStringLiteral("Kay")), sink, folder + QStringLiteral("/details.tpd")));
+    EXPECT_FALSE(
+        Save(PatientEntry(6, 10, QStringLiteral("Kay")), sink, folder + QStringLiteral("/details.tpd")));
     EXPECT_EQ(sink.Messages,
               QStringList(QStringLiteral("Failure text. Message returned: Read-only file system")));
 }
@@ -463,7 +452,7 @@ TEST_F(PersonalDetailsFile, FilesOfTheOriginalProgramKeepTheirAccents)
     // A merge into an old file writes it anew in UTF-8, the old patient's name intact.
     Write(File(), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body);
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(6, 9, QStringLiteral("Kay")), sink));
+    ASSERT_TRUE(Save(PatientEntry(6, 9, QStringLiteral("Kay")), sink));
     EXPECT_TRUE(Read(File()).contains("M\xC3\xBCller"));
     EXPECT_EQ(StoredFamilyName(5), QStringLiteral("Müller"));
 
@@ -476,11 +465,11 @@ TEST_F(PersonalDetailsFile, FilesOfTheOriginalProgramKeepTheirAccents)
 TEST_F(PersonalDetailsFile, AWholeListReplacesTheFileWithoutItBeingDeletedFirst)
 {
     TRecordingSink sink;
-    ASSERT_TRUE(Save(Patient(5, 9, QString(300, QLatin1Char('X'))), sink));
+    ASSERT_TRUE(Save(PatientEntry(5, 9, QString(300, QLatin1Char('X'))), sink));
     ASSERT_TRUE(QFile::setPermissions(File(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
     TInternetPersonalDetailsList list;
-    list.Add(std::make_unique<TInternetPersonalDetails>(Patient(6, 10, QStringLiteral("Kay"))));
+    list.Add(std::make_unique<TInternetPersonalDetails>(PatientEntry(6, 10, QStringLiteral("Kay"))));
     TRecordingSink quiet;
     ASSERT_TRUE(SavePersonalDetailsListToFile(list, File(), quiet, QStringLiteral("Failure"),
                                               QStringLiteral("Caption"), QStringLiteral("link"),
@@ -509,7 +498,7 @@ TEST_F(PersonalDetailsFile, AWholeListReplacesTheFileWithoutItBeingDeletedFirst)
 TEST_F(PersonalDetailsFile, AListWrittenIntoAStreamCutsOffWhatWasThere)
 {
     TInternetPersonalDetailsList list;
-    list.Add(std::make_unique<TInternetPersonalDetails>(Patient(6, 10, QStringLiteral("Kay"))));
+    list.Add(std::make_unique<TInternetPersonalDetails>(PatientEntry(6, 10, QStringLiteral("Kay"))));
     QBuffer buffer;
     buffer.setData(QByteArray(5000, '#'));
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
@@ -643,10 +632,10 @@ TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
         SCOPED_TRACE(c.Name);
         QFile::remove(File());
         TRecordingSink made;
-        ASSERT_TRUE(Save(Patient(2, 3, QStringLiteral("Ray")), made));
+        ASSERT_TRUE(Save(PatientEntry(2, 3, QStringLiteral("Ray")), made));
         const QByteArray before = Read(File());
         TRecordingSink sink;
-        TInternetPersonalDetails answered = Patient(2, 8, c.FamilyName);
+        TInternetPersonalDetails answered = PatientEntry(2, 8, c.FamilyName);
         EXPECT_EQ(MergeAnsweredPersonalDetails(answered, c.EnteredFor, File(), sink,
                                                QStringLiteral("Not saved"),
                                                QStringLiteral("Cannot save record")),
@@ -670,7 +659,7 @@ TEST_F(PersonalDetailsFile, AnAnswerNeverWritesOnePatientsIdentityOverAnothers)
     TInternetPersonalDetails nobody;
     nobody.InternetPatientId = 2;
     ASSERT_TRUE(Save(nobody, sink));
-    TInternetPersonalDetails answered = Patient(2, 8, QStringLiteral("Lee"));
+    TInternetPersonalDetails answered = PatientEntry(2, 8, QStringLiteral("Lee"));
     EXPECT_EQ(MergeAnsweredPersonalDetails(answered, 1, File(), sink, QString(), QString()),
               TPersonalDetailsMerge::Stored);
     EXPECT_EQ(StoredFamilyName(2), QStringLiteral("Lee"));
@@ -686,7 +675,7 @@ TEST_F(PersonalDetailsFile, AServersDaysReachOnlyItsOwnRecordsEntries)
     TRecordingSink sink;
     for (const auto &[recordId, account] : {std::pair(7, QStringLiteral("3@https://a.example.org/bin")),
                                             std::pair(8, QString()), std::pair(9, serverB)}) {
-        TInternetPersonalDetails details = Patient(recordId, recordId, QStringLiteral("Lee"));
+        TInternetPersonalDetails details = PatientEntry(recordId, recordId, QStringLiteral("Lee"));
         details.ServerAccount = account;
         ASSERT_TRUE(Save(details, sink)) << sink.Messages.join(QLatin1Char('|')).toStdString();
     }
@@ -704,7 +693,7 @@ TEST_F(PersonalDetailsFile, AServersDaysReachOnlyItsOwnRecordsEntries)
               (QStringList{QStringLiteral("7 01/04/2024 3@https://a.example.org/bin"),
                            QStringLiteral("8 06/05/2024 "), QStringLiteral("9 06/05/2024 ") + serverB}));
 
-    TInternetPersonalDetails untold = Patient(9, 9, QStringLiteral("Lee"));
+    TInternetPersonalDetails untold = PatientEntry(9, 9, QStringLiteral("Lee"));
     ASSERT_TRUE(Save(untold, sink));
     TInternetPersonalDetails read;
     read.InternetRecordId = 9;
